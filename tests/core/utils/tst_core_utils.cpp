@@ -1,0 +1,108 @@
+#include "core/providers/registry.h"
+#include "core/providers/state_holder.h"
+#include "core/utils/id_source.h"
+#include "core/utils/paths.h"
+#include "core/utils/spawn.h"
+#include "support/fake_clock.h"
+#include "support/test_home.h"
+#include "support/test_main.h"
+
+#include <QSignalSpy>
+#include <qcorotimer.h>
+
+#include <stdexcept>
+
+class CoreUtilsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void idsNeverRepeatWithinOneMillisecond()
+    {
+        FakeClock clock(5000);
+        IdSource ids;
+        QCOMPARE(ids.next(QStringLiteral("ws_")), QStringLiteral("ws_5000"));
+        QCOMPARE(ids.next(QStringLiteral("pag_")), QStringLiteral("pag_5001"));
+        QCOMPARE(ids.next(), QStringLiteral("5002"));
+        clock.setMs(10000);
+        QCOMPARE(ids.next(QStringLiteral("alm_")), QStringLiteral("alm_10000"));
+        // A clock that steps back never makes an id repeat.
+        clock.setMs(100);
+        QCOMPARE(ids.nextValue(), 10001);
+    }
+
+    void documentsFollowsHome()
+    {
+        TestHome home;
+        QCOMPARE(Paths::documents(), home.documents());
+    }
+
+    void registryCreatesOnceAndDestroysInReverse()
+    {
+        QStringList destroyed;
+        int created = 0;
+        {
+            Registry registry;
+            Provider<QObject> first(QStringLiteral("first"), [&](Registry&) {
+                ++created;
+                auto* o = new QObject;
+                connect(o, &QObject::destroyed, [&destroyed] { destroyed << QStringLiteral("first"); });
+                return o;
+            });
+            Provider<QObject> second(QStringLiteral("second"), [&](Registry& r) {
+                r.read(first);
+                auto* o = new QObject;
+                connect(o, &QObject::destroyed, [&destroyed] { destroyed << QStringLiteral("second"); });
+                return o;
+            });
+            QObject* a = registry.read(second);
+            QCOMPARE(registry.read(second), a);
+            QCOMPARE(created, 1);
+        }
+        QCOMPARE(destroyed, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    }
+
+    void familyMembersAreDistinct()
+    {
+        Registry registry;
+        ProviderFamily<StateHolder<QString>, QString> family(
+            QStringLiteral("label"), [](Registry&, const QString& arg) { return new StateHolder<QString>(arg); });
+        auto* a = registry.read(family(QStringLiteral("a")));
+        auto* b = registry.read(family(QStringLiteral("b")));
+        QVERIFY(a != b);
+        QCOMPARE(a->state(), QStringLiteral("a"));
+        QCOMPARE(registry.read(family(QStringLiteral("a"))), a);
+    }
+
+    void holderEmitsOnlyOnRealChange()
+    {
+        StateHolder<int> holder(1);
+        QSignalSpy spy(&holder, &HolderBase::changed);
+        holder.set(1);
+        QCOMPARE(spy.count(), 0);
+        holder.set(2);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(holder.previous(), 1);
+        QCOMPARE(holder.state(), 2);
+    }
+
+    void spawnedTaskRunsToEndAndReportsEscapingErrors()
+    {
+        QStringList reports;
+        SpawnErrors::setHandler([&](const QString& ctx, const QString& msg) { reports << ctx + QLatin1Char(':') + msg; });
+        bool finished = false;
+        spawn([](bool* done) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            *done = true;
+        }(&finished));
+        spawn([]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            throw std::runtime_error("boom");
+        }(), QStringLiteral("job"));
+        QTRY_VERIFY(finished);
+        QTRY_COMPARE(reports, QStringList{QStringLiteral("job:boom")});
+        SpawnErrors::setHandler({});
+    }
+};
+
+TOLVANE_TEST_MAIN(CoreUtilsTest)
+#include "tst_core_utils.moc"

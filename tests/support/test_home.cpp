@@ -1,0 +1,39 @@
+#include "support/test_home.h"
+
+#include <QDir>
+
+namespace {
+void setOrUnset(const char* name, const QByteArray& value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+} // namespace
+
+TestHome::TestHome()
+    : m_oldHome(qgetenv("HOME"))
+    , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    , m_oldData(qgetenv("XDG_DATA_HOME"))
+{
+    const QString home = m_dir.path();
+    QDir(home).mkpath(QStringLiteral("Documents"));
+    QDir(home).mkpath(QStringLiteral(".config"));
+    QDir(home).mkpath(QStringLiteral(".local/share"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+}
+
+TestHome::~TestHome()
+{
+    setOrUnset("HOME", m_oldHome);
+    setOrUnset("XDG_CONFIG_HOME", m_oldConfig);
+    setOrUnset("XDG_DATA_HOME", m_oldData);
+}
+
+QString TestHome::documents() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("Documents"));
+}
