@@ -156,14 +156,14 @@ def check_text(lang, key, text, english_params, faults):
         faults.add(lang, key, "holds a build-setting marker outside shareMessage and webAppUrl")
 
 
-def check_keys(lang, table, english_keys, faults):
+def check_keys(lang, table, english_keys, faults, fill_in):
     """Missing, extra and reordered keys. Returns the keys filled in from English."""
     english_set = set(english_keys)
     for key in table:
         if key not in english_set:
             faults.add(lang, key, "key is not in the English table")
     missing = [k for k in english_keys if k not in table]
-    if missing and not TEMPORARY_ENGLISH_FILL_IN:
+    if missing and not fill_in:
         for key in missing:
             faults.add(lang, key, "key is missing")
     present = [k for k in table if k in english_set]
@@ -174,10 +174,10 @@ def check_keys(lang, table, english_keys, faults):
                 faults.add(lang, got, f"key out of order: position {i + 1} of the present keys "
                                       f"should hold {want}")
                 break
-    return set(missing) if TEMPORARY_ENGLISH_FILL_IN else set()
+    return set(missing) if fill_in else set()
 
 
-def check_all(tables_dir):
+def check_all(tables_dir, fill_in=TEMPORARY_ENGLISH_FILL_IN):
     faults = Faults()
     tables = {}
     for lang in LANGUAGES:
@@ -210,7 +210,7 @@ def check_all(tables_dir):
         table = tables[lang]
         if table is None:
             continue
-        filled[lang] = check_keys(lang, table, english_keys, faults)
+        filled[lang] = check_keys(lang, table, english_keys, faults, fill_in)
         for key, text in table.items():
             if key in english_params:
                 check_text(lang, key, text, english_params[key], faults)
@@ -319,9 +319,12 @@ def main():
     parser.add_argument("--website-url", default="")
     parser.add_argument("--web-app-host", default="")
     parser.add_argument("--check-only", action="store_true")
+    parser.add_argument("--require-complete", action="store_true",
+                        help="fail on missing keys even while the English fill-in is on")
     args = parser.parse_args()
 
-    faults, tables, english_keys, english_params = check_all(args.tables)
+    fill_in = TEMPORARY_ENGLISH_FILL_IN and not args.require_complete
+    faults, tables, english_keys, english_params = check_all(args.tables, fill_in)
     if faults.lines:
         for line in faults.lines:
             print(f"text tables: {line}", file=sys.stderr)

@@ -20,11 +20,12 @@ void writeTable(const QString& dir, const QString& code, const QString& text) {
 }
 
 // The generator's verdict on the tables in `dir`: exit code and what it printed.
-std::pair<int, QString> runChecks(const QString& dir) {
+std::pair<int, QString> runChecks(const QString& dir, QStringList options = {}) {
     QProcess generator;
+    options.prepend(QStringLiteral("--check-only"));
     generator.start(QStringLiteral(TOLVANE_PYTHON),
-                    {QStringLiteral(TOLVANE_TEXT_GENERATOR), QStringLiteral("--tables"), dir,
-                     QStringLiteral("--check-only")});
+                    QStringList{QStringLiteral(TOLVANE_TEXT_GENERATOR), QStringLiteral("--tables"), dir} +
+                        options);
     if (!generator.waitForFinished(60000))
         return {-1, QStringLiteral("generator did not finish")};
     return {generator.exitCode(), QString::fromUtf8(generator.readAllStandardError())};
@@ -101,6 +102,62 @@ private Q_SLOTS:
                                                        << "webAppUrl"
                                                        << "  \"webAppUrl\": \"app.example.com\","
                                                        << "en.json: webAppUrl: must be exactly";
+        // Writing rules of the translated languages.
+        QTest::newRow("line breaks differ from English")
+            << "de"
+            << "noNotes"
+            << "  \"noNotes\": \"Keine Notizen für diesen Zeitraum. Tippe auf +, um eine hinzuzufügen.\","
+            << "de.json: noNotes: has 0 line break(s); English has 1";
+        QTest::newRow("closing mark differs from English")
+            << "es"
+            << "fillAllFields"
+            << "  \"fillAllFields\": \"Por favor, completa todos los campos\","
+            << "es.json: fillAllFields: must end with '.'";
+        QTest::newRow("English left in place") << "es"
+                                               << "settings"
+                                               << "  \"settings\": \"Settings\","
+                                               << "es.json: settings: is the English text";
+        QTest::newRow("twin keys differ") << "de"
+                                          << "languageEnglish"
+                                          << "  \"languageEnglish\": \"Englische Sprache\","
+                                          << "de.json: english: must hold the same text as languageEnglish";
+        QTest::newRow("Arabic with a Latin comma")
+            << "ar"
+            << "settings" << QStringLiteral("  \"settings\": \"الإعدادات,\",")
+            << "ar.json: settings: uses the Latin comma";
+        QTest::newRow("Arabic fixed text with ASCII digits")
+            << "ar"
+            << "version" << QStringLiteral("  \"version\": \"الإصدار 2.5.0\",")
+            << "ar.json: version: a fixed text writes numbers in the language's own digits";
+        QTest::newRow("Persian with the Arabic yeh")
+            << "fa"
+            << "timer" << QStringLiteral("  \"timer\": \"زمانسنجي\",")
+            << "fa.json: timer: uses the Arabic yeh";
+        QTest::newRow("German formal address") << "de"
+                                               << "settings"
+                                               << "  \"settings\": \"Ihre Einstellungen\","
+                                               << "de.json: settings: addresses the user formally";
+        QTest::newRow("Spanish question without its opening mark")
+            << "es"
+            << "deleteThemeConfirm"
+            << "  \"deleteThemeConfirm\": \"Eliminar tema?\","
+            << "es.json: deleteThemeConfirm: every question opens with";
+        QTest::newRow("European Portuguese word") << "pt"
+                                                  << "settings"
+                                                  << "  \"settings\": \"Definições\","
+                                                  << "pt.json: settings: uses the European Portuguese word";
+        QTest::newRow("Chinese half-width question mark")
+            << "zh"
+            << "deleteThemeConfirm" << QStringLiteral("  \"deleteThemeConfirm\": \"删除主题?\",")
+            << "zh.json: deleteThemeConfirm: uses the half-width '?'";
+        QTest::newRow("Chinese Latin word without blanks")
+            << "zh"
+            << "exportPdf" << QStringLiteral("  \"exportPdf\": \"导出为PDF\",")
+            << "zh.json: exportPdf: a Latin word needs a blank";
+        QTest::newRow("Chinese traditional characters")
+            << "zh"
+            << "settings" << QStringLiteral("  \"settings\": \"設置\",")
+            << "zh.json: settings: holds the traditional character(s) 設";
         QTest::newRow("not JSON") << "es"
                                   << "appTitle"
                                   << "  \"appTitle\": Tolvane,"
@@ -128,6 +185,21 @@ private Q_SLOTS:
         const auto [code, output] = runChecks(dir.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(message), qPrintable(output));
+    }
+
+    void aMissingKeyStopsTheBuildOnceTablesMustBeComplete() {
+        QTemporaryDir dir;
+        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"})
+            writeTable(dir.path(), QString::fromLatin1(code),
+                       readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code)));
+        QString text = readTable(dir.path(), QStringLiteral("de"));
+        const QString line = lineOf(text, QStringLiteral("settings"));
+        QVERIFY(!line.isEmpty());
+        writeTable(dir.path(), QStringLiteral("de"), text.remove(line + u'\n'));
+
+        const auto [code, output] = runChecks(dir.path(), {QStringLiteral("--require-complete")});
+        QCOMPARE(code, 1);
+        QVERIFY2(output.contains(QStringLiteral("de.json: settings: key is missing")), qPrintable(output));
     }
 
     void reorderedKeysStopTheBuild() {
