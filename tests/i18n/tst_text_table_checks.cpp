@@ -38,6 +38,35 @@ QString lineOf(const QString& table, const QString& key) {
     const qsizetype end = table.indexOf(u'\n', start + 1);
     return table.mid(start + 1, end - start - 1);
 }
+// A copy of the shipped tables that a test can break.
+class TableCopy {
+public:
+    TableCopy() {
+        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"}) {
+            const QString text = readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code));
+            _complete = _complete && !text.isEmpty();
+            writeTable(_dir.path(), QString::fromLatin1(code), text);
+        }
+    }
+
+    bool isValid() const { return _dir.isValid() && _complete; }
+    QString path() const { return _dir.path(); }
+
+    // Puts `replacement` (whole lines) in place of the key's line; an empty one removes the line.
+    bool replaceLine(const QString& table, const QString& key, const QString& replacement) {
+        QString text = readTable(path(), table);
+        const QString line = lineOf(text, key);
+        if (line.isEmpty() || !line.endsWith(u','))
+            return false;
+        text.replace(line + u'\n', replacement.isEmpty() ? QString() : replacement + u'\n');
+        writeTable(path(), table, text);
+        return true;
+    }
+
+private:
+    QTemporaryDir _dir;
+    bool _complete = true;
+};
 } // namespace
 
 // The build refuses tables that would give the application wrong or missing texts.
@@ -169,54 +198,38 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, replacement);
         QFETCH(QString, message);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"}) {
-            const QString text = readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code));
-            QVERIFY(!text.isEmpty());
-            writeTable(dir.path(), QString::fromLatin1(code), text);
-        }
-        QString text = readTable(dir.path(), table);
-        const QString line = lineOf(text, key);
-        QVERIFY2(!line.isEmpty() && line.endsWith(u','), qPrintable(key));
-        text.replace(line + u'\n', replacement.isEmpty() ? QString() : replacement + u'\n');
-        writeTable(dir.path(), table, text);
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QVERIFY2(tables.replaceLine(table, key, replacement), qPrintable(key));
 
-        const auto [code, output] = runChecks(dir.path());
+        const auto [code, output] = runChecks(tables.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(message), qPrintable(output));
     }
 
     void aMissingKeyStopsTheBuildOnceTablesMustBeComplete() {
-        QTemporaryDir dir;
-        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"})
-            writeTable(dir.path(), QString::fromLatin1(code),
-                       readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code)));
-        QString text = readTable(dir.path(), QStringLiteral("de"));
-        const QString line = lineOf(text, QStringLiteral("settings"));
-        QVERIFY(!line.isEmpty());
-        writeTable(dir.path(), QStringLiteral("de"), text.remove(line + u'\n'));
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QVERIFY(tables.replaceLine(QStringLiteral("de"), QStringLiteral("settings"), QString()));
 
-        const auto [code, output] = runChecks(dir.path(), {QStringLiteral("--require-complete")});
+        const auto [code, output] = runChecks(tables.path(), {QStringLiteral("--require-complete")});
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(QStringLiteral("de.json: settings: key is missing")), qPrintable(output));
     }
 
     void reorderedKeysStopTheBuild() {
-        QTemporaryDir dir;
-        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"})
-            writeTable(dir.path(), QString::fromLatin1(code),
-                       readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code)));
-        QString text = readTable(dir.path(), QStringLiteral("es"));
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QString text = readTable(tables.path(), QStringLiteral("es"));
         const QString first = lineOf(text, QStringLiteral("appTitle"));
         const QString second = lineOf(text, QStringLiteral("settings"));
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         text.replace(first, QStringLiteral("@FIRST@"))
             .replace(second, first)
             .replace(QStringLiteral("@FIRST@"), second);
-        writeTable(dir.path(), QStringLiteral("es"), text);
+        writeTable(tables.path(), QStringLiteral("es"), text);
 
-        const auto [code, output] = runChecks(dir.path());
+        const auto [code, output] = runChecks(tables.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(QStringLiteral("es.json: settings: key out of order")), qPrintable(output));
     }

@@ -65,6 +65,8 @@ private Q_SLOTS:
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Einstellungen"));
         QCOMPARE(widget.renders, 2);
         QCOMPARE(t().settings(), QStringLiteral("Einstellungen"));
+        // Qt's own texts (standard buttons, context menus) follow as well.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 
         TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::de));
         QCoreApplication::processEvents();
@@ -96,6 +98,7 @@ private Q_SLOTS:
         TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Settings"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 
 private:
