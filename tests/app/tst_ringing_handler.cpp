@@ -1,4 +1,5 @@
 #include "app/ringing_handler.h"
+#include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
@@ -8,7 +9,11 @@
 namespace {
 std::unique_ptr<RootNavigator> navigatorOver(RouterNotifier* routers) {
     return std::make_unique<RootNavigator>(
-        routers, RootNavigator::Builders{buildRouteScreen, [](AppRouter*, QWidget* child) { return child; }});
+        routers, RootNavigator::Builders{[](const RouterPage& page) {
+                                             static Registry registry;
+                                             return buildRouteScreen(page, registry);
+                                         },
+                                         [](AppRouter*, QWidget* child) { return child; }});
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "core/providers/registry.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
@@ -22,9 +23,10 @@ public:
         env.setUser(user, signedIn);
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
         navigator = std::make_unique<RootNavigator>(
-            routers.get(), RootNavigator::Builders{buildRouteScreen, [this](AppRouter* r, QWidget* child) {
-                                                       return new MainShell(child, r, env);
-                                                   }});
+            routers.get(),
+            RootNavigator::Builders{
+                [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
+                [this](AppRouter* r, QWidget* child) { return new MainShell(child, r, env); }});
         navigator->resize(width, 700);
         navigator->show();
     }
@@ -37,6 +39,7 @@ public:
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
 
+    Registry registry;
     FakeShellEnvironment env;
     std::unique_ptr<RouterNotifier> routers;
     std::unique_ptr<RootNavigator> navigator;

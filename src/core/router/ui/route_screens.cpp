@@ -15,7 +15,7 @@ QString describe(const RouteMatch& match) {
 }
 } // namespace
 
-QWidget* buildRouteScreen(const RouterPage& page) {
+QWidget* buildRouteScreen(const RouterPage& page, Registry& /*registry*/) {
     if (page.isError())
         return new PlaceholderScreen(QStringLiteral("Page not found"), page.error);
     const RouteMatch& match = page.match;
