@@ -56,4 +56,15 @@ QColor workspaceColor(const QString& text) {
     return QColor::fromRgba(0xFF000000u | digits.toUInt(nullptr, 16));
 }
 
+ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
+                        const QColor& primaryContainer) {
+    return {token(QStringLiteral("color-primary-600")).value_or(secondaryContainer),
+            token(QStringLiteral("color-primary-500")).value_or(primaryContainer),
+            token(QStringLiteral("color-text-primary")).value_or(QColor(Qt::black))};
+}
+
+QString iconColorText(const QColor& color) {
+    return color.name(QColor::HexRgb).toLower();
+}
+
 } // namespace NavigationRules

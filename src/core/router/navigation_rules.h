@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Which navigation item is current, decided from the router's location (path with query).
@@ -23,4 +24,18 @@ QString avatarLetter(const std::optional<QString>& username);
 
 // A workspace's colour text "#RRGGBB" as an opaque colour; anything else gives the brand colour.
 QColor workspaceColor(const QString& text);
+
+// The shell's three colours, each taken from the palette when it has the token, else from the
+// theme.
+struct ShellColors {
+    QColor accent;
+    QColor active;
+    QColor text;
+};
+using TokenLookup = std::function<std::optional<QColor>(const QString& token)>;
+ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
+                        const QColor& primaryContainer);
+
+// "#rrggbb" in lower case, the form icon colour overrides take.
+QString iconColorText(const QColor& color);
 } // namespace NavigationRules

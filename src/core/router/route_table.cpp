@@ -1,5 +1,7 @@
 #include "core/router/route_table.h"
 
+#include <QUrl>
+
 namespace {
 RouteDef root(RouteId id, const char* pattern, const char* screen) {
     return {id, QString::fromLatin1(pattern), RouteNavigator::Root, QString::fromLatin1(screen),
@@ -61,4 +63,8 @@ const QList<RouteDef>& routeTable() {
 
 const RouteDef& routeDef(RouteId id) {
     return routeTable().at(static_cast<int>(id));
+}
+
+QString RoutePaths::workspace(const QString& workspaceId) {
+    return QStringLiteral("/workspace/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceId));
 }

@@ -73,4 +73,6 @@ inline const QString workspaces = QStringLiteral("/workspaces");
 inline const QString analytics = QStringLiteral("/analytics");
 inline const QString community = QStringLiteral("/community");
 inline const QString settings = QStringLiteral("/settings");
+// "/workspace/" + id, the id encoded as one path segment so that no text can reach another route.
+QString workspace(const QString& workspaceId);
 } // namespace RoutePaths
