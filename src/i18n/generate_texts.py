@@ -28,13 +28,7 @@ CLASS_NAMES = {
     "zh": "TranslationsZh",
 }
 
-# TEMPORARY: while the translated tables are being completed, a key that a non-English table
-# lacks is answered with its English text. Set to False once every table is complete; from then
-# on a missing key fails the build like any other fault.
-TEMPORARY_ENGLISH_FILL_IN = True
-
-# The English table is the reference for every other table, so its own size is pinned here: a key
-# dropped from it would otherwise go unnoticed wherever a translation still lacks that key.
+# The English table is the reference for every other table, so its own size is pinned here.
 ENGLISH_KEY_COUNT = 762
 ENGLISH_PARAMETRISED_COUNT = 44
 
@@ -156,15 +150,14 @@ def check_text(lang, key, text, english_params, faults):
         faults.add(lang, key, "holds a build-setting marker outside shareMessage and webAppUrl")
 
 
-def check_keys(lang, table, english_keys, faults, fill_in):
-    """Missing, extra and reordered keys. Returns the keys filled in from English."""
+def check_keys(lang, table, english_keys, faults):
+    """Missing, extra and reordered keys."""
     english_set = set(english_keys)
     for key in table:
         if key not in english_set:
             faults.add(lang, key, "key is not in the English table")
-    missing = [k for k in english_keys if k not in table]
-    if missing and not fill_in:
-        for key in missing:
+    for key in english_keys:
+        if key not in table:
             faults.add(lang, key, "key is missing")
     present = [k for k in table if k in english_set]
     expected = [k for k in english_keys if k in table]
@@ -174,10 +167,9 @@ def check_keys(lang, table, english_keys, faults, fill_in):
                 faults.add(lang, got, f"key out of order: position {i + 1} of the present keys "
                                       f"should hold {want}")
                 break
-    return set(missing) if fill_in else set()
 
 
-def check_all(tables_dir, fill_in=TEMPORARY_ENGLISH_FILL_IN):
+def check_all(tables_dir):
     faults = Faults()
     tables = {}
     for lang in LANGUAGES:
@@ -205,16 +197,15 @@ def check_all(tables_dir, fill_in=TEMPORARY_ENGLISH_FILL_IN):
         faults.add("en", None, f"has {len(english_keys)} keys ({parametrised} parametrised); "
                                f"expected {ENGLISH_KEY_COUNT} ({ENGLISH_PARAMETRISED_COUNT})")
 
-    filled = {}
     for lang in LANGUAGES[1:]:
         table = tables[lang]
         if table is None:
             continue
-        filled[lang] = check_keys(lang, table, english_keys, faults, fill_in)
+        check_keys(lang, table, english_keys, faults)
         for key, text in table.items():
             if key in english_params:
                 check_text(lang, key, text, english_params[key], faults)
-        check_language_rules(lang, table, english, filled[lang], faults)
+        check_language_rules(lang, table, english, faults)
     return faults, tables, english_keys, english_params
 
 
@@ -302,11 +293,7 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
         rows = [HEADER_NOTE, '#include "i18n/gen/text_keys.h"\n',
                 f"const TextTable kTexts{lang.capitalize()} = {{"]
         for key in english_keys:
-            text = table.get(key)
-            if text is None:
-                # TEMPORARY English fill-in, see TEMPORARY_ENGLISH_FILL_IN.
-                text = english[key]
-            text = text.replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
+            text = table[key].replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
             rows.append(f"    QStringView({cpp_string(text)}),")
         rows.append("};")
         write_file(os.path.join(out_dir, f"texts_{lang}.cpp"), "\n".join(rows) + "\n")
@@ -319,12 +306,9 @@ def main():
     parser.add_argument("--website-url", default="")
     parser.add_argument("--web-app-host", default="")
     parser.add_argument("--check-only", action="store_true")
-    parser.add_argument("--require-complete", action="store_true",
-                        help="fail on missing keys even while the English fill-in is on")
     args = parser.parse_args()
 
-    fill_in = TEMPORARY_ENGLISH_FILL_IN and not args.require_complete
-    faults, tables, english_keys, english_params = check_all(args.tables, fill_in)
+    faults, tables, english_keys, english_params = check_all(args.tables)
     if faults.lines:
         for line in faults.lines:
             print(f"text tables: {line}", file=sys.stderr)

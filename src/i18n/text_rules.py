@@ -1,7 +1,7 @@
 """Writing rules of each translated language that a program can check.
 
 Every rule compares a translated text with its English text or looks at the characters it uses.
-Keys that a table does not hold yet (answered from English for now) are skipped.
+Only keys that both the table and English hold are checked; the generator reports the others.
 """
 
 import re
@@ -117,12 +117,11 @@ def all_capitals(text):
 
 
 class Checker:
-    def __init__(self, lang, table, english, filled_in, faults):
+    def __init__(self, lang, table, english, faults):
         self.lang = lang
         self.english = english
         self.faults = faults
-        # Only the keys that the table itself holds are checked.
-        self.texts = {k: v for k, v in table.items() if k in english and k not in filled_in}
+        self.texts = {k: v for k, v in table.items() if k in english}
 
     def fault(self, key, message):
         self.faults.add(self.lang, key, message)
@@ -350,11 +349,8 @@ LANGUAGE_RULES = {
 }
 
 
-def check_language_rules(lang, table, english, filled_in, faults):
-    """Adds a fault for every text of `table` that breaks a rule of its language.
-
-    Keys in `filled_in` are answered from English for now and are not checked.
-    """
-    checker = Checker(lang, table, english, filled_in, faults)
+def check_language_rules(lang, table, english, faults):
+    """Adds a fault for every text of `table` that breaks a rule of its language."""
+    checker = Checker(lang, table, english, faults)
     checker.shared_rules()
     LANGUAGE_RULES[lang](checker)

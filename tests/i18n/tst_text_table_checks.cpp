@@ -207,12 +207,12 @@ private Q_SLOTS:
         QVERIFY2(output.contains(message), qPrintable(output));
     }
 
-    void aMissingKeyStopsTheBuildOnceTablesMustBeComplete() {
+    void aMissingKeyStopsTheBuild() {
         TableCopy tables;
         QVERIFY(tables.isValid());
         QVERIFY(tables.replaceLine(QStringLiteral("de"), QStringLiteral("settings"), QString()));
 
-        const auto [code, output] = runChecks(tables.path(), {QStringLiteral("--require-complete")});
+        const auto [code, output] = runChecks(tables.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(QStringLiteral("de.json: settings: key is missing")), qPrintable(output));
     }
