@@ -4,6 +4,22 @@
 
 #include <QDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#ifdef __GLIBC__
+namespace {
+// Rows are built on the worker and freed on the UI thread. With a malloc arena of its own the
+// worker hands that memory back to the system and faults it in again for the next list, which
+// made listing a workspace two to three times slower than reading the same rows on one thread.
+// One arena for the process keeps freed memory ready for the worker's next allocation. The limit
+// only holds when set before the process starts its second thread, hence at static
+// initialisation.
+const bool g_singleArena = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
+} // namespace
+#endif
+
 DatabaseConnection DatabaseConnection::inDocuments() {
     return DatabaseConnection();
 }

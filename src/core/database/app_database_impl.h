@@ -71,8 +71,13 @@ template <typename R> QCoro::Task<QList<R>> AppDatabase::select(Query<R> query) 
         onWorker<QList<R>>([sql = query.selectSql(), args = query.selectArguments()](WorkerContext& context) {
             SqliteConnection& db = context.connection();
             QList<R> rows;
+            // Lists are mostly reloaded with the same query: sizing the list from the last result
+            // spares the growth steps that copy every row already read.
+            int& expected = db.rowCountHint(sql);
+            rows.reserve(expected);
             db.forEachRow(db.cached(sql), args,
                           [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
+            expected = int(rows.size());
             return rows;
         });
     co_return co_await call;

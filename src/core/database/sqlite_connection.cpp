@@ -1,7 +1,10 @@
 #include "core/database/sqlite_connection.h"
 
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 // Leaves a cached statement ready for its next use, whatever happened while it ran.

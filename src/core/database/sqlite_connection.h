@@ -34,6 +34,9 @@ public:
     QList<SqlRow> queryOnce(const QString& sql, const QList<SqlValue>& args = {});
     int runOnce(const QString& sql, const QList<SqlValue>& args = {});
 
+    // The number of rows the statement gave last time (0 at first), for sizing result lists.
+    int& rowCountHint(const QString& sql) { return m_rowCounts[sql]; }
+
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -47,4 +50,5 @@ private:
     sqlite3* m_db = nullptr;
     QHash<quint64, sqlite3_stmt*> m_byKey;
     QHash<QString, sqlite3_stmt*> m_bySql;
+    QHash<QString, int> m_rowCounts;
 };
