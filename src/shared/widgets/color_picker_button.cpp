@@ -4,7 +4,7 @@
 #include "shared/widgets/hsv_color_picker.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,12 +89,16 @@ QDialog* ColorPickerButton::_openPicker() {
 
     auto chosen = std::make_shared<QColor>(m_color);
     connect(picker, &HsvColorPicker::colorChanged, dialog, [chosen](const QColor& c) { *chosen = c; });
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(FrameTexts::cancel(), QDialogButtonBox::RejectRole);
-    buttons->addButton(FrameTexts::select(), QDialogButtonBox::AcceptRole);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, [report = m_onColorChanged, dialog, chosen] {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(FrameTexts::cancel(), dialog);
+    auto* select = new QPushButton(FrameTexts::select(), dialog);
+    select->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(select);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(select, &QPushButton::clicked, dialog, [report = m_onColorChanged, dialog, chosen] {
         if (report)
             report(*chosen);
         dialog->accept();

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// Room around the area so the thumb stays whole at the edges.
+constexpr qreal kInset = 8;
+
 void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal radius) {
     painter.setPen(QPen(QColor(0, 0, 0, 90), 3));
     painter.setBrush(Qt::NoBrush);
@@ -38,7 +41,7 @@ void _SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
 void _SaturationValueArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF r = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
     QPainterPath clip;
     clip.addRoundedRect(r, 8, 8);
     painter.setClipPath(clip);
@@ -59,9 +62,9 @@ void _SaturationValueArea::paintEvent(QPaintEvent*) {
 }
 
 void _SaturationValueArea::pick(const QPointF& at) {
-    const qreal w = qMax(1, width() - 2), h = qMax(1, height() - 2);
-    m_saturation = qBound(0.0, (at.x() - 1) / w, 1.0);
-    m_value = qBound(0.0, 1.0 - (at.y() - 1) / h, 1.0);
+    const qreal w = qMax(1.0, width() - 2 * kInset), h = qMax(1.0, height() - 2 * kInset);
+    m_saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
+    m_value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
     update();
     Q_EMIT picked(m_saturation, m_value);
 }
@@ -138,6 +141,7 @@ HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeigh
         connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (text.size() != 6)
                 return;
+            m_typing = true;
             const QColor c = parseHexColor(text);
             float h, s, v;
             c.getHsvF(&h, &s, &v);
@@ -147,6 +151,7 @@ HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeigh
             m_area->setHsv(m_hue, m_saturation, m_value);
             m_hueSlider->setHue(m_hue);
             Q_EMIT colorChanged(color());
+            m_typing = false;
         });
         row->addWidget(hash);
         row->addWidget(m_hex, 1);
@@ -189,6 +194,7 @@ void HsvColorPicker::changed() {
 }
 
 void HsvColorPicker::showHex() {
-    if (m_hex && !m_hex->hasFocus())
+    // The field is not rewritten under the user's typing.
+    if (m_hex && !m_typing)
         m_hex->setText(colorToHex(color()));
 }

@@ -75,4 +75,5 @@ private:
     _SaturationValueArea* m_area;
     _HueSlider* m_hueSlider;
     QLineEdit* m_hex = nullptr;
+    bool m_typing = false;
 };

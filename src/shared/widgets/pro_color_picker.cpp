@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -223,9 +224,10 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     auto* cancel = new QPushButton(FrameTexts::cancel(), this);
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
+    // In the text colour: the accent is a fill colour and need not read on the dialog's surface.
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                          "padding: 8px 14px; font-weight: 600; }")
-                              .arg(cssColor(accentColor)));
+                              .arg(cssColor(colorAt(textColor, 0.85))));
     auto* apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setCursor(Qt::PointingHandCursor);
     const QColor onAccent = contrastRatio(accentColor, Qt::white) >= contrastRatio(accentColor, Qt::black)
@@ -401,7 +403,9 @@ QDialog* ProColorPicker::_showColorPickerDialog() {
         },
         [dialog] { dialog->reject(); }, frame);
     inner->addWidget(content);
-    dialog->setFixedWidth(330);
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().height() - 40 : 620;
+    dialog->setFixedSize(330, qBound(360, room, 620));
     dialog->open();
     return dialog;
 }
