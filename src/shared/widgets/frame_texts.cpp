@@ -1,13 +1,16 @@
 #include "shared/widgets/frame_texts.h"
 
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
 QString FrameTexts::cancel() {
-    return QStringLiteral("Cancel");
+    return t().cancel();
 }
 
 QString FrameTexts::select() {
-    return QStringLiteral("Select");
+    return t().select();
 }
 
 QString FrameTexts::pickColour() {
-    return QStringLiteral("Pick a colour");
+    return t().pickColour();
 }

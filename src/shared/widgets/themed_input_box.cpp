@@ -51,9 +51,7 @@ void ThemedInputBox::setColors(const QColor& backgroundColor, const QColor& focu
     m_background = backgroundColor;
     m_focusedBackground = focusedBackgroundColor;
     m_text = textColor;
-    QPalette p = m_floating->palette();
-    p.setColor(QPalette::WindowText, colorAt(textColor, 0.7));
-    m_floating->setPalette(p);
+    m_floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(colorAt(textColor, 0.7))));
     colorsChanged();
     update();
 }
