@@ -1,6 +1,6 @@
 #include "core/services/device_service.h"
 #include "support/api_fixture.h"
-#include "support/fake_platform.h"
+#include "support/fake_device.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>

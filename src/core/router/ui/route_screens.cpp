@@ -1,0 +1,23 @@
+#include "core/router/ui/route_screens.h"
+
+#include "shared/widgets/placeholder_screen.h"
+
+#include <QStringList>
+
+namespace {
+QString describe(const RouteMatch& match) {
+    QStringList lines{match.location};
+    QStringList names = match.params.keys();
+    names.sort();
+    for (const QString& name : std::as_const(names))
+        lines << name + QStringLiteral(": ") + match.params.value(name);
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+QWidget* buildRouteScreen(const RouterPage& page, Registry& /*registry*/) {
+    if (page.isError())
+        return new PlaceholderScreen(QStringLiteral("Page not found"), page.error);
+    const RouteMatch& match = page.match;
+    return new PlaceholderScreen(routeDef(match.id).screen, describe(match));
+}
