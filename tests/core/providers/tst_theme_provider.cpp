@@ -5,33 +5,18 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 #include "core/utils/palette_helper.h"
+#include "support/temp_assets.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 ThemePalette palette(const QString& id, QRgb primary) {
     return {id, id, {{QStringLiteral("color-primary-500"), QColor::fromRgba(primary)}}, false};
 }
 
-// Points the asset loader at a folder holding only the given palette file.
-class PaletteAssets {
-public:
-    explicit PaletteAssets(const QByteArray& json) {
-        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
-        QFile f(QDir(m_dir.path()).filePath(QStringLiteral("config/palettes.json")));
-        (void)f.open(QIODevice::WriteOnly);
-        f.write(json);
-        AssetLoader::instance().setRoot(m_dir.path());
-    }
-    ~PaletteAssets() { AssetLoader::instance().setRoot(QStringLiteral(TOLVANE_SOURCE_ASSETS)); }
-
-private:
-    QTemporaryDir m_dir;
-};
 } // namespace
 
 class ThemeProviderTest : public QObject {
@@ -138,7 +123,9 @@ private Q_SLOTS:
     }
 
     void brokenPaletteFileLeavesTheBuiltInPalette() {
-        PaletteAssets assets(
+        TempAssets assets;
+        assets.write(
+            QStringLiteral("config/palettes.json"),
             "{\"palettes\":[{\"id\":\"x\",\"name\":\"X\",\"colors\":{\"color-primary-700\":\"#zz\"}}]}");
         Registry registry;
         auto* all = registry.read(allPalettesProvider);
