@@ -20,10 +20,10 @@ struct ItemSpec {
 
 // By navigation index: settings, analytics, community, workspaces.
 constexpr ItemSpec items[] = {
-    {"icons/ui-multi/icon-setting.svg", "settings", nullptr},
-    {"icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
-    {"icons/ui/icon-rocket.svg", "community", nullptr},
-    {"icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
+    {"assets/icons/ui-multi/icon-setting.svg", "settings", nullptr},
+    {"assets/icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
+    {"assets/icons/ui/icon-rocket.svg", "community", nullptr},
+    {"assets/icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
 };
 } // namespace
 
