@@ -3,6 +3,7 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "core/widgets/nav_item.h"
 #include "core/widgets/shell_environment.h"
 #include "core/widgets/shell_panel.h"
@@ -71,12 +72,12 @@ void FloatingBottomNav::rebuildItems() {
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
-            const QString active = NavigationRules::iconColorText(m_active);
+            const QString active = ColorToHex::toHex(m_active);
             colors.insert(QStringLiteral("color-primary-700"), active);
             colors.insert(QStringLiteral("color-primary-600"), active);
             colors.insert(QStringLiteral("color-text-primary"), active);
         } else {
-            colors.insert(QStringLiteral("color-text-primary"), NavigationRules::iconColorText(m_text));
+            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(m_text));
         }
         const QString label = spec.textKey ? m_env.text(QString::fromLatin1(spec.textKey))
                                            : QString::fromLatin1(spec.fixedLabel);
