@@ -311,8 +311,11 @@ private Q_SLOTS:
     void unknownLocationShowsTheErrorPage() {
         ShellFixture f(true);
         f.navigator->go(QStringLiteral("/workspace/w1/nothing/"));
-        QCOMPARE(f.currentScreen(), QStringLiteral("Page not found"));
+        QCOMPARE(f.navigator->currentPage()->objectName(), QStringLiteral("routerErrorPage"));
         QVERIFY(!f.shell()->isVisible());
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("routerErrorHome")), Qt::LeftButton);
+        QCOMPARE(f.location(), QStringLiteral("/workspaces"));
+        QVERIFY(f.shell()->isVisible());
     }
 
     void ringingPageCoversTheShell() {

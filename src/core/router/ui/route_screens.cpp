@@ -1,5 +1,6 @@
 #include "core/router/ui/route_screens.h"
 
+#include "core/router/ui/router_error_page.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -17,7 +18,7 @@ QString describe(const RouteMatch& match) {
 
 QWidget* buildRouteScreen(const RouterPage& page, Registry& /*registry*/) {
     if (page.isError())
-        return new PlaceholderScreen(QStringLiteral("Page not found"), page.error);
+        return new RouterErrorPage(page.error);
     const RouteMatch& match = page.match;
     return new PlaceholderScreen(routeDef(match.id).screen, describe(match));
 }
