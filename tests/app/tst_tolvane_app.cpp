@@ -29,7 +29,11 @@ public:
     }
 
     QString screen() const {
-        auto* page = qobject_cast<PlaceholderScreen*>(app->navigator()->currentPage());
+        QWidget* current = app->navigator()->currentPage();
+        auto* page = qobject_cast<PlaceholderScreen*>(current);
+        // Pages outside the shell stand under their own title bar.
+        if (!page && current)
+            page = current->findChild<PlaceholderScreen*>();
         return page ? page->name() : QString();
     }
 

@@ -34,7 +34,11 @@ public:
     MainShell* shell() const { return qobject_cast<MainShell*>(navigator->shell()); }
     QString location() const { return navigator->location(); }
     QString currentScreen() const {
-        auto* page = qobject_cast<PlaceholderScreen*>(navigator->currentPage());
+        QWidget* current = navigator->currentPage();
+        auto* page = qobject_cast<PlaceholderScreen*>(current);
+        // Pages outside the shell stand under their own title bar.
+        if (!page && current)
+            page = current->findChild<PlaceholderScreen*>();
         return page ? page->name() : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
