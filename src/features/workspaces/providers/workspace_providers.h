@@ -7,13 +7,22 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <qcorotask.h>
+
+class AppDatabase;
 
 // The list of workspaces: empty until the store has been read.
 class WorkspaceNotifier final : public StateHolder<QList<WorkspaceModel>> {
     Q_OBJECT
 
 public:
-    using StateHolder::StateHolder;
+    explicit WorkspaceNotifier(AppDatabase* store = nullptr, QObject* parent = nullptr);
+
+    // Reads every workspace row again, oldest first.
+    QCoro::Task<> loadWorkspaces();
+
+private:
+    AppDatabase* m_store;
 };
 
 using SelectedWorkspaceIdHolder = StateHolder<std::optional<QString>>;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/managers/alarm_manager.h"
+#include "core/providers/registry.h"
+
+class AppDatabase;
+
+// Every alarm of every local workspace: the workspaces oldest first, each with the alarms of all
+// its members in the store's order.
+QCoro::Task<QList<AlarmCheckEntry>> allAlarms(AppDatabase* store);
+
+// The one alarm checker, started on its first read and stopped when the registry goes.
+extern const Provider<AlarmManager> alarmManagerProvider;
