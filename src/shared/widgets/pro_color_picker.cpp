@@ -73,7 +73,7 @@ private:
 const QColor kFallbackAccent = QColor::fromRgba(0xFF7B1FA2);
 } // namespace
 
-_PresetDot::_PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent)
+PresetDot::PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent)
     : QAbstractButton(parent)
     , m_color(color)
     , m_accent(accentColor) {
@@ -81,14 +81,14 @@ _PresetDot::_PresetDot(const QColor& color, const QColor& accentColor, QWidget* 
     setToolTip(QLatin1Char('#') + color.name(QColor::HexRgb).mid(1).toUpper());
 }
 
-void _PresetDot::setSelected(bool selected) {
+void PresetDot::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
     update();
 }
 
-void _PresetDot::paintEvent(QPaintEvent*) {
+void PresetDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
@@ -152,7 +152,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     auto* presetsBox = new QWidget(body);
     auto* flow = new FlowLayout(presetsBox, 4, true);
     for (const QColor& c : presets) {
-        auto* presetDot = new _PresetDot(c, accentColor, presetsBox);
+        auto* presetDot = new PresetDot(c, accentColor, presetsBox);
         connect(presetDot, &QAbstractButton::clicked, this, [this, c] { _updateColorFromPicker(c); });
         flow->addWidget(presetDot);
         m_dots << presetDot;
@@ -242,14 +242,14 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
 
     m_hex->setText(_colorToHex(initialColor).mid(1).toUpper());
     connect(m_hex, &QLineEdit::textChanged, this, &ColorPickerDialogContent::_onHexTextChanged);
-    for (_PresetDot* d : std::as_const(m_dots))
+    for (PresetDot* d : std::as_const(m_dots))
         d->setSelected(d->color().rgba() == initialColor.rgba());
 }
 
 void ColorPickerDialogContent::setTempColor(const QColor& color) {
     m_tempColor = color;
     static_cast<ColourDot*>(m_headerDot)->setColour(color);
-    for (_PresetDot* d : std::as_const(m_dots))
+    for (PresetDot* d : std::as_const(m_dots))
         d->setSelected(d->color().rgba() == color.rgba());
     Q_EMIT tempColorChanged(color);
 }
