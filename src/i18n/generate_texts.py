@@ -28,13 +28,7 @@ CLASS_NAMES = {
     "zh": "TranslationsZh",
 }
 
-# TEMPORARY: while the translated tables are being completed, a key that a non-English table
-# lacks is answered with its English text. Set to False once every table is complete; from then
-# on a missing key fails the build like any other fault.
-TEMPORARY_ENGLISH_FILL_IN = True
-
-# The English table is the reference for every other table, so its own size is pinned here: a key
-# dropped from it would otherwise go unnoticed wherever a translation still lacks that key.
+# The English table is the reference for every other table, so its own size is pinned here.
 ENGLISH_KEY_COUNT = 762
 ENGLISH_PARAMETRISED_COUNT = 44
 
@@ -157,14 +151,13 @@ def check_text(lang, key, text, english_params, faults):
 
 
 def check_keys(lang, table, english_keys, faults):
-    """Missing, extra and reordered keys. Returns the keys filled in from English."""
+    """Missing, extra and reordered keys."""
     english_set = set(english_keys)
     for key in table:
         if key not in english_set:
             faults.add(lang, key, "key is not in the English table")
-    missing = [k for k in english_keys if k not in table]
-    if missing and not TEMPORARY_ENGLISH_FILL_IN:
-        for key in missing:
+    for key in english_keys:
+        if key not in table:
             faults.add(lang, key, "key is missing")
     present = [k for k in table if k in english_set]
     expected = [k for k in english_keys if k in table]
@@ -174,7 +167,6 @@ def check_keys(lang, table, english_keys, faults):
                 faults.add(lang, got, f"key out of order: position {i + 1} of the present keys "
                                       f"should hold {want}")
                 break
-    return set(missing) if TEMPORARY_ENGLISH_FILL_IN else set()
 
 
 def check_all(tables_dir):
@@ -205,16 +197,15 @@ def check_all(tables_dir):
         faults.add("en", None, f"has {len(english_keys)} keys ({parametrised} parametrised); "
                                f"expected {ENGLISH_KEY_COUNT} ({ENGLISH_PARAMETRISED_COUNT})")
 
-    filled = {}
     for lang in LANGUAGES[1:]:
         table = tables[lang]
         if table is None:
             continue
-        filled[lang] = check_keys(lang, table, english_keys, faults)
+        check_keys(lang, table, english_keys, faults)
         for key, text in table.items():
             if key in english_params:
                 check_text(lang, key, text, english_params[key], faults)
-        check_language_rules(lang, table, english, filled[lang], faults)
+        check_language_rules(lang, table, english, faults)
     return faults, tables, english_keys, english_params
 
 
@@ -302,11 +293,7 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
         rows = [HEADER_NOTE, '#include "i18n/gen/text_keys.h"\n',
                 f"const TextTable kTexts{lang.capitalize()} = {{"]
         for key in english_keys:
-            text = table.get(key)
-            if text is None:
-                # TEMPORARY English fill-in, see TEMPORARY_ENGLISH_FILL_IN.
-                text = english[key]
-            text = text.replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
+            text = table[key].replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
             rows.append(f"    QStringView({cpp_string(text)}),")
         rows.append("};")
         write_file(os.path.join(out_dir, f"texts_{lang}.cpp"), "\n".join(rows) + "\n")

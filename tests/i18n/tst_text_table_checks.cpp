@@ -20,11 +20,12 @@ void writeTable(const QString& dir, const QString& code, const QString& text) {
 }
 
 // The generator's verdict on the tables in `dir`: exit code and what it printed.
-std::pair<int, QString> runChecks(const QString& dir) {
+std::pair<int, QString> runChecks(const QString& dir, QStringList options = {}) {
     QProcess generator;
+    options.prepend(QStringLiteral("--check-only"));
     generator.start(QStringLiteral(TOLVANE_PYTHON),
-                    {QStringLiteral(TOLVANE_TEXT_GENERATOR), QStringLiteral("--tables"), dir,
-                     QStringLiteral("--check-only")});
+                    QStringList{QStringLiteral(TOLVANE_TEXT_GENERATOR), QStringLiteral("--tables"), dir} +
+                        options);
     if (!generator.waitForFinished(60000))
         return {-1, QStringLiteral("generator did not finish")};
     return {generator.exitCode(), QString::fromUtf8(generator.readAllStandardError())};
@@ -37,6 +38,35 @@ QString lineOf(const QString& table, const QString& key) {
     const qsizetype end = table.indexOf(u'\n', start + 1);
     return table.mid(start + 1, end - start - 1);
 }
+// A copy of the shipped tables that a test can break.
+class TableCopy {
+public:
+    TableCopy() {
+        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"}) {
+            const QString text = readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code));
+            _complete = _complete && !text.isEmpty();
+            writeTable(_dir.path(), QString::fromLatin1(code), text);
+        }
+    }
+
+    bool isValid() const { return _dir.isValid() && _complete; }
+    QString path() const { return _dir.path(); }
+
+    // Puts `replacement` (whole lines) in place of the key's line; an empty one removes the line.
+    bool replaceLine(const QString& table, const QString& key, const QString& replacement) {
+        QString text = readTable(path(), table);
+        const QString line = lineOf(text, key);
+        if (line.isEmpty() || !line.endsWith(u','))
+            return false;
+        text.replace(line + u'\n', replacement.isEmpty() ? QString() : replacement + u'\n');
+        writeTable(path(), table, text);
+        return true;
+    }
+
+private:
+    QTemporaryDir _dir;
+    bool _complete = true;
+};
 } // namespace
 
 // The build refuses tables that would give the application wrong or missing texts.
@@ -101,6 +131,62 @@ private Q_SLOTS:
                                                        << "webAppUrl"
                                                        << "  \"webAppUrl\": \"app.example.com\","
                                                        << "en.json: webAppUrl: must be exactly";
+        // Writing rules of the translated languages.
+        QTest::newRow("line breaks differ from English")
+            << "de"
+            << "noNotes"
+            << "  \"noNotes\": \"Keine Notizen für diesen Zeitraum. Tippe auf +, um eine hinzuzufügen.\","
+            << "de.json: noNotes: has 0 line break(s); English has 1";
+        QTest::newRow("closing mark differs from English")
+            << "es"
+            << "fillAllFields"
+            << "  \"fillAllFields\": \"Por favor, completa todos los campos\","
+            << "es.json: fillAllFields: must end with '.'";
+        QTest::newRow("English left in place") << "es"
+                                               << "settings"
+                                               << "  \"settings\": \"Settings\","
+                                               << "es.json: settings: is the English text";
+        QTest::newRow("twin keys differ") << "de"
+                                          << "languageEnglish"
+                                          << "  \"languageEnglish\": \"Englische Sprache\","
+                                          << "de.json: english: must hold the same text as languageEnglish";
+        QTest::newRow("Arabic with a Latin comma")
+            << "ar"
+            << "settings" << QStringLiteral("  \"settings\": \"الإعدادات,\",")
+            << "ar.json: settings: uses the Latin comma";
+        QTest::newRow("Arabic fixed text with ASCII digits")
+            << "ar"
+            << "version" << QStringLiteral("  \"version\": \"الإصدار 2.5.0\",")
+            << "ar.json: version: a fixed text writes numbers in the language's own digits";
+        QTest::newRow("Persian with the Arabic yeh")
+            << "fa"
+            << "timer" << QStringLiteral("  \"timer\": \"زمانسنجي\",")
+            << "fa.json: timer: uses the Arabic yeh";
+        QTest::newRow("German formal address") << "de"
+                                               << "settings"
+                                               << "  \"settings\": \"Ihre Einstellungen\","
+                                               << "de.json: settings: addresses the user formally";
+        QTest::newRow("Spanish question without its opening mark")
+            << "es"
+            << "deleteThemeConfirm"
+            << "  \"deleteThemeConfirm\": \"Eliminar tema?\","
+            << "es.json: deleteThemeConfirm: every question opens with";
+        QTest::newRow("European Portuguese word") << "pt"
+                                                  << "settings"
+                                                  << "  \"settings\": \"Definições\","
+                                                  << "pt.json: settings: uses the European Portuguese word";
+        QTest::newRow("Chinese half-width question mark")
+            << "zh"
+            << "deleteThemeConfirm" << QStringLiteral("  \"deleteThemeConfirm\": \"删除主题?\",")
+            << "zh.json: deleteThemeConfirm: uses the half-width '?'";
+        QTest::newRow("Chinese Latin word without blanks")
+            << "zh"
+            << "exportPdf" << QStringLiteral("  \"exportPdf\": \"导出为PDF\",")
+            << "zh.json: exportPdf: a Latin word needs a blank";
+        QTest::newRow("Chinese traditional characters")
+            << "zh"
+            << "settings" << QStringLiteral("  \"settings\": \"設置\",")
+            << "zh.json: settings: holds the traditional character(s) 設";
         QTest::newRow("not JSON") << "es"
                                   << "appTitle"
                                   << "  \"appTitle\": Tolvane,"
@@ -112,39 +198,38 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, replacement);
         QFETCH(QString, message);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"}) {
-            const QString text = readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code));
-            QVERIFY(!text.isEmpty());
-            writeTable(dir.path(), QString::fromLatin1(code), text);
-        }
-        QString text = readTable(dir.path(), table);
-        const QString line = lineOf(text, key);
-        QVERIFY2(!line.isEmpty() && line.endsWith(u','), qPrintable(key));
-        text.replace(line + u'\n', replacement.isEmpty() ? QString() : replacement + u'\n');
-        writeTable(dir.path(), table, text);
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QVERIFY2(tables.replaceLine(table, key, replacement), qPrintable(key));
 
-        const auto [code, output] = runChecks(dir.path());
+        const auto [code, output] = runChecks(tables.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(message), qPrintable(output));
     }
 
+    void aMissingKeyStopsTheBuild() {
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QVERIFY(tables.replaceLine(QStringLiteral("de"), QStringLiteral("settings"), QString()));
+
+        const auto [code, output] = runChecks(tables.path());
+        QCOMPARE(code, 1);
+        QVERIFY2(output.contains(QStringLiteral("de.json: settings: key is missing")), qPrintable(output));
+    }
+
     void reorderedKeysStopTheBuild() {
-        QTemporaryDir dir;
-        for (const char* code : {"en", "ar", "de", "es", "fa", "pt", "zh"})
-            writeTable(dir.path(), QString::fromLatin1(code),
-                       readTable(QStringLiteral(TOLVANE_TEXT_TABLES), QString::fromLatin1(code)));
-        QString text = readTable(dir.path(), QStringLiteral("es"));
+        TableCopy tables;
+        QVERIFY(tables.isValid());
+        QString text = readTable(tables.path(), QStringLiteral("es"));
         const QString first = lineOf(text, QStringLiteral("appTitle"));
         const QString second = lineOf(text, QStringLiteral("settings"));
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         text.replace(first, QStringLiteral("@FIRST@"))
             .replace(second, first)
             .replace(QStringLiteral("@FIRST@"), second);
-        writeTable(dir.path(), QStringLiteral("es"), text);
+        writeTable(tables.path(), QStringLiteral("es"), text);
 
-        const auto [code, output] = runChecks(dir.path());
+        const auto [code, output] = runChecks(tables.path());
         QCOMPARE(code, 1);
         QVERIFY2(output.contains(QStringLiteral("es.json: settings: key out of order")), qPrintable(output));
     }

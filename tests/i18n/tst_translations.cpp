@@ -56,6 +56,12 @@ private Q_SLOTS:
         QVERIFY(es.settings() != Translations().settings());
     }
 
+    void persianWordsKeepTheirZeroWidthNonJoiners() {
+        const QString timer = TranslationsFa().timer();
+        QCOMPARE(timer.size(), 8);
+        QCOMPARE(timer.at(4), QChar(0x200C));
+    }
+
     void twoObjectsOfOneLanguageGiveEqualTexts() {
         const auto first = allLanguages();
         const auto second = allLanguages();

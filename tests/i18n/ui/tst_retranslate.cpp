@@ -65,6 +65,8 @@ private Q_SLOTS:
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Einstellungen"));
         QCOMPARE(widget.renders, 2);
         QCOMPARE(t().settings(), QStringLiteral("Einstellungen"));
+        // Qt's own texts (standard buttons, context menus) follow as well.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 
         TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::de));
         QCoreApplication::processEvents();
@@ -86,7 +88,9 @@ private Q_SLOTS:
         QVERIFY(!TranslationsAr().settings().startsWith(QChar(0x200F)));
 
         const QImage title = widget._title->grab().toImage();
-        widget.grab().save(QDir::temp().filePath(QStringLiteral("tolvane_arabic_label.png")));
+        // Set TOLVANE_SCREENSHOT_DIR to look at the grab.
+        if (const QString dir = qEnvironmentVariable("TOLVANE_SCREENSHOT_DIR"); !dir.isEmpty())
+            widget.grab().save(QDir(dir).filePath(QStringLiteral("arabic_label.png")));
         const auto [first, last] = inkedColumns(title);
         QVERIFY(last > first);
         // Right-aligned: the text ends at the right edge and leaves the left side empty.
@@ -96,6 +100,7 @@ private Q_SLOTS:
         TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Settings"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 
 private:
