@@ -1,5 +1,6 @@
 #include "core/router/ui/route_screens.h"
 
+#include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -15,9 +16,15 @@ QString describe(const RouteMatch& match) {
 }
 } // namespace
 
-QWidget* buildRouteScreen(const RouterPage& page, Registry& /*registry*/) {
+QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())
         return new PlaceholderScreen(QStringLiteral("Page not found"), page.error);
     const RouteMatch& match = page.match;
+    switch (match.id) {
+    case RouteId::Settings:
+        return new SettingScreen(registry);
+    default:
+        break;
+    }
     return new PlaceholderScreen(routeDef(match.id).screen, describe(match));
 }
