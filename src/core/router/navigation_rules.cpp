@@ -63,8 +63,4 @@ ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContain
             token(QStringLiteral("color-text-primary")).value_or(QColor(Qt::black))};
 }
 
-QString iconColorText(const QColor& color) {
-    return color.name(QColor::HexRgb).toLower();
-}
-
 } // namespace NavigationRules

@@ -36,6 +36,4 @@ using TokenLookup = std::function<std::optional<QColor>(const QString& token)>;
 ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
                         const QColor& primaryContainer);
 
-// "#rrggbb" in lower case, the form icon colour overrides take.
-QString iconColorText(const QColor& color);
 } // namespace NavigationRules

@@ -3,6 +3,7 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "core/widgets/nav_item.h"
 #include "core/widgets/shell_environment.h"
 #include "core/widgets/shell_panel.h"
@@ -20,10 +21,10 @@ struct ItemSpec {
 
 // By navigation index: settings, analytics, community, workspaces.
 constexpr ItemSpec items[] = {
-    {"icons/ui-multi/icon-setting.svg", "settings", nullptr},
-    {"icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
-    {"icons/ui/icon-rocket.svg", "community", nullptr},
-    {"icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
+    {"assets/icons/ui-multi/icon-setting.svg", "settings", nullptr},
+    {"assets/icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
+    {"assets/icons/ui/icon-rocket.svg", "community", nullptr},
+    {"assets/icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
 };
 } // namespace
 
@@ -71,12 +72,12 @@ void FloatingBottomNav::rebuildItems() {
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
-            const QString active = NavigationRules::iconColorText(m_active);
+            const QString active = ColorToHex::toHex(m_active);
             colors.insert(QStringLiteral("color-primary-700"), active);
             colors.insert(QStringLiteral("color-primary-600"), active);
             colors.insert(QStringLiteral("color-text-primary"), active);
         } else {
-            colors.insert(QStringLiteral("color-text-primary"), NavigationRules::iconColorText(m_text));
+            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(m_text));
         }
         const QString label = spec.textKey ? m_env.text(QString::fromLatin1(spec.textKey))
                                            : QString::fromLatin1(spec.fixedLabel);

@@ -100,9 +100,7 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
 void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& textColor) {
     m_background = backgroundColor;
     m_text = textColor;
-    QPalette p = m_title->palette();
-    p.setColor(QPalette::WindowText, textColor);
-    m_title->setPalette(p);
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
     update();
 }
 

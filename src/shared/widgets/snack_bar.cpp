@@ -61,9 +61,8 @@ void SnackBar::present(const QString& text, const QColor& color, int durationMs)
     m_color = color;
     m_label->setText(text);
     const bool darkBackground = contrastRatio(color, Qt::white) >= contrastRatio(color, Qt::black);
-    QPalette p = m_label->palette();
-    p.setColor(QPalette::WindowText, darkBackground ? QColor(Qt::white) : QColor(0x1A, 0x1A, 0x1A));
-    m_label->setPalette(p);
+    m_label->setStyleSheet(QStringLiteral("color: %1;")
+                               .arg(darkBackground ? QStringLiteral("#ffffff") : QStringLiteral("#1a1a1a")));
     place();
     QWidget::show();
     raise();

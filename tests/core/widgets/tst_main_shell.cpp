@@ -34,7 +34,11 @@ public:
     MainShell* shell() const { return qobject_cast<MainShell*>(navigator->shell()); }
     QString location() const { return navigator->location(); }
     QString currentScreen() const {
-        auto* page = qobject_cast<PlaceholderScreen*>(navigator->currentPage());
+        QWidget* current = navigator->currentPage();
+        auto* page = qobject_cast<PlaceholderScreen*>(current);
+        // Pages outside the shell stand under their own title bar.
+        if (!page && current)
+            page = current->findChild<PlaceholderScreen*>();
         return page ? page->name() : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
@@ -311,8 +315,11 @@ private Q_SLOTS:
     void unknownLocationShowsTheErrorPage() {
         ShellFixture f(true);
         f.navigator->go(QStringLiteral("/workspace/w1/nothing/"));
-        QCOMPARE(f.currentScreen(), QStringLiteral("Page not found"));
+        QCOMPARE(f.navigator->currentPage()->objectName(), QStringLiteral("routerErrorPage"));
         QVERIFY(!f.shell()->isVisible());
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("routerErrorHome")), Qt::LeftButton);
+        QCOMPARE(f.location(), QStringLiteral("/workspaces"));
+        QVERIFY(f.shell()->isVisible());
     }
 
     void ringingPageCoversTheShell() {

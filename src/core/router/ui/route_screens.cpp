@@ -1,9 +1,14 @@
 #include "core/router/ui/route_screens.h"
 
+#include "core/providers/theme_provider.h"
+#include "core/router/navigation_rules.h"
+#include "core/router/ui/router_error_page.h"
+#include "core/widgets/global_title_bar.h"
 #include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace {
 QString describe(const RouteMatch& match) {
@@ -14,11 +19,29 @@ QString describe(const RouteMatch& match) {
         lines << name + QStringLiteral(": ") + match.params.value(name);
     return lines.join(QLatin1Char('\n'));
 }
+
+// Pages of the root navigator lie outside the shell, so a stand-in brings the title bar the
+// real screen has: the window can still be moved and closed.
+QWidget* underTitleBar(QWidget* content, Registry& registry) {
+    const ThemePalette palette = currentViewPalette(registry);
+    const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
+    const NavigationRules::ShellColors colors =
+        NavigationRules::shellColors([&palette](const QString& token) { return palette.colors.value(token); },
+                                     scheme.secondaryContainer, scheme.primaryContainer);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new GlobalTitleBar(registry, true, colors.accent, colors.text, nullptr, page));
+    column->addWidget(content, 1);
+    page->setObjectName(content->objectName());
+    return page;
+}
 } // namespace
 
 QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())
-        return new PlaceholderScreen(QStringLiteral("Page not found"), page.error);
+        return underTitleBar(new RouterErrorPage(page.error), registry);
     const RouteMatch& match = page.match;
     switch (match.id) {
     case RouteId::Settings:
@@ -26,5 +49,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     default:
         break;
     }
-    return new PlaceholderScreen(routeDef(match.id).screen, describe(match));
+    auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
+    if (page.navigator() == RouteNavigator::Root)
+        return underTitleBar(placeholder, registry);
+    return placeholder;
 }

@@ -8,6 +8,7 @@
 #include "core/utils/spawn.h"
 #include "core/widgets/floating_bottom_nav.h"
 #include "features/settings/models/settings_links.h"
+#include "features/settings/providers/language_provider.h"
 #include "features/settings/services/backup_service.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
@@ -33,27 +34,6 @@ using Glyph = GlyphIcon::Glyph;
 
 SettingsItem::SvgIcon svg(const char* asset, const char* style) {
     return {QString::fromLatin1(asset), QString::fromLatin1(style)};
-}
-
-// The native name of the interface language, as the language list shows it.
-QString nativeLanguageName(AppLocale locale) {
-    switch (locale) {
-    case AppLocale::fa:
-        return QStringLiteral("\u0641\u0627\u0631\u0633\u06CC");
-    case AppLocale::de:
-        return QStringLiteral("Deutsch");
-    case AppLocale::ar:
-        return QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064A\u0629");
-    case AppLocale::es:
-        return QStringLiteral("Espa\u00F1ol");
-    case AppLocale::pt:
-        return QStringLiteral("Portugu\u00EAs");
-    case AppLocale::zh:
-        return QStringLiteral("\u7B80\u4F53\u4E2D\u6587");
-    case AppLocale::en:
-        break;
-    }
-    return QStringLiteral("English");
 }
 
 // Asks a yes/no question without blocking the event loop.
@@ -116,6 +96,7 @@ SettingScreen::SettingScreen(Registry& registry, QWidget* parent)
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, queueRebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, queueRebuild);
     connect(registry.read(syncEnabledProvider), &HolderBase::changed, this, queueRebuild);
+    connect(registry.read(currentLanguageNameProvider), &HolderBase::changed, this, queueRebuild);
     bindRetranslate(this, [this] { rebuild(); });
 }
 
@@ -159,14 +140,13 @@ void SettingScreen::rebuild() {
     };
     const QString webHost = t.webAppUrl();
     const bool syncOn = m_registry.read(syncEnabledProvider)->state();
-    const AppLocale locale = LocaleSettings::instance().resolvedLocale();
 
     QList<std::pair<QString, QList<SettingsItem>>> sections;
     sections.append({t.personalization(),
                      {{svg("assets/icons/ui-multi/icon-color-pallet.svg", "settings_theme"), t.theme(),
                        palette.name, open(QStringLiteral("/settings/theme")), QStringLiteral("theme")},
                       {svg("assets/icons/ui-multi/icon-global.svg", "settings_language"), t.languages(),
-                       nativeLanguageName(locale), open(QStringLiteral("/settings/languages")),
+                       m_registry.read(currentLanguageNameProvider)->state(), open(QStringLiteral("/settings/languages")),
                        QStringLiteral("languages")}}});
     sections.append(
         {t.appSection(),

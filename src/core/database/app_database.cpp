@@ -1,0 +1,149 @@
+#include "core/database/app_database.h"
+
+#include "core/utils/paths.h"
+
+#include <QDir>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#ifdef __GLIBC__
+namespace {
+// Rows are built on the worker and freed on the UI thread. With a malloc arena of its own the
+// worker hands that memory back to the system and faults it in again for the next list, which
+// made listing a workspace two to three times slower than reading the same rows on one thread.
+// One arena for the process keeps freed memory ready for the worker's next allocation. The limit
+// only holds when set before the process starts its second thread, hence at static
+// initialisation.
+const bool g_singleArena = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
+} // namespace
+#endif
+
+DatabaseConnection DatabaseConnection::inDocuments() {
+    return DatabaseConnection();
+}
+
+DatabaseConnection DatabaseConnection::atPath(const QString& path) {
+    DatabaseConnection c;
+    c.m_path = path;
+    return c;
+}
+
+QString DatabaseConnection::resolvePath() const {
+    if (!m_path.isEmpty())
+        return m_path;
+    return QDir(Paths::documents()).filePath(QStringLiteral("tolvane_db.db"));
+}
+
+DatabaseConnection openConnection() {
+    return DatabaseConnection::inDocuments();
+}
+
+AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
+    : QObject(parent)
+    , m_worker([connection] { return open(connection); }) {
+}
+
+AppDatabase::~AppDatabase() {
+    for (QueryWatch* w : std::as_const(m_watches))
+        w->m_db = nullptr;
+}
+
+QList<const TableInfo*> AppDatabase::allSchemaEntities() {
+    QList<const TableInfo*> tables;
+    for (int i = 0; i < tableCount; ++i)
+        tables.append(&tableInfo(TableId(i)));
+    return tables;
+}
+
+void AppDatabase::resumeOnUiThread(TableMask changed, std::coroutine_handle<> handle) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, changed, handle] {
+            if (changed)
+                deliverChanges(changed);
+            handle.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDatabase::deliverChanges(TableMask changed) {
+    Q_EMIT tablesChanged(changed);
+    const QList<QueryWatch*> watches = m_watches;
+    for (QueryWatch* w : watches) {
+        if (m_watches.contains(w) && (w->tables() & changed))
+            w->trigger();
+    }
+}
+
+QCoro::Task<QList<SqlRow>> AppDatabase::customSelect(QString sql, QList<SqlValue> args) {
+    auto call = onWorker<QList<SqlRow>>(
+        [sql, args](WorkerContext& context) { return context.connection().queryOnce(sql, args); });
+    co_return co_await call;
+}
+
+QCoro::Task<> AppDatabase::customStatement(QString sql, QList<SqlValue> args) {
+    auto call =
+        onWorker<void>([sql, args](WorkerContext& context) { context.connection().runOnce(sql, args); });
+    co_await call;
+}
+
+QCoro::Task<> AppDatabase::batch(std::function<void(Batch&)> build) {
+    Batch batch;
+    build(batch);
+    auto call =
+        onWorker<void>([steps = std::move(batch.m_steps), tables = batch.m_tables](WorkerContext& context) {
+            SqliteConnection& db = context.connection();
+            db.run(db.cached(QStringLiteral("BEGIN IMMEDIATE")));
+            try {
+                for (const auto& step : steps)
+                    step(db);
+                db.run(db.cached(QStringLiteral("COMMIT")));
+            } catch (...) {
+                db.run(db.cached(QStringLiteral("ROLLBACK")));
+                throw;
+            }
+            context.report(tables);
+        });
+    co_await call;
+}
+
+void Batch::customStatement(const QString& sql, const QList<SqlValue>& args) {
+    m_steps.push_back([sql, args](SqliteConnection& db) { db.runOnce(sql, args); });
+}
+
+QCoro::Task<QList<Timing>> AppDatabase::getTimingsByWorkspaceAndDate(const QString& workspaceId,
+                                                                     const QString& date,
+                                                                     const std::optional<QString>& userId) {
+    Query<Timing> q;
+    q.where(TimingsTable::workspaceId, workspaceId).where(TimingsTable::date, date);
+    if (userId)
+        q.where(TimingsTable::userId, *userId);
+    return select(std::move(q));
+}
+
+QueryWatch::QueryWatch(AppDatabase* db, TableMask tables)
+    : m_db(db)
+    , m_tables(tables) {
+}
+
+QueryWatch::~QueryWatch() {
+    if (m_db)
+        m_db->m_watches.removeOne(this);
+}
+
+void QueryWatch::trigger() {
+    if (m_running) {
+        m_dirty = true;
+        return;
+    }
+    m_running = true;
+    m_start();
+}
+
+void QueryWatch::finished() {
+    m_running = false;
+    if (std::exchange(m_dirty, false))
+        trigger();
+}

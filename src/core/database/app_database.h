@@ -1,0 +1,310 @@
+#pragma once
+
+#include "core/database/database_connection.h"
+#include "core/database/database_worker.h"
+#include "core/database/tables.h"
+#include "core/database/watch_and_batch.h"
+
+#include <QObject>
+#include <coroutine>
+#include <optional>
+#include <qcorotask.h>
+
+// The application's one way into its SQLite file. Every operation is called on the UI thread,
+// returns at once and completes there; its SQL runs on the store's worker thread, which opens
+// the file (creating or upgrading the schema) before the first operation runs.
+//
+// Writes report the tables they changed: an insert always, an update or delete only when a row
+// changed, a batch all of its tables after it committed, raw statements never. Watched selects
+// of a reported table run again.
+class AppDatabase final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = 17;
+
+    explicit AppDatabase(DatabaseConnection connection, QObject* parent = nullptr);
+    ~AppDatabase() override;
+
+    // Table accessors, for the queries that holders build themselves.
+    NotesTable notes() const { return NotesTable(); }
+    GoalBooksTable goalBooks() const { return GoalBooksTable(); }
+    GoalsTable goals() const { return GoalsTable(); }
+    TimelinesTable timelines() const { return TimelinesTable(); }
+    TimingsTable timings() const { return TimingsTable(); }
+    SummariesTable summaries() const { return SummariesTable(); }
+    TimerHistoryTable timerHistory() const { return TimerHistoryTable(); }
+    TimerStateTableTable timerStateTable() const { return TimerStateTableTable(); }
+    TimerPausesTable timerPauses() const { return TimerPausesTable(); }
+    TimerTimelinesTable timerTimelines() const { return TimerTimelinesTable(); }
+    HomeRecordsTable homeRecords() const { return HomeRecordsTable(); }
+    SyncMetaTable syncMeta() const { return SyncMetaTable(); }
+    CustomThemesTable customThemes() const { return CustomThemesTable(); }
+    WorkspacesTable workspaces() const { return WorkspacesTable(); }
+    EventsTable events() const { return EventsTable(); }
+    AlarmsTable alarms() const { return AlarmsTable(); }
+    BoardsTable boards() const { return BoardsTable(); }
+    BoardItemsTable boardItems() const { return BoardItemsTable(); }
+    BoardConnectionsTable boardConnections() const { return BoardConnectionsTable(); }
+    WorkspaceMembersTable workspaceMembers() const { return WorkspaceMembersTable(); }
+    ChatMessagesTable chatMessages() const { return ChatMessagesTable(); }
+    PagesTable pages() const { return PagesTable(); }
+    DeviceSessionsTable deviceSessions() const { return DeviceSessionsTable(); }
+    InvitationsTable invitations() const { return InvitationsTable(); }
+    ActivityLogsTable activityLogs() const { return ActivityLogsTable(); }
+    // The 25 tables in creation order.
+    static QList<const TableInfo*> allSchemaEntities();
+
+    // ---- Raw SQL: nothing is reported to watched selects.
+    QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
+    QCoro::Task<> customStatement(QString sql, QList<SqlValue> args = {});
+    // Builds the statements on the calling thread, runs them in one transaction, reports their
+    // tables once after the commit. When a statement fails, nothing of the batch stays.
+    QCoro::Task<> batch(std::function<void(Batch&)> build);
+
+    // ---- Typed single-table operations.
+    // Validated as an insert; with InsertOrUpdate an existing row gets only the present columns.
+    template <typename C> QCoro::Task<qint64> insertRow(C c, InsertMode mode = InsertMode::InsertOrUpdate);
+    // Validated as an insert; rewrites the row with the change set's id: present columns take their
+    // value, absent columns with a default take the default. False when no row has the id.
+    template <typename C> QCoro::Task<bool> replaceRow(C c);
+    template <typename R> QCoro::Task<QList<R>> select(Query<R> query);
+    // Null when nothing matches; fails when more than one row matches.
+    template <typename R> QCoro::Task<std::optional<R>> selectSingle(Query<R> query);
+    template <typename R> QCoro::Task<int> deleteWhere(Query<R> query);
+    // Delivers the rows now and after every reported write to the query's table.
+    template <typename R>
+    std::unique_ptr<QueryWatch> watch(Query<R> query,
+                                      std::type_identity_t<std::function<void(const QList<R>&)>> onRows,
+                                      std::function<void(const QString&)> onError = {});
+
+    template <typename R> QCoro::Task<std::optional<R>> getById(const QString& id) {
+        return selectSingle(Query<R>().where(idColumn<R>(), id));
+    }
+    template <typename R> QCoro::Task<std::optional<R>> getByServerId(const QString& serverId) {
+        return selectSingle(Query<R>().where(textColumn<R>("server_id"), serverId));
+    }
+    template <typename R> QCoro::Task<int> deleteById(const QString& id) {
+        return deleteWhere(Query<R>().where(idColumn<R>(), id));
+    }
+    template <typename R> QCoro::Task<QList<R>> getAllForPush() {
+        return select(Query<R>().where(Column<bool>{int(R::tableInfo().id), column<R>("needs_push")}, true));
+    }
+    // Clears needs_push and nothing else; an unknown id changes nothing.
+    template <typename R> QCoro::Task<> markSynced(QString id);
+    // Rows of a workspace; with a user id only that user's rows (rows without a user never).
+    template <typename R>
+    QCoro::Task<QList<R>> getByWorkspace(const QString& workspaceId,
+                                         const std::optional<QString>& userId = {}) {
+        Query<R> q;
+        q.where(textColumn<R>("workspace_id"), workspaceId);
+        if (userId)
+            q.where(textColumn<R>("user_id"), *userId);
+        return select(std::move(q));
+    }
+
+    // ---- Record families.
+#define TOLVANE_SYNCED_FAMILY(Name, Rec, Comp, Plural, SyncName)                                             \
+    QCoro::Task<qint64> insert##Name(Comp c) {                                                               \
+        return insertRow(std::move(c));                                                                      \
+    }                                                                                                        \
+    QCoro::Task<QList<Rec>> getAll##Plural##ForPush() {                                                      \
+        return getAllForPush<Rec>();                                                                         \
+    }                                                                                                        \
+    QCoro::Task<> mark##SyncName##Synced(const QString& id) {                                                \
+        return markSynced<Rec>(id);                                                                          \
+    }
+#define TOLVANE_REPLACE(Rec, Comp)                                                                           \
+    QCoro::Task<bool> update##Rec(Comp c) {                                                                  \
+        return replaceRow(std::move(c));                                                                     \
+    }
+#define TOLVANE_DELETE(Rec)                                                                                  \
+    QCoro::Task<int> delete##Rec(const QString& id) {                                                        \
+        return deleteById<Rec>(id);                                                                          \
+    }
+#define TOLVANE_BY_SERVER_ID(Rec, Name)                                                                      \
+    QCoro::Task<std::optional<Rec>> Name(const QString& serverId) {                                          \
+        return getByServerId<Rec>(serverId);                                                                 \
+    }
+#define TOLVANE_BY_ID(Rec, Name)                                                                             \
+    QCoro::Task<std::optional<Rec>> Name(const QString& id) {                                                \
+        return getById<Rec>(id);                                                                             \
+    }
+#define TOLVANE_BY_WORKSPACE_AND_USER(Rec, Plural)                                                           \
+    QCoro::Task<QList<Rec>> get##Plural##ByWorkspace(const QString& workspaceId,                             \
+                                                     const std::optional<QString>& userId = {}) {            \
+        return getByWorkspace<Rec>(workspaceId, userId);                                                     \
+    }
+
+    TOLVANE_SYNCED_FAMILY(Note, Note, NotesCompanion, Notes, Note)
+    TOLVANE_REPLACE(Note, NotesCompanion)
+    TOLVANE_BY_ID(Note, getNote)
+    TOLVANE_BY_WORKSPACE_AND_USER(Note, Notes)
+    TOLVANE_DELETE(Note)
+
+    TOLVANE_SYNCED_FAMILY(Page, Page, PagesCompanion, Pages, Page)
+    TOLVANE_REPLACE(Page, PagesCompanion)
+    TOLVANE_BY_ID(Page, getPage)
+    TOLVANE_BY_WORKSPACE_AND_USER(Page, Pages)
+    TOLVANE_DELETE(Page)
+    TOLVANE_BY_SERVER_ID(Page, getPageByServerId)
+
+    TOLVANE_SYNCED_FAMILY(Summary, Summary, SummariesCompanion, Summaries, Summary)
+    TOLVANE_REPLACE(Summary, SummariesCompanion)
+    TOLVANE_BY_ID(Summary, getSummary)
+    TOLVANE_BY_WORKSPACE_AND_USER(Summary, Summaries)
+    TOLVANE_DELETE(Summary)
+
+    TOLVANE_SYNCED_FAMILY(Timeline, Timeline, TimelinesCompanion, Timelines, Timeline)
+    TOLVANE_REPLACE(Timeline, TimelinesCompanion)
+    TOLVANE_BY_WORKSPACE_AND_USER(Timeline, Timelines)
+    TOLVANE_DELETE(Timeline)
+    TOLVANE_BY_SERVER_ID(Timeline, getTimelineByServerId)
+
+    TOLVANE_SYNCED_FAMILY(Timing, Timing, TimingsCompanion, Timings, Timing)
+    TOLVANE_REPLACE(Timing, TimingsCompanion)
+    TOLVANE_BY_ID(Timing, getTiming)
+    TOLVANE_DELETE(Timing)
+    QCoro::Task<QList<Timing>> getTimingsByWorkspace(const QString& workspaceId) {
+        return getByWorkspace<Timing>(workspaceId);
+    }
+    // The date is a day key compared as text; a null user id lists every user's timings.
+    QCoro::Task<QList<Timing>> getTimingsByWorkspaceAndDate(const QString& workspaceId, const QString& date,
+                                                            const std::optional<QString>& userId);
+
+    TOLVANE_SYNCED_FAMILY(Event, Event, EventsCompanion, Events, Event)
+    TOLVANE_REPLACE(Event, EventsCompanion)
+    TOLVANE_BY_ID(Event, getEvent)
+    TOLVANE_BY_WORKSPACE_AND_USER(Event, Events)
+    TOLVANE_DELETE(Event)
+    TOLVANE_BY_SERVER_ID(Event, getEventByServerId)
+
+    TOLVANE_SYNCED_FAMILY(Alarm, Alarm, AlarmsCompanion, Alarms, Alarm)
+    TOLVANE_REPLACE(Alarm, AlarmsCompanion)
+    TOLVANE_BY_ID(Alarm, getAlarm)
+    TOLVANE_BY_WORKSPACE_AND_USER(Alarm, Alarms)
+    TOLVANE_DELETE(Alarm)
+    TOLVANE_BY_SERVER_ID(Alarm, getAlarmByServerId)
+
+    TOLVANE_SYNCED_FAMILY(GoalBook, GoalBook, GoalBooksCompanion, GoalBooks, GoalBook)
+    TOLVANE_REPLACE(GoalBook, GoalBooksCompanion)
+    TOLVANE_BY_ID(GoalBook, getGoalBookById)
+    TOLVANE_DELETE(GoalBook)
+    TOLVANE_BY_SERVER_ID(GoalBook, getGoalBookByServerId)
+    QCoro::Task<QList<GoalBook>> getGoalBooksByWorkspace(const QString& workspaceId) {
+        return getByWorkspace<GoalBook>(workspaceId);
+    }
+
+    TOLVANE_SYNCED_FAMILY(Goal, Goal, GoalsCompanion, Goals, Goal)
+    TOLVANE_REPLACE(Goal, GoalsCompanion)
+    TOLVANE_DELETE(Goal)
+    QCoro::Task<QList<Goal>> getGoals(const QString& goalBookId) {
+        return select(Query<Goal>().where(GoalsTable::goalBookId, goalBookId));
+    }
+
+    TOLVANE_SYNCED_FAMILY(Workspace, Workspace, WorkspacesCompanion, Workspaces, Workspace)
+    TOLVANE_REPLACE(Workspace, WorkspacesCompanion)
+    TOLVANE_BY_ID(Workspace, getWorkspace)
+    TOLVANE_DELETE(Workspace)
+    // Oldest first.
+    QCoro::Task<QList<Workspace>> getWorkspaces() {
+        return select(Query<Workspace>().orderBy(WorkspacesTable::createdAt));
+    }
+
+    TOLVANE_SYNCED_FAMILY(WorkspaceMember, WorkspaceMember, WorkspaceMembersCompanion, WorkspaceMembers,
+                          WorkspaceMember)
+    TOLVANE_REPLACE(WorkspaceMember, WorkspaceMembersCompanion)
+    TOLVANE_BY_ID(WorkspaceMember, getWorkspaceMember)
+    TOLVANE_DELETE(WorkspaceMember)
+    TOLVANE_BY_SERVER_ID(WorkspaceMember, getWorkspaceMemberByServerId)
+    QCoro::Task<QList<WorkspaceMember>> getWorkspaceMembers(const QString& workspaceId) {
+        return getByWorkspace<WorkspaceMember>(workspaceId);
+    }
+
+    TOLVANE_SYNCED_FAMILY(CustomTheme, CustomTheme, CustomThemesCompanion, CustomThemes, CustomTheme)
+    TOLVANE_REPLACE(CustomTheme, CustomThemesCompanion)
+    TOLVANE_BY_ID(CustomTheme, getCustomThemeById)
+    TOLVANE_DELETE(CustomTheme)
+    TOLVANE_BY_SERVER_ID(CustomTheme, getCustomThemeByServerId)
+    // Lowest order first.
+    QCoro::Task<QList<CustomTheme>> getCustomThemes() {
+        return select(Query<CustomTheme>().orderBy(CustomThemesTable::order));
+    }
+
+    TOLVANE_SYNCED_FAMILY(TimerHistory, TimerHistoryData, TimerHistoryCompanion, TimerHistory, TimerRun)
+    TOLVANE_BY_ID(TimerHistoryData, getTimerHistoryById)
+    TOLVANE_BY_SERVER_ID(TimerHistoryData, getTimerHistoryByServerId)
+    QCoro::Task<int> deleteTimerHistory(const QString& id) {
+        return deleteById<TimerHistoryData>(id);
+    }
+
+    TOLVANE_SYNCED_FAMILY(Pause, TimerPause, TimerPausesCompanion, TimerPauses, TimerPause)
+    TOLVANE_SYNCED_FAMILY(TimerTimeline, TimerTimeline, TimerTimelinesCompanion, TimerTimelines,
+                          TimerTimeline)
+    TOLVANE_SYNCED_FAMILY(HomeRecord, HomeRecord, HomeRecordsCompanion, HomeRecords, HomeRecord)
+
+    QCoro::Task<QList<Board>> getBoardsByWorkspace(const QString& workspaceId) {
+        return getByWorkspace<Board>(workspaceId);
+    }
+    TOLVANE_DELETE(Board)
+
+#undef TOLVANE_SYNCED_FAMILY
+#undef TOLVANE_REPLACE
+#undef TOLVANE_DELETE
+#undef TOLVANE_BY_SERVER_ID
+#undef TOLVANE_BY_ID
+#undef TOLVANE_BY_WORKSPACE_AND_USER
+
+    // ---- Sync cursor, clearing and the activity log.
+    QCoro::Task<std::optional<QString>> getLastSyncedAt();
+    QCoro::Task<> setLastSyncedAt(QString cursor);
+    QCoro::Task<int> resetSyncMeta();
+    // Empties every record table except sync_meta and activity_logs, one statement per table.
+    QCoro::Task<> clearAllData();
+    QCoro::Task<qint64> insertActivityLog(ActivityLogsCompanion c) {
+        return insertRow(std::move(c));
+    }
+    QCoro::Task<QList<ActivityLog>> getUnsentActivityLogs();
+    QCoro::Task<> markActivityLogSent(QString id);
+    // The 50 latest, newest first.
+    QCoro::Task<QList<ActivityLog>> getRecentActivityLogs();
+
+Q_SIGNALS:
+    // Emitted on the UI thread for every change report.
+    void tablesChanged(TableMask tables);
+
+private:
+    friend class QueryWatch;
+    template <typename T, typename Fn> class WorkerCall;
+
+    // Runs `fn(WorkerContext&)` on the worker; co_await the result on the UI thread.
+    template <typename T, typename Fn> WorkerCall<T, Fn> onWorker(Fn fn) {
+        return WorkerCall<T, Fn>(this, std::move(fn));
+    }
+    void resumeOnUiThread(TableMask changed, std::coroutine_handle<> handle);
+    void deliverChanges(TableMask changed);
+
+    template <typename R> static int column(const char* sqlName) {
+        const int i = R::tableInfo().indexOfSql(sqlName);
+        Q_ASSERT_X(i >= 0, "AppDatabase", sqlName);
+        return i;
+    }
+    template <typename R> static Column<QString> textColumn(const char* sqlName) {
+        return {int(R::tableInfo().id), column<R>(sqlName)};
+    }
+    template <typename R> static Column<QString> idColumn() {
+        return {int(R::tableInfo().id), 0};
+    }
+
+    // The opening: creation of a new file, upgrade of an older one, then the version.
+    static std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection);
+    static void createSchema(SqliteConnection& db);
+    static void _insertDefaultWorkspace(SqliteConnection& db);
+    static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
+    static void upgrade(SqliteConnection& db, int from, int to);
+
+    DatabaseWorker m_worker;
+    QList<QueryWatch*> m_watches;
+};
+
+#include "core/database/app_database_impl.h"

@@ -1,0 +1,152 @@
+#pragma once
+
+// Template bodies of AppDatabase; included at the end of app_database.h only.
+
+#include <exception>
+#include <type_traits>
+
+// The awaitable of one worker job: posts the job when the coroutine suspends and resumes the
+// coroutine on the UI thread once the job ran, after the job's change report was delivered.
+template <typename T, typename Fn> class AppDatabase::WorkerCall {
+public:
+    WorkerCall(AppDatabase* db, Fn fn)
+        : m_db(db)
+        , m_fn(std::move(fn)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_db->m_worker.post([this, handle](WorkerContext& context) {
+            try {
+                if constexpr (std::is_void_v<T>)
+                    m_fn(context);
+                else
+                    m_value.emplace(m_fn(context));
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            m_db->resumeOnUiThread(context.takeChanged(), handle);
+        });
+    }
+    T await_resume() {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*m_value);
+    }
+
+private:
+    struct Empty {};
+    AppDatabase* m_db;
+    Fn m_fn;
+    std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> m_value;
+    std::exception_ptr m_error;
+};
+
+template <typename C> QCoro::Task<qint64> AppDatabase::insertRow(C c, InsertMode mode) {
+    validateOrThrow(c, true);
+    auto call =
+        onWorker<qint64>([mask = presentMask(c), values = presentValues(c), mode](WorkerContext& context) {
+            const TableInfo& info = C::tableInfo();
+            const qint64 rowId = Statements::insert(context.connection(), info, mask, values, mode);
+            context.report(info.id);
+            return rowId;
+        });
+    co_return co_await call;
+}
+
+template <typename C> QCoro::Task<bool> AppDatabase::replaceRow(C c) {
+    validateOrThrow(c, true);
+    auto call = onWorker<bool>([mask = presentMask(c), values = presentValues(c)](WorkerContext& context) {
+        const TableInfo& info = C::tableInfo();
+        const bool changed = Statements::replace(context.connection(), info, mask, values) > 0;
+        if (changed)
+            context.report(info.id);
+        return changed;
+    });
+    co_return co_await call;
+}
+
+template <typename R> QCoro::Task<QList<R>> AppDatabase::select(Query<R> query) {
+    auto call =
+        onWorker<QList<R>>([sql = query.selectSql(), args = query.selectArguments()](WorkerContext& context) {
+            SqliteConnection& db = context.connection();
+            QList<R> rows;
+            // Lists are mostly reloaded with the same query: sizing the list from the last result
+            // spares the growth steps that copy every row already read.
+            int& expected = db.rowCountHint(sql);
+            rows.reserve(expected);
+            db.forEachRow(db.cached(sql), args,
+                          [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
+            expected = int(rows.size());
+            return rows;
+        });
+    co_return co_await call;
+}
+
+template <typename R> QCoro::Task<std::optional<R>> AppDatabase::selectSingle(Query<R> query) {
+    // Asking for two rows is enough to tell "one" from "more than one".
+    query.limit(2);
+    QCoro::Task<QList<R>> pending = select(std::move(query));
+    const QList<R> rows = co_await std::move(pending);
+    if (rows.size() > 1)
+        throw DatabaseError(QStringLiteral("Expected at most one row of ") + R::tableInfo().name() +
+                            QStringLiteral(", found more"));
+    co_return rows.isEmpty() ? std::nullopt : std::optional<R>(rows.first());
+}
+
+template <typename R> QCoro::Task<int> AppDatabase::deleteWhere(Query<R> query) {
+    auto call = onWorker<int>([sql = query.deleteSql(), args = query.arguments()](WorkerContext& context) {
+        SqliteConnection& db = context.connection();
+        const int deleted = db.run(db.cached(sql), args);
+        if (deleted > 0)
+            context.report(R::tableInfo().id);
+        return deleted;
+    });
+    co_return co_await call;
+}
+
+template <typename R> QCoro::Task<> AppDatabase::markSynced(QString id) {
+    auto call = onWorker<void>([id](WorkerContext& context) {
+        const TableInfo& info = R::tableInfo();
+        SqliteConnection& db = context.connection();
+        sqlite3_stmt* stmt = db.cached(Statements::key(Statements::Op::MarkSynced, info), [&] {
+            return QStringLiteral("UPDATE \"") + info.name() +
+                   QStringLiteral("\" SET \"needs_push\" = 0 WHERE \"id\" = ?");
+        });
+        if (db.run(stmt, {SqlValue(id)}) > 0)
+            context.report(info.id);
+    });
+    ;
+    co_await call;
+}
+
+template <typename R>
+std::unique_ptr<QueryWatch>
+AppDatabase::watch(Query<R> query, std::type_identity_t<std::function<void(const QList<R>&)>> onRows,
+                   std::function<void(const QString&)> onError) {
+    std::unique_ptr<QueryWatch> handle(new QueryWatch(this, tableBit(query.table)));
+    QPointer<QueryWatch> guard(handle.get());
+    handle->m_start = [this, query, onRows, onError, guard] {
+        [](AppDatabase* db, Query<R> q, std::function<void(const QList<R>&)> deliver,
+           std::function<void(const QString&)> fail, QPointer<QueryWatch> watch) -> QCoro::Task<> {
+            std::optional<QList<R>> rows;
+            QString error;
+            try {
+                rows = co_await db->select(std::move(q));
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            if (!watch)
+                co_return;
+            if (rows)
+                deliver(*rows);
+            else if (fail)
+                fail(error);
+            if (watch)
+                watch->finished();
+        }(this, query, onRows, onError, guard);
+    };
+    m_watches.append(handle.get());
+    handle->trigger();
+    return handle;
+}

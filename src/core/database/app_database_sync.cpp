@@ -1,0 +1,85 @@
+#include "core/database/app_database.h"
+#include "core/utils/clock.h"
+
+namespace {
+const QString singleton = QStringLiteral("singleton");
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::getLastSyncedAt() {
+    QCoro::Task<std::optional<SyncMetaData>> pending = getById<SyncMetaData>(singleton);
+    const std::optional<SyncMetaData> row = co_await std::move(pending);
+    co_return row ? row->lastSyncedAt : std::nullopt;
+}
+
+QCoro::Task<> AppDatabase::setLastSyncedAt(QString cursor) {
+    SyncMetaCompanion c;
+    c.id = singleton;
+    c.lastSyncedAt = cursor;
+    c.updatedAt = DbDateTime(Clock::current().now());
+    QCoro::Task<qint64> pending = insertRow(std::move(c));
+    co_await std::move(pending);
+}
+
+QCoro::Task<int> AppDatabase::resetSyncMeta() {
+    return deleteById<SyncMetaData>(singleton);
+}
+
+QCoro::Task<> AppDatabase::clearAllData() {
+    // One statement per table, each awaited: not atomic, by design of the sign-out.
+    static const TableId order[] = {
+        TableId::Notes,
+        TableId::Goals,
+        TableId::GoalBooks,
+        TableId::Timelines,
+        TableId::Timings,
+        TableId::Summaries,
+        TableId::TimerHistory,
+        TableId::TimerStateTable,
+        TableId::TimerPauses,
+        TableId::TimerTimelines,
+        TableId::HomeRecords,
+        TableId::CustomThemes,
+        TableId::Workspaces,
+        TableId::Events,
+        TableId::Alarms,
+        TableId::Boards,
+        TableId::BoardItems,
+        TableId::BoardConnections,
+        TableId::WorkspaceMembers,
+        TableId::ChatMessages,
+        TableId::Pages,
+        TableId::DeviceSessions,
+        TableId::Invitations,
+    };
+    for (TableId table : order) {
+        auto call = onWorker<void>([table](WorkerContext& context) {
+            SqliteConnection& db = context.connection();
+            const TableInfo& info = tableInfo(table);
+            const QString sql = QStringLiteral("DELETE FROM \"") + info.name() + QLatin1Char('"');
+            if (db.run(db.cached(sql)) > 0)
+                context.report(table);
+        });
+        ;
+        co_await call;
+    }
+}
+
+QCoro::Task<QList<ActivityLog>> AppDatabase::getUnsentActivityLogs() {
+    return select(Query<ActivityLog>().where(ActivityLogsTable::sent, false));
+}
+
+QCoro::Task<> AppDatabase::markActivityLogSent(QString id) {
+    auto call = onWorker<void>([id](WorkerContext& context) {
+        SqliteConnection& db = context.connection();
+        const QString sql = QStringLiteral("UPDATE \"activity_logs\" SET \"sent\" = 1 WHERE \"id\" = ?");
+        if (db.run(db.cached(sql), {SqlValue(id)}) > 0)
+            context.report(TableId::ActivityLogs);
+    });
+    ;
+    co_await call;
+}
+
+QCoro::Task<QList<ActivityLog>> AppDatabase::getRecentActivityLogs() {
+    return select(
+        Query<ActivityLog>().orderBy(ActivityLogsTable::timestamp, SortOrder::Descending).limit(50));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/database/sqlite_connection.h"
+#include "core/database/table.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+
+// What a job sees on the worker: the connection (opened by the first job) and the set of
+// tables its writes changed.
+class WorkerContext {
+public:
+    // Throws the opening's error when the file could not be opened.
+    SqliteConnection& connection();
+    void report(TableId table) { m_changed |= tableBit(table); }
+    void report(TableMask tables) { m_changed |= tables; }
+    TableMask takeChanged() { return std::exchange(m_changed, 0); }
+
+private:
+    friend class DatabaseWorker;
+    SqliteConnection* m_connection = nullptr;
+    std::exception_ptr m_openError;
+    TableMask m_changed = 0;
+};
+
+// The store's background thread: owns the only SQLite connection and runs posted jobs one at a
+// time, in the order they were posted. The connection is opened by `open` before the first job
+// runs; operations posted while it opens wait behind it.
+class DatabaseWorker final {
+public:
+    using Job = std::function<void(WorkerContext&)>;
+    using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
+
+    explicit DatabaseWorker(Opener open);
+    // Runs what is still queued, then closes the connection and ends the thread.
+    ~DatabaseWorker();
+    DatabaseWorker(const DatabaseWorker&) = delete;
+    DatabaseWorker& operator=(const DatabaseWorker&) = delete;
+
+    void post(Job job);
+
+private:
+    void loop();
+
+    Opener m_open;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::deque<Job> m_queue;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <compare>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+// One value as SQLite stores it: NULL, a 64-bit integer, a double or a text.
+class SqlValue {
+public:
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) {}
+    SqlValue(int v)
+        : m_v(qint64(v)) {}
+    SqlValue(qint64 v)
+        : m_v(v) {}
+    SqlValue(double v)
+        : m_v(v) {}
+    SqlValue(QString v)
+        : m_v(std::move(v)) {}
+    SqlValue(const char* v)
+        : m_v(QString::fromUtf8(v)) {}
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
+    bool isInteger() const { return std::holds_alternative<qint64>(m_v); }
+    bool isReal() const { return std::holds_alternative<double>(m_v); }
+    bool isText() const { return std::holds_alternative<QString>(m_v); }
+
+    // Kind conversions of the store: an integer column reads a REAL truncated toward zero and a
+    // text only when it is a decimal integer (else ok = false).
+    qint64 toInteger(bool* ok = nullptr) const;
+    double toReal() const;
+    // The stored value's text form (an integer 5 reads as "5").
+    QString toText() const;
+    // For logs and test failures.
+    QString debugText() const;
+
+    bool operator==(const SqlValue& other) const = default;
+
+private:
+    std::variant<std::monostate, qint64, double, QString> m_v;
+};
+
+// One result row of a custom select: values by column name.
+class SqlRow {
+public:
+    SqlRow() = default;
+    SqlRow(std::shared_ptr<const QStringList> names, QList<SqlValue> values)
+        : m_names(std::move(names))
+        , m_values(std::move(values)) {}
+
+    // NULL when the row has no such column.
+    SqlValue value(const QString& name) const;
+    bool contains(const QString& name) const;
+    const SqlValue& at(int index) const { return m_values.at(index); }
+    int size() const { return int(m_values.size()); }
+    QStringList names() const { return m_names ? *m_names : QStringList(); }
+
+private:
+    std::shared_ptr<const QStringList> m_names;
+    QList<SqlValue> m_values;
+};
+
+// A stored date-time: an instant kept as milliseconds since the Unix epoch and handed out in
+// local time. Building a local QDateTime costs a time-zone lookup, so rows keep the number and
+// convert only when a caller asks.
+class DbDateTime {
+public:
+    DbDateTime() = default;
+    DbDateTime(const QDateTime& dt)
+        : m_ms(dt.toMSecsSinceEpoch()) {}
+    static DbDateTime fromMSecsSinceEpoch(qint64 ms) {
+        DbDateTime d;
+        d.m_ms = ms;
+        return d;
+    }
+    static DbDateTime fromSecsSinceEpoch(qint64 s) { return fromMSecsSinceEpoch(s * 1000); }
+
+    qint64 toMSecsSinceEpoch() const { return m_ms; }
+    // Whole seconds as stored: the milliseconds divided by 1000, truncated toward zero.
+    qint64 toStoredSeconds() const { return m_ms / 1000; }
+    QDateTime toLocal() const { return QDateTime::fromMSecsSinceEpoch(m_ms); }
+    operator QDateTime() const { return toLocal(); }
+    QString toString() const { return toLocal().toString(Qt::ISODateWithMs); }
+
+    auto operator<=>(const DbDateTime&) const = default;
+
+private:
+    qint64 m_ms = 0;
+};
+
+size_t qHash(const SqlValue& value, size_t seed = 0);
+size_t qHash(const DbDateTime& value, size_t seed = 0);
+
+// Every failure of the store: SQLite errors, mapping errors and invalid change sets.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString())
+        , m_code(code) {}
+    QString message() const { return QString::fromStdString(what()); }
+    // SQLite's result code, 0 for errors of the store itself.
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// A change set that failed validation; no statement ran.
+class InvalidDataError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};

@@ -1,0 +1,255 @@
+#pragma once
+
+#include "core/database/column.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <span>
+
+// The 25 tables in the order the store declares and creates them.
+enum class TableId : int {
+    Notes,
+    GoalBooks,
+    Goals,
+    Timelines,
+    Timings,
+    Summaries,
+    TimerHistory,
+    TimerStateTable,
+    TimerPauses,
+    TimerTimelines,
+    HomeRecords,
+    SyncMeta,
+    CustomThemes,
+    Workspaces,
+    Events,
+    Alarms,
+    Boards,
+    BoardItems,
+    BoardConnections,
+    WorkspaceMembers,
+    ChatMessages,
+    Pages,
+    DeviceSessions,
+    Invitations,
+    ActivityLogs,
+};
+inline constexpr int tableCount = 25;
+
+// A set of tables, as carried by change reports.
+using TableMask = quint32;
+constexpr TableMask tableBit(TableId id) {
+    return TableMask(1) << int(id);
+}
+
+// Everything the store knows about one table, fixed at compile time.
+struct TableInfo {
+    TableId id;
+    const char* sqlName;
+    const char* recordName;
+    const char* companionName;
+    const ColumnDef* columnDefs;
+    int columnCount;
+
+    std::span<const ColumnDef> columns() const { return {columnDefs, size_t(columnCount)}; }
+    QString name() const { return QString::fromLatin1(sqlName); }
+    // The CREATE TABLE IF NOT EXISTS statement of a table created whole.
+    QString createSql() const;
+    int indexOfSql(const char* sqlColumn) const;
+};
+
+// The table declarations in creation order.
+const TableInfo& tableInfo(TableId id);
+
+// Base of the table descriptors (NotesTable and kin): the table under its own name or an alias.
+class TableDescriptor {
+public:
+    const TableInfo& info() const { return *m_info; }
+    QString sqlName() const { return m_info->name(); }
+    // The name the table goes by: the alias when one was given.
+    QString actualName() const { return m_alias.isEmpty() ? sqlName() : m_alias; }
+    QString alias() const { return m_alias; }
+    QStringList primaryKey() const { return {QStringLiteral("id")}; }
+
+    bool operator==(const TableDescriptor& o) const {
+        return m_info == o.m_info && actualName() == o.actualName();
+    }
+
+protected:
+    TableDescriptor(const TableInfo& info, QString alias)
+        : m_info(&info)
+        , m_alias(std::move(alias)) {}
+
+private:
+    const TableInfo* m_info;
+    QString m_alias;
+};
+size_t qHash(const TableDescriptor& t, size_t seed = 0);
+
+// The values a change set will bind, by SQL column name, in column order.
+class ColumnMap {
+public:
+    void insert(const QString& column, const SqlValue& value) { m_entries.append({column, value}); }
+    QStringList keys() const;
+    SqlValue value(const QString& column) const;
+    bool contains(const QString& column) const;
+    int size() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool operator==(const ColumnMap& o) const { return m_entries == o.m_entries; }
+
+private:
+    QList<QPair<QString, SqlValue>> m_entries;
+};
+
+struct ValidationFailure {
+    QString field;
+    QString message;
+    bool operator==(const ValidationFailure&) const = default;
+};
+
+namespace TableSupport {
+QString notNullableMessage();
+QString requiredMessage();
+// "Sorry, <text> cannot be used for that because: \n• field: message\n..."
+QString invalidDataMessage(const QString& changeSetText, const QList<ValidationFailure>& failures);
+[[noreturn]] void throwMappingError(const TableInfo& info, int column, bool wasNull);
+
+inline QJsonValue jsonValue(const QString& v) {
+    return v;
+}
+inline QJsonValue jsonValue(qint64 v) {
+    return QJsonValue(v);
+}
+inline QJsonValue jsonValue(double v) {
+    return v;
+}
+inline QJsonValue jsonValue(bool v) {
+    return v;
+}
+inline QJsonValue jsonValue(const DbDateTime& v) {
+    return QJsonValue(v.toMSecsSinceEpoch());
+}
+template <typename T> QJsonValue jsonValue(const std::optional<T>& v) {
+    return v ? jsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+template <typename T> void readField(const TableInfo& info, int i, const SqlValue& v, T& out) {
+    if (v.isNull())
+        throwMappingError(info, i, true);
+    if (!fromSql(v, out))
+        throwMappingError(info, i, false);
+}
+template <typename T> void readField(const TableInfo& info, int i, const SqlValue& v, std::optional<T>& out) {
+    if (v.isNull()) {
+        out.reset();
+        return;
+    }
+    T value{};
+    if (!fromSql(v, value))
+        throwMappingError(info, i, false);
+    out = std::move(value);
+}
+} // namespace TableSupport
+
+// Row records: built from values in column order, mapped from named rows, JSON and text forms.
+template <typename R> R mapValues(std::span<const SqlValue> values) {
+    const TableInfo& info = R::tableInfo();
+    R r;
+    r.visit([&](int i, auto& field) { TableSupport::readField(info, i, values[i], field); });
+    return r;
+}
+
+// Reads a named result row; with a prefix the columns are looked up as "prefix.column".
+template <typename R> R mapRow(const SqlRow& row, const QString& prefix = {}) {
+    const TableInfo& info = R::tableInfo();
+    const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
+    QList<SqlValue> values;
+    values.reserve(info.columnCount);
+    for (const ColumnDef& c : info.columns())
+        values.append(row.value(p + QLatin1String(c.sql)));
+    return mapValues<R>(values);
+}
+
+template <typename R> QJsonObject recordJson(const R& r) {
+    const TableInfo& info = R::tableInfo();
+    QJsonObject o;
+    r.visit([&](int i, const auto& field) {
+        o.insert(QLatin1String(info.columnDefs[i].field), TableSupport::jsonValue(field));
+    });
+    return o;
+}
+
+template <typename R> QString recordText(const R& r) {
+    const TableInfo& info = R::tableInfo();
+    QString s = QLatin1String(info.recordName) + QLatin1Char('(');
+    r.visit([&](int i, const auto& field) {
+        if (i > 0)
+            s += QStringLiteral(", ");
+        s += QLatin1String(info.columnDefs[i].field) + QStringLiteral(": ") + valueText(field);
+    });
+    return s + QLatin1Char(')');
+}
+
+template <typename R> size_t recordHash(const R& r, size_t seed) {
+    QtPrivate::QHashCombine combine;
+    r.visit([&](int, const auto& field) {
+        if constexpr (requires { field.has_value(); })
+            seed = field ? combine(seed, *field) : combine(seed, 0);
+        else
+            seed = combine(seed, field);
+    });
+    return seed;
+}
+
+// Change sets: bitmask of present fields, column map, text form and validation.
+template <typename C> quint64 presentMask(const C& c) {
+    quint64 mask = 0;
+    c.visit([&](int i, const auto& field) {
+        if (field.isPresent())
+            mask |= quint64(1) << i;
+    });
+    return mask;
+}
+
+template <typename C> ColumnMap columnMapOf(const C& c) {
+    const TableInfo& info = C::tableInfo();
+    ColumnMap map;
+    c.visit([&](int i, const auto& field) {
+        if (field.isPresent())
+            map.insert(QLatin1String(info.columnDefs[i].sql), field.sql());
+    });
+    return map;
+}
+
+template <typename C> QString companionText(const C& c) {
+    const TableInfo& info = C::tableInfo();
+    QString s = QLatin1String(info.companionName) + QLatin1Char('(');
+    c.visit([&](int i, const auto& field) {
+        s += QLatin1String(info.columnDefs[i].field) + QStringLiteral(": ") + field.text() +
+             QStringLiteral(", ");
+    });
+    return s + QStringLiteral("rowid: ") + c.rowid.text() + QLatin1Char(')');
+}
+
+template <typename C> QList<ValidationFailure> validationFailures(const C& c, bool inserting) {
+    const TableInfo& info = C::tableInfo();
+    QList<ValidationFailure> failures;
+    c.visit([&](int i, const auto& field) {
+        const ColumnDef& def = info.columnDefs[i];
+        if (field.isPresent()) {
+            if (field.isNull() && !def.nullable)
+                failures.append({QLatin1String(def.field), TableSupport::notNullableMessage()});
+        } else if (inserting && def.requiredAtInsert()) {
+            failures.append({QLatin1String(def.field), TableSupport::requiredMessage()});
+        }
+    });
+    return failures;
+}
+
+// Throws InvalidDataError when the change set cannot be written.
+template <typename C> void validateOrThrow(const C& c, bool inserting) {
+    const QList<ValidationFailure> failures = validationFailures(c, inserting);
+    if (!failures.isEmpty())
+        throw InvalidDataError(TableSupport::invalidDataMessage(c.toString(), failures));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/database/query.h"
+#include "core/database/statements.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class AppDatabase;
+
+// A select that runs again whenever a write reports one of its tables. Destroying the handle
+// stops the watching; a result still on its way is then dropped.
+class QueryWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    ~QueryWatch() override;
+    TableMask tables() const { return m_tables; }
+
+private:
+    friend class AppDatabase;
+    QueryWatch(AppDatabase* db, TableMask tables);
+    // Reports arriving while a run is on its way lead to one more run after it.
+    void trigger();
+    void finished();
+
+    QPointer<AppDatabase> m_db;
+    TableMask m_tables;
+    std::function<void()> m_start;
+    bool m_running = false;
+    bool m_dirty = false;
+};
+
+// Statements that run on the worker inside one transaction: all of them or none.
+class Batch {
+public:
+    template <typename C> void insert(const C& c, InsertMode mode = InsertMode::InsertOrUpdate) {
+        validateOrThrow(c, true);
+        const TableInfo* info = &C::tableInfo();
+        m_steps.push_back([info, mask = presentMask(c), values = presentValues(c), mode](
+                              SqliteConnection& db) { Statements::insert(db, *info, mask, values, mode); });
+        m_tables |= tableBit(info->id);
+    }
+    template <typename C> void replace(const C& c) {
+        validateOrThrow(c, true);
+        const TableInfo* info = &C::tableInfo();
+        m_steps.push_back([info, mask = presentMask(c), values = presentValues(c)](SqliteConnection& db) {
+            Statements::replace(db, *info, mask, values);
+        });
+        m_tables |= tableBit(info->id);
+    }
+    template <typename R> void deleteWhere(const Query<R>& query) {
+        m_steps.push_back([sql = query.deleteSql(), args = query.arguments()](SqliteConnection& db) {
+            db.run(db.cached(sql), args);
+        });
+        m_tables |= tableBit(query.table);
+    }
+    // Raw statements report no table.
+    void customStatement(const QString& sql, const QList<SqlValue>& args = {});
+
+    bool isEmpty() const { return m_steps.empty(); }
+
+private:
+    friend class AppDatabase;
+    std::vector<std::function<void(SqliteConnection&)>> m_steps;
+    TableMask m_tables = 0;
+};

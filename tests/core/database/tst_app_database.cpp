@@ -1,0 +1,277 @@
+#include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
+#include "support/fake_clock.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using TestSupport::run;
+
+namespace {
+int userVersion(AppDatabase& db) {
+    return int(run(db.customSelect(QStringLiteral("PRAGMA user_version"))).at(0).at(0).toInteger());
+}
+
+QStringList tableNames(AppDatabase& db) {
+    QStringList names;
+    for (const SqlRow& r : run(db.customSelect(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"))))
+        names << r.value(QStringLiteral("name")).toText();
+    return names;
+}
+
+NotesCompanion note(const QString& id, const QString& workspace = QStringLiteral("ws1")) {
+    NotesCompanion c;
+    c.id = id;
+    c.workspaceId = workspace;
+    c.title = QStringLiteral("Title ") + id;
+    c.content = QStringLiteral("body");
+    c.deltaJson = QStringLiteral("[]");
+    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+    return c;
+}
+
+ChatMessagesCompanion message(const QString& id) {
+    ChatMessagesCompanion c;
+    c.id = id;
+    c.workspaceId = QStringLiteral("ws1");
+    c.senderId = QStringLiteral("u1");
+    c.senderName = QStringLiteral("Ann");
+    c.content = QStringLiteral("hi");
+    c.sentAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+    c.isLocal = false;
+    return c;
+}
+
+// Writes a file the way an older or newer build left it, without the store.
+void writeRawFile(const QString& path, const QStringList& statements) {
+    SqliteConnection raw(path);
+    for (const QString& s : statements)
+        raw.runOnce(s);
+}
+} // namespace
+
+class AppDatabaseTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newFileGetsSchemaVersionAndDefaultWorkspace() {
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 30, 15, 250)));
+        TestStore store;
+        QVERIFY(!QFile::exists(store.filePath()));
+        const QList<Workspace> workspaces = run(store->getWorkspaces());
+        QVERIFY(QFile::exists(store.filePath()));
+
+        QCOMPARE(workspaces.size(), 1);
+        const Workspace& ws = workspaces.first();
+        QVERIFY(ws.id.startsWith(QStringLiteral("ws_default_")));
+        QCOMPARE(ws.name, QStringLiteral("Personal"));
+        QCOMPARE(ws.icon, QStringLiteral("home"));
+        QCOMPARE(ws.color, QStringLiteral("#5B4EE8"));
+        QCOMPARE(ws.description, QStringLiteral("Your personal workspace"));
+        QVERIFY(ws.isPinned);
+        QVERIFY(ws.needsPush);
+        QVERIFY(!ws.serverId && !ws.updatedAt);
+        QCOMPARE(ws.createdAt.toMSecsSinceEpoch(), clock.nowMs() / 1000 * 1000);
+        QCOMPARE(userVersion(store.db()), 17);
+
+        // Exactly the 25 tables, in creation order, each stored with its declared statement.
+        QStringList expected;
+        for (const TableInfo* t : AppDatabase::allSchemaEntities())
+            expected << t->name();
+        QCOMPARE(tableNames(store.db()), expected);
+        for (const TableInfo* t : AppDatabase::allSchemaEntities()) {
+            const QList<SqlRow> rows = run(store->customSelect(
+                QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {SqlValue(t->name())}));
+            QString declared = t->createSql();
+            declared.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+            declared.chop(1); // SQLite keeps the statement without its ";"
+            QCOMPARE(rows.at(0).value(QStringLiteral("sql")).toText(), declared);
+        }
+    }
+
+    void fileAtCurrentVersionRunsNoSchemaStatement() {
+        TestStore store;
+        writeRawFile(store.filePath(),
+                     {QStringLiteral("CREATE TABLE workspaces (id TEXT, created_at INTEGER)"),
+                      QStringLiteral("PRAGMA user_version = 17")});
+        QVERIFY(run(store->customSelect(QStringLiteral("SELECT * FROM workspaces"))).isEmpty());
+        QCOMPARE(tableNames(store.db()), QStringList{QStringLiteral("workspaces")});
+    }
+
+    void fileAboveCurrentVersionIsOnlyRestamped() {
+        TestStore store;
+        writeRawFile(store.filePath(), {QStringLiteral("CREATE TABLE later (id TEXT)"),
+                                        QStringLiteral("INSERT INTO later VALUES ('kept')"),
+                                        QStringLiteral("PRAGMA user_version = 18")});
+        QCOMPARE(userVersion(store.db()), 17);
+        QCOMPARE(tableNames(store.db()), QStringList{QStringLiteral("later")});
+        QCOMPARE(run(store->customSelect(QStringLiteral("SELECT id FROM later"))).size(), 1);
+    }
+
+    void operationsIssuedDuringTheOpeningShareIt() {
+        TestStore store;
+        QCoro::Task<QList<Workspace>> first = store->getWorkspaces();
+        QCoro::Task<qint64> second = store->insertNote(note(QStringLiteral("n1")));
+        QCoro::Task<QList<Workspace>> third = store->getWorkspaces();
+        QCOMPARE(run(std::move(first)).size(), 1);
+        QVERIFY(run(std::move(second)) > 0);
+        QCOMPARE(run(std::move(third)).size(), 1);
+        QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
+    }
+
+    void failedOpeningFailsTheOperations() {
+        TestStore store;
+        // A folder where the file should be: SQLite cannot open it.
+        QVERIFY(QDir().mkpath(store.filePath()));
+        for (int i = 0; i < 2; ++i) {
+            try {
+                run(store->getWorkspaces());
+                QFAIL("the opening should have failed");
+            } catch (const DatabaseError& e) {
+                QVERIFY(e.message().contains(QStringLiteral("tolvane_db.db")));
+            }
+        }
+    }
+
+    void changeReportsFollowTheRules() {
+        TestStore store;
+        run(store->getWorkspaces());
+        QSignalSpy spy(&store.db(), &AppDatabase::tablesChanged);
+        auto reported = [&spy] {
+            TableMask all = 0;
+            for (const QList<QVariant>& args : std::as_const(spy))
+                all |= args.at(0).value<TableMask>();
+            spy.clear();
+            return all;
+        };
+        const TableMask notes = tableBit(TableId::Notes);
+
+        run(store->insertNote(note(QStringLiteral("n1"))));
+        QCOMPARE(reported(), notes);
+        run(store->insertNote(note(QStringLiteral("n1")))); // updates, still reports
+        QCOMPARE(reported(), notes);
+        QCOMPARE(run(store->updateNote(note(QStringLiteral("missing")))), false);
+        QCOMPARE(run(store->deleteNote(QStringLiteral("missing"))), 0);
+        run(store->markNoteSynced(QStringLiteral("missing")));
+        QCOMPARE(reported(), TableMask(0));
+        QCOMPARE(run(store->updateNote(note(QStringLiteral("n1")))), true);
+        QCOMPARE(reported(), notes);
+        run(store->markNoteSynced(QStringLiteral("n1")));
+        QCOMPARE(reported(), notes);
+        run(store->customStatement(QStringLiteral("DELETE FROM notes")));
+        run(store->customSelect(QStringLiteral("SELECT * FROM notes")));
+        QCOMPARE(reported(), TableMask(0));
+        run(store->batch([](Batch& b) {
+            b.insert(message(QStringLiteral("m1")), InsertMode::InsertOrIgnore);
+            b.insert(note(QStringLiteral("n2")));
+        }));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(reported(), notes | tableBit(TableId::ChatMessages));
+    }
+
+    void failedBatchLeavesNothing() {
+        TestStore store;
+        QSignalSpy spy(&store.db(), &AppDatabase::tablesChanged);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->batch([](Batch& b) {
+                                     b.insert(message(QStringLiteral("m1")));
+                                     b.customStatement(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
+                                 })));
+        QVERIFY(run(store->select(Query<ChatMessage>())).isEmpty());
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void watchedSelectRunsAgainOnReportedWrites() {
+        TestStore store;
+        QList<int> deliveries;
+        auto watch =
+            store->watch(Query<ChatMessage>().where(ChatMessagesTable::workspaceId, QStringLiteral("ws1")),
+                         [&](const QList<ChatMessage>& rows) { deliveries << int(rows.size()); });
+        QTRY_COMPARE(deliveries, QList<int>{0});
+
+        run(store->insertRow(message(QStringLiteral("m1"))));
+        QTRY_COMPARE(deliveries, (QList<int>{0, 1}));
+        // An insert that changes nothing still reports.
+        run(store->insertRow(message(QStringLiteral("m1")), InsertMode::InsertOrIgnore));
+        QTRY_COMPARE(deliveries, (QList<int>{0, 1, 1}));
+        // Writes to other tables, and deletes that matched nothing, do not.
+        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("nope"))));
+        run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("m1"))));
+        QTRY_COMPARE(deliveries, (QList<int>{0, 1, 1, 0}));
+        QTest::qWait(20);
+        QCOMPARE(deliveries.size(), 4);
+
+        watch.reset();
+        run(store->insertRow(message(QStringLiteral("m2"))));
+        QTest::qWait(20);
+        QCOMPARE(deliveries.size(), 4);
+    }
+
+    void clearAllDataKeepsCursorAndActivityLog() {
+        TestStore store;
+        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(message(QStringLiteral("m1"))));
+        run(store->setLastSyncedAt(QStringLiteral("2026-01-01T00:00:00Z")));
+        ActivityLogsCompanion log;
+        log.id = QStringLiteral("log1");
+        log.timestamp = DbDateTime::fromSecsSinceEpoch(100);
+        log.feature = QStringLiteral("notes");
+        log.action = QStringLiteral("create");
+        run(store->insertActivityLog(log));
+
+        run(store->clearAllData());
+        for (const TableInfo* t : AppDatabase::allSchemaEntities()) {
+            const qint64 rows =
+                run(store->customSelect(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t->name())))
+                    .at(0)
+                    .at(0)
+                    .toInteger();
+            const bool kept = t->id == TableId::SyncMeta || t->id == TableId::ActivityLogs;
+            QCOMPARE(rows, kept ? 1 : 0);
+        }
+        QCOMPARE(run(store->getLastSyncedAt()),
+                 std::optional<QString>(QStringLiteral("2026-01-01T00:00:00Z")));
+    }
+
+    void syncCursorKeepsOneRow() {
+        TestStore store;
+        QCOMPARE(run(store->getLastSyncedAt()), std::nullopt);
+        run(store->setLastSyncedAt(QStringLiteral("t1")));
+        run(store->setLastSyncedAt(QStringLiteral("t2")));
+        QCOMPARE(run(store->getLastSyncedAt()), std::optional<QString>(QStringLiteral("t2")));
+        QCOMPARE(run(store->select(Query<SyncMetaData>())).size(), 1);
+        QCOMPARE(run(store->resetSyncMeta()), 1);
+        QCOMPARE(run(store->getLastSyncedAt()), std::nullopt);
+        QCOMPARE(run(store->resetSyncMeta()), 0);
+    }
+
+    void activityLogQueueAndHistory() {
+        TestStore store;
+        for (int i = 0; i < 60; ++i) {
+            ActivityLogsCompanion log = ActivityLogsCompanion::newEvent(
+                QStringLiteral("notes"), QStringLiteral("create"), DbDateTime::fromSecsSinceEpoch(1000 + i));
+            log.metadata = QStringLiteral("{}");
+            run(store->insertActivityLog(log));
+        }
+        const QList<ActivityLog> recent = run(store->getRecentActivityLogs());
+        QCOMPARE(recent.size(), 50);
+        QCOMPARE(recent.first().timestamp.toStoredSeconds(), 1059);
+        QCOMPARE(recent.last().timestamp.toStoredSeconds(), 1010);
+        QCOMPARE(recent.first().metadata, std::optional<QString>(QStringLiteral("{}")));
+
+        // Events made within one millisecond keep distinct ids.
+        QCOMPARE(run(store->select(Query<ActivityLog>())).size(), 60);
+        QCOMPARE(run(store->getUnsentActivityLogs()).size(), 60);
+        run(store->markActivityLogSent(recent.first().id));
+        const QList<ActivityLog> unsent = run(store->getUnsentActivityLogs());
+        QCOMPARE(unsent.size(), 59);
+        for (const ActivityLog& l : unsent)
+            QVERIFY(l.id != recent.first().id);
+    }
+};
+
+TOLVANE_TEST_MAIN(AppDatabaseTest)
+#include "tst_app_database.moc"

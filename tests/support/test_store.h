@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "support/test_home.h"
+
+#include <memory>
+
+// A store over a fresh temporary documents folder, the way the application opens its own.
+class TestStore {
+public:
+    TestStore();
+    ~TestStore();
+
+    AppDatabase& db() { return *m_db; }
+    AppDatabase* operator->() { return m_db.get(); }
+    QString filePath() const;
+    // Closes the store (its worker finishes first), e.g. to open the same file again.
+    void close();
+    void reopen();
+
+private:
+    TestHome m_home;
+    std::unique_ptr<AppDatabase> m_db;
+};
