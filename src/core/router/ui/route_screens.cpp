@@ -4,6 +4,7 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
@@ -46,6 +47,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     switch (match.id) {
     case RouteId::Settings:
         return new SettingScreen(registry);
+    case RouteId::SettingsLanguages:
+        return new LanguagePage(registry);
     default:
         break;
     }
