@@ -1,27 +1,17 @@
-#include "core/database/database_provider.h"
-#include "core/providers/registry.h"
+#include "app/app_startup.h"
 #include "core/utils/spawn.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char* argv[]) {
+    // The toolkit comes first: every later step uses it.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
 
-    // Declared before the window so that it outlives it: the store finishes its queued work and
-    // closes its file when the registry goes away after the event loop ended.
-    Registry registry;
-    AppDatabase* db = registry.read(databaseProvider);
-
-    QLabel window(QStringLiteral("Tolvane"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(1280, 800);
-    window.show();
-
-    // The first operation opens (and if needed creates) Documents/tolvane_db.db.
-    spawn([](AppDatabase* store) -> QCoro::Task<> { co_await store->getWorkspaces(); }(db),
-          QStringLiteral("store opening"));
+    // Outlives the event loop: the window goes first, then the registry, whose store finishes
+    // its queued work and closes its file.
+    AppStartup startup;
+    spawn(runStartup(startup), QStringLiteral("start-up"));
     return app.exec();
 }

@@ -1,0 +1,147 @@
+#include "app/app_startup.h"
+
+#include "app/app_lifecycle_observer.h"
+#include "app/ringing_handler.h"
+#include "app/tolvane_app.h"
+#include "core/database/database_provider.h"
+#include "core/managers/alarm_manager_provider.h"
+#include "core/managers/notification_manager.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/managers/validator_manager.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/delay_scale.h"
+#include "core/utils/spawn.h"
+#include "core/widgets/app_shell_environment.h"
+#include "features/settings/providers/language_provider.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QTimer>
+#include <QVBoxLayout>
+
+AppStartup::AppStartup() = default;
+
+AppStartup::~AppStartup() {
+    // Views first, then the holders they read.
+    m_window.reset();
+    m_shell.reset();
+    m_routers.reset();
+    m_userState.reset();
+    m_registry.reset();
+}
+
+namespace {
+void flushActivityLog() {
+    spawn(UserActivityLogger::instance().flushNow(), QStringLiteral("activity log flush"));
+}
+} // namespace
+
+QCoro::Task<> AppStartup::initNotifications() {
+    co_await NotificationManager::init();
+}
+
+QCoro::Task<QString> AppStartup::loadSavedLanguage() {
+    co_return co_await ::loadSavedLanguage();
+}
+
+void AppStartup::setLocale(const QString& languageCode) {
+    ::setLocale(languageCode);
+}
+
+QCoro::Task<QString> AppStartup::loadSavedPaletteId() {
+    co_return co_await ::loadSavedPaletteId();
+}
+
+QCoro::Task<> AppStartup::loadValidationRules() {
+    co_await ValidatorManager::loadSchema();
+}
+
+QCoro::Task<> AppStartup::setUpWindow() {
+    // The application draws its own title bar with the window buttons.
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    m_window->setObjectName(QStringLiteral("mainWindow"));
+    m_window->setMinimumSize(800, 600);
+    m_window->resize(1280, 800);
+    co_return;
+}
+
+Registry& AppStartup::createRegistry() {
+    m_registry = std::make_unique<Registry>();
+    return *m_registry;
+}
+
+void AppStartup::createStore(Registry& registry) {
+    AppDatabase* store = registry.read(databaseProvider);
+    // The logger starts writing into the store once its table adapter is part of the application.
+    // The first operation opens (and if needed creates) the database file, so that alarms and
+    // the workspace list read a ready store.
+    spawn([](AppDatabase* db) -> QCoro::Task<> { co_await db->getWorkspaces(); }(store),
+          QStringLiteral("store opening"));
+}
+
+void AppStartup::createManagers(Registry&) {
+    // The server client joins the logger here once the managers bundle is part of the
+    // application; until then the log is kept locally only.
+}
+
+void AppStartup::startLogFlushTimer() {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(DelayScale::seconds(60));
+    QObject::connect(timer, &QTimer::timeout, timer, flushActivityLog);
+    timer->start();
+}
+
+void AppStartup::installNotificationHooks(Registry& registry) {
+    NotificationManager::rootContainer = &registry;
+    NotificationManager::setRingingHandler(showRingingPage);
+}
+
+void AppStartup::startAlarmChecks(Registry& registry) {
+    registry.read(alarmManagerProvider);
+}
+
+void AppStartup::seedLanguageAndPalette(Registry& registry, const QString& languageCode,
+                                        const QString& paletteId) {
+    registry.read(currentLanguageCodeProvider)->set(languageCode);
+    registry.read(currentPaletteIdProvider)->set(paletteId);
+}
+
+void AppStartup::persistPaletteChanges(Registry& registry) {
+    registry.read(paletteIdPersistenceProvider);
+}
+
+void AppStartup::createUserState(Registry&) {
+    m_userState = std::make_unique<StateHolder<int>>(0);
+    m_routers = std::make_unique<RouterNotifier>(m_userState.get(), [] { return false; });
+}
+
+void AppStartup::createNavigatorKey() {
+    navigatorKey();
+}
+
+void AppStartup::showRootView(Registry& registry) {
+    if (!m_window) {
+        // The window set-up failed: a plain window still shows the application.
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1280, 800);
+    }
+    m_shell = std::make_unique<AppShellEnvironment>(
+        registry, AppShellEnvironment::UserSource{m_userState.get(), [] { return ShellUser{}; }, [] {}});
+    m_rootView = new TolvaneApp(registry, *m_routers, *registry.read(currentLanguageCodeProvider), *m_shell);
+    auto* observer = new AppLifecycleObserver(m_rootView, flushActivityLog);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(observer);
+    m_window->show();
+}
+
+void AppStartup::reportFailure(const QString& step, const QString& message) {
+    qWarning().noquote() << "Start-up goes on without" << step << ":" << message;
+}
+
+TolvaneApp* AppStartup::rootView() const {
+    return m_rootView;
+}

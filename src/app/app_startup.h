@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/startup_sequence.h"
+#include "core/providers/state_holder.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class AppShellEnvironment;
+class RouterNotifier;
+class TolvaneApp;
+
+// The application's own start-up steps. Owns what start-up creates for the life of the
+// process: the window is closed and destroyed before the registry, so views never outlive the
+// holders they read.
+class AppStartup final : public StartupSteps {
+public:
+    AppStartup();
+    ~AppStartup() override;
+
+    QWidget* window() const { return m_window.get(); }
+    TolvaneApp* rootView() const;
+
+    QCoro::Task<> initNotifications() override;
+    QCoro::Task<QString> loadSavedLanguage() override;
+    void setLocale(const QString& languageCode) override;
+    QCoro::Task<QString> loadSavedPaletteId() override;
+    QCoro::Task<> loadValidationRules() override;
+    QCoro::Task<> setUpWindow() override;
+    Registry& createRegistry() override;
+    void createStore(Registry& registry) override;
+    void createManagers(Registry& registry) override;
+    void startLogFlushTimer() override;
+    void installNotificationHooks(Registry& registry) override;
+    void startAlarmChecks(Registry& registry) override;
+    void seedLanguageAndPalette(Registry& registry, const QString& languageCode,
+                                const QString& paletteId) override;
+    void persistPaletteChanges(Registry& registry) override;
+    void createUserState(Registry& registry) override;
+    void createNavigatorKey() override;
+    void showRootView(Registry& registry) override;
+    void reportFailure(const QString& step, const QString& message) override;
+
+private:
+    std::unique_ptr<Registry> m_registry;
+    // The user's state until the account service is part of the application: always signed out.
+    std::unique_ptr<StateHolder<int>> m_userState;
+    std::unique_ptr<RouterNotifier> m_routers;
+    std::unique_ptr<AppShellEnvironment> m_shell;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<TolvaneApp> m_rootView;
+};
