@@ -97,6 +97,13 @@ void AuthNotifier::_record(const QString& action, const QJsonObject& metadata) {
         spawn(_logger->log(action, QStringLiteral("auth"), metadata), QStringLiteral("AuthNotifier.log"));
 }
 
+void AuthNotifier::_publishError(const QString& message) {
+    _publish([&message](AuthState& s) {
+        s.status = AuthStatus::error;
+        s.errorMessage = message;
+    });
+}
+
 void AuthNotifier::_addAccount(const QString& username) {
     _publish([&username](AuthState& s) {
         if (!s.accounts.contains(UserAccount{username}))
@@ -140,6 +147,12 @@ QCoro::Task<> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
         co_await _store->clearAllData();
     co_await _store->resetSyncMeta();
     _setOwner(userId);
+}
+
+QCoro::Task<std::optional<QString>> AuthNotifier::_enterSession() {
+    const std::optional<QString> userId = co_await _readUserId();
+    co_await _prepareStoreFor(userId);
+    co_return userId;
 }
 
 QCoro::Task<> AuthNotifier::_registerDevice() {
@@ -235,10 +248,7 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
 
     if (!result.success) {
         const QString message = result.message;
-        _publish([&message](AuthState& s) {
-            s.status = AuthStatus::error;
-            s.errorMessage = message;
-        });
+        _publishError(message);
         _record(QStringLiteral("login_failed"),
                 meta(QStringLiteral("identifier"), identifier, QStringLiteral("reason"), message));
         co_return;
@@ -257,8 +267,7 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
     }
 
     _addAccount(shown.first);
-    const std::optional<QString> userId = co_await _readUserId();
-    co_await _prepareStoreFor(userId);
+    const std::optional<QString> userId = co_await _enterSession();
     _publish([&shown, &userId](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();
@@ -281,15 +290,11 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
     const AuthResult result = co_await _api->verify2fa(nonce, code);
     if (!result.success) {
         const QString message = result.message;
-        _publish([&message](AuthState& s) {
-            s.status = AuthStatus::error;
-            s.errorMessage = message;
-        });
+        _publishError(message);
         _record(QStringLiteral("2fa_verify_failed"), meta(QStringLiteral("reason"), message));
         co_return;
     }
-    const std::optional<QString> userId = co_await _readUserId();
-    co_await _prepareStoreFor(userId);
+    const std::optional<QString> userId = co_await _enterSession();
     const std::optional<QString> username = _pendingUsername;
     const std::optional<QString> email = _pendingEmail;
     _publish([&](AuthState& s) {
@@ -313,18 +318,14 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
     const AuthResult result = co_await _api->signup(email, username, password);
     if (!result.success) {
         const QString message = result.message;
-        _publish([&message](AuthState& s) {
-            s.status = AuthStatus::error;
-            s.errorMessage = message;
-        });
+        _publishError(message);
         _record(QStringLiteral("signup_failed"),
                 meta(QStringLiteral("email"), email, QStringLiteral("username"), username,
                      QStringLiteral("reason"), message));
         co_return;
     }
     _addAccount(username);
-    const std::optional<QString> userId = co_await _readUserId();
-    co_await _prepareStoreFor(userId);
+    const std::optional<QString> userId = co_await _enterSession();
     _publish([&](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.username = username;
@@ -347,10 +348,7 @@ QCoro::Task<> AuthNotifier::forgotPassword(QString email) {
         co_return;
     }
     const QString message = result.message;
-    _publish([&message](AuthState& s) {
-        s.status = AuthStatus::error;
-        s.errorMessage = message;
-    });
+    _publishError(message);
     _record(QStringLiteral("forgot_password_failed"),
             meta(QStringLiteral("email"), email, QStringLiteral("reason"), message));
 }

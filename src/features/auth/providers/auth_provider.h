@@ -47,6 +47,8 @@ private:
     // Empties the store when it holds another user's records, resets the cursor, and remembers
     // the new owner.
     QCoro::Task<> _prepareStoreFor(std::optional<QString> userId);
+    // Reads the user's id and readies the store for that user.
+    QCoro::Task<std::optional<QString>> _enterSession();
     QCoro::Task<> _loadOwner();
     void _setOwner(std::optional<QString> userId);
     QCoro::Task<> _afterSignIn();
@@ -55,6 +57,7 @@ private:
 
     // Publishes a copy of the state changed by `change`; the error message is replaced each time.
     void _publish(const std::function<void(AuthState&)>& change);
+    void _publishError(const QString& message);
     void _record(const QString& action, const QJsonObject& metadata = QJsonObject());
     void _addAccount(const QString& username);
     void _applyStatus(const std::optional<QJsonObject>& status);
