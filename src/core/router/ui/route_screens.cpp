@@ -4,6 +4,7 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -42,6 +43,12 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())
         return underTitleBar(new RouterErrorPage(page.error), registry);
     const RouteMatch& match = page.match;
+    switch (match.id) {
+    case RouteId::Settings:
+        return new SettingScreen(registry);
+    default:
+        break;
+    }
     auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
     if (page.navigator() == RouteNavigator::Root)
         return underTitleBar(placeholder, registry);
