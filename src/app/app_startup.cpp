@@ -4,17 +4,20 @@
 #include "app/ringing_handler.h"
 #include "app/tolvane_app.h"
 #include "core/database/database_provider.h"
+#include "core/managers/activity_log_store.h"
 #include "core/managers/alarm_manager_provider.h"
+#include "core/managers/app_managers.h"
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/router_notifier.h"
+#include "core/router/router_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/app_shell_environment.h"
+#include "features/auth/providers/auth_provider.h"
 #include "features/settings/providers/language_provider.h"
 
 #include <QApplication>
@@ -28,8 +31,6 @@ AppStartup::~AppStartup() {
     // Views first, then the holders they read.
     m_window.reset();
     m_shell.reset();
-    m_routers.reset();
-    m_userState.reset();
     m_registry.reset();
 }
 
@@ -75,16 +76,12 @@ Registry& AppStartup::createRegistry() {
 
 void AppStartup::createStore(Registry& registry) {
     AppDatabase* store = registry.read(databaseProvider);
-    // The logger starts writing into the store once its table adapter is part of the application.
-    // The first operation opens (and if needed creates) the database file, so that alarms and
-    // the workspace list read a ready store.
-    spawn([](AppDatabase* db) -> QCoro::Task<> { co_await db->getWorkspaces(); }(store),
-          QStringLiteral("store opening"));
+    // The file opens with the first operation: the alarm checker's first pass, moments later.
+    UserActivityLogger::instance().init(std::make_shared<DatabaseActivityLogStore>(store));
 }
 
-void AppStartup::createManagers(Registry&) {
-    // The server client joins the logger here once the managers bundle is part of the
-    // application; until then the log is kept locally only.
+void AppStartup::createManagers(Registry& registry) {
+    UserActivityLogger::instance().setApi(registry.read(appManagersProvider)->apiManager());
 }
 
 void AppStartup::startLogFlushTimer() {
@@ -113,9 +110,9 @@ void AppStartup::persistPaletteChanges(Registry& registry) {
     registry.read(paletteIdPersistenceProvider);
 }
 
-void AppStartup::createUserState(Registry&) {
-    m_userState = std::make_unique<StateHolder<int>>(0);
-    m_routers = std::make_unique<RouterNotifier>(m_userState.get(), [] { return false; });
+void AppStartup::createUserState(Registry& registry) {
+    // Restores the saved session in the background; until then the user is signed out.
+    registry.read(authProvider);
 }
 
 void AppStartup::createNavigatorKey() {
@@ -128,9 +125,9 @@ void AppStartup::showRootView(Registry& registry) {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 800);
     }
-    m_shell = std::make_unique<AppShellEnvironment>(
-        registry, AppShellEnvironment::UserSource{m_userState.get(), [] { return ShellUser{}; }, [] {}});
-    m_rootView = new TolvaneApp(registry, *m_routers, *registry.read(currentLanguageCodeProvider), *m_shell);
+    m_shell = std::make_unique<AppShellEnvironment>(registry);
+    m_rootView = new TolvaneApp(registry, *registry.read(routerProvider),
+                                *registry.read(currentLanguageCodeProvider), *m_shell);
     auto* observer = new AppLifecycleObserver(m_rootView, flushActivityLog);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "app/startup_sequence.h"
-#include "core/providers/state_holder.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class AppShellEnvironment;
-class RouterNotifier;
 class TolvaneApp;
 
 // The application's own start-up steps. Owns what start-up creates for the life of the
@@ -44,9 +42,6 @@ public:
 
 private:
     std::unique_ptr<Registry> m_registry;
-    // The user's state until the account service is part of the application: always signed out.
-    std::unique_ptr<StateHolder<int>> m_userState;
-    std::unique_ptr<RouterNotifier> m_routers;
     std::unique_ptr<AppShellEnvironment> m_shell;
     std::unique_ptr<QWidget> m_window;
     QPointer<TolvaneApp> m_rootView;

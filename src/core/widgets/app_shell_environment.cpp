@@ -1,7 +1,9 @@
 #include "core/widgets/app_shell_environment.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/spawn.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/auth/providers/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/placeholder_screen.h"
@@ -21,6 +23,23 @@ AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
                      tick(m_paletteChanged));
     QObject::connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, &m_textsChanged,
                      tick(m_textsChanged));
+}
+
+namespace {
+AppShellEnvironment::UserSource authUser(AuthNotifier* auth) {
+    return {auth,
+            [auth] {
+                const AuthState& state = auth->state();
+                return ShellUser{state.isBanned, state.banReason, state.banUntil, state.username};
+            },
+            // The signed-out state is published at once; the rest of the sign-out finishes on
+            // its own.
+            [auth] { spawn(auth->logout(), QStringLiteral("AuthNotifier.logout")); }};
+}
+} // namespace
+
+AppShellEnvironment::AppShellEnvironment(Registry& registry)
+    : AppShellEnvironment(registry, authUser(registry.read(authProvider))) {
 }
 
 std::optional<QColor> AppShellEnvironment::token(const QString& name) const {

@@ -16,6 +16,8 @@ public:
     };
 
     AppShellEnvironment(Registry& registry, UserSource user);
+    // The user's state of the registry's authProvider.
+    explicit AppShellEnvironment(Registry& registry);
 
     HolderBase* userChanged() override { return m_user.changed; }
     ShellUser user() const override { return m_user.read(); }
