@@ -13,14 +13,14 @@
 #include <QPainter>
 
 namespace {
-struct ItemSpec {
+struct NavEntry {
     const char* asset;
     const char* textKey; // nullptr: the fixed label below
     const char* fixedLabel;
 };
 
 // By navigation index: settings, analytics, community, workspaces.
-constexpr ItemSpec items[] = {
+constexpr NavEntry items[] = {
     {"assets/icons/ui-multi/icon-setting.svg", "settings", nullptr},
     {"assets/icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
     {"assets/icons/ui/icon-rocket.svg", "community", nullptr},
@@ -66,7 +66,7 @@ void FloatingBottomNav::rebuildItems() {
         delete item;
     }
     for (int index = 0; index < 4; ++index) {
-        const ItemSpec& spec = items[index];
+        const NavEntry& entry = items[index];
         const bool selected = index == m_navIndex;
         // A selected item's icon takes the active colour wherever it uses the palette's strong
         // tones; an unselected one only recolours its text tone.
@@ -79,10 +79,10 @@ void FloatingBottomNav::rebuildItems() {
         } else {
             colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(m_text));
         }
-        const QString label = spec.textKey ? m_env.text(QString::fromLatin1(spec.textKey))
-                                           : QString::fromLatin1(spec.fixedLabel);
+        const QString label = entry.textKey ? m_env.text(QString::fromLatin1(entry.textKey))
+                                            : QString::fromLatin1(entry.fixedLabel);
         auto* item = new NavItem(
-            m_env.createIcon(QString::fromLatin1(spec.asset), colors, QSize(24, 24)), label, selected,
+            m_env.createIcon(QString::fromLatin1(entry.asset), colors, QSize(24, 24)), label, selected,
             m_active, m_text, [this, index] { tap(index); }, this);
         item->setObjectName(QStringLiteral("navItem%1").arg(index));
         m_row->addWidget(item, 1);
