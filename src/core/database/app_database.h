@@ -360,6 +360,7 @@ private:
     static void bringToCurrentLayout(SqliteConnection& db, TableId table);
     // Counts the rows of a query on the worker; reports nothing.
     QCoro::Task<int> countRows(QString sql, QList<SqlValue> args);
+    template <typename R> QCoro::Task<int> countForUser(const QString& userId);
     template <typename R> QCoro::Task<int> countToday(const QString& userId);
 
     DatabaseWorker m_worker;

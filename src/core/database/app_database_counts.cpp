@@ -27,6 +27,12 @@ QCoro::Task<int> AppDatabase::countRows(QString sql, QList<SqlValue> args) {
     co_return co_await call;
 }
 
+template <typename R> QCoro::Task<int> AppDatabase::countForUser(const QString& userId) {
+    Query<R> q;
+    q.where(textColumn<R>("user_id"), userId);
+    return countRows(countSql(q), q.arguments());
+}
+
 template <typename R> QCoro::Task<int> AppDatabase::countToday(const QString& userId) {
     Query<R> q;
     q.where(textColumn<R>("user_id"), userId)
@@ -36,21 +42,15 @@ template <typename R> QCoro::Task<int> AppDatabase::countToday(const QString& us
 }
 
 QCoro::Task<int> AppDatabase::countPagesForUser(QString userId) {
-    Query<Page> q;
-    q.where(PagesTable::userId, userId);
-    return countRows(countSql(q), q.arguments());
+    return countForUser<Page>(userId);
 }
 
 QCoro::Task<int> AppDatabase::countEventsForUser(QString userId) {
-    Query<Event> q;
-    q.where(EventsTable::userId, userId);
-    return countRows(countSql(q), q.arguments());
+    return countForUser<Event>(userId);
 }
 
 QCoro::Task<int> AppDatabase::countAlarmsForUser(QString userId) {
-    Query<Alarm> q;
-    q.where(AlarmsTable::userId, userId);
-    return countRows(countSql(q), q.arguments());
+    return countForUser<Alarm>(userId);
 }
 
 QCoro::Task<int> AppDatabase::countNotesForUserToday(QString userId) {
