@@ -1,17 +1,14 @@
 #include "support/fake_clock.h"
 
 FakeClock::FakeClock(qint64 ms)
-    : m_ms(ms)
-{
+    : m_ms(ms) {
     Clock::setCurrent(this);
 }
 
 FakeClock::FakeClock(const QDateTime& at)
-    : FakeClock(at.toMSecsSinceEpoch())
-{
+    : FakeClock(at.toMSecsSinceEpoch()) {
 }
 
-FakeClock::~FakeClock()
-{
+FakeClock::~FakeClock() {
     Clock::setCurrent(nullptr);
 }

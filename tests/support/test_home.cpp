@@ -3,8 +3,7 @@
 #include <QDir>
 
 namespace {
-void setOrUnset(const char* name, const QByteArray& value)
-{
+void setOrUnset(const char* name, const QByteArray& value) {
     if (value.isNull())
         qunsetenv(name);
     else
@@ -15,8 +14,7 @@ void setOrUnset(const char* name, const QByteArray& value)
 TestHome::TestHome()
     : m_oldHome(qgetenv("HOME"))
     , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    , m_oldData(qgetenv("XDG_DATA_HOME"))
-{
+    , m_oldData(qgetenv("XDG_DATA_HOME")) {
     const QString home = m_dir.path();
     QDir(home).mkpath(QStringLiteral("Documents"));
     QDir(home).mkpath(QStringLiteral(".config"));
@@ -26,14 +24,12 @@ TestHome::TestHome()
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
 }
 
-TestHome::~TestHome()
-{
+TestHome::~TestHome() {
     setOrUnset("HOME", m_oldHome);
     setOrUnset("XDG_CONFIG_HOME", m_oldConfig);
     setOrUnset("XDG_DATA_HOME", m_oldData);
 }
 
-QString TestHome::documents() const
-{
+QString TestHome::documents() const {
     return QDir(m_dir.path()).filePath(QStringLiteral("Documents"));
 }

@@ -6,8 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-void TestSupport::prepareProcess()
-{
+void TestSupport::prepareProcess() {
     static QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     qputenv("HOME", home.path().toUtf8());

@@ -3,14 +3,12 @@
 #include <time.h>
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)
-    : m_old(qgetenv("TZ"))
-{
+    : m_old(qgetenv("TZ")) {
     qputenv("TZ", tz);
     tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone()
-{
+ScopedTimeZone::~ScopedTimeZone() {
     if (m_old.isNull())
         qunsetenv("TZ");
     else

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -13,8 +12,7 @@ class Registry;
 
 // A typed key that the registry resolves lazily: the first read creates the holder with the
 // provider's factory, later reads return the same object.
-template <typename T>
-class Provider {
+template <typename T> class Provider {
     static_assert(std::is_base_of_v<QObject, T>, "holders are QObjects");
 
 public:
@@ -22,9 +20,7 @@ public:
 
     Provider(QString key, Factory factory)
         : m_key(std::move(key))
-        , m_factory(std::move(factory))
-    {
-    }
+        , m_factory(std::move(factory)) {}
 
     const QString& key() const { return m_key; }
     T* create(Registry& registry) const { return m_factory(registry); }
@@ -35,26 +31,21 @@ private:
 };
 
 // A family of providers keyed by an argument, e.g. timerDataForWorkspaceProvider(workspaceId).
-template <typename T, typename Arg>
-class ProviderFamily {
+template <typename T, typename Arg> class ProviderFamily {
 public:
     using Factory = std::function<T*(Registry&, const Arg&)>;
 
     ProviderFamily(QString key, Factory factory)
         : m_key(std::move(key))
-        , m_factory(std::move(factory))
-    {
-    }
+        , m_factory(std::move(factory)) {}
 
-    Provider<T> operator()(const Arg& arg) const
-    {
+    Provider<T> operator()(const Arg& arg) const {
         return Provider<T>(m_key + QLatin1Char('(') + argKey(arg) + QLatin1Char(')'),
                            [factory = m_factory, arg](Registry& r) { return factory(r, arg); });
     }
 
 private:
-    static QString argKey(const Arg& arg)
-    {
+    static QString argKey(const Arg& arg) {
         if constexpr (std::is_convertible_v<Arg, QString>)
             return QString(arg);
         else
@@ -75,9 +66,7 @@ public:
     explicit Registry(QObject* parent = nullptr);
     ~Registry() override;
 
-    template <typename T>
-    T* read(const Provider<T>& provider)
-    {
+    template <typename T> T* read(const Provider<T>& provider) {
         if (QObject* existing = m_holders.value(provider.key()))
             return static_cast<T*>(existing);
         T* created = provider.create(*this);
@@ -85,27 +74,19 @@ public:
         return created;
     }
 
-    template <typename T>
-    bool contains(const Provider<T>& provider) const
-    {
+    template <typename T> bool contains(const Provider<T>& provider) const {
         return m_holders.contains(provider.key());
     }
 
     // Puts a ready-made holder in place of a provider's own (tests, and holders whose
     // dependencies main builds itself). Takes ownership.
-    template <typename T>
-    void override(const Provider<T>& provider, T* holder)
-    {
+    template <typename T> void override(const Provider<T>& provider, T* holder) {
         drop(provider.key());
         adopt(provider.key(), holder);
     }
 
     // Destroys a family member's holder so the next read builds it anew.
-    template <typename T>
-    void invalidate(const Provider<T>& provider)
-    {
-        drop(provider.key());
-    }
+    template <typename T> void invalidate(const Provider<T>& provider) { drop(provider.key()); }
 
 private:
     void adopt(const QString& key, QObject* holder);

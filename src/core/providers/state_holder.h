@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <utility>
 
 // Non-template base so that views can connect to any holder's change signal.
@@ -17,21 +16,17 @@ Q_SIGNALS:
 
 // A holder publishing one immutable value. set() publishes a new value and emits changed() only
 // when it differs; previous() is the value before the last change, for listeners that compare.
-template <typename T>
-class StateHolder : public HolderBase {
+template <typename T> class StateHolder : public HolderBase {
 public:
     explicit StateHolder(T initial = T(), QObject* parent = nullptr)
         : HolderBase(parent)
         , m_state(initial)
-        , m_previous(std::move(initial))
-    {
-    }
+        , m_previous(std::move(initial)) {}
 
     const T& state() const { return m_state; }
     const T& previous() const { return m_previous; }
 
-    void set(T value)
-    {
+    void set(T value) {
         if (value == m_state)
             return;
         m_previous = std::exchange(m_state, std::move(value));

@@ -85,6 +85,19 @@ private Q_SLOTS:
         QCOMPARE(holder.state(), 2);
     }
 
+    void runGivesResultsAndRethrowsEscapingErrors()
+    {
+        QCOMPARE(TestSupport::run([]() -> QCoro::Task<int> {
+                     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                     co_return 7;
+                 }()),
+                 7);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, TestSupport::run([]() -> QCoro::Task<> {
+                                     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                                     throw std::runtime_error("late");
+                                 }()));
+    }
+
     void spawnedTaskRunsToEndAndReportsEscapingErrors()
     {
         QStringList reports;

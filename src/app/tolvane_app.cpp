@@ -1,0 +1,62 @@
+#include "app/tolvane_app.h"
+
+#include "app/app_locales.h"
+#include "app/theme_cross_fade.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/router/ui/route_screens.h"
+#include "core/widgets/main_shell.h"
+#include "core/widgets/theme_applier.h"
+#include "i18n/locale_settings.h"
+#include "i18n/qt_standard_texts.h"
+#include "i18n/translation_provider.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// The toolkit's own texts follow the locale the code names; a code that names none gets English.
+AppLocale toolkitLocale(const QString& code) {
+    const QLocale locale = AppLocales::forLanguageCode(code);
+    for (AppLocale candidate : AppLocaleUtils::instance().supportedLocales()) {
+        if (QLocale(languageCode(candidate)).language() == locale.language())
+            return candidate;
+    }
+    return AppLocale::en;
+}
+} // namespace
+
+TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<QString>& languageCode,
+                       ShellEnvironment& shell, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_languageCode(languageCode)
+    , m_texts(new TranslationProvider(LocaleSettings::instance(), this)) {
+    setObjectName(QStringLiteral("tolvaneApp"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new RootNavigator(
+        &routers,
+        RootNavigator::Builders{
+            [this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
+            [&shell](AppRouter* router, QWidget* child) { return new MainShell(child, router, shell); }},
+        this);
+    layout->addWidget(m_navigator);
+
+    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
+    new ThemeApplier(m_registry, this);
+    connect(&m_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
+    connect(m_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
+    applyLocale();
+    applyTitle();
+}
+
+void TolvaneApp::applyLocale() {
+    const QString code = m_languageCode.state();
+    QLocale::setDefault(AppLocales::forLanguageCode(code));
+    QtStandardTexts::apply(toolkitLocale(code));
+}
+
+void TolvaneApp::applyTitle() {
+    window()->setWindowTitle(m_texts->texts().appTitle());
+}

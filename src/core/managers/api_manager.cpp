@@ -1,0 +1,549 @@
+#include "core/managers/api_manager.h"
+
+#include "core/utils/asset_loader.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+#include <qcoronetworkreply.h>
+#include <qcorosignal.h>
+
+namespace {
+const QString kCannotConnect = QStringLiteral("Cannot connect to server.");
+
+QJsonObject objectOf(const ApiResponse& response) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
+    if (!doc.isObject())
+        throw ApiError(QStringLiteral("The server's answer is not a JSON object."));
+    return doc.object();
+}
+
+std::optional<QString> nonEmptyText(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString() && !v.toString().isEmpty())
+        return v.toString();
+    return std::nullopt;
+}
+
+// The server's "detail" text, unless it is missing or would repeat a secret of the request.
+QString detailOr(const QJsonObject& o, const QString& fallback, const QString& secret = QString()) {
+    const QJsonValue v = o.value(QStringLiteral("detail"));
+    if (!v.isString())
+        return fallback;
+    if (!secret.isEmpty() && v.toString().contains(secret))
+        return fallback;
+    return v.toString();
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString stripOneLeadingSlash(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+}
+
+// Braced lists stay out of coroutine bodies: GCC 12 mishandles their backing arrays there.
+OrderedJsonObject fields(const QString& k1, const QString& v1) {
+    return OrderedJsonObject{{k1, v1}};
+}
+
+OrderedJsonObject fields(const QString& k1, const QString& v1, const QString& k2, const QString& v2) {
+    return OrderedJsonObject{{k1, v1}, {k2, v2}};
+}
+
+OrderedJsonObject fields(const QString& k1, const QString& v1, const QString& k2, const QString& v2,
+                         const QString& k3, const QString& v3) {
+    return OrderedJsonObject{{k1, v1}, {k2, v2}, {k3, v3}};
+}
+
+QVariantMap query(const QString& key, const QVariant& value) {
+    QVariantMap q;
+    q.insert(key, value);
+    return q;
+}
+
+QList<QPair<QString, QString>> placeholder(const QString& name, const QString& value) {
+    return QList<QPair<QString, QString>>{{name, value}};
+}
+
+QJsonObject updateFailure(const QString& error) {
+    return QJsonObject{{QStringLiteral("update_available"), false}, {QStringLiteral("error"), error}};
+}
+
+bool isSupportedMethod(const QString& verb) {
+    static const QStringList supported{QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"),
+                                       QStringLiteral("DELETE")};
+    return supported.contains(verb);
+}
+} // namespace
+
+QPair<QString, std::optional<QString>> splitIdentifier(const QString& identifier) {
+    if (identifier.contains(QLatin1Char('@')))
+        return {identifier.section(QLatin1Char('@'), 0, 0), identifier};
+    return {identifier, std::nullopt};
+}
+
+ApiManager::ApiManager(QObject* parent)
+    : ApiManager(Options{}, parent) {
+}
+
+ApiManager::ApiManager(Options options, QObject* parent)
+    : QObject(parent)
+    , _http(new QNetworkAccessManager(this))
+    , _tokenStorage(options.protector ? options.protector : SecretProtector::platformDefault()) {
+    // Redirects may only stay on the same origin, so the bearer token never travels elsewhere.
+    _http->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    spawn(_start(std::move(options.configJson), std::move(options.tokenFile)), QStringLiteral("ApiManager"));
+}
+
+ApiManager::~ApiManager() = default;
+
+void ApiManager::setTimeouts(int defaultMs, int syncMs) {
+    _timeoutMs = defaultMs;
+    _syncTimeoutMs = syncMs;
+}
+
+QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QString tokenFile) {
+    try {
+        bool ok = true;
+        const QByteArray text =
+            configJson ? *configJson
+                       : AssetLoader::instance().load(QStringLiteral("config/api_config.json"), &ok);
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        if (!ok || !doc.isObject())
+            throw ApiError(QStringLiteral("The server configuration could not be read."));
+        const QJsonObject config = doc.object();
+        QString base = config.value(QStringLiteral("base_url")).toString();
+        const QUrl baseUrl(base);
+        const bool secure = baseUrl.scheme() == QLatin1String("https");
+        const bool loopback = baseUrl.scheme() == QLatin1String("http") && isLoopbackHost(baseUrl.host());
+        if (!baseUrl.isValid() || baseUrl.host().isEmpty() || !(secure || loopback))
+            throw ApiError(QStringLiteral("The server address must use https."));
+        if (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        _config = config;
+        _baseUrl = base;
+        _tokenStorage.init(tokenFile);
+        co_await _loadTokens();
+        _readyState = ReadyState::Ready;
+    } catch (const std::exception& e) {
+        _readyError = QString::fromUtf8(e.what());
+        _readyState = ReadyState::Failed;
+    }
+    Q_EMIT readyFinished();
+}
+
+QCoro::Task<void> ApiManager::ready() {
+    while (_readyState == ReadyState::Loading)
+        co_await qCoro(this, &ApiManager::readyFinished);
+    if (_readyState == ReadyState::Failed)
+        throw ApiError(_readyError);
+}
+
+QCoro::Task<void> ApiManager::_loadTokens() {
+    const std::optional<TokenStorage::Loaded> loaded = co_await _tokenStorage.load();
+    if (loaded) {
+        _accessToken = loaded->signIn.access;
+        _refreshToken = loaded->signIn.refresh;
+        _remember = loaded->signIn.remember;
+        _username = loaded->signIn.username;
+        _email = loaded->signIn.email;
+    }
+    if (!_remember) {
+        _accessToken.reset();
+        _refreshToken.reset();
+        _username.reset();
+        _email.reset();
+        _tokenStorage.clear();
+        co_return;
+    }
+    // Tokens an older version kept in the clear are read this once and written back protected
+    // (or not at all when protection is unavailable).
+    if (loaded && loaded->hadPlainValues)
+        co_await _saveTokens();
+    if (hasAccessToken())
+        Q_EMIT tokensChanged();
+}
+
+QCoro::Task<void> ApiManager::_saveTokens() {
+    if (!_remember) {
+        // A sign-in that is not to be remembered leaves nothing on disk.
+        _tokenStorage.clear();
+        co_return;
+    }
+    // Named, not a braced temporary inside the co_await: GCC 12 destroys those twice.
+    const SavedSignIn signIn = _savedSignIn();
+    co_await _tokenStorage.save(signIn);
+}
+
+SavedSignIn ApiManager::_savedSignIn() const {
+    return SavedSignIn{_accessToken, _refreshToken, _remember, _username, _email};
+}
+
+void ApiManager::_clearTokens() {
+    ++_session;
+    _accessToken.reset();
+    _refreshToken.reset();
+    _username.reset();
+    _email.reset();
+    _remember = false;
+    _tokenStorage.clear();
+    Q_EMIT tokensChanged();
+}
+
+void ApiManager::_setSession(QString access, QString refresh) {
+    ++_session;
+    _accessToken = std::move(access);
+    _refreshToken = std::move(refresh);
+    Q_EMIT tokensChanged();
+}
+
+QString ApiManager::_configPath(const QString& key) const {
+    const QJsonValue v = _config.value(key);
+    if (!v.isString())
+        throw ApiError(QStringLiteral("The server configuration has no ") + key + QLatin1Char('.'));
+    return v.toString();
+}
+
+QString ApiManager::_replace(const QString& key, const QList<QPair<QString, QString>>& values) const {
+    QString path = _configPath(key);
+    for (const QPair<QString, QString>& entry : values) {
+        const QString& name = entry.first;
+        const QString& value = entry.second;
+        if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+            throw ApiError(QStringLiteral("Invalid path segment for ") + name + QLatin1Char('.'));
+        path.replace(QLatin1Char('{') + name + QLatin1Char('}'),
+                     QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    }
+    return path;
+}
+
+QUrl ApiManager::_buildUri(const QString& path, const QVariantMap& query) const {
+    QUrl url(_baseUrl + QLatin1Char('/') + stripOneLeadingSlash(path));
+    if (!query.isEmpty()) {
+        QByteArray q;
+        for (auto it = query.constBegin(); it != query.constEnd(); ++it) {
+            if (!q.isEmpty())
+                q += '&';
+            q += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value().toString());
+        }
+        url.setQuery(QString::fromLatin1(q));
+    }
+    return url;
+}
+
+int ApiManager::_timeoutFor(const QString& path) const {
+    return stripOneLeadingSlash(path).startsWith(QLatin1String("sync/")) ? _syncTimeoutMs : _timeoutMs;
+}
+
+QList<QPair<QByteArray, QByteArray>> ApiManager::_headers(bool withBearer) const {
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+    if (withBearer && hasAccessToken())
+        headers.append({"Authorization", "Bearer " + _accessToken->toUtf8()});
+    return headers;
+}
+
+QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
+                                           QList<QPair<QByteArray, QByteArray>> headers, JsonBody body,
+                                           int timeoutMs) {
+    QNetworkRequest request(url);
+    for (const QPair<QByteArray, QByteArray>& header : headers)
+        request.setRawHeader(header.first, header.second);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    QNetworkReply* raw = nullptr;
+    if (method == QLatin1String("GET"))
+        raw = _http->get(request);
+    else if (method == QLatin1String("POST"))
+        raw = _http->post(request, body.text());
+    else if (method == QLatin1String("PUT"))
+        raw = _http->put(request, body.text());
+    else if (body.isNone())
+        raw = _http->deleteResource(request);
+    else
+        raw = _http->sendCustomRequest(request, method.toLatin1(), body.text());
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        raw, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
+                              reply->error() == QNetworkReply::TimeoutError;
+        throw ApiError(timedOut ? QStringLiteral("The server did not answer in time.")
+                                : reply->errorString());
+    }
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+    response.body = reply->readAll();
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query,
+                                              JsonBody body) {
+    co_await ready();
+    const QString verb = method.toUpper();
+    if (!isSupportedMethod(verb))
+        throw ApiError(QStringLiteral("Method ") + method + QStringLiteral(" not supported"));
+    const QUrl url = _buildUri(path, query);
+    if (verb == QLatin1String("GET"))
+        body = JsonBody();
+    const int timeout = _timeoutFor(path);
+
+    ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout);
+    if (first.statusCode == 401 && hasRefreshToken()) {
+        if (co_await _refreshAccessToken())
+            co_return co_await _send(verb, url, _headers(true), body, timeout);
+    }
+    co_return first;
+}
+
+QCoro::Task<ApiResponse> ApiManager::get(QString path, QVariantMap query) {
+    co_return co_await _request(QStringLiteral("GET"), std::move(path), std::move(query));
+}
+
+QCoro::Task<ApiResponse> ApiManager::post(QString path, JsonBody body) {
+    co_return co_await _request(QStringLiteral("POST"), std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<ApiResponse> ApiManager::del(QString path) {
+    co_return co_await _request(QStringLiteral("DELETE"), std::move(path));
+}
+
+QCoro::Task<bool> ApiManager::_refreshAccessToken() {
+    if (!hasRefreshToken())
+        co_return false;
+    const quint64 session = _session;
+    try {
+        const QUrl url = _buildUri(_configPath(QStringLiteral("token_refresh_path")));
+        const JsonBody body(fields(QStringLiteral("refresh"), *_refreshToken));
+        const ApiResponse response =
+            co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
+        if (response.statusCode != 200)
+            co_return false;
+        const std::optional<QString> access = nonEmptyText(objectOf(response), "access");
+        // An answer without a usable token, or one that arrives after the sign-in it belongs to
+        // was replaced or ended, changes nothing.
+        if (!access || session != _session)
+            co_return false;
+        _accessToken = access;
+        Q_EMIT tokensChanged();
+        co_await _saveTokens();
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<ApiResponse>> ApiManager::_postAccount(QString pathKey, JsonBody body) {
+    std::optional<ApiResponse> response;
+    try {
+        co_await ready();
+        const QUrl url = _buildUri(_configPath(pathKey));
+        response = co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
+    } catch (const std::exception&) {
+        response.reset();
+    }
+    co_return response;
+}
+
+// The account operations keep their coroutine bodies to awaiting; reading the answer happens in
+// a plain function.
+QCoro::Task<AuthResult> ApiManager::login(QString identifier, QString password) {
+    const std::optional<ApiResponse> response =
+        co_await _postAccount(QStringLiteral("login_path"), fields(QStringLiteral("username"), identifier,
+                                                                   QStringLiteral("password"), password));
+    bool save = false;
+    const AuthResult result =
+        _applyAccountAnswer(AccountOp::Login, response, identifier, std::nullopt, password, &save);
+    if (save)
+        co_await _saveTokens();
+    co_return result;
+}
+
+QCoro::Task<AuthResult> ApiManager::signup(QString email, QString username, QString password) {
+    const std::optional<ApiResponse> response = co_await _postAccount(
+        QStringLiteral("signup_path"), fields(QStringLiteral("email"), email, QStringLiteral("username"),
+                                              username, QStringLiteral("password"), password));
+    bool save = false;
+    const AuthResult result =
+        _applyAccountAnswer(AccountOp::Signup, response, username, email, password, &save);
+    if (save)
+        co_await _saveTokens();
+    co_return result;
+}
+
+QCoro::Task<AuthResult> ApiManager::verify2fa(QString nonce, QString code) {
+    const std::optional<ApiResponse> response =
+        co_await _postAccount(QStringLiteral("verify_2fa_path"),
+                              fields(QStringLiteral("nonce"), nonce, QStringLiteral("otp_token"), code));
+    bool save = false;
+    const AuthResult result =
+        _applyAccountAnswer(AccountOp::Verify2fa, response, QString(), std::nullopt, code, &save);
+    if (save)
+        co_await _saveTokens();
+    co_return result;
+}
+
+QCoro::Task<AuthResult> ApiManager::forgotPassword(QString email) {
+    const std::optional<ApiResponse> response =
+        co_await _postAccount(QStringLiteral("forgot_password_path"), fields(QStringLiteral("email"), email));
+    bool save = false;
+    co_return _applyAccountAnswer(AccountOp::ForgotPassword, response, QString(), email, QString(), &save);
+}
+
+AuthResult ApiManager::_applyAccountAnswer(AccountOp op, const std::optional<ApiResponse>& response,
+                                           const QString& name, const std::optional<QString>& email,
+                                           const QString& secret, bool* save) {
+    *save = false;
+    if (!response)
+        return AuthResult{false, kCannotConnect};
+    if (op == AccountOp::ForgotPassword && response->statusCode != 200)
+        return AuthResult{false, QStringLiteral("Unable to process request.")};
+    QJsonObject answer;
+    try {
+        answer = objectOf(*response);
+    } catch (const ApiError&) {
+        return AuthResult{false, kCannotConnect};
+    }
+    const int expected = op == AccountOp::Signup ? 201 : 200;
+    if (response->statusCode != expected) {
+        const QString fallback = op == AccountOp::Login    ? QStringLiteral("Invalid credentials.")
+                                 : op == AccountOp::Signup ? QStringLiteral("Signup failed.")
+                                                           : QStringLiteral("Invalid code.");
+        return AuthResult{false, detailOr(answer, fallback, secret)};
+    }
+    if (op == AccountOp::ForgotPassword)
+        return AuthResult{true, detailOr(answer, QString())};
+
+    QString username = name;
+    std::optional<QString> mail = email;
+    if (op == AccountOp::Login) {
+        const QPair<QString, std::optional<QString>> shown = splitIdentifier(name);
+        username = shown.first;
+        mail = shown.second;
+        if (answer.value(QStringLiteral("require_2fa")) == QJsonValue(true)) {
+            // The two-factor step keeps the identity given here.
+            _username = username;
+            _email = mail;
+            const QJsonValue nonce = answer.value(QStringLiteral("nonce"));
+            return AuthResult{true, QStringLiteral("2FA required."), true,
+                              nonce.isString() ? std::optional<QString>(nonce.toString()) : std::nullopt};
+        }
+    }
+    const std::optional<QString> access = nonEmptyText(answer, "access");
+    const std::optional<QString> refresh = nonEmptyText(answer, "refresh");
+    if (!access || !refresh)
+        return AuthResult{false, kCannotConnect};
+    if (op == AccountOp::Verify2fa) {
+        username = _username.value_or(QString());
+        mail = _email;
+    }
+    _setSession(*access, *refresh);
+    // Saved as shown, so that a restored start shows the same name.
+    _username = op == AccountOp::Verify2fa ? _username : std::optional<QString>(username);
+    _email = mail;
+    *save = true;
+    return AuthResult{true, op == AccountOp::Verify2fa ? QStringLiteral("2FA verified.") : QString()};
+}
+
+QCoro::Task<ApiManager::Verification> ApiManager::verifyUserOutcome() {
+    if (!hasAccessToken())
+        co_return Verification::Refused;
+    try {
+        const ApiResponse response = co_await get(QStringLiteral("auth/verify/"),
+                                                  query(QStringLiteral("_t"), Clock::current().nowMs()));
+        if (response.statusCode == 200)
+            co_return Verification::Confirmed;
+        if (response.statusCode == 401 || response.statusCode == 403)
+            co_return Verification::Refused;
+        co_return Verification::Unreachable;
+    } catch (const std::exception&) {
+        co_return Verification::Unreachable;
+    }
+}
+
+QCoro::Task<bool> ApiManager::verifyUser() {
+    if (!hasAccessToken())
+        co_return false;
+    co_return (co_await verifyUserOutcome()) == Verification::Confirmed;
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiManager::userStatus() {
+    if (!hasAccessToken())
+        co_return std::nullopt;
+    try {
+        const ApiResponse response = co_await get(QStringLiteral("auth/status/"),
+                                                  query(QStringLiteral("_t"), Clock::current().nowMs()));
+        if (response.statusCode != 200 && response.statusCode != 403)
+            co_return std::nullopt;
+        co_return objectOf(response);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<ApiResponse> ApiManager::registerDevice(OrderedJsonObject payload) {
+    co_await ready();
+    co_return co_await post(_configPath(QStringLiteral("devices_path")), payload);
+}
+
+QCoro::Task<ApiResponse> ApiManager::getDevices() {
+    co_await ready();
+    co_return co_await get(_configPath(QStringLiteral("devices_path")));
+}
+
+QCoro::Task<ApiResponse> ApiManager::revokeDevice(QString deviceId) {
+    co_await ready();
+    const QString path =
+        _replace(QStringLiteral("revoke_device_path"), placeholder(QStringLiteral("device_id"), deviceId));
+    co_return co_await del(path);
+}
+
+QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId) {
+    co_await ready();
+    const QString path = _replace(QStringLiteral("chat_messages_path"),
+                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
+    co_return co_await get(path, query(QStringLiteral("limit"), 30));
+}
+
+QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text) {
+    co_await ready();
+    const QString path = _replace(QStringLiteral("send_chat_message_path"),
+                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
+    co_return co_await post(path, fields(QStringLiteral("content"), text));
+}
+
+QCoro::Task<ApiResponse> ApiManager::inviteMember(QString workspaceServerId, QString email) {
+    co_await ready();
+    const QString path = _replace(QStringLiteral("invite_member_path"),
+                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
+    co_return co_await post(path, fields(QStringLiteral("email"), email));
+}
+
+QCoro::Task<QJsonObject> ApiManager::checkForUpdate(QString version) {
+    try {
+        co_await ready();
+        const ApiResponse response = co_await get(_configPath(QStringLiteral("check_update_path")),
+                                                  query(QStringLiteral("version"), version));
+        if (response.statusCode != 200)
+            co_return updateFailure(QStringLiteral("Server returned ") +
+                                    QString::number(response.statusCode));
+        co_return objectOf(response);
+    } catch (const std::exception& e) {
+        co_return updateFailure(QStringLiteral("Cannot connect to server: ") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,26 @@
+#include "core/managers/space_manager.h"
+
+#include "core/managers/style_config.h"
+
+SpaceManager::SpaceManager(QObject* parent)
+    : QObject(parent) {
+}
+
+QCoro::Task<> SpaceManager::load() {
+    StyleConfig::walk(QStringLiteral("config/spacing.json"),
+                      [this](const QString& role, const StyleConfig::Entry& e) {
+                          m_roles.insert(role, _SpaceRole{StyleConfig::number(e, "margin", 0),
+                                                          StyleConfig::number(e, "spacing", 0)});
+                          return true;
+                      });
+    co_return;
+}
+
+QMarginsF SpaceManager::margin(const QString& role) const {
+    const qreal m = m_roles.value(role).margin;
+    return QMarginsF(m, m, m, m);
+}
+
+qreal SpaceManager::spacing(const QString& role) const {
+    return m_roles.value(role).spacing;
+}

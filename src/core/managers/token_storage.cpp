@@ -1,0 +1,137 @@
+#include "core/managers/token_storage.h"
+
+#include "core/managers/json_body.h"
+#include "core/utils/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+// Marks a protected value inside its Base64 form; a legacy plain token never starts with it.
+const QByteArray kMarker = QByteArrayLiteral("TVP1");
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QJsonValue textOrNull(const std::optional<QString>& v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QString> readText(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    return std::nullopt;
+}
+
+// The file's text, keys in their fixed order.
+QByteArray fileText(const std::optional<QString>& access, const std::optional<QString>& refresh,
+                    const SavedSignIn& signIn) {
+    const OrderedJsonObject content{
+        {QStringLiteral("access"), textOrNull(access)},
+        {QStringLiteral("refresh"), textOrNull(refresh)},
+        {QStringLiteral("remember"), signIn.remember},
+        {QStringLiteral("username"), textOrNull(signIn.username)},
+        {QStringLiteral("email"), textOrNull(signIn.email)},
+    };
+    return JsonText::write(content);
+}
+
+// The protected bytes behind a stored value, or nothing when the value is an older plain token.
+std::optional<QByteArray> protectedPart(const QString& stored) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!stored.isEmpty() && decoded && decoded.decoded.startsWith(kMarker))
+        return decoded.decoded.mid(kMarker.size());
+    return std::nullopt;
+}
+} // namespace
+
+TokenStorage::TokenStorage(std::shared_ptr<SecretProtector> protector)
+    : _protector(std::move(protector)) {
+}
+
+void TokenStorage::init(const QString& path) {
+    _file = path.isEmpty() ? QDir(Paths::documents()).filePath(QStringLiteral(".tolvane/tokens.json")) : path;
+    QDir().mkpath(QFileInfo(_file).absolutePath());
+}
+
+QCoro::Task<std::optional<TokenStorage::Loaded>> TokenStorage::load() {
+    if (_file.isEmpty() || !QFile::exists(_file))
+        co_return std::nullopt;
+    QFile f(_file);
+    if (!f.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (!doc.isObject())
+        co_return std::nullopt;
+    const QJsonObject o = doc.object();
+
+    Loaded out;
+    out.signIn.remember = o.value(QStringLiteral("remember")) == QJsonValue(true);
+    out.signIn.username = readText(o, "username");
+    out.signIn.email = readText(o, "email");
+    for (int i = 0; i < 2; ++i) {
+        const char* key = i == 0 ? "access" : "refresh";
+        std::optional<QString> value = readText(o, key);
+        if (value) {
+            if (const auto sealed = protectedPart(*value)) {
+                std::optional<QByteArray> plain;
+                if (_protector)
+                    plain = co_await _protector->unprotect(*sealed);
+                if (!plain)
+                    co_return std::nullopt;
+                value = QString::fromUtf8(*plain);
+            } else {
+                out.hadPlainValues = true;
+            }
+        }
+        (i == 0 ? out.signIn.access : out.signIn.refresh) = value;
+    }
+    co_return out;
+}
+
+QCoro::Task<bool> TokenStorage::save(SavedSignIn signIn) {
+    if (_file.isEmpty())
+        co_return false;
+    const quint64 generation = ++_generation;
+
+    // Each token's stored form; none stays none.
+    std::optional<QString> sealedAccess;
+    std::optional<QString> sealedRefresh;
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<QString> plain = i == 0 ? signIn.access : signIn.refresh;
+        if (!plain)
+            continue;
+        std::optional<QByteArray> out;
+        if (_protector)
+            out = co_await _protector->protect(plain->toUtf8());
+        if (generation != _generation)
+            co_return false;
+        if (!out) {
+            // Never a plain-text fallback: the sign-in lives for this session only.
+            QFile::remove(_file);
+            co_return false;
+        }
+        (i == 0 ? sealedAccess : sealedRefresh) = QString::fromLatin1((kMarker + *out).toBase64());
+    }
+
+    QSaveFile f(_file);
+    if (!f.open(QIODevice::WriteOnly))
+        co_return false;
+    f.setPermissions(kOwnerOnly);
+    f.write(fileText(sealedAccess, sealedRefresh, signIn));
+    if (!f.commit())
+        co_return false;
+    QFile::setPermissions(_file, kOwnerOnly);
+    co_return true;
+}
+
+void TokenStorage::clear() {
+    ++_generation;
+    if (!_file.isEmpty() && QFile::exists(_file))
+        QFile::remove(_file);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/managers/secret_protector.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+
+// The saved sign-in as the token file holds it.
+struct SavedSignIn {
+    std::optional<QString> access;
+    std::optional<QString> refresh;
+    bool remember = false;
+    std::optional<QString> username;
+    std::optional<QString> email;
+
+    bool operator==(const SavedSignIn&) const = default;
+};
+
+// The token file ".tolvane/tokens.json" in the documents folder. The two tokens are stored only in
+// protected form (Base64 of the protector's output behind a marker); a value without the marker is
+// an older plain token, accepted when read. Writes replace the whole file atomically and leave it
+// readable by its owner only. When the protector cannot protect, nothing is written.
+class TokenStorage {
+public:
+    explicit TokenStorage(std::shared_ptr<SecretProtector> protector);
+
+    // Creates the folder and remembers the file path; path() empty means the documents folder's
+    // ".tolvane/tokens.json".
+    void init(const QString& path = QString());
+    QString filePath() const { return _file; }
+
+    struct Loaded {
+        SavedSignIn signIn;
+        // True when a token was stored in the clear by an older version.
+        bool hadPlainValues = false;
+    };
+    // The saved sign-in, or nothing (no file, unreadable, not a JSON object, a token that cannot
+    // be recovered).
+    QCoro::Task<std::optional<Loaded>> load();
+    // Writes the sign-in; returns false (and removes any older file, so that no stale sign-in is
+    // restored) when the tokens cannot be protected. A save that a later save or clear() overtakes
+    // while it waits for the protector writes nothing.
+    QCoro::Task<bool> save(SavedSignIn signIn);
+    // Deletes the file at once; pending saves are dropped.
+    void clear();
+
+private:
+    std::shared_ptr<SecretProtector> _protector;
+    QString _file;
+    quint64 _generation = 0;
+};

@@ -1,0 +1,46 @@
+#include "core/platform/ui/qt_window_control.h"
+
+#include <QWindow>
+
+QtWindowControl::QtWindowControl(QWidget* anyWidgetOfTheWindow)
+    : m_widget(anyWidgetOfTheWindow) {
+}
+
+QWidget* QtWindowControl::window() const {
+    return m_widget ? m_widget->window() : nullptr;
+}
+
+void QtWindowControl::minimize() {
+    if (QWidget* w = window())
+        w->showMinimized();
+}
+
+void QtWindowControl::maximize() {
+    if (QWidget* w = window())
+        w->showMaximized();
+}
+
+void QtWindowControl::restore() {
+    if (QWidget* w = window())
+        w->showNormal();
+}
+
+bool QtWindowControl::isMaximized() const {
+    const QWidget* w = window();
+    return w && w->isMaximized();
+}
+
+bool QtWindowControl::isFullScreen() const {
+    const QWidget* w = window();
+    return w && w->isFullScreen();
+}
+
+void QtWindowControl::close() {
+    if (QWidget* w = window())
+        w->close();
+}
+
+void QtWindowControl::startDragging() {
+    if (QWidget* w = window(); w && w->windowHandle())
+        w->windowHandle()->startSystemMove();
+}

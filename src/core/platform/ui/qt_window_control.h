@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/platform/window_control.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The top-level window of a widget.
+class QtWindowControl final : public WindowControl {
+public:
+    explicit QtWindowControl(QWidget* anyWidgetOfTheWindow);
+
+    void minimize() override;
+    void maximize() override;
+    void restore() override;
+    bool isMaximized() const override;
+    bool isFullScreen() const override;
+    void close() override;
+    void startDragging() override;
+
+private:
+    QWidget* window() const;
+    QPointer<QWidget> m_widget;
+};

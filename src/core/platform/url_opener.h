@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/providers/registry.h"
+
+#include <QObject>
+#include <QUrl>
+
+// Opens addresses in the system browser or mail program. Only http and https addresses with a
+// host, and mailto addresses, are opened; anything else (file:, javascript:, custom schemes)
+// is refused and logged, so text from data can never start a local program.
+class UrlOpener : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // True when the address was handed to the system.
+    bool open(const QUrl& url);
+    static bool isAllowed(const QUrl& url);
+
+protected:
+    virtual bool openAllowed(const QUrl& url) = 0;
+};
+
+class QtUrlOpener final : public UrlOpener {
+    Q_OBJECT
+
+public:
+    using UrlOpener::UrlOpener;
+
+protected:
+    bool openAllowed(const QUrl& url) override;
+};
+
+extern const Provider<UrlOpener> urlOpenerProvider;

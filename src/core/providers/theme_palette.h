@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/utils/ordered_map.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+// Token name ("color-primary-500") to colour, in the order the palette lists them. A token that
+// a palette lacks is absent; every reader brings its own fallback.
+using PaletteColors = OrderedMap<QColor>;
+// Token name to "#rrggbb" text: what recolours SVG icons.
+using PaletteHex = OrderedMap<QString>;
+
+struct ThemePalette {
+    QString id;
+    QString name;
+    PaletteColors colors;
+    bool isCustom = false;
+
+    QColor color(const QString& token, const QColor& fallback) const { return colors.value(token, fallback); }
+    friend bool operator==(const ThemePalette&, const ThemePalette&) = default;
+};
+
+namespace BuiltInPalettes {
+// "indigo", compiled in. The full form (18 tokens) drives the token map and the toolkit theme;
+// the short form (16, without the two secondary text tokens) is what views see before any
+// palette list exists.
+ThemePalette indigoFull();
+ThemePalette indigoShort();
+// The smaller stand-in some editors use in place of the short form.
+ThemePalette dovizedi();
+} // namespace BuiltInPalettes
+
+// The hex map of a palette: every token as "#rrggbb", alpha dropped.
+PaletteHex paletteHex(const PaletteColors& colors);

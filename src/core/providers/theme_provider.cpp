@@ -1,0 +1,233 @@
+#include "core/providers/theme_provider.h"
+
+#include "core/persistence/preferences.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/palette_helper.h"
+#include "core/utils/spawn.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+const QString kPaletteKey = QStringLiteral("palette_id");
+const QString kDefaultPaletteId = QStringLiteral("indigo");
+
+bool readDecimalInt(const QString& text, qint64* out) {
+    bool ok = false;
+    *out = text.toLongLong(&ok, 10);
+    return ok;
+}
+
+std::optional<ThemePalette> convertCustom(const CustomPaletteSource& source) {
+    ThemePalette palette{QStringLiteral("custom_") + source.id, source.name, {}, true};
+    for (const auto& [token, text] : source.colors) {
+        bool ok = false;
+        const QColor c = _parseColor(text, &ok);
+        if (!ok)
+            return std::nullopt;
+        palette.colors.insert(token, c);
+    }
+    return palette;
+}
+} // namespace
+
+QColor _parseColor(const QString& text, bool* ok) {
+    if (ok)
+        *ok = true;
+    const auto fail = [ok] {
+        if (ok)
+            *ok = false;
+        return QColor(Qt::black);
+    };
+    if (text.startsWith(QLatin1Char('#'))) {
+        const QString digits = QStringLiteral("FF") + text.mid(1);
+        bool read = false;
+        for (const QChar c : digits) {
+            if (!(c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c)) || c.unicode() > 127)
+                return fail();
+        }
+        const quint64 value = digits.toULongLong(&read, 16);
+        if (!read)
+            return fail();
+        return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFFu));
+    }
+    if (text.startsWith(QLatin1String("rgba(")) && text.endsWith(QLatin1Char(')'))) {
+        const QStringList parts = text.mid(5, text.size() - 6).split(QLatin1Char(','));
+        if (parts.size() != 4)
+            return QColor::fromRgba(0xFF000000);
+        qint64 rgb[3];
+        for (int i = 0; i < 3; ++i) {
+            if (!readDecimalInt(parts.at(i).trimmed(), &rgb[i]))
+                return fail();
+        }
+        bool read = false;
+        const double alpha = parts.at(3).trimmed().toDouble(&read);
+        if (!read || !std::isfinite(alpha))
+            return fail();
+        QColor c(static_cast<int>(rgb[0] & 0xFF), static_cast<int>(rgb[1] & 0xFF),
+                 static_cast<int>(rgb[2] & 0xFF));
+        c.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+        return c;
+    }
+    return QColor::fromRgba(0xFF000000);
+}
+
+std::optional<QList<ThemePalette>> parsePaletteFile(const QByteArray& json, QString* error) {
+    const auto fail = [error](const QString& why) -> std::optional<QList<ThemePalette>> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // Ordered parsing keeps each palette's tokens in the order the file lists them.
+    const nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        return fail(QStringLiteral("The palette file is not a JSON object."));
+    const auto list = doc.find("palettes");
+    if (list == doc.end() || !list->is_array())
+        return fail(QStringLiteral("The palette file has no palette list."));
+    QList<ThemePalette> palettes;
+    for (const auto& entry : *list) {
+        if (!entry.is_object())
+            return fail(QStringLiteral("A palette entry is not an object."));
+        const auto id = entry.find("id");
+        const auto name = entry.find("name");
+        const auto colors = entry.find("colors");
+        if (id == entry.end() || !id->is_string() || name == entry.end() || !name->is_string() ||
+            colors == entry.end() || !colors->is_object())
+            return fail(QStringLiteral("A palette entry is not of the expected shape."));
+        ThemePalette palette{QString::fromStdString(id->get<std::string>()),
+                             QString::fromStdString(name->get<std::string>()),
+                             {},
+                             false};
+        for (const auto& [token, value] : colors->items()) {
+            if (!value.is_string())
+                return fail(QStringLiteral("A palette colour is not text."));
+            const QString text = QString::fromStdString(value.get<std::string>());
+            bool ok = false;
+            palette.colors.insert(QString::fromStdString(token), _parseColor(text, &ok));
+            if (!ok)
+                return fail(QStringLiteral("A palette colour cannot be read: %1").arg(text));
+        }
+        palettes << palette;
+    }
+    return palettes;
+}
+
+AllPalettesNotifier::AllPalettesNotifier(QObject* parent)
+    : HolderBase(parent) {
+}
+
+void AllPalettesNotifier::setCustomThemes(QList<CustomPaletteSource> themes) {
+    m_customThemes = std::move(themes);
+    spawn(reload(), QStringLiteral("AllPalettesNotifier.setCustomThemes"));
+}
+
+QCoro::Task<> AllPalettesNotifier::reload() {
+    m_loading = true;
+    if (!m_assetPalettes) {
+        bool read = false;
+        const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/palettes.json"), &read);
+        QString why = QStringLiteral("The palette file cannot be read.");
+        if (read)
+            m_assetPalettes = parsePaletteFile(json, &why);
+        if (!m_assetPalettes) {
+            m_loading = false;
+            m_error = why;
+            Q_EMIT changed();
+            co_return;
+        }
+    }
+    QList<ThemePalette> all = *m_assetPalettes;
+    for (const CustomPaletteSource& source : std::as_const(m_customThemes)) {
+        const std::optional<ThemePalette> palette = convertCustom(source);
+        if (!palette) {
+            m_loading = false;
+            m_error = QStringLiteral("A custom theme colour cannot be read.");
+            Q_EMIT changed();
+            co_return;
+        }
+        all << *palette;
+    }
+    m_loading = false;
+    m_error.clear();
+    m_palettes = std::move(all);
+    m_hasValue = true;
+    Q_EMIT changed();
+}
+
+PaletteIdPersistence::PaletteIdPersistence(PaletteIdHolder* id, QObject* parent)
+    : QObject(parent) {
+    // The holder emits only on a real change, so a set to the same id writes nothing.
+    connect(id, &HolderBase::changed, this,
+            [id] { spawn(savePaletteId(id->state()), QStringLiteral("savePaletteId")); });
+}
+
+ThemePalette themePaletteFor(const QList<ThemePalette>& palettes, const QString& id) {
+    for (const ThemePalette& p : palettes) {
+        if (p.id == id)
+            return p;
+    }
+    return BuiltInPalettes::indigoFull();
+}
+
+ThemePalette currentViewPalette(Registry& registry) {
+    return safeGetPalette(registry.read(allPalettesProvider)->palettes(),
+                          registry.read(currentPaletteIdProvider)->state());
+}
+
+const Provider<AllPalettesNotifier> allPalettesProvider(QStringLiteral("allPalettesProvider"), [](Registry&) {
+    auto* notifier = new AllPalettesNotifier;
+    spawn(notifier->reload(), QStringLiteral("allPalettesProvider"));
+    return notifier;
+});
+
+const Provider<PaletteIdHolder> currentPaletteIdProvider(QStringLiteral("currentPaletteIdProvider"),
+                                                         [](Registry&) {
+                                                             return new PaletteIdHolder(kDefaultPaletteId);
+                                                         });
+
+const Provider<PaletteTokensHolder>
+    currentPaletteTokensProvider(QStringLiteral("currentPaletteTokensProvider"), [](Registry& registry) {
+        auto* all = registry.read(allPalettesProvider);
+        auto* id = registry.read(currentPaletteIdProvider);
+        auto* holder = new PaletteTokensHolder(themePaletteFor(all->palettes(), id->state()).colors);
+        const auto update = [holder, all, id] {
+            holder->set(themePaletteFor(all->palettes(), id->state()).colors);
+        };
+        QObject::connect(all, &HolderBase::changed, holder, update);
+        QObject::connect(id, &HolderBase::changed, holder, update);
+        return holder;
+    });
+
+const Provider<PaletteHexHolder>
+    currentPaletteHexProvider(QStringLiteral("currentPaletteHexProvider"), [](Registry& registry) {
+        auto* tokens = registry.read(currentPaletteTokensProvider);
+        auto* holder = new PaletteHexHolder(paletteHex(tokens->state()));
+        QObject::connect(tokens, &HolderBase::changed, holder,
+                         [holder, tokens] { holder->set(paletteHex(tokens->state())); });
+        return holder;
+    });
+
+const Provider<ThemeDataHolder>
+    themeDataProvider(QStringLiteral("themeDataProvider"), [](Registry& registry) {
+        auto* tokens = registry.read(currentPaletteTokensProvider);
+        auto* holder = new ThemeDataHolder(ThemeData::fromColors(tokens->state()));
+        QObject::connect(tokens, &HolderBase::changed, holder,
+                         [holder, tokens] { holder->set(ThemeData::fromColors(tokens->state())); });
+        return holder;
+    });
+
+const Provider<PaletteIdPersistence>
+    paletteIdPersistenceProvider(QStringLiteral("paletteIdPersistenceProvider"), [](Registry& registry) {
+        return new PaletteIdPersistence(registry.read(currentPaletteIdProvider));
+    });
+
+QCoro::Task<QString> loadSavedPaletteId() {
+    const std::optional<QString> saved = co_await Preferences::load(kPaletteKey);
+    co_return saved.value_or(kDefaultPaletteId);
+}
+
+QCoro::Task<> savePaletteId(QString id) {
+    co_await Preferences::save(kPaletteKey, id);
+}

@@ -1,0 +1,66 @@
+#include "core/router/navigation_rules.h"
+
+#include "core/router/route_table.h"
+
+#include <cctype>
+
+namespace NavigationRules {
+
+int navIndex(const QString& location) {
+    if (location.startsWith(RoutePaths::settings))
+        return SettingsIndex;
+    if (location.startsWith(RoutePaths::analytics))
+        return AnalyticsIndex;
+    if (location.startsWith(RoutePaths::community))
+        return CommunityIndex;
+    return WorkspacesIndex;
+}
+
+bool railButtonActive(RailButton button, const QString& location, int navIndex) {
+    switch (button) {
+    case RailButton::Workspaces:
+        return location == RoutePaths::workspaces || location.startsWith(QLatin1String("/workspace/"));
+    case RailButton::Analytics:
+        return location == RoutePaths::analytics;
+    case RailButton::Community:
+        return location.startsWith(RoutePaths::community);
+    case RailButton::Settings:
+        return navIndex == SettingsIndex;
+    }
+    return false;
+}
+
+bool showsBottomNav(const QString& location) {
+    return location == RoutePaths::settings || location == RoutePaths::workspaces ||
+           location == RoutePaths::analytics || location == RoutePaths::community;
+}
+
+QString avatarLetter(const std::optional<QString>& username) {
+    const QString name = username.value_or(QStringLiteral("User"));
+    if (name.isEmpty())
+        return QStringLiteral("T");
+    // Keep a letter outside the basic plane whole.
+    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+QColor workspaceColor(const QString& text) {
+    static const QColor fallback = QColor::fromRgba(0xFF5B4EE8);
+    if (text.size() != 7 || !text.startsWith(QLatin1Char('#')))
+        return fallback;
+    const QString digits = text.mid(1);
+    for (const QChar c : digits) {
+        if (c.unicode() > 0x7f || !isxdigit(c.unicode()))
+            return fallback;
+    }
+    return QColor::fromRgba(0xFF000000u | digits.toUInt(nullptr, 16));
+}
+
+ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
+                        const QColor& primaryContainer) {
+    return {token(QStringLiteral("color-primary-600")).value_or(secondaryContainer),
+            token(QStringLiteral("color-primary-500")).value_or(primaryContainer),
+            token(QStringLiteral("color-text-primary")).value_or(QColor(Qt::black))};
+}
+
+} // namespace NavigationRules

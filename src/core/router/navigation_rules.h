@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Which navigation item is current, decided from the router's location (path with query).
+namespace NavigationRules {
+enum NavIndex { SettingsIndex = 0, AnalyticsIndex = 1, CommunityIndex = 2, WorkspacesIndex = 3 };
+
+int navIndex(const QString& location);
+
+// The wide layout's main rail buttons, top to bottom.
+enum class RailButton { Workspaces, Analytics, Community, Settings };
+bool railButtonActive(RailButton button, const QString& location, int navIndex);
+
+// The narrow layout shows its bottom navigation only on the four top-level locations.
+bool showsBottomNav(const QString& location);
+
+// The avatar letter: the first character of the user name in upper case, "U" ("User") when
+// there is no name, "T" when the name is empty.
+QString avatarLetter(const std::optional<QString>& username);
+
+// A workspace's colour text "#RRGGBB" as an opaque colour; anything else gives the brand colour.
+QColor workspaceColor(const QString& text);
+
+// The shell's three colours, each taken from the palette when it has the token, else from the
+// theme.
+struct ShellColors {
+    QColor accent;
+    QColor active;
+    QColor text;
+};
+using TokenLookup = std::function<std::optional<QColor>(const QString& token)>;
+ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
+                        const QColor& primaryContainer);
+
+} // namespace NavigationRules

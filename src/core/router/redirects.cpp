@@ -1,0 +1,52 @@
+#include "core/router/redirects.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+std::optional<QString> Redirects::redirect(const QString& path, bool signedIn) {
+    if (path == QLatin1String("/home"))
+        return RoutePaths::workspaces;
+    if (path.startsWith(QLatin1String("/workspace/")) && path.endsWith(QLatin1Char('/')))
+        return path.chopped(1);
+    if (!signedIn && path != RoutePaths::login)
+        return RoutePaths::login;
+    if (signedIn && path == RoutePaths::login)
+        return RoutePaths::workspaces;
+    return std::nullopt;
+}
+
+QString Redirects::initialLocation(const QString& platformDefault) {
+    const QString path = splitLocation(platformDefault).path;
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return RoutePaths::workspaces;
+    return platformDefault;
+}
+
+Resolution resolveLocation(const QString& location, bool signedIn) {
+    Resolution result;
+    result.location = location;
+    while (auto next = Redirects::redirect(splitLocation(result.location).path, signedIn)) {
+        if (result.redirectedFrom.size() == Redirects::limit) {
+            const QStringList chain = QStringList(result.redirectedFrom) << result.location << *next;
+            result.error = QStringLiteral("Too many redirects: %1").arg(chain.join(QStringLiteral(" → ")));
+            return result;
+        }
+        result.redirectedFrom << result.location;
+        result.location = *next;
+    }
+    result.pages = matchLocation(result.location);
+    if (result.pages.isEmpty())
+        result.error = QStringLiteral("No page for %1").arg(result.location);
+    return result;
+}
+
+QString ringingLocation(const QString& payload, const std::optional<QString>& ringtonePath) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("payload"), payload);
+    if (ringtonePath)
+        query.addQueryItem(QStringLiteral("ringtone"), *ringtonePath);
+    QUrl url;
+    url.setPath(RoutePaths::ringing);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}

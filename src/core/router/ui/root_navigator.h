@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/router/app_router.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QStackedLayout;
+class QStackedWidget;
+class RouterNotifier;
+
+// Shows the router's stack: pages of the root navigator over everything, the shell (with its
+// own nested stack) for every other page, and plain pages pushed without a path on top.
+// Covered pages stay alive. A page keeps its widget while its place in the stack and its
+// location stay the same, across routers too; the shell and its pages are built anew for every
+// router.
+class RootNavigator final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Builders {
+        // A routed screen, or the error page of a location that could not be shown.
+        std::function<QWidget*(const RouterPage& page)> page;
+        // The frame around the shell's pages for one router.
+        std::function<QWidget*(AppRouter* router, QWidget* child)> shell;
+    };
+
+    RootNavigator(RouterNotifier* routers, Builders builders, QWidget* parent = nullptr);
+    ~RootNavigator() override;
+
+    // The navigator a view lives under, or nullptr.
+    static RootNavigator* of(const QWidget* widget);
+
+    AppRouter* router() const { return m_router; }
+    QString location() const;
+
+    void go(const QString& location);
+    void push(const QString& location);
+    bool canPop() const;
+    // Closes the top plain page, else pops the router.
+    void pop();
+    // Covers everything with a page that has no path (a plain page); the navigator owns it.
+    void pushPage(QWidget* page);
+
+    // The page on top, as the user sees it.
+    QWidget* currentPage() const;
+    QWidget* shell() const { return m_shell; }
+
+Q_SIGNALS:
+    void pagesChanged();
+
+private:
+    struct Entry {
+        RouterPage page;
+        QPointer<QWidget> widget;
+    };
+
+    void attachRouter();
+    void syncPages();
+    void dropShell();
+
+    RouterNotifier* m_routers;
+    Builders m_builders;
+    QPointer<AppRouter> m_router;
+    QStackedLayout* m_stack;
+    QPointer<QWidget> m_shell;
+    QPointer<QStackedWidget> m_shellStack;
+    QList<Entry> m_entries;
+    QList<QPointer<QWidget>> m_plainPages;
+};
+
+// The global key of the root navigator: created on first use, never replaced. It finds the
+// navigator that is currently mounted, if any.
+class NavigatorKey final {
+public:
+    RootNavigator* currentNavigator() const { return m_current; }
+
+private:
+    friend class RootNavigator;
+    QPointer<RootNavigator> m_current;
+};
+
+NavigatorKey& navigatorKey();

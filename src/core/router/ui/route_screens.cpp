@@ -1,0 +1,59 @@
+#include "core/router/ui/route_screens.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/router/navigation_rules.h"
+#include "core/router/ui/router_error_page.h"
+#include "core/widgets/global_title_bar.h"
+#include "features/settings/screens/language_page.h"
+#include "features/settings/screens/setting_screen.h"
+#include "shared/widgets/placeholder_screen.h"
+
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace {
+QString describe(const RouteMatch& match) {
+    QStringList lines{match.location};
+    QStringList names = match.params.keys();
+    names.sort();
+    for (const QString& name : std::as_const(names))
+        lines << name + QStringLiteral(": ") + match.params.value(name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Pages of the root navigator lie outside the shell, so a stand-in brings the title bar the
+// real screen has: the window can still be moved and closed.
+QWidget* underTitleBar(QWidget* content, Registry& registry) {
+    const ThemePalette palette = currentViewPalette(registry);
+    const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
+    const NavigationRules::ShellColors colors =
+        NavigationRules::shellColors([&palette](const QString& token) { return palette.colors.value(token); },
+                                     scheme.secondaryContainer, scheme.primaryContainer);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new GlobalTitleBar(registry, true, colors.accent, colors.text, nullptr, page));
+    column->addWidget(content, 1);
+    page->setObjectName(content->objectName());
+    return page;
+}
+} // namespace
+
+QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
+    if (page.isError())
+        return underTitleBar(new RouterErrorPage(page.error), registry);
+    const RouteMatch& match = page.match;
+    switch (match.id) {
+    case RouteId::Settings:
+        return new SettingScreen(registry);
+    case RouteId::SettingsLanguages:
+        return new LanguagePage(registry);
+    default:
+        break;
+    }
+    auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
+    if (page.navigator() == RouteNavigator::Root)
+        return underTitleBar(placeholder, registry);
+    return placeholder;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What the operating system tells about this computer, as sent with the device registration.
+struct DeviceInfo {
+    QString deviceName;
+    QString platform;
+    QString osVersion;
+    QString model;
+    QString manufacturer;
+};
+
+class DeviceInfoSource {
+public:
+    virtual ~DeviceInfoSource() = default;
+    // Nothing when the information cannot be read.
+    virtual std::optional<DeviceInfo> read() const = 0;
+};
+
+// The running system: on Windows the Part's fixed platform and maker, elsewhere the real
+// operating-system name and version.
+class SystemDeviceInfo final : public DeviceInfoSource {
+public:
+    std::optional<DeviceInfo> read() const override;
+};

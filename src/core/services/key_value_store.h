@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A small persistent store of texts by key for values that belong to the installation rather than
+// to a user (the device id and push id).
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    virtual std::optional<QString> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QString& value) = 0;
+};
+
+// The store of this installation: an INI file in the user's configuration folder.
+class SettingsKeyValueStore final : public KeyValueStore {
+public:
+    std::optional<QString> value(const QString& key) const override;
+    void setValue(const QString& key, const QString& value) override;
+};

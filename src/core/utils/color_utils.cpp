@@ -1,0 +1,87 @@
+#include "core/utils/color_utils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int channel8(float value) {
+    return std::clamp(static_cast<int>(std::lround(value * 255.0f)), 0, 255);
+}
+
+// An integer literal: decimal digits, or hexadecimal digits after "0x", with an optional sign.
+bool readIntegerLiteral(QString text, qint64* out) {
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.startsWith(QLatin1Char('-'));
+        text.remove(0, 1);
+    }
+    if (text.isEmpty())
+        return false;
+    int base = 10;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        text.remove(0, 2);
+    }
+    // QString::toLongLong accepts surrounding spaces and a sign of its own; only bare digits are a
+    // literal here.
+    for (const QChar c : text) {
+        const bool digit =
+            base == 16 ? (c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c)) : c.isDigit();
+        if (!digit || c.unicode() > 127)
+            return false;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, base);
+    if (!ok)
+        return false;
+    *out = negative ? -value : value;
+    return true;
+}
+} // namespace
+
+QColor parseHexColor(const QString& input) {
+    QString text = input.trimmed();
+    if (text.startsWith(QLatin1Char('#')))
+        text.remove(0, 1);
+    if (text.size() == 6)
+        text.prepend(QStringLiteral("FF"));
+    if (text.size() == 8)
+        text.prepend(QStringLiteral("0x"));
+    qint64 value = 0;
+    if (!readIntegerLiteral(text, &value))
+        return QColor::fromRgba(0xFF2196F3);
+    return QColor::fromRgba(static_cast<QRgb>(static_cast<quint64>(value) & 0xFFFFFFFFu));
+}
+
+QRgb colorToArgb(const QColor& color) {
+    const QColor c = color.toRgb();
+    return qRgba(channel8(c.redF()), channel8(c.greenF()), channel8(c.blueF()), channel8(c.alphaF()));
+}
+
+QString colorToHex(const QColor& color) {
+    return QStringLiteral("%1").arg(colorToArgb(color) & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QString ColorToHex::toHex(const QColor& color) {
+    return QLatin1Char('#') + colorToHex(color).toLower();
+}
+
+QColor blendColors(const QColor& top, const QColor& bottom, double amount) {
+    const auto mix = [amount](float a, float b) {
+        return static_cast<float>(a * amount + b * (1.0 - amount));
+    };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+QString cssColor(const QColor& color) {
+    const QColor c = color.toRgb();
+    if (c.alpha() == 255)
+        return ColorToHex::toHex(c);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}

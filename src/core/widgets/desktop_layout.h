@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class AppRouter;
+class ShellEnvironment;
+class ShellPanel;
+class WorkspaceRail;
+class QHBoxLayout;
+
+// The wide layout: the main rail (logo, the three top-level places, settings and the avatar),
+// the workspace rail, and the routed content.
+class DesktopLayout final : public QWidget {
+    Q_OBJECT
+
+public:
+    DesktopLayout(QWidget* child, const QColor& accentColor, const QColor& textColor, int navIndex,
+                  AppRouter* router, ShellEnvironment& env, QWidget* parent = nullptr);
+
+    static constexpr int railWidth = 64;
+
+    void setState(const QColor& accentColor, const QColor& textColor, int navIndex);
+    // Gives the content back to the caller before the layout goes.
+    QWidget* takeChild();
+
+private:
+    void refresh();
+    void openAvatarMenu(QWidget* anchor);
+
+    QWidget* m_child;
+    QColor m_accent;
+    QColor m_text;
+    int m_navIndex;
+    QPointer<AppRouter> m_router;
+    ShellEnvironment& m_env;
+    ShellPanel* m_mainRail;
+    WorkspaceRail* m_workspaceRail;
+    ShellPanel* m_content;
+    QList<QWidget*> m_railButtons;
+    QWidget* m_avatar;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/platform/window_control.h"
+#include "core/providers/registry.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class PlainTextLabel;
+
+// One window button of the title bar: a small box with a drawn glyph; the close style is a red
+// box with a white glyph.
+class _WindowButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Icon { Minimize, Maximize, Close };
+    _WindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
+                  QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(40, 32); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    bool m_isClose;
+};
+
+// The application's own 56-pixel title bar: the text of titleBarProvider, and on desktops the
+// window drag and the minimise, maximise/restore and close buttons.
+class GlobalTitleBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeight = 56;
+
+    // Without a window control the bar drives its own top-level window.
+    GlobalTitleBar(Registry& registry, bool isDesktop, const QColor& backgroundColor, const QColor& textColor,
+                   std::shared_ptr<WindowControl> window = nullptr, QWidget* parent = nullptr);
+
+    void setColors(const QColor& backgroundColor, const QColor& textColor);
+    QString title() const;
+    QList<_WindowButton*> windowButtons() const { return m_buttons; }
+    // The part of the bar that shows the title and starts a drag.
+    QRect titleArea() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refreshTitle();
+
+    Registry& m_registry;
+    bool m_isDesktop;
+    QColor m_background;
+    QColor m_text;
+    std::shared_ptr<WindowControl> m_window;
+    PlainTextLabel* m_title;
+    QList<_WindowButton*> m_buttons;
+    bool m_pressedInTitle = false;
+};

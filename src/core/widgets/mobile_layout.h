@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+class AppRouter;
+class FloatingBottomNav;
+class ShellEnvironment;
+
+// The narrow layout: the routed content fills the area; on the four top-level locations the
+// floating bottom navigation lies over it.
+class MobileLayout final : public QWidget {
+    Q_OBJECT
+
+public:
+    MobileLayout(QWidget* child, int navIndex, const QColor& accentColor, const QColor& activeColor,
+                 const QColor& textColor, AppRouter* router, ShellEnvironment& env,
+                 QWidget* parent = nullptr);
+
+    void setState(int navIndex, const QColor& accentColor, const QColor& activeColor,
+                  const QColor& textColor);
+    QWidget* takeChild();
+    // The bottom navigation while it is shown, else nullptr.
+    FloatingBottomNav* bottomNav() const { return m_nav; }
+
+private:
+    void refresh();
+
+    QWidget* m_child;
+    int m_navIndex;
+    QColor m_accent;
+    QColor m_active;
+    QColor m_text;
+    QPointer<AppRouter> m_router;
+    ShellEnvironment& m_env;
+    QPointer<FloatingBottomNav> m_nav;
+};

@@ -1,0 +1,60 @@
+#include "features/settings/providers/language_provider.h"
+
+#include "core/persistence/preferences.h"
+#include "core/utils/spawn.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+namespace {
+const QString kLanguageKey = QStringLiteral("language_code");
+const QString kDefaultCode = QStringLiteral("en");
+} // namespace
+
+const QList<LanguageEntry>& languageTable() {
+    static const QList<LanguageEntry> table{
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("fa"), QStringLiteral("فارسی")},
+        {QStringLiteral("de"), QStringLiteral("Deutsch")},
+        {QStringLiteral("ar"), QStringLiteral("العربية")},
+        {QStringLiteral("es"), QStringLiteral("Español")},
+        {QStringLiteral("pt"), QStringLiteral("Português")},
+        {QStringLiteral("zh-Hans"), QStringLiteral("简体中文")},
+    };
+    return table;
+}
+
+QString languageNameFor(const QString& code) {
+    for (const LanguageEntry& entry : languageTable()) {
+        if (entry.code == code)
+            return entry.name;
+    }
+    return QStringLiteral("English");
+}
+
+const Provider<LanguageCodeHolder>
+    currentLanguageCodeProvider(QStringLiteral("currentLanguageCodeProvider"),
+                                [](Registry&) { return new LanguageCodeHolder(kDefaultCode); });
+
+const Provider<StateHolder<QString>>
+    currentLanguageNameProvider(QStringLiteral("currentLanguageNameProvider"), [](Registry& registry) {
+        auto* code = registry.read(currentLanguageCodeProvider);
+        auto* name = new StateHolder<QString>(languageNameFor(code->state()));
+        QObject::connect(code, &HolderBase::changed, name,
+                         [name, code] { name->set(languageNameFor(code->state())); });
+        return name;
+    });
+
+QCoro::Task<QString> loadSavedLanguage() {
+    const std::optional<QString> saved = co_await Preferences::load(kLanguageKey);
+    co_return saved.value_or(kDefaultCode);
+}
+
+QCoro::Task<> saveLanguage(QString code) {
+    co_await Preferences::save(kLanguageKey, code);
+}
+
+void setLocale(const QString& code) {
+    spawn(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(code)),
+          QStringLiteral("setLocale"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/providers/registry.h"
+#include "core/providers/state_holder.h"
+
+#include <QList>
+#include <QString>
+#include <qcorotask.h>
+
+// One interface language as the language page lists it: its code and its own name for itself.
+struct LanguageEntry {
+    QString code;
+    QString name;
+};
+
+// The seven languages in the order of the language page.
+const QList<LanguageEntry>& languageTable();
+// The native name of a code, "English" for a code the table does not have.
+QString languageNameFor(const QString& code);
+
+using LanguageCodeHolder = StateHolder<QString>;
+// The current interface language code ("en" until start-up restores the saved one).
+extern const Provider<LanguageCodeHolder> currentLanguageCodeProvider;
+// The native name of the current language, following the code.
+extern const Provider<StateHolder<QString>> currentLanguageNameProvider;
+
+// The saved code, "en" when there is none or it cannot be read.
+QCoro::Task<QString> loadSavedLanguage();
+QCoro::Task<> saveLanguage(QString code);
+// Switches the interface texts to the code's language (unknown codes give English); returns at
+// once, the switch finishes on its own.
+void setLocale(const QString& code);

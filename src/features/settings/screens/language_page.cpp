@@ -1,0 +1,188 @@
+#include "features/settings/screens/language_page.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
+#include "features/settings/providers/language_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTick = QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg");
+
+// The round back button over the page's top-left corner: a white arrow on a dark disc.
+class BackButton final : public QAbstractButton {
+public:
+    explicit BackButton(QWidget* parent)
+        : QAbstractButton(parent) {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 115));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QPen pen(Qt::white, 2.2);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPointF c = QRectF(rect()).center();
+        painter.drawLine(QPointF(c.x() + 7, c.y()), QPointF(c.x() - 7, c.y()));
+        painter.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 1, c.y() - 6));
+        painter.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 1, c.y() + 6));
+    }
+};
+} // namespace
+
+LanguageRow::LanguageRow(Registry& registry, const QString& code, const QString& name, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_registry(registry)
+    , m_code(code)
+    , m_plainName(name)
+    , m_name(new PlainTextLabel(this))
+    , m_row(new QHBoxLayout(this)) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_row->setContentsMargins(20, 0, 20, 0);
+    m_row->addWidget(m_name, 1);
+}
+
+QSize LanguageRow::sizeHint() const {
+    return QSize(200, 56);
+}
+
+void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& successColor) {
+    m_current = current;
+    // Each name in its own script, but every row aligned the way the interface reads, whatever
+    // the direction of the name's first letter.
+    const bool rightToLeft = ::isRightToLeft(LocaleSettings::instance().resolvedLocale());
+    m_name->setText(QChar(rightToLeft ? 0x200F : 0x200E) + m_plainName);
+    QFont font = m_name->font();
+    font.setPixelSize(16);
+    font.setWeight(current ? QFont::Bold : QFont::Normal);
+    m_name->setFont(font);
+    // A style sheet colour holds also under the application's style sheet.
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    m_textColor = textColor;
+    if (current) {
+        const QString success = ColorToHex::toHex(successColor);
+        const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
+                                       {QStringLiteral("color-primary-600"), success},
+                                       {QStringLiteral("color-text-primary"), success}};
+        if (!m_tick) {
+            m_tick = new ThemedSvgIcon(m_registry, kTick, 24.0, overrides, std::nullopt, this);
+            m_tick->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_row->addWidget(m_tick);
+        } else {
+            m_tick->setColorOverrides(overrides);
+        }
+    } else if (m_tick) {
+        m_tick->deleteLater();
+        m_row->removeWidget(m_tick);
+        m_tick = nullptr;
+    }
+    update();
+}
+
+void LanguageRow::paintEvent(QPaintEvent*) {
+    if (!underMouse() && !isDown())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor hover = m_textColor;
+    hover.setAlphaF(isDown() ? 0.12f : 0.06f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(hover);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 10, 10);
+}
+
+LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* list = new QWidget(scroll);
+    auto* column = new QVBoxLayout(list);
+    // Room at the top for the back button that floats over the list.
+    column->setContentsMargins(8, 64, 8, 16);
+    column->setSpacing(2);
+    for (const LanguageEntry& entry : languageTable()) {
+        auto* row = new LanguageRow(registry, entry.code, entry.name, list);
+        connect(row, &QAbstractButton::clicked, this, [this, code = entry.code] { choose(code); });
+        column->addWidget(row);
+        m_rows << row;
+    }
+    column->addStretch();
+    scroll->setWidget(list);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    m_back = new BackButton(this);
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    m_back->raise();
+
+    connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this, &LanguagePage::refresh);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &LanguagePage::refresh);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &LanguagePage::refresh);
+    bindRetranslate(this, [this] { refresh(); });
+}
+
+void LanguagePage::choose(const QString& code) {
+    m_registry.read(currentLanguageCodeProvider)->set(code);
+    ::setLocale(code);
+    spawn(saveLanguage(code), QStringLiteral("saveLanguage"));
+}
+
+void LanguagePage::refresh() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
+    const QColor success = palette.color(QStringLiteral("color-success"), QColor(Qt::green));
+    const QString code = m_registry.read(currentLanguageCodeProvider)->state();
+    for (LanguageRow* row : std::as_const(m_rows))
+        row->refresh(row->code() == code, text, success);
+    setTitle();
+}
+
+void LanguagePage::setTitle() {
+    // Only once the page is on screen: a page built in the background must not take the title.
+    if (m_shown)
+        m_registry.read(titleBarProvider)->set(t().languages());
+}
+
+void LanguagePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        QTimer::singleShot(0, this, [this] {
+            m_shown = true;
+            setTitle();
+        });
+    }
+}
+
+void LanguagePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_back->move(12, 12);
+}

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Turns the text tables (tables/<code>.json) into the C++ text classes.
+
+The English table is the reference: it fixes the keys, their order and the parameters of every
+parametrised text. Every other table must match it. Any fault found stops the build with one line
+per fault, naming the table and the key.
+
+Usage: generate_texts.py --tables DIR --out DIR --website-url URL --web-app-host HOST
+       generate_texts.py --tables DIR --check-only
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+from text_rules import check_language_rules
+
+LANGUAGES = ["en", "ar", "de", "es", "fa", "pt", "zh"]
+CLASS_NAMES = {
+    "en": "Translations",
+    "ar": "TranslationsAr",
+    "de": "TranslationsDe",
+    "es": "TranslationsEs",
+    "fa": "TranslationsFa",
+    "pt": "TranslationsPt",
+    "zh": "TranslationsZh",
+}
+
+# The English table is the reference for every other table, so its own size is pinned here.
+ENGLISH_KEY_COUNT = 762
+ENGLISH_PARAMETRISED_COUNT = 44
+
+# Parameters that take whole numbers; every other parameter takes a text.
+INTEGER_PARAMETERS = {
+    "minutesAgo": {"minutes"},
+    "hoursAgo": {"hours"},
+    "daysAgo": {"days"},
+    "dateFormatShort": {"day", "month", "year"},
+    "eventStartsIn": {"minutes"},
+    "completedOutOfTotal": {"completed", "total"},
+    "daysAgoShort": {"days"},
+    "lastDays": {"count"},
+}
+
+# Deployment values are written as markers in the tables and filled in from build settings.
+WEBSITE_MARKER = "@TOLVANE_WEBSITE_URL@"
+WEB_APP_HOST_MARKER = "@TOLVANE_WEB_APP_HOST@"
+
+# Keys that are C++ keywords get a trailing underscore in their accessor's name.
+CPP_KEYWORDS = set(
+    """alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
+    char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
+    co_return co_yield decltype default delete do double dynamic_cast else enum explicit export
+    extern false float for friend goto if import inline int long module mutable namespace new
+    noexcept not not_eq nullptr operator or or_eq private protected public register
+    reinterpret_cast requires return short signed sizeof static static_assert static_cast struct
+    switch template this thread_local throw true try typedef typeid typename union unsigned using
+    virtual void volatile wchar_t while xor xor_eq signals slots emit foreach forever""".split()
+)
+# Names the text object itself uses; a key may not take them.
+RESERVED_MEMBERS = {"text", "fill", "meta", "locale", "lookup", "keyCount"}
+
+BIDI_CONTROLS = {
+    0x061C: "ARABIC LETTER MARK",
+    0x200E: "LEFT-TO-RIGHT MARK",
+    0x200F: "RIGHT-TO-LEFT MARK",
+    0x202A: "LEFT-TO-RIGHT EMBEDDING",
+    0x202B: "RIGHT-TO-LEFT EMBEDDING",
+    0x202C: "POP DIRECTIONAL FORMATTING",
+    0x202D: "LEFT-TO-RIGHT OVERRIDE",
+    0x202E: "RIGHT-TO-LEFT OVERRIDE",
+    0x2066: "LEFT-TO-RIGHT ISOLATE",
+    0x2067: "RIGHT-TO-LEFT ISOLATE",
+    0x2068: "FIRST STRONG ISOLATE",
+    0x2069: "POP DIRECTIONAL ISOLATE",
+}
+
+KEY_PATTERN = re.compile(r"^[a-z][A-Za-z0-9]*$")
+PLACEHOLDER = re.compile(r"\{([A-Za-z][A-Za-z0-9]*)\}")
+
+
+class Faults:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, lang, key, message):
+        where = f"{lang}.json" + (f": {key}" if key else "")
+        self.lines.append(f"{where}: {message}")
+
+
+def load_table(path, lang, faults):
+    """Reads one table, keeping its key order and refusing duplicate keys."""
+
+    def pairs_hook(pairs):
+        seen = set()
+        for key, _ in pairs:
+            if key in seen:
+                faults.add(lang, key, "key appears twice")
+            seen.add(key)
+        return pairs
+
+    try:
+        with open(path, encoding="utf-8") as f:
+            pairs = json.load(f, object_pairs_hook=pairs_hook)
+    except (OSError, ValueError) as e:
+        faults.add(lang, None, f"cannot be read: {e}")
+        return None
+    if not isinstance(pairs, list):
+        faults.add(lang, None, "is not a JSON object")
+        return None
+    table = {}
+    for key, value in pairs:
+        if not isinstance(value, str):
+            faults.add(lang, key, "text is not a JSON string")
+            continue
+        table.setdefault(key, value)
+    return table
+
+
+def placeholders(text):
+    """Parameter names in a text, and whether every brace belongs to a placeholder."""
+    names = PLACEHOLDER.findall(text)
+    stray = "{" in PLACEHOLDER.sub("", text) or "}" in PLACEHOLDER.sub("", text)
+    return names, stray
+
+
+def check_text(lang, key, text, english_params, faults):
+    if text == "":
+        faults.add(lang, key, "text is empty")
+    for ch in text:
+        if ord(ch) in BIDI_CONTROLS:
+            faults.add(lang, key, f"holds a bidirectional control character U+{ord(ch):04X} "
+                                  f"({BIDI_CONTROLS[ord(ch)]})")
+    names, stray = placeholders(text)
+    if stray:
+        faults.add(lang, key, "holds a brace that is not part of a {parameter}")
+    if english_params is not None and sorted(names) != sorted(english_params):
+        want = ", ".join("{%s}" % n for n in english_params) or "no parameters"
+        got = ", ".join("{%s}" % n for n in names) or "no parameters"
+        faults.add(lang, key, f"parameters differ from English: has {got}, English has {want}")
+    if key == "webAppUrl":
+        if text != WEB_APP_HOST_MARKER:
+            faults.add(lang, key, f"must be exactly {WEB_APP_HOST_MARKER} (a build setting)")
+    elif key == "shareMessage":
+        if not text.endswith(" " + WEBSITE_MARKER) or text.count("@TOLVANE_") != 1:
+            faults.add(lang, key, f"must end in a blank and {WEBSITE_MARKER} (a build setting)")
+    elif "@TOLVANE_" in text:
+        faults.add(lang, key, "holds a build-setting marker outside shareMessage and webAppUrl")
+
+
+def check_keys(lang, table, english_keys, faults):
+    """Missing, extra and reordered keys."""
+    english_set = set(english_keys)
+    for key in table:
+        if key not in english_set:
+            faults.add(lang, key, "key is not in the English table")
+    for key in english_keys:
+        if key not in table:
+            faults.add(lang, key, "key is missing")
+    present = [k for k in table if k in english_set]
+    expected = [k for k in english_keys if k in table]
+    if present != expected:
+        for i, (got, want) in enumerate(zip(present, expected)):
+            if got != want:
+                faults.add(lang, got, f"key out of order: position {i + 1} of the present keys "
+                                      f"should hold {want}")
+                break
+
+
+def check_all(tables_dir):
+    faults = Faults()
+    tables = {}
+    for lang in LANGUAGES:
+        tables[lang] = load_table(os.path.join(tables_dir, f"{lang}.json"), lang, faults)
+    english = tables["en"]
+    if english is None:
+        return faults, None, None, None
+    english_keys = list(english)
+    english_params = {}
+    for key in english_keys:
+        if not KEY_PATTERN.match(key):
+            faults.add("en", key, "key is not a lower camel case name")
+        if key in RESERVED_MEMBERS:
+            faults.add("en", key, "key takes a name the text object uses itself")
+        names, _ = placeholders(english[key])
+        if len(set(names)) != len(names):
+            faults.add("en", key, "a parameter appears twice")
+        english_params[key] = names
+        check_text("en", key, english[key], None, faults)
+    for key, ints in INTEGER_PARAMETERS.items():
+        if key not in english or not ints <= set(english_params[key]):
+            faults.add("en", key, "integer parameters declared in the generator are not in the text")
+    parametrised = sum(1 for names in english_params.values() if names)
+    if len(english_keys) != ENGLISH_KEY_COUNT or parametrised != ENGLISH_PARAMETRISED_COUNT:
+        faults.add("en", None, f"has {len(english_keys)} keys ({parametrised} parametrised); "
+                               f"expected {ENGLISH_KEY_COUNT} ({ENGLISH_PARAMETRISED_COUNT})")
+
+    for lang in LANGUAGES[1:]:
+        table = tables[lang]
+        if table is None:
+            continue
+        check_keys(lang, table, english_keys, faults)
+        for key, text in table.items():
+            if key in english_params:
+                check_text(lang, key, text, english_params[key], faults)
+        check_language_rules(lang, table, english, faults)
+    return faults, tables, english_keys, english_params
+
+
+def cpp_string(text):
+    """A UTF-16 C++ literal that holds only ASCII source characters."""
+    out = []
+    for ch in text:
+        c = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif ch == "?":
+            out.append("\\?")
+        elif 0x20 <= c < 0x7F:
+            out.append(ch)
+        elif c <= 0xFFFF:
+            out.append(f"\\u{c:04X}")
+        else:
+            out.append(f"\\U{c:08X}")
+    return 'u"' + "".join(out) + '"'
+
+
+def accessor_name(key):
+    return key + "_" if key in CPP_KEYWORDS else key
+
+
+def write_file(path, content):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(content)
+
+
+HEADER_NOTE = "// Generated by src/i18n/generate_texts.py from src/i18n/tables/*.json. Do not edit.\n"
+
+
+def generate(out_dir, tables, english_keys, english_params, website_url, web_app_host):
+    os.makedirs(out_dir, exist_ok=True)
+    count = len(english_keys)
+
+    keys_h = [HEADER_NOTE, "#pragma once\n", "#include <QStringView>\n",
+              "enum class TextKey : int {"]
+    keys_h += [f"    {accessor_name(k)}," for k in english_keys]
+    keys_h += ["};\n", f"inline constexpr int kTextKeyCount = {count};\n",
+               "struct TextParameter {\n    QStringView name;\n    bool integer;\n};\n",
+               "struct TextKeyInfo {\n    QStringView name;\n    int parameterCount;\n"
+               "    TextParameter parameters[3];\n};\n",
+               "// Every key in table order, with the parameters of its English text.",
+               "extern const TextKeyInfo kTextKeys[kTextKeyCount];\n",
+               "using TextTable = QStringView[kTextKeyCount];"]
+    keys_h += [f"extern const TextTable kTexts{lang.capitalize()};" for lang in LANGUAGES]
+    write_file(os.path.join(out_dir, "text_keys.h"), "\n".join(keys_h) + "\n")
+
+    keys_cpp = [HEADER_NOTE, '#include "i18n/gen/text_keys.h"\n',
+                "const TextKeyInfo kTextKeys[kTextKeyCount] = {"]
+    for key in english_keys:
+        params = english_params[key]
+        ints = INTEGER_PARAMETERS.get(key, set())
+        plist = ", ".join("{%s, %s}" % (cpp_string(p), "true" if p in ints else "false")
+                          for p in params)
+        keys_cpp.append(f"    {{{cpp_string(key)}, {len(params)}, {{{plist}}}}},")
+    keys_cpp.append("};")
+    write_file(os.path.join(out_dir, "text_keys.cpp"), "\n".join(keys_cpp) + "\n")
+
+    accessors = [HEADER_NOTE]
+    for key in english_keys:
+        params = english_params[key]
+        name = accessor_name(key)
+        if not params:
+            accessors.append(f"QString {name}() const {{ return text(TextKey::{name}); }}")
+            continue
+        ints = INTEGER_PARAMETERS.get(key, set())
+        args = ", ".join(("qint64 %s" if p in ints else "const QString& %s") % p for p in params)
+        values = ", ".join(
+            "{%s, %s}" % (cpp_string(p), f"QString::number({p})" if p in ints else p)
+            for p in params)
+        accessors.append(f"QString {name}({args}) const\n{{\n"
+                         f"    return fill(TextKey::{name}, {{{values}}});\n}}")
+    write_file(os.path.join(out_dir, "translations_accessors.inc"), "\n".join(accessors) + "\n")
+
+    english = tables["en"]
+    for lang in LANGUAGES:
+        table = tables[lang]
+        rows = [HEADER_NOTE, '#include "i18n/gen/text_keys.h"\n',
+                f"const TextTable kTexts{lang.capitalize()} = {{"]
+        for key in english_keys:
+            text = table[key].replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
+            rows.append(f"    QStringView({cpp_string(text)}),")
+        rows.append("};")
+        write_file(os.path.join(out_dir, f"texts_{lang}.cpp"), "\n".join(rows) + "\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tables", required=True)
+    parser.add_argument("--out")
+    parser.add_argument("--website-url", default="")
+    parser.add_argument("--web-app-host", default="")
+    parser.add_argument("--check-only", action="store_true")
+    args = parser.parse_args()
+
+    faults, tables, english_keys, english_params = check_all(args.tables)
+    if faults.lines:
+        for line in faults.lines:
+            print(f"text tables: {line}", file=sys.stderr)
+        print(f"text tables: {len(faults.lines)} fault(s); no code generated", file=sys.stderr)
+        return 1
+    if args.check_only:
+        return 0
+    for name, value in (("website URL", args.website_url), ("web app host", args.web_app_host)):
+        if not value or any(c in value for c in '"\\\n{}'):
+            print(f"text tables: the {name} build setting is empty or unusable", file=sys.stderr)
+            return 1
+    generate(args.out, tables, english_keys, english_params, args.website_url, args.web_app_host)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,200 @@
+#include "shared/widgets/hsv_color_picker.h"
+
+#include "core/utils/color_utils.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+// Room around the area so the thumb stays whole at the edges.
+constexpr qreal kInset = 8;
+
+void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal radius) {
+    painter.setPen(QPen(QColor(0, 0, 0, 90), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, radius, radius);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(fill);
+    painter.drawEllipse(at, radius, radius);
+}
+} // namespace
+
+SaturationValueArea::SaturationValueArea(QWidget* parent)
+    : QWidget(parent) {
+    setCursor(Qt::CrossCursor);
+}
+
+void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
+    m_hue = hue;
+    m_saturation = saturation;
+    m_value = value;
+    update();
+}
+
+void SaturationValueArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    QPainterPath clip;
+    clip.addRoundedRect(r, 8, 8);
+    painter.setClipPath(clip);
+    QLinearGradient saturation(r.topLeft(), r.topRight());
+    saturation.setColorAt(0, Qt::white);
+    saturation.setColorAt(1, QColor::fromHsvF(static_cast<float>(m_hue), 1, 1));
+    painter.fillRect(r, saturation);
+    QLinearGradient value(r.topLeft(), r.bottomLeft());
+    value.setColorAt(0, QColor(0, 0, 0, 0));
+    value.setColorAt(1, QColor(0, 0, 0, 255));
+    painter.fillRect(r, value);
+    painter.setClipping(false);
+    const QPointF at(r.left() + m_saturation * r.width(), r.top() + (1 - m_value) * r.height());
+    drawThumb(painter, at,
+              QColor::fromHsvF(static_cast<float>(m_hue), static_cast<float>(m_saturation),
+                               static_cast<float>(m_value)),
+              8);
+}
+
+void SaturationValueArea::pick(const QPointF& at) {
+    const qreal w = qMax(1.0, width() - 2 * kInset), h = qMax(1.0, height() - 2 * kInset);
+    m_saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
+    m_value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
+    update();
+    Q_EMIT picked(m_saturation, m_value);
+}
+
+void SaturationValueArea::mousePressEvent(QMouseEvent* event) {
+    pick(event->position());
+}
+
+void SaturationValueArea::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        pick(event->position());
+}
+
+HueSlider::HueSlider(QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(22);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HueSlider::setHue(qreal hue) {
+    m_hue = hue;
+    update();
+}
+
+void HueSlider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bar = QRectF(rect()).adjusted(10, 5, -10, -5);
+    QLinearGradient hues(bar.topLeft(), bar.topRight());
+    for (int i = 0; i <= 6; ++i)
+        hues.setColorAt(i / 6.0, QColor::fromHsvF(static_cast<float>(qMin(i / 6.0, 0.9999)), 1, 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(hues);
+    painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    drawThumb(painter, QPointF(bar.left() + m_hue * bar.width(), bar.center().y()),
+              QColor::fromHsvF(static_cast<float>(qMin(m_hue, 0.9999)), 1, 1), 8);
+}
+
+void HueSlider::pick(qreal x) {
+    const qreal w = qMax(1, width() - 20);
+    m_hue = qBound(0.0, (x - 10) / w, 1.0);
+    update();
+    Q_EMIT picked(m_hue);
+}
+
+void HueSlider::mousePressEvent(QMouseEvent* event) {
+    pick(event->position().x());
+}
+
+void HueSlider::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        pick(event->position().x());
+}
+
+HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeightRatio, bool withHexInput,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_area(new SaturationValueArea(this))
+    , m_hueSlider(new HueSlider(this)) {
+    setFixedWidth(width);
+    m_area->setFixedSize(width, qRound(width * areaHeightRatio));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(m_area);
+    column->addWidget(m_hueSlider);
+    if (withHexInput) {
+        auto* row = new QHBoxLayout;
+        auto* hash = new QLabel(QStringLiteral("#"), this);
+        m_hex = new QLineEdit(this);
+        m_hex->setMaxLength(6);
+        m_hex->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), m_hex));
+        connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (text.size() != 6)
+                return;
+            m_typing = true;
+            const QColor c = parseHexColor(text);
+            float h, s, v;
+            c.getHsvF(&h, &s, &v);
+            m_hue = h < 0 ? m_hue : h;
+            m_saturation = s;
+            m_value = v;
+            m_area->setHsv(m_hue, m_saturation, m_value);
+            m_hueSlider->setHue(m_hue);
+            Q_EMIT colorChanged(color());
+            m_typing = false;
+        });
+        row->addWidget(hash);
+        row->addWidget(m_hex, 1);
+        column->addLayout(row);
+    }
+    connect(m_area, &SaturationValueArea::picked, this, [this](qreal s, qreal v) {
+        m_saturation = s;
+        m_value = v;
+        changed();
+    });
+    connect(m_hueSlider, &HueSlider::picked, this, [this](qreal h) {
+        m_hue = h;
+        m_area->setHsv(m_hue, m_saturation, m_value);
+        changed();
+    });
+    setColor(initial);
+}
+
+QColor HsvColorPicker::color() const {
+    return QColor::fromHsvF(static_cast<float>(qMin(m_hue, 0.9999)), static_cast<float>(m_saturation),
+                            static_cast<float>(m_value));
+}
+
+void HsvColorPicker::setColor(const QColor& color) {
+    float h, s, v;
+    color.toHsv().getHsvF(&h, &s, &v);
+    // A grey has no hue of its own: keep the slider where it was.
+    if (h >= 0)
+        m_hue = h;
+    m_saturation = s;
+    m_value = v;
+    m_area->setHsv(m_hue, m_saturation, m_value);
+    m_hueSlider->setHue(m_hue);
+    showHex();
+}
+
+void HsvColorPicker::changed() {
+    showHex();
+    Q_EMIT colorChanged(color());
+}
+
+void HsvColorPicker::showHex() {
+    // The field is not rewritten under the user's typing.
+    if (m_hex && !m_typing)
+        m_hex->setText(colorToHex(color()));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLineEdit;
+
+// The saturation-value square of the HSV picker.
+class SaturationValueArea final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SaturationValueArea(QWidget* parent = nullptr);
+    void setHsv(qreal hue, qreal saturation, qreal value);
+
+Q_SIGNALS:
+    void picked(qreal saturation, qreal value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void pick(const QPointF& at);
+    qreal m_hue = 0, m_saturation = 0, m_value = 1;
+};
+
+// The rainbow slider that chooses the hue.
+class HueSlider final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HueSlider(QWidget* parent = nullptr);
+    void setHue(qreal hue);
+    QSize sizeHint() const override { return QSize(200, 22); }
+
+Q_SIGNALS:
+    void picked(qreal hue);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void pick(qreal x);
+    qreal m_hue = 0;
+};
+
+// An HSV colour picker: a saturation-value area above a hue slider, optionally with its own
+// hexadecimal input. Colours it reports are opaque.
+class HsvColorPicker final : public QWidget {
+    Q_OBJECT
+
+public:
+    HsvColorPicker(const QColor& initial, int width, qreal areaHeightRatio, bool withHexInput,
+                   QWidget* parent = nullptr);
+
+    QColor color() const;
+    // Shows a colour without reporting it.
+    void setColor(const QColor& color);
+    QLineEdit* hexInput() const { return m_hex; }
+    SaturationValueArea* area() const { return m_area; }
+    HueSlider* hueSlider() const { return m_hueSlider; }
+
+Q_SIGNALS:
+    void colorChanged(const QColor& color);
+
+private:
+    void changed();
+    void showHex();
+
+    qreal m_hue = 0, m_saturation = 0, m_value = 0;
+    SaturationValueArea* m_area;
+    HueSlider* m_hueSlider;
+    QLineEdit* m_hex = nullptr;
+    bool m_typing = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+// Stands in for a screen whose part of the application is not built yet: shows the screen's
+// name and the location it was opened with, and offers the way back when there is one.
+class PlaceholderScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    PlaceholderScreen(const QString& name, const QString& detail, QWidget* parent = nullptr);
+
+    QString name() const { return m_name; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_name;
+    QWidget* m_back;
+};

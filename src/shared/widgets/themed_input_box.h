@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/utils/color_utils.h"
+
+#include <QColor>
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// The rounded box shared by the themed text field and dropdown: its colour follows the keyboard
+// focus of the input inside, with a thin border in the text colour and a floating label above
+// the input.
+class ThemedInputBox : public QFrame {
+    Q_OBJECT
+
+public:
+    ThemedInputBox(const QString& label, const QColor& backgroundColor, const QColor& focusedBackgroundColor,
+                   const QColor& textColor, QWidget* parent = nullptr);
+
+    void setColors(const QColor& backgroundColor, const QColor& focusedBackgroundColor,
+                   const QColor& textColor);
+    void setLabel(const QString& label);
+    QString label() const { return m_label; }
+    bool isFocused() const { return m_focused; }
+    QColor currentBackground() const { return m_focused ? m_focusedBackground : m_background; }
+    QColor textColor() const { return m_text; }
+    QColor backgroundColor() const { return m_background; }
+
+protected:
+    // Puts the input in the box and follows its focus.
+    void setInput(QWidget* input);
+    QHBoxLayout* inputRow() const { return m_row; }
+    // Whether the label floats above the input (else the input shows it as its placeholder).
+    virtual bool labelFloats() const { return true; }
+    virtual void colorsChanged() {}
+    void refreshLabel();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_label;
+    QColor m_background;
+    QColor m_focusedBackground;
+    QColor m_text;
+    bool m_focused = false;
+    QLabel* m_floating;
+    QHBoxLayout* m_row;
+    QWidget* m_input = nullptr;
+};

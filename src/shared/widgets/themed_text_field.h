@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shared/widgets/themed_input_box.h"
+
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// A text input in a themed box. The caller passes the colours from its palette; the text lives
+// in the field (read it with text(), follow it with textChanged).
+class ThemedTextField final : public ThemedInputBox {
+    Q_OBJECT
+
+public:
+    ThemedTextField(const QString& label, const QColor& backgroundColor, const QColor& focusedBackgroundColor,
+                    const QColor& textColor, std::optional<QFont> style = std::nullopt, int maxLines = 1,
+                    bool obscureText = false, QWidget* suffix = nullptr, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    void setObscureText(bool obscure);
+    bool obscureText() const { return m_obscure; }
+    // The single-line editor (null for a multi-line field) and the multi-line one.
+    QLineEdit* lineEdit() const { return m_line; }
+    QPlainTextEdit* textEdit() const { return m_multi; }
+    QWidget* suffix() const { return m_suffix; }
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+
+protected:
+    bool labelFloats() const override;
+    void colorsChanged() override;
+
+private:
+    void styleEditor();
+
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_multi = nullptr;
+    QWidget* m_suffix;
+    std::optional<QFont> m_style;
+    bool m_obscure;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/utils/time_picker_rules.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+// One column of the time picker: the value in the middle, the next value above and the
+// previous one below. A quick vertical swipe or a wheel turn steps it.
+class _TimeColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    _TimeColumn(std::function<void()> onIncrement, std::function<void()> onDecrement,
+                QWidget* parent = nullptr);
+    void setValues(const QString& value, const QString& nextValue, const QString& previousValue);
+    QString value() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void run(int step);
+
+    std::function<void()> m_onIncrement;
+    std::function<void()> m_onDecrement;
+    QLabel* m_next;
+    QLabel* m_value;
+    QLabel* m_previous;
+    // The last stretch of the drag, for its speed at release.
+    QElapsedTimer m_clock;
+    qreal m_sampleY = 0;
+    qint64 m_sampleMs = 0;
+    double m_velocity = 0;
+};
+
+// Edits a duration or time of day as HH:MM:SS with three wrapping columns. Reads its start
+// value once; every step reports the new text through onChanged.
+class TimePicker final : public QWidget {
+    Q_OBJECT
+
+public:
+    TimePicker(const QString& initialValue, std::function<void(const QString&)> onChanged,
+               QWidget* parent = nullptr);
+
+    QString text() const { return TimePickerRules::format({_hours, _minutes, _seconds}); }
+    QList<_TimeColumn*> columns() const { return {m_hoursColumn, m_minutesColumn, m_secondsColumn}; }
+
+private:
+    void _update(TimePickerRules::Unit unit, int step);
+    void _emit();
+    void refresh();
+
+    std::function<void(const QString&)> m_onChanged;
+    int _hours = 0;
+    int _minutes = 0;
+    int _seconds = 0;
+    _TimeColumn* m_hoursColumn;
+    _TimeColumn* m_minutesColumn;
+    _TimeColumn* m_secondsColumn;
+};

@@ -1,0 +1,59 @@
+#include "app/ringing_handler.h"
+#include "core/providers/registry.h"
+#include "core/providers/state_holder.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/router/ui/route_screens.h"
+#include "support/test_main.h"
+
+namespace {
+std::unique_ptr<RootNavigator> navigatorOver(RouterNotifier* routers) {
+    return std::make_unique<RootNavigator>(
+        routers, RootNavigator::Builders{[](const RouterPage& page) {
+                                             static Registry registry;
+                                             return buildRouteScreen(page, registry);
+                                         },
+                                         [](AppRouter*, QWidget* child) { return child; }});
+}
+} // namespace
+
+class RingingHandlerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pushesTheRingingPageAfterTheNextFrame() {
+        StateHolder<int> user(0);
+        RouterNotifier routers(&user, [] { return true; });
+        auto navigator = navigatorOver(&routers);
+        showRingingPage(QStringLiteral("alarm_a1"), QStringLiteral("/music/my tone.mp3"));
+        QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
+        QTRY_COMPARE(navigator->location(),
+                     QStringLiteral("/ringing?payload=alarm_a1&ringtone=/music/my%20tone.mp3"));
+        // Pushed over the list, not in its place.
+        QCOMPARE(navigator->router()->pages().size(), 2);
+        const RouteMatch& ringing = navigator->router()->top().match;
+        QCOMPARE(ringing.queryValue(QStringLiteral("ringtone")),
+                 std::optional<QString>(QStringLiteral("/music/my tone.mp3")));
+
+        showRingingPage(QStringLiteral("alarm_a2"), std::nullopt);
+        QTRY_COMPARE(navigator->location(), QStringLiteral("/ringing?payload=alarm_a2"));
+    }
+
+    void droppedWithoutANavigator() {
+        QVERIFY(!navigatorKey().currentNavigator());
+        showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);
+
+        // A navigator that goes away before the next frame takes the request with it.
+        StateHolder<int> user(0);
+        RouterNotifier routers(&user, [] { return true; });
+        auto navigator = navigatorOver(&routers);
+        QCOMPARE(navigatorKey().currentNavigator(), navigator.get());
+        showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);
+        navigator.reset();
+        QVERIFY(!navigatorKey().currentNavigator());
+        QTest::qWait(20);
+    }
+};
+
+TOLVANE_TEST_MAIN(RingingHandlerTest)
+#include "tst_ringing_handler.moc"

@@ -1,0 +1,116 @@
+#include "app/tolvane_app.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/widgets/app_shell_environment.h"
+#include "core/widgets/main_shell.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "shared/widgets/placeholder_screen.h"
+#include "support/test_main.h"
+
+#include <QDir>
+
+namespace {
+// The root view over a real registry (palettes, title bar, icons, texts) with a user the test
+// signs in and out.
+class AppFixture {
+public:
+    explicit AppFixture(bool signedIn)
+        : signedIn(signedIn) {
+        env = std::make_unique<AppShellEnvironment>(
+            registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
+                                                      [this] {
+                                                          this->signedIn = false;
+                                                          user.set(user.state() + 1);
+                                                      }});
+        routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
+        app = std::make_unique<TolvaneApp>(registry, *routers, languageCode, *env);
+    }
+
+    QString screen() const {
+        QWidget* current = app->navigator()->currentPage();
+        auto* page = qobject_cast<PlaceholderScreen*>(current);
+        // Pages outside the shell stand under their own title bar.
+        if (!page && current)
+            page = current->findChild<PlaceholderScreen*>();
+        return page ? page->name() : QString();
+    }
+
+    Registry registry;
+    StateHolder<int> user{0};
+    ShellUser shellUser{.username = QStringLiteral("maria")};
+    bool signedIn;
+    StateHolder<QString> languageCode{QStringLiteral("en")};
+    std::unique_ptr<AppShellEnvironment> env;
+    std::unique_ptr<RouterNotifier> routers;
+    std::unique_ptr<TolvaneApp> app;
+};
+} // namespace
+
+class TolvaneAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstFrameIsTheSignInPageUntilTheSessionIsBack() {
+        AppFixture f(false);
+        f.app->resize(1280, 800);
+        f.app->show();
+        QCOMPARE(f.app->windowTitle(), QStringLiteral("Tolvane"));
+        QCOMPARE(f.screen(), QStringLiteral("LoginScreen"));
+        f.signedIn = true;
+        f.user.set(1);
+        QCOMPARE(f.app->navigator()->location(), QStringLiteral("/workspaces"));
+        QCOMPARE(f.screen(), QStringLiteral("WorkspaceListScreen"));
+        auto* shell = qobject_cast<MainShell*>(f.app->navigator()->shell());
+        QVERIFY(shell);
+        QCOMPARE(shell->mode(), MainShell::Mode::Desktop);
+        QCOMPARE(shell->titleBar()->height(), 56);
+    }
+
+    void localeFollowsTheLanguageCode() {
+        AppFixture f(true);
+        f.languageCode.set(QStringLiteral("ar"));
+        QCOMPARE(QLocale().language(), QLocale::Arabic);
+        QTRY_COMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        f.languageCode.set(QStringLiteral("zh-Hans"));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QTRY_COMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        f.languageCode.set(QStringLiteral("xx"));
+        QCOMPARE(QLocale().language(), QLocale::English);
+        f.languageCode.set(QStringLiteral("en"));
+    }
+
+    // Writes the wide and narrow layouts to $TOLVANE_SCREENSHOTS, for looking at them.
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        AppFixture f(true);
+        f.registry.read(workspaceListProvider)
+            ->set({{QStringLiteral("w1"), QStringLiteral("Home"), QStringLiteral("🏠"),
+                    QStringLiteral("#E85B4E")},
+                   {QStringLiteral("w2"), QStringLiteral("Work"), QString(), QStringLiteral("#2E9E6B")},
+                   {QStringLiteral("w3"), QStringLiteral("Study"), QStringLiteral("📚"),
+                    QStringLiteral("#3B82F6")}});
+        f.registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("w2"));
+        f.app->resize(1280, 800);
+        f.app->show();
+        QTest::qWait(300);
+        QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("wide.png"))));
+        f.app->resize(600, 800);
+        QTest::qWait(300);
+        QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("narrow.png"))));
+        f.app->navigator()->go(QStringLiteral("/settings/theme"));
+        QTest::qWait(100);
+        QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("narrow-theme.png"))));
+        f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("dovizedi"));
+        f.app->resize(1280, 800);
+        f.app->navigator()->go(QStringLiteral("/analytics"));
+        QTest::qWait(400);
+        QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("wide-light.png"))));
+    }
+};
+
+TOLVANE_TEST_MAIN(TolvaneAppTest)
+#include "tst_tolvane_app.moc"

@@ -1,0 +1,470 @@
+#include "core/managers/api_manager.h"
+#include "support/api_fixture.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using TestSupport::run;
+
+namespace {
+QJsonObject configWithBase(const QString& base) {
+    FakeServer server;
+    QJsonObject config = server.apiConfig();
+    config.insert(QStringLiteral("base_url"), base);
+    return config;
+}
+} // namespace
+
+class ApiManagerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void joinsBaseAndPath_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("query");
+        QTest::addColumn<QString>("expected");
+        const QVariantMap none;
+        QTest::newRow("leading slash") << "https://h.test/api/"
+                                       << "/sync/push/" << none << "https://h.test/api/sync/push/";
+        QTest::newRow("no leading slash") << "https://h.test/api/"
+                                          << "sync/push/" << none << "https://h.test/api/sync/push/";
+        QTest::newRow("base without slash") << "https://h.test/api"
+                                            << "sync/push/" << none << "https://h.test/api/sync/push/";
+        QTest::newRow("two trailing slashes lose one") << "https://h.test/api//"
+                                                       << "x/" << none << "https://h.test/api//x/";
+        QTest::newRow("two leading slashes lose one") << "https://h.test/api/"
+                                                      << "//x/" << none << "https://h.test/api//x/";
+        QTest::newRow("empty query") << "https://h.test/api/"
+                                     << "feed/" << QVariantMap() << "https://h.test/api/feed/";
+        QTest::newRow("limit") << "https://h.test/api/"
+                               << "chat/" << QVariantMap{{"limit", 30}}
+                               << "https://h.test/api/chat/?limit=30";
+        QTest::newRow("values are encoded") << "https://h.test/api/"
+                                            << "feed/" << QVariantMap{{"type", "a&b=c d+e"}}
+                                            << "https://h.test/api/feed/?type=a%26b%3Dc%20d%2Be";
+    }
+    void joinsBaseAndPath() {
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, query);
+        QFETCH(QString, expected);
+        ApiFixture f;
+        auto api = f.makeApi(configWithBase(base));
+        QCOMPARE(api->_buildUri(path, query).toString(QUrl::FullyEncoded), expected);
+    }
+
+    void fillsPlaceholdersAsOneSegment_data() {
+        QTest::addColumn<QString>("pathTemplate");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("twice") << "ws/{workspace_server_id}/x/{workspace_server_id}/"
+                               << "42"
+                               << "ws/42/x/42/";
+        QTest::newRow("absent") << "ws/chat/"
+                                << "42"
+                                << "ws/chat/";
+        QTest::newRow("plain id unchanged") << "ws/{workspace_server_id}/"
+                                            << "a-Z_0.9"
+                                            << "ws/a-Z_0.9/";
+        QTest::newRow("slash and query encoded") << "ws/{workspace_server_id}/"
+                                                 << "../x?y=1#z"
+                                                 << "ws/..%2Fx%3Fy%3D1%23z/";
+    }
+    void fillsPlaceholdersAsOneSegment() {
+        QFETCH(QString, pathTemplate);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        ApiFixture f;
+        QJsonObject config = f.server.apiConfig();
+        config.insert(QStringLiteral("chat_messages_path"), pathTemplate);
+        auto api = f.makeApi(config);
+        QCOMPARE(api->_replace(QStringLiteral("chat_messages_path"),
+                               {{QStringLiteral("workspace_server_id"), value}}),
+                 expected);
+    }
+
+    void refusesDotSegments() {
+        ApiFixture f;
+        for (const QString& v : {QStringLiteral("."), QStringLiteral(".."), QString()}) {
+            QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->revokeDevice(v)));
+        }
+        QCOMPARE(f.server.requests().size(), 0);
+    }
+
+    void acceptsOnlyHttpsOrLoopback_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("https") << "https://api.tolvane.example/api/" << true;
+        QTest::newRow("http loopback v4") << "http://127.0.0.1:8765/api/" << true;
+        QTest::newRow("http localhost") << "http://localhost:8765/api/" << true;
+        QTest::newRow("http loopback v6") << "http://[::1]:8765/api/" << true;
+        QTest::newRow("http remote") << "http://api.tolvane.example/api/" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/api/" << false;
+        QTest::newRow("no host") << "api/" << false;
+    }
+    void acceptsOnlyHttpsOrLoopback() {
+        QFETCH(QString, base);
+        QFETCH(bool, usable);
+        ApiFixture f;
+        auto api = f.makeApi(configWithBase(base));
+        QCOMPARE(api->isReady(), usable);
+        if (!usable) {
+            QVERIFY_THROWS_EXCEPTION(ApiError, run(api->get(QStringLiteral("feed/"))));
+            const AuthResult r = run(api->login(ApiFixture::kUser, ApiFixture::kPassword));
+            QCOMPARE(r.message, QStringLiteral("Cannot connect to server."));
+        }
+    }
+
+    void brokenConfigurationFailsRequests() {
+        ApiFixture f;
+        ApiManager::Options options;
+        options.configJson = QByteArray("[1, 2]");
+        options.protector = f.protector;
+        ApiManager api(options);
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(api.ready()));
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(api.post(QStringLiteral("sync/push/"))));
+        QCOMPARE(run(api.forgotPassword(QStringLiteral("a@b.test"))).message,
+                 QStringLiteral("Cannot connect to server."));
+        QCOMPARE(run(api.checkForUpdate(QStringLiteral("1.0.0"))).value(QStringLiteral("update_available")),
+                 QJsonValue(false));
+    }
+
+    void requestsWaitForTheConfiguration() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        f.protector->setDelayMs(30);
+        ApiManager::Options options;
+        options.configJson = QJsonDocument(f.server.apiConfig()).toJson();
+        options.protector = f.protector;
+        ApiManager restarted(options);
+        QVERIFY(!restarted.isReady());
+        const ApiResponse r = run(restarted.get(QStringLiteral("auth/verify/")));
+        QCOMPARE(r.statusCode, 200);
+        QVERIFY(f.server.requests().last().bearer().startsWith(QStringLiteral("acc-")));
+    }
+
+    void sendsJsonAndBearerHeaders() {
+        ApiFixture f;
+        run(f.api->get(QStringLiteral("feed/")));
+        RecordedRequest r = f.server.requests().last();
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+        QVERIFY(r.header("authorization").isEmpty());
+
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(f.server.requests().last().header("authorization").isEmpty()); // the sign-in itself
+        run(f.api->post(QStringLiteral("sync/push/"),
+                        QJsonObject{{QStringLiteral("workspaces"), QJsonArray()}}));
+        r = f.server.requests().last();
+        QCOMPARE(r.bearer(), *f.api->accessToken());
+        QCOMPARE(r.object().value(QStringLiteral("workspaces")), QJsonValue(QJsonArray()));
+        run(f.api->del(QStringLiteral("sync/delete/Note/s7/")));
+        r = f.server.requests().last();
+        QCOMPARE(r.method, QStringLiteral("DELETE"));
+        QVERIFY(r.body.isEmpty());
+    }
+
+    void unsupportedMethodFails() {
+        ApiFixture f;
+        try {
+            run(f.api->_request(QStringLiteral("patch"), QStringLiteral("x/")));
+            QFAIL("no failure");
+        } catch (const ApiError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Method patch not supported"));
+        }
+        QCOMPARE(run(f.api->_request(QStringLiteral("get"), QStringLiteral("feed/"))).statusCode, 200);
+    }
+
+    void unauthorizedWithoutRefreshTokenIsReturnedAtOnce() {
+        ApiFixture f;
+        const ApiResponse r = run(f.api->get(QStringLiteral("devices/")));
+        QCOMPARE(r.statusCode, 401);
+        QCOMPARE(f.server.requests().size(), 1);
+    }
+
+    void refreshesOnceAndResendsWithNewToken() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        const QString oldAccess = *f.api->accessToken();
+        f.server.expireAccessTokens();
+        f.server.clearLog();
+
+        ApiResponse r = run(f.api->get(QStringLiteral("devices/")));
+        QCOMPARE(r.statusCode, 200);
+        const auto log = f.server.requests();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].bearer(), oldAccess);
+        QCOMPARE(log[1].path, QStringLiteral("auth/token/refresh/"));
+        QVERIFY(log[1].header("authorization").isEmpty());
+        QCOMPARE(log[2].bearer(), *f.api->accessToken());
+        QVERIFY(*f.api->accessToken() != oldAccess);
+        // The new token is saved, protected.
+        auto restarted = f.makeApi();
+        QCOMPARE(restarted->accessToken(), f.api->accessToken());
+
+        // A 401 on the resend is returned without a second refresh.
+        f.server.clearLog();
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("devices/"), 401, QJsonObject(), 2);
+        r = run(f.api->get(QStringLiteral("devices/")));
+        QCOMPARE(r.statusCode, 401);
+        QCOMPARE(f.server.count(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/")), 1);
+        QCOMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("devices/")), 2);
+    }
+
+    void refusedRefreshKeepsTheFirstAnswerAndTheTokens_data() {
+        QTest::addColumn<int>("refreshStatus");
+        QTest::addColumn<QByteArray>("refreshBody");
+        QTest::newRow("400") << 400 << QByteArray("{\"detail\":\"bad\"}");
+        QTest::newRow("200 without access") << 200 << QByteArray("{\"access\":\"\"}");
+        QTest::newRow("200 not json") << 200 << QByteArray("<html>");
+    }
+    void refusedRefreshKeepsTheFirstAnswerAndTheTokens() {
+        QFETCH(int, refreshStatus);
+        QFETCH(QByteArray, refreshBody);
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        const auto access = f.api->accessToken();
+        const QByteArray fileBefore = f.tokenFileText();
+        f.server.expireAccessTokens();
+        f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/"), refreshStatus,
+                        refreshBody);
+        const ApiResponse r = run(f.api->get(QStringLiteral("devices/")));
+        QCOMPARE(r.statusCode, 401);
+        QCOMPARE(f.api->accessToken(), access);
+        QVERIFY(f.api->hasRefreshToken());
+        QCOMPARE(f.tokenFileText(), fileBefore);
+    }
+
+    void refreshAfterSignOutDoesNotRestoreTokens() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        f.server.expireAccessTokens();
+        f.server.hold(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/"));
+        auto pending = f.api->get(QStringLiteral("devices/"));
+        QTRY_COMPARE(f.server.heldCount(), 1);
+        f.api->_clearTokens();
+        f.server.releaseHeld();
+        QCOMPARE(run(std::move(pending)).statusCode, 401);
+        QVERIFY(!f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+
+    void accountOperations_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("requires2fa");
+        QTest::addColumn<bool>("storesTokens");
+        const QByteArray tokens = "{\"access\":\"A1\",\"refresh\":\"R1\"}";
+        QTest::newRow("login ok") << "login" << 200 << tokens << true << "" << false << true;
+        QTest::newRow("login 2fa") << "login" << 200 << QByteArray("{\"require_2fa\":true,\"nonce\":\"n1\"}")
+                                   << true << "2FA required." << true << false;
+        QTest::newRow("login detail") << "login" << 400 << QByteArray("{\"detail\":\"Account locked.\"}")
+                                      << false << "Account locked." << false << false;
+        QTest::newRow("login no detail")
+            << "login" << 401 << QByteArray("{}") << false << "Invalid credentials." << false << false;
+        QTest::newRow("login html") << "login" << 400 << QByteArray("<html>oops</html>") << false
+                                    << "Cannot connect to server." << false << false;
+        QTest::newRow("login 200 without access") << "login" << 200 << QByteArray("{\"refresh\":\"R1\"}")
+                                                  << false << "Cannot connect to server." << false << false;
+        QTest::newRow("login 200 empty refresh")
+            << "login" << 200 << QByteArray("{\"access\":\"A1\",\"refresh\":\"\"}") << false
+            << "Cannot connect to server." << false << false;
+        QTest::newRow("signup ok") << "signup" << 201 << tokens << true << "" << false << true;
+        QTest::newRow("signup 200 is not created")
+            << "signup" << 200 << tokens << false << "Signup failed." << false << false;
+        QTest::newRow("signup detail") << "signup" << 400 << QByteArray("{\"detail\":\"Taken.\"}") << false
+                                       << "Taken." << false << false;
+        QTest::newRow("signup without tokens")
+            << "signup" << 201 << QByteArray("{}") << false << "Cannot connect to server." << false << false;
+        QTest::newRow("2fa ok") << "verify2fa" << 200 << tokens << true << "2FA verified." << false << true;
+        QTest::newRow("2fa wrong") << "verify2fa" << 400 << QByteArray("{}") << false << "Invalid code."
+                                   << false << false;
+        QTest::newRow("2fa detail") << "verify2fa" << 400 << QByteArray("{\"detail\":\"Expired.\"}") << false
+                                    << "Expired." << false << false;
+        QTest::newRow("forgot ok") << "forgot" << 200 << QByteArray("{\"detail\":\"Sent.\"}") << true
+                                   << "Sent." << false << false;
+        QTest::newRow("forgot without detail")
+            << "forgot" << 200 << QByteArray("{}") << true << "" << false << false;
+        QTest::newRow("forgot refused") << "forgot" << 404 << QByteArray("<html>") << false
+                                        << "Unable to process request." << false << false;
+    }
+    void accountOperations() {
+        QFETCH(QString, op);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        QFETCH(bool, requires2fa);
+        QFETCH(bool, storesTokens);
+        ApiFixture f;
+        const QJsonObject config = f.server.apiConfig();
+        const QString key = op == QLatin1String("login")    ? QStringLiteral("login_path")
+                            : op == QLatin1String("signup") ? QStringLiteral("signup_path")
+                            : op == QLatin1String("forgot") ? QStringLiteral("forgot_password_path")
+                                                            : QStringLiteral("verify_2fa_path");
+        f.server.answer(QStringLiteral("POST"), config.value(key).toString(), status, body);
+        AuthResult r;
+        if (op == QLatin1String("login"))
+            r = run(f.api->login(QStringLiteral("bob@example.test"), QStringLiteral("pw")));
+        else if (op == QLatin1String("signup"))
+            r = run(f.api->signup(QStringLiteral("bob@example.test"), QStringLiteral("bob"),
+                                  QStringLiteral("pw")));
+        else if (op == QLatin1String("forgot"))
+            r = run(f.api->forgotPassword(QStringLiteral("bob@example.test")));
+        else
+            r = run(f.api->verify2fa(QStringLiteral("n1"), QStringLiteral("123456")));
+        QCOMPARE(r.success, success);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.requires2fa, requires2fa);
+        QCOMPARE(r.nonce.has_value(), requires2fa);
+        if (requires2fa)
+            QCOMPARE(*r.nonce, QStringLiteral("n1"));
+        QCOMPARE(f.api->accessToken(),
+                 storesTokens ? std::optional<QString>(QStringLiteral("A1")) : std::nullopt);
+        const RecordedRequest sent = f.server.requests().last();
+        QVERIFY(sent.header("authorization").isEmpty());
+    }
+
+    void accountRequestBodies() {
+        ApiFixture f;
+        run(f.api->login(QStringLiteral("alice"), QStringLiteral("pw")));
+        QCOMPARE(f.server.requests().last().body, QByteArray("{\"username\":\"alice\",\"password\":\"pw\"}"));
+        run(f.api->signup(QStringLiteral("e@x.test"), QStringLiteral("u"), QStringLiteral("p")));
+        QCOMPARE(f.server.requests().last().body,
+                 QByteArray("{\"email\":\"e@x.test\",\"username\":\"u\",\"password\":\"p\"}"));
+        run(f.api->verify2fa(QStringLiteral("n"), QStringLiteral("1")));
+        QCOMPARE(f.server.requests().last().body, QByteArray("{\"nonce\":\"n\",\"otp_token\":\"1\"}"));
+        run(f.api->forgotPassword(QStringLiteral("e@x.test")));
+        QCOMPARE(f.server.requests().last().body, QByteArray("{\"email\":\"e@x.test\"}"));
+    }
+
+    void twoFactorSignInKeepsEarlierTokens() {
+        ApiFixture f;
+        f.server.user(ApiFixture::kUser)->twoFactor = true;
+        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        QVERIFY(r.requires2fa);
+        QVERIFY(!f.api->hasAccessToken());
+        const AuthResult wrong = run(f.api->verify2fa(*r.nonce, QStringLiteral("000000")));
+        QCOMPARE(wrong.success, false);
+        const AuthResult right = run(f.api->verify2fa(*r.nonce, QStringLiteral("123456")));
+        QVERIFY(right.success);
+        QVERIFY(f.api->hasAccessToken());
+        QCOMPARE(f.api->username(), std::optional<QString>(ApiFixture::kUser));
+    }
+
+    void namedOperationsSendTheirRequests() {
+        ApiFixture f;
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QCOMPARE(run(f.api->getChatMessages(QStringLiteral("ws 1"))).statusCode, 200);
+        RecordedRequest r = f.server.requests().last();
+        QCOMPARE(r.path, QStringLiteral("workspaces/ws 1/chat/"));
+        QCOMPARE(r.query.queryItemValue(QStringLiteral("limit")), QStringLiteral("30"));
+        QCOMPARE(run(f.api->sendChatMessage(QStringLiteral("7"), QStringLiteral("hi"))).statusCode, 201);
+        QCOMPARE(f.server.requests().last().object().value(QStringLiteral("content")),
+                 QJsonValue(QStringLiteral("hi")));
+        QCOMPARE(run(f.api->inviteMember(QStringLiteral("7"), QStringLiteral("x@y.test"))).statusCode, 201);
+        QCOMPARE(f.server.requests().last().object().value(QStringLiteral("email")),
+                 QJsonValue(QStringLiteral("x@y.test")));
+        QCOMPARE(run(f.api->getDevices()).statusCode, 200);
+        QCOMPARE(run(f.api->revokeDevice(QStringLiteral("nope"))).statusCode, 404);
+        QCOMPARE(f.server.requests().last().path, QStringLiteral("devices/nope/"));
+    }
+
+    void verifyAndStatus() {
+        ApiFixture f;
+        QCOMPARE(run(f.api->verifyUser()), false);
+        QCOMPARE(run(f.api->userStatus()), std::nullopt);
+        QCOMPARE(f.server.requests().size(), 0);
+
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QCOMPARE(run(f.api->verifyUser()), true);
+        QVERIFY(!f.server.requests().last().query.queryItemValue(QStringLiteral("_t")).isEmpty());
+        QCOMPARE(run(f.api->userStatus())->value(QStringLiteral("is_banned")), QJsonValue(false));
+
+        FakeServer::User* u = f.server.user(ApiFixture::kUser);
+        u->banned = true;
+        u->banReason = QStringLiteral("spam");
+        QCOMPARE(run(f.api->userStatus())->value(QStringLiteral("reason")),
+                 QJsonValue(QStringLiteral("spam")));
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("auth/status/"), 500, QJsonObject());
+        QCOMPARE(run(f.api->userStatus()), std::nullopt);
+
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("auth/verify/"), 503, QJsonObject(), 1);
+        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Unreachable);
+        f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("auth/verify/"));
+        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Unreachable);
+        f.server.clearScripts();
+        f.server.expireAccessTokens();
+        f.server.revokeRefreshTokens();
+        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Refused);
+    }
+
+    void checkForUpdateAnswers() {
+        ApiFixture f;
+        f.server.setLatestVersion(QStringLiteral("1.2.0"));
+        QJsonObject r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        QCOMPARE(r.value(QStringLiteral("update_available")), QJsonValue(true));
+        QCOMPARE(f.server.requests().last().query.queryItemValue(QStringLiteral("version")),
+                 QStringLiteral("1.0.0"));
+
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("app/update/"), 503, QByteArray("down"), 1);
+        r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        QCOMPARE(r, (QJsonObject{{"update_available", false}, {"error", "Server returned 503"}}));
+
+        f.server.clearScripts();
+        f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("app/update/"));
+        r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        QCOMPARE(r.value(QStringLiteral("update_available")), QJsonValue(false));
+        QVERIFY(r.value(QStringLiteral("error"))
+                    .toString()
+                    .startsWith(QStringLiteral("Cannot connect to server: ")));
+    }
+
+    void timeOutCountsAsConnectionFailure() {
+        ApiFixture f;
+        f.api->setTimeouts(150, 300);
+        f.server.hold(QStringLiteral("GET"), QStringLiteral("feed/"));
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->get(QStringLiteral("feed/"))));
+        f.server.hold(QStringLiteral("POST"), QStringLiteral("auth/login/"));
+        QCOMPARE(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).message,
+                 QStringLiteral("Cannot connect to server."));
+        // Sync requests get the longer limit.
+        f.server.hold(QStringLiteral("POST"), QStringLiteral("sync/pull/"));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->post(QStringLiteral("sync/pull/"))));
+        QVERIFY(t.elapsed() >= 280);
+    }
+
+    void closedConnectionFails() {
+        ApiFixture f;
+        f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("feed/"));
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->get(QStringLiteral("feed/"))));
+    }
+
+    void redirectsNeverCarryTheTokenElsewhere() {
+        ApiFixture f;
+        FakeServer other;
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        f.server.redirect(QStringLiteral("GET"), QStringLiteral("newsletters/"),
+                          QUrl(QStringLiteral("http://localhost:%1/api/newsletters/").arg(other.port())));
+        try {
+            run(f.api->get(QStringLiteral("newsletters/")));
+        } catch (const ApiError&) {
+        }
+        for (const RecordedRequest& r : other.requests())
+            QVERIFY(r.header("authorization").isEmpty());
+    }
+};
+
+TOLVANE_TEST_MAIN(ApiManagerTest)
+#include "tst_api_manager.moc"

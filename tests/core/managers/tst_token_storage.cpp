@@ -1,0 +1,222 @@
+#include "core/managers/aes_gcm.h"
+#include "core/managers/keychain_secret_protector.h"
+#include "core/managers/token_storage.h"
+#include "support/api_fixture.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using TestSupport::run;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QJsonObject readObject(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+const QByteArray kLegacy =
+    R"({"access":"plain-access","refresh":"plain-refresh","remember":true,"username":"old","email":null})";
+} // namespace
+
+class TokenStorageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aesGcmRoundTripAndTamper() {
+        const QByteArray key = AesGcm::randomKey();
+        QCOMPARE(key.size(), AesGcm::kKeySize);
+        const auto sealed = AesGcm::seal(key, QByteArray("token"));
+        QVERIFY(sealed);
+        QVERIFY(!sealed->contains("token"));
+        QCOMPARE(AesGcm::open(key, *sealed), std::optional<QByteArray>(QByteArray("token")));
+        QByteArray tampered = *sealed;
+        tampered[14] = char(tampered[14] ^ 1);
+        QCOMPARE(AesGcm::open(key, tampered), std::nullopt);
+        QCOMPARE(AesGcm::open(AesGcm::randomKey(), *sealed), std::nullopt);
+        QCOMPARE(AesGcm::seal(key, QByteArray()).has_value(), true);
+    }
+
+    void protectedRoundTrip() {
+        TestHome home;
+        auto protector = std::make_shared<FakeSecretProtector>();
+        TokenStorage storage(protector);
+        storage.init();
+        QCOMPARE(storage.filePath(), QDir(home.documents()).filePath(QStringLiteral(".tolvane/tokens.json")));
+        const SavedSignIn in{QStringLiteral("acc-1"), QStringLiteral("ref-1"), true, QStringLiteral("alice"),
+                             std::nullopt};
+        QVERIFY(run(storage.save(in)));
+
+        QFile f(storage.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(!text.contains("acc-1"));
+        QVERIFY(!text.contains("ref-1"));
+        QVERIFY(text.startsWith("{\"access\":\""));
+        QVERIFY(text.contains("\"remember\":true,\"username\":\"alice\",\"email\":null}"));
+        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+
+        const auto loaded = run(storage.load());
+        QVERIFY(loaded);
+        QCOMPARE(loaded->signIn, in);
+        QVERIFY(!loaded->hadPlainValues);
+
+        // Another key (another user's keyring) cannot read it: no sign-in rather than garbage.
+        protector->rotateKey();
+        QCOMPARE(run(storage.load()).has_value(), false);
+    }
+
+    void unreadableFilesGiveNothing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("not json") << QByteArray("tokens!");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("marked but not protected")
+            << QByteArray("{\"access\":\"VFZQMWdhcmJhZ2U=\",\"refresh\":null,\"remember\":true}");
+    }
+    void unreadableFilesGiveNothing() {
+        QFETCH(QByteArray, text);
+        TestHome home;
+        TokenStorage storage(std::make_shared<FakeSecretProtector>());
+        storage.init();
+        QCOMPARE(run(storage.load()).has_value(), false);
+        writeFile(storage.filePath(), text);
+        QCOMPARE(run(storage.load()).has_value(), false);
+    }
+
+    void clearOfMissingFileIsHarmless() {
+        TestHome home;
+        TokenStorage storage(std::make_shared<FakeSecretProtector>());
+        storage.init();
+        storage.clear();
+        QVERIFY(!QFile::exists(storage.filePath()));
+    }
+
+    void withoutProtectionNothingIsWritten() {
+        TestHome home;
+        auto protector = std::make_shared<FakeSecretProtector>();
+        TokenStorage storage(protector);
+        storage.init();
+        QVERIFY(run(storage.save(SavedSignIn{QStringLiteral("a"), QStringLiteral("r"), true, {}, {}})));
+        protector->setAvailable(false);
+        QVERIFY(!run(storage.save(SavedSignIn{QStringLiteral("a2"), QStringLiteral("r2"), true, {}, {}})));
+        // The older file is gone too, so no stale sign-in comes back at the next start.
+        QVERIFY(!QFile::exists(storage.filePath()));
+    }
+
+    void clearDropsPendingSave() {
+        TestHome home;
+        auto protector = std::make_shared<FakeSecretProtector>();
+        protector->setDelayMs(20);
+        TokenStorage storage(protector);
+        storage.init();
+        auto pending = storage.save(SavedSignIn{QStringLiteral("a"), QStringLiteral("r"), true, {}, {}});
+        storage.clear();
+        QCOMPARE(run(std::move(pending)), false);
+        QVERIFY(!QFile::exists(storage.filePath()));
+    }
+
+    void keychainWithoutSecretServiceProtectsNothing() {
+        // The test machine has no session bus: the keychain answers at once that it cannot help.
+        if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("a session bus is present");
+        KeychainSecretProtector protector(QStringLiteral("TolvaneTest"));
+        QCOMPARE(run(protector.protect(QByteArray("x"))), std::nullopt);
+        QCOMPARE(run(protector.unprotect(QByteArray("x"))), std::nullopt);
+    }
+
+    // The client's rules on top of the file.
+    void legacyPlainValuesAreReadOnceAndRewrittenProtected() {
+        ApiFixture f;
+        writeFile(f.tokenFile(), kLegacy);
+        auto api = f.makeApi();
+        QCOMPARE(api->accessToken(), std::optional<QString>(QStringLiteral("plain-access")));
+        QCOMPARE(api->username(), std::optional<QString>(QStringLiteral("old")));
+        const QByteArray text = f.tokenFileText();
+        QVERIFY(!text.contains("plain-access"));
+        QVERIFY(!text.contains("plain-refresh"));
+        auto again = f.makeApi();
+        QCOMPARE(again->accessToken(), std::optional<QString>(QStringLiteral("plain-access")));
+    }
+
+    void legacyPlainValuesWithoutProtectorAreRemoved() {
+        ApiFixture f;
+        f.protector->setAvailable(false);
+        writeFile(f.tokenFile(), kLegacy);
+        auto api = f.makeApi();
+        // Usable for this session, gone from the disk.
+        QCOMPARE(api->accessToken(), std::optional<QString>(QStringLiteral("plain-access")));
+        QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+
+    void legacyValuesBecomeProtectedAfterRefresh() {
+        ApiFixture f;
+        const auto tokens = f.server.issueTokens(ApiFixture::kUser);
+        writeFile(
+            f.tokenFile(),
+            QJsonDocument(QJsonObject{{"access", "stale"}, {"refresh", tokens.second}, {"remember", true}})
+                .toJson());
+        auto api = f.makeApi();
+        QCOMPARE(run(api->getDevices()).statusCode, 200);
+        const QJsonObject saved = readObject(f.tokenFile());
+        QVERIFY(saved.value(QStringLiteral("access")).toString() != api->accessToken());
+        QVERIFY(saved.value(QStringLiteral("refresh")).toString() != tokens.second);
+        QCOMPARE(f.makeApi()->accessToken(), api->accessToken());
+    }
+
+    void rememberOffWritesNothingAndIsNotRestored() {
+        ApiFixture f;
+        f.api->setRemember(false);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QVERIFY(!f.makeApi()->hasAccessToken());
+
+        // A file written with remember false by an older version is deleted at start.
+        writeFile(f.tokenFile(),
+                  R"({"access":"a","refresh":"r","remember":false,"username":"u","email":null})");
+        auto api = f.makeApi();
+        QVERIFY(!api->hasAccessToken());
+        QVERIFY(!api->username());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QCOMPARE(f.server.requests().size(), 1); // only the sign-in above
+    }
+
+    void rememberOnRestoresTheSignIn() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kEmail, ApiFixture::kPassword)).success);
+        auto api = f.makeApi();
+        QCOMPARE(api->accessToken(), f.api->accessToken());
+        QVERIFY(api->remember());
+        // Saved as shown on screen: the name before "@" and the e-mail.
+        QCOMPARE(api->username(), std::optional<QString>(QStringLiteral("alice")));
+        QCOMPARE(api->email(), std::optional<QString>(ApiFixture::kEmail));
+        api->_clearTokens();
+        QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+
+    void withoutProtectorSignInLastsForTheSession() {
+        ApiFixture f;
+        f.protector->setAvailable(false);
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+};
+
+TOLVANE_TEST_MAIN(TokenStorageTest)
+#include "tst_token_storage.moc"

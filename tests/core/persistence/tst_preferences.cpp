@@ -1,0 +1,79 @@
+#include "core/persistence/preferences.h"
+#include "support/test_home.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QString prefsDir(const TestHome& home) {
+        return QDir(home.documents()).filePath(QStringLiteral(".tolvane"));
+    }
+
+private Q_SLOTS:
+    void firstLoadCreatesFolderAndFindsNothing() {
+        TestHome home;
+        QVERIFY(!QDir(prefsDir(home)).exists());
+        QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("palette_id"))), std::optional<QString>());
+        QVERIFY(QDir(prefsDir(home)).exists());
+    }
+
+    void loadsFileContents_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected"); // null = nothing
+        QTest::newRow("text") << QByteArray(R"({"value":"ocean"})") << QStringLiteral("ocean");
+        QTest::newRow("spaced") << QByteArray(R"( { "value" : "zh-Hans" } )") << QStringLiteral("zh-Hans");
+        QTest::newRow("number") << QByteArray(R"({"value":42})") << QString();
+        QTest::newRow("array") << QByteArray("[]") << QString();
+        QTest::newRow("not json") << QByteArray("indigo") << QString();
+        QTest::newRow("empty object") << QByteArray("{}") << QString();
+        QTest::newRow("null") << QByteArray(R"({"value":null})") << QString();
+        QTest::newRow("empty file") << QByteArray() << QString();
+    }
+
+    void loadsFileContents() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        TestHome home;
+        QDir().mkpath(prefsDir(home));
+        QFile file(QDir(prefsDir(home)).filePath(QStringLiteral("palette_id")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const auto loaded = TestSupport::run(Preferences::load(QStringLiteral("palette_id")));
+        if (expected.isNull())
+            QVERIFY(!loaded.has_value());
+        else
+            QCOMPARE(loaded.value_or(QString()), expected);
+    }
+
+    void saveWritesCompactJsonAndReadsBack() {
+        TestHome home;
+        TestSupport::run(Preferences::save(QStringLiteral("language_code"), QStringLiteral("zh-Hans")));
+        QFile file(QDir(prefsDir(home)).filePath(QStringLiteral("language_code")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(R"({"value":"zh-Hans"})"));
+        QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("language_code"))),
+                 std::optional<QString>(QStringLiteral("zh-Hans")));
+        // A later save replaces the whole content.
+        TestSupport::run(Preferences::save(QStringLiteral("language_code"), QStringLiteral("de")));
+        QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("language_code"))),
+                 std::optional<QString>(QStringLiteral("de")));
+    }
+
+    void unwritableFolderFailsQuietly() {
+        TestHome home;
+        // A file where the folder should be: the folder cannot be made.
+        QFile blocker(prefsDir(home));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TestSupport::run(Preferences::save(QStringLiteral("palette_id"), QStringLiteral("ocean")));
+        QVERIFY(!TestSupport::run(Preferences::load(QStringLiteral("palette_id"))).has_value());
+    }
+};
+
+TOLVANE_TEST_MAIN(PreferencesTest)
+#include "tst_preferences.moc"

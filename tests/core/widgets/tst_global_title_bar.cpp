@@ -1,0 +1,87 @@
+#include "core/providers/registry.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/widgets/global_title_bar.h"
+#include "support/fake_platform.h"
+#include "support/test_main.h"
+
+#include <QLabel>
+
+class GlobalTitleBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsTheTitleHolder() {
+        Registry registry;
+        GlobalTitleBar bar(registry, true, Qt::black, Qt::white, std::make_shared<FakeWindowControl>());
+        QCOMPARE(bar.title(), QStringLiteral("Tolvane"));
+        registry.read(titleBarProvider)->set(QStringLiteral("<b>Settings</b>"));
+        QCOMPARE(bar.title(), QStringLiteral("<b>Settings</b>"));
+        QCOMPARE(bar.findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        QCOMPARE(bar.height(), 56);
+    }
+
+    void windowButtonsDriveTheWindow() {
+        Registry registry;
+        auto window = std::make_shared<FakeWindowControl>();
+        GlobalTitleBar bar(registry, true, Qt::black, Qt::white, window);
+        bar.resize(800, 56);
+        bar.show();
+        const auto buttons = bar.windowButtons();
+        QCOMPARE(buttons.size(), 3);
+        QStringList tooltips;
+        for (auto* b : buttons)
+            tooltips << b->toolTip();
+        QCOMPARE(tooltips, (QStringList{QStringLiteral("Minimize"), QStringLiteral("Maximize"),
+                                        QStringLiteral("Close")}));
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QVERIFY(window->maximized);
+        QCOMPARE(buttons[1]->toolTip(), QStringLiteral("Maximize"));
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QVERIFY(!window->maximized);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QTest::mouseClick(buttons[2], Qt::LeftButton);
+        QCOMPARE(window->calls, (QStringList{QStringLiteral("maximize"), QStringLiteral("restore"),
+                                             QStringLiteral("minimize"), QStringLiteral("close")}));
+        // Buttons stay at the right end whatever the title.
+        registry.read(titleBarProvider)->set(QString(300, QLatin1Char('W')));
+        QTRY_COMPARE(buttons[2]->geometry().right(), bar.width() - 1 - 8);
+        QVERIFY(bar.titleArea().right() < buttons[0]->geometry().left());
+    }
+
+    void dragStartsFromTheTitleArea() {
+        Registry registry;
+        auto window = std::make_shared<FakeWindowControl>();
+        GlobalTitleBar bar(registry, true, Qt::black, Qt::white, window);
+        bar.resize(800, 56);
+        bar.show();
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(400, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(410, 22), bar.mapToGlobal(QPointF(410, 22)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &move);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(410, 22));
+        QCOMPARE(window->calls, QStringList{QStringLiteral("drag")});
+        // Not while in full screen.
+        window->fullScreen = true;
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(400, 20));
+        QApplication::sendEvent(&bar, &move);
+        QCOMPARE(window->calls.size(), 1);
+    }
+
+    void narrowBarOnlyShowsTheTitle() {
+        Registry registry;
+        auto window = std::make_shared<FakeWindowControl>();
+        GlobalTitleBar bar(registry, false, Qt::black, Qt::white, window);
+        bar.resize(400, 56);
+        bar.show();
+        QVERIFY(bar.windowButtons().isEmpty());
+        QVERIFY(bar.findChildren<QAbstractButton*>().isEmpty());
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(100, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(120, 22), bar.mapToGlobal(QPointF(120, 22)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &move);
+        QVERIFY(window->calls.isEmpty());
+    }
+};
+
+TOLVANE_TEST_MAIN(GlobalTitleBarTest)
+#include "tst_global_title_bar.moc"

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+
+// One request as the server received it, kept for assertions.
+struct RecordedRequest {
+    QString method;                       // upper case, e.g. "POST"
+    QString path;                         // relative to the API prefix, e.g. "auth/login/"
+    QUrlQuery query;                      // the URL's query
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    QJsonValue json() const;
+    QJsonObject object() const { return json().toObject(); }
+    QString bearer() const;
+};
+
+// The REST server of the application, in process, on 127.0.0.1 with a free port. It keeps a small
+// model of accounts, tokens, devices and public content and answers the way the application
+// expects; every request is logged, and any endpoint can be scripted to answer a given status and
+// body, to hold its answer until the test releases it, or to drop the connection.
+//
+// Paths: every endpoint lives under "/api/" (baseUrl()); the relative paths below are those of the
+// shipped api_config.json.
+class FakeServer final : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    struct User {
+        QString id;
+        QString username;
+        QString email;
+        QString password;
+        bool twoFactor = false;
+        QString otp = QStringLiteral("123456");
+        bool banned = false;
+        QString banReason;
+        QString bannedUntil; // ISO-8601 text as sent, may be anything
+    };
+
+    explicit FakeServer(QObject* parent = nullptr);
+    ~FakeServer() override;
+
+    // Listens on the address and port (0 = any free port); the constructor already listens on
+    // 127.0.0.1 with a free port unless listenOn() is called again.
+    bool listenOn(const QHostAddress& address, quint16 port);
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>/api/"
+    QUrl baseUrl() const;
+    // The api_config.json object pointing at this server.
+    QJsonObject apiConfig() const;
+
+    // --- accounts and tokens ---
+    User& addUser(const QString& username, const QString& email, const QString& password);
+    User* user(const QString& usernameOrEmail);
+    // Issues a token pair for the user without a sign-in request.
+    QPair<QString, QString> issueTokens(const QString& username);
+    // Every access token issued so far stops being accepted; refresh tokens stay valid.
+    void expireAccessTokens();
+    void revokeRefreshTokens();
+    QStringList issuedAccessTokens() const { return m_issuedAccess; }
+    QStringList issuedRefreshTokens() const { return m_issuedRefresh; }
+
+    // --- content served by the read endpoints ---
+    void setNewsletters(const QJsonArray& list) { m_newsletters = list; }
+    void setFeed(const QJsonArray& posts) { m_feed = posts; }
+    void setPublicContent(const QString& kind, const QString& token, const QJsonObject& content);
+    void setNotifications(const QJsonArray& list) { m_notifications = list; }
+    void setChatMessages(const QString& workspaceServerId, const QJsonArray& list);
+    void setLatestVersion(const QString& version) { m_latestVersion = version; }
+    QJsonArray devices(const QString& username) const;
+    QJsonArray uploadedLogs() const { return m_uploadedLogs; }
+
+    // --- scripting ---
+    // Answers the next `times` requests of method and path (-1: all of them) with the status and
+    // body instead of the built-in behaviour. "*" as method matches every method.
+    void answer(const QString& method, const QString& path, int status, const QByteArray& body,
+                int times = -1);
+    void answer(const QString& method, const QString& path, int status, const QJsonValue& body,
+                int times = -1);
+    // Answers with a redirect to the location.
+    void redirect(const QString& method, const QString& path, const QUrl& location, int status = 302,
+                  int times = -1);
+    // Keeps the answer of the next matching requests until releaseHeld().
+    void hold(const QString& method, const QString& path, int times = 1);
+    // Drops the connection of matching requests without answering (by default all of them: the
+    // HTTP client resends an idempotent request once when its connection drops).
+    void closeConnection(const QString& method, const QString& path, int times = -1);
+    void clearScripts();
+
+    int heldCount() const;
+    // Answers the oldest held request with the status and body, or with the built-in behaviour
+    // when status is 0. Returns false when nothing is held.
+    bool releaseHeld(int status = 0, const QByteArray& body = QByteArray());
+
+    // --- request log ---
+    QList<RecordedRequest> requests() const { return m_log; }
+    QList<RecordedRequest> requests(const QString& method, const QString& path) const;
+    int count(const QString& method, const QString& path) const { return requests(method, path).size(); }
+    void clearLog() { m_log.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const RecordedRequest& request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray location;
+    };
+    enum class ScriptKind { Answer, Hold, Close };
+    struct Script {
+        QString method;
+        QString path;
+        ScriptKind kind = ScriptKind::Answer;
+        int status = 200;
+        QByteArray body;
+        int remaining = -1;
+        QByteArray location;
+    };
+    struct Held;
+
+    std::optional<Script> takeScript(const RecordedRequest& r);
+    Reply builtIn(const RecordedRequest& r);
+    Reply accounts(const RecordedRequest& r, bool* handled);
+    Reply content(const RecordedRequest& r, const User* caller, bool* handled);
+    User* caller(const RecordedRequest& r);
+    QString newToken(const QString& kind);
+    QJsonObject tokenPair(const User& u);
+    static Reply json(int status, const QJsonValue& value);
+    static void send(class QHttpServerResponder& responder, const Reply& reply);
+
+    quint16 m_port = 0;
+    int m_nextUserId = 1;
+    int m_tokenCounter = 0;
+    std::vector<std::unique_ptr<User>> m_users;
+    QHash<QString, QString> m_access;  // token -> user id
+    QHash<QString, QString> m_refresh; // token -> user id
+    QHash<QString, QString> m_nonces;  // nonce -> user id
+    QStringList m_issuedAccess;
+    QStringList m_issuedRefresh;
+    QHash<QString, QJsonObject> m_devices; // device id -> session (with "_owner")
+    QJsonArray m_uploadedLogs;
+    QJsonArray m_newsletters;
+    QJsonArray m_feed;
+    QJsonArray m_notifications;
+    QHash<QString, QJsonObject> m_public; // "note/<token>" -> content
+    QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
+    QString m_latestVersion = QStringLiteral("1.0.0");
+    QList<Script> m_scripts;
+    QList<RecordedRequest> m_log;
+    std::vector<std::unique_ptr<Held>> m_held;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/providers/state_holder.h"
+#include "core/widgets/shell_environment.h"
+
+#include <QHash>
+#include <QStringList>
+
+// A shell environment with plain values the test sets: a user, a palette, English texts, the
+// workspace holders, and simple stand-ins for the title bar, the suspension notice, icons and
+// the workspace editor.
+class FakeShellEnvironment final : public ShellEnvironment {
+public:
+    FakeShellEnvironment();
+
+    // The user's state: every set publishes a change, like the real holder.
+    void setUser(const ShellUser& user, bool signedIn);
+    bool signedIn() const { return m_signedIn; }
+    StateHolder<int>& userHolder() { return m_userHolder; }
+    int logoutCalls() const { return m_logoutCalls; }
+
+    void setToken(const QString& name, const QColor& color);
+
+    HolderBase* userChanged() override { return &m_userHolder; }
+    ShellUser user() const override { return m_user; }
+    void logout() override;
+
+    HolderBase* paletteChanged() override { return &m_paletteHolder; }
+    std::optional<QColor> token(const QString& name) const override;
+    QColor secondaryContainer() const override { return QColor(0x44, 0x44, 0x55); }
+    QColor primaryContainer() const override { return QColor(0x55, 0x55, 0x99); }
+
+    HolderBase* textsChanged() override { return &m_textsHolder; }
+    QString text(const QString& key) const override;
+
+    WorkspaceNotifier* workspaces() override { return &m_workspaces; }
+    SelectedWorkspaceIdHolder* selectedWorkspaceId() override { return &m_selected; }
+
+    QWidget* createTitleBar(bool isDesktop, const QColor& background, const QColor& text) override;
+    QWidget* createBanScreen(const std::optional<QString>& reason,
+                             const std::optional<QDateTime>& until) override;
+    QWidget* createIcon(const QString& asset, const QHash<QString, QString>& colors,
+                        const QSize& size) override;
+    QWidget* createWorkspaceEditor(const QString& workspaceId) override;
+
+private:
+    ShellUser m_user;
+    bool m_signedIn = false;
+    int m_logoutCalls = 0;
+    StateHolder<int> m_userHolder{0};
+    StateHolder<int> m_paletteHolder{0};
+    StateHolder<int> m_textsHolder{0};
+    QHash<QString, QColor> m_tokens;
+    WorkspaceNotifier m_workspaces;
+    SelectedWorkspaceIdHolder m_selected;
+};
