@@ -5,6 +5,7 @@
 #include "core/database/tables.h"
 #include "core/database/watch_and_batch.h"
 
+#include <QMap>
 #include <QObject>
 #include <coroutine>
 #include <optional>
@@ -269,6 +270,57 @@ public:
     // The 50 latest, newest first.
     QCoro::Task<QList<ActivityLog>> getRecentActivityLogs();
 
+    // ---- Counters and analytics of the signed-in user. "Today" starts at local midnight of
+    // the clock's current day; rows without a user never count.
+    QCoro::Task<int> countPagesForUser(QString userId);
+    QCoro::Task<int> countEventsForUser(QString userId);
+    QCoro::Task<int> countAlarmsForUser(QString userId);
+    QCoro::Task<int> countNotesForUserToday(QString userId);
+    QCoro::Task<int> countGoalBooksForUserToday(QString userId);
+    QCoro::Task<int> countGoalsForUserToday(QString userId);
+    QCoro::Task<int> countTimelinesForUserToday(QString userId);
+    QCoro::Task<int> countTimingsForUserToday(QString userId);
+    QCoro::Task<int> countSummariesForUserToday(QString userId);
+    // Completed goals of the goal books the user owns (the owner is read from the goal book).
+    QCoro::Task<int> countCompletedGoalsForUser(QString userId);
+    // Member rows of every workspace the user is a member of.
+    QCoro::Task<int> countMembersForUser(QString userId);
+    // Activity-log events with from <= timestamp < to, by local day key ("2026-03-07").
+    QCoro::Task<QMap<QString, int>> getActivityCountsByDay(QDateTime from, QDateTime to);
+
+    // ---- Time tracking.
+    QCoro::Task<qint64> saveTimerState(TimerStateTableCompanion c) {
+        return insertRow(std::move(c));
+    }
+    QCoro::Task<int> deleteTimerStateById(const QString& id) {
+        return deleteById<TimerStateTableData>(id);
+    }
+    QCoro::Task<QList<TimerPause>> getPausesForRun(const QString& runId) {
+        return select(Query<TimerPause>().where(TimerPausesTable::runId, runId));
+    }
+    QCoro::Task<int> deletePausesForRun(const QString& runId) {
+        return deleteWhere(Query<TimerPause>().where(TimerPausesTable::runId, runId));
+    }
+    // Closes a break: its length is the whole seconds from the stored stop time to resumeTime,
+    // truncated; the row is rewritten flagged for push. An unknown break id writes nothing.
+    QCoro::Task<> updatePauseResume(QString pauseId, QDateTime resumeTime);
+    // Runs whose date is exactly the given instant (callers pass local midnight of the day).
+    QCoro::Task<QList<TimerHistoryData>> getTimerHistoryForDate(const QDateTime& date,
+                                                                const std::optional<QString>& userId = {});
+    QCoro::Task<QList<TimerHistoryData>> getTimerHistory() {
+        return select(Query<TimerHistoryData>());
+    }
+    QCoro::Task<QList<TimerTimeline>> getTimelinesForRun(const QString& runId) {
+        return select(Query<TimerTimeline>().where(TimerTimelinesTable::runId, runId));
+    }
+    QCoro::Task<int> deleteTimerTimelinesForRun(const QString& runId) {
+        return deleteWhere(Query<TimerTimeline>().where(TimerTimelinesTable::runId, runId));
+    }
+    QCoro::Task<QList<TimerTimeline>> getTimerTimelinesForTimeline(const QString& timelineId) {
+        return select(Query<TimerTimeline>().where(TimerTimelinesTable::timelineId, timelineId));
+    }
+    QCoro::Task<qint64> getTotalElapsedForTimeline(QString timelineId);
+
 Q_SIGNALS:
     // Emitted on the UI thread for every change report.
     void tablesChanged(TableMask tables);
@@ -302,6 +354,14 @@ private:
     static void _insertDefaultWorkspace(SqliteConnection& db);
     static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
     static void upgrade(SqliteConnection& db, int from, int to);
+    static void addColumnIfNotExists(SqliteConnection& db, const QString& table, const QString& column,
+                                     const QString& type);
+    static void _repairCorruptedDateColumn(SqliteConnection& db, const QString& table, const QString& column);
+    static void bringToCurrentLayout(SqliteConnection& db, TableId table);
+    // Counts the rows of a query on the worker; reports nothing.
+    QCoro::Task<int> countRows(QString sql, QList<SqlValue> args);
+    template <typename R> QCoro::Task<int> countForUser(const QString& userId);
+    template <typename R> QCoro::Task<int> countToday(const QString& userId);
 
     DatabaseWorker m_worker;
     QList<QueryWatch*> m_watches;

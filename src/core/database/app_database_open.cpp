@@ -51,15 +51,3 @@ std::optional<QString> AppDatabase::_getDefaultWorkspaceId(SqliteConnection& db)
         return std::nullopt;
     return rows.first().value(QStringLiteral("id")).toText();
 }
-
-void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
-    Q_UNUSED(db);
-    Q_UNUSED(to);
-    // A file above the current version runs no step; it is only re-stamped.
-    if (from > schemaVersion)
-        return;
-    throw DatabaseError(
-        QStringLiteral("The database file has schema version %1, which this version of Tolvane "
-                       "cannot upgrade yet; the file was left unchanged.")
-            .arg(from));
-}
