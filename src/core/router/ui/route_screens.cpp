@@ -3,8 +3,13 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
+#include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/settings/screens/device_screen.h"
+#include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
+#include "features/settings/screens/theme_page.h"
+#include "features/settings/screens/update_page.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -46,6 +51,17 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     switch (match.id) {
     case RouteId::Settings:
         return new SettingScreen(registry);
+    case RouteId::SettingsTheme:
+        return new ThemePage(registry);
+    case RouteId::SettingsLanguages:
+        return new LanguagePage(registry);
+    case RouteId::SettingsUpdate:
+        return new UpdatePage(registry);
+    case RouteId::SettingsDevices:
+        // The application's long-lived server client joins here once the manager bundle exists;
+        // until then the page says that the server cannot be reached.
+        return new DeviceScreen(registry, nullptr,
+                                [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });
     default:
         break;
     }

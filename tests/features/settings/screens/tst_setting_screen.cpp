@@ -4,6 +4,7 @@
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
+#include "screenshot.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
         QCOMPARE(tile->titleText(), QStringLiteral("Alex"));
         QCOMPARE(tile->subtitleText(), QStringLiteral("View your account"));
         QCOMPARE(tile->avatar()->letter(), QStringLiteral("U"));
+        QTest::qWait(50);
+        saveScreenshot(&f.window, QStringLiteral("settings_screen"));
     }
 
     void syncSwitchFlipsAndComesBack() {
