@@ -1,5 +1,6 @@
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
@@ -34,6 +35,9 @@ struct Fixture {
         registry.override<UrlOpener>(urlOpenerProvider, opener);
         registry.override<Clipboard>(clipboardProvider, clipboard);
         window.resize(900, 700);
+        // The application paints every window from the current palette's theme.
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         screen = new SettingScreen(registry, &window);
         layout->addWidget(screen);

@@ -25,6 +25,9 @@ struct Fixture {
                                                 store.filePath() + QStringLiteral(".view"))));
         registry.override<SyncService>(syncServiceProvider, sync);
         window.resize(900, 800);
+        // The application paints every window from the current palette's theme.
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         page = new ThemePage(registry, &window);
