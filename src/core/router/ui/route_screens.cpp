@@ -1,5 +1,6 @@
 #include "core/router/ui/route_screens.h"
 
+#include "core/managers/app_managers.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
@@ -58,9 +59,7 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     case RouteId::SettingsUpdate:
         return new UpdatePage(registry);
     case RouteId::SettingsDevices:
-        // The application's long-lived server client joins here once the manager bundle exists;
-        // until then the page says that the server cannot be reached.
-        return new DeviceScreen(registry, nullptr,
+        return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });
     default:
         break;
