@@ -1,11 +1,16 @@
 #include "core/router/ui/route_screens.h"
 
+#include "core/managers/app_managers.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
+#include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
+#include "features/settings/screens/theme_page.h"
+#include "features/settings/screens/update_page.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -47,8 +52,15 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     switch (match.id) {
     case RouteId::Settings:
         return new SettingScreen(registry);
+    case RouteId::SettingsTheme:
+        return new ThemePage(registry);
     case RouteId::SettingsLanguages:
         return new LanguagePage(registry);
+    case RouteId::SettingsUpdate:
+        return new UpdatePage(registry);
+    case RouteId::SettingsDevices:
+        return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
+                                [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });
     default:
         break;
     }

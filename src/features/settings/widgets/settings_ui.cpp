@@ -177,7 +177,7 @@ QString glyphText(GlyphIcon::Glyph glyph) {
     using G = GlyphIcon::Glyph;
     switch (glyph) {
     case G::Devices:
-        return QStringLiteral("\u2395");
+        return QStringLiteral("\u25A3");
     case G::Mail:
         return QStringLiteral("\u2709");
     case G::ContactSupport:
@@ -187,7 +187,7 @@ QString glyphText(GlyphIcon::Glyph glyph) {
     case G::Gavel:
         return QStringLiteral("\u2696");
     case G::PrivacyTip:
-        return QStringLiteral("\u24D8");
+        return QStringLiteral("\u2139");
     case G::Cookie:
         return QStringLiteral("\u25D5");
     case G::Security:
@@ -219,7 +219,7 @@ QString glyphText(GlyphIcon::Glyph glyph) {
     case G::Error:
         return QStringLiteral("\u26A0");
     case G::Info:
-        return QStringLiteral("\u24D8");
+        return QStringLiteral("\u2139");
     case G::Clock:
         return QStringLiteral("\u25F7");
     case G::Globe:

@@ -1,9 +1,11 @@
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
+#include "screenshot.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -33,6 +35,9 @@ struct Fixture {
         registry.override<UrlOpener>(urlOpenerProvider, opener);
         registry.override<Clipboard>(clipboardProvider, clipboard);
         window.resize(900, 700);
+        // The application paints every window from the current palette's theme.
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         screen = new SettingScreen(registry, &window);
         layout->addWidget(screen);
@@ -84,6 +89,8 @@ private Q_SLOTS:
         QCOMPARE(tile->titleText(), QStringLiteral("Alex"));
         QCOMPARE(tile->subtitleText(), QStringLiteral("View your account"));
         QCOMPARE(tile->avatar()->letter(), QStringLiteral("U"));
+        QTest::qWait(50);
+        saveScreenshot(&f.window, QStringLiteral("settings_screen"));
     }
 
     void syncSwitchFlipsAndComesBack() {

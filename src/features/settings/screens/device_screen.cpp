@@ -1,0 +1,343 @@
+#include "features/settings/screens/device_screen.h"
+
+#include "core/managers/api_manager.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/snack_bar.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+namespace {
+struct PlatformLook {
+    QColor color;
+    GlyphIcon::Glyph glyph;
+};
+
+PlatformLook platformLook(const QString& platform) {
+    using G = GlyphIcon::Glyph;
+    const QString p = platform.toLower();
+    if (p == QLatin1String("android"))
+        return {QColor(0xFF4CAF50), G::Android};
+    if (p == QLatin1String("ios"))
+        return {QColor(0xFF9E9E9E), G::Apple};
+    if (p == QLatin1String("macos"))
+        return {QColor(0xFF607D8B), G::Computer};
+    if (p == QLatin1String("windows"))
+        return {QColor(0xFF2196F3), G::Window};
+    if (p == QLatin1String("linux"))
+        return {QColor(0xFFFF9800), G::Terminal};
+    if (p == QLatin1String("web"))
+        return {QColor(0xFF9C27B0), G::Globe};
+    return {QColor(0xFF9E9E9E), G::Devices};
+}
+
+class PlatformBadge final : public QWidget {
+public:
+    PlatformBadge(const PlatformLook& look, QWidget* parent)
+        : QWidget(parent)
+        , m_color(look.color) {
+        setFixedSize(48, 48);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new GlyphIcon(look.glyph, look.color, 26, this), 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+QCoro::Task<bool> askToRevoke(QWidget* parent) {
+    const Translations& texts = t();
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("revokeDialog"));
+    dialog->setWindowTitle(texts.revokeDeviceTitle());
+    auto* column = new QVBoxLayout(dialog);
+    auto* content = new PlainTextLabel(texts.revokeDeviceContent(), dialog);
+    content->setWordWrap(true);
+    column->addWidget(content);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelRevoke"));
+    QPushButton* revoke = buttons->addButton(texts.revoke(), QDialogButtonBox::AcceptRole);
+    revoke->setObjectName(QStringLiteral("confirmRevoke"));
+    revoke->setStyleSheet(QStringLiteral("color: #e53935; font-weight: 600;"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    // The dialog goes only after its answer arrived: the answer is delivered
+    // through the dialog's own event queue.
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+} // namespace
+
+DeviceScreen::DeviceScreen(Registry& registry, ApiManager* api,
+                           std::function<std::optional<QString>()> registeredDeviceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_api(api)
+    , m_registeredDeviceId(std::move(registeredDeviceId))
+    , m_bar(new PageTopBar(QString(), QStringLiteral("Refresh"), this))
+    , m_scroll(new QScrollArea(this)) {
+    setObjectName(QStringLiteral("DeviceScreen"));
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_scroll, 1);
+    auto* back = new RoundBackButton(this);
+    back->move(10, 8);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    m_back = back;
+    connect(m_bar, &PageTopBar::refreshRequested, this,
+            [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &DeviceScreen::rebuild);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &DeviceScreen::rebuild);
+    bindRetranslate(this, [this] {
+        m_bar->setTitle(t().devices());
+        rebuild();
+    });
+    spawn(_loadDevices(), QStringLiteral("DeviceScreen"));
+}
+
+QCoro::Task<> DeviceScreen::_loadDevices() {
+    QPointer<DeviceScreen> self(this);
+    _isLoading = true;
+    _error.reset();
+    rebuild();
+    try {
+        if (!m_api)
+            throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
+        const ApiResponse response = co_await m_api->getDevices();
+        if (!self)
+            co_return;
+        const QList<DeviceSession> sessions =
+            DeviceSessions::parseResponse(response.statusCode, response.body);
+        _devices = sessions;
+        _isLoading = false;
+        if (!sessions.isEmpty())
+            _currentSessionId = DeviceSessions::currentSessionId(
+                sessions, m_registeredDeviceId ? m_registeredDeviceId() : std::nullopt);
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        _isLoading = false;
+        _error = QString::fromUtf8(e.what());
+    }
+    rebuild();
+}
+
+QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
+    QPointer<DeviceScreen> self(this);
+    const bool confirmed = co_await askToRevoke(this);
+    if (!self || !confirmed)
+        co_return;
+    _isLoading = true;
+    rebuild();
+    std::optional<QString> refused;
+    try {
+        if (!m_api)
+            throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
+        const ApiResponse response = co_await m_api->revokeDevice(id);
+        if (!self)
+            co_return;
+        if (response.statusCode < 200 || response.statusCode >= 300)
+            refused = QStringLiteral("Server returned %1").arg(response.statusCode);
+        co_await _loadDevices();
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        _isLoading = false;
+        rebuild();
+        refused = QString::fromUtf8(e.what());
+    }
+    if (self && refused)
+        SnackBar::show(self, t().deviceRevokeFailed(*refused), OutcomeColors::failure);
+}
+
+void DeviceScreen::rebuild() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
+    const QColor border = palette.color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
+    QPalette own = this->palette();
+    own.setColor(QPalette::Window, background);
+    setPalette(own);
+    m_bar->setColors(background, text);
+    QColor faint = text;
+    faint.setAlphaF(0.7f);
+
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("devicesContent"));
+    content->setAutoFillBackground(true);
+    content->setPalette(own);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    if (_isLoading && _devices.isEmpty()) {
+        column->addStretch(1);
+        auto* progress = new QProgressBar(content);
+        progress->setObjectName(QStringLiteral("devicesLoading"));
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(200);
+        column->addWidget(progress, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    } else if (_error) {
+        column->addStretch(1);
+        column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
+                          Qt::AlignHCenter);
+        auto* heading = styledLabel(QStringLiteral("Error loading devices"), 18, 600, text, content);
+        heading->setAlignment(Qt::AlignCenter);
+        column->addWidget(heading);
+        auto* message = styledLabel(*_error, 14, 400, faint, content);
+        message->setObjectName(QStringLiteral("devicesError"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        column->addWidget(message);
+        auto* retry = new QPushButton(t().retry(), content);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QPushButton::clicked, this,
+                [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addStretch(2);
+    } else if (!_devices.isEmpty()) {
+        for (const DeviceSession& session : std::as_const(_devices)) {
+            const bool current = _currentSessionId && session.id == *_currentSessionId;
+            std::function<void()> revoke;
+            if (!current) {
+                const QString id = session.id;
+                revoke = [this, id] { spawn(_revokeDevice(id), QStringLiteral("DeviceScreen")); };
+            }
+            column->addWidget(new _DeviceTile(session, current, revoke, text, accent, border, content));
+        }
+        column->addStretch(1);
+    } else {
+        column->addStretch(1);
+        auto* empty = styledLabel(QStringLiteral("No devices found. Register your device by logging in."), 15,
+                                  400, faint, content);
+        empty->setObjectName(QStringLiteral("devicesEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        column->addWidget(empty);
+        column->addStretch(2);
+    }
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_back->raise();
+}
+
+_DeviceTile::_DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+                         const QColor& text, const QColor& accent, const QColor& border, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_current(isCurrent)
+    , m_canRevoke(bool(onRevoke)) {
+    setObjectName(QStringLiteral("deviceTile_") + session.id);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new RoundedPanel(this);
+    QColor tint = accent;
+    tint.setAlphaF(isCurrent ? 0.25f : 0.08f);
+    card->setFill(tint);
+    card->setBorder(isCurrent ? accent : border, isCurrent ? 2.0 : 1.0);
+    outer->addWidget(card);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 12, 14);
+    row->setSpacing(14);
+    row->addWidget(new PlatformBadge(platformLook(session.platform), card), 0, Qt::AlignTop);
+
+    QColor faint = text;
+    faint.setAlphaF(0.7f);
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(4);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* name = styledLabel(session.deviceName, 16, 600, text, card);
+    name->setObjectName(QStringLiteral("deviceName"));
+    nameRow->addWidget(name);
+    if (isCurrent) {
+        auto* badge = styledLabel(QStringLiteral("Current"), 11, 600, Qt::white, card);
+        badge->setObjectName(QStringLiteral("currentBadge"));
+        badge->setStyleSheet(QStringLiteral("background: #43a047; border-radius: 8px; padding: 2px 8px;"));
+        nameRow->addWidget(badge);
+    }
+    nameRow->addStretch(1);
+    middle->addLayout(nameRow);
+    const auto infoRow = [&](GlyphIcon::Glyph glyph, const QString& value, bool monospace,
+                             const QString& objectName) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new GlyphIcon(glyph, faint, 14, card));
+        auto* label = styledLabel(value, 13, 400, faint, card);
+        label->setObjectName(objectName);
+        if (monospace) {
+            QFont f = label->font();
+            f.setFamily(QStringLiteral("monospace"));
+            f.setStyleHint(QFont::Monospace);
+            label->setFont(f);
+        }
+        line->addWidget(label, 1);
+        middle->addLayout(line);
+    };
+    QString platform = session.platform.toUpper();
+    if (session.osVersion && !session.osVersion->isEmpty())
+        platform += QStringLiteral(" \u2022 ") + *session.osVersion;
+    infoRow(GlyphIcon::Glyph::Info, platform, false, QStringLiteral("devicePlatform"));
+    infoRow(GlyphIcon::Glyph::Clock,
+            QStringLiteral("Last active: ") +
+                DeviceSessions::formatRelative(session.lastActive, Clock::current().now()),
+            false, QStringLiteral("deviceLastActive"));
+    if (session.ipAddress)
+        infoRow(GlyphIcon::Glyph::Globe, *session.ipAddress, true, QStringLiteral("deviceAddress"));
+    row->addLayout(middle, 1);
+
+    if (onRevoke) {
+        auto* revoke = new QToolButton(card);
+        revoke->setObjectName(QStringLiteral("revokeButton"));
+        revoke->setToolTip(QStringLiteral("Revoke this device"));
+        revoke->setAutoRaise(true);
+        revoke->setCursor(Qt::PointingHandCursor);
+        revoke->setText(QStringLiteral("\u2716"));
+        revoke->setStyleSheet(
+            QStringLiteral("QToolButton { color: #e53935; font-size: 18px; border: none; }"));
+        connect(revoke, &QToolButton::clicked, this, [onRevoke] { onRevoke(); });
+        row->addWidget(revoke, 0, Qt::AlignVCenter);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/managers/api_manager.h"
+#include "features/settings/models/device_session.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class PageTopBar;
+class Registry;
+class QScrollArea;
+
+// The sessions of the signed-in account on all its devices, with a way to
+// revoke any but this installation's own.
+class DeviceScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    // registeredDeviceId gives the id this installation registered with, when
+    // there is one.
+    DeviceScreen(Registry& registry, ApiManager* api,
+                 std::function<std::optional<QString>()> registeredDeviceId, QWidget* parent = nullptr);
+
+    QCoro::Task<> _loadDevices();
+    QCoro::Task<> _revokeDevice(QString id);
+
+    const QList<DeviceSession>& devices() const { return _devices; }
+    std::optional<QString> currentSessionId() const { return _currentSessionId; }
+    std::optional<QString> error() const { return _error; }
+    bool isLoading() const { return _isLoading; }
+    PageTopBar* topBar() const { return m_bar; }
+
+private:
+    void rebuild();
+
+    Registry& m_registry;
+    QPointer<ApiManager> m_api;
+    std::function<std::optional<QString>()> m_registeredDeviceId;
+    bool _isLoading = false;
+    std::optional<QString> _error;
+    QList<DeviceSession> _devices;
+    std::optional<QString> _currentSessionId;
+    PageTopBar* m_bar;
+    QScrollArea* m_scroll;
+    QWidget* m_back;
+};
+
+// One session: platform icon, name with the "Current" badge, platform and
+// version, last activity and address, and the revoke button on every session
+// but the current one.
+class _DeviceTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    _DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+                const QColor& text, const QColor& accent, const QColor& border, QWidget* parent = nullptr);
+
+    const DeviceSession& session() const { return m_session; }
+    bool isCurrent() const { return m_current; }
+    bool canRevoke() const { return m_canRevoke; }
+
+private:
+    DeviceSession m_session;
+    bool m_current;
+    bool m_canRevoke;
+};

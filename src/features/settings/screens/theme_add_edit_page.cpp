@@ -1,0 +1,260 @@
+#include "features/settings/screens/theme_add_edit_page.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
+#include "features/settings/providers/custom_theme_provider.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/settings/widgets/theme/theme_card.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/color_picker_button.h"
+#include "shared/widgets/snack_bar.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomThemeModel> theme, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_theme(std::move(theme))
+    , _nameController(new QLineEdit(this))
+    , _colors(m_theme ? m_theme->colors : defaultCustomThemeColors())
+    , _isDark(m_theme ? m_theme->isDark : false) {
+    setObjectName(QStringLiteral("ThemeAddEditPage"));
+    const ThemePalette palette = currentViewPalette(registry);
+    const QColor panel = palette.color(QStringLiteral("color-primary-600"), QColor(0xFFE0E0E0));
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
+    const Translations& texts = t();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 64, 24, 96);
+    column->setSpacing(14);
+
+    // Name.
+    auto* namePanel = new RoundedPanel(content);
+    namePanel->setFill(panel);
+    auto* nameColumn = new QVBoxLayout(namePanel);
+    nameColumn->setContentsMargins(16, 12, 16, 10);
+    nameColumn->addWidget(styledLabel(texts.themeNamePrompt(), 12, 500, text, namePanel));
+    _nameController->setObjectName(QStringLiteral("themeName"));
+    _nameController->setMaxLength(maxNameLength);
+    _nameController->setText(m_theme ? m_theme->name : QString());
+    nameColumn->addWidget(_nameController);
+    QColor faint = text;
+    faint.setAlphaF(0.65f);
+    m_counter = styledLabel(QString(), 11, 400, faint, namePanel);
+    m_counter->setAlignment(Qt::AlignRight);
+    nameColumn->addWidget(m_counter);
+    const auto count = [this] {
+        m_counter->setText(QStringLiteral("%1/%2").arg(_nameController->text().size()).arg(maxNameLength));
+    };
+    connect(_nameController, &QLineEdit::textChanged, this, count);
+    count();
+    column->addWidget(namePanel);
+
+    // Dark flag.
+    auto* darkPanel = new RoundedPanel(content);
+    darkPanel->setFill(panel);
+    auto* darkRow = new QHBoxLayout(darkPanel);
+    darkRow->setContentsMargins(16, 10, 16, 10);
+    auto* darkTexts = new QVBoxLayout;
+    darkTexts->addWidget(styledLabel(texts.darkTheme(), 15, 500, text, darkPanel));
+    darkTexts->addWidget(styledLabel(QStringLiteral("Helps Tolvane pick readable defaults elsewhere"), 12,
+                                     400, faint, darkPanel));
+    darkRow->addLayout(darkTexts, 1);
+    m_dark = new QCheckBox(darkPanel);
+    m_dark->setObjectName(QStringLiteral("darkSwitch"));
+    m_dark->setChecked(_isDark);
+    connect(m_dark, &QCheckBox::toggled, this, [this](bool on) { _isDark = on; });
+    darkRow->addWidget(m_dark);
+    column->addWidget(darkPanel);
+
+    // Preview and one row per token.
+    m_preview = new PaletteSwatches({}, 40, content);
+    m_preview->setObjectName(QStringLiteral("themePreview"));
+    column->addWidget(m_preview);
+    QStringList tokens;
+    for (const CustomThemeToken& token : customThemeTokens())
+        tokens << token.token;
+    for (const QString& token : _colors.keys()) {
+        if (!tokens.contains(token))
+            tokens << token;
+    }
+    for (const QString& token : std::as_const(tokens)) {
+        auto* row = new RoundedPanel(content);
+        row->setFill(panel);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(16, 8, 12, 8);
+        rowLayout->addWidget(styledLabel(customThemeTokenLabel(token), 14, 500, text, row), 1);
+        auto* picker = new ColorPickerButton(
+            parseHexColor(_colors.value(token, QStringLiteral("#000000"))),
+            [this, token](const QColor& color) { pickColor(token, color); }, 48, row);
+        picker->setObjectName(QStringLiteral("picker_") + token);
+        rowLayout->addWidget(picker);
+        column->addWidget(row);
+    }
+
+    if (m_theme) {
+        auto* remove = new QPushButton(QStringLiteral("\u2716  Delete this theme"), content);
+        remove->setObjectName(QStringLiteral("deleteTheme"));
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: #e53935; border: none;"
+                           " border-radius: 10px; padding: 10px 18px; font-weight: 600; }"));
+        connect(remove, &QPushButton::clicked, this,
+                [this] { spawn(confirmDelete(), QStringLiteral("ThemeAddEditPage")); });
+        column->addWidget(remove, 0, Qt::AlignLeft);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    m_save = new QPushButton(QStringLiteral("\u2714  ") + texts.save(), this);
+    m_save->setObjectName(QStringLiteral("saveTheme"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
+                                         " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
+                                         "QPushButton:disabled { background: #9e98e8; }"));
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
+
+    auto* back = new RoundBackButton(this);
+    back->move(12, 12);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        m_closed = true;
+        Q_EMIT closed();
+    });
+    m_back = back;
+    refreshPreview();
+}
+
+void ThemeAddEditPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)
+            ->set(m_theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme"));
+    });
+}
+
+void ThemeAddEditPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_save->adjustSize();
+    m_save->move(width() - m_save->width() - 24, height() - m_save->height() - 24);
+    m_save->raise();
+    m_back->raise();
+}
+
+void ThemeAddEditPage::refreshPreview() {
+    QList<QColor> tones;
+    for (const QString& token : primaryToneTokens())
+        tones << parseHexColor(_colors.value(token, QStringLiteral("#cccccc")));
+    m_preview->setColors(tones);
+}
+
+void ThemeAddEditPage::pickColor(const QString& token, const QColor& color) {
+    _colors.insert(token, ColorToHex::toHex(color));
+    refreshPreview();
+}
+
+void ThemeAddEditPage::setSaving(bool saving) {
+    m_saving = saving;
+    m_save->setEnabled(!saving);
+}
+
+QCoro::Task<> ThemeAddEditPage::save() {
+    if (m_saving)
+        co_return;
+    const QString name = _nameController->text().trimmed();
+    if (name.isEmpty()) {
+        SnackBar::show(this, t().themeNamePrompt());
+        co_return;
+    }
+    QPointer<ThemeAddEditPage> self(this);
+    CustomThemesNotifier* themes = m_registry.read(customThemesProvider);
+    setSaving(true);
+    try {
+        if (m_theme)
+            co_await themes->updateCustomTheme(m_theme->id, name, _colors, _isDark);
+        else
+            co_await themes->addCustomTheme(name, _colors, _isDark);
+    } catch (const CustomThemeMissingError&) {
+        if (self) {
+            self->setSaving(false);
+            SnackBar::show(self, QStringLiteral("This theme no longer exists; it may have been deleted."),
+                           OutcomeColors::failure);
+        }
+        co_return;
+    } catch (const std::exception& e) {
+        SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(e.what()));
+        if (self) {
+            self->setSaving(false);
+            SnackBar::show(self, t().errorGeneric(), OutcomeColors::failure);
+        }
+        co_return;
+    }
+    if (!self || self->m_closed)
+        co_return;
+    self->setSaving(false);
+    self->m_closed = true;
+    Q_EMIT self->closed();
+}
+
+QCoro::Task<> ThemeAddEditPage::confirmDelete() {
+    if (!m_theme)
+        co_return;
+    const Translations& texts = t();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("deleteThemeDialog"));
+    dialog->setWindowTitle(texts.deleteThemeConfirm());
+    auto* column = new QVBoxLayout(dialog);
+    auto* title =
+        styledLabel(texts.deleteThemeConfirm(), 16, 600, palette().color(QPalette::WindowText), dialog);
+    column->addWidget(title);
+    auto* message = new PlainTextLabel(
+        QStringLiteral("This will permanently delete \"") + m_theme->name + QStringLiteral("\"."), dialog);
+    message->setWordWrap(true);
+    column->addWidget(message);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelDelete"));
+    buttons->addButton(texts.delete_(), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("confirmDelete"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    QPointer<ThemeAddEditPage> self(this);
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    try {
+        co_await m_registry.read(customThemesProvider)->deleteCustomTheme(m_theme->id);
+    } catch (const std::exception& e) {
+        SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(e.what()));
+        if (self)
+            SnackBar::show(self, t().errorGeneric(), OutcomeColors::failure);
+        co_return;
+    }
+    if (!self || self->m_closed)
+        co_return;
+    self->m_closed = true;
+    Q_EMIT self->closed();
+}

@@ -1,0 +1,263 @@
+#include "features/settings/screens/theme_page.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/spawn.h"
+#include "features/settings/providers/custom_theme_provider.h"
+#include "features/settings/screens/theme_add_edit_page.h"
+#include "features/settings/widgets/theme/add_custom_theme_tile.h"
+#include "features/settings/widgets/theme/random_theme_tile.h"
+#include "features/settings/widgets/theme/section_title.h"
+#include "features/settings/widgets/theme/theme_card.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+
+#include <QGridLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCardWidth = 260;
+
+struct PageColors {
+    QColor panel;
+    QColor accent;
+    QColor text;
+    QColor success;
+};
+
+PageColors pageColors(Registry& registry) {
+    const ThemePalette palette = currentViewPalette(registry);
+    const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
+    return {palette.color(QStringLiteral("color-primary-600"),
+                          scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : scheme.secondary),
+            palette.color(QStringLiteral("color-primary-500"),
+                          scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary),
+            palette.color(QStringLiteral("color-text-primary"), Qt::black),
+            palette.color(QStringLiteral("color-success"), QColor(0xFF4CAF50))};
+}
+} // namespace
+
+const QStringList& ThemePage::lightPaletteIds() {
+    static const QStringList ids = {QStringLiteral("dovizedi"), QStringLiteral("golden"),
+                                    QStringLiteral("azure"), QStringLiteral("sunlit")};
+    return ids;
+}
+
+const QStringList& ThemePage::darkPaletteIds() {
+    static const QStringList ids = {QStringLiteral("indigo"), QStringLiteral("arctic"),
+                                    QStringLiteral("ocean"), QStringLiteral("twilight")};
+    return ids;
+}
+
+ThemePage::ThemePage(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_stack(new QStackedLayout(this))
+    , m_listPage(new QWidget(this))
+    , m_scroll(new QScrollArea(m_listPage))
+    , m_back(new RoundBackButton(m_listPage)) {
+    setObjectName(QStringLiteral("ThemePage"));
+    auto* column = new QVBoxLayout(m_listPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_scroll);
+    m_back->move(12, 12);
+    m_back->raise();
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    m_stack->addWidget(m_listPage);
+
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &ThemePage::queueRebuild);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &ThemePage::queueRebuild);
+    connect(registry.read(customThemesProvider), &HolderBase::changed, this, &ThemePage::queueRebuild);
+    bindRetranslate(this, [this] { rebuild(); });
+}
+
+void ThemePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_editor)
+            setTitle();
+    });
+}
+
+void ThemePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int columns = qMax(1, (width() - 40) / kCardWidth);
+    if (columns != m_columns)
+        queueRebuild();
+}
+
+void ThemePage::setTitle() {
+    m_registry.read(titleBarProvider)->set(t().theme());
+}
+
+void ThemePage::queueRebuild() {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+QList<ThemeCard*> ThemePage::cards() const {
+    return m_scroll->findChildren<ThemeCard*>();
+}
+
+void ThemePage::rebuild() {
+    m_rebuildQueued = false;
+    m_columns = qMax(1, (width() - 40) / kCardWidth);
+    const Translations& texts = t();
+    AllPalettesNotifier* all = m_registry.read(allPalettesProvider);
+    const PageColors colors = pageColors(m_registry);
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("themeContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 64, 20, 24);
+    column->setSpacing(14);
+
+    if (!all->error().isEmpty()) {
+        column->addStretch(1);
+        column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 48, content), 0,
+                          Qt::AlignHCenter);
+        auto* message = styledLabel(QStringLiteral("Failed to load themes: ") + all->error(), 14, 400,
+                                    colors.text, content);
+        message->setObjectName(QStringLiteral("themesError"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        column->addWidget(message);
+        auto* retry = new QPushButton(texts.retry(), content);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QPushButton::clicked, this,
+                [all] { spawn(all->reload(), QStringLiteral("ThemePage.retry")); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addStretch(2);
+    } else if (!all->hasValue()) {
+        column->addStretch(1);
+        auto* progress = new QProgressBar(content);
+        progress->setObjectName(QStringLiteral("themesLoading"));
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(200);
+        column->addWidget(progress, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    } else {
+        const QString currentId = m_registry.read(currentPaletteIdProvider)->state();
+        const ThemeCard::Colors cardColors{colors.panel, colors.text, colors.success};
+        const auto grid = [&](const QList<ThemePalette>& palettes) {
+            auto* holder = new QWidget(content);
+            auto* layout = new QGridLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(14);
+            for (qsizetype i = 0; i < palettes.size(); ++i) {
+                const ThemePalette& palette = palettes.at(i);
+                const QString id = palette.id;
+                std::function<void()> longPress;
+                if (palette.isCustom)
+                    longPress = [this, id] { editCustom(id); };
+                auto* card = new ThemeCard(
+                    m_registry, palette, palette.id == currentId,
+                    [this, id] { m_registry.read(currentPaletteIdProvider)->set(id); }, longPress, cardColors,
+                    holder);
+                layout->addWidget(card, int(i / m_columns), int(i % m_columns));
+            }
+            for (int c = 0; c < m_columns; ++c)
+                layout->setColumnStretch(c, 1);
+            return holder;
+        };
+        const auto group = [&](const QStringList& ids) {
+            QList<ThemePalette> out;
+            for (const ThemePalette& p : all->palettes()) {
+                if (ids.contains(p.id) && !p.isCustom)
+                    out << p;
+            }
+            return out;
+        };
+        column->addWidget(new RandomThemeTile(
+            m_registry, colors.panel, colors.accent, colors.text, [this] { pickRandom(); }, content));
+        const QList<ThemePalette> light = group(lightPaletteIds());
+        if (!light.isEmpty()) {
+            column->addSpacing(6);
+            column->addWidget(new SectionTitle(texts.lightMode(), colors.text, content));
+            column->addWidget(grid(light));
+        }
+        const QList<ThemePalette> dark = group(darkPaletteIds());
+        if (!dark.isEmpty()) {
+            column->addSpacing(6);
+            column->addWidget(new SectionTitle(texts.darkMode(), colors.text, content));
+            column->addWidget(grid(dark));
+        }
+        QList<ThemePalette> custom;
+        for (const ThemePalette& p : all->palettes()) {
+            if (p.isCustom)
+                custom << p;
+        }
+        column->addSpacing(6);
+        column->addWidget(new SectionTitle(texts.proThemesSection(), colors.text, content));
+        if (!custom.isEmpty())
+            column->addWidget(grid(custom));
+        column->addWidget(new AddCustomThemeTile(
+            colors.panel, colors.text, [this] { openEditor(std::nullopt); }, content));
+        column->addStretch(1);
+        // Keeps the add tile clear of the floating navigation of the narrow layout.
+        column->addSpacing(96);
+    }
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_back->raise();
+    if (isVisible() && !m_editor)
+        setTitle();
+}
+
+void ThemePage::pickRandom() {
+    const QList<ThemePalette>& palettes = m_registry.read(allPalettesProvider)->palettes();
+    if (palettes.isEmpty())
+        return;
+    QRandomGenerator generator(QRandomGenerator::system()->generate());
+    const ThemePalette& pick = palettes.at(qsizetype(generator.bounded(quint32(palettes.size()))));
+    m_registry.read(currentPaletteIdProvider)->set(pick.id);
+}
+
+void ThemePage::editCustom(const QString& paletteId) {
+    for (const CustomThemeModel& theme : m_registry.read(customThemesProvider)->state()) {
+        if (customPaletteId(theme.id) == paletteId) {
+            openEditor(theme);
+            return;
+        }
+    }
+}
+
+void ThemePage::openEditor(const std::optional<CustomThemeModel>& theme) {
+    if (m_editor)
+        m_editor->deleteLater();
+    auto* editor = new ThemeAddEditPage(m_registry, theme, this);
+    connect(editor, &ThemeAddEditPage::closed, this, &ThemePage::closeEditor);
+    m_editor = editor;
+    m_stack->addWidget(editor);
+    m_stack->setCurrentWidget(editor);
+}
+
+void ThemePage::closeEditor() {
+    if (!m_editor)
+        return;
+    QWidget* editor = m_editor;
+    m_editor = nullptr;
+    m_stack->setCurrentWidget(m_listPage);
+    m_stack->removeWidget(editor);
+    editor->deleteLater();
+    setTitle();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/providers/theme_palette.h"
+#include "features/settings/models/custom_theme_model.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class Registry;
+class QScrollArea;
+class QStackedLayout;
+class RoundBackButton;
+class ThemeCard;
+
+// Chooses the palette of the whole application: a random pick, the light and
+// dark palettes, the user's custom themes and the way to make a new one. The
+// custom theme editor opens as a page on top of this one.
+class ThemePage final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThemePage(Registry& registry, QWidget* parent = nullptr);
+
+    // Sets a palette drawn uniformly from the whole list (nothing when the list
+    // is empty).
+    void pickRandom();
+    // Opens the editor for a theme, or for a new one.
+    void openEditor(const std::optional<CustomThemeModel>& theme);
+    QWidget* editor() const { return m_editor; }
+    QList<ThemeCard*> cards() const;
+
+    static const QStringList& lightPaletteIds();
+    static const QStringList& darkPaletteIds();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void queueRebuild();
+    void rebuild();
+    void setTitle();
+    void closeEditor();
+    void editCustom(const QString& paletteId);
+
+    Registry& m_registry;
+    QStackedLayout* m_stack;
+    QWidget* m_listPage;
+    QScrollArea* m_scroll;
+    RoundBackButton* m_back;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_bottomNav;
+    bool m_rebuildQueued = false;
+    int m_columns = 0;
+};

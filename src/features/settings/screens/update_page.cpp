@@ -1,0 +1,246 @@
+#include "features/settings/screens/update_page.h"
+
+#include "core/managers/api_manager.h"
+#include "core/platform/url_opener.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/safe_html_view.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_sources(std::move(sources))
+    , _api(m_sources.makeApi ? m_sources.makeApi(this) : new ApiManager(this))
+    , m_bar(new PageTopBar(QStringLiteral("Update"), QStringLiteral("Check for updates"), this))
+    , m_scroll(new QScrollArea(this)) {
+    setObjectName(QStringLiteral("UpdatePage"));
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_scroll, 1);
+    auto* back = new RoundBackButton(this);
+    back->move(10, 8);
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    m_back = back;
+    connect(m_bar, &PageTopBar::refreshRequested, this,
+            [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &UpdatePage::rebuild);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &UpdatePage::rebuild);
+    bindRetranslate(this, [this] { rebuild(); });
+}
+
+void UpdatePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)->set(t().update());
+        spawn(_loadCurrentVersion(), QStringLiteral("UpdatePage"));
+    });
+}
+
+void UpdatePage::setState(UpdateState state) {
+    _updateState = std::move(state);
+    rebuild();
+}
+
+QCoro::Task<> UpdatePage::_loadCurrentVersion() {
+    try {
+        const QString version =
+            m_sources.currentVersion ? m_sources.currentVersion() : QCoreApplication::applicationVersion();
+        if (version.isEmpty())
+            throw std::runtime_error("the application has no version");
+        _currentVersion = version;
+    } catch (const std::exception& e) {
+        setState(_updateState.copyWith(
+            {.isLoading = false,
+             .error = QStringLiteral("Failed to get current version: ") + QString::fromUtf8(e.what())}));
+        co_return;
+    }
+    co_await _checkForUpdate();
+}
+
+QCoro::Task<> UpdatePage::_checkForUpdate() {
+    if (!_currentVersion)
+        co_return;
+    QPointer<UpdatePage> self(this);
+    setState(_updateState.copyWith({.isLoading = true}));
+    try {
+        const QJsonObject answer = co_await _api->checkForUpdate(*_currentVersion);
+        if (!self)
+            co_return;
+        setState(UpdateRules::applyAnswer(_updateState, answer));
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        setState(_updateState.copyWith(
+            {.isLoading = false,
+             .error = QStringLiteral("Failed to check for updates: ") + QString::fromUtf8(e.what())}));
+    }
+}
+
+QCoro::Task<> UpdatePage::_openDownloadUrl() {
+    if (!_updateState.downloadUrl)
+        co_return;
+    const QString address = *_updateState.downloadUrl;
+    // Only an https address is handed to the system: a download link must not
+    // start a local program or travel unencrypted.
+    const bool opened = UpdateRules::isOpenableDownloadUrl(address) &&
+                        m_registry.read(urlOpenerProvider)->open(QUrl(address));
+    if (opened)
+        co_return;
+    SpawnErrors::report(QStringLiteral("UpdatePage"),
+                        QStringLiteral("Failed to open download URL: ") + address);
+    if (isVisible())
+        SnackBar::show(this, t().updateCouldNotOpen(), OutcomeColors::linkFailure);
+}
+
+void UpdatePage::rebuild() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const QColor button = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
+    QPalette own = this->palette();
+    own.setColor(QPalette::Window, background);
+    setPalette(own);
+    m_bar->setColors(background, text);
+    QColor faint = text;
+    faint.setAlphaF(0.7f);
+    const UpdateState& state = _updateState;
+    const Translations& texts = t();
+
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("updateContent"));
+    content->setAutoFillBackground(true);
+    content->setPalette(own);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    m_notes = nullptr;
+    const auto centred = [&](QWidget* w) { column->addWidget(w, 0, Qt::AlignHCenter); };
+    if (state.isLoading) {
+        column->addStretch(1);
+        centred(new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui-multi/icon-update.svg"),
+                                  std::nullopt, std::nullopt, QStringLiteral("page_update_checking"),
+                                  content));
+        auto* checking = styledLabel(QStringLiteral("Checking for updates..."), 16, 500, text, content);
+        checking->setObjectName(QStringLiteral("updateChecking"));
+        centred(checking);
+        column->addStretch(2);
+    } else if (state.error) {
+        column->addStretch(1);
+        centred(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content));
+        centred(styledLabel(QStringLiteral("Error"), 20, 600, text, content));
+        auto* message = styledLabel(*state.error, 14, 400, faint, content);
+        message->setObjectName(QStringLiteral("updateError"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        column->addWidget(message);
+        auto* retry = new QPushButton(texts.retry(), content);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QPushButton::clicked, this,
+                [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
+        centred(retry);
+        column->addStretch(2);
+    } else {
+        const bool upToDate = state.isUpToDate();
+        centred(upToDate ? new ThemedSvgIcon(
+                               m_registry, QStringLiteral("assets/icons/ui-multi/icon-confetti.svg"),
+                               std::nullopt, std::nullopt, QStringLiteral("page_update_confetti"), content)
+                         : new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-download.svg"),
+                                             std::nullopt, std::nullopt,
+                                             QStringLiteral("page_update_available"), content));
+        auto* heading = styledLabel(upToDate ? QStringLiteral("You are up to date!")
+                                             : QStringLiteral("New version available!"),
+                                    22, 700, text, content);
+        heading->setObjectName(QStringLiteral("updateHeading"));
+        centred(heading);
+        auto* current = styledLabel(QStringLiteral("Current version: ") +
+                                        _currentVersion.value_or(QStringLiteral("Unknown")),
+                                    15, 400, text, content);
+        current->setObjectName(QStringLiteral("currentVersion"));
+        centred(current);
+        if (state.latestVersion) {
+            auto* latest = styledLabel(QStringLiteral("Latest version: ") + *state.latestVersion, 15, 600,
+                                       upToDate ? QColor(0xFF4CAF50) : QColor(0xFFFF9800), content);
+            latest->setObjectName(QStringLiteral("latestVersion"));
+            centred(latest);
+        }
+        if (state.releaseDate) {
+            auto* released =
+                styledLabel(QStringLiteral("Released: ") + UpdateRules::formatDate(*state.releaseDate), 14,
+                            400, faint, content);
+            released->setObjectName(QStringLiteral("releaseDate"));
+            centred(released);
+        }
+        if (!upToDate && state.downloadUrl) {
+            auto* download = new QPushButton(
+                QStringLiteral("\u2B07  ") + texts.updateDownload(state.latestVersion.value_or(QString())),
+                content);
+            download->setObjectName(QStringLiteral("downloadButton"));
+            download->setCursor(Qt::PointingHandCursor);
+            download->setStyleSheet(
+                QStringLiteral("QPushButton { color: white; background: %1; border: none;"
+                               " border-radius: 10px; padding: 10px 22px; font-weight: 600; }")
+                    .arg(button.name()));
+            connect(download, &QPushButton::clicked, this,
+                    [this] { spawn(_openDownloadUrl(), QStringLiteral("UpdatePage")); });
+            column->addSpacing(8);
+            centred(download);
+        }
+        if (state.releaseNotesHtml && !state.releaseNotesHtml->isEmpty()) {
+            column->addSpacing(12);
+            column->addWidget(styledLabel(QStringLiteral("Release Notes"), 18, 700, text, content));
+            auto* notes = new SafeHtmlView(m_registry, content);
+            notes->setObjectName(QStringLiteral("releaseNotes"));
+            notes->setMinimumHeight(180);
+            QColor frame = text;
+            frame.setAlphaF(0.3f);
+            notes->setStyleSheet(
+                QStringLiteral("QTextBrowser { background: transparent; border: 1px solid %1;"
+                               " border-radius: 8px; padding: 8px; }")
+                    .arg(UpdateRules::cssRgba(frame)));
+            notes->setStyledHtml(*state.releaseNotesHtml, UpdateRules::releaseNotesStyleSheet(text));
+            m_notes = notes;
+            column->addWidget(notes, 1);
+        } else {
+            column->addStretch(1);
+        }
+        QColor fainter = text;
+        fainter.setAlphaF(0.5f);
+        auto* checked =
+            styledLabel(QStringLiteral("Last checked: ") + UpdateRules::formatTime(Clock::current().now()),
+                        12, 400, fainter, content);
+        checked->setObjectName(QStringLiteral("lastChecked"));
+        centred(checked);
+    }
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_back->raise();
+}

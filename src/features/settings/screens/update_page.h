@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/settings/models/update_state.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class ApiManager;
+class PageTopBar;
+class Registry;
+class QScrollArea;
+#include "shared/widgets/safe_html_view.h"
+
+// Tells the user whether a newer version exists, with its release notes and
+// download link. The page talks to the server through a client of its own that
+// ends with the page.
+class UpdatePage final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Sources {
+        // Makes the page's own server client (the application's configuration by
+        // default).
+        std::function<ApiManager*(QObject* parent)> makeApi;
+        // The running version; throws when it cannot be read.
+        std::function<QString()> currentVersion;
+    };
+
+    explicit UpdatePage(Registry& registry, Sources sources = {}, QWidget* parent = nullptr);
+
+    QCoro::Task<> _loadCurrentVersion();
+    QCoro::Task<> _checkForUpdate();
+    QCoro::Task<> _openDownloadUrl();
+
+    const UpdateState& updateState() const { return _updateState; }
+    std::optional<QString> currentVersion() const { return _currentVersion; }
+    ApiManager* api() const { return _api; }
+    PageTopBar* topBar() const { return m_bar; }
+    SafeHtmlView* releaseNotes() const { return m_notes; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setState(UpdateState state);
+    void rebuild();
+
+    Registry& m_registry;
+    Sources m_sources;
+    ApiManager* _api;
+    std::optional<QString> _currentVersion;
+    UpdateState _updateState;
+    PageTopBar* m_bar;
+    QScrollArea* m_scroll;
+    QWidget* m_back;
+    QPointer<SafeHtmlView> m_notes;
+    bool m_started = false;
+};

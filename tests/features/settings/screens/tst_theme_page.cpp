@@ -1,0 +1,175 @@
+#include "core/database/database_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "features/settings/providers/custom_theme_provider.h"
+#include "features/settings/screens/theme_add_edit_page.h"
+#include "features/settings/screens/theme_page.h"
+#include "features/settings/widgets/theme/section_title.h"
+#include "features/settings/widgets/theme/theme_card.h"
+#include "screenshot.h"
+#include "shared/widgets/snack_bar.h"
+#include "support/fake_sync_service.h"
+#include "support/temp_assets.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct Fixture {
+    Fixture() {
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        registry.override<SyncService>(syncServiceProvider, sync);
+        window.resize(900, 800);
+        // The application paints every window from the current palette's theme.
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new ThemePage(registry, &window);
+        layout->addWidget(page);
+        window.show();
+    }
+
+    ThemeCard* card(const QString& id) const {
+        for (ThemeCard* c : page->cards()) {
+            if (c->palette().id == id)
+                return c;
+        }
+        return nullptr;
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (SectionTitle* t : page->findChildren<SectionTitle*>())
+            out << t->text();
+        return out;
+    }
+    ThemeAddEditPage* editor() const { return qobject_cast<ThemeAddEditPage*>(page->editor()); }
+    QString snack() const {
+        SnackBar* bar = SnackBar::current(page);
+        return bar ? bar->text() : QString();
+    }
+
+    TestStore store;
+    Registry registry;
+    FakeSyncService* sync = new FakeSyncService;
+    QWidget window;
+    ThemePage* page = nullptr;
+};
+
+void press(QWidget* w, int ms) {
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::qWait(ms);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(10, 10));
+}
+} // namespace
+
+class ThemePageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void groupsAndSelection() {
+        Fixture f;
+        QTRY_COMPARE(f.page->cards().size(), 8);
+        QCOMPARE(f.titles(), (QStringList{QStringLiteral("Light Mode"), QStringLiteral("Dark Mode"),
+                                          QStringLiteral("Pro Themes")}));
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Theme"));
+        QVERIFY(f.card(QStringLiteral("indigo"))->isSelected());
+        QVERIFY(!f.card(QStringLiteral("golden"))->isSelected());
+        saveScreenshot(&f.window, QStringLiteral("theme_page"));
+        QTest::mouseClick(f.card(QStringLiteral("golden")), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(f.registry.read(currentPaletteIdProvider)->state(), QStringLiteral("golden"));
+        QTRY_VERIFY(f.card(QStringLiteral("golden")) && f.card(QStringLiteral("golden"))->isSelected());
+        // An asset card does nothing on a long press.
+        press(f.card(QStringLiteral("ocean")), 700);
+        QVERIFY(!f.editor());
+        f.page->pickRandom();
+        QVERIFY(!f.registry.read(currentPaletteIdProvider)->state().isEmpty());
+    }
+
+    void editorSavesTrimmedAndRefusesAnEmptyName() {
+        Fixture f;
+        QTRY_COMPARE(f.page->cards().size(), 8);
+        f.page->findChild<QWidget*>(QStringLiteral("addCustomThemeTile"));
+        QTest::mouseClick(f.page->findChild<QWidget*>(QStringLiteral("addCustomThemeTile")), Qt::LeftButton,
+                          {}, QPoint(10, 10));
+        QVERIFY(f.editor());
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Custom Theme"));
+        QCOMPARE(f.editor()->colors().size(), 13);
+        f.editor()->nameField()->setText(QStringLiteral("   "));
+        TestSupport::run(f.editor()->save());
+        QCOMPARE(f.snack(), QStringLiteral("Please give your theme a name."));
+        QVERIFY(f.editor());
+
+        f.editor()->nameField()->setText(QStringLiteral("  My Theme  "));
+        f.editor()->pickColor(QStringLiteral("color-primary-700"), QColor::fromRgba(0x80FF0000));
+        QCOMPARE(f.editor()->colors().value(QStringLiteral("color-primary-700")), QStringLiteral("#ff0000"));
+        saveScreenshot(&f.window, QStringLiteral("theme_editor"));
+        QTest::mouseClick(f.editor()->saveButton(), Qt::LeftButton);
+        QVERIFY(!f.editor()->saveButton()->isEnabled());
+        QTRY_VERIFY(!f.editor());
+        CustomThemesNotifier* themes = f.registry.read(customThemesProvider);
+        QCOMPARE(themes->state().size(), 1);
+        QCOMPARE(themes->state().constFirst().name, QStringLiteral("My Theme"));
+        // Saving does not select the new theme.
+        QCOMPARE(f.registry.read(currentPaletteIdProvider)->state(), QStringLiteral("indigo"));
+        const QString paletteId = QStringLiteral("custom_") + themes->state().constFirst().id;
+        QTRY_VERIFY(f.card(paletteId));
+        QVERIFY(f.card(paletteId)->findChild<QWidget*>(QStringLiteral("longPressHint")));
+        saveScreenshot(&f.window, QStringLiteral("theme_page_custom"));
+
+        // A long press opens the theme; deleting it asks first.
+        press(f.card(paletteId), 700);
+        QTRY_VERIFY(f.editor());
+        QCOMPARE(f.editor()->nameField()->text(), QStringLiteral("My Theme"));
+        f.registry.read(currentPaletteIdProvider)->set(paletteId);
+        QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.editor()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
+        dialog->reject();
+        QTest::qWait(20);
+        QCOMPARE(themes->state().size(), 1);
+        QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
+        QTRY_VERIFY((dialog = f.editor()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))) &&
+                    dialog->isVisible());
+        dialog->findChild<QPushButton*>(QStringLiteral("confirmDelete"))->click();
+        QTRY_VERIFY(!f.editor());
+        QVERIFY(themes->state().isEmpty());
+        // The deleted theme's card is gone and no card is selected.
+        QTRY_COMPARE(f.page->cards().size(), 8);
+        for (ThemeCard* c : f.page->cards())
+            QVERIFY(!c->isSelected());
+    }
+
+    void editingAThemeThatIsGoneTellsTheUser() {
+        Fixture f;
+        CustomThemesNotifier* themes = f.registry.read(customThemesProvider);
+        const QString id = TestSupport::run(
+            themes->addCustomTheme(QStringLiteral("Old"), defaultCustomThemeColors(), false));
+        const CustomThemeModel theme = themes->state().constFirst();
+        f.page->openEditor(theme);
+        TestSupport::run(themes->deleteCustomTheme(id));
+        TestSupport::run(f.editor()->save());
+        QVERIFY(f.editor());
+        QCOMPARE(f.snack(), QStringLiteral("This theme no longer exists; it may have been deleted."));
+        QVERIFY(f.editor()->saveButton()->isEnabled());
+    }
+
+    void aBrokenPaletteFileShowsTheFailure() {
+        TempAssets assets;
+        assets.write(QStringLiteral("config/palettes.json"), "{ broken");
+        Fixture f;
+        QWidget* error = nullptr;
+        QTRY_VERIFY((error = f.page->findChild<QWidget*>(QStringLiteral("themesError"))));
+        QVERIFY(static_cast<QLabel*>(error)->text().startsWith(QLatin1String("Failed to load themes: ")));
+        QVERIFY(f.page->findChild<QPushButton*>(QStringLiteral("retryButton")));
+        QVERIFY(f.page->cards().isEmpty());
+    }
+};
+
+TOLVANE_TEST_MAIN(ThemePageTest)
+#include "tst_theme_page.moc"
