@@ -4,6 +4,8 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/auth/screens/account_pages.h"
+#include "features/auth/widgets/account_session.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -42,6 +44,9 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())
         return underTitleBar(new RouterErrorPage(page.error), registry);
     const RouteMatch& match = page.match;
+    // The account screens bring their own title bar; they need the session over the user's state.
+    if (match.id == RouteId::Login && registry.contains(accountSessionProvider))
+        return new AccountPages(registry);
     auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
     if (page.navigator() == RouteNavigator::Root)
         return underTitleBar(placeholder, registry);
