@@ -9,8 +9,12 @@ bool UrlOpener::isAllowed(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return !url.host().isEmpty();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
+    if (scheme == QLatin1String("mailto")) {
+        // One address with its mail host: "name@host".
+        const QString address = url.path();
+        const qsizetype at = address.indexOf(QLatin1Char('@'));
+        return at > 0 && at < address.size() - 1 && !address.contains(QLatin1Char('/'));
+    }
     return false;
 }
 

@@ -3,32 +3,12 @@
 #include "core/utils/color_utils.h"
 
 namespace {
-QString css(const QColor& c) {
-    if (c.alpha() == 255)
-        return ColorToHex::toHex(c);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
-// Over an opaque background, so the Qt palette never carries see-through roles.
-QColor blend(const QColor& top, const QColor& bottom, double amount) {
-    const auto mix = [amount](float a, float b) {
-        return static_cast<float>(a * amount + b * (1.0 - amount));
-    };
-    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
-                            mix(top.blueF(), bottom.blueF()));
-}
-
 QString buildStyleSheet(const PaletteColors& colors, const QColor& page, const QColor& panel,
                         const QColor& text, const QColor& accent) {
     const QColor surface = colors.value(QStringLiteral("color-surface"), panel);
     const QColor elevated = colors.value(QStringLiteral("color-surface-elevated"), accent);
-    const QColor border = colors.value(QStringLiteral("color-border"), blend(text, panel, 0.3));
-    const QColor scrollHandle = blend(text, page, 0.35);
+    const QColor border = colors.value(QStringLiteral("color-border"), blendColors(text, panel, 0.3));
+    const QColor scrollHandle = blendColors(text, page, 0.35);
     // Kept to the widgets that have no themed counterpart of their own; themed views draw their
     // own colours from the palette.
     return QStringLiteral(
@@ -44,7 +24,8 @@ QString buildStyleSheet(const PaletteColors& colors, const QColor& page, const Q
                "}\n"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-        .arg(css(elevated), css(text), css(border), css(surface), css(accent), css(scrollHandle));
+        .arg(cssColor(elevated), cssColor(text), cssColor(border), cssColor(surface), cssColor(accent),
+             cssColor(scrollHandle));
 }
 } // namespace
 
@@ -79,16 +60,16 @@ ThemeData ThemeData::fromColors(const PaletteColors& colors) {
     const QColor accent =
         colors.value(QStringLiteral("color-primary-500"), theme.colorScheme.primaryContainer);
     const QColor link = colors.value(QStringLiteral("color-link"), theme.colorScheme.tertiary);
-    const QColor opaqueText = blend(text, page, text.alphaF());
+    const QColor opaqueText = blendColors(text, page, text.alphaF());
 
     QPalette& p = theme.palette;
     p.setColor(QPalette::Window, page);
     p.setColor(QPalette::WindowText, opaqueText);
     p.setColor(QPalette::Base, colors.value(QStringLiteral("color-surface"), panel));
     p.setColor(QPalette::AlternateBase,
-               colors.value(QStringLiteral("color-surface-muted"), blend(text, panel, 0.06)));
+               colors.value(QStringLiteral("color-surface-muted"), blendColors(text, panel, 0.06)));
     p.setColor(QPalette::Text, opaqueText);
-    p.setColor(QPalette::PlaceholderText, withAlpha(opaqueText, 0.6));
+    p.setColor(QPalette::PlaceholderText, withOpacity(opaqueText, 0.6));
     p.setColor(QPalette::Button, panel);
     p.setColor(QPalette::ButtonText, opaqueText);
     p.setColor(QPalette::BrightText, theme.colorScheme.error);
@@ -98,13 +79,13 @@ ThemeData ThemeData::fromColors(const PaletteColors& colors) {
     p.setColor(QPalette::LinkVisited, link);
     p.setColor(QPalette::ToolTipBase, colors.value(QStringLiteral("color-surface-elevated"), accent));
     p.setColor(QPalette::ToolTipText, opaqueText);
-    p.setColor(QPalette::Light, blend(QColor(Qt::white), panel, 0.15));
-    p.setColor(QPalette::Midlight, blend(QColor(Qt::white), panel, 0.07));
-    p.setColor(QPalette::Mid, blend(QColor(Qt::black), panel, 0.15));
-    p.setColor(QPalette::Dark, blend(QColor(Qt::black), panel, 0.3));
+    p.setColor(QPalette::Light, blendColors(QColor(Qt::white), panel, 0.15));
+    p.setColor(QPalette::Midlight, blendColors(QColor(Qt::white), panel, 0.07));
+    p.setColor(QPalette::Mid, blendColors(QColor(Qt::black), panel, 0.15));
+    p.setColor(QPalette::Dark, blendColors(QColor(Qt::black), panel, 0.3));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, blend(opaqueText, page, 0.4));
+        p.setColor(QPalette::Disabled, role, blendColors(opaqueText, page, 0.4));
 
     theme.styleSheet = buildStyleSheet(colors, page, panel, opaqueText, accent);
     return theme;

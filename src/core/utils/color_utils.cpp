@@ -65,3 +65,23 @@ QString colorToHex(const QColor& color) {
 QString ColorToHex::toHex(const QColor& color) {
     return QLatin1Char('#') + colorToHex(color).toLower();
 }
+
+QColor blendColors(const QColor& top, const QColor& bottom, double amount) {
+    const auto mix = [amount](float a, float b) {
+        return static_cast<float>(a * amount + b * (1.0 - amount));
+    };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+QString cssColor(const QColor& color) {
+    const QColor c = color.toRgb();
+    if (c.alpha() == 255)
+        return ColorToHex::toHex(c);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}

@@ -18,5 +18,12 @@ struct ColorToHex {
     static QString toHex(const QColor& color);
 };
 
+// top laid over bottom at `amount` (0..1), opaque.
+QColor blendColors(const QColor& top, const QColor& bottom, double amount);
+// The colour with its alpha multiplied by opacity.
+QColor withOpacity(QColor color, double opacity);
+// The colour as style sheet text: "#rrggbb" when opaque, else "rgba(r, g, b, a)".
+QString cssColor(const QColor& color);
+
 // Colour channels as 8-bit values: channel × 255, rounded, limited to 0..255.
 QRgb colorToArgb(const QColor& color);

@@ -26,19 +26,19 @@ void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal r
 }
 } // namespace
 
-_SaturationValueArea::_SaturationValueArea(QWidget* parent)
+SaturationValueArea::SaturationValueArea(QWidget* parent)
     : QWidget(parent) {
     setCursor(Qt::CrossCursor);
 }
 
-void _SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
+void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
     m_hue = hue;
     m_saturation = saturation;
     m_value = value;
     update();
 }
 
-void _SaturationValueArea::paintEvent(QPaintEvent*) {
+void SaturationValueArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
@@ -61,7 +61,7 @@ void _SaturationValueArea::paintEvent(QPaintEvent*) {
               8);
 }
 
-void _SaturationValueArea::pick(const QPointF& at) {
+void SaturationValueArea::pick(const QPointF& at) {
     const qreal w = qMax(1.0, width() - 2 * kInset), h = qMax(1.0, height() - 2 * kInset);
     m_saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
     m_value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
@@ -69,27 +69,27 @@ void _SaturationValueArea::pick(const QPointF& at) {
     Q_EMIT picked(m_saturation, m_value);
 }
 
-void _SaturationValueArea::mousePressEvent(QMouseEvent* event) {
+void SaturationValueArea::mousePressEvent(QMouseEvent* event) {
     pick(event->position());
 }
 
-void _SaturationValueArea::mouseMoveEvent(QMouseEvent* event) {
+void SaturationValueArea::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         pick(event->position());
 }
 
-_HueSlider::_HueSlider(QWidget* parent)
+HueSlider::HueSlider(QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(22);
     setCursor(Qt::PointingHandCursor);
 }
 
-void _HueSlider::setHue(qreal hue) {
+void HueSlider::setHue(qreal hue) {
     m_hue = hue;
     update();
 }
 
-void _HueSlider::paintEvent(QPaintEvent*) {
+void HueSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(rect()).adjusted(10, 5, -10, -5);
@@ -103,18 +103,18 @@ void _HueSlider::paintEvent(QPaintEvent*) {
               QColor::fromHsvF(static_cast<float>(qMin(m_hue, 0.9999)), 1, 1), 8);
 }
 
-void _HueSlider::pick(qreal x) {
+void HueSlider::pick(qreal x) {
     const qreal w = qMax(1, width() - 20);
     m_hue = qBound(0.0, (x - 10) / w, 1.0);
     update();
     Q_EMIT picked(m_hue);
 }
 
-void _HueSlider::mousePressEvent(QMouseEvent* event) {
+void HueSlider::mousePressEvent(QMouseEvent* event) {
     pick(event->position().x());
 }
 
-void _HueSlider::mouseMoveEvent(QMouseEvent* event) {
+void HueSlider::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         pick(event->position().x());
 }
@@ -122,8 +122,8 @@ void _HueSlider::mouseMoveEvent(QMouseEvent* event) {
 HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeightRatio, bool withHexInput,
                                QWidget* parent)
     : QWidget(parent)
-    , m_area(new _SaturationValueArea(this))
-    , m_hueSlider(new _HueSlider(this)) {
+    , m_area(new SaturationValueArea(this))
+    , m_hueSlider(new HueSlider(this)) {
     setFixedWidth(width);
     m_area->setFixedSize(width, qRound(width * areaHeightRatio));
     auto* column = new QVBoxLayout(this);
@@ -157,12 +157,12 @@ HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeigh
         row->addWidget(m_hex, 1);
         column->addLayout(row);
     }
-    connect(m_area, &_SaturationValueArea::picked, this, [this](qreal s, qreal v) {
+    connect(m_area, &SaturationValueArea::picked, this, [this](qreal s, qreal v) {
         m_saturation = s;
         m_value = v;
         changed();
     });
-    connect(m_hueSlider, &_HueSlider::picked, this, [this](qreal h) {
+    connect(m_hueSlider, &HueSlider::picked, this, [this](qreal h) {
         m_hue = h;
         m_area->setHsv(m_hue, m_saturation, m_value);
         changed();

@@ -6,11 +6,11 @@
 class QLineEdit;
 
 // The saturation-value square of the HSV picker.
-class _SaturationValueArea final : public QWidget {
+class SaturationValueArea final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit _SaturationValueArea(QWidget* parent = nullptr);
+    explicit SaturationValueArea(QWidget* parent = nullptr);
     void setHsv(qreal hue, qreal saturation, qreal value);
 
 Q_SIGNALS:
@@ -27,11 +27,11 @@ private:
 };
 
 // The rainbow slider that chooses the hue.
-class _HueSlider final : public QWidget {
+class HueSlider final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit _HueSlider(QWidget* parent = nullptr);
+    explicit HueSlider(QWidget* parent = nullptr);
     void setHue(qreal hue);
     QSize sizeHint() const override { return QSize(200, 22); }
 
@@ -61,8 +61,8 @@ public:
     // Shows a colour without reporting it.
     void setColor(const QColor& color);
     QLineEdit* hexInput() const { return m_hex; }
-    _SaturationValueArea* area() const { return m_area; }
-    _HueSlider* hueSlider() const { return m_hueSlider; }
+    SaturationValueArea* area() const { return m_area; }
+    HueSlider* hueSlider() const { return m_hueSlider; }
 
 Q_SIGNALS:
     void colorChanged(const QColor& color);
@@ -72,8 +72,8 @@ private:
     void showHex();
 
     qreal m_hue = 0, m_saturation = 0, m_value = 0;
-    _SaturationValueArea* m_area;
-    _HueSlider* m_hueSlider;
+    SaturationValueArea* m_area;
+    HueSlider* m_hueSlider;
     QLineEdit* m_hex = nullptr;
     bool m_typing = false;
 };

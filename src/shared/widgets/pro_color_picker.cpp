@@ -22,14 +22,6 @@
 #include <cmath>
 
 namespace {
-QColor blend(const QColor& top, const QColor& bottom, qreal amount) {
-    const auto mix = [amount](float a, float b) {
-        return static_cast<float>(a * amount + b * (1.0 - amount));
-    };
-    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
-                            mix(top.blueF(), bottom.blueF()));
-}
-
 // A pencil, the edit mark over the swatch.
 void drawPencil(QPainter& painter, const QPointF& centre, qreal side, const QColor& colour) {
     painter.save();
@@ -81,7 +73,7 @@ private:
 const QColor kFallbackAccent = QColor::fromRgba(0xFF7B1FA2);
 } // namespace
 
-_PresetDot::_PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent)
+PresetDot::PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent)
     : QAbstractButton(parent)
     , m_color(color)
     , m_accent(accentColor) {
@@ -89,14 +81,14 @@ _PresetDot::_PresetDot(const QColor& color, const QColor& accentColor, QWidget* 
     setToolTip(QLatin1Char('#') + color.name(QColor::HexRgb).mid(1).toUpper());
 }
 
-void _PresetDot::setSelected(bool selected) {
+void PresetDot::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
     update();
 }
 
-void _PresetDot::paintEvent(QPaintEvent*) {
+void PresetDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
@@ -160,7 +152,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     auto* presetsBox = new QWidget(body);
     auto* flow = new FlowLayout(presetsBox, 4, true);
     for (const QColor& c : presets) {
-        auto* presetDot = new _PresetDot(c, accentColor, presetsBox);
+        auto* presetDot = new PresetDot(c, accentColor, presetsBox);
         connect(presetDot, &QAbstractButton::clicked, this, [this, c] { _updateColorFromPicker(c); });
         flow->addWidget(presetDot);
         m_dots << presetDot;
@@ -169,7 +161,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
 
     const QString panelStyle =
         QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 12px;")
-            .arg(cssColor(faint), cssColor(colorAt(borderColor, 0.6)));
+            .arg(cssColor(faint), cssColor(withOpacity(borderColor, 0.6)));
     auto* panel = new QFrame(body);
     panel->setObjectName(QStringLiteral("customColourPanel"));
     panel->setStyleSheet(QStringLiteral("#customColourPanel { %1 }").arg(panelStyle));
@@ -227,7 +219,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     // In the text colour: the accent is a fill colour and need not read on the dialog's surface.
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                          "padding: 8px 14px; font-weight: 600; }")
-                              .arg(cssColor(colorAt(textColor, 0.85))));
+                              .arg(cssColor(withOpacity(textColor, 0.85))));
     auto* apply = new QPushButton(QStringLiteral("Apply"), this);
     apply->setCursor(Qt::PointingHandCursor);
     const QColor onAccent = contrastRatio(accentColor, Qt::white) >= contrastRatio(accentColor, Qt::black)
@@ -250,14 +242,14 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
 
     m_hex->setText(_colorToHex(initialColor).mid(1).toUpper());
     connect(m_hex, &QLineEdit::textChanged, this, &ColorPickerDialogContent::_onHexTextChanged);
-    for (_PresetDot* d : std::as_const(m_dots))
+    for (PresetDot* d : std::as_const(m_dots))
         d->setSelected(d->color().rgba() == initialColor.rgba());
 }
 
 void ColorPickerDialogContent::setTempColor(const QColor& color) {
     m_tempColor = color;
     static_cast<ColourDot*>(m_headerDot)->setColour(color);
-    for (_PresetDot* d : std::as_const(m_dots))
+    for (PresetDot* d : std::as_const(m_dots))
         d->setSelected(d->color().rgba() == color.rgba());
     Q_EMIT tempColorChanged(color);
 }
@@ -385,9 +377,10 @@ QDialog* ProColorPicker::_showColorPickerDialog() {
     auto* frame = new QFrame(dialog);
     frame->setObjectName(QStringLiteral("proColorPickerFrame"));
     // Raised surfaces carry a touch of the tint colour, as elevation does in the rest of the app.
-    frame->setStyleSheet(QStringLiteral("#proColorPickerFrame { background-color: %1; border: 1px solid %2; "
-                                        "border-radius: 16px; }")
-                             .arg(cssColor(blend(tint, background, 0.11)), cssColor(colorAt(border, 0.5))));
+    frame->setStyleSheet(
+        QStringLiteral("#proColorPickerFrame { background-color: %1; border: 1px solid %2; "
+                       "border-radius: 16px; }")
+            .arg(cssColor(blendColors(tint, background, 0.11)), cssColor(withOpacity(border, 0.5))));
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);

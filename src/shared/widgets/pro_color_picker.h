@@ -13,11 +13,11 @@ class QLineEdit;
 class HsvColorPicker;
 
 // One preset colour of the dialog: a circle, ringed in the accent colour while selected.
-class _PresetDot final : public QAbstractButton {
+class PresetDot final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    _PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent = nullptr);
+    PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent = nullptr);
     QColor color() const { return m_color; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -46,7 +46,7 @@ public:
     QColor tempColor() const { return m_tempColor; }
     QLineEdit* hexController() const { return m_hex; }
     HsvColorPicker* picker() const { return m_picker; }
-    QList<_PresetDot*> presetDots() const { return m_dots; }
+    QList<PresetDot*> presetDots() const { return m_dots; }
 
     void _updateColorFromPicker(const QColor& color);
     void _onHexTextChanged();
@@ -65,7 +65,7 @@ private:
     QLineEdit* m_hex;
     HsvColorPicker* m_picker;
     QWidget* m_headerDot;
-    QList<_PresetDot*> m_dots;
+    QList<PresetDot*> m_dots;
     bool _isUpdatingHex = false;
 };
 

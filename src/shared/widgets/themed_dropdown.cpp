@@ -66,10 +66,10 @@ void ThemedDropdown::colorsChanged() {
         QStringLiteral("QComboBox { background: transparent; border: none; color: %1; padding: 2px 0; }"
                        "QComboBox QAbstractItemView { background-color: %2; color: %1; border: 1px solid %3; "
                        "selection-background-color: %4; outline: 0; }")
-            .arg(text, cssColor(backgroundColor()), cssColor(colorAt(textColor(), 0.3)),
-                 cssColor(colorAt(textColor(), 0.15))));
+            .arg(text, cssColor(backgroundColor()), cssColor(withOpacity(textColor(), 0.3)),
+                 cssColor(withOpacity(textColor(), 0.15))));
     QPalette p = m_combo->palette();
-    p.setColor(QPalette::PlaceholderText, colorAt(textColor(), 0.7));
+    p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
     p.setColor(QPalette::ButtonText, textColor());
     m_combo->setPalette(p);
 }

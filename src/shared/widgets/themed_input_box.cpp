@@ -6,15 +6,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QColor colorAt(QColor color, qreal opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-QString cssColor(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 ThemedInputBox::ThemedInputBox(const QString& label, const QColor& backgroundColor,
                                const QColor& focusedBackgroundColor, const QColor& textColor, QWidget* parent)
     : QFrame(parent)
@@ -51,7 +42,7 @@ void ThemedInputBox::setColors(const QColor& backgroundColor, const QColor& focu
     m_background = backgroundColor;
     m_focusedBackground = focusedBackgroundColor;
     m_text = textColor;
-    m_floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(colorAt(textColor, 0.7))));
+    m_floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(textColor, 0.7))));
     colorsChanged();
     update();
 }
@@ -78,7 +69,7 @@ bool ThemedInputBox::eventFilter(QObject* watched, QEvent* event) {
 void ThemedInputBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colorAt(m_text, 0.3), 1));
+    painter.setPen(QPen(withOpacity(m_text, 0.3), 1));
     painter.setBrush(currentBackground());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

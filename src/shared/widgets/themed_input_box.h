@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/color_utils.h"
+
 #include <QColor>
 #include <QFrame>
 
@@ -48,7 +50,3 @@ private:
     QHBoxLayout* m_row;
     QWidget* m_input = nullptr;
 };
-
-// The colour at a fraction of its strength.
-QColor colorAt(QColor color, qreal opacity);
-QString cssColor(const QColor& color);

@@ -72,9 +72,9 @@ void ThemedTextField::styleEditor() {
     editor->setStyleSheet(
         QStringLiteral("%1 { background: transparent; border: none; color: %2; "
                        "selection-background-color: %3; lineedit-password-character: 8226; }")
-            .arg(type, cssColor(textColor()), cssColor(colorAt(textColor(), 0.3))));
+            .arg(type, cssColor(textColor()), cssColor(withOpacity(textColor(), 0.3))));
     QPalette p = editor->palette();
-    p.setColor(QPalette::PlaceholderText, colorAt(textColor(), 0.7));
+    p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
     p.setColor(QPalette::Text, textColor());
     editor->setPalette(p);
     if (m_line) {

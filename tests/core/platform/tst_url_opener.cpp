@@ -17,6 +17,8 @@ private Q_SLOTS:
         QTest::newRow("custom scheme") << QStringLiteral("ms-settings:privacy") << false;
         QTest::newRow("relative") << QStringLiteral("/workspaces") << false;
         QTest::newRow("empty mailto") << QStringLiteral("mailto:") << false;
+        QTest::newRow("mailto without host") << QStringLiteral("mailto:team") << false;
+        QTest::newRow("mailto with subject") << QStringLiteral("mailto:team@example.org?subject=Hi") << true;
     }
 
     void onlyWebAndMailAddressesOpen() {

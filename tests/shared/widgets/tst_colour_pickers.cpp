@@ -109,7 +109,7 @@ private Q_SLOTS:
                                          ProColorPicker::_generateColorPalette(), {}, {});
         QVERIFY(buttonWithText(&content, QStringLiteral("Apply"))
                     ->styleSheet()
-                    .contains(QLatin1String("123, 31, 162")));
+                    .contains(QLatin1String("#7b1fa2")));
         // A palette without the accent: the dialog uses the fallback purple.
         Registry registry;
         registry.read(allPalettesProvider)
@@ -121,9 +121,8 @@ private Q_SLOTS:
         QWidget window;
         auto* picker = new ProColorPicker(registry, Qt::red, {}, 32, &window);
         QDialog* dialog = picker->_showColorPickerDialog();
-        QVERIFY(buttonWithText(dialog, QStringLiteral("Apply"))
-                    ->styleSheet()
-                    .contains(QLatin1String("123, 31, 162")));
+        QVERIFY(
+            buttonWithText(dialog, QStringLiteral("Apply"))->styleSheet().contains(QLatin1String("#7b1fa2")));
         dialog->reject();
     }
 

@@ -1,9 +1,14 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/asset_loader.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QGridLayout>
 #include <QImage>
+#include <QSvgRenderer>
 
 namespace {
 const QString kCheck = QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg");
@@ -70,6 +75,45 @@ private Q_SLOTS:
         // A missing asset takes no space.
         ThemedSvgIcon missing(registry, QStringLiteral("assets/icons/none.svg"));
         QCOMPARE(missing.sizeHint(), QSize(0, 0));
+    }
+
+    // Every shipped icon is a drawing the renderer accepts once recoloured; the sheets of all
+    // icons in a dark and a light palette are saved for a look by eye when asked for.
+    void everyIconRenders() {
+        const QString root = AssetLoader::instance().path(QStringLiteral("icons"));
+        QStringList assets;
+        QDirIterator it(root, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            assets << QStringLiteral("assets/icons/") + QDir(root).relativeFilePath(it.next());
+        assets.sort();
+        for (const QString& id : {QStringLiteral("indigo"), QStringLiteral("dovizedi")}) {
+            Registry registry;
+            registry.read(currentPaletteIdProvider)->set(id);
+            const QColor page = registry.read(currentPaletteTokensProvider)
+                                    ->state()
+                                    .value(QStringLiteral("color-primary-700"))
+                                    .value();
+            QWidget sheet;
+            sheet.setAutoFillBackground(true);
+            QPalette p = sheet.palette();
+            p.setColor(QPalette::Window, page);
+            sheet.setPalette(p);
+            auto* grid = new QGridLayout(&sheet);
+            int i = 0;
+            for (const QString& asset : std::as_const(assets)) {
+                auto* icon =
+                    new ThemedSvgIcon(registry, asset, 40.0, std::nullopt, QStringLiteral("settings_theme"));
+                QTRY_VERIFY2(!icon->svgText().isEmpty(), qPrintable(asset));
+                QVERIFY2(QSvgRenderer(icon->svgText().toUtf8()).isValid(), qPrintable(asset));
+                grid->addWidget(icon, i / 10, i % 10);
+                ++i;
+            }
+            const QString dir = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+            if (!dir.isEmpty()) {
+                sheet.adjustSize();
+                sheet.grab().save(QDir(dir).filePath(QStringLiteral("icons-%1.png").arg(id)));
+            }
+        }
     }
 };
 

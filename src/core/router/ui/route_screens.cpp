@@ -6,6 +6,7 @@
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -44,9 +45,17 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())
         return underTitleBar(new RouterErrorPage(page.error), registry);
     const RouteMatch& match = page.match;
-    // The account screens bring their own title bar; they need the session over the user's state.
-    if (match.id == RouteId::Login && registry.contains(accountSessionProvider))
-        return new AccountPages(registry);
+    switch (match.id) {
+    case RouteId::Login:
+        // The account screens bring their own title bar; they need the session over the user's state.
+        if (registry.contains(accountSessionProvider))
+            return new AccountPages(registry);
+        break;
+    case RouteId::Settings:
+        return new SettingScreen(registry);
+    default:
+        break;
+    }
     auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
     if (page.navigator() == RouteNavigator::Root)
         return underTitleBar(placeholder, registry);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/utils/ordered_map.h"
+
+#include <QList>
+#include <QString>
+
+// A palette the user made: a name, a colour text per token (in stored order) and a dark flag.
+struct CustomThemeModel {
+    QString id;
+    QString name;
+    OrderedMap<QString> colors;
+    bool isDark = false;
+
+    friend bool operator==(const CustomThemeModel&, const CustomThemeModel&) = default;
+};
+
+// The tokens a custom theme sets, in editor order, with their row labels and the colours of a
+// new theme.
+struct CustomThemeToken {
+    QString token;
+    QString label;
+    QString defaultColor;
+};
+const QList<CustomThemeToken>& customThemeTokens();
+OrderedMap<QString> defaultCustomThemeColors();
+// The label of a token's row (the token itself when it has none).
+QString customThemeTokenLabel(const QString& token);
+
+// The palette id under which a custom theme is offered.
+QString customPaletteId(const QString& themeId);

@@ -1,0 +1,148 @@
+#include "features/settings/models/device_session.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+QString typeError(const char* key, const char* expected) {
+    return QStringLiteral("The session field \"%1\" is not %2.")
+        .arg(QLatin1String(key), QLatin1String(expected));
+}
+
+std::optional<QString> optionalText(const QJsonObject& json, const char* key) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw DeviceLoadError(typeError(key, "text"));
+    return v.toString();
+}
+
+void checkBool(const QJsonObject& json, const char* key) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (!v.isUndefined() && !v.isNull() && !v.isBool())
+        throw DeviceLoadError(typeError(key, "a truth value"));
+}
+
+QDateTime requiredDate(const QJsonObject& json, const char* key) {
+    const std::optional<QString> text = optionalText(json, key);
+    if (!text)
+        throw DeviceLoadError(QStringLiteral("The session field \"%1\" is missing.").arg(QLatin1String(key)));
+    const QDateTime moment = DeviceSessions::parseIsoDateTime(*text);
+    if (!moment.isValid())
+        throw DeviceLoadError(QStringLiteral("Invalid date format: %1").arg(*text));
+    return moment;
+}
+
+QString idText(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
+                                                                : QString::number(d);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QStringLiteral("null");
+    }
+}
+} // namespace
+
+DeviceSession DeviceSession::fromJson(const QJsonObject& json) {
+    DeviceSession s;
+    s.id = idText(json.value(QStringLiteral("id")));
+    s.deviceName = optionalText(json, "device_name").value_or(QStringLiteral("Unknown Device"));
+    s.platform = optionalText(json, "platform").value_or(QStringLiteral("unknown"));
+    s.osVersion = optionalText(json, "os_version");
+    s.ipAddress = optionalText(json, "ip_address");
+    optionalText(json, "model");
+    optionalText(json, "manufacturer");
+    optionalText(json, "user_agent");
+    checkBool(json, "is_active");
+    checkBool(json, "is_trusted");
+    s.lastActive = requiredDate(json, "last_active");
+    requiredDate(json, "created_at");
+    return s;
+}
+
+namespace DeviceSessions {
+
+QList<DeviceSession> parseResponse(int statusCode, const QByteArray& body) {
+    if (statusCode != 200)
+        throw DeviceLoadError(QStringLiteral("Exception: Failed to load devices: %1").arg(statusCode));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DeviceLoadError(
+            QStringLiteral("The server's answer cannot be read: %1").arg(error.errorString()));
+    if (!doc.isArray())
+        throw DeviceLoadError(QStringLiteral("The server's answer is not a list of devices."));
+    QList<DeviceSession> sessions;
+    for (const QJsonValue& item : doc.array()) {
+        if (!item.isObject())
+            throw DeviceLoadError(QStringLiteral("A device in the server's answer is not an object."));
+        sessions << DeviceSession::fromJson(item.toObject());
+    }
+    std::stable_sort(sessions.begin(), sessions.end(), [](const DeviceSession& a, const DeviceSession& b) {
+        return a.lastActive > b.lastActive;
+    });
+    return sessions;
+}
+
+std::optional<QString> currentSessionId(const QList<DeviceSession>& sessions,
+                                        const std::optional<QString>& registeredDeviceId) {
+    if (!registeredDeviceId || registeredDeviceId->isEmpty())
+        return std::nullopt;
+    for (const DeviceSession& s : sessions) {
+        if (s.id == *registeredDeviceId)
+            return s.id;
+    }
+    return std::nullopt;
+}
+
+QString formatRelative(const QDateTime& moment, const QDateTime& now) {
+    const qint64 seconds = moment.secsTo(now);
+    if (seconds < 60)
+        return QStringLiteral("Just now");
+    if (seconds < 3600)
+        return QStringLiteral("%1m ago").arg(seconds / 60);
+    if (seconds < 86400)
+        return QStringLiteral("%1h ago").arg(seconds / 3600);
+    if (seconds < 7 * 86400)
+        return QStringLiteral("%1d ago").arg(seconds / 86400);
+    const QDate day = moment.toLocalTime().date();
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QDateTime parseIsoDateTime(const QString& text, bool toLocalTime) {
+    const QString trimmed = text.trimmed();
+    QDateTime moment = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        // Servers often send microseconds; keep the milliseconds.
+        static const QRegularExpression fraction(QStringLiteral("(\\.\\d{3})\\d+"));
+        QString shortened = trimmed;
+        shortened.replace(fraction, QStringLiteral("\\1"));
+        moment = QDateTime::fromString(shortened, Qt::ISODateWithMs);
+    }
+    if (!moment.isValid()) {
+        // A bare day ("2025-03-07") is a moment too.
+        const QDate day = QDate::fromString(trimmed, Qt::ISODate);
+        if (day.isValid())
+            moment = day.startOfDay();
+    }
+    if (!moment.isValid())
+        return QDateTime();
+    return toLocalTime ? moment.toLocalTime() : moment;
+}
+
+} // namespace DeviceSessions

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/settings/services/sync_service.h"
+#include "features/settings/widgets/user_account_options.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <qcorotask.h>
+
+class Registry;
+class QScrollArea;
+
+// The settings list: the account tile and the sections of rows that open the settings pages,
+// the website and outside channels, run the backup and drive the synchronisation.
+class SettingScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingScreen(Registry& registry, QWidget* parent = nullptr);
+
+    QCoro::Task<> _launchUrl(QUrl address);
+    QCoro::Task<> _handleExport();
+    QCoro::Task<> _handleImport();
+    QCoro::Task<> _pullNow();
+
+    UserAccountOptions* accountTile() const { return m_account; }
+
+    // The message that tells the user how a requested sync ended, and its colour.
+    static std::pair<QString, QColor> syncOutcomeMessage(const SyncOutcome& outcome);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void setTitle();
+    void push(const QString& path);
+    void share();
+
+    Registry& m_registry;
+    QScrollArea* m_scroll;
+    QPointer<UserAccountOptions> m_account;
+    bool m_rebuildQueued = false;
+};

@@ -1,0 +1,121 @@
+#include "features/settings/widgets/section_creator.h"
+
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+class Divider final : public QWidget {
+public:
+    Divider(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color) {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(56, 0, -12, 0), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+} // namespace
+
+SectionCreator::SectionCreator(Registry& registry, const QString& title, const QList<SettingsItem>& items,
+                               const SectionColors& colors, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QColor faint = colors.text;
+    faint.setAlphaF(0.7f);
+    auto* heading = styledLabel(title, 12, 600, faint, this);
+    heading->setContentsMargins(8, 0, 0, 0);
+    column->addWidget(heading);
+
+    auto* card = new RoundedPanel(this);
+    card->setFill(colors.card);
+    card->setRadius(14);
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(new Divider(colors.divider, card));
+        rows->addWidget(new SettingsRow(registry, items.at(i), colors.text, card));
+    }
+    column->addWidget(card);
+}
+
+SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent)
+    : QWidget(parent)
+    , m_onTap(item.onTap)
+    , m_title(item.title)
+    , m_subtitle(item.subtitle.value_or(QString()))
+    , m_text(text) {
+    setObjectName(QStringLiteral("settingsRow_") + item.name);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(item.subtitle ? 60 : 50);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(16);
+    if (const auto* svg = std::get_if<SettingsItem::SvgIcon>(&item.icon))
+        row->addWidget(new ThemedSvgIcon(registry, svg->asset, 24.0, std::nullopt, svg->style, this));
+    else
+        row->addWidget(new GlyphIcon(std::get<GlyphIcon::Glyph>(item.icon), text, 24, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(styledLabel(item.title, 15, 500, text, this));
+    if (item.subtitle) {
+        QColor faint = text;
+        faint.setAlphaF(0.65f);
+        auto* subtitle = styledLabel(*item.subtitle, 12, 400, faint, this);
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    QColor chevron = text;
+    chevron.setAlphaF(0.5f);
+    row->addWidget(new GlyphIcon(GlyphIcon::Glyph::Chevron, chevron, 20, this));
+}
+
+void SettingsRow::tap() {
+    if (m_onTap)
+        m_onTap();
+}
+
+void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SettingsRow::enterEvent(QEnterEvent* event) {
+    m_hover = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void SettingsRow::leaveEvent(QEvent* event) {
+    m_hover = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void SettingsRow::paintEvent(QPaintEvent*) {
+    if (!m_hover)
+        return;
+    QPainter p(this);
+    QColor hover = m_text;
+    hover.setAlphaF(0.06f);
+    p.fillRect(rect(), hover);
+}

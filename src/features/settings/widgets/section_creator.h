@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/settings/widgets/settings_ui.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+
+class Registry;
+
+// One row of the settings list. The icon is an SVG asset drawn in its icon style, or a glyph.
+struct SettingsItem {
+    struct SvgIcon {
+        QString asset;
+        QString style;
+    };
+    std::variant<SvgIcon, GlyphIcon::Glyph> icon;
+    QString title;
+    std::optional<QString> subtitle;
+    std::function<void()> onTap;
+    // Names the row for tests and accessibility.
+    QString name;
+};
+
+// The colours a section is drawn with.
+struct SectionColors {
+    QColor card;
+    QColor text;
+    QColor divider;
+};
+
+// One titled section of the settings list: a rounded card holding its rows, with thin dividers
+// between them.
+class SectionCreator final : public QWidget {
+    Q_OBJECT
+
+public:
+    SectionCreator(Registry& registry, const QString& title, const QList<SettingsItem>& items,
+                   const SectionColors& colors, QWidget* parent = nullptr);
+};
+
+// A row of a section: icon, title, optional subtitle and a chevron; a tap anywhere runs it.
+class SettingsRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    void tap();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+    QString m_title;
+    QString m_subtitle;
+    QColor m_text;
+    bool m_hover = false;
+};

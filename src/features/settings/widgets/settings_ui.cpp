@@ -1,0 +1,282 @@
+#include "features/settings/widgets/settings_ui.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+RoundedPanel::RoundedPanel(QWidget* parent)
+    : QWidget(parent) {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(longPressMs);
+    connect(&m_hold, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        if (m_onLongPress)
+            m_onLongPress();
+    });
+}
+
+void RoundedPanel::setFill(const QColor& fill) {
+    m_fill = fill;
+    update();
+}
+
+void RoundedPanel::setBorder(const QColor& color, qreal width) {
+    m_border = color;
+    m_borderWidth = width;
+    update();
+}
+
+void RoundedPanel::setRadius(qreal radius) {
+    m_radius = radius;
+    update();
+}
+
+void RoundedPanel::setRaised(bool raised) {
+    m_raised = raised;
+    update();
+}
+
+void RoundedPanel::setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void RoundedPanel::setOnLongPress(std::function<void()> onLongPress) {
+    m_onLongPress = std::move(onLongPress);
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_raised) {
+        area.adjust(1, 0, -1, -3);
+        QColor shadow(0, 0, 0, 28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow);
+        p.drawRoundedRect(area.translated(0, 2), m_radius, m_radius);
+    }
+    p.setBrush(m_fill);
+    if (m_borderWidth > 0 && m_border.alpha() > 0)
+        p.setPen(QPen(m_border, m_borderWidth));
+    else
+        p.setPen(Qt::NoPen);
+    const qreal inset = m_borderWidth / 2;
+    p.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+}
+
+void RoundedPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_longPressed = false;
+    if (m_onLongPress)
+        m_hold.start();
+    event->accept();
+}
+
+void RoundedPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_hold.stop();
+    event->accept();
+    if (!m_longPressed && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
+                            QWidget* parent) {
+    auto* label = new PlainTextLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    setLabelColor(label, color);
+    return label;
+}
+
+void setLabelColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+RoundBackButton::RoundBackButton(QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("backButton"));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Back"));
+    resize(sizeHint());
+}
+
+void RoundBackButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 77));
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF c = QRectF(rect()).center();
+    const qreal s = width() * 0.22;
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() - s * 0.8));
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() + s * 0.8));
+}
+
+PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWidget* parent)
+    : QWidget(parent)
+    , m_title(styledLabel(title, 20, 500, Qt::white, this))
+    , m_refresh(new QToolButton(this)) {
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(64, 0, 12, 0);
+    row->addWidget(m_title, 1);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setToolTip(refreshTooltip);
+    m_refresh->setAutoRaise(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setText(QStringLiteral("\u27F3"));
+    QFont font = m_refresh->font();
+    font.setPixelSize(22);
+    m_refresh->setFont(font);
+    row->addWidget(m_refresh);
+    connect(m_refresh, &QToolButton::clicked, this, &PageTopBar::refreshRequested);
+}
+
+void PageTopBar::setColors(const QColor& background, const QColor& text) {
+    m_background = background;
+    setLabelColor(m_title, text);
+    m_refresh->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+            .arg(text.name(QColor::HexArgb)));
+    update();
+}
+
+void PageTopBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QAbstractButton* PageTopBar::refreshButton() const {
+    return m_refresh;
+}
+
+void PageTopBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+}
+
+namespace {
+QString glyphText(GlyphIcon::Glyph glyph) {
+    using G = GlyphIcon::Glyph;
+    switch (glyph) {
+    case G::Devices:
+        return QStringLiteral("\u2395");
+    case G::Mail:
+        return QStringLiteral("\u2709");
+    case G::ContactSupport:
+        return QStringLiteral("?");
+    case G::Description:
+        return QStringLiteral("\u2261");
+    case G::Gavel:
+        return QStringLiteral("\u2696");
+    case G::PrivacyTip:
+        return QStringLiteral("\u24D8");
+    case G::Cookie:
+        return QStringLiteral("\u25D5");
+    case G::Security:
+        return QStringLiteral("\u26E8");
+    case G::Accessible:
+        return QStringLiteral("\u267F");
+    case G::Person:
+        return QStringLiteral("\u263A");
+    case G::Notifications:
+        return QStringLiteral("\u266A");
+    case G::Tune:
+        return QStringLiteral("\u2630");
+    case G::WebAsset:
+        return QStringLiteral("\u25A3");
+    case G::Camera:
+        return QStringLiteral("\u25C9");
+    case G::MusicNote:
+        return QStringLiteral("\u266B");
+    case G::ChatBubble:
+        return QStringLiteral("\u2710");
+    case G::Code:
+        return QStringLiteral("</>");
+    case G::Chat:
+        return QStringLiteral("\u2709");
+    case G::Email:
+        return QStringLiteral("@");
+    case G::Chevron:
+        return QStringLiteral("\u203A");
+    case G::Error:
+        return QStringLiteral("\u26A0");
+    case G::Info:
+        return QStringLiteral("\u24D8");
+    case G::Clock:
+        return QStringLiteral("\u25F7");
+    case G::Globe:
+        return QStringLiteral("\u2295");
+    case G::Delete:
+        return QStringLiteral("\u2716");
+    case G::Refresh:
+        return QStringLiteral("\u27F3");
+    case G::Add:
+        return QStringLiteral("+");
+    case G::Download:
+        return QStringLiteral("\u2B07");
+    case G::Logout:
+        return QStringLiteral("\u21E5");
+    case G::Android:
+        return QStringLiteral("\u25C8");
+    case G::Apple:
+        return QStringLiteral("\u25CF");
+    case G::Computer:
+        return QStringLiteral("\u25AD");
+    case G::Window:
+        return QStringLiteral("\u229E");
+    case G::Terminal:
+        return QStringLiteral(">_");
+    case G::Star:
+        return QStringLiteral("\u2605");
+    case G::Save:
+        return QStringLiteral("\u2714");
+    case G::ArrowBack:
+        return QStringLiteral("\u2190");
+    }
+    return QString();
+}
+} // namespace
+
+GlyphIcon::GlyphIcon(Glyph glyph, const QColor& color, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_color(color)
+    , m_size(size) {
+    setFixedSize(size, size);
+}
+
+void GlyphIcon::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void GlyphIcon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    const QString text = glyphText(m_glyph);
+    font.setPixelSize(text.size() > 1 ? m_size * 9 / 20 : m_size * 4 / 5);
+    font.setBold(text.size() > 1);
+    p.setFont(font);
+    p.setPen(m_color);
+    p.drawText(rect(), Qt::AlignCenter, text);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "shared/widgets/plain_text_label.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QToolButton;
+
+// Colours of the settings area's outcome messages.
+namespace OutcomeColors {
+inline const QColor success = QColor(0xFF4CAF50);
+inline const QColor cancelled = QColor(0xFFFF9800);
+inline const QColor failure = QColor(0xFFF44336);
+// Red shade 700, for addresses that could not be opened.
+inline const QColor linkFailure = QColor(0xFFD32F2F);
+} // namespace OutcomeColors
+
+// A rounded area in one colour, optionally outlined and raised; taps and long presses (a 500 ms
+// hold) are reported when the panel is interactive.
+class RoundedPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RoundedPanel(QWidget* parent = nullptr);
+
+    void setFill(const QColor& fill);
+    void setBorder(const QColor& color, qreal width);
+    void setRadius(qreal radius);
+    void setRaised(bool raised);
+    void setOnTap(std::function<void()> onTap);
+    void setOnLongPress(std::function<void()> onLongPress);
+
+    static constexpr int longPressMs = 500;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_fill = Qt::transparent;
+    QColor m_border = Qt::transparent;
+    qreal m_borderWidth = 0;
+    qreal m_radius = 12;
+    bool m_raised = false;
+    std::function<void()> m_onTap;
+    std::function<void()> m_onLongPress;
+    QTimer m_hold;
+    bool m_longPressed = false;
+};
+
+// A plain-text label with a pixel size, weight and colour.
+PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
+                            QWidget* parent = nullptr);
+void setLabelColor(QWidget* label, const QColor& color);
+
+// The round back button laid over a page's top left corner: a white arrow on a dark disc.
+class RoundBackButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit RoundBackButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(40, 40); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The bar across the top of the devices and update pages: a title and one refresh action.
+class PageTopBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    PageTopBar(const QString& title, const QString& refreshTooltip, QWidget* parent = nullptr);
+    void setColors(const QColor& background, const QColor& text);
+    void setTitle(const QString& title);
+    QAbstractButton* refreshButton() const;
+
+Q_SIGNALS:
+    void refreshRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PlainTextLabel* m_title;
+    QToolButton* m_refresh;
+    QColor m_background;
+};
+
+// A small glyph drawn with the painter (the toolkit icons of the settings rows and pages).
+class GlyphIcon final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Glyph {
+        Devices,
+        Mail,
+        ContactSupport,
+        Description,
+        Gavel,
+        PrivacyTip,
+        Cookie,
+        Security,
+        Accessible,
+        Person,
+        Notifications,
+        Tune,
+        WebAsset,
+        Camera,
+        MusicNote,
+        ChatBubble,
+        Code,
+        Chat,
+        Email,
+        Chevron,
+        Error,
+        Info,
+        Clock,
+        Globe,
+        Delete,
+        Refresh,
+        Add,
+        Download,
+        Logout,
+        Android,
+        Apple,
+        Computer,
+        Window,
+        Terminal,
+        Star,
+        Save,
+        ArrowBack
+    };
+    GlyphIcon(Glyph glyph, const QColor& color, int size = 24, QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+    Glyph glyph() const { return m_glyph; }
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph m_glyph;
+    QColor m_color;
+    int m_size;
+};

@@ -1,0 +1,98 @@
+#include "features/settings/widgets/theme/theme_card.h"
+
+#include "core/utils/color_utils.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+const QStringList& primaryToneTokens() {
+    static const QStringList tokens = {
+        QStringLiteral("color-primary-700"), QStringLiteral("color-primary-600"),
+        QStringLiteral("color-primary-500"), QStringLiteral("color-primary-300"),
+        QStringLiteral("color-primary-100")};
+    return tokens;
+}
+
+ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSelected,
+                     std::function<void()> onTap, std::function<void()> onLongPress, const Colors& colors,
+                     QWidget* parent)
+    : RoundedPanel(parent)
+    , m_palette(palette)
+    , m_selected(isSelected) {
+    setObjectName(QStringLiteral("themeCard_") + palette.id);
+    setFill(colors.panel);
+    setRaised(true);
+    setOnTap(std::move(onTap));
+    if (onLongPress)
+        setOnLongPress(std::move(onLongPress));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(6);
+    first->addWidget(styledLabel(palette.name, 16, 600, colors.text, this));
+    QColor faint = colors.text;
+    faint.setAlphaF(0.6f);
+    if (palette.isCustom)
+        first->addWidget(new GlyphIcon(GlyphIcon::Glyph::Star, faint, 14, this));
+    first->addStretch(1);
+    if (isSelected) {
+        const QString success = ColorToHex::toHex(colors.success);
+        const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
+                                       {QStringLiteral("color-primary-600"), success},
+                                       {QStringLiteral("color-text-primary"), success}};
+        m_mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
+                                   28.0, overrides, std::nullopt, this);
+    } else {
+        m_mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
+                                   28.0, std::nullopt, std::nullopt, this);
+    }
+    first->addWidget(m_mark);
+    column->addLayout(first);
+
+    QList<QColor> tones;
+    for (const QString& token : primaryToneTokens())
+        tones << palette.color(token, QColor(0xFF9E9E9E));
+    column->addWidget(new PaletteSwatches(tones, 24, this));
+
+    if (palette.isCustom) {
+        auto* hint = styledLabel(QString(), 11, 400, faint, this);
+        hint->setObjectName(QStringLiteral("longPressHint"));
+        bindRetranslate(hint, [hint] { hint->setText(t().longPressToEdit()); });
+        column->addWidget(hint);
+    }
+}
+
+PaletteSwatches::PaletteSwatches(QList<QColor> colors, int height, QWidget* parent)
+    : QWidget(parent)
+    , m_colors(std::move(colors))
+    , m_height(height) {
+    setFixedHeight(height);
+    setMinimumWidth(60);
+}
+
+void PaletteSwatches::setColors(QList<QColor> colors) {
+    m_colors = std::move(colors);
+    update();
+}
+
+void PaletteSwatches::paintEvent(QPaintEvent*) {
+    if (m_colors.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 6, 6);
+    p.setClipPath(clip);
+    const qreal w = qreal(width()) / m_colors.size();
+    for (int i = 0; i < m_colors.size(); ++i)
+        p.fillRect(QRectF(i * w, 0, w + 0.5, height()), m_colors.at(i));
+}

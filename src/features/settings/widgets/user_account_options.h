@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/settings/widgets/settings_ui.h"
+
+#include <optional>
+
+// The avatar circle of the signed-in user: the first letter of the name on the brand colour.
+class AccountAvatar final : public QWidget {
+    Q_OBJECT
+
+public:
+    AccountAvatar(int diameter, int letterPixelSize, QWidget* parent = nullptr);
+    void setLetter(const QString& letter);
+    QString letter() const { return m_letter; }
+    QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
+
+    // The user name's first character upper-cased, "U" when the name is absent or empty.
+    static QString letterFor(const std::optional<QString>& username);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_diameter;
+    int m_letterSize;
+    QString m_letter;
+};
+
+// The account tile at the top of the settings list; a tap opens the account page.
+class UserAccountOptions final : public RoundedPanel {
+    Q_OBJECT
+
+public:
+    explicit UserAccountOptions(QWidget* parent = nullptr);
+
+    void setUser(const std::optional<QString>& username, const std::optional<QString>& email);
+    void setColors(const QColor& card, const QColor& text);
+    QString titleText() const;
+    QString subtitleText() const;
+    AccountAvatar* avatar() const { return m_avatar; }
+
+private:
+    void refreshTexts();
+
+    AccountAvatar* m_avatar;
+    PlainTextLabel* m_title;
+    PlainTextLabel* m_subtitle;
+    GlyphIcon* m_chevron;
+    std::optional<QString> m_username;
+    std::optional<QString> m_email;
+};

@@ -1,0 +1,114 @@
+#include "features/settings/models/update_state.h"
+#include "support/test_main.h"
+
+class UpdateStateTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answersMapToStates() {
+        const UpdateState initial;
+        QVERIFY(initial.isLoading && !initial.isUpToDate());
+
+        const UpdateState upToDate =
+            UpdateRules::applyAnswer(initial, {{QStringLiteral("update_available"), false}});
+        QVERIFY(upToDate.isUpToDate());
+        QVERIFY(!upToDate.downloadUrl);
+
+        const UpdateState available = UpdateRules::applyAnswer(
+            upToDate, {{QStringLiteral("update_available"), true},
+                       {QStringLiteral("latest_version"), QStringLiteral("2.6.0")},
+                       {QStringLiteral("release_notes_html"), QStringLiteral("<p>New</p>")}});
+        QVERIFY(available.updateAvailable && !available.isUpToDate());
+        QCOMPARE(available.latestVersion, QStringLiteral("2.6.0"));
+        QVERIFY(!available.downloadUrl);
+
+        // A later answer without the version keeps the one of the first answer.
+        const UpdateState again =
+            UpdateRules::applyAnswer(available, {{QStringLiteral("update_available"), true}});
+        QCOMPARE(again.latestVersion, QStringLiteral("2.6.0"));
+        QCOMPARE(again.releaseNotesHtml, QStringLiteral("<p>New</p>"));
+
+        // An "error" key wins over update fields; the next good answer clears it.
+        const UpdateState failed = UpdateRules::applyAnswer(
+            again, {{QStringLiteral("update_available"), true},
+                    {QStringLiteral("latest_version"), QStringLiteral("9.9.9")},
+                    {QStringLiteral("error"), QStringLiteral("Server returned 503")}});
+        QCOMPARE(failed.error, QStringLiteral("Server returned 503"));
+        QCOMPARE(failed.latestVersion, QStringLiteral("2.6.0"));
+        QVERIFY(!failed.isLoading);
+        QVERIFY(!UpdateRules::applyAnswer(failed, {}).error);
+
+        // The refresh state: loading, error cleared, everything else kept.
+        const UpdateState refreshing = failed.copyWith({.isLoading = true});
+        QVERIFY(refreshing.isLoading && !refreshing.error);
+        QCOMPARE(refreshing.latestVersion, QStringLiteral("2.6.0"));
+    }
+
+    void fieldsOfTheWrongTypeFail_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("update_available")
+            << QStringLiteral("update_available") << QJsonValue(QStringLiteral("yes"));
+        QTest::newRow("latest_version") << QStringLiteral("latest_version") << QJsonValue(2);
+        QTest::newRow("download_url") << QStringLiteral("download_url") << QJsonValue(true);
+    }
+
+    void fieldsOfTheWrongTypeFail() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 UpdateRules::applyAnswer(UpdateState(), {{key, value}}));
+    }
+
+    void releaseNotesStyleSheet() {
+        const QString css = UpdateRules::releaseNotesStyleSheet(QColor(240, 240, 240));
+        QVERIFY(css.contains(
+            QLatin1String("body { color: rgba(240, 240, 240, 1.00); font-family: sans-serif; }")));
+        for (const char* element : {"p", "li", "div", "h1", "h6"})
+            QVERIFY(
+                css.contains(QLatin1String(element) + QLatin1String(" { color: rgba(240, 240, 240, 1.00);")));
+        QVERIFY(css.contains(QLatin1String("a { color: #2196F3; text-decoration: none; }")));
+        QColor faint(10, 20, 30);
+        faint.setAlphaF(0.5f);
+        QCOMPARE(UpdateRules::cssRgba(faint), QStringLiteral("rgba(10, 20, 30, 0.50)"));
+    }
+
+    void textForms_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date") << QStringLiteral("2025-03-07") << QStringLiteral("7/3/2025");
+        QTest::newRow("UTC midnight keeps its day")
+            << QStringLiteral("2025-03-07T00:00:00Z") << QStringLiteral("7/3/2025");
+        QTest::newRow("not a date") << QStringLiteral("next spring") << QStringLiteral("next spring");
+    }
+
+    void textForms() {
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QCOMPARE(UpdateRules::formatDate(input), shown);
+    }
+
+    void onlyHttpsDownloadsOpen_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << QStringLiteral("https://tolvane.app/download/2.6.0") << true;
+        QTest::newRow("http") << QStringLiteral("http://tolvane.app/download/") << false;
+        QTest::newRow("file") << QStringLiteral("file:///tmp/setup.exe") << false;
+        QTest::newRow("UNC") << QStringLiteral("\\\\server\\share\\setup.exe") << false;
+        QTest::newRow("no host") << QStringLiteral("https:///setup.exe") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+    }
+
+    void onlyHttpsDownloadsOpen() {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        QCOMPARE(UpdateRules::isOpenableDownloadUrl(address), opens);
+    }
+
+    void formatTime() {
+        QCOMPARE(UpdateRules::formatTime(QDateTime(QDate(2025, 1, 2), QTime(7, 5))), QStringLiteral("07:05"));
+    }
+};
+
+TOLVANE_TEST_MAIN(UpdateStateTest)
+#include "tst_update_state.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "features/settings/services/backup_service.h"
+#include "features/settings/services/sync_service.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <stdexcept>
+
+// Stands in for the sync engine: answers every cycle with the outcome the test set and records
+// what was asked.
+class FakeSyncService final : public SyncService {
+    Q_OBJECT
+
+public:
+    using SyncService::SyncService;
+
+    SyncOutcome outcome;
+    int syncCalls = 0;
+    QStringList deletes; // "model/serverId"
+
+    QCoro::Task<SyncOutcome> syncNow() override {
+        ++syncCalls;
+        co_return SyncOutcome(outcome);
+    }
+    QCoro::Task<> deleteFromServer(QString model, QString serverId) override {
+        deletes << model + QLatin1Char('/') + serverId;
+        co_return;
+    }
+};
+
+// Stands in for the backup service with scripted answers.
+class FakeBackupService final : public BackupService {
+    Q_OBJECT
+
+public:
+    using BackupService::BackupService;
+
+    std::optional<QString> exportThrows;
+    ExportOutcome exportOutcome;
+    QJsonObject picked{{QStringLiteral("success"), false},
+                       {QStringLiteral("message"), QStringLiteral("No file selected")}};
+    QJsonObject imported{{QStringLiteral("success"), true}};
+    QList<QJsonObject> importedBackups;
+
+    QCoro::Task<QJsonObject> exportAllData() override {
+        if (exportThrows)
+            throw std::runtime_error(exportThrows->toStdString());
+        co_return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0.0")}};
+    }
+    QCoro::Task<ExportOutcome> exportToFile(QJsonObject) override { co_return ExportOutcome(exportOutcome); }
+    QCoro::Task<QJsonObject> importFromFile() override { co_return QJsonObject(picked); }
+    QCoro::Task<QJsonObject> importData(QJsonObject backup) override {
+        importedBackups << backup;
+        co_return QJsonObject(imported);
+    }
+};
