@@ -79,6 +79,8 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
 
     m_reasonBox = new QFrame(this);
     m_reasonBox->setObjectName(QStringLiteral("banReasonBox"));
+    // Wide enough for a sentence per line; a long reason wraps inside the box.
+    m_reasonBox->setMinimumWidth(360);
     m_reasonBox->setMaximumWidth(520);
     auto* reasonColumn = new QVBoxLayout(m_reasonBox);
     reasonColumn->setContentsMargins(16, 12, 16, 12);

@@ -93,6 +93,8 @@ void ForgotPasswordScreen::retranslate() {
     m_button->setText(t.sendResetLink());
     m_sentText->setText(t.resetLinkSent());
     m_back->setTexts(t.backToLogin(), t.login());
+    // The fields show their label as the placeholder only once they are styled again.
+    applyColors();
 }
 
 void ForgotPasswordScreen::applyColors() {

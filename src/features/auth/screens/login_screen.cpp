@@ -105,6 +105,8 @@ void LoginScreen::retranslate() {
     m_forgot->setText(t.forgotPassword());
     m_button->setText(t.login());
     m_signup->setTexts(t.dontHaveAccount(), t.signup());
+    // The fields show their label as the placeholder only once they are styled again.
+    applyColors();
 }
 
 void LoginScreen::applyColors() {

@@ -59,7 +59,7 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
     m_agree = new AccountCheckBox;
     agreement->addWidget(m_agree, 0, Qt::AlignTop);
     auto* words = new QWidget;
-    auto* flow = new FlowLayout(words, 0, false);
+    auto* flow = new FlowLayout(words, 4, false);
     flow->setContentsMargins(0, 4, 0, 0);
     m_agreeText = new PlainTextLabel;
     m_terms = new AccountLink;
@@ -148,12 +148,15 @@ void SignupScreen::retranslate() {
     m_username->setLabel(t.username());
     m_password->setLabel(t.password());
     m_confirm->setLabel(t.confirmPassword());
-    m_agreeText->setText(t.iAgreeToThe());
+    // The pieces stand apart by the layout's spacing, which keeps the gaps in both directions.
+    m_agreeText->setText(t.iAgreeToThe().trimmed());
     m_terms->setText(t.termsOfService());
-    m_andText->setText(t.andLabel());
+    m_andText->setText(t.andLabel().trimmed());
     m_privacy->setText(t.privacyPolicy());
     m_button->setText(t.createAccount());
     m_login->setTexts(t.alreadyHaveAccount(), t.login());
+    // The fields show their label as the placeholder only once they are styled again.
+    applyColors();
 }
 
 void SignupScreen::applyColors() {

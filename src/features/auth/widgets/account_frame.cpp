@@ -50,6 +50,8 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
 
     // The backdrop and the card share one cell, the card on top.
     auto* area = new QWidget(this);
+    // The window's own background under the falling icons.
+    area->setAutoFillBackground(true);
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
     m_rain = new IconRain(registry, 36, 0.4, IconRain::defaultIcons(), area);
@@ -64,7 +66,6 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
     auto* centre = new QWidget(m_scroll);
     centre->setObjectName(QStringLiteral("accountCentre"));
     centre->setAutoFillBackground(false);
-    centre->setAttribute(Qt::WA_TranslucentBackground);
     auto* centring = new QHBoxLayout(centre);
     centring->setContentsMargins(16, 24, 16, 24);
     m_card = new QWidget(centre);
