@@ -4,6 +4,7 @@
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/screens/account_pages.h"
+#include "features/auth/widgets/account_frame.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -34,5 +35,22 @@ void replaceWith(QWidget* screen, QWidget* next) {
         return;
     }
     delete next;
+}
+
+void afterFirstFrame(QWidget* screen, bool& done, std::function<void()> step) {
+    if (done)
+        return;
+    done = true;
+    QTimer::singleShot(0, screen, std::move(step));
+}
+
+void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton* button, AccountFrame* frame,
+                 bool& handedOver) {
+    button->setLoading(view.status == AccountView::Status::loading);
+    frame->showFailure(view);
+    if (!handedOver && view.status == AccountView::Status::authenticated) {
+        handedOver = true;
+        leaveForWorkspaces(screen);
+    }
 }
 } // namespace AccountScreens

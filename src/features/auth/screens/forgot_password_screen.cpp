@@ -66,10 +66,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
 
 void ForgotPasswordScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
-        return;
-    m_firstFrameDone = true;
-    QTimer::singleShot(0, this, [this] {
+    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
         AccountScreens::setTitle(m_registry, QStringLiteral("Forgot Password"));
         registerInputs();
         m_email->lineEdit()->setFocus();

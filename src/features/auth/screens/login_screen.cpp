@@ -73,10 +73,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
 
 void LoginScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
-        return;
-    m_firstFrameDone = true;
-    QTimer::singleShot(0, this, [this] {
+    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
         AccountScreens::setTitle(m_registry, QStringLiteral("Login"));
         registerInputs();
         m_identifier->lineEdit()->setFocus();
@@ -136,19 +133,13 @@ void LoginScreen::submit() {
 
 void LoginScreen::follow() {
     const AccountView view = m_session->view();
-    m_button->setLoading(view.status == AccountView::Status::loading);
-    m_frame->showFailure(view);
-    if (m_handedOver)
-        return;
-    if (view.nonce.has_value()) {
+    AccountScreens::followState(this, view, m_button, m_frame, m_handedOver);
+    if (!m_handedOver && view.nonce.has_value()) {
         // The server asked for a second factor: the two-factor step takes this page's place
         // after the frame. What was typed here is not kept.
         m_handedOver = true;
         QTimer::singleShot(0, this,
                            [this] { AccountScreens::replaceWith(this, new TwoFactorScreen(m_registry)); });
-    } else if (view.status == AccountView::Status::authenticated) {
-        m_handedOver = true;
-        AccountScreens::leaveForWorkspaces(this);
     }
 }
 

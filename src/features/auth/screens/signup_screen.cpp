@@ -116,10 +116,7 @@ QUrl SignupScreen::websitePage(const QString& path) {
 
 void SignupScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
-        return;
-    m_firstFrameDone = true;
-    QTimer::singleShot(0, this, [this] {
+    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
         AccountScreens::setTitle(m_registry, QStringLiteral("Sign Up"));
         registerInputs();
         m_email->lineEdit()->setFocus();
@@ -205,13 +202,7 @@ void SignupScreen::submit() {
 }
 
 void SignupScreen::follow() {
-    const AccountView view = m_session->view();
-    m_button->setLoading(view.status == AccountView::Status::loading);
-    m_frame->showFailure(view);
-    if (!m_handedOver && view.status == AccountView::Status::authenticated) {
-        m_handedOver = true;
-        AccountScreens::leaveForWorkspaces(this);
-    }
+    AccountScreens::followState(this, m_session->view(), m_button, m_frame, m_handedOver);
 }
 
 void SignupScreen::openPage(const QString& path) {

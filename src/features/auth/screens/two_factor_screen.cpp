@@ -55,10 +55,7 @@ TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
 
 void TwoFactorScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
-        return;
-    m_firstFrameDone = true;
-    QTimer::singleShot(0, this, [this] {
+    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
         AccountScreens::setTitle(m_registry, QStringLiteral("Two Factor"));
         m_digits->boxes().constFirst()->setFocus();
     });
@@ -87,13 +84,7 @@ void TwoFactorScreen::confirm() {
 }
 
 void TwoFactorScreen::follow() {
-    const AccountView view = m_session->view();
-    m_button->setLoading(view.status == AccountView::Status::loading);
-    m_frame->showFailure(view);
-    if (!m_handedOver && view.status == AccountView::Status::authenticated) {
-        m_handedOver = true;
-        AccountScreens::leaveForWorkspaces(this);
-    }
+    AccountScreens::followState(this, m_session->view(), m_button, m_frame, m_handedOver);
 }
 
 void TwoFactorScreen::backToLogin() {

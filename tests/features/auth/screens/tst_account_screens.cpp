@@ -15,6 +15,7 @@
 #include "features/auth/screens/signup_screen.h"
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/icon_rain.h"
 #include "features/auth/widgets/two_factor_digits.h"
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
@@ -23,6 +24,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/api_fixture.h"
+#include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
 #include "support/time_zone.h"
@@ -371,8 +373,16 @@ private Q_SLOTS:
         Flow flow;
         ThemeApplier theme(flow.registry);
         flow.registry.read(currentPaletteIdProvider)->set(palette);
+        // The backdrop's icons are let fall for a while before each picture.
+        FakeClock clock;
         const auto save = [&](const QString& screen) {
-            QTest::qWait(400);
+            QTest::qWait(200);
+            for (int step = 0; step < 4; ++step) {
+                clock.advanceMs(IconRain::kSpawnEveryMs);
+                for (IconRain* rain : flow.navigator->findChildren<IconRain*>())
+                    rain->tick();
+            }
+            QTest::qWait(200);
             flow.navigator->grab().save(
                 QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(screen, palette, language)));
         };
