@@ -29,3 +29,18 @@ public:
     virtual QCoro::Task<QList<ActivityLogEntry>> unsent() = 0;
     virtual QCoro::Task<> markSent(QString id) = 0;
 };
+
+class AppDatabase;
+
+// The store's activity_logs table.
+class DatabaseActivityLogStore final : public ActivityLogStore {
+public:
+    explicit DatabaseActivityLogStore(AppDatabase* db)
+        : _db(db) {}
+    QCoro::Task<> upsert(ActivityLogEntry entry) override;
+    QCoro::Task<QList<ActivityLogEntry>> unsent() override;
+    QCoro::Task<> markSent(QString id) override;
+
+private:
+    AppDatabase* _db;
+};

@@ -36,7 +36,7 @@ QString detailOr(const QJsonObject& o, const QString& fallback, const QString& s
     const QJsonValue v = o.value(QStringLiteral("detail"));
     if (!v.isString())
         return fallback;
-    if (!secret.isEmpty() && v.toString().contains(secret))
+    if (secret.size() >= 4 && v.toString().contains(secret))
         return fallback;
     return v.toString();
 }

@@ -81,7 +81,11 @@ UserActivityLogger::UserActivityLogger(QObject* parent)
     : QObject(parent) {
 }
 
-UserActivityLogger::~UserActivityLogger() = default;
+UserActivityLogger::~UserActivityLogger() {
+    // A logger that goes away (tests make their own) must not stay behind as the error handler.
+    if (_initialised)
+        SpawnErrors::setHandler(nullptr);
+}
 
 void UserActivityLogger::init(std::shared_ptr<ActivityLogStore> store) {
     if (_initialised)

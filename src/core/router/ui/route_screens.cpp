@@ -4,8 +4,10 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
@@ -47,12 +49,15 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     const RouteMatch& match = page.match;
     switch (match.id) {
     case RouteId::Login:
-        // The account screens bring their own title bar; they need the session over the user's state.
-        if (registry.contains(accountSessionProvider))
+        // The account screens bring their own title bar; they follow the user's state, which
+        // start-up creates before the first page.
+        if (registry.contains(authProvider) || registry.contains(accountSessionProvider))
             return new AccountPages(registry);
         break;
     case RouteId::Settings:
         return new SettingScreen(registry);
+    case RouteId::SettingsLanguages:
+        return new LanguagePage(registry);
     default:
         break;
     }

@@ -36,6 +36,6 @@ public:
     virtual ValidatorManager& validatorManager() = 0;
 };
 
-// The session the account screens use. It has no holder of its own: start-up (and tests) put
-// the one over the user's state in place with Registry::override before a screen is built.
+// The session the account screens use: the user's state (authProvider) with the shared
+// validation rules; tests put their own in place with Registry::override.
 extern const Provider<AccountSession> accountSessionProvider;

@@ -1,0 +1,34 @@
+#include "core/managers/app_managers.h"
+
+#include "core/managers/api_manager.h"
+#include "core/managers/font_manager.h"
+#include "core/managers/space_manager.h"
+#include "core/managers/validator_manager.h"
+#include "core/services/device_info.h"
+#include "core/services/device_service.h"
+#include "core/services/key_value_store.h"
+#include "core/utils/spawn.h"
+
+AppManagers::AppManagers(QObject* parent)
+    : AppManagers(nullptr, std::make_shared<SystemDeviceInfo>(), std::make_shared<SettingsKeyValueStore>(),
+                  parent) {
+}
+
+AppManagers::AppManagers(ApiManager* api, std::shared_ptr<DeviceInfoSource> deviceInfo,
+                         std::shared_ptr<KeyValueStore> keyValueStore, QObject* parent)
+    : QObject(parent) {
+    _spaceManager = new SpaceManager(this);
+    spawn(_spaceManager->load(), QStringLiteral("SpaceManager.load"));
+    _fontManager = new FontManager(this);
+    spawn(_fontManager->load(), QStringLiteral("FontManager.load"));
+    _apiManager = api ? api : new ApiManager(this);
+    _apiManager->setParent(this);
+    _validatorManager = std::make_unique<ValidatorManager>();
+    _deviceService =
+        std::make_unique<DeviceService>(std::move(deviceInfo), _apiManager, std::move(keyValueStore));
+}
+
+AppManagers::~AppManagers() = default;
+
+const Provider<AppManagers> appManagersProvider(QStringLiteral("appManagersProvider"),
+                                                [](Registry&) { return new AppManagers; });

@@ -1,0 +1,393 @@
+#include "features/auth/providers/auth_provider.h"
+
+#include "core/database/database_provider.h"
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/persistence/preferences.h"
+#include "core/services/device_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+const QString AuthNotifier::kStoreOwnerKey = QStringLiteral("store_owner_id");
+
+namespace {
+QJsonValue textOrNull(const std::optional<QString>& v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject meta(const QString& k1, const QJsonValue& v1) {
+    QJsonObject o;
+    o.insert(k1, v1);
+    return o;
+}
+
+QJsonObject meta(const QString& k1, const QJsonValue& v1, const QString& k2, const QJsonValue& v2) {
+    QJsonObject o = meta(k1, v1);
+    o.insert(k2, v2);
+    return o;
+}
+
+QJsonObject meta(const QString& k1, const QJsonValue& v1, const QString& k2, const QJsonValue& v2,
+                 const QString& k3, const QJsonValue& v3) {
+    QJsonObject o = meta(k1, v1, k2, v2);
+    o.insert(k3, v3);
+    return o;
+}
+
+std::optional<QString> userIdOf(const ApiResponse& response) {
+    if (response.statusCode != 200)
+        return std::nullopt;
+    const QJsonValue id = QJsonDocument::fromJson(response.body)
+                              .object()
+                              .value(QStringLiteral("user"))
+                              .toObject()
+                              .value(QStringLiteral("id"));
+    if (id.isString())
+        return id.toString();
+    if (id.isDouble())
+        return QString::number(qint64(id.toDouble()));
+    return std::nullopt;
+}
+
+QVariantMap cacheBuster() {
+    QVariantMap q;
+    q.insert(QStringLiteral("_t"), Clock::current().nowMs());
+    return q;
+}
+} // namespace
+
+QString toString(AuthStatus status) {
+    switch (status) {
+    case AuthStatus::initial:
+        return QStringLiteral("AuthStatus.initial");
+    case AuthStatus::loading:
+        return QStringLiteral("AuthStatus.loading");
+    case AuthStatus::authenticated:
+        return QStringLiteral("AuthStatus.authenticated");
+    case AuthStatus::unauthenticated:
+        return QStringLiteral("AuthStatus.unauthenticated");
+    case AuthStatus::error:
+        return QStringLiteral("AuthStatus.error");
+    }
+    return QString();
+}
+
+AuthNotifier::AuthNotifier(ApiManager* api, DeviceService* devices, std::shared_ptr<AccountStore> store,
+                           UserActivityLogger* logger, QObject* parent)
+    : StateHolder<AuthState>(AuthState(), parent)
+    , _api(api)
+    , _devices(devices)
+    , _store(std::move(store))
+    , _logger(logger) {
+}
+
+void AuthNotifier::_publish(const std::function<void(AuthState&)>& change) {
+    AuthState next = state();
+    next.errorMessage.reset();
+    change(next);
+    set(next);
+}
+
+void AuthNotifier::_record(const QString& action, const QJsonObject& metadata) {
+    if (_logger)
+        spawn(_logger->log(action, QStringLiteral("auth"), metadata), QStringLiteral("AuthNotifier.log"));
+}
+
+void AuthNotifier::_publishError(const QString& message) {
+    _publish([&message](AuthState& s) {
+        s.status = AuthStatus::error;
+        s.errorMessage = message;
+    });
+}
+
+void AuthNotifier::_addAccount(const QString& username) {
+    _publish([&username](AuthState& s) {
+        if (!s.accounts.contains(UserAccount{username}))
+            s.accounts.append(UserAccount{username});
+    });
+}
+
+QCoro::Task<> AuthNotifier::_loadOwner() {
+    if (_ownerLoaded)
+        co_return;
+    const std::optional<QString> saved = co_await Preferences::load(kStoreOwnerKey);
+    if (!_ownerLoaded) {
+        _owner = saved && !saved->isEmpty() ? saved : std::nullopt;
+        _ownerLoaded = true;
+    }
+}
+
+void AuthNotifier::_setOwner(std::optional<QString> userId) {
+    _owner = userId;
+    _ownerLoaded = true;
+    spawn(Preferences::save(kStoreOwnerKey, userId.value_or(QString())),
+          QStringLiteral("AuthNotifier.owner"));
+}
+
+QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
+    std::optional<QString> id;
+    try {
+        const ApiResponse response = co_await _api->get(QStringLiteral("auth/verify/"), cacheBuster());
+        id = userIdOf(response);
+    } catch (...) {
+        id.reset();
+    }
+    co_return id;
+}
+
+QCoro::Task<> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
+    co_await _loadOwner();
+    // The same user keeps the work that has not reached the server yet; anyone else (or a user
+    // the server did not name) starts on an empty store.
+    if (!userId || _owner != userId)
+        co_await _store->clearAllData();
+    co_await _store->resetSyncMeta();
+    _setOwner(userId);
+}
+
+QCoro::Task<std::optional<QString>> AuthNotifier::_enterSession() {
+    const std::optional<QString> userId = co_await _readUserId();
+    co_await _prepareStoreFor(userId);
+    co_return userId;
+}
+
+QCoro::Task<> AuthNotifier::_registerDevice() {
+    try {
+        if (_devices)
+            co_await _devices->registerCurrentDevice();
+    } catch (...) {
+    }
+}
+
+void AuthNotifier::_applyStatus(const std::optional<QJsonObject>& status) {
+    if (!status)
+        return;
+    const bool banned = status->value(QStringLiteral("is_banned")) == QJsonValue(true);
+    _publish([&status, banned](AuthState& s) {
+        s.isBanned = banned;
+        s.banReason.reset();
+        s.banUntil.reset();
+        if (!banned)
+            return;
+        const QJsonValue reason = status->value(QStringLiteral("reason"));
+        if (reason.isString())
+            s.banReason = reason.toString();
+        const QDateTime until = QDateTime::fromString(
+            status->value(QStringLiteral("banned_until")).toString(), Qt::ISODateWithMs);
+        if (until.isValid())
+            s.banUntil = until;
+    });
+}
+
+QCoro::Task<> AuthNotifier::_checkSuspension() {
+    std::optional<QJsonObject> status;
+    try {
+        status = co_await _api->userStatus();
+    } catch (...) {
+        status.reset();
+    }
+    _applyStatus(status);
+}
+
+QCoro::Task<> AuthNotifier::_afterSignIn() {
+    co_await _registerDevice();
+    co_await _checkSuspension();
+}
+
+QCoro::Task<> AuthNotifier::init() {
+    co_await _api->ready();
+    if (!_api->hasAccessToken() || !_api->remember()) {
+        set(AuthState());
+        co_return;
+    }
+    const ApiManager::Verification verdict = co_await _api->verifyUserOutcome();
+    if (verdict == ApiManager::Verification::Refused) {
+        _api->_clearTokens();
+        spawn(_store->resetSyncMeta(), QStringLiteral("AuthNotifier.init"));
+        set(AuthState());
+        _record(QStringLiteral("init_failed"),
+                meta(QStringLiteral("reason"), QStringLiteral("token_invalid")));
+        co_return;
+    }
+
+    co_await _loadOwner();
+    std::optional<QString> userId;
+    if (verdict == ApiManager::Verification::Confirmed) {
+        userId = co_await _readUserId();
+        // Tokens of another user than the store's owner never see that user's records.
+        if (userId && _owner && *_owner != *userId)
+            co_await _prepareStoreFor(userId);
+    }
+    // Offline, the saved sign-in stays and the remembered owner signs the new records.
+    if (!userId)
+        userId = _owner;
+    const std::optional<QString> username = _api->username().value_or(QStringLiteral("User"));
+    const std::optional<QString> email = _api->email();
+    _publish([&](AuthState& s) {
+        s = AuthState();
+        s.status = AuthStatus::authenticated;
+        s.username = username;
+        s.email = email;
+        s.userId = userId;
+    });
+    if (_logger)
+        _logger->setCurrentUser(userId);
+    if (userId && userId != _owner)
+        _setOwner(userId);
+    co_await _afterSignIn();
+}
+
+QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool remember) {
+    _api->setRemember(remember);
+    _publish([](AuthState& s) { s.status = AuthStatus::loading; });
+    const AuthResult result = co_await _api->login(identifier, password);
+
+    if (!result.success) {
+        const QString message = result.message;
+        _publishError(message);
+        _record(QStringLiteral("login_failed"),
+                meta(QStringLiteral("identifier"), identifier, QStringLiteral("reason"), message));
+        co_return;
+    }
+    const QPair<QString, std::optional<QString>> shown = splitIdentifier(identifier);
+    if (result.requires2fa) {
+        _pendingUsername = shown.first;
+        _pendingEmail = shown.second;
+        const std::optional<QString> nonce = result.nonce;
+        _publish([&nonce](AuthState& s) {
+            s.status = AuthStatus::initial;
+            s.nonce = nonce;
+        });
+        _record(QStringLiteral("login_2fa_required"), meta(QStringLiteral("identifier"), identifier));
+        co_return;
+    }
+
+    _addAccount(shown.first);
+    const std::optional<QString> userId = co_await _enterSession();
+    _publish([&shown, &userId](AuthState& s) {
+        s.status = AuthStatus::authenticated;
+        s.nonce.reset();
+        s.username = shown.first;
+        s.email = shown.second;
+        s.userId = userId;
+    });
+    if (_logger)
+        _logger->setCurrentUser(userId);
+    _record(QStringLiteral("login_success"),
+            meta(QStringLiteral("username"), shown.first, QStringLiteral("rememberMe"), remember));
+    co_await _afterSignIn();
+}
+
+QCoro::Task<> AuthNotifier::verify2FA(QString code) {
+    if (!state().nonce)
+        co_return;
+    const QString nonce = *state().nonce;
+    _publish([](AuthState& s) { s.status = AuthStatus::loading; });
+    const AuthResult result = co_await _api->verify2fa(nonce, code);
+    if (!result.success) {
+        const QString message = result.message;
+        _publishError(message);
+        _record(QStringLiteral("2fa_verify_failed"), meta(QStringLiteral("reason"), message));
+        co_return;
+    }
+    const std::optional<QString> userId = co_await _enterSession();
+    const std::optional<QString> username = _pendingUsername;
+    const std::optional<QString> email = _pendingEmail;
+    _publish([&](AuthState& s) {
+        s.status = AuthStatus::authenticated;
+        s.nonce.reset();
+        s.userId = userId;
+        // The identity of the first step, not whoever was shown before.
+        if (username) {
+            s.username = username;
+            s.email = email;
+        }
+    });
+    if (_logger)
+        _logger->setCurrentUser(userId);
+    _record(QStringLiteral("2fa_verify_success"), meta(QStringLiteral("userId"), textOrNull(userId)));
+    co_await _afterSignIn();
+}
+
+QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString password) {
+    _publish([](AuthState& s) { s.status = AuthStatus::loading; });
+    const AuthResult result = co_await _api->signup(email, username, password);
+    if (!result.success) {
+        const QString message = result.message;
+        _publishError(message);
+        _record(QStringLiteral("signup_failed"),
+                meta(QStringLiteral("email"), email, QStringLiteral("username"), username,
+                     QStringLiteral("reason"), message));
+        co_return;
+    }
+    _addAccount(username);
+    const std::optional<QString> userId = co_await _enterSession();
+    _publish([&](AuthState& s) {
+        s.status = AuthStatus::authenticated;
+        s.username = username;
+        s.email = email;
+        s.userId = userId;
+    });
+    if (_logger)
+        _logger->setCurrentUser(userId);
+    _record(QStringLiteral("signup_success"),
+            meta(QStringLiteral("username"), username, QStringLiteral("email"), email));
+    co_await _afterSignIn();
+}
+
+QCoro::Task<> AuthNotifier::forgotPassword(QString email) {
+    _publish([](AuthState& s) { s.status = AuthStatus::loading; });
+    const AuthResult result = co_await _api->forgotPassword(email);
+    if (result.success) {
+        _publish([](AuthState& s) { s.status = AuthStatus::initial; });
+        _record(QStringLiteral("forgot_password_success"), meta(QStringLiteral("email"), email));
+        co_return;
+    }
+    const QString message = result.message;
+    _publishError(message);
+    _record(QStringLiteral("forgot_password_failed"),
+            meta(QStringLiteral("email"), email, QStringLiteral("reason"), message));
+}
+
+QCoro::Task<> AuthNotifier::logout() {
+    const std::optional<QString> name = state().username;
+    // Recorded while the leaving user still owns the events.
+    _record(QStringLiteral("logout"), meta(QStringLiteral("username"), textOrNull(name)));
+    _api->_clearTokens();
+    if (_logger)
+        _logger->setCurrentUser(std::nullopt);
+    _setOwner(std::nullopt);
+    std::shared_ptr<AccountStore> store = _store;
+    auto clear = [](std::shared_ptr<AccountStore> s) -> QCoro::Task<> {
+        co_await s->resetSyncMeta();
+        co_await s->clearAllData();
+    };
+    spawn(clear(store), QStringLiteral("AuthNotifier.logout"));
+    set(AuthState());
+    co_return;
+}
+
+void AuthNotifier::reset() {
+    set(AuthState());
+    _record(QStringLiteral("reset"));
+}
+
+QCoro::Task<bool> AuthNotifier::hasUnsyncedChanges() {
+    co_return co_await _store->hasUnsyncedChanges();
+}
+
+const Provider<AuthNotifier> authProvider(QStringLiteral("authProvider"), [](Registry& registry) {
+    AppManagers* managers = registry.read(appManagersProvider);
+    AppDatabase* db = registry.read(databaseProvider);
+    auto* notifier =
+        new AuthNotifier(managers->apiManager(), managers->deviceService(),
+                         std::make_shared<DatabaseAccountStore>(db), &UserActivityLogger::instance());
+    // The restore starts once the current synchronous work is done.
+    QTimer::singleShot(0, notifier,
+                       [notifier] { spawn(notifier->init(), QStringLiteral("AuthNotifier.init")); });
+    return notifier;
+});

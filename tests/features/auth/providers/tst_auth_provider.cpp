@@ -1,0 +1,388 @@
+#include "core/managers/user_activity_logger.h"
+#include "core/services/device_service.h"
+#include "features/auth/providers/auth_provider.h"
+#include "support/api_fixture.h"
+#include "support/fake_device.h"
+#include "support/memory_activity_log_store.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+using TestSupport::run;
+
+namespace {
+class MemoryAccountStore final : public AccountStore {
+public:
+    QCoro::Task<> clearAllData() override {
+        ++clears;
+        unsynced = false;
+        co_return;
+    }
+    QCoro::Task<> resetSyncMeta() override {
+        ++cursorResets;
+        co_return;
+    }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return unsynced; }
+
+    int clears = 0;
+    int cursorResets = 0;
+    bool unsynced = false;
+};
+
+// The holder over the fake server, an in-memory store and log; restart() builds a new client
+// and holder over the same home, as after closing and opening the application.
+struct AuthFixture : ApiFixture {
+    AuthFixture() {
+        logger.init(logStore);
+        logger.setApi(api.get());
+        build();
+        server.addUser(QStringLiteral("bob"), QStringLiteral("bob@example.test"),
+                       QStringLiteral("bob-Pa55!"));
+    }
+    void build() {
+        devices = std::make_unique<DeviceService>(info, api.get(), kv, QStringLiteral("1.0.0"));
+        auth = std::make_unique<AuthNotifier>(api.get(), devices.get(), store, &logger);
+    }
+    void restart() {
+        auth.reset();
+        devices.reset();
+        api = makeApi();
+        logger.setApi(api.get());
+        build();
+        run(auth->init());
+    }
+    const AuthState& state() const { return auth->state(); }
+    // Every event recorded so far, written or still buffered.
+    QList<ActivityLogEntry> events() {
+        run(logger.flushNow());
+        return logStore->all();
+    }
+    QStringList actions() {
+        QStringList out;
+        for (const ActivityLogEntry& e : events())
+            out << e.action;
+        return out;
+    }
+    QJsonObject metadataOf(const QString& action) {
+        for (const ActivityLogEntry& e : events()) {
+            if (e.action == action)
+                return QJsonDocument::fromJson(e.metadata->toUtf8()).object();
+        }
+        return QJsonObject();
+    }
+
+    std::shared_ptr<FixedDeviceInfo> info = std::make_shared<FixedDeviceInfo>();
+    std::shared_ptr<MemoryKeyValueStore> kv = std::make_shared<MemoryKeyValueStore>();
+    std::shared_ptr<MemoryAccountStore> store = std::make_shared<MemoryAccountStore>();
+    std::shared_ptr<MemoryActivityLogStore> logStore = std::make_shared<MemoryActivityLogStore>();
+    UserActivityLogger logger;
+    std::unique_ptr<DeviceService> devices;
+    std::unique_ptr<AuthNotifier> auth;
+};
+
+// Every message the application logs while the handler is installed.
+QStringList g_logLines;
+void captureMessages(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_logLines << text;
+}
+} // namespace
+
+class AuthProviderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void statusTexts() {
+        QCOMPARE(toString(AuthStatus::authenticated), QStringLiteral("AuthStatus.authenticated"));
+        QCOMPARE(toString(AuthStatus::initial), QStringLiteral("AuthStatus.initial"));
+    }
+
+    void signInWithIdentifier_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("user name") << "alice"
+                                   << "alice" << QString();
+        QTest::newRow("e-mail") << "alice@example.test"
+                                << "alice"
+                                << "alice@example.test";
+    }
+    void signInWithIdentifier() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, username);
+        QFETCH(QString, email);
+        AuthFixture f;
+        QSignalSpy spy(f.auth.get(), &HolderBase::changed);
+        run(f.auth->login(identifier, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QCOMPARE(f.state().username, std::optional<QString>(username));
+        QCOMPARE(f.state().email, email.isEmpty() ? std::nullopt : std::optional<QString>(email));
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(f.state().accounts, QList<UserAccount>{UserAccount{username}});
+        QVERIFY(!f.state().nonce && !f.state().errorMessage && !f.state().isBanned);
+        QCOMPARE(f.store->clears, 1);
+        QCOMPARE(f.store->cursorResets, 1);
+        QVERIFY(spy.count() >= 2); // loading, then the rest
+        QCOMPARE(f.server.count(QStringLiteral("POST"), QStringLiteral("devices/")), 1);
+        QCOMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("auth/status/")), 1);
+        QCOMPARE(f.metadataOf(QStringLiteral("login_success")).value(QStringLiteral("rememberMe")),
+                 QJsonValue(true));
+        QCOMPARE(f.logger.currentUser(), std::optional<QString>(QStringLiteral("1")));
+
+        // After a restart the same name is shown.
+        f.restart();
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QCOMPARE(f.state().username, std::optional<QString>(username));
+        QCOMPARE(f.state().email, email.isEmpty() ? std::nullopt : std::optional<QString>(email));
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(f.state().accounts, QList<UserAccount>());
+        QCOMPARE(f.store->clears, 1);
+    }
+
+    void failedSignIn() {
+        AuthFixture f;
+        run(f.auth->login(QStringLiteral("alice"), QStringLiteral("wrong"), true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QCOMPARE(f.state().errorMessage, std::optional<QString>(QStringLiteral(
+                                             "No active account found with the given credentials")));
+        QCOMPARE(f.metadataOf(QStringLiteral("login_failed")).value(QStringLiteral("identifier")).toString(),
+                 QStringLiteral("alice"));
+        QCOMPARE(f.store->clears, 0);
+
+        f.server.closeConnection(QStringLiteral("POST"), QStringLiteral("auth/login/"));
+        run(f.auth->login(QStringLiteral("alice"), ApiFixture::kPassword, true));
+        QCOMPARE(f.state().errorMessage, std::optional<QString>(QStringLiteral("Cannot connect to server.")));
+    }
+
+    void storeIsKeptForTheSameUserOnly() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(f.store->clears, 1);
+        f.store->unsynced = true;
+        // The saved sign-in is refused at the next start, the user signs in again.
+        f.server.expireAccessTokens();
+        f.server.revokeRefreshTokens();
+        f.restart();
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::initial));
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(f.store->clears, 1);
+        QVERIFY(f.store->unsynced);
+        QCOMPARE(f.store->cursorResets, 3);
+        // Someone else empties it.
+        run(f.auth->login(QStringLiteral("bob"), QStringLiteral("bob-Pa55!"), true));
+        QCOMPARE(f.store->clears, 2);
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(f.state().accounts.size(), 2);
+        run(f.auth->login(QStringLiteral("bob"), QStringLiteral("bob-Pa55!"), true));
+        QCOMPARE(f.state().accounts.size(), 2);
+    }
+
+    void twoFactorSignIn() {
+        AuthFixture f;
+        f.server.user(ApiFixture::kUser)->twoFactor = true;
+        run(f.auth->verify2FA(QStringLiteral("123456")));
+        QCOMPARE(f.server.requests().size(), 0);
+
+        run(f.auth->login(ApiFixture::kEmail, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::initial));
+        QVERIFY(f.state().nonce);
+        QVERIFY(!f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QVERIFY(f.actions().contains(QStringLiteral("login_2fa_required")));
+
+        run(f.auth->verify2FA(QStringLiteral("000000")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QCOMPARE(f.state().errorMessage, std::optional<QString>(QStringLiteral("Invalid or expired code.")));
+        QVERIFY(f.state().nonce);
+        QVERIFY(f.actions().contains(QStringLiteral("2fa_verify_failed")));
+
+        run(f.auth->verify2FA(QStringLiteral("123456")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QVERIFY(!f.state().nonce);
+        QCOMPARE(f.state().username, std::optional<QString>(QStringLiteral("alice")));
+        QCOMPARE(f.state().email, std::optional<QString>(ApiFixture::kEmail));
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("1")));
+        QCOMPARE(
+            f.metadataOf(QStringLiteral("2fa_verify_success")).value(QStringLiteral("userId")).toString(),
+            QStringLiteral("1"));
+        f.restart();
+        QCOMPARE(f.state().username, std::optional<QString>(QStringLiteral("alice")));
+    }
+
+    void suspension_data() {
+        QTest::addColumn<QString>("until");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("date") << "2030-01-01T00:00:00Z" << true;
+        QTest::newRow("not a date") << "soon" << false;
+    }
+    void suspension() {
+        QFETCH(QString, until);
+        QFETCH(bool, readable);
+        AuthFixture f;
+        FakeServer::User* u = f.server.user(ApiFixture::kUser);
+        u->banned = true;
+        u->banReason = QStringLiteral("spam");
+        u->bannedUntil = until;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QVERIFY(f.state().isBanned);
+        QCOMPARE(f.state().banReason, std::optional<QString>(QStringLiteral("spam")));
+        QCOMPARE(f.state().banUntil.has_value(), readable);
+        if (readable)
+            QCOMPARE(*f.state().banUntil, QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
+        // Lifted by the next start.
+        u->banned = false;
+        f.restart();
+        QVERIFY(!f.state().isBanned);
+        QVERIFY(!f.state().banReason && !f.state().banUntil);
+    }
+
+    void restoreWithoutRememberSendsNothing() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, false));
+        f.server.clearLog();
+        f.restart();
+        QCOMPARE(f.state(), AuthState());
+        QCOMPARE(f.server.requests().size(), 0);
+    }
+
+    void refusedRestoreDropsTheSignIn() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        f.server.expireAccessTokens();
+        f.server.revokeRefreshTokens();
+        const int clears = f.store->clears;
+        f.restart();
+        QCOMPARE(f.state(), AuthState());
+        QVERIFY(!f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QTRY_COMPARE(f.store->cursorResets, 2);
+        QCOMPARE(f.store->clears, clears);
+        QCOMPARE(f.metadataOf(QStringLiteral("init_failed")).value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("token_invalid"));
+    }
+
+    void offlineRestoreKeepsTheSignIn() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kEmail, ApiFixture::kPassword, true));
+        f.server.closeConnection(QStringLiteral("*"), QStringLiteral("auth/verify/"));
+        f.server.closeConnection(QStringLiteral("*"), QStringLiteral("devices/"));
+        f.server.closeConnection(QStringLiteral("*"), QStringLiteral("auth/status/"));
+        f.restart();
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QCOMPARE(f.state().username, std::optional<QString>(QStringLiteral("alice")));
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("1")));
+        QVERIFY(f.api->hasAccessToken());
+        QVERIFY(QFile::exists(f.tokenFile()));
+        QVERIFY(!f.actions().contains(QStringLiteral("init_failed")));
+    }
+
+    void signUp() {
+        AuthFixture f;
+        run(f.auth->signup(QStringLiteral("carol@example.test"), QStringLiteral("carol"),
+                           QStringLiteral("carol-Pa55!")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QCOMPARE(f.state().username, std::optional<QString>(QStringLiteral("carol")));
+        QCOMPARE(f.state().email, std::optional<QString>(QStringLiteral("carol@example.test")));
+        QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(f.state().accounts, QList<UserAccount>{UserAccount{QStringLiteral("carol")}});
+        // Not remembered: nothing on disk, nothing restored.
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QVERIFY(f.actions().contains(QStringLiteral("signup_success")));
+
+        run(f.auth->signup(QStringLiteral("carol@example.test"), QStringLiteral("carol"),
+                           QStringLiteral("x")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QVERIFY(f.state().errorMessage->contains(QStringLiteral("already exists")));
+        QCOMPARE(f.metadataOf(QStringLiteral("signup_failed")).value(QStringLiteral("username")).toString(),
+                 QStringLiteral("carol"));
+    }
+
+    void passwordReset() {
+        AuthFixture f;
+        run(f.auth->forgotPassword(QStringLiteral("alice@example.test")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::initial));
+        QVERIFY(!f.state().errorMessage);
+        f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/password/reset/"), 500, QByteArray("x"));
+        run(f.auth->forgotPassword(QStringLiteral("alice@example.test")));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QCOMPARE(f.state().errorMessage,
+                 std::optional<QString>(QStringLiteral("Unable to process request.")));
+        QVERIFY(f.actions().contains(QStringLiteral("forgot_password_success")));
+        QVERIFY(f.actions().contains(QStringLiteral("forgot_password_failed")));
+    }
+
+    void signOut() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        f.store->unsynced = true;
+        QVERIFY(run(f.auth->hasUnsyncedChanges()));
+        auto pending = f.auth->logout();
+        // At once: start state, no tokens, no token file.
+        QCOMPARE(f.state(), AuthState());
+        QVERIFY(!f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        run(std::move(pending));
+        QTRY_COMPARE(f.store->clears, 2);
+        QCOMPARE(f.metadataOf(QStringLiteral("logout")).value(QStringLiteral("username")).toString(),
+                 QStringLiteral("alice"));
+        QVERIFY(!f.logger.currentUser());
+        // The next user starts on an empty store.
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(f.store->clears, 3);
+
+        f.auth->reset();
+        QCOMPARE(f.state(), AuthState());
+        QVERIFY(f.actions().contains(QStringLiteral("reset")));
+    }
+
+    void secretsNeverLeak() {
+        g_logLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        QStringList texts;
+        QList<ActivityLogEntry> events;
+        QStringList secrets{ApiFixture::kPassword, QStringLiteral("bob-Pa55!"), QStringLiteral("123456")};
+        {
+            AuthFixture f;
+            f.server.user(QStringLiteral("bob"))->twoFactor = true;
+            auto note = [&f, &texts] {
+                if (f.state().errorMessage)
+                    texts << *f.state().errorMessage;
+            };
+            run(f.auth->login(ApiFixture::kUser, QStringLiteral("wrong-") + ApiFixture::kPassword, true));
+            note();
+            run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+            f.server.expireAccessTokens();
+            run(f.auth->logout());
+            run(f.auth->login(QStringLiteral("bob"), QStringLiteral("bob-Pa55!"), true));
+            run(f.auth->verify2FA(QStringLiteral("654321")));
+            note();
+            run(f.auth->verify2FA(QStringLiteral("123456")));
+            f.server.expireAccessTokens();
+            run(f.api->getDevices()); // refreshes
+            f.server.closeConnection(QStringLiteral("POST"), QStringLiteral("auth/signup/"));
+            run(f.auth->signup(QStringLiteral("d@example.test"), QStringLiteral("dave"),
+                               QStringLiteral("dave-Pa55!")));
+            note();
+            secrets << QStringLiteral("dave-Pa55!");
+            f.restart();
+            events = f.events();
+            secrets << f.server.issuedAccessTokens() << f.server.issuedRefreshTokens();
+            texts << f.tokenFileText();
+            QVERIFY(f.server.issuedRefreshTokens().size() >= 2);
+        }
+        qInstallMessageHandler(previous);
+
+        for (const ActivityLogEntry& e : events)
+            texts << e.feature << e.action << e.screen.value_or(QString()) << e.metadata.value_or(QString());
+        texts << g_logLines;
+        QVERIFY(events.size() >= 7);
+        for (const QString& secret : secrets) {
+            for (const QString& text : texts)
+                QVERIFY2(!text.contains(secret), qPrintable(QStringLiteral("secret found in: ") + text));
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(AuthProviderTest)
+#include "tst_auth_provider.moc"
