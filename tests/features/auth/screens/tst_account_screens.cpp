@@ -1,3 +1,4 @@
+#include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
@@ -7,7 +8,9 @@
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
+#include "core/services/device_service.h"
 #include "core/widgets/theme_applier.h"
+#include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/auth/screens/forgot_password_screen.h"
@@ -15,6 +18,7 @@
 #include "features/auth/screens/signup_screen.h"
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/auth_account_session.h"
 #include "features/auth/widgets/icon_rain.h"
 #include "features/auth/widgets/two_factor_digits.h"
 #include "i18n/locale_settings.h"
@@ -25,7 +29,9 @@
 #include "shared/widgets/themed_text_field.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
+#include "support/fake_device.h"
 #include "support/fake_platform.h"
+#include "support/memory_activity_log_store.h"
 #include "support/test_main.h"
 #include "support/time_zone.h"
 #include "support/ui/api_account_session.h"
@@ -34,18 +40,51 @@
 #include <QLineEdit>
 
 namespace {
+class MemoryAccountStore final : public AccountStore {
+public:
+    QCoro::Task<> clearAllData() override { co_return; }
+    QCoro::Task<> resetSyncMeta() override { co_return; }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
+};
+
+// The signed-in user's state itself over the fake server, an in-memory store and log.
+struct UserState {
+    explicit UserState(ApiManager* api) {
+        logger.init(logStore);
+        logger.setApi(api);
+        devices =
+            std::make_unique<DeviceService>(std::make_shared<FixedDeviceInfo>(), api,
+                                            std::make_shared<MemoryKeyValueStore>(), QStringLiteral("1.0.0"));
+        auth = std::make_unique<AuthNotifier>(api, devices.get(), std::make_shared<MemoryAccountStore>(),
+                                              &logger);
+    }
+    std::shared_ptr<MemoryActivityLogStore> logStore = std::make_shared<MemoryActivityLogStore>();
+    UserActivityLogger logger;
+    std::unique_ptr<DeviceService> devices;
+    std::unique_ptr<AuthNotifier> auth;
+    ValidatorManager validators;
+};
+
 // The sign-in route over the fake server: a session on the fixture's client, the router and the
 // navigator the application builds, and the account pages it shows for "/login".
 struct Flow {
-    Flow() {
-        session = new ApiAccountSession(*fx.api);
-        registry.override(accountSessionProvider, static_cast<AccountSession*>(session));
+    // Over the test session, or with `real` over the signed-in user's state.
+    explicit Flow(bool real = false) {
+        if (real) {
+            user = std::make_unique<UserState>(fx.api.get());
+            registry.override(accountSessionProvider, static_cast<AccountSession*>(new AuthAccountSession(
+                                                          user->auth.get(), &user->validators)));
+        } else {
+            session = new ApiAccountSession(*fx.api);
+            registry.override(accountSessionProvider, static_cast<AccountSession*>(session));
+        }
         urls = new FakeUrlOpener;
         registry.override(urlOpenerProvider, static_cast<UrlOpener*>(urls));
         clipboard = new FakeClipboard;
         registry.override(clipboardProvider, static_cast<Clipboard*>(clipboard));
+        AccountSession* watched = registry.read(accountSessionProvider);
         routers = std::make_unique<RouterNotifier>(
-            session, [this] { return session->view().status == AccountView::Status::authenticated; });
+            watched, [watched] { return watched->view().status == AccountView::Status::authenticated; });
         navigator = std::make_unique<RootNavigator>(
             routers.get(), RootNavigator::Builders{
                                [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
@@ -71,8 +110,9 @@ struct Flow {
     }
 
     ApiFixture fx;
+    std::unique_ptr<UserState> user;
     Registry registry;
-    ApiAccountSession* session;
+    ApiAccountSession* session = nullptr;
     FakeUrlOpener* urls;
     FakeClipboard* clipboard;
     std::unique_ptr<RouterNotifier> routers;
@@ -200,6 +240,25 @@ private Q_SLOTS:
         QCOMPARE(step->digits()->code(), QStringLiteral("123456"));
         QCOMPARE(flow.session->calls.last(), QStringLiteral("verify2FA(123456)"));
         QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+    }
+
+    void theUsersStateCarriesASecondFactorSignInToWorkspaces() {
+        Flow flow(true);
+        flow.fx.server.user(ApiFixture::kUser)->twoFactor = true;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), ApiFixture::kUser);
+        type(login->passwordField(), QStringLiteral("wrong"));
+        login->submit();
+        QTRY_VERIFY(failureShows(login->frame(),
+                                 QStringLiteral("No active account found with the given credentials")));
+        type(login->passwordField(), ApiFixture::kPassword);
+        login->submit();
+        QTRY_VERIFY(flow.top<TwoFactorScreen>());
+        for (int i = 0; i < TwoFactorDigits::kLength; ++i)
+            flow.top<TwoFactorScreen>()->digits()->boxes().at(i)->setText(QString(QChar(u'1' + i)));
+        QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+        QVERIFY(flow.user->auth->state().status == AuthStatus::authenticated);
     }
 
     void confirmSendsTheJoinedCodeAndBackResets() {
