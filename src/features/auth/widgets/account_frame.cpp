@@ -61,7 +61,8 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     // The backdrop shows through the scroll view.
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QWidget#accountCentre { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* centre = new QWidget(m_scroll);
     centre->setObjectName(QStringLiteral("accountCentre"));

@@ -429,11 +429,11 @@ private Q_SLOTS:
         const AppLocale locale = language == QStringLiteral("ar") ? AppLocale::ar : AppLocale::en;
         TestSupport::run(LocaleSettings::instance().setLocale(locale));
         QtStandardTexts::apply(locale);
+        // The backdrop's icons are let fall for a while before each picture.
+        FakeClock clock(Clock::current().nowMs());
         Flow flow;
         ThemeApplier theme(flow.registry);
         flow.registry.read(currentPaletteIdProvider)->set(palette);
-        // The backdrop's icons are let fall for a while before each picture.
-        FakeClock clock;
         const auto save = [&](const QString& screen) {
             QTest::qWait(200);
             for (int step = 0; step < 4; ++step) {
