@@ -4,6 +4,7 @@
 #include "core/utils/spawn.h"
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/screens/ban_screen.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/placeholder_screen.h"
@@ -75,10 +76,7 @@ QWidget* AppShellEnvironment::createTitleBar(bool isDesktop, const QColor& backg
 
 QWidget* AppShellEnvironment::createBanScreen(const std::optional<QString>& reason,
                                               const std::optional<QDateTime>& until) {
-    QString detail = reason.value_or(QString());
-    if (until)
-        detail += QLatin1Char('\n') + QLocale().toString(until->toLocalTime(), QLocale::ShortFormat);
-    return new PlaceholderScreen(QStringLiteral("BanScreen"), detail.trimmed());
+    return new BanScreen(m_registry, reason, until);
 }
 
 QWidget* AppShellEnvironment::createIcon(const QString& asset, const QHash<QString, QString>& colors,

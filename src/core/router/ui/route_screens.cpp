@@ -6,6 +6,9 @@
 #include "core/router/ui/router_error_page.h"
 #include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/screens/account_pages.h"
+#include "features/auth/widgets/account_session.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
@@ -50,6 +53,12 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return underTitleBar(new RouterErrorPage(page.error), registry);
     const RouteMatch& match = page.match;
     switch (match.id) {
+    case RouteId::Login:
+        // The account screens bring their own title bar; they follow the user's state, which
+        // start-up creates before the first page.
+        if (registry.contains(authProvider) || registry.contains(accountSessionProvider))
+            return new AccountPages(registry);
+        break;
     case RouteId::Settings:
         return new SettingScreen(registry);
     case RouteId::SettingsTheme:

@@ -1,0 +1,57 @@
+#include "features/auth/widgets/auth_account_session.h"
+
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+AuthAccountSession::AuthAccountSession(AuthNotifier* auth, ValidatorManager* validators, QObject* parent)
+    : AccountSession(parent)
+    , m_auth(auth)
+    , m_validators(validators) {
+    connect(auth, &HolderBase::changed, this, &HolderBase::changed);
+}
+
+AccountView AuthAccountSession::view() const {
+    const AuthState& state = m_auth->state();
+    AccountView view;
+    switch (state.status) {
+    case AuthStatus::initial:
+        view.status = AccountView::Status::initial;
+        break;
+    case AuthStatus::loading:
+        view.status = AccountView::Status::loading;
+        break;
+    case AuthStatus::authenticated:
+        view.status = AccountView::Status::authenticated;
+        break;
+    case AuthStatus::unauthenticated:
+        view.status = AccountView::Status::unauthenticated;
+        break;
+    case AuthStatus::error:
+        view.status = AccountView::Status::error;
+        break;
+    }
+    view.errorMessage = state.errorMessage;
+    view.nonce = state.nonce;
+    return view;
+}
+
+// The screens never wait for an account request: they follow the state it publishes.
+void AuthAccountSession::login(const QString& identifier, const QString& password, bool remember) {
+    spawn(m_auth->login(identifier, password, remember), QStringLiteral("login"));
+}
+
+void AuthAccountSession::verify2FA(const QString& code) {
+    spawn(m_auth->verify2FA(code), QStringLiteral("verify2FA"));
+}
+
+void AuthAccountSession::signup(const QString& email, const QString& username, const QString& password) {
+    spawn(m_auth->signup(email, username, password), QStringLiteral("signup"));
+}
+
+void AuthAccountSession::forgotPassword(const QString& email) {
+    spawn(m_auth->forgotPassword(email), QStringLiteral("forgotPassword"));
+}
+
+void AuthAccountSession::reset() {
+    m_auth->reset();
+}

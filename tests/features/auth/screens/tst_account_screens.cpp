@@ -1,0 +1,504 @@
+#include "core/managers/user_activity_logger.h"
+#include "core/managers/validator_manager.h"
+#include "core/platform/clipboard.h"
+#include "core/platform/url_opener.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/router/ui/route_screens.h"
+#include "core/services/device_service.h"
+#include "core/widgets/theme_applier.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/auth/screens/account_pages.h"
+#include "features/auth/screens/ban_screen.h"
+#include "features/auth/screens/forgot_password_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/signup_screen.h"
+#include "features/auth/screens/two_factor_screen.h"
+#include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/auth_account_session.h"
+#include "features/auth/widgets/icon_rain.h"
+#include "features/auth/widgets/two_factor_digits.h"
+#include "i18n/locale_settings.h"
+#include "i18n/qt_standard_texts.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
+#include "support/api_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_device.h"
+#include "support/fake_platform.h"
+#include "support/memory_activity_log_store.h"
+#include "support/test_main.h"
+#include "support/time_zone.h"
+#include "support/ui/api_account_session.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+class MemoryAccountStore final : public AccountStore {
+public:
+    QCoro::Task<> clearAllData() override { co_return; }
+    QCoro::Task<> resetSyncMeta() override { co_return; }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
+};
+
+// The signed-in user's state itself over the fake server, an in-memory store and log.
+struct UserState {
+    explicit UserState(ApiManager* api) {
+        logger.init(logStore);
+        logger.setApi(api);
+        devices =
+            std::make_unique<DeviceService>(std::make_shared<FixedDeviceInfo>(), api,
+                                            std::make_shared<MemoryKeyValueStore>(), QStringLiteral("1.0.0"));
+        auth = std::make_unique<AuthNotifier>(api, devices.get(), std::make_shared<MemoryAccountStore>(),
+                                              &logger);
+    }
+    std::shared_ptr<MemoryActivityLogStore> logStore = std::make_shared<MemoryActivityLogStore>();
+    UserActivityLogger logger;
+    std::unique_ptr<DeviceService> devices;
+    std::unique_ptr<AuthNotifier> auth;
+    ValidatorManager validators;
+};
+
+// The sign-in route over the fake server: a session on the fixture's client, the router and the
+// navigator the application builds, and the account pages it shows for "/login".
+struct Flow {
+    // Over the test session, or with `real` over the signed-in user's state.
+    explicit Flow(bool real = false) {
+        if (real) {
+            user = std::make_unique<UserState>(fx.api.get());
+            registry.override(accountSessionProvider, static_cast<AccountSession*>(new AuthAccountSession(
+                                                          user->auth.get(), &user->validators)));
+        } else {
+            session = new ApiAccountSession(*fx.api);
+            registry.override(accountSessionProvider, static_cast<AccountSession*>(session));
+        }
+        urls = new FakeUrlOpener;
+        registry.override(urlOpenerProvider, static_cast<UrlOpener*>(urls));
+        clipboard = new FakeClipboard;
+        registry.override(clipboardProvider, static_cast<Clipboard*>(clipboard));
+        AccountSession* watched = registry.read(accountSessionProvider);
+        routers = std::make_unique<RouterNotifier>(
+            watched, [watched] { return watched->view().status == AccountView::Status::authenticated; });
+        navigator = std::make_unique<RootNavigator>(
+            routers.get(), RootNavigator::Builders{
+                               [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
+                               [](AppRouter*, QWidget* child) { return child; }});
+        navigator->resize(900, 760);
+        navigator->show();
+        QApplication::setActiveWindow(navigator.get());
+        if (!QTest::qWaitForWindowActive(navigator.get()))
+            qWarning("navigator window not active");
+    }
+
+    AccountPages* pages() const { return qobject_cast<AccountPages*>(navigator->currentPage()); }
+    template <typename Screen> Screen* top() const {
+        return pages() ? qobject_cast<Screen*>(pages()->current()) : nullptr;
+    }
+    QString snack() const {
+        SnackBar* bar = SnackBar::current(navigator.get());
+        return bar ? bar->text() : QString();
+    }
+    QColor snackColor() const {
+        SnackBar* bar = SnackBar::current(navigator.get());
+        return bar ? bar->color() : QColor();
+    }
+
+    ApiFixture fx;
+    std::unique_ptr<UserState> user;
+    Registry registry;
+    ApiAccountSession* session = nullptr;
+    FakeUrlOpener* urls;
+    FakeClipboard* clipboard;
+    std::unique_ptr<RouterNotifier> routers;
+    std::unique_ptr<RootNavigator> navigator;
+};
+
+void type(ThemedTextField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+bool failureShows(AccountFrame* frame, const QString& text) {
+    return frame->failureLine() && frame->failureLine()->isVisible() && frame->failureLine()->text() == text;
+}
+} // namespace
+
+class AccountScreensTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        new TranslationProvider(this);
+        TestSupport::run(ValidatorManager::loadSchema());
+    }
+    void cleanup() {
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QtStandardTexts::apply(AppLocale::en);
+    }
+
+    void signInRulesReportThroughTheSink_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty identifier") << ""
+                                          << ""
+                                          << "Please enter your email or username.";
+        QTest::newRow("two letters") << "ab"
+                                     << "x"
+                                     << "Enter a valid email or username (3–30 chars, letters/numbers/_).";
+        QTest::newRow("no password") << "alice"
+                                     << ""
+                                     << "This field is required.";
+    }
+    void signInRulesReportThroughTheSink() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Login"));
+        type(login->identifierField(), identifier);
+        type(login->passwordField(), password);
+        login->loginButton()->click();
+        QCOMPARE(flow.snack(), message);
+        QCOMPARE(flow.snackColor(), kSinkErrorColor);
+        QVERIFY(flow.session->calls.isEmpty());
+        QCOMPARE(flow.fx.server.count(QStringLiteral("POST"), QStringLiteral("auth/login/")), 0);
+    }
+
+    void wrongPasswordShowsTheServersMessageAndEnterSubmits() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), QStringLiteral("  alice "));
+        type(login->passwordField(), QStringLiteral("wrong "));
+        login->rememberMe()->click();
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(flow.session->calls, QStringList{QStringLiteral("login(alice,wrong ,true)")});
+        QTRY_VERIFY(
+            failureShows(login->frame(), flow.session->view().errorMessage.value_or(QStringLiteral("?"))));
+        QCOMPARE(login->frame()->failureLine()->text(),
+                 QStringLiteral("No active account found with the given credentials"));
+        QVERIFY(login->loginButton()->isEnabled());
+        // The typed values stay for the next attempt.
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("wrong "));
+    }
+
+    void passwordEyeFlipsByMouseAndKeyboard() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->passwordField(), QStringLiteral("secret"));
+        QCOMPARE(login->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(login->eye(), Qt::LeftButton);
+        QCOMPARE(login->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+        login->eye()->setFocus();
+        QTest::keyClick(login->eye(), Qt::Key_Space);
+        QCOMPARE(login->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+        QTest::keyClick(login->eye(), Qt::Key_Return);
+        QCOMPARE(login->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(login->passwordField()->text(), QStringLiteral("secret"));
+        // Tab goes from the password on to its eye.
+        login->passwordField()->lineEdit()->setFocus();
+        QCOMPARE(login->passwordField()->lineEdit()->nextInFocusChain(), login->eye());
+    }
+
+    void secondFactorOpensTheStepAndTheRightCodeLandsOnWorkspaces() {
+        Flow flow;
+        flow.fx.server.user(ApiFixture::kUser)->twoFactor = true;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), ApiFixture::kUser);
+        type(login->passwordField(), ApiFixture::kPassword);
+        login->loginButton()->click();
+        QTRY_VERIFY(flow.top<TwoFactorScreen>());
+        TwoFactorScreen* step = flow.top<TwoFactorScreen>();
+        QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Two Factor"));
+
+        // A wrong code: the server's message in the failure line, the boxes keep their characters.
+        const QList<_DigitBox*> boxes = step->digits()->boxes();
+        boxes.at(0)->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        for (const QChar c : QStringLiteral("23450"))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QCOMPARE(step->digits()->code(), QStringLiteral("123450"));
+        QTRY_VERIFY(failureShows(step->frame(), QStringLiteral("Invalid or expired code.")));
+        QVERIFY(flow.session->view().nonce.has_value());
+
+        // Pasting the right code fills every box and sends it.
+        flow.clipboard->setText(QStringLiteral(" 123456 "));
+        boxes.at(0)->setFocus();
+        QTest::keySequence(boxes.at(0), QKeySequence::Paste);
+        QCOMPARE(step->digits()->code(), QStringLiteral("123456"));
+        QCOMPARE(flow.session->calls.last(), QStringLiteral("verify2FA(123456)"));
+        QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+    }
+
+    void theUsersStateCarriesASecondFactorSignInToWorkspaces() {
+        Flow flow(true);
+        flow.fx.server.user(ApiFixture::kUser)->twoFactor = true;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), ApiFixture::kUser);
+        type(login->passwordField(), QStringLiteral("wrong"));
+        login->submit();
+        QTRY_VERIFY(failureShows(login->frame(),
+                                 QStringLiteral("No active account found with the given credentials")));
+        type(login->passwordField(), ApiFixture::kPassword);
+        login->submit();
+        QTRY_VERIFY(flow.top<TwoFactorScreen>());
+        for (int i = 0; i < TwoFactorDigits::kLength; ++i)
+            flow.top<TwoFactorScreen>()->digits()->boxes().at(i)->setText(QString(QChar(u'1' + i)));
+        QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+        QVERIFY(flow.user->auth->state().status == AuthStatus::authenticated);
+    }
+
+    void confirmSendsTheJoinedCodeAndBackResets() {
+        Flow flow;
+        flow.fx.server.user(ApiFixture::kUser)->twoFactor = true;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), ApiFixture::kUser);
+        type(login->passwordField(), ApiFixture::kPassword);
+        login->submit();
+        QTRY_VERIFY(flow.top<TwoFactorScreen>());
+        TwoFactorScreen* step = flow.top<TwoFactorScreen>();
+        step->digits()->boxes().at(0)->setText(QStringLiteral("1"));
+        step->digits()->boxes().at(1)->setText(QStringLiteral("2"));
+        step->confirmButton()->click();
+        QCOMPARE(flow.session->calls.last(), QStringLiteral("verify2FA(12)"));
+        QTRY_VERIFY(flow.session->view().status == AccountView::Status::error);
+        step->backRow()->link()->click();
+        QCOMPARE(flow.session->view(), AccountView{});
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        QVERIFY(flow.top<LoginScreen>()->identifierField()->text().isEmpty());
+    }
+
+    void signUpChecks_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fromSink");
+        QTest::newRow("rule before own checks")
+            << "not-an-email"
+            << "longpassword"
+            << "longpassword" << true << "Enter a valid email address." << true;
+        QTest::newRow("mismatch by a trailing space")
+            << "bob@example.test"
+            << "longpassword"
+            << "longpassword " << true << "Passwords do not match." << false;
+        QTest::newRow("empty confirmation") << "bob@example.test"
+                                            << "longpassword"
+                                            << "" << true << "Passwords do not match." << false;
+        QTest::newRow("terms not ticked")
+            << "bob@example.test"
+            << "longpassword"
+            << "longpassword" << false << "You must agree to the Terms of Service and Privacy Policy."
+            << false;
+    }
+    void signUpChecks() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QFETCH(bool, agree);
+        QFETCH(QString, message);
+        QFETCH(bool, fromSink);
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        flow.top<LoginScreen>()->signupRow()->link()->click();
+        QTRY_VERIFY(flow.top<SignupScreen>());
+        SignupScreen* signup = flow.top<SignupScreen>();
+        QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Sign Up"));
+        type(signup->emailField(), email);
+        type(signup->usernameField(), QStringLiteral("bob"));
+        type(signup->passwordField(), password);
+        type(signup->confirmField(), confirmation);
+        if (agree)
+            signup->agreeBox()->click();
+        signup->createButton()->click();
+        QCOMPARE(flow.snack(), message);
+        QCOMPARE(flow.snackColor() == kSinkErrorColor, fromSink);
+        QVERIFY(flow.session->calls.isEmpty());
+    }
+
+    void signUpWithAgreementLandsOnWorkspacesAndLinksOpenOutside() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        flow.top<LoginScreen>()->signupRow()->link()->click();
+        QTRY_VERIFY(flow.top<SignupScreen>());
+        SignupScreen* signup = flow.top<SignupScreen>();
+        signup->termsLink()->click();
+        signup->privacyLink()->click();
+        QCOMPARE(flow.urls->opened, (QList<QUrl>{QUrl(QStringLiteral("https://tolvane.app/terms/")),
+                                                 QUrl(QStringLiteral("https://tolvane.app/privacy/"))}));
+        // A click on the agreement text does not tick the box.
+        QTest::mouseClick(signup->agreeText(), Qt::LeftButton);
+        QVERIFY(!signup->agreeBox()->isChecked());
+        type(signup->emailField(), QStringLiteral("bob@example.test"));
+        type(signup->usernameField(), QStringLiteral("bob"));
+        type(signup->passwordField(), QStringLiteral("longpassword"));
+        type(signup->confirmField(), QStringLiteral("longpassword"));
+        signup->agreeBox()->setFocus();
+        QTest::keyClick(signup->agreeBox(), Qt::Key_Space);
+        QVERIFY(signup->agreeBox()->isChecked());
+        QTest::keyClick(signup->confirmField()->lineEdit(), Qt::Key_Enter);
+        QCOMPARE(flow.session->calls,
+                 QStringList{QStringLiteral("signup(bob@example.test,bob,longpassword)")});
+        QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+    }
+
+    void resetRequestShowsTheNeutralConfirmation() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), QStringLiteral("kept"));
+        login->forgotLink()->click();
+        QTRY_VERIFY(flow.top<ForgotPasswordScreen>());
+        ForgotPasswordScreen* forgot = flow.top<ForgotPasswordScreen>();
+        QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Forgot Password"));
+        type(forgot->emailField(), QStringLiteral("nobody"));
+        QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(flow.snack(), QStringLiteral("Enter a valid email address."));
+        QVERIFY(!forgot->sent());
+
+        flow.fx.server.answer(QStringLiteral("POST"), QStringLiteral("auth/password/reset/"), 400,
+                              QByteArray("{}"));
+        type(forgot->emailField(), QStringLiteral("nobody@example.test"));
+        QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(flow.session->calls, QStringList{QStringLiteral("forgotPassword(nobody@example.test)")});
+        QVERIFY(forgot->sentText()->isVisible());
+        QCOMPARE(forgot->sentText()->text(),
+                 QStringLiteral("If that email exists, a reset link has been sent."));
+        QVERIFY(!forgot->emailField()->isVisible());
+        QTRY_VERIFY(flow.session->view().status == AccountView::Status::error);
+        QVERIFY(!forgot->frame()->failureLine());
+
+        // Escape goes back to the sign-in screen that opened the page, with what was typed there.
+        QTest::keyClick(flow.pages(), Qt::Key_Escape);
+        QTRY_COMPARE(flow.top<LoginScreen>(), login);
+        QCOMPARE(login->identifierField()->text(), QStringLiteral("kept"));
+        QVERIFY(failureShows(login->frame(), QStringLiteral("Unable to process request.")));
+    }
+
+    void suspensionNoticeShowsReasonAndLocalDate() {
+        ScopedTimeZone zone("Asia/Tokyo");
+        Registry registry;
+        const QDateTime until = QDateTime::fromString(QStringLiteral("2025-03-05T09:07:00Z"), Qt::ISODate);
+        BanScreen notice(registry, QStringLiteral("Spam <b>links</b>"), until);
+        notice.resize(700, 600);
+        notice.show();
+        QVERIFY(notice.reasonBox()->isVisible());
+        QCOMPARE(notice.reasonText()->text(), QStringLiteral("Spam <b>links</b>"));
+        QCOMPARE(notice.reasonText()->textFormat(), Qt::PlainText);
+        QVERIFY(notice.endBlock()->isVisible());
+        QCOMPARE(notice.endText()->text(), QStringLiteral("5/3/2025 at 18:07"));
+
+        BanScreen bare(registry, QString(), std::nullopt);
+        bare.show();
+        QVERIFY(!bare.reasonBox()->isVisible());
+        QVERIFY(!bare.endBlock()->isVisible());
+    }
+
+    // Pictures of every account screen for a look by eye: TOLVANE_SCREENSHOTS names the folder.
+    void screenshots_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light") << "azure"
+                               << "en";
+        QTest::newRow("dark") << "indigo"
+                              << "en";
+        QTest::newRow("arabic") << "indigo"
+                                << "ar";
+    }
+    void screenshots() {
+        QFETCH(QString, palette);
+        QFETCH(QString, language);
+        const QString dir = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("TOLVANE_SCREENSHOTS not set");
+        const AppLocale locale = language == QStringLiteral("ar") ? AppLocale::ar : AppLocale::en;
+        TestSupport::run(LocaleSettings::instance().setLocale(locale));
+        QtStandardTexts::apply(locale);
+        // The backdrop's icons are let fall for a while before each picture.
+        FakeClock clock(Clock::current().nowMs());
+        Flow flow;
+        ThemeApplier theme(flow.registry);
+        flow.registry.read(currentPaletteIdProvider)->set(palette);
+        const auto save = [&](const QString& screen) {
+            QTest::qWait(200);
+            for (int step = 0; step < 4; ++step) {
+                clock.advanceMs(IconRain::kSpawnEveryMs);
+                for (IconRain* rain : flow.navigator->findChildren<IconRain*>())
+                    rain->tick();
+            }
+            QTest::qWait(200);
+            flow.navigator->grab().save(
+                QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(screen, palette, language)));
+        };
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), QStringLiteral("alice"));
+        type(login->passwordField(), QStringLiteral("wrong"));
+        login->submit();
+        QTRY_VERIFY(login->frame()->failureLine() && login->frame()->failureLine()->isVisible());
+        save(QStringLiteral("login"));
+        login->forgotLink()->click();
+        QTRY_VERIFY(flow.top<ForgotPasswordScreen>());
+        save(QStringLiteral("forgot"));
+        type(flow.top<ForgotPasswordScreen>()->emailField(), QStringLiteral("alice@example.test"));
+        flow.top<ForgotPasswordScreen>()->send();
+        save(QStringLiteral("forgot-sent"));
+        flow.pages()->pop();
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        flow.top<LoginScreen>()->signupRow()->link()->click();
+        QTRY_VERIFY(flow.top<SignupScreen>());
+        flow.top<SignupScreen>()->agreeBox()->click();
+        save(QStringLiteral("signup"));
+        flow.session->setView(AccountView{AccountView::Status::initial, std::nullopt, QStringLiteral("n")});
+        AccountPages* pages = flow.pages();
+        pages->replace(pages->current(), new TwoFactorScreen(flow.registry));
+        QTRY_VERIFY(flow.top<TwoFactorScreen>());
+        flow.top<TwoFactorScreen>()->digits()->boxes().at(0)->setText(QStringLiteral("4"));
+        save(QStringLiteral("twofactor"));
+
+        BanScreen notice(flow.registry, QStringLiteral("Repeated spam in the community feed."),
+                         QDateTime::fromString(QStringLiteral("2026-03-05T09:07:00Z"), Qt::ISODate));
+        notice.resize(900, 700);
+        notice.show();
+        QTest::qWait(100);
+        notice.grab().save(QDir(dir).filePath(QStringLiteral("ban-%1-%2.png").arg(palette, language)));
+    }
+
+    void formatDate_data() {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("expected");
+        const auto local = [](int y, int m, int d, int h, int min) {
+            return QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime);
+        };
+        QTest::newRow("morning") << local(2025, 3, 5, 9, 7) << "5/3/2025 at 09:07";
+        QTest::newRow("late") << local(2025, 12, 31, 23, 45) << "31/12/2025 at 23:45";
+        QTest::newRow("after midnight") << local(2026, 1, 1, 0, 5) << "1/1/2026 at 00:05";
+        // Server times in UTC are read on the user's clock (UTC+1 here), across the day.
+        QTest::newRow("utc late evening")
+            << QDateTime(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC) << "1/1/2026 at 00:30";
+    }
+    void formatDate() {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, expected);
+        ScopedTimeZone zone("Europe/Berlin");
+        QCOMPARE(BanScreen::_formatDate(value), expected);
+    }
+};
+
+TOLVANE_TEST_MAIN(AccountScreensTest)
+#include "tst_account_screens.moc"
