@@ -2,6 +2,7 @@
 
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/material_scheme.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,11 @@ _WindowButton::_WindowButton(Icon icon, std::function<void()> onTap, bool isClos
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
+void _WindowButton::setGlyphColor(const QColor& color) {
+    m_glyph = color;
+    update();
+}
+
 void _WindowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -28,7 +34,7 @@ void _WindowButton::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor::fromRgba(0xFFD32F2F));
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
     }
-    QPen pen(m_isClose ? QColor(Qt::white) : QColor::fromRgba(0xFFE0E0E0), 1.6);
+    QPen pen(m_isClose ? QColor(Qt::white) : m_glyph, 1.6);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -101,6 +107,12 @@ void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& text
     m_background = backgroundColor;
     m_text = textColor;
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    // The buttons' light grey disappears on the bars of light palettes; there they take the
+    // bar's text colour so they stay visible.
+    const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
+    const QColor glyph = contrastRatio(lightGrey, backgroundColor) < 3.0 ? textColor : lightGrey;
+    for (_WindowButton* button : std::as_const(m_buttons))
+        button->setGlyphColor(glyph);
     update();
 }
 

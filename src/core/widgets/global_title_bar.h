@@ -21,6 +21,9 @@ public:
     _WindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
                   QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(40, 32); }
+    // The glyph colour of the plain (not close) buttons.
+    void setGlyphColor(const QColor& color);
+    QColor glyphColor() const { return m_glyph; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +31,7 @@ protected:
 private:
     Icon m_icon;
     bool m_isClose;
+    QColor m_glyph = QColor::fromRgba(0xFFE0E0E0);
 };
 
 // The application's own 56-pixel title bar: the text of titleBarProvider, and on desktops the

@@ -20,6 +20,17 @@ private Q_SLOTS:
         QCOMPARE(bar.height(), 56);
     }
 
+    void windowButtonGlyphsStayVisibleOnLightBars() {
+        Registry registry;
+        const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
+        GlobalTitleBar bar(registry, true, QColor(0x1E0E5E), Qt::white,
+                           std::make_shared<FakeWindowControl>());
+        QCOMPARE(bar.windowButtons()[0]->glyphColor(), lightGrey);
+        bar.setColors(QColor(0xF5D98B), QColor(0x3A2A00));
+        QCOMPARE(bar.windowButtons()[0]->glyphColor(), QColor(0x3A2A00));
+        QCOMPARE(bar.windowButtons()[1]->glyphColor(), QColor(0x3A2A00));
+    }
+
     void windowButtonsDriveTheWindow() {
         Registry registry;
         auto window = std::make_shared<FakeWindowControl>();
