@@ -2,7 +2,6 @@
 
 #include "core/managers/api_manager.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -109,21 +108,7 @@ DeviceScreen::DeviceScreen(Registry& registry, ApiManager* api,
     , m_bar(new PageTopBar(QString(), QStringLiteral("Refresh"), this))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("DeviceScreen"));
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_bar);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_scroll, 1);
-    auto* back = new RoundBackButton(this);
-    back->move(10, 8);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->pop();
-    });
-    m_back = back;
+    m_back = layoutTopBarPage(this, m_bar, m_scroll);
     connect(m_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &DeviceScreen::rebuild);

@@ -4,7 +4,6 @@
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -31,21 +30,7 @@ UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
     , m_bar(new PageTopBar(QStringLiteral("Update"), QStringLiteral("Check for updates"), this))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("UpdatePage"));
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_bar);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_scroll, 1);
-    auto* back = new RoundBackButton(this);
-    back->move(10, 8);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->pop();
-    });
-    m_back = back;
+    m_back = layoutTopBarPage(this, m_bar, m_scroll);
     connect(m_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &UpdatePage::rebuild);

@@ -1,10 +1,14 @@
 #include "features/settings/widgets/settings_ui.h"
 
+#include "core/router/ui/root_navigator.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 RoundedPanel::RoundedPanel(QWidget* parent)
     : QWidget(parent) {
@@ -279,4 +283,22 @@ void GlyphIcon::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(m_color);
     p.drawText(rect(), Qt::AlignCenter, text);
+}
+
+QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll) {
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
+    auto* back = new RoundBackButton(page);
+    back->move(10, 8);
+    QObject::connect(back, &QAbstractButton::clicked, page, [page] {
+        if (RootNavigator* navigator = RootNavigator::of(page))
+            navigator->pop();
+    });
+    return back;
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
 class QToolButton;
 
 // Colours of the settings area's outcome messages.
@@ -91,6 +92,10 @@ private:
     QToolButton* m_refresh;
     QColor m_background;
 };
+
+// Lays out a page of the devices/update kind: the top bar over a frameless scroll area, and the
+// round back button over the bar's corner, which pops the page. Returns the back button.
+QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll);
 
 // A small glyph drawn with the painter (the toolkit icons of the settings rows and pages).
 class GlyphIcon final : public QWidget {
