@@ -11,7 +11,6 @@
 #include "shared/widgets/snack_bar.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -20,7 +19,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 namespace {
 struct PlatformLook {
@@ -81,21 +79,11 @@ QCoro::Task<bool> askToRevoke(QWidget* parent) {
     auto* content = new PlainTextLabel(texts.revokeDeviceContent(), dialog);
     content->setWordWrap(true);
     column->addWidget(content);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelRevoke"));
-    QPushButton* revoke = buttons->addButton(texts.revoke(), QDialogButtonBox::AcceptRole);
-    revoke->setObjectName(QStringLiteral("confirmRevoke"));
-    revoke->setStyleSheet(QStringLiteral("color: #e53935; font-weight: 600;"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
-    // The dialog goes only after its answer arrived: the answer is delivered
-    // through the dialog's own event queue.
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
+    const DialogChoice cancel{texts.cancel(), QStringLiteral("cancelRevoke")};
+    const DialogChoice confirm{texts.revoke(), QStringLiteral("confirmRevoke"),
+                               QStringLiteral("color: #e53935; font-weight: 600;")};
+    co_return co_await askYesNo(dialog, column, cancel, confirm);
 }
 } // namespace
 

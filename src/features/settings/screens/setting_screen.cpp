@@ -18,16 +18,13 @@
 #include "shared/widgets/snack_bar.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 namespace {
 using Glyph = GlyphIcon::Glyph;
@@ -56,21 +53,11 @@ QCoro::Task<bool> askToImport(QWidget* parent, int workspaceCount) {
                              12, 400, Qt::gray, dialog);
     note->setWordWrap(true);
     column->addWidget(note);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("importCancel"));
-    QPushButton* confirm = buttons->addButton(t.importData(), QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("importConfirm"));
-    confirm->setStyleSheet(QStringLiteral("color: #2e7d32; font-weight: 600;"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
-    // The dialog goes only after its answer arrived: the answer is delivered through the
-    // dialog's own event queue.
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
+    const DialogChoice cancel{t.cancel(), QStringLiteral("importCancel")};
+    const DialogChoice confirm{t.importData(), QStringLiteral("importConfirm"),
+                               QStringLiteral("color: #2e7d32; font-weight: 600;")};
+    co_return co_await askYesNo(dialog, column, cancel, confirm);
 }
 } // namespace
 
@@ -146,8 +133,8 @@ void SettingScreen::rebuild() {
                      {{svg("assets/icons/ui-multi/icon-color-pallet.svg", "settings_theme"), t.theme(),
                        palette.name, open(QStringLiteral("/settings/theme")), QStringLiteral("theme")},
                       {svg("assets/icons/ui-multi/icon-global.svg", "settings_language"), t.languages(),
-                       m_registry.read(currentLanguageNameProvider)->state(), open(QStringLiteral("/settings/languages")),
-                       QStringLiteral("languages")}}});
+                       m_registry.read(currentLanguageNameProvider)->state(),
+                       open(QStringLiteral("/settings/languages")), QStringLiteral("languages")}}});
     sections.append(
         {t.appSection(),
          {{svg("assets/icons/ui-multi/icon-update.svg", "settings_update"), t.update(), t.version(),

@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomThemeModel> theme, QWidget* parent)
     : QWidget(parent)
@@ -231,19 +229,12 @@ QCoro::Task<> ThemeAddEditPage::confirmDelete() {
         QStringLiteral("This will permanently delete \"") + m_theme->name + QStringLiteral("\"."), dialog);
     message->setWordWrap(true);
     column->addWidget(message);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelDelete"));
-    buttons->addButton(texts.delete_(), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("confirmDelete"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
     QPointer<ThemeAddEditPage> self(this);
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
-    if (!self || answer != QDialog::Accepted)
+    // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
+    const DialogChoice cancel{texts.cancel(), QStringLiteral("cancelDelete")};
+    const DialogChoice confirm{texts.delete_(), QStringLiteral("confirmDelete")};
+    const bool confirmed = co_await askYesNo(dialog, column, cancel, confirm);
+    if (!self || !confirmed)
         co_return;
     try {
         co_await m_registry.read(customThemesProvider)->deleteCustomTheme(m_theme->id);

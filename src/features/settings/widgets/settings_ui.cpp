@@ -2,13 +2,17 @@
 
 #include "core/router/ui/root_navigator.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qcorosignal.h>
 
 RoundedPanel::RoundedPanel(QWidget* parent)
     : QWidget(parent) {
@@ -301,4 +305,23 @@ QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll) {
             navigator->pop();
     });
     return back;
+}
+
+QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
+                           const DialogChoice& confirm) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(cancel.text, QDialogButtonBox::RejectRole)->setObjectName(cancel.objectName);
+    QPushButton* confirming = buttons->addButton(confirm.text, QDialogButtonBox::AcceptRole);
+    confirming->setObjectName(confirm.objectName);
+    if (!confirm.styleSheet.isEmpty())
+        confirming->setStyleSheet(confirm.styleSheet);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    // The dialog goes only after its answer arrived: the answer is delivered through the
+    // dialog's own event queue.
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    co_return result == QDialog::Accepted;
 }

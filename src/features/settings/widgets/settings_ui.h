@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <qcorotask.h>
 
+class QBoxLayout;
+class QDialog;
 class QScrollArea;
 class QToolButton;
 
@@ -92,6 +95,18 @@ private:
     QToolButton* m_refresh;
     QColor m_background;
 };
+
+// Finishes a yes/no dialog whose content the caller laid into `column`: adds Cancel and the
+// confirming button (object names for tests, an optional style sheet for the confirming one),
+// shows the dialog without blocking the event loop and answers whether the user confirmed.
+// The dialog is deleted once the answer has arrived.
+struct DialogChoice {
+    QString text;
+    QString objectName;
+    QString styleSheet = QString();
+};
+QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
+                           const DialogChoice& confirm);
 
 // Lays out a page of the devices/update kind: the top bar over a frameless scroll area, and the
 // round back button over the bar's corner, which pops the page. Returns the back button.
