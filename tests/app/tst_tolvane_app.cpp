@@ -20,7 +20,7 @@ public:
         : signedIn(signedIn) {
         env = std::make_unique<AppShellEnvironment>(
             registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
-                                                      [this] {
+                                                      [this](QWidget*) {
                                                           this->signedIn = false;
                                                           user.set(user.state() + 1);
                                                       }});

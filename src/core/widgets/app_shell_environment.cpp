@@ -5,6 +5,7 @@
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/ban_screen.h"
+#include "features/settings/widgets/sign_out.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/placeholder_screen.h"
@@ -27,20 +28,21 @@ AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
 }
 
 namespace {
-AppShellEnvironment::UserSource authUser(AuthNotifier* auth) {
+AppShellEnvironment::UserSource authUser(Registry& registry) {
+    AuthNotifier* auth = registry.read(authProvider);
     return {auth,
             [auth] {
                 const AuthState& state = auth->state();
                 return ShellUser{state.isBanned, state.banReason, state.banUntil, state.username};
             },
-            // The signed-out state is published at once; the rest of the sign-out finishes on
-            // its own.
-            [auth] { spawn(auth->logout(), QStringLiteral("AuthNotifier.logout")); }};
+            [&registry](QWidget* asker) {
+                spawn(signOut(registry, asker), QStringLiteral("signOut"));
+            }};
 }
 } // namespace
 
 AppShellEnvironment::AppShellEnvironment(Registry& registry)
-    : AppShellEnvironment(registry, authUser(registry.read(authProvider))) {
+    : AppShellEnvironment(registry, authUser(registry)) {
 }
 
 std::optional<QColor> AppShellEnvironment::token(const QString& name) const {

@@ -12,16 +12,17 @@ public:
     struct UserSource {
         HolderBase* changed = nullptr;
         std::function<ShellUser()> read;
-        std::function<void()> logout;
+        std::function<void(QWidget* asker)> logout;
     };
 
     AppShellEnvironment(Registry& registry, UserSource user);
-    // The user's state of the registry's authProvider.
+    // The user's state of the registry's authProvider; signing out asks first when changes
+    // would be lost.
     explicit AppShellEnvironment(Registry& registry);
 
     HolderBase* userChanged() override { return m_user.changed; }
     ShellUser user() const override { return m_user.read(); }
-    void logout() override { m_user.logout(); }
+    void logout(QWidget* asker) override { m_user.logout(asker); }
 
     HolderBase* paletteChanged() override { return &m_paletteChanged; }
     std::optional<QColor> token(const QString& name) const override;

@@ -129,14 +129,6 @@ private:
     QString m_letter;
 };
 
-QIcon glyphIcon(Glyph glyph, const QColor& color) {
-    QPixmap pixmap(40, 40);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    RailGlyphs::draw(p, glyph, QRectF(1, 1, 18, 18), color);
-    return QIcon(pixmap);
-}
 } // namespace
 
 DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QColor& textColor, int navIndex,
@@ -239,7 +231,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("avatarMenu"));
 
-    QAction* profile = menu->addAction(glyphIcon(Glyph::Person, palette().color(QPalette::WindowText)),
+    QAction* profile = menu->addAction(RailGlyphs::icon(Glyph::Person, palette().color(QPalette::WindowText)),
                                        m_env.user().username.value_or(QStringLiteral("User")));
     profile->setData(QStringLiteral("profile"));
     profile->setEnabled(false);
@@ -248,7 +240,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     // The sign-out entry is red, text included, which a plain menu entry cannot show.
     auto* logout = new QWidgetAction(menu);
     logout->setData(QStringLiteral("logout"));
-    auto* button = new QPushButton(glyphIcon(Glyph::SignOut, QColor::fromRgba(danger)),
+    auto* button = new QPushButton(RailGlyphs::icon(Glyph::SignOut, QColor::fromRgba(danger)),
                                    m_env.text(QStringLiteral("logout")));
     button->setObjectName(QStringLiteral("avatarMenuLogout"));
     button->setFlat(true);
@@ -261,10 +253,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     connect(button, &QPushButton::clicked, logout, &QAction::trigger);
     connect(logout, &QAction::triggered, this, [this, menu] {
         menu->close();
-        m_env.logout();
-        // The user's state change replaces the router; this one may already be gone.
-        if (m_router)
-            m_router->go(RoutePaths::login);
+        m_env.logout(this);
     });
     menu->popup(anchor->mapToGlobal(QPoint(anchor->width() + 4, 0)));
 }

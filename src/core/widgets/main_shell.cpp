@@ -29,6 +29,14 @@ MainShell::MainShell(QWidget* child, AppRouter* router, ShellEnvironment& env, Q
 
 MainShell::~MainShell() = default;
 
+MainShell* MainShell::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* shell = qobject_cast<MainShell*>(w))
+            return shell;
+    }
+    return nullptr;
+}
+
 MainShell::Mode MainShell::modeFor(bool banned) const {
     if (banned)
         return Mode::Banned;

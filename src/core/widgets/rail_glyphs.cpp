@@ -86,4 +86,13 @@ void draw(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color
     painter.restore();
 }
 
+QIcon icon(Glyph glyph, const QColor& color) {
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    draw(p, glyph, QRectF(1, 1, 18, 18), color);
+    return QIcon(pixmap);
+}
+
 } // namespace RailGlyphs

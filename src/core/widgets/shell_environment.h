@@ -29,8 +29,9 @@ public:
     // The user's state; `userChanged` emits on every change.
     virtual HolderBase* userChanged() = 0;
     virtual ShellUser user() const = 0;
-    // Signs the user out; returns once the state is signed out.
-    virtual void logout() = 0;
+    // Starts signing the user out; questions that come first are asked over `asker`, and the
+    // user may still decline them.
+    virtual void logout(QWidget* asker) = 0;
 
     // The current palette; `paletteChanged` emits when the palette or the theme changes.
     virtual HolderBase* paletteChanged() = 0;

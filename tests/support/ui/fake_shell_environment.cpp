@@ -12,7 +12,7 @@ void FakeShellEnvironment::setUser(const ShellUser& user, bool signedIn) {
     m_userHolder.set(m_userHolder.state() + 1);
 }
 
-void FakeShellEnvironment::logout() {
+void FakeShellEnvironment::logout(QWidget*) {
     ++m_logoutCalls;
     setUser(ShellUser{}, false);
 }

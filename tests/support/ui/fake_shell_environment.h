@@ -23,7 +23,7 @@ public:
 
     HolderBase* userChanged() override { return &m_userHolder; }
     ShellUser user() const override { return m_user; }
-    void logout() override;
+    void logout(QWidget* asker) override;
 
     HolderBase* paletteChanged() override { return &m_paletteHolder; }
     std::optional<QColor> token(const QString& name) const override;

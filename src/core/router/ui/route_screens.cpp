@@ -9,6 +9,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/settings/screens/account_page.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
 #include "features/settings/screens/setting_screen.h"
@@ -67,6 +68,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return new LanguagePage(registry);
     case RouteId::SettingsUpdate:
         return new UpdatePage(registry);
+    case RouteId::SettingsAccount:
+        return new AccountPage(registry);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

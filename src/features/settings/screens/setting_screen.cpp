@@ -250,7 +250,7 @@ void SettingScreen::rebuild() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 0);
     column->setSpacing(22);
-    auto* account = new UserAccountOptions(content);
+    auto* account = new UserAccountOptions(m_registry, content);
     account->setColors(card, text);
     m_account = account;
     column->addWidget(account);
@@ -362,11 +362,11 @@ std::pair<QString, QColor> SettingScreen::syncOutcomeMessage(const SyncOutcome& 
     case SyncOutcome::Kind::Done:
         return {t.syncComplete(), OutcomeColors::success};
     case SyncOutcome::Kind::SkippedSyncOff:
-        return {QStringLiteral("Sync is turned off; nothing was synced."), OutcomeColors::cancelled};
+        return {t.syncSkippedOff(), OutcomeColors::cancelled};
     case SyncOutcome::Kind::SkippedSignedOut:
-        return {QStringLiteral("Sign in to sync; nothing was synced."), OutcomeColors::cancelled};
+        return {t.syncSkippedSignedOut(), OutcomeColors::cancelled};
     case SyncOutcome::Kind::SkippedAlreadyRunning:
-        return {QStringLiteral("A sync is already running."), OutcomeColors::cancelled};
+        return {t.syncAlreadyRunning(), OutcomeColors::cancelled};
     case SyncOutcome::Kind::Failed:
         break;
     }

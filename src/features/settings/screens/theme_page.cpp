@@ -2,8 +2,11 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/floating_bottom_nav.h"
+#include "core/widgets/main_shell.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/theme_add_edit_page.h"
 #include "features/settings/widgets/theme/add_custom_theme_tile.h"
@@ -92,6 +95,7 @@ void ThemePage::showEvent(QShowEvent* event) {
         if (!m_editor)
             setTitle();
     });
+    updateBottomNav();
 }
 
 void ThemePage::resizeEvent(QResizeEvent* event) {
@@ -99,6 +103,29 @@ void ThemePage::resizeEvent(QResizeEvent* event) {
     const int columns = qMax(1, (width() - 40) / kCardWidth);
     if (columns != m_columns)
         queueRebuild();
+    updateBottomNav();
+}
+
+void ThemePage::updateBottomNav() {
+    // The shell's own navigation shows only on the top-level pages, so in a narrow window this
+    // page brings it along, with the settings item selected.
+    MainShell* shell = MainShell::of(this);
+    if (!shell || window()->width() >= MainShell::wideFrom) {
+        delete m_bottomNav;
+        return;
+    }
+    const PageColors colors = pageColors(m_registry);
+    auto* nav = qobject_cast<FloatingBottomNav*>(m_bottomNav);
+    if (nav) {
+        nav->setState(NavigationRules::SettingsIndex, colors.panel, colors.accent, colors.text);
+    } else {
+        nav = new FloatingBottomNav(NavigationRules::SettingsIndex, colors.panel, colors.accent, colors.text,
+                                    shell->environment(), m_listPage);
+        m_bottomNav = nav;
+        nav->show();
+    }
+    nav->place();
+    nav->raise();
 }
 
 void ThemePage::setTitle() {
@@ -219,6 +246,7 @@ void ThemePage::rebuild() {
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     m_back->raise();
+    updateBottomNav();
     if (isVisible() && !m_editor)
         setTitle();
 }

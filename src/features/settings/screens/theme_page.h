@@ -28,6 +28,8 @@ public:
     // Opens the editor for a theme, or for a new one.
     void openEditor(const std::optional<CustomThemeModel>& theme);
     QWidget* editor() const { return m_editor; }
+    // The floating navigation laid over the page in narrow windows, or nullptr.
+    QWidget* bottomNav() const { return m_bottomNav; }
     QList<ThemeCard*> cards() const;
 
     static const QStringList& lightPaletteIds();
@@ -41,6 +43,7 @@ private:
     void queueRebuild();
     void rebuild();
     void setTitle();
+    void updateBottomNav();
     void closeEditor();
     void editCustom(const QString& paletteId);
 

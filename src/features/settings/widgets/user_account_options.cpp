@@ -1,6 +1,7 @@
 #include "features/settings/widgets/user_account_options.h"
 
 #include "core/router/ui/root_navigator.h"
+#include "features/auth/providers/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -42,8 +43,9 @@ void AccountAvatar::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, m_letter);
 }
 
-UserAccountOptions::UserAccountOptions(QWidget* parent)
+UserAccountOptions::UserAccountOptions(Registry& registry, QWidget* parent)
     : RoundedPanel(parent)
+    , m_registry(registry)
     , m_avatar(new AccountAvatar(44, 18, this))
     , m_title(styledLabel(QString(), 16, 500, Qt::black, this))
     , m_subtitle(styledLabel(QString(), 13, 400, Qt::black, this))
@@ -67,14 +69,8 @@ UserAccountOptions::UserAccountOptions(QWidget* parent)
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->push(QStringLiteral("/settings/account"));
     });
+    connect(registry.read(authProvider), &HolderBase::changed, this, &UserAccountOptions::refreshTexts);
     bindRetranslate(this, [this] { refreshTexts(); });
-}
-
-void UserAccountOptions::setUser(const std::optional<QString>& username,
-                                 const std::optional<QString>& email) {
-    m_username = username;
-    m_email = email;
-    refreshTexts();
 }
 
 void UserAccountOptions::setColors(const QColor& card, const QColor& text) {
@@ -97,10 +93,11 @@ QString UserAccountOptions::subtitleText() const {
 
 void UserAccountOptions::refreshTexts() {
     const Translations& t = ::t();
-    m_avatar->setLetter(AccountAvatar::letterFor(m_username));
+    const AuthState& user = m_registry.read(authProvider)->state();
+    m_avatar->setLetter(AccountAvatar::letterFor(user.username));
     // One line, cut with an ellipsis when the name is too long.
-    const QString title = m_username.value_or(t.userName());
+    const QString title = user.username.value_or(t.userName());
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, 480));
     m_title->setToolTip(title);
-    m_subtitle->setText(m_email.value_or(t.viewYourAccount()));
+    m_subtitle->setText(user.email.value_or(t.viewYourAccount()));
 }

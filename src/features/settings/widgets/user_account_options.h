@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class Registry;
+
 // The avatar circle of the signed-in user: the first letter of the name on the brand colour.
 class AccountAvatar final : public QWidget {
     Q_OBJECT
@@ -26,14 +28,14 @@ private:
     QString m_letter;
 };
 
-// The account tile at the top of the settings list; a tap opens the account page.
+// The account tile at the top of the settings list: the signed-in user's name and e-mail,
+// following the user's state; a tap opens the account page.
 class UserAccountOptions final : public RoundedPanel {
     Q_OBJECT
 
 public:
-    explicit UserAccountOptions(QWidget* parent = nullptr);
+    explicit UserAccountOptions(Registry& registry, QWidget* parent = nullptr);
 
-    void setUser(const std::optional<QString>& username, const std::optional<QString>& email);
     void setColors(const QColor& card, const QColor& text);
     QString titleText() const;
     QString subtitleText() const;
@@ -42,10 +44,9 @@ public:
 private:
     void refreshTexts();
 
+    Registry& m_registry;
     AccountAvatar* m_avatar;
     PlainTextLabel* m_title;
     PlainTextLabel* m_subtitle;
     GlyphIcon* m_chevron;
-    std::optional<QString> m_username;
-    std::optional<QString> m_email;
 };

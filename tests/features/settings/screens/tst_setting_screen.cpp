@@ -7,6 +7,7 @@
 #include "features/settings/widgets/user_account_options.h"
 #include "screenshot.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/auth_fixture.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
@@ -30,6 +31,7 @@ protected:
 
 struct Fixture {
     Fixture() {
+        registry.override(authProvider, users.auth.release());
         registry.override<SyncService>(syncServiceProvider, sync);
         registry.override<BackupService>(backupServiceProvider, backup);
         registry.override<UrlOpener>(urlOpenerProvider, opener);
@@ -58,6 +60,7 @@ struct Fixture {
     }
     QDialog* importDialog() const { return window.findChild<QDialog*>(QStringLiteral("importDialog")); }
 
+    AuthFixture users;
     Registry registry;
     FakeSyncService* sync = new FakeSyncService;
     FakeBackupService* backup = new FakeBackupService;

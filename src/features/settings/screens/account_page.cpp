@@ -1,0 +1,161 @@
+#include "features/settings/screens/account_page.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/spawn.h"
+#include "core/widgets/rail_glyphs.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/settings/widgets/sign_out.h"
+#include "features/settings/widgets/user_account_options.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSignOutWidth = 280;
+}
+
+AccountPage::AccountPage(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_back(new RoundBackButton(this))
+    , m_avatar(new AccountAvatar(100, 40, this))
+    , m_name(styledLabel(QString(), 26, 700, Qt::black, this))
+    , m_email(styledLabel(QString(), 16, 400, Qt::black, this))
+    , m_signOut(new QPushButton(this)) {
+    setObjectName(QStringLiteral("AccountPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("accountTopBar"));
+    bar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(10, 8, 10, 8);
+    m_back->setParent(bar);
+    m_back->setObjectName(QStringLiteral("accountBack"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    barRow->addWidget(m_back);
+    barRow->addStretch(1);
+    column->addWidget(bar);
+    connect(m_back, &QAbstractButton::clicked, this, &AccountPage::goBack);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("accountBody"));
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(24, 24, 24, 24);
+    content->setSpacing(0);
+    content->addStretch(1);
+    content->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    content->addSpacing(20);
+    m_name->setObjectName(QStringLiteral("accountName"));
+    m_name->setAlignment(Qt::AlignHCenter);
+    m_name->setWordWrap(true);
+    content->addWidget(m_name);
+    content->addSpacing(6);
+    m_email->setObjectName(QStringLiteral("accountEmail"));
+    m_email->setAlignment(Qt::AlignHCenter);
+    m_email->setWordWrap(true);
+    m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(m_email);
+    content->addSpacing(40);
+    m_signOut->setObjectName(QStringLiteral("accountSignOut"));
+    m_signOut->setFixedSize(kSignOutWidth, 48);
+    m_signOut->setCursor(Qt::PointingHandCursor);
+    m_signOut->setIcon(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white));
+    m_signOut->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
+        " font-size: 16px; font-weight: 600; padding: 0 16px; }"
+        "QPushButton:hover { background: #d32f2f; }"
+        "QPushButton:pressed { background: #c62828; }"
+        "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.8); }"
+        "QPushButton:disabled { background: rgba(229, 57, 53, 0.6); color: rgba(255, 255, 255, 0.85); }"));
+    content->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    content->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    connect(m_signOut, &QPushButton::clicked, this, &AccountPage::startSignOut);
+
+    connect(registry.read(authProvider), &HolderBase::changed, this, &AccountPage::refreshUser);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &AccountPage::refreshColors);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &AccountPage::refreshColors);
+    bindRetranslate(this, [this] {
+        refreshUser();
+        if (isVisible())
+            m_registry.read(titleBarProvider)->set(t().account());
+    });
+    refreshColors();
+}
+
+QString AccountPage::nameText() const {
+    return m_name->text();
+}
+
+QString AccountPage::emailText() const {
+    return m_email->text();
+}
+
+void AccountPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().account()); });
+}
+
+void AccountPage::refreshUser() {
+    const AuthState& user = m_registry.read(authProvider)->state();
+    m_avatar->setLetter(AccountAvatar::letterFor(user.username));
+    m_name->setText(user.username.value_or(QStringLiteral("User")));
+    m_email->setText(user.email.value_or(QStringLiteral("No email")));
+    if (!signOutRunning()) {
+        m_signOut->setEnabled(true);
+        m_signOut->setText(t().logout());
+    }
+}
+
+void AccountPage::refreshColors() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
+    setLabelColor(m_name, text);
+    QColor faint = text;
+    faint.setAlphaF(0.65f);
+    setLabelColor(m_email, faint);
+}
+
+void AccountPage::goBack() {
+    RootNavigator* navigator = RootNavigator::of(this);
+    if (!navigator)
+        return;
+    if (navigator->canPop())
+        navigator->pop();
+    else
+        navigator->go(RoutePaths::settings);
+}
+
+void AccountPage::startSignOut() {
+    if (signOutRunning())
+        return;
+    // The sync before signing out may take a while; the button says so meanwhile.
+    m_signOut->setEnabled(false);
+    m_signOut->setText(t().syncing());
+    const QPointer<AccountPage> self(this);
+    auto finish = [](Registry& registry, QPointer<AccountPage> page) -> QCoro::Task<> {
+        const QPointer<QWidget> asker(page.data());
+        const bool signedOut = co_await signOut(registry, asker);
+        if (page && !signedOut)
+            page->refreshUser();
+    };
+    spawn(finish(m_registry, self), QStringLiteral("AccountPage.signOut"));
+}

@@ -1,0 +1,75 @@
+#include "features/settings/widgets/sign_out.h"
+
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/settings/services/sync_service.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace {
+bool g_running = false;
+
+// Clears the running mark however the sign-out ends.
+struct RunningMark {
+    RunningMark() { g_running = true; }
+    ~RunningMark() { g_running = false; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+};
+
+QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent) {
+    const Translations& texts = t();
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("discardUnsyncedDialog"));
+    dialog->setWindowTitle(texts.logoutUnsyncedTitle());
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = styledLabel(texts.logoutUnsyncedTitle(), 17, 600, dialog->palette().color(QPalette::WindowText),
+                              dialog);
+    column->addWidget(title);
+    auto* message = new PlainTextLabel(texts.logoutUnsyncedMessage(), dialog);
+    message->setWordWrap(true);
+    message->setMinimumWidth(360);
+    column->addWidget(message);
+    // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
+    const DialogChoice cancel{texts.cancel(), QStringLiteral("keepSignedIn")};
+    const DialogChoice confirm{texts.logout(), QStringLiteral("discardAndSignOut"),
+                               QStringLiteral("color: #e53935; font-weight: 600;")};
+    co_return co_await askYesNo(dialog, column, cancel, confirm);
+}
+} // namespace
+
+bool signOutRunning() {
+    return g_running;
+}
+
+QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
+    if (g_running)
+        co_return false;
+    const RunningMark mark;
+    AuthNotifier* auth = registry.read(authProvider);
+    // The outcome does not matter here: what counts is whether anything is still unsent.
+    const SyncOutcome outcome = co_await registry.read(syncServiceProvider)->syncNow();
+    if (outcome.kind == SyncOutcome::Kind::Failed)
+        qInfo("Sign-out: the sync before it failed: %s", qUtf8Printable(outcome.message));
+    const bool unsynced = co_await auth->hasUnsyncedChanges();
+    if (unsynced) {
+        // Without a view to ask over, nothing is discarded.
+        if (!asker)
+            co_return false;
+        const bool discard = co_await askToDiscardUnsynced(asker);
+        if (!discard)
+            co_return false;
+    }
+    // The signed-out state is published at once; the rest of the sign-out finishes on its own.
+    spawn(auth->logout(), QStringLiteral("AuthNotifier.logout"));
+    // A new router starts on the sign-in page alone; this covers a router not yet replaced.
+    if (RootNavigator* navigator = navigatorKey().currentNavigator())
+        navigator->go(RoutePaths::login);
+    co_return true;
+}

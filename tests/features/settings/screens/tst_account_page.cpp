@@ -1,0 +1,250 @@
+#include "core/database/database_provider.h"
+#include "core/managers/validator_manager.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/router/ui/route_screens.h"
+#include "core/widgets/app_shell_environment.h"
+#include "core/widgets/floating_bottom_nav.h"
+#include "core/widgets/main_shell.h"
+#include "core/widgets/nav_item.h"
+#include "features/auth/widgets/account_session.h"
+#include "features/auth/widgets/auth_account_session.h"
+#include "features/settings/screens/account_page.h"
+#include "features/settings/screens/theme_page.h"
+#include "features/settings/widgets/user_account_options.h"
+#include "i18n/translation_provider.h"
+#include "screenshot.h"
+#include "support/auth_fixture.h"
+#include "support/fake_sync_service.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+AuthState signedIn(std::optional<QString> username, std::optional<QString> email) {
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.username = std::move(username);
+    state.email = std::move(email);
+    return state;
+}
+
+// The application's navigator, router, shell and route screens over the user's state of the
+// fake server, an in-memory account store and a scripted sync engine.
+struct Fixture {
+    explicit Fixture(int width = 1000) {
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(store.filePath())));
+        auth = users.auth.release();
+        registry.override(authProvider, auth);
+        registry.override<SyncService>(syncServiceProvider, sync);
+        registry.override(accountSessionProvider,
+                          static_cast<AccountSession*>(new AuthAccountSession(auth, &validators)));
+        auth->set(signedIn(QStringLiteral("maria"), QStringLiteral("maria@example.test")));
+        env = std::make_unique<AppShellEnvironment>(registry);
+        routers = std::make_unique<RouterNotifier>(
+            auth, [a = auth] { return a->state().status == AuthStatus::authenticated; });
+        navigator = std::make_unique<RootNavigator>(
+            routers.get(),
+            RootNavigator::Builders{
+                [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
+                [this](AppRouter* r, QWidget* child) { return new MainShell(child, r, *env); }});
+        navigator->setPalette(registry.read(themeDataProvider)->state().palette);
+        navigator->resize(width, 760);
+        navigator->show();
+    }
+
+    AccountPage* page() const { return navigator->findChild<AccountPage*>(); }
+    QDialog* question() const { return navigator->findChild<QDialog*>(QStringLiteral("discardUnsyncedDialog")); }
+    bool isSignedIn() const { return auth->state().status == AuthStatus::authenticated; }
+    MemoryAccountStore& accountStore() const { return *users.store; }
+
+    AuthFixture users;
+    TestStore store;
+    ValidatorManager validators;
+    Registry registry;
+    AuthNotifier* auth = nullptr;
+    FakeSyncService* sync = new FakeSyncService;
+    std::unique_ptr<AppShellEnvironment> env;
+    std::unique_ptr<RouterNotifier> routers;
+    std::unique_ptr<RootNavigator> navigator;
+};
+} // namespace
+
+class AccountPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The sign-in screen reads its texts through the application's provider.
+    void initTestCase() { new TranslationProvider(this); }
+
+    void tileAndPageShowTheUser_data() {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("tileTitle");
+        QTest::addColumn<QString>("tileSubtitle");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("pageEmail");
+        const std::optional<QString> none;
+        const std::optional<QString> mail = QStringLiteral("maria@example.test");
+        QTest::newRow("name and e-mail") << std::optional<QString>(QStringLiteral("maria")) << mail << "M"
+                                         << "maria"
+                                         << "maria@example.test"
+                                         << "maria"
+                                         << "maria@example.test";
+        QTest::newRow("no name") << none << mail << "U"
+                                 << "Alex"
+                                 << "maria@example.test"
+                                 << "User"
+                                 << "maria@example.test";
+        QTest::newRow("empty name") << std::optional<QString>(QString()) << mail << "U" << ""
+                                    << "maria@example.test"
+                                    << ""
+                                    << "maria@example.test";
+        QTest::newRow("no e-mail") << std::optional<QString>(QStringLiteral("Ömer")) << none << "Ö"
+                                   << "Ömer"
+                                   << "View your account"
+                                   << "Ömer"
+                                   << "No email";
+    }
+    void tileAndPageShowTheUser() {
+        QFETCH(std::optional<QString>, name);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, letter);
+        QFETCH(QString, tileTitle);
+        QFETCH(QString, tileSubtitle);
+        QFETCH(QString, pageName);
+        QFETCH(QString, pageEmail);
+        AuthFixture users;
+        Registry registry;
+        AuthNotifier* auth = users.auth.release();
+        registry.override(authProvider, auth);
+        UserAccountOptions tile(registry);
+        AccountPage page(registry);
+        // Both follow the user's state after they were built.
+        auth->set(signedIn(name, email));
+        QCOMPARE(tile.avatar()->letter(), letter);
+        QCOMPARE(tile.titleText(), tileTitle);
+        QCOMPARE(tile.subtitleText(), tileSubtitle);
+        QCOMPARE(page.avatar()->letter(), letter);
+        QCOMPARE(page.nameText(), pageName);
+        QCOMPARE(page.emailText(), pageEmail);
+    }
+
+    void theTileOpensThePageWhoseBackArrowReturns() {
+        Fixture f;
+        f.navigator->go(QStringLiteral("/settings"));
+        auto* tile = f.navigator->findChild<UserAccountOptions*>();
+        QTRY_VERIFY(tile && tile->isVisible());
+        QCOMPARE(tile->titleText(), QStringLiteral("maria"));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings/account"));
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Account"));
+        QTest::qWait(50);
+        saveScreenshot(f.navigator.get(), QStringLiteral("account_page"));
+        QTest::mouseClick(f.page()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
+        QVERIFY(!f.navigator->canPop());
+
+        // Opened directly, the arrow still leads to the settings list.
+        f.navigator->go(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::mouseClick(f.page()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
+    }
+
+    void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {
+        QTest::addColumn<bool>("unsynced");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("everything sent") << false << false << true;
+        QTest::newRow("unsent, kept") << true << false << false;
+        QTest::newRow("unsent, discarded") << true << true << true;
+    }
+    void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost() {
+        QFETCH(bool, unsynced);
+        QFETCH(bool, confirm);
+        QFETCH(bool, signedOut);
+        Fixture f;
+        f.accountStore().unsynced = unsynced;
+        f.sync->outcome = {SyncOutcome::Kind::Failed, QStringLiteral("offline")};
+        f.navigator->go(QStringLiteral("/settings"));
+        f.navigator->push(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QPushButton* button = f.page()->signOutButton();
+        QCOMPARE(button->text(), QStringLiteral("Log Out"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.sync->syncCalls, 1);
+        if (unsynced) {
+            QTRY_VERIFY(f.question());
+            QVERIFY(f.isSignedIn());
+            QVERIFY(!button->isEnabled());
+            saveScreenshot(f.question(), QStringLiteral("account_discard_question"));
+            f.question()->findChild<QPushButton*>(confirm ? QStringLiteral("discardAndSignOut")
+                                                          : QStringLiteral("keepSignedIn"))
+                ->click();
+        }
+        if (!signedOut) {
+            QTRY_VERIFY(!f.question());
+            QTRY_VERIFY(button->isEnabled());
+            QCOMPARE(button->text(), QStringLiteral("Log Out"));
+            QVERIFY(f.isSignedIn());
+            QCOMPARE(f.accountStore().clears, 0);
+            QCOMPARE(f.navigator->location(), QStringLiteral("/settings/account"));
+            return;
+        }
+        QTRY_VERIFY(!f.isSignedIn());
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
+        QTRY_COMPARE(f.accountStore().clears, 1);
+        // The sign-in page is all that is left: going back cannot bring the account page back.
+        QTRY_VERIFY(!f.page());
+        QVERIFY(!f.navigator->canPop());
+        QTRY_VERIFY(f.navigator->currentPage());
+        QTest::keyClick(f.navigator->currentPage(), Qt::Key_Escape);
+        QCOMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    void theAvatarMenuSignsOutTheSameWay() {
+        Fixture f;
+        f.accountStore().unsynced = true;
+        f.navigator->go(QStringLiteral("/settings"));
+        auto* avatar = f.navigator->findChild<QWidget*>(QStringLiteral("railAvatar"));
+        QTRY_VERIFY(avatar && avatar->isVisible());
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        auto* menu = f.navigator->findChild<QMenu*>(QStringLiteral("avatarMenu"));
+        QVERIFY(menu);
+        QTest::mouseClick(menu->findChild<QPushButton*>(QStringLiteral("avatarMenuLogout")), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
+        QCOMPARE(f.sync->syncCalls, 1);
+        QVERIFY(f.isSignedIn());
+        f.question()->findChild<QPushButton*>(QStringLiteral("discardAndSignOut"))->click();
+        QTRY_VERIFY(!f.isSignedIn());
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    void theThemePageBringsTheBottomNavigationInNarrowWindows() {
+        Fixture f(700);
+        f.navigator->go(QStringLiteral("/settings/theme"));
+        auto* page = f.navigator->findChild<ThemePage*>();
+        QTRY_VERIFY(page && page->isVisible());
+        QTRY_VERIFY(page->bottomNav());
+        QCOMPARE(f.navigator->findChildren<FloatingBottomNav*>().size(), 1);
+        auto* settingsItem = page->bottomNav()->findChild<NavItem*>(QStringLiteral("navItem0"));
+        QTRY_VERIFY(settingsItem && settingsItem->isSelected());
+        QTest::qWait(50);
+        saveScreenshot(f.navigator.get(), QStringLiteral("theme_page_narrow"));
+        f.navigator->resize(1000, 760);
+        QTRY_VERIFY(!page->bottomNav());
+        f.navigator->resize(700, 760);
+        QTRY_VERIFY(page->bottomNav());
+    }
+};
+
+TOLVANE_TEST_MAIN(AccountPageTest)
+#include "tst_account_page.moc"
