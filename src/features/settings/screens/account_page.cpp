@@ -77,6 +77,7 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     m_signOut->setFixedSize(kSignOutWidth, 48);
     m_signOut->setCursor(Qt::PointingHandCursor);
     m_signOut->setIcon(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white));
+    m_signOut->setIconSize(QSize(20, 20));
     m_signOut->setStyleSheet(QStringLiteral(
         "QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
         " font-size: 16px; font-weight: 600; padding: 0 16px; }"

@@ -29,9 +29,6 @@ QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent) {
     dialog->setObjectName(QStringLiteral("discardUnsyncedDialog"));
     dialog->setWindowTitle(texts.logoutUnsyncedTitle());
     auto* column = new QVBoxLayout(dialog);
-    auto* title = styledLabel(texts.logoutUnsyncedTitle(), 17, 600, dialog->palette().color(QPalette::WindowText),
-                              dialog);
-    column->addWidget(title);
     auto* message = new PlainTextLabel(texts.logoutUnsyncedMessage(), dialog);
     message->setWordWrap(true);
     message->setMinimumWidth(360);
