@@ -112,6 +112,9 @@ QString AccountPage::emailText() const {
 
 void AccountPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The application's style sheet polishes the labels again when the page is mounted, which
+    // drops colours set before.
+    refreshColors();
     QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().account()); });
 }
 

@@ -81,6 +81,13 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     m_dark = new QCheckBox(darkPanel);
     m_dark->setObjectName(QStringLiteral("darkSwitch"));
     m_dark->setChecked(_isDark);
+    // The style draws the box's edge a shade darker than the window colour, which vanishes on a
+    // dark panel; the edge follows the text colour here instead.
+    QPalette boxColors = m_dark->palette();
+    boxColors.setColor(QPalette::Window, text);
+    boxColors.setColor(QPalette::Base, panel);
+    boxColors.setColor(QPalette::Text, text);
+    m_dark->setPalette(boxColors);
     connect(m_dark, &QCheckBox::toggled, this, [this](bool on) { _isDark = on; });
     darkRow->addWidget(m_dark);
     column->addWidget(darkPanel);

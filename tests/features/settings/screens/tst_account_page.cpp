@@ -54,10 +54,14 @@ struct Fixture {
             RootNavigator::Builders{
                 [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
                 [this](AppRouter* r, QWidget* child) { return new MainShell(child, r, *env); }});
+        // The application's palette and style sheet, which polish every mounted view again.
         navigator->setPalette(registry.read(themeDataProvider)->state().palette);
+        qApp->setStyleSheet(registry.read(themeDataProvider)->state().styleSheet);
         navigator->resize(width, 760);
         navigator->show();
     }
+
+    ~Fixture() { qApp->setStyleSheet(QString()); }
 
     AccountPage* page() const { return navigator->findChild<AccountPage*>(); }
     QDialog* question() const { return navigator->findChild<QDialog*>(QStringLiteral("discardUnsyncedDialog")); }
@@ -146,6 +150,9 @@ private Q_SLOTS:
         QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings/account"));
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Account"));
+        const QColor text = currentViewPalette(f.registry).color(QStringLiteral("color-text-primary"), Qt::black);
+        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("accountName"))->palette().color(QPalette::WindowText),
+                 text);
         QTest::qWait(50);
         saveScreenshot(f.navigator.get(), QStringLiteral("account_page"));
         QTest::mouseClick(f.page()->backButton(), Qt::LeftButton);
