@@ -72,18 +72,13 @@ private:
 
 QCoro::Task<bool> askToRevoke(QWidget* parent) {
     const Translations& texts = t();
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("revokeDialog"));
-    dialog->setWindowTitle(texts.revokeDeviceTitle());
-    auto* column = new QVBoxLayout(dialog);
-    auto* content = new PlainTextLabel(texts.revokeDeviceContent(), dialog);
-    content->setWordWrap(true);
-    column->addWidget(content);
+    const QuestionDialog question = makeQuestion(parent, QStringLiteral("revokeDialog"), texts.revokeDeviceTitle(),
+                                                 texts.revokeDeviceContent());
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
     const DialogChoice cancel{texts.cancel(), QStringLiteral("cancelRevoke")};
     const DialogChoice confirm{texts.revoke(), QStringLiteral("confirmRevoke"),
                                QStringLiteral("color: #e53935; font-weight: 600;")};
-    co_return co_await askYesNo(dialog, column, cancel, confirm);
+    co_return co_await askYesNo(question.dialog, question.column, cancel, confirm);
 }
 } // namespace
 

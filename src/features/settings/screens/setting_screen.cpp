@@ -36,13 +36,10 @@ SettingsItem::SvgIcon svg(const char* asset, const char* style) {
 // Asks a yes/no question without blocking the event loop.
 QCoro::Task<bool> askToImport(QWidget* parent, int workspaceCount) {
     const Translations& t = ::t();
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("importDialog"));
-    dialog->setWindowTitle(t.importTitle());
-    auto* column = new QVBoxLayout(dialog);
-    auto* description = new PlainTextLabel(t.importDescription(), dialog);
-    description->setWordWrap(true);
-    column->addWidget(description);
+    const QuestionDialog question =
+        makeQuestion(parent, QStringLiteral("importDialog"), t.importTitle(), t.importDescription());
+    QDialog* dialog = question.dialog;
+    QBoxLayout* column = question.column;
     auto* found = new PlainTextLabel(QStringLiteral("Workspaces found: %1").arg(workspaceCount), dialog);
     found->setObjectName(QStringLiteral("workspacesFound"));
     QFont bold = found->font();

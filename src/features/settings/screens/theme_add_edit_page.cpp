@@ -225,22 +225,17 @@ QCoro::Task<> ThemeAddEditPage::confirmDelete() {
     if (!m_theme)
         co_return;
     const Translations& texts = t();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("deleteThemeDialog"));
-    dialog->setWindowTitle(texts.deleteThemeConfirm());
-    auto* column = new QVBoxLayout(dialog);
-    auto* title =
-        styledLabel(texts.deleteThemeConfirm(), 16, 600, palette().color(QPalette::WindowText), dialog);
-    column->addWidget(title);
-    auto* message = new PlainTextLabel(
-        QStringLiteral("This will permanently delete \"") + m_theme->name + QStringLiteral("\"."), dialog);
-    message->setWordWrap(true);
-    column->addWidget(message);
+    const QuestionDialog question = makeQuestion(
+        this, QStringLiteral("deleteThemeDialog"), texts.deleteThemeConfirm(),
+        QStringLiteral("This will permanently delete \"") + m_theme->name + QStringLiteral("\"."));
+    auto* title = styledLabel(texts.deleteThemeConfirm(), 16, 600, palette().color(QPalette::WindowText),
+                              question.dialog);
+    question.column->insertWidget(0, title);
     QPointer<ThemeAddEditPage> self(this);
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
     const DialogChoice cancel{texts.cancel(), QStringLiteral("cancelDelete")};
     const DialogChoice confirm{texts.delete_(), QStringLiteral("confirmDelete")};
-    const bool confirmed = co_await askYesNo(dialog, column, cancel, confirm);
+    const bool confirmed = co_await askYesNo(question.dialog, question.column, cancel, confirm);
     if (!self || !confirmed)
         co_return;
     try {

@@ -307,6 +307,19 @@ QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll) {
     return back;
 }
 
+QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
+                            const QString& message) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* text = new PlainTextLabel(message, dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    column->addWidget(text);
+    return {dialog, column};
+}
+
 QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
                            const DialogChoice& confirm) {
     auto* buttons = new QDialogButtonBox(dialog);

@@ -108,6 +108,15 @@ struct DialogChoice {
 QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
                            const DialogChoice& confirm);
 
+// The start of such a dialog: its object name, window title and a wrapped message in a column
+// the caller may add to before asking.
+struct QuestionDialog {
+    QDialog* dialog;
+    QBoxLayout* column;
+};
+QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
+                            const QString& message);
+
 // Lays out a page of the devices/update kind: the top bar over a frameless scroll area, and the
 // round back button over the bar's corner, which pops the page. Returns the back button.
 QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll);

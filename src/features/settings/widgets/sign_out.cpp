@@ -9,8 +9,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
-#include <QDialog>
-#include <QVBoxLayout>
 
 namespace {
 bool g_running = false;
@@ -25,19 +23,13 @@ struct RunningMark {
 
 QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent) {
     const Translations& texts = t();
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("discardUnsyncedDialog"));
-    dialog->setWindowTitle(texts.logoutUnsyncedTitle());
-    auto* column = new QVBoxLayout(dialog);
-    auto* message = new PlainTextLabel(texts.logoutUnsyncedMessage(), dialog);
-    message->setWordWrap(true);
-    message->setMinimumWidth(360);
-    column->addWidget(message);
+    const QuestionDialog question = makeQuestion(parent, QStringLiteral("discardUnsyncedDialog"),
+                                                 texts.logoutUnsyncedTitle(), texts.logoutUnsyncedMessage());
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
     const DialogChoice cancel{texts.cancel(), QStringLiteral("keepSignedIn")};
     const DialogChoice confirm{texts.logout(), QStringLiteral("discardAndSignOut"),
                                QStringLiteral("color: #e53935; font-weight: 600;")};
-    co_return co_await askYesNo(dialog, column, cancel, confirm);
+    co_return co_await askYesNo(question.dialog, question.column, cancel, confirm);
 }
 } // namespace
 
