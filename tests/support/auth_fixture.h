@@ -11,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 
 // The account side of the store in memory: counts what the sign-in and sign-out steps ask of it.
 class MemoryAccountStore final : public AccountStore {
@@ -24,11 +25,16 @@ public:
         ++cursorResets;
         co_return;
     }
-    QCoro::Task<bool> hasUnsyncedChanges() override { co_return unsynced; }
+    QCoro::Task<bool> hasUnsyncedChanges() override {
+        if (unsyncedCheckFails)
+            throw std::runtime_error("database is locked");
+        co_return unsynced;
+    }
 
     int clears = 0;
     int cursorResets = 0;
     bool unsynced = false;
+    bool unsyncedCheckFails = false;
 };
 
 // The holder over the fake server, an in-memory store and log; restart() builds a new client

@@ -9,6 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <exception>
 
 namespace {
 bool g_running = false;
@@ -46,7 +47,13 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     const SyncOutcome outcome = co_await registry.read(syncServiceProvider)->syncNow();
     if (outcome.kind == SyncOutcome::Kind::Failed)
         qInfo("Sign-out: the sync before it failed: %s", qUtf8Printable(outcome.message));
-    const bool unsynced = co_await auth->hasUnsyncedChanges();
+    // When the store cannot tell, the user decides as if changes were left.
+    bool unsynced = true;
+    try {
+        unsynced = co_await auth->hasUnsyncedChanges();
+    } catch (const std::exception& e) {
+        qWarning("Sign-out: could not check for unsent changes: %s", e.what());
+    }
     if (unsynced) {
         // Without a view to ask over, nothing is discarded.
         if (!asker)

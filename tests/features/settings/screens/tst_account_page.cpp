@@ -168,18 +168,22 @@ private Q_SLOTS:
 
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {
         QTest::addColumn<bool>("unsynced");
+        QTest::addColumn<bool>("checkFails");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("signedOut");
-        QTest::newRow("everything sent") << false << false << true;
-        QTest::newRow("unsent, kept") << true << false << false;
-        QTest::newRow("unsent, discarded") << true << true << true;
+        QTest::newRow("everything sent") << false << false << false << true;
+        QTest::newRow("unsent, kept") << true << false << false << false;
+        QTest::newRow("unsent, discarded") << true << false << true << true;
+        QTest::newRow("store cannot tell, kept") << false << true << false << false;
     }
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost() {
         QFETCH(bool, unsynced);
+        QFETCH(bool, checkFails);
         QFETCH(bool, confirm);
         QFETCH(bool, signedOut);
         Fixture f;
         f.accountStore().unsynced = unsynced;
+        f.accountStore().unsyncedCheckFails = checkFails;
         f.sync->outcome = {SyncOutcome::Kind::Failed, QStringLiteral("offline")};
         f.navigator->go(QStringLiteral("/settings"));
         f.navigator->push(QStringLiteral("/settings/account"));
@@ -188,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(button->text(), QStringLiteral("Log Out"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.sync->syncCalls, 1);
-        if (unsynced) {
+        if (unsynced || checkFails) {
             QTRY_VERIFY(f.question());
             QVERIFY(f.isSignedIn());
             QVERIFY(!button->isEnabled());
