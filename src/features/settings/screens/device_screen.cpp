@@ -10,13 +10,10 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/snack_bar.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,18 +81,12 @@ QCoro::Task<bool> askToRevoke(QWidget* parent) {
 
 DeviceScreen::DeviceScreen(Registry& registry, ApiManager* api,
                            std::function<std::optional<QString>()> registeredDeviceId, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : TopBarPage(registry, QString(), QStringLiteral("Refresh"), parent)
     , m_api(api)
-    , m_registeredDeviceId(std::move(registeredDeviceId))
-    , m_bar(new PageTopBar(QString(), QStringLiteral("Refresh"), this))
-    , m_scroll(new QScrollArea(this)) {
+    , m_registeredDeviceId(std::move(registeredDeviceId)) {
     setObjectName(QStringLiteral("DeviceScreen"));
-    m_back = layoutTopBarPage(this, m_bar, m_scroll);
     connect(m_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
-    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &DeviceScreen::rebuild);
-    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &DeviceScreen::rebuild);
     bindRetranslate(this, [this] {
         m_bar->setTitle(t().devices());
         rebuild();
@@ -159,26 +150,11 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
 }
 
 void DeviceScreen::rebuild() {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
-    const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
-    const QColor border = palette.color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
-    QPalette own = this->palette();
-    own.setColor(QPalette::Window, background);
-    setPalette(own);
-    m_bar->setColors(background, text);
-    QColor faint = text;
-    faint.setAlphaF(0.7f);
-
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("devicesContent"));
-    content->setAutoFillBackground(true);
-    content->setPalette(own);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    const Colors colors = applyColors();
+    const QColor border =
+        currentViewPalette(m_registry).color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
+    QVBoxLayout* column = startContent(QStringLiteral("devicesContent"), 16);
+    QWidget* content = column->parentWidget();
     if (_isLoading && _devices.isEmpty()) {
         column->addStretch(1);
         auto* progress = new QProgressBar(content);
@@ -188,23 +164,8 @@ void DeviceScreen::rebuild() {
         column->addWidget(progress, 0, Qt::AlignHCenter);
         column->addStretch(1);
     } else if (_error) {
-        column->addStretch(1);
-        column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
-                          Qt::AlignHCenter);
-        auto* heading = styledLabel(QStringLiteral("Error loading devices"), 18, 600, text, content);
-        heading->setAlignment(Qt::AlignCenter);
-        column->addWidget(heading);
-        auto* message = styledLabel(*_error, 14, 400, faint, content);
-        message->setObjectName(QStringLiteral("devicesError"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        column->addWidget(message);
-        auto* retry = new QPushButton(t().retry(), content);
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addStretch(2);
+        addFailure(column, QStringLiteral("Error loading devices"), *_error, QStringLiteral("devicesError"),
+                   [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
     } else if (!_devices.isEmpty()) {
         for (const DeviceSession& session : std::as_const(_devices)) {
             const bool current = _currentSessionId && session.id == *_currentSessionId;
@@ -213,22 +174,21 @@ void DeviceScreen::rebuild() {
                 const QString id = session.id;
                 revoke = [this, id] { spawn(_revokeDevice(id), QStringLiteral("DeviceScreen")); };
             }
-            column->addWidget(new _DeviceTile(session, current, revoke, text, accent, border, content));
+            column->addWidget(
+                new _DeviceTile(session, current, revoke, colors.text, colors.accent, border, content));
         }
         column->addStretch(1);
     } else {
         column->addStretch(1);
         auto* empty = styledLabel(QStringLiteral("No devices found. Register your device by logging in."), 15,
-                                  400, faint, content);
+                                  400, colors.faint, content);
         empty->setObjectName(QStringLiteral("devicesEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
         column->addWidget(empty);
         column->addStretch(2);
     }
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_back->raise();
+    showContent();
 }
 
 _DeviceTile::_DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,

@@ -3,19 +3,17 @@
 #include "core/managers/api_manager.h"
 #include "features/settings/models/device_session.h"
 
+#include "features/settings/widgets/settings_ui.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
 
-class PageTopBar;
-class Registry;
-class QScrollArea;
-
 // The sessions of the signed-in account on all its devices, with a way to
 // revoke any but this installation's own.
-class DeviceScreen final : public QWidget {
+class DeviceScreen final : public TopBarPage {
     Q_OBJECT
 
 public:
@@ -31,21 +29,16 @@ public:
     std::optional<QString> currentSessionId() const { return _currentSessionId; }
     std::optional<QString> error() const { return _error; }
     bool isLoading() const { return _isLoading; }
-    PageTopBar* topBar() const { return m_bar; }
 
 private:
-    void rebuild();
+    void rebuild() override;
 
-    Registry& m_registry;
     QPointer<ApiManager> m_api;
     std::function<std::optional<QString>()> m_registeredDeviceId;
     bool _isLoading = false;
     std::optional<QString> _error;
     QList<DeviceSession> _devices;
     std::optional<QString> _currentSessionId;
-    PageTopBar* m_bar;
-    QScrollArea* m_scroll;
-    QWidget* m_back;
 };
 
 // One session: platform icon, name with the "Current" badge, platform and

@@ -170,6 +170,8 @@ void ThemePage::rebuild() {
         column->addWidget(message);
         auto* retry = new QPushButton(texts.retry(), content);
         retry->setObjectName(QStringLiteral("retryButton"));
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setStyleSheet(filledButtonStyle(colors.accent));
         connect(retry, &QPushButton::clicked, this,
                 [all] { spawn(all->reload(), QStringLiteral("ThemePage.retry")); });
         column->addWidget(retry, 0, Qt::AlignHCenter);

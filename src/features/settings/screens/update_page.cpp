@@ -2,7 +2,6 @@
 
 #include "core/managers/api_manager.h"
 #include "core/platform/url_opener.h"
-#include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -16,25 +15,17 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : TopBarPage(registry, QStringLiteral("Update"), QStringLiteral("Check for updates"), parent)
     , m_sources(std::move(sources))
-    , _api(m_sources.makeApi ? m_sources.makeApi(this) : new ApiManager(this))
-    , m_bar(new PageTopBar(QStringLiteral("Update"), QStringLiteral("Check for updates"), this))
-    , m_scroll(new QScrollArea(this)) {
+    , _api(m_sources.makeApi ? m_sources.makeApi(this) : new ApiManager(this)) {
     setObjectName(QStringLiteral("UpdatePage"));
-    m_back = layoutTopBarPage(this, m_bar, m_scroll);
     connect(m_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
-    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &UpdatePage::rebuild);
-    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &UpdatePage::rebuild);
     bindRetranslate(this, [this] { rebuild(); });
 }
 
@@ -106,27 +97,13 @@ QCoro::Task<> UpdatePage::_openDownloadUrl() {
 }
 
 void UpdatePage::rebuild() {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
-    const QColor button = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
-    QPalette own = this->palette();
-    own.setColor(QPalette::Window, background);
-    setPalette(own);
-    m_bar->setColors(background, text);
-    QColor faint = text;
-    faint.setAlphaF(0.7f);
+    const Colors colors = applyColors();
+    const QColor& text = colors.text;
+    const QColor& faint = colors.faint;
     const UpdateState& state = _updateState;
     const Translations& texts = t();
-
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("updateContent"));
-    content->setAutoFillBackground(true);
-    content->setPalette(own);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    QVBoxLayout* column = startContent(QStringLiteral("updateContent"), 24);
+    QWidget* content = column->parentWidget();
     m_notes = nullptr;
     const auto centred = [&](QWidget* w) { column->addWidget(w, 0, Qt::AlignHCenter); };
     if (state.isLoading) {
@@ -139,20 +116,8 @@ void UpdatePage::rebuild() {
         centred(checking);
         column->addStretch(2);
     } else if (state.error) {
-        column->addStretch(1);
-        centred(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content));
-        centred(styledLabel(QStringLiteral("Error"), 20, 600, text, content));
-        auto* message = styledLabel(*state.error, 14, 400, faint, content);
-        message->setObjectName(QStringLiteral("updateError"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        column->addWidget(message);
-        auto* retry = new QPushButton(texts.retry(), content);
-        retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QPushButton::clicked, this,
-                [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
-        centred(retry);
-        column->addStretch(2);
+        addFailure(column, QStringLiteral("Error"), *state.error, QStringLiteral("updateError"),
+                   [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
     } else {
         const bool upToDate = state.isUpToDate();
         centred(upToDate ? new ThemedSvgIcon(
@@ -190,10 +155,7 @@ void UpdatePage::rebuild() {
                 content);
             download->setObjectName(QStringLiteral("downloadButton"));
             download->setCursor(Qt::PointingHandCursor);
-            download->setStyleSheet(
-                QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                               " border-radius: 10px; padding: 10px 22px; font-weight: 600; }")
-                    .arg(button.name()));
+            download->setStyleSheet(filledButtonStyle(colors.accent));
             connect(download, &QPushButton::clicked, this,
                     [this] { spawn(_openDownloadUrl(), QStringLiteral("UpdatePage")); });
             column->addSpacing(8);
@@ -225,7 +187,5 @@ void UpdatePage::rebuild() {
         checked->setObjectName(QStringLiteral("lastChecked"));
         centred(checked);
     }
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_back->raise();
+    showContent();
 }

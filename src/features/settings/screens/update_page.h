@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/settings/models/update_state.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/safe_html_view.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,15 +11,11 @@
 #include <qcorotask.h>
 
 class ApiManager;
-class PageTopBar;
-class Registry;
-class QScrollArea;
-#include "shared/widgets/safe_html_view.h"
 
 // Tells the user whether a newer version exists, with its release notes and
 // download link. The page talks to the server through a client of its own that
 // ends with the page.
-class UpdatePage final : public QWidget {
+class UpdatePage final : public TopBarPage {
     Q_OBJECT
 
 public:
@@ -38,7 +36,6 @@ public:
     const UpdateState& updateState() const { return _updateState; }
     std::optional<QString> currentVersion() const { return _currentVersion; }
     ApiManager* api() const { return _api; }
-    PageTopBar* topBar() const { return m_bar; }
     SafeHtmlView* releaseNotes() const { return m_notes; }
 
 protected:
@@ -46,16 +43,12 @@ protected:
 
 private:
     void setState(UpdateState state);
-    void rebuild();
+    void rebuild() override;
 
-    Registry& m_registry;
     Sources m_sources;
     ApiManager* _api;
     std::optional<QString> _currentVersion;
     UpdateState _updateState;
-    PageTopBar* m_bar;
-    QScrollArea* m_scroll;
-    QWidget* m_back;
     QPointer<SafeHtmlView> m_notes;
     bool m_started = false;
 };

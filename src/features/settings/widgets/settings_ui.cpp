@@ -1,6 +1,9 @@
 #include "features/settings/widgets/settings_ui.h"
 
+#include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -95,6 +99,13 @@ void RoundedPanel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!m_longPressed && rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
+}
+
+QString filledButtonStyle(const QColor& fill) {
+    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                          " padding: 10px 22px; font-weight: 600; }"
+                          "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.7); }")
+        .arg(fill.name());
 }
 
 PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
@@ -289,22 +300,89 @@ void GlyphIcon::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text);
 }
 
-QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll) {
-    page->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(page);
+TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_bar(new PageTopBar(title, refreshTooltip, this))
+    , m_scroll(new QScrollArea(this)) {
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(bar);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(scroll, 1);
-    auto* back = new RoundBackButton(page);
+    column->addWidget(m_bar);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_scroll, 1);
+    auto* back = new RoundBackButton(this);
     back->move(10, 8);
-    QObject::connect(back, &QAbstractButton::clicked, page, [page] {
-        if (RootNavigator* navigator = RootNavigator::of(page))
+    m_back = back;
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();
     });
-    return back;
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, [this] { rebuild(); });
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, [this] { rebuild(); });
+}
+
+TopBarPage::Colors TopBarPage::applyColors() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    Colors colors;
+    colors.background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
+    colors.text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    colors.faint = colors.text;
+    colors.faint.setAlphaF(0.7f);
+    colors.accent = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
+    QPalette own = this->palette();
+    own.setColor(QPalette::Window, colors.background);
+    setPalette(own);
+    m_bar->setColors(colors.background, colors.text);
+    m_colors = colors;
+    return colors;
+}
+
+QVBoxLayout* TopBarPage::startContent(const QString& objectName, int margin) {
+    delete m_content;
+    m_content = new QWidget;
+    m_content->setObjectName(objectName);
+    m_content->setAutoFillBackground(true);
+    m_content->setPalette(palette());
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(12);
+    return column;
+}
+
+void TopBarPage::showContent() {
+    if (!m_content)
+        return;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_scroll->setWidget(m_content);
+    m_content = nullptr;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_back->raise();
+}
+
+void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const QString& message,
+                            const QString& messageName, std::function<void()> retry) {
+    QWidget* content = column->parentWidget();
+    column->addStretch(1);
+    column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
+                      Qt::AlignHCenter);
+    auto* title = styledLabel(heading, 18, 600, m_colors.text, content);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = styledLabel(message, 14, 400, m_colors.faint, content);
+    text->setObjectName(messageName);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* button = new QPushButton(t().retry(), content);
+    button->setObjectName(QStringLiteral("retryButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(filledButtonStyle(m_colors.accent));
+    connect(button, &QPushButton::clicked, this, std::move(retry));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(2);
 }
 
 QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,

@@ -58,6 +58,9 @@ private:
 };
 
 // A plain-text label with a pixel size, weight and colour.
+// The style sheet of a filled, rounded button with white text.
+QString filledButtonStyle(const QColor& fill);
+
 PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
                             QWidget* parent = nullptr);
 void setLabelColor(QWidget* label, const QColor& color);
@@ -117,10 +120,6 @@ struct QuestionDialog {
 QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
                             const QString& message);
 
-// Lays out a page of the devices/update kind: the top bar over a frameless scroll area, and the
-// round back button over the bar's corner, which pops the page. Returns the back button.
-QWidget* layoutTopBarPage(QWidget* page, PageTopBar* bar, QScrollArea* scroll);
-
 // A small glyph drawn with the painter (the toolkit icons of the settings rows and pages).
 class GlyphIcon final : public QWidget {
     Q_OBJECT
@@ -177,4 +176,49 @@ private:
     Glyph m_glyph;
     QColor m_color;
     int m_size;
+};
+
+class Registry;
+class QVBoxLayout;
+
+// A page of the devices/update kind: the top bar over a frameless scroll area, and the round
+// back button over the bar's corner, which pops the page. The page and its bar take the
+// palette's deepest tone; every rebuild fills the scroll area anew at the same scroll position.
+class TopBarPage : public QWidget {
+    Q_OBJECT
+
+public:
+    PageTopBar* topBar() const { return m_bar; }
+
+protected:
+    TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,
+               QWidget* parent = nullptr);
+
+    // Builds the content again; also runs when the palette changes.
+    virtual void rebuild() = 0;
+
+    struct Colors {
+        QColor background;
+        QColor text;
+        QColor faint;
+        QColor accent;
+    };
+    // Paints the page and its bar in the palette's colours and answers them.
+    Colors applyColors();
+    // A new content widget painted like the page, and its column.
+    QVBoxLayout* startContent(const QString& objectName, int margin);
+    // Shows the started content in place of the old one.
+    void showContent();
+    // The centred failure block: an error sign, a heading, the message and a retry button.
+    void addFailure(QVBoxLayout* column, const QString& heading, const QString& message,
+                    const QString& messageName, std::function<void()> retry);
+
+    Registry& m_registry;
+    PageTopBar* m_bar;
+    QScrollArea* m_scroll;
+    QWidget* m_back;
+
+private:
+    QWidget* m_content = nullptr;
+    Colors m_colors;
 };
