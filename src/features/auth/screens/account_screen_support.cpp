@@ -5,9 +5,12 @@
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/account_session.h"
+#include "shared/widgets/plain_text_label.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace AccountScreens {
 void setTitle(Registry& registry, const QString& title) {
@@ -37,13 +40,6 @@ void replaceWith(QWidget* screen, QWidget* next) {
     delete next;
 }
 
-void afterFirstFrame(QWidget* screen, bool& done, std::function<void()> step) {
-    if (done)
-        return;
-    done = true;
-    QTimer::singleShot(0, screen, std::move(step));
-}
-
 void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton* button, AccountFrame* frame,
                  bool& handedOver) {
     button->setLoading(view.status == AccountView::Status::loading);
@@ -54,3 +50,35 @@ void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton*
     }
 }
 } // namespace AccountScreens
+
+AccountScreen::AccountScreen(Registry& registry, const QString& objectName, const QString& title,
+                             const QString& icon, const QString& iconStyle, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_session(registry.read(accountSessionProvider))
+    , m_title(title) {
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_frame = new AccountFrame(registry, icon, iconStyle, this);
+    column->addWidget(m_frame);
+}
+
+void AccountScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    QTimer::singleShot(0, this, [this] {
+        AccountScreens::setTitle(m_registry, m_title);
+        onFirstFrame();
+    });
+}
+
+PlainTextLabel* AccountScreen::addSubtitle() {
+    auto* subtitle = new PlainTextLabel;
+    subtitle->setWordWrap(true);
+    subtitle->setAlignment(Qt::AlignCenter);
+    m_frame->rows()->addWidget(subtitle);
+    return subtitle;
+}

@@ -3,12 +3,42 @@
 #include "core/providers/registry.h"
 
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class AccountFrame;
 class AccountPrimaryButton;
-class QWidget;
+class AccountSession;
+class PlainTextLabel;
 struct AccountView;
+
+// What the sign-in, sign-up, reset and two-factor screens share: the account frame filling the
+// screen, the session they talk to, and one step after the first frame that sets the title
+// bar's text (a fixed English text in every language) and hands on to `onFirstFrame`.
+class AccountScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AccountFrame* frame() const { return m_frame; }
+
+protected:
+    AccountScreen(Registry& registry, const QString& objectName, const QString& title, const QString& icon,
+                  const QString& iconStyle, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+    // Runs once, after the first frame: the checks on the inputs and the first focus.
+    virtual void onFirstFrame() = 0;
+    // A centred, wrapping line under the frame's title.
+    PlainTextLabel* addSubtitle();
+
+    Registry& m_registry;
+    AccountSession* m_session;
+    AccountFrame* m_frame;
+
+private:
+    QString m_title;
+    bool m_firstFrameDone = false;
+};
 
 // Steps the account screens share.
 namespace AccountScreens {
@@ -18,8 +48,6 @@ void setTitle(Registry& registry, const QString& title);
 void leaveForWorkspaces(QWidget* screen);
 // Puts `next` in the place of `screen` in the account flow.
 void replaceWith(QWidget* screen, QWidget* next);
-// Runs `step` once, after the screen's first frame (called from its showEvent).
-void afterFirstFrame(QWidget* screen, bool& done, std::function<void()> step);
 // Shows the state on the screen's button (ring while loading) and failure line, and hands over
 // to the workspaces the first time the user is signed in.
 void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton* button, AccountFrame* frame,

@@ -17,21 +17,12 @@ const QColor kSentColor(0x4C, 0xAF, 0x50);
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider)) {
-    setObjectName(QStringLiteral("ForgotPasswordScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new AccountFrame(registry, QStringLiteral("assets/icons/ui-multi/icon-lock.svg"),
-                               QStringLiteral("auth_lock"), this);
-    column->addWidget(m_frame);
+    : AccountScreen(registry, QStringLiteral("ForgotPasswordScreen"), QStringLiteral("Forgot Password"),
+                    QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
+                    parent) {
     QVBoxLayout* rows = m_frame->rows();
 
-    m_subtitle = new PlainTextLabel;
-    m_subtitle->setWordWrap(true);
-    m_subtitle->setAlignment(Qt::AlignCenter);
-    rows->addWidget(m_subtitle);
+    m_subtitle = addSubtitle();
 
     m_email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
     rows->addWidget(m_email);
@@ -64,13 +55,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
     follow();
 }
 
-void ForgotPasswordScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
-        AccountScreens::setTitle(m_registry, QStringLiteral("Forgot Password"));
-        registerInputs();
-        m_email->lineEdit()->setFocus();
-    });
+void ForgotPasswordScreen::onFirstFrame() {
+    registerInputs();
+    m_email->lineEdit()->setFocus();
 }
 
 void ForgotPasswordScreen::registerInputs() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/registry.h"
+#include "features/auth/screens/account_screen_support.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class ThemedTextField;
 
 // The password-reset request: one address, checked by the configured rules; once sent the
 // screen shows the same neutral confirmation whatever the server answers.
-class ForgotPasswordScreen final : public QWidget {
+class ForgotPasswordScreen final : public AccountScreen {
     Q_OBJECT
 
 public:
@@ -21,7 +21,6 @@ public:
 
     explicit ForgotPasswordScreen(Registry& registry, QWidget* parent = nullptr);
 
-    AccountFrame* frame() const { return m_frame; }
     ThemedTextField* emailField() const { return m_email; }
     AccountPrimaryButton* sendButton() const { return m_button; }
     PlainTextLabel* sentText() const { return m_sentText; }
@@ -30,24 +29,18 @@ public:
 
     void send();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void onFirstFrame() override;
     void registerInputs();
     void retranslate();
     void applyColors();
     void follow();
 
-    Registry& m_registry;
-    AccountSession* m_session;
-    AccountFrame* m_frame;
     PlainTextLabel* m_subtitle;
     ThemedTextField* m_email;
     AccountPrimaryButton* m_button;
     PlainTextLabel* m_sentText;
     AccountLinkRow* m_back;
     bool m_sent = false;
-    bool m_firstFrameDone = false;
     bool m_registered = false;
 };

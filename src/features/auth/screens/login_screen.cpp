@@ -16,15 +16,9 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider)) {
-    setObjectName(QStringLiteral("LoginScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new AccountFrame(registry, QStringLiteral("assets/icons/ui-multi/icon-profile.svg"),
-                               QStringLiteral("auth_profile"), this);
-    column->addWidget(m_frame);
+    : AccountScreen(registry, QStringLiteral("LoginScreen"), QStringLiteral("Login"),
+                    QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
+                    parent) {
     QVBoxLayout* rows = m_frame->rows();
 
     m_identifier = new ThemedTextField(QString(), QColor(), QColor(), QColor());
@@ -71,13 +65,9 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     follow();
 }
 
-void LoginScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
-        AccountScreens::setTitle(m_registry, QStringLiteral("Login"));
-        registerInputs();
-        m_identifier->lineEdit()->setFocus();
-    });
+void LoginScreen::onFirstFrame() {
+    registerInputs();
+    m_identifier->lineEdit()->setFocus();
 }
 
 void LoginScreen::registerInputs() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/registry.h"
+#include "features/auth/screens/account_screen_support.h"
 
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class ThemedTextField;
 
 // The sign-in screen: identifier and password, checked by the configured rules and handed to
 // the session; it follows the user's state on to the two-factor step or to the workspaces.
-class LoginScreen final : public QWidget {
+class LoginScreen final : public AccountScreen {
     Q_OBJECT
 
 public:
@@ -24,7 +24,6 @@ public:
 
     explicit LoginScreen(Registry& registry, QWidget* parent = nullptr);
 
-    AccountFrame* frame() const { return m_frame; }
     ThemedTextField* identifierField() const { return m_identifier; }
     ThemedTextField* passwordField() const { return m_password; }
     AccountEyeToggle* eye() const { return m_eye; }
@@ -35,10 +34,8 @@ public:
 
     void submit();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void onFirstFrame() override;
     void registerInputs();
     void retranslate();
     void applyColors();
@@ -46,9 +43,6 @@ private:
     void openForgotPassword();
     void openSignup();
 
-    Registry& m_registry;
-    AccountSession* m_session;
-    AccountFrame* m_frame;
     ThemedTextField* m_identifier;
     ThemedTextField* m_password;
     AccountEyeToggle* m_eye;
@@ -56,7 +50,6 @@ private:
     AccountLink* m_forgot;
     AccountPrimaryButton* m_button;
     AccountLinkRow* m_signup;
-    bool m_firstFrameDone = false;
     bool m_registered = false;
     bool m_handedOver = false;
 };

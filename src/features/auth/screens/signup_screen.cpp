@@ -33,15 +33,9 @@ ThemedTextField* makePasswordField(Registry& registry, AccountEyeToggle*& eye) {
 } // namespace
 
 SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider)) {
-    setObjectName(QStringLiteral("SignupScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new AccountFrame(registry, QStringLiteral("assets/icons/ui-multi/icon-profile.svg"),
-                               QStringLiteral("auth_profile"), this);
-    column->addWidget(m_frame);
+    : AccountScreen(registry, QStringLiteral("SignupScreen"), QStringLiteral("Sign Up"),
+                    QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
+                    parent) {
     QVBoxLayout* rows = m_frame->rows();
 
     m_email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
@@ -114,13 +108,9 @@ QUrl SignupScreen::websitePage(const QString& path) {
     return url;
 }
 
-void SignupScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
-        AccountScreens::setTitle(m_registry, QStringLiteral("Sign Up"));
-        registerInputs();
-        m_email->lineEdit()->setFocus();
-    });
+void SignupScreen::onFirstFrame() {
+    registerInputs();
+    m_email->lineEdit()->setFocus();
 }
 
 void SignupScreen::registerInputs() {

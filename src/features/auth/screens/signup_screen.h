@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/registry.h"
+#include "features/auth/screens/account_screen_support.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -17,7 +17,7 @@ class ThemedTextField;
 
 // The sign-up screen: e-mail, user name and the password typed twice, the agreement to the
 // terms and the privacy policy, then the new account is signed in.
-class SignupScreen final : public QWidget {
+class SignupScreen final : public AccountScreen {
     Q_OBJECT
 
 public:
@@ -31,7 +31,6 @@ public:
     // names no web site.
     static QUrl websitePage(const QString& path);
 
-    AccountFrame* frame() const { return m_frame; }
     ThemedTextField* emailField() const { return m_email; }
     ThemedTextField* usernameField() const { return m_username; }
     ThemedTextField* passwordField() const { return m_password; }
@@ -47,19 +46,14 @@ public:
 
     void submit();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void onFirstFrame() override;
     void registerInputs();
     void retranslate();
     void applyColors();
     void follow();
     void openPage(const QString& path);
 
-    Registry& m_registry;
-    AccountSession* m_session;
-    AccountFrame* m_frame;
     ThemedTextField* m_email;
     ThemedTextField* m_username;
     ThemedTextField* m_password;
@@ -73,7 +67,6 @@ private:
     AccountLink* m_privacy;
     AccountPrimaryButton* m_button;
     AccountLinkRow* m_login;
-    bool m_firstFrameDone = false;
     bool m_registered = false;
     bool m_handedOver = false;
 };

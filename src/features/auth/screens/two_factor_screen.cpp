@@ -14,21 +14,12 @@
 #include <QVBoxLayout>
 
 TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider)) {
-    setObjectName(QStringLiteral("TwoFactorScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new AccountFrame(registry, QStringLiteral("assets/icons/ui-multi/icon-lock.svg"),
-                               QStringLiteral("auth_lock"), this);
-    column->addWidget(m_frame);
+    : AccountScreen(registry, QStringLiteral("TwoFactorScreen"), QStringLiteral("Two Factor"),
+                    QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
+                    parent) {
     QVBoxLayout* rows = m_frame->rows();
 
-    m_subtitle = new PlainTextLabel;
-    m_subtitle->setWordWrap(true);
-    m_subtitle->setAlignment(Qt::AlignCenter);
-    rows->addWidget(m_subtitle);
+    m_subtitle = addSubtitle();
 
     m_digits = new TwoFactorDigits(
         m_frame->fieldColor(), m_frame->textColor(),
@@ -53,12 +44,8 @@ TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
     follow();
 }
 
-void TwoFactorScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    AccountScreens::afterFirstFrame(this, m_firstFrameDone, [this] {
-        AccountScreens::setTitle(m_registry, QStringLiteral("Two Factor"));
-        m_digits->boxes().constFirst()->setFocus();
-    });
+void TwoFactorScreen::onFirstFrame() {
+    m_digits->boxes().constFirst()->setFocus();
 }
 
 void TwoFactorScreen::retranslate() {

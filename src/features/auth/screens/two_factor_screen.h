@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/registry.h"
+#include "features/auth/screens/account_screen_support.h"
 
 #include <QWidget>
 
@@ -13,34 +13,27 @@ class TwoFactorDigits;
 
 // The two-factor step: six boxes for the authenticator's code, sent when the last box is filled
 // or on Confirm; it follows the user's state on to the workspaces or back to sign-in.
-class TwoFactorScreen final : public QWidget {
+class TwoFactorScreen final : public AccountScreen {
     Q_OBJECT
 
 public:
     explicit TwoFactorScreen(Registry& registry, QWidget* parent = nullptr);
 
-    AccountFrame* frame() const { return m_frame; }
     TwoFactorDigits* digits() const { return m_digits; }
     AccountPrimaryButton* confirmButton() const { return m_button; }
     AccountLinkRow* backRow() const { return m_back; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void onFirstFrame() override;
     void retranslate();
     void applyColors();
     void follow();
     void confirm();
     void backToLogin();
 
-    Registry& m_registry;
-    AccountSession* m_session;
-    AccountFrame* m_frame;
     PlainTextLabel* m_subtitle;
     TwoFactorDigits* m_digits;
     AccountPrimaryButton* m_button;
     AccountLinkRow* m_back;
-    bool m_firstFrameDone = false;
     bool m_handedOver = false;
 };

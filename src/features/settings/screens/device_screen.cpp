@@ -69,8 +69,8 @@ private:
 
 QCoro::Task<bool> askToRevoke(QWidget* parent) {
     const Translations& texts = t();
-    const QuestionDialog question = makeQuestion(parent, QStringLiteral("revokeDialog"), texts.revokeDeviceTitle(),
-                                                 texts.revokeDeviceContent());
+    const QuestionDialog question = makeQuestion(parent, QStringLiteral("revokeDialog"),
+                                                 texts.revokeDeviceTitle(), texts.revokeDeviceContent());
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
     const DialogChoice cancel{texts.cancel(), QStringLiteral("cancelRevoke")};
     const DialogChoice confirm{texts.revoke(), QStringLiteral("confirmRevoke"),

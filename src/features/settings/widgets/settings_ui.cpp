@@ -300,7 +300,8 @@ void GlyphIcon::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text);
 }
 
-TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip, QWidget* parent)
+TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,
+                       QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_bar(new PageTopBar(title, refreshTooltip, this))

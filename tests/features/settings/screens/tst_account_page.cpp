@@ -64,7 +64,9 @@ struct Fixture {
     ~Fixture() { qApp->setStyleSheet(QString()); }
 
     AccountPage* page() const { return navigator->findChild<AccountPage*>(); }
-    QDialog* question() const { return navigator->findChild<QDialog*>(QStringLiteral("discardUnsyncedDialog")); }
+    QDialog* question() const {
+        return navigator->findChild<QDialog*>(QStringLiteral("discardUnsyncedDialog"));
+    }
     bool isSignedIn() const { return auth->state().status == AuthStatus::authenticated; }
     MemoryAccountStore& accountStore() const { return *users.store; }
 
@@ -107,7 +109,8 @@ private Q_SLOTS:
                                  << "maria@example.test"
                                  << "User"
                                  << "maria@example.test";
-        QTest::newRow("empty name") << std::optional<QString>(QString()) << mail << "U" << ""
+        QTest::newRow("empty name") << std::optional<QString>(QString()) << mail << "U"
+                                    << ""
                                     << "maria@example.test"
                                     << ""
                                     << "maria@example.test";
@@ -150,8 +153,12 @@ private Q_SLOTS:
         QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings/account"));
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Account"));
-        const QColor text = currentViewPalette(f.registry).color(QStringLiteral("color-text-primary"), Qt::black);
-        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("accountName"))->palette().color(QPalette::WindowText),
+        const QColor text =
+            currentViewPalette(f.registry).color(QStringLiteral("color-text-primary"), Qt::black);
+        QCOMPARE(f.page()
+                     ->findChild<QLabel*>(QStringLiteral("accountName"))
+                     ->palette()
+                     .color(QPalette::WindowText),
                  text);
         QTest::qWait(50);
         saveScreenshot(f.navigator.get(), QStringLiteral("account_page"));
@@ -197,8 +204,9 @@ private Q_SLOTS:
             QVERIFY(f.isSignedIn());
             QVERIFY(!button->isEnabled());
             saveScreenshot(f.question(), QStringLiteral("account_discard_question"));
-            f.question()->findChild<QPushButton*>(confirm ? QStringLiteral("discardAndSignOut")
-                                                          : QStringLiteral("keepSignedIn"))
+            f.question()
+                ->findChild<QPushButton*>(confirm ? QStringLiteral("discardAndSignOut")
+                                                  : QStringLiteral("keepSignedIn"))
                 ->click();
         }
         if (!signedOut) {
