@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 AccountAvatar::AccountAvatar(int diameter, int letterPixelSize, QWidget* parent)
@@ -26,7 +27,12 @@ void AccountAvatar::setLetter(const QString& letter) {
 
 QString AccountAvatar::letterFor(const std::optional<QString>& username) {
     const QString name = username.value_or(QStringLiteral("User"));
-    return name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
+    if (name.isEmpty())
+        return QStringLiteral("U");
+    // The first character as the reader sees it: a letter with its marks, or a whole emoji.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
 }
 
 void AccountAvatar::paintEvent(QPaintEvent*) {

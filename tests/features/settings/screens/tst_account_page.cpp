@@ -114,6 +114,10 @@ private Q_SLOTS:
                                     << "maria@example.test"
                                     << ""
                                     << "maria@example.test";
+        QTest::newRow("starts outside the basic plane")
+            << std::optional<QString>(QStringLiteral("\U0001D49Clice")) << mail
+            << QStringLiteral("\U0001D49C") << QStringLiteral("\U0001D49Clice") << "maria@example.test"
+            << QStringLiteral("\U0001D49Clice") << "maria@example.test";
         QTest::newRow("no e-mail") << std::optional<QString>(QStringLiteral("Ömer")) << none << "Ö"
                                    << "Ömer"
                                    << "View your account"
