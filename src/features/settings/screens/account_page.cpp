@@ -14,6 +14,7 @@
 #include "i18n/ui/retranslate.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,15 +77,28 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     m_signOut->setObjectName(QStringLiteral("accountSignOut"));
     m_signOut->setFixedSize(kSignOutWidth, 48);
     m_signOut->setCursor(Qt::PointingHandCursor);
-    m_signOut->setIcon(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white));
-    m_signOut->setIconSize(QSize(20, 20));
-    m_signOut->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
-        " font-size: 16px; font-weight: 600; padding: 0 16px; }"
-        "QPushButton:hover { background: #d32f2f; }"
-        "QPushButton:pressed { background: #c62828; }"
-        "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.8); }"
-        "QPushButton:disabled { background: rgba(229, 57, 53, 0.6); color: rgba(255, 255, 255, 0.85); }"));
+    // Icon and label are laid out by hand: the style sheet's own placement of an icon beside
+    // the text breaks in right-to-left languages.
+    auto* signOutRow = new QHBoxLayout(m_signOut);
+    signOutRow->setContentsMargins(16, 0, 16, 0);
+    signOutRow->setSpacing(8);
+    auto* signOutIcon = new QLabel(m_signOut);
+    signOutIcon->setPixmap(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white).pixmap(QSize(20, 20)));
+    m_signOutText = styledLabel(QString(), 16, 600, Qt::white, m_signOut);
+    m_signOutText->setStyleSheet(QStringLiteral("color: white;"));
+    for (QWidget* part : {static_cast<QWidget*>(signOutIcon), static_cast<QWidget*>(m_signOutText)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    signOutRow->addStretch(1);
+    signOutRow->addWidget(signOutIcon);
+    signOutRow->addWidget(m_signOutText);
+    signOutRow->addStretch(1);
+    m_signOut->setStyleSheet(
+        QStringLiteral("QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
+                       "}"
+                       "QPushButton:hover { background: #d32f2f; }"
+                       "QPushButton:pressed { background: #c62828; }"
+                       "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.8); }"
+                       "QPushButton:disabled { background: rgba(229, 57, 53, 0.6); }"));
     content->addWidget(m_signOut, 0, Qt::AlignHCenter);
     content->addStretch(1);
     scroll->setWidget(body);
@@ -110,6 +124,15 @@ QString AccountPage::emailText() const {
     return m_email->text();
 }
 
+QString AccountPage::signOutText() const {
+    return m_signOutText->text();
+}
+
+void AccountPage::setSignOutText(const QString& text) {
+    m_signOutText->setText(text);
+    m_signOut->setAccessibleName(text);
+}
+
 void AccountPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The application's style sheet polishes the labels again when the page is mounted, which
@@ -125,7 +148,7 @@ void AccountPage::refreshUser() {
     m_email->setText(user.email.value_or(QStringLiteral("No email")));
     if (!signOutRunning()) {
         m_signOut->setEnabled(true);
-        m_signOut->setText(t().logout());
+        setSignOutText(t().logout());
     }
 }
 
@@ -153,7 +176,7 @@ void AccountPage::startSignOut() {
         return;
     // The sync before signing out may take a while; the button says so meanwhile.
     m_signOut->setEnabled(false);
-    m_signOut->setText(t().syncing());
+    setSignOutText(t().syncing());
     const QPointer<AccountPage> self(this);
     auto finish = [](Registry& registry, QPointer<AccountPage> page) -> QCoro::Task<> {
         const QPointer<QWidget> asker(page.data());

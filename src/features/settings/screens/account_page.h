@@ -21,6 +21,7 @@ public:
     QString emailText() const;
     QAbstractButton* backButton() const { return m_back; }
     QPushButton* signOutButton() const { return m_signOut; }
+    QString signOutText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -30,6 +31,7 @@ private:
     void refreshColors();
     void goBack();
     void startSignOut();
+    void setSignOutText(const QString& text);
 
     Registry& m_registry;
     QAbstractButton* m_back;
@@ -37,4 +39,5 @@ private:
     PlainTextLabel* m_name;
     PlainTextLabel* m_email;
     QPushButton* m_signOut;
+    PlainTextLabel* m_signOutText;
 };

@@ -6,6 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/providers/language_provider.h"
+#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -20,33 +21,6 @@
 
 namespace {
 const QString kTick = QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg");
-
-// The round back button over the page's top-left corner: a white arrow on a dark disc.
-class BackButton final : public QAbstractButton {
-public:
-    explicit BackButton(QWidget* parent)
-        : QAbstractButton(parent) {
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 115));
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        QPen pen(Qt::white, 2.2);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        const QPointF c = QRectF(rect()).center();
-        painter.drawLine(QPointF(c.x() + 7, c.y()), QPointF(c.x() - 7, c.y()));
-        painter.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 1, c.y() - 6));
-        painter.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 1, c.y() + 6));
-    }
-};
 } // namespace
 
 LanguageRow::LanguageRow(Registry& registry, const QString& code, const QString& name, QWidget* parent)
@@ -137,12 +111,13 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    m_back = new BackButton(this);
+    auto* back = new RoundBackButton(this);
+    back->pinToStart(12, 12);
+    m_back = back;
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();
     });
-    m_back->raise();
 
     connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &LanguagePage::refresh);
@@ -180,9 +155,4 @@ void LanguagePage::showEvent(QShowEvent* event) {
             setTitle();
         });
     }
-}
-
-void LanguagePage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_back->move(12, 12);
 }

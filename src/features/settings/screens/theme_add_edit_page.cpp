@@ -141,7 +141,7 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
             [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
 
     auto* back = new RoundBackButton(this);
-    back->move(12, 12);
+    back->pinToStart(12, 12);
     connect(back, &QAbstractButton::clicked, this, [this] {
         m_closed = true;
         Q_EMIT closed();

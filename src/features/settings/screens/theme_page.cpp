@@ -75,8 +75,7 @@ ThemePage::ThemePage(Registry& registry, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll);
-    m_back->move(12, 12);
-    m_back->raise();
+    m_back->pinToStart(12, 12);
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();

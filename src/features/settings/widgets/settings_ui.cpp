@@ -134,6 +134,36 @@ RoundBackButton::RoundBackButton(QWidget* parent)
     resize(sizeHint());
 }
 
+void RoundBackButton::pinToStart(int inset, int top) {
+    if (!m_pin && parentWidget())
+        parentWidget()->installEventFilter(this);
+    m_pin = QPoint(inset, top);
+    place();
+}
+
+void RoundBackButton::place() {
+    if (!m_pin || !parentWidget())
+        return;
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? parentWidget()->width() - m_pin->x() - width() : m_pin->x();
+    move(x, m_pin->y());
+    raise();
+}
+
+void RoundBackButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        place();
+        update();
+    }
+}
+
+bool RoundBackButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
 void RoundBackButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -143,7 +173,8 @@ void RoundBackButton::paintEvent(QPaintEvent*) {
     QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const QPointF c = QRectF(rect()).center();
-    const qreal s = width() * 0.22;
+    // The arrow points towards the start of the reading direction.
+    const qreal s = width() * 0.22 * (layoutDirection() == Qt::RightToLeft ? -1 : 1);
     p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
     p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() - s * 0.8));
     p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() + s * 0.8));
@@ -315,7 +346,7 @@ TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& 
     m_scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_scroll, 1);
     auto* back = new RoundBackButton(this);
-    back->move(10, 8);
+    back->pinToStart(10, 8);
     m_back = back;
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
@@ -388,7 +419,12 @@ void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const Q
 
 QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
                             const QString& message) {
-    auto* dialog = new QDialog(parent);
+    // The dialog belongs to the window, and the view that asks only ends it: a view that goes
+    // while its question is open (the router rebuilt, say) leaves an answer of "no" behind
+    // instead of a question nobody waits for.
+    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject, Qt::QueuedConnection);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcorotask.h>
 
 class QBoxLayout;
@@ -73,8 +74,19 @@ public:
     explicit RoundBackButton(QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(40, 40); }
 
+    // Keeps the button over its parent's top corner where reading starts (the left, or the
+    // right in right-to-left languages), `inset` from the side and `top` from the top.
+    void pinToStart(int inset, int top);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    std::optional<QPoint> m_pin;
 };
 
 // The bar across the top of the devices and update pages: a title and one refresh action.
@@ -112,7 +124,7 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
                            const DialogChoice& confirm);
 
 // The start of such a dialog: its object name, window title and a wrapped message in a column
-// the caller may add to before asking.
+// the caller may add to before asking. When `parent` goes before the answer, the answer is no.
 struct QuestionDialog {
     QDialog* dialog;
     QBoxLayout* column;

@@ -200,7 +200,7 @@ private Q_SLOTS:
         f.navigator->push(QStringLiteral("/settings/account"));
         QTRY_VERIFY(f.page() && f.page()->isVisible());
         QPushButton* button = f.page()->signOutButton();
-        QCOMPARE(button->text(), QStringLiteral("Log Out"));
+        QCOMPARE(f.page()->signOutText(), QStringLiteral("Log Out"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.sync->syncCalls, 1);
         if (unsynced || checkFails) {
@@ -216,7 +216,7 @@ private Q_SLOTS:
         if (!signedOut) {
             QTRY_VERIFY(!f.question());
             QTRY_VERIFY(button->isEnabled());
-            QCOMPARE(button->text(), QStringLiteral("Log Out"));
+            QCOMPARE(f.page()->signOutText(), QStringLiteral("Log Out"));
             QVERIFY(f.isSignedIn());
             QCOMPARE(f.accountStore().clears, 0);
             QCOMPARE(f.navigator->location(), QStringLiteral("/settings/account"));
@@ -249,6 +249,28 @@ private Q_SLOTS:
         f.question()->findChild<QPushButton*>(QStringLiteral("discardAndSignOut"))->click();
         QTRY_VERIFY(!f.isSignedIn());
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    void aQuestionWhoseViewWentCountsAsNo() {
+        Fixture f;
+        f.accountStore().unsynced = true;
+        f.navigator->go(QStringLiteral("/settings"));
+        f.navigator->push(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
+        // The page goes while its question is open: nothing is discarded, and signing out
+        // can start again.
+        f.navigator->go(QStringLiteral("/settings"));
+        QTRY_VERIFY(!f.page());
+        QTRY_VERIFY(!f.question());
+        QVERIFY(f.isSignedIn());
+        QCOMPARE(f.accountStore().clears, 0);
+        f.navigator->push(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
+        QCOMPARE(f.sync->syncCalls, 2);
     }
 
     void theThemePageBringsTheBottomNavigationInNarrowWindows() {

@@ -87,7 +87,7 @@ private Q_SLOTS:
                         QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not allowed.")}});
         QTest::mouseClick(phone->findChild<QAbstractButton*>(QStringLiteral("revokeButton")), Qt::LeftButton);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<QDialog*>(QStringLiteral("revokeDialog"))));
+        QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>(QStringLiteral("revokeDialog"))));
         dialog->findChild<QPushButton*>(QStringLiteral("confirmRevoke"))->click();
         QTRY_COMPARE(host.snack(), QStringLiteral("Failed to revoke device: Server returned 403"));
         QCOMPARE(f.server.count(QStringLiteral("DELETE"), QStringLiteral("devices/other/")), 1);

@@ -93,9 +93,12 @@ private Q_SLOTS:
         QTest::mouseClick(page.rows().at(3), Qt::LeftButton);
         QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::ar);
         QTRY_VERIFY(page.rows().at(3)->tick() && !page.rows().at(3)->tick()->svgText().isEmpty());
+        // Right to left, the back button moves over the top right corner, and back.
+        QTRY_COMPARE(page.backButton()->geometry().right(), page.width() - 13);
         saveGrab(&page, QStringLiteral("language-page-ar-azure"));
         QTest::mouseClick(page.rows().at(6), Qt::LeftButton);
         QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::zh);
+        QTRY_COMPARE(page.backButton()->x(), 12);
 
         // The current row again: saved again, nothing else changes.
         QFile::remove(QDir(home.documents()).filePath(QStringLiteral(".tolvane/language_code")));

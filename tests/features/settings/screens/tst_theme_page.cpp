@@ -129,12 +129,12 @@ private Q_SLOTS:
         f.registry.read(currentPaletteIdProvider)->set(paletteId);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = f.editor()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
+        QTRY_VERIFY((dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
         dialog->reject();
         QTest::qWait(20);
         QCOMPARE(themes->state().size(), 1);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
-        QTRY_VERIFY((dialog = f.editor()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))) &&
+        QTRY_VERIFY((dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))) &&
                     dialog->isVisible());
         dialog->findChild<QPushButton*>(QStringLiteral("confirmDelete"))->click();
         QTRY_VERIFY(!f.editor());
