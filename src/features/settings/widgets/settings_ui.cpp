@@ -186,7 +186,10 @@ PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWid
     , m_refresh(new QToolButton(this)) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(64, 0, 12, 0);
+    // Room for the back button at the start; a spacing, unlike a margin, follows the reading
+    // direction.
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addSpacing(52);
     row->addWidget(m_title, 1);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(refreshTooltip);
