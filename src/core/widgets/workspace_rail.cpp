@@ -56,6 +56,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        // The arrow points towards the start of the reading direction.
+        if (layoutDirection() == Qt::RightToLeft) {
+            p.translate(width(), 0);
+            p.scale(-1, 1);
+        }
         RailGlyphs::draw(p, RailGlyphs::Glyph::Back, QRectF(11, 11, 22, 22), QColor::fromRgba(inactiveGlyph));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
