@@ -12,7 +12,10 @@ class TitleBarNotifier final : public StateHolder<QString> {
 
 public:
     explicit TitleBarNotifier(QObject* parent = nullptr)
-        : StateHolder<QString>(QStringLiteral("Tolvane"), parent) {}
+        : StateHolder<QString>(initialTitle(), parent) {}
+
+    // The text before any screen assigned one.
+    static QString initialTitle() { return QStringLiteral("Tolvane"); }
 };
 
 extern const Provider<TitleBarNotifier> titleBarProvider;

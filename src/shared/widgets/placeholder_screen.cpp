@@ -46,4 +46,6 @@ void PlaceholderScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     const RootNavigator* navigator = RootNavigator::of(this);
     m_back->setVisible(navigator && navigator->canPop());
+    if (m_onShown)
+        m_onShown();
 }

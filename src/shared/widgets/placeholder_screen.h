@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 // Stands in for a screen whose part of the application is not built yet: shows the screen's
 // name and the location it was opened with, and offers the way back when there is one.
@@ -11,6 +12,8 @@ public:
     PlaceholderScreen(const QString& name, const QString& detail, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
+    // Runs whenever the screen is shown.
+    void setOnShown(std::function<void()> onShown) { m_onShown = std::move(onShown); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -18,4 +21,5 @@ protected:
 private:
     QString m_name;
     QWidget* m_back;
+    std::function<void()> m_onShown;
 };

@@ -1,4 +1,5 @@
 #include "core/providers/registry.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
@@ -277,9 +278,12 @@ private Q_SLOTS:
 
         // Signing in replaces the router; the new one starts at the workspace list in the shell.
         QPointer<QWidget> login = f.navigator->currentPage();
+        f.registry.read(titleBarProvider)->set(QStringLiteral("Two Factor"));
         f.env.setUser({.username = QStringLiteral("maria")}, true);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
         QCOMPARE(f.currentScreen(), QStringLiteral("WorkspaceListScreen"));
+        // The stand-in for the list leaves no earlier screen's title behind.
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Tolvane"));
         QVERIFY(f.shell() && f.shell()->isVisible());
         QTRY_VERIFY(login.isNull());
     }

@@ -2,6 +2,7 @@
 
 #include "core/managers/app_managers.h"
 #include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/router_error_page.h"
 #include "core/services/key_value_store.h"
@@ -77,6 +78,10 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         break;
     }
     auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
+    // A stand-in has no title of its own; the title bar must not keep the previous screen's.
+    placeholder->setOnShown([&registry] {
+        registry.read(titleBarProvider)->set(TitleBarNotifier::initialTitle());
+    });
     if (page.navigator() == RouteNavigator::Root)
         return underTitleBar(placeholder, registry);
     return placeholder;
