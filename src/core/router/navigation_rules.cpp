@@ -2,6 +2,7 @@
 
 #include "core/router/route_table.h"
 
+#include <QTextBoundaryFinder>
 #include <cctype>
 
 namespace NavigationRules {
@@ -35,13 +36,13 @@ bool showsBottomNav(const QString& location) {
            location == RoutePaths::analytics || location == RoutePaths::community;
 }
 
-QString avatarLetter(const std::optional<QString>& username) {
+QString avatarLetter(const std::optional<QString>& username, QChar whenEmpty) {
     const QString name = username.value_or(QStringLiteral("User"));
     if (name.isEmpty())
-        return QStringLiteral("T");
-    // Keep a letter outside the basic plane whole.
-    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(length).toUpper();
+        return QString(whenEmpty);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
 }
 
 QColor workspaceColor(const QString& text) {

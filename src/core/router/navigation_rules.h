@@ -18,9 +18,10 @@ bool railButtonActive(RailButton button, const QString& location, int navIndex);
 // The narrow layout shows its bottom navigation only on the four top-level locations.
 bool showsBottomNav(const QString& location);
 
-// The avatar letter: the first character of the user name in upper case, "U" ("User") when
-// there is no name, "T" when the name is empty.
-QString avatarLetter(const std::optional<QString>& username);
+// The avatar letter: the first character of the user name in upper case (a letter with its
+// marks, or a whole emoji), "U" ("User") when there is no name, `whenEmpty` when the name is
+// empty.
+QString avatarLetter(const std::optional<QString>& username, QChar whenEmpty = QLatin1Char('T'));
 
 // A workspace's colour text "#RRGGBB" as an opaque colour; anything else gives the brand colour.
 QColor workspaceColor(const QString& text);

@@ -1,5 +1,6 @@
 #include "features/settings/widgets/user_account_options.h"
 
+#include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/auth_provider.h"
 #include "i18n/locale_settings.h"
@@ -8,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 AccountAvatar::AccountAvatar(int diameter, int letterPixelSize, QWidget* parent)
@@ -26,13 +26,7 @@ void AccountAvatar::setLetter(const QString& letter) {
 }
 
 QString AccountAvatar::letterFor(const std::optional<QString>& username) {
-    const QString name = username.value_or(QStringLiteral("User"));
-    if (name.isEmpty())
-        return QStringLiteral("U");
-    // The first character as the reader sees it: a letter with its marks, or a whole emoji.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = graphemes.toNextBoundary();
-    return name.left(end > 0 ? end : 1).toUpper();
+    return NavigationRules::avatarLetter(username, QLatin1Char('U'));
 }
 
 void AccountAvatar::paintEvent(QPaintEvent*) {
