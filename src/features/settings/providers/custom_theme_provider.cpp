@@ -6,7 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "features/settings/services/sync_service.h"
+#include "core/sync/sync_service.h"
 
 #include <QDebug>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/services/sync_service.h"
+#include "core/sync/sync_service.h"
 #include "features/settings/widgets/user_account_options.h"
 
 #include <QPointer>

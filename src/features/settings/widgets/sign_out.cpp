@@ -4,7 +4,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
 #include "features/auth/providers/auth_provider.h"
-#include "features/settings/services/sync_service.h"
+#include "core/sync/sync_service.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"

@@ -19,7 +19,7 @@ struct SyncOutcome {
     friend bool operator==(const SyncOutcome&, const SyncOutcome&) = default;
 };
 
-// What the settings area and the custom themes ask of the sync engine.
+// What the holders and screens ask of the sync engine.
 class SyncService : public QObject {
     Q_OBJECT
 
@@ -36,6 +36,11 @@ public:
 // Sync on or off for this run of the application (every start begins with sync on).
 using SyncEnabledHolder = StateHolder<bool>;
 extern const Provider<SyncEnabledHolder> syncEnabledProvider;
+
+// Goes up by one after every cycle that wrote pulled rows, so that lists showing synced records
+// know to reload.
+using SyncVersionHolder = StateHolder<int>;
+extern const Provider<SyncVersionHolder> syncVersionProvider;
 
 // Stands in for the sync engine until it is part of the application: it answers the checks that
 // come before a cycle truthfully and reports that no cycle can run yet.

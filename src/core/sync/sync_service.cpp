@@ -1,4 +1,4 @@
-#include "features/settings/services/sync_service.h"
+#include "core/sync/sync_service.h"
 
 StandInSyncService::StandInSyncService(SyncEnabledHolder* enabled, std::function<bool()> isSignedIn,
                                        QObject* parent)
@@ -28,6 +28,9 @@ QCoro::Task<> StandInSyncService::deleteFromServer(QString model, QString server
 
 const Provider<SyncEnabledHolder> syncEnabledProvider(QStringLiteral("syncEnabledProvider"),
                                                       [](Registry&) { return new SyncEnabledHolder(true); });
+
+const Provider<SyncVersionHolder> syncVersionProvider(QStringLiteral("syncVersionProvider"),
+                                                      [](Registry&) { return new SyncVersionHolder(0); });
 
 const Provider<SyncService>
 syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry) -> SyncService* {
