@@ -2,6 +2,7 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "app/ringing_handler.h"
+#include "app/store_problem_notice.h"
 #include "app/tolvane_app.h"
 #include "core/database/database_provider.h"
 #include "core/managers/activity_log_store.h"
@@ -133,6 +134,8 @@ void AppStartup::showRootView(Registry& registry) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
     m_window->show();
+    spawn(showStoreProblemIfAny(registry.read(databaseProvider), m_window.get()),
+          QStringLiteral("store check"));
 }
 
 void AppStartup::reportFailure(const QString& step, const QString& message) {

@@ -30,11 +30,18 @@ public:
             throw std::runtime_error("database is locked");
         co_return unsynced;
     }
+    QCoro::Task<bool> createdNewFile() override { co_return createdNew; }
+    QCoro::Task<> dropUntouchedDefaultWorkspace() override {
+        ++defaultDrops;
+        co_return;
+    }
 
     int clears = 0;
     int cursorResets = 0;
+    int defaultDrops = 0;
     bool unsynced = false;
     bool unsyncedCheckFails = false;
+    bool createdNew = false;
 };
 
 // The holder over the fake server, an in-memory store and log; restart() builds a new client

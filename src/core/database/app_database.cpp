@@ -42,7 +42,7 @@ DatabaseConnection openConnection() {
 
 AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
     : QObject(parent)
-    , m_worker([connection] { return open(connection); }) {
+    , m_worker([this, connection] { return open(connection, &m_createdNewFile); }) {
 }
 
 AppDatabase::~AppDatabase() {

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <atomic>
 #include <coroutine>
 #include <optional>
 #include <qcorotask.h>
@@ -55,6 +56,10 @@ public:
     ActivityLogsTable activityLogs() const { return ActivityLogsTable(); }
     // The 25 tables in creation order.
     static QList<const TableInfo*> allSchemaEntities();
+
+    // Whether this process's opening created the file: a new store that no account owns yet.
+    // Meaningful once an operation has completed.
+    bool createdNewFile() const { return m_createdNewFile.load(); }
 
     // ---- Raw SQL: nothing is reported to watched selects.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
@@ -348,8 +353,12 @@ private:
         return {int(R::tableInfo().id), 0};
     }
 
-    // The opening: creation of a new file, upgrade of an older one, then the version.
-    static std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection);
+    // The opening: creation of a new file, upgrade of an older one, then the version. A file that
+    // cannot be used as it is fails with StoreUnusableError and is left untouched.
+    static std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection,
+                                                  std::atomic<bool>* createdNewFile = nullptr);
+    static void throwIfUnusable(const QString& path, const DatabaseError& error);
+    static void refuseUnusable(SqliteConnection& db, const QString& path, int recorded);
     static void createSchema(SqliteConnection& db);
     static void _insertDefaultWorkspace(SqliteConnection& db);
     static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
@@ -363,6 +372,9 @@ private:
     template <typename R> QCoro::Task<int> countForUser(const QString& userId);
     template <typename R> QCoro::Task<int> countToday(const QString& userId);
 
+    // Set by the worker when the opening created the file; declared before the worker, which
+    // is stopped first.
+    std::atomic<bool> m_createdNewFile{false};
     DatabaseWorker m_worker;
     QList<QueryWatch*> m_watches;
 };

@@ -1,13 +1,29 @@
 #include "core/database/app_database.h"
+#include "core/database/store_unusable_error.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 
-std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection) {
-    auto db = std::make_unique<SqliteConnection>(connection.resolvePath());
-    const int recorded =
-        int(db->queryOnce(QStringLiteral("PRAGMA user_version;")).value(0).at(0).toInteger());
+#include <QFileInfo>
+#include <QSet>
+#include <sqlite3.h>
+
+std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection,
+                                                    std::atomic<bool>* createdNewFile) {
+    const QString path = connection.resolvePath();
+    std::unique_ptr<SqliteConnection> db;
+    int recorded = 0;
+    try {
+        db = std::make_unique<SqliteConnection>(path);
+        recorded = int(db->queryOnce(QStringLiteral("PRAGMA user_version;")).value(0).at(0).toInteger());
+    } catch (const DatabaseError& e) {
+        throwIfUnusable(path, e);
+        throw;
+    }
+    refuseUnusable(*db, path, recorded);
     if (recorded == 0) {
         createSchema(*db);
+        if (createdNewFile)
+            *createdNewFile = true;
     } else if (recorded != schemaVersion) {
         upgrade(*db, recorded, schemaVersion);
     }
@@ -50,4 +66,54 @@ std::optional<QString> AppDatabase::_getDefaultWorkspaceId(SqliteConnection& db)
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().value(QStringLiteral("id")).toText();
+}
+
+void AppDatabase::throwIfUnusable(const QString& path, const DatabaseError& error) {
+    // Only faults of the file itself: a busy or locked file is worth another try.
+    const int primary = error.code() & 0xff;
+    const QFileInfo file(path);
+    const bool notAFile = file.exists() && !file.isFile();
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || notAFile)
+        throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path, error.message(), error.code());
+}
+
+void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int recorded) {
+    // Re-stamping a newer file as this version would let an older schema write into it.
+    if (recorded > schemaVersion) {
+        throw StoreUnusableError(
+            StoreUnusableError::Kind::Newer, path,
+            QStringLiteral("its version %1 is newer than %2").arg(recorded).arg(schemaVersion));
+    }
+    QList<SqlRow> tables;
+    try {
+        tables = db.queryOnce(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        if (tables.isEmpty())
+            return; // a new file
+        const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA quick_check"));
+        const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
+        if (verdict != QLatin1String("ok"))
+            throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
+                                     QStringLiteral("the integrity check failed: ") + verdict.left(200));
+    } catch (const StoreUnusableError&) {
+        throw;
+    } catch (const DatabaseError& e) {
+        throwIfUnusable(path, e);
+        throw;
+    }
+    if (recorded != 0)
+        return;
+    // A file without a version holds only tables of this application when an earlier creation
+    // stopped half-way; any other table belongs to another program, whose file is not ours to
+    // fill with our schema.
+    QSet<QString> own;
+    for (const TableInfo* table : allSchemaEntities())
+        own.insert(table->name());
+    for (const SqlRow& row : std::as_const(tables)) {
+        const QString name = row.at(0).toText();
+        if (!own.contains(name))
+            throw StoreUnusableError(
+                StoreUnusableError::Kind::Unreadable, path,
+                QStringLiteral("it holds another program's table \"%1\"").arg(name.left(64)));
+    }
 }

@@ -31,6 +31,15 @@ std::optional<QString> nonEmptyText(const QJsonObject& o, const char* key) {
     return std::nullopt;
 }
 
+// A token as the server sends it. One far longer than any real token, or one carrying control
+// characters, is refused: it would be copied into every request header and into the token file.
+std::optional<QString> tokenText(const QJsonObject& o, const char* key) {
+    std::optional<QString> token = nonEmptyText(o, key);
+    if (token && !TokenStorage::isSaneToken(*token))
+        return std::nullopt;
+    return token;
+}
+
 // The server's "detail" text, unless it is missing or would repeat a secret of the request.
 QString detailOr(const QJsonObject& o, const QString& fallback, const QString& secret = QString()) {
     const QJsonValue v = o.value(QStringLiteral("detail"));
@@ -190,15 +199,16 @@ SavedSignIn ApiManager::_savedSignIn() const {
     return SavedSignIn{_accessToken, _refreshToken, _remember, _username, _email};
 }
 
-void ApiManager::_clearTokens() {
+TokenStorage::Cleared ApiManager::_clearTokens() {
     ++_session;
     _accessToken.reset();
     _refreshToken.reset();
     _username.reset();
     _email.reset();
     _remember = false;
-    _tokenStorage.clear();
+    const TokenStorage::Cleared cleared = _tokenStorage.clear();
     Q_EMIT tokensChanged();
+    return cleared;
 }
 
 void ApiManager::_setSession(QString access, QString refresh) {
@@ -334,7 +344,7 @@ QCoro::Task<bool> ApiManager::_refreshAccessToken() {
             co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
         if (response.statusCode != 200)
             co_return false;
-        const std::optional<QString> access = nonEmptyText(objectOf(response), "access");
+        const std::optional<QString> access = tokenText(objectOf(response), "access");
         // An answer without a usable token, or one that arrives after the sign-in it belongs to
         // was replaced or ended, changes nothing.
         if (!access || session != _session)
@@ -444,8 +454,8 @@ AuthResult ApiManager::_applyAccountAnswer(AccountOp op, const std::optional<Api
                               nonce.isString() ? std::optional<QString>(nonce.toString()) : std::nullopt};
         }
     }
-    const std::optional<QString> access = nonEmptyText(answer, "access");
-    const std::optional<QString> refresh = nonEmptyText(answer, "refresh");
+    const std::optional<QString> access = tokenText(answer, "access");
+    const std::optional<QString> refresh = tokenText(answer, "refresh");
     if (!access || !refresh)
         return AuthResult{false, kCannotConnect};
     if (op == AccountOp::Verify2fa) {

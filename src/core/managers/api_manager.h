@@ -123,8 +123,9 @@ public:
     std::optional<QString> username() const { return _username; }
     std::optional<QString> email() const { return _email; }
 
-    // Forgets the tokens and deletes the token file at once; saves still pending are dropped.
-    void _clearTokens();
+    // Forgets the tokens and deletes the token file at once (or makes it unusable when it cannot
+    // be deleted); saves still pending are dropped. Tells how the file was dealt with.
+    TokenStorage::Cleared _clearTokens();
 
     // Fills the placeholders of a configured path template; each value becomes one
     // percent-encoded path segment ("." and ".." are refused).

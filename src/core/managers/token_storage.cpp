@@ -2,13 +2,13 @@
 
 #include "core/managers/json_body.h"
 #include "core/utils/paths.h"
+#include "core/utils/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 // Marks a protected value inside its Base64 form; a legacy plain token never starts with it.
@@ -50,6 +50,16 @@ std::optional<QByteArray> protectedPart(const QString& stored) {
 }
 } // namespace
 
+bool TokenStorage::isSaneToken(const QString& token) {
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    for (const QChar c : token) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 TokenStorage::TokenStorage(std::shared_ptr<SecretProtector> protector)
     : _protector(std::move(protector)) {
 }
@@ -88,6 +98,8 @@ QCoro::Task<std::optional<TokenStorage::Loaded>> TokenStorage::load() {
             } else {
                 out.hadPlainValues = true;
             }
+            if (!value->isEmpty() && !isSaneToken(*value))
+                co_return std::nullopt;
         }
         (i == 0 ? out.signIn.access : out.signIn.refresh) = value;
     }
@@ -119,19 +131,39 @@ QCoro::Task<bool> TokenStorage::save(SavedSignIn signIn) {
         (i == 0 ? sealedAccess : sealedRefresh) = QString::fromLatin1((kMarker + *out).toBase64());
     }
 
-    QSaveFile f(_file);
-    if (!f.open(QIODevice::WriteOnly))
+    const WholeFile::Result written =
+        WholeFile::write(_file, fileText(sealedAccess, sealedRefresh, signIn), kOwnerOnly);
+    if (!written) {
+        qWarning("The sign-in could not be saved: %s", qUtf8Printable(written.error));
         co_return false;
-    f.setPermissions(kOwnerOnly);
-    f.write(fileText(sealedAccess, sealedRefresh, signIn));
-    if (!f.commit())
-        co_return false;
+    }
     QFile::setPermissions(_file, kOwnerOnly);
     co_return true;
 }
 
-void TokenStorage::clear() {
+TokenStorage::Cleared TokenStorage::clear() {
     ++_generation;
-    if (!_file.isEmpty() && QFile::exists(_file))
-        QFile::remove(_file);
+    if (_file.isEmpty() || !QFile::exists(_file) || QFile::remove(_file))
+        return Cleared::Removed;
+    return _disarm();
+}
+
+TokenStorage::Cleared TokenStorage::_disarm() {
+    // The file stays (a read-only folder, a file another program holds open), so its content is
+    // replaced by a sign-in that nothing restores: no tokens, not remembered.
+    const QByteArray signedOut = fileText(std::nullopt, std::nullopt, SavedSignIn());
+    if (WholeFile::write(_file, signedOut, kOwnerOnly))
+        return Cleared::Overwritten;
+    // Replacing needs a new file beside the old one; writing over it in place only needs the
+    // file itself to be writable. A half-written file is no sign-in either.
+    QFile inPlace(_file);
+    if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const bool written = inPlace.write(signedOut) == signedOut.size() && inPlace.flush();
+        inPlace.close();
+        if (written || inPlace.size() == 0)
+            return Cleared::Overwritten;
+    }
+    qWarning("The saved sign-in could neither be removed nor overwritten: %s",
+             qUtf8Printable(inPlace.errorString()));
+    return Cleared::Failed;
 }

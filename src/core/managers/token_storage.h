@@ -43,10 +43,26 @@ public:
     // restored) when the tokens cannot be protected. A save that a later save or clear() overtakes
     // while it waits for the protector writes nothing.
     QCoro::Task<bool> save(SavedSignIn signIn);
-    // Deletes the file at once; pending saves are dropped.
-    void clear();
+    enum class Cleared {
+        // No file is left (or there was none).
+        Removed,
+        // The file could not be removed; it now holds a sign-in that is never restored.
+        Overwritten,
+        // The file could be neither removed nor overwritten: the next start may restore it.
+        Failed,
+    };
+    // Whether a token is of a length and form that a real server sends (not empty, at most
+    // kMaxTokenLength characters, no control characters).
+    static bool isSaneToken(const QString& token);
+    static constexpr qsizetype kMaxTokenLength = 8192;
+
+    // Deletes the file at once, or makes it unusable when it cannot be deleted; pending saves are
+    // dropped.
+    Cleared clear();
 
 private:
+    Cleared _disarm();
+
     std::shared_ptr<SecretProtector> _protector;
     QString _file;
     quint64 _generation = 0;

@@ -1,12 +1,12 @@
 #include "core/persistence/preferences.h"
 
 #include "core/utils/paths.h"
+#include "core/utils/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QString Preferences::folder() {
     return QDir(Paths::documents()).filePath(QStringLiteral(".tolvane"));
@@ -36,19 +36,17 @@ QCoro::Task<std::optional<QString>> Preferences::load(QString key) {
     co_return value.toString();
 }
 
-QCoro::Task<> Preferences::save(QString key, QString value) {
+QCoro::Task<bool> Preferences::save(QString key, QString value) {
     const QString path = co_await _getFile(key);
-    if (path.isEmpty())
-        co_return;
+    if (path.isEmpty()) {
+        qWarning("Preferences: no folder for \"%s\"; the choice was not saved", qUtf8Printable(key));
+        co_return false;
+    }
     const QByteArray content =
         QJsonDocument(QJsonObject{{QStringLiteral("value"), value}}).toJson(QJsonDocument::Compact);
-    // Written as a whole or not at all, so a crash mid-write never leaves a broken choice.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        co_return;
-    }
-    file.commit();
+    // Written as a whole or not at all, so neither a crash nor a full disk leaves a broken choice.
+    const WholeFile::Result written = WholeFile::write(path, content);
+    if (!written)
+        qWarning("Preferences: \"%s\" was not saved: %s", qUtf8Printable(key), qUtf8Printable(written.error));
+    co_return written.ok;
 }

@@ -5,11 +5,11 @@
 #include <qcorotask.h>
 
 // The user's saved choices (palette, language): one small JSON file {"value": "..."} per key in
-// <documents>/.tolvane. Nothing here ever reports a failure: a missing or broken file reads as
-// "no value", so the caller's default applies, and a failed write keeps the old file.
+// <documents>/.tolvane. A missing or broken file reads as "no value", so the caller's default
+// applies; a failed write keeps the old file, is logged, and answers false.
 namespace Preferences {
 QCoro::Task<std::optional<QString>> load(QString key);
-QCoro::Task<> save(QString key, QString value);
+QCoro::Task<bool> save(QString key, QString value);
 // The file of a key (not created); creates the preferences folder when it is missing. Empty
 // when the folder cannot be made.
 QCoro::Task<QString> _getFile(QString key);

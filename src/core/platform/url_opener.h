@@ -6,8 +6,10 @@
 #include <QUrl>
 
 // Opens addresses in the system browser or mail program. Only http and https addresses with a
-// host, and mailto addresses, are opened; anything else (file:, javascript:, custom schemes)
-// is refused and logged, so text from data can never start a local program.
+// host and no user name or password, and mailto addresses to one recipient whose only fields are
+// the subject and the body, are opened; anything else (file:, javascript:, custom schemes,
+// "mailto:...?attach=") is refused and logged, so text from data can never start a local
+// program or hand a local file to another one.
 class UrlOpener : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "core/providers/registry.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/html_resources.h"
+#include "core/utils/html_sanitizer.h"
 
 #include <QImage>
 
@@ -12,6 +13,8 @@ SafeHtmlView::SafeHtmlView(UrlOpener* opener, QWidget* parent)
     , m_opener(opener) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // A word of thousands of letters wraps instead of widening the layout without end.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     connect(this, &QTextBrowser::anchorClicked, this, &SafeHtmlView::onAnchorClicked);
 }
 
@@ -24,15 +27,42 @@ void SafeHtmlView::setStyledHtml(const QString& html, const QString& styleSheet)
     setHtml(html);
 }
 
+namespace {
+// The path of an internal image name as the text engine asks for it: as written ("qrc:/...") or
+// as the resource path it made of it while looking for "@2x" variants (":/...").
+QString internalPath(const QUrl& name) {
+    if (name.scheme() == HtmlSanitizer::kImageScheme)
+        return name.path();
+    if (name.scheme().isEmpty() && name.path().startsWith(QLatin1String(":/")))
+        return name.path().mid(1);
+    return QString();
+}
+} // namespace
+
+void SafeHtmlView::setHtml(const QString& html) {
+    const SafeHtml safe = HtmlSanitizer::sanitize(html);
+    m_images.clear();
+    for (auto it = safe.images.constBegin(); it != safe.images.constEnd(); ++it)
+        m_images.insert(it.key().path(), it.value());
+    QTextBrowser::setHtml(safe.html);
+}
+
 QVariant SafeHtmlView::loadResource(int type, const QUrl& name) {
-    std::optional<QByteArray> bytes = HtmlResources::decodeDataUrl(name);
-    if (!bytes) {
-        if (const std::optional<QString> asset = HtmlResources::assetPath(name)) {
-            bool ok = false;
-            const QByteArray loaded = AssetLoader::instance().load(*asset, &ok);
-            if (ok)
-                bytes = loaded;
-        }
+    const QString internal = internalPath(name);
+    if (type == QTextDocument::ImageResource) {
+        if (const auto found = m_images.constFind(internal); found != m_images.constEnd())
+            return found.value();
+    }
+    std::optional<QByteArray> bytes;
+    // The application's own assets, under their internal name or their own.
+    QUrl asset = name;
+    if (internal.startsWith(HtmlSanitizer::kAssetPathPrefix))
+        asset = QUrl(QStringLiteral("asset:") + internal.mid(HtmlSanitizer::kAssetPathPrefix.size()));
+    if (const std::optional<QString> path = HtmlResources::assetPath(asset)) {
+        bool ok = false;
+        const QByteArray loaded = AssetLoader::instance().load(*path, &ok);
+        if (ok)
+            bytes = loaded;
     }
     if (type == QTextDocument::ImageResource) {
         // An image that cannot be shown must still be an image: for anything else the text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QTextBrowser>
 
@@ -7,9 +9,12 @@ class Registry;
 class UrlOpener;
 
 // The one view for HTML that users or the server wrote (notes, pages, newsletters, release
-// notes, public content). It loads nothing but inline data: addresses and the application's own
-// assets: no local files, no relative or UNC paths, no network. Links never navigate inside the
-// view; a click hands the address to the URL opener, which opens only web and mail addresses.
+// notes, public content). The HTML is rebuilt by HtmlSanitizer before the text engine sees it,
+// so hostile documents (deep nesting, huge sizes, SVG or remote images) can neither crash nor
+// freeze the view. It loads nothing but the images decoded from inline data: addresses and the
+// application's own assets: no local files, no relative or UNC paths, no network, not even a
+// probe for "@2x" variants on disk. Links never navigate inside the view; a click hands the
+// address to the URL opener, which opens only web and mail addresses.
 class SafeHtmlView : public QTextBrowser {
     Q_OBJECT
 
@@ -17,8 +22,10 @@ public:
     SafeHtmlView(UrlOpener* opener, QWidget* parent = nullptr);
     explicit SafeHtmlView(Registry& registry, QWidget* parent = nullptr);
 
-    // Shows the HTML with a style sheet for its elements.
+    // Shows the HTML (rebuilt safely) with a style sheet for its elements.
     void setStyledHtml(const QString& html, const QString& styleSheet);
+    // Hides QTextEdit::setHtml, so that no caller hands the engine unchecked HTML.
+    void setHtml(const QString& html);
 
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -29,4 +36,6 @@ private:
     void onAnchorClicked(const QUrl& url);
 
     QPointer<UrlOpener> m_opener;
+    // The pictures of the HTML shown, by the path of their internal names.
+    QHash<QString, QImage> m_images;
 };

@@ -1,10 +1,13 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/store_unusable_error.h"
 #include "support/fake_clock.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using TestSupport::run;
@@ -101,14 +104,83 @@ private Q_SLOTS:
         QCOMPARE(tableNames(store.db()), QStringList{QStringLiteral("workspaces")});
     }
 
-    void fileAboveCurrentVersionIsOnlyRestamped() {
+    // A file that cannot be used as it is fails every operation with a refusal naming the file,
+    // and is left exactly as it was: nothing is re-stamped, created or written into it.
+    void unusableFilesAreRefusedAndKept_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        const int unreadable = int(StoreUnusableError::Kind::Unreadable);
+        QTest::newRow("not a database") << QStringLiteral("garbage") << unreadable;
+        QTest::newRow("truncated") << QStringLiteral("truncated") << unreadable;
+        QTest::newRow("damaged pages") << QStringLiteral("damaged") << unreadable;
+        QTest::newRow("a folder in its place") << QStringLiteral("folder") << unreadable;
+        QTest::newRow("another program's tables") << QStringLiteral("foreign") << unreadable;
+        QTest::newRow("newer version") << QStringLiteral("newer") << int(StoreUnusableError::Kind::Newer);
+    }
+
+    void unusableFilesAreRefusedAndKept() {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
         TestStore store;
-        writeRawFile(store.filePath(), {QStringLiteral("CREATE TABLE later (id TEXT)"),
-                                        QStringLiteral("INSERT INTO later VALUES ('kept')"),
-                                        QStringLiteral("PRAGMA user_version = 18")});
-        QCOMPARE(userVersion(store.db()), 17);
-        QCOMPARE(tableNames(store.db()), QStringList{QStringLiteral("later")});
-        QCOMPARE(run(store->customSelect(QStringLiteral("SELECT id FROM later"))).size(), 1);
+        const QString path = store.filePath();
+        if (fault == QLatin1String("truncated") || fault == QLatin1String("damaged")) {
+            // A real store with enough rows to span many pages.
+            for (int i = 0; i < 300; ++i) {
+                NotesCompanion c = note(QStringLiteral("n%1").arg(i));
+                c.content = QString(800, QLatin1Char('a' + i % 26));
+                run(store->insertNote(c));
+            }
+            store.close();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(size > 64 * 4096);
+            if (fault == QLatin1String("truncated")) {
+                QVERIFY(file.resize(size / 2));
+            } else {
+                for (qint64 at = 8 * 4096; at < size; at += 16 * 4096) {
+                    file.seek(at);
+                    file.write(QByteArray(4096, '\xA5'));
+                }
+            }
+            file.close();
+            store.reopen();
+        } else if (fault == QLatin1String("garbage")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'g'));
+        } else if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (fault == QLatin1String("foreign")) {
+            writeRawFile(path, {QStringLiteral("CREATE TABLE accounts (id TEXT, balance INTEGER)"),
+                                QStringLiteral("INSERT INTO accounts VALUES ('a', 10)")});
+        } else {
+            writeRawFile(path, {QStringLiteral("CREATE TABLE later (id TEXT)"),
+                                QStringLiteral("INSERT INTO later VALUES ('kept')"),
+                                QStringLiteral("PRAGMA user_version = 18")});
+        }
+        QFile before(path);
+        const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        before.close();
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                run(store->getWorkspaces());
+                QFAIL("the damaged file was used");
+            } catch (const StoreUnusableError& e) {
+                QCOMPARE(int(e.kind()), kind);
+                QCOMPARE(e.path(), path);
+                QVERIFY(e.message().contains(path));
+            }
+        }
+        store.close();
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(path).isDir());
+        } else {
+            QFile after(path);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QVERIFY2(after.readAll() == bytes, "the file was changed");
+        }
     }
 
     void operationsIssuedDuringTheOpeningShareIt() {

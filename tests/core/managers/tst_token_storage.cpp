@@ -2,6 +2,7 @@
 #include "core/managers/keychain_secret_protector.h"
 #include "core/managers/token_storage.h"
 #include "support/api_fixture.h"
+#include "support/disk_faults.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -206,6 +207,53 @@ private Q_SLOTS:
         QCOMPARE(api->email(), std::optional<QString>(ApiFixture::kEmail));
         api->_clearTokens();
         QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+
+    // A token file that cannot be deleted (a read-only folder; on Windows, a file another
+    // program holds open) must still not sign the old user back in at the next start.
+    void signOutSticksWhenTheFileCannotBeRemoved() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(f.makeApi()->hasAccessToken());
+        TokenStorage::Cleared cleared;
+        {
+            const ReadOnlyFolder readOnly(QFileInfo(f.tokenFile()).absolutePath());
+            cleared = f.api->_clearTokens();
+            QVERIFY(QFile::exists(f.tokenFile())); // the fault is real: the file stayed
+        }
+        QCOMPARE(cleared, TokenStorage::Cleared::Overwritten);
+        QVERIFY(!f.api->hasAccessToken());
+        auto restarted = f.makeApi();
+        QVERIFY(!restarted->hasAccessToken());
+        QVERIFY(!restarted->remember());
+        QVERIFY(!restarted->username());
+        QVERIFY(!f.tokenFileText().contains("\"remember\":true"));
+    }
+
+    // A save that the disk cuts short (full disk) keeps the previous sign-in file whole and says
+    // it failed, instead of leaving a short file that restores nobody.
+    void aSaveThatFailsAtFlushKeepsThePreviousFile() {
+#ifndef Q_OS_LINUX
+        QSKIP("The file-size limit exists on Linux only");
+#endif
+        ApiFixture f;
+        TokenStorage storage(f.protector);
+        storage.init();
+        const SavedSignIn first{QStringLiteral("acc-1"), QStringLiteral("ref-1"), true,
+                                QStringLiteral("alice"), std::nullopt};
+        QVERIFY(run(storage.save(first)));
+        const QByteArray before = f.tokenFileText();
+        SavedSignIn second = first;
+        second.access = QString(8000, QLatin1Char('a'));
+        bool saved = true;
+        {
+            const FileSizeLimit full(before.size() + 16);
+            saved = run(storage.save(second));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(f.tokenFileText(), before);
+        QCOMPARE(run(storage.load())->signIn, first);
     }
 
     void withoutProtectorSignInLastsForTheSession() {

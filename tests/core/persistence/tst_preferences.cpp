@@ -1,9 +1,11 @@
 #include "core/persistence/preferences.h"
+#include "support/disk_faults.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 class PreferencesTest : public QObject {
     Q_OBJECT
@@ -48,6 +50,37 @@ private Q_SLOTS:
             QVERIFY(!loaded.has_value());
         else
             QCOMPARE(loaded.value_or(QString()), expected);
+    }
+
+    // A choice that cannot be written reports it and leaves the previous choice readable.
+    void aFailedSaveKeepsThePreviousChoice_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("disk full at flush") << true;
+        QTest::newRow("read-only folder") << false;
+    }
+
+    void aFailedSaveKeepsThePreviousChoice() {
+        QFETCH(bool, full);
+#ifndef Q_OS_LINUX
+        if (full)
+            QSKIP("The file-size limit exists on Linux only");
+#endif
+        TestHome home;
+        QVERIFY(TestSupport::run(Preferences::save(QStringLiteral("palette_id"), QStringLiteral("ocean"))));
+        bool saved = true;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (full)
+                limit = std::make_unique<FileSizeLimit>(8);
+            else
+                readOnly = std::make_unique<ReadOnlyFolder>(prefsDir(home));
+            saved =
+                TestSupport::run(Preferences::save(QStringLiteral("palette_id"), QStringLiteral("forest")));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("palette_id"))),
+                 std::optional<QString>(QStringLiteral("ocean")));
     }
 
     void saveWritesCompactJsonAndReadsBack() {

@@ -19,6 +19,17 @@ private Q_SLOTS:
         QTest::newRow("empty mailto") << QStringLiteral("mailto:") << false;
         QTest::newRow("mailto without host") << QStringLiteral("mailto:team") << false;
         QTest::newRow("mailto with subject") << QStringLiteral("mailto:team@example.org?subject=Hi") << true;
+        QTest::newRow("mailto with subject and body")
+            << QStringLiteral("mailto:team@example.org?subject=Hi&body=See%20you") << true;
+        QTest::newRow("mailto attaching a file")
+            << QStringLiteral("mailto:team@example.org?attach=/etc/passwd") << false;
+        QTest::newRow("mailto attachment after a subject")
+            << QStringLiteral("mailto:team@example.org?subject=Hi&Attachment=C:%5Csecret.txt") << false;
+        QTest::newRow("mailto with copies")
+            << QStringLiteral("mailto:team@example.org?bcc=spy@example.net") << false;
+        QTest::newRow("https with user name")
+            << QStringLiteral("https://bank.example@evil.example/login") << false;
+        QTest::newRow("https with password") << QStringLiteral("https://user:pw@example.org/") << false;
     }
 
     void onlyWebAndMailAddressesOpen() {

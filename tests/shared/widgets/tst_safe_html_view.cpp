@@ -22,12 +22,30 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-// The image the document holds for an address after showing it, null when nothing was loaded.
+// The name of the first image in the document, empty when it holds none.
+QString firstImageName(QTextDocument* document) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                return format.toImageFormat().name();
+        }
+    }
+    return QString();
+}
+
+// The image the document shows for an address after showing it, null when nothing was loaded.
 QImage shownImage(SafeHtmlView& view, const QString& address) {
     view.setHtml(QStringLiteral("<p>x<img src=\"%1\" width=\"4\" height=\"4\"></p>").arg(address));
     view.resize(200, 100);
     view.grab(); // lays the document out, which asks for the image
-    const QVariant resource = view.document()->resource(QTextDocument::ImageResource, QUrl(address));
+    const QString name = firstImageName(view.document());
+    if (name.isEmpty())
+        return QImage();
+    // The address never reaches the document: images go by internal names only.
+    if (name == address)
+        return QImage(QSize(4, 4), QImage::Format_ARGB32);
+    const QVariant resource = view.document()->resource(QTextDocument::ImageResource, QUrl(name));
     if (resource.userType() == QMetaType::QImage)
         return resource.value<QImage>();
     if (resource.userType() == QMetaType::QPixmap)
@@ -136,8 +154,10 @@ private Q_SLOTS:
         view.resize(400, 100);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A link that may not be opened either lost its address when the HTML was rebuilt or is
+        // refused by the opener (with a warning); both leave nothing opened.
         if (!opens)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refused to open")));
+            QVERIFY(!view.toHtml().contains(href));
         const QString before = view.toHtml();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, positionOf(view, QStringLiteral("LINKTEXT")));
         QCOMPARE(opener.opened.size(), opens ? 1 : 0);

@@ -1,18 +1,18 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/store_unusable_error.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
-#include "core/persistence/preferences.h"
 #include "core/services/device_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QJsonDocument>
 #include <QTimer>
-
-const QString AuthNotifier::kStoreOwnerKey = QStringLiteral("store_owner_id");
 
 namespace {
 QJsonValue textOrNull(const std::optional<QString>& v) {
@@ -114,18 +114,28 @@ void AuthNotifier::_addAccount(const QString& username) {
 QCoro::Task<> AuthNotifier::_loadOwner() {
     if (_ownerLoaded)
         co_return;
-    const std::optional<QString> saved = co_await Preferences::load(kStoreOwnerKey);
-    if (!_ownerLoaded) {
-        _owner = saved && !saved->isEmpty() ? saved : std::nullopt;
-        _ownerLoaded = true;
+    StoreOwner saved = co_await StoreOwnerRecord::load();
+    bool fresh = false;
+    try {
+        fresh = co_await _store->createdNewFile();
+    } catch (const std::exception& e) {
+        // A store that cannot be opened owns nothing to keep; its message comes at start.
+        qWarning("The store could not be opened: %s", e.what());
     }
+    if (_ownerLoaded)
+        co_return;
+    _ownerLoaded = true;
+    _owner = saved;
+    // A store this process created holds no account's records, whatever an older record says.
+    if (fresh && saved.kind != StoreOwner::Kind::Nobody)
+        _setOwner(StoreOwner::nobody());
 }
 
-void AuthNotifier::_setOwner(std::optional<QString> userId) {
-    _owner = userId;
+void AuthNotifier::_setOwner(StoreOwner owner) {
+    _owner = owner;
     _ownerLoaded = true;
-    spawn(Preferences::save(kStoreOwnerKey, userId.value_or(QString())),
-          QStringLiteral("AuthNotifier.owner"));
+    ++_ownerGeneration;
+    spawn(StoreOwnerRecord::save(owner), QStringLiteral("AuthNotifier.owner"));
 }
 
 QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
@@ -139,20 +149,76 @@ QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
     co_return id;
 }
 
-QCoro::Task<> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
+QCoro::Task<bool> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
     co_await _loadOwner();
-    // The same user keeps the work that has not reached the server yet; anyone else (or a user
-    // the server did not name) starts on an empty store.
-    if (!userId || _owner != userId)
-        co_await _store->clearAllData();
+    const StoreOwner owner = _owner;
+    if (userId && owner.isUser(*userId)) {
+        // The same user keeps the work that has not reached the server yet.
+    } else if (owner.kind == StoreOwner::Kind::Nobody) {
+        // Work done before anyone signed in becomes the user's and is pushed like any change.
+        co_await _store->dropUntouchedDefaultWorkspace();
+    } else {
+        // Another user's records (or records of an account nobody recorded) are not shown to
+        // this one; unsent changes among them are discarded only when the user says so.
+        bool unsynced = true;
+        try {
+            unsynced = co_await _store->hasUnsyncedChanges();
+        } catch (const StoreUnusableError&) {
+            throw;
+        } catch (const std::exception& e) {
+            qWarning("Sign-in: could not check for unsent changes: %s", e.what());
+        }
+        HandOver answer = HandOver::Discard;
+        if (unsynced) {
+            const ForeignChanges whose = owner.kind == StoreOwner::Kind::User
+                                             ? ForeignChanges::OtherAccount
+                                             : ForeignChanges::UnknownAccount;
+            // Not a conditional expression around co_await: GCC 12 mishandles those.
+            answer = HandOver::Cancel;
+            if (_question)
+                answer = co_await _question(whose);
+            if (answer == HandOver::Keep && whose == ForeignChanges::OtherAccount)
+                answer = HandOver::Cancel;
+        }
+        if (answer == HandOver::Cancel)
+            co_return false;
+        if (answer == HandOver::Keep)
+            co_await _store->dropUntouchedDefaultWorkspace();
+        else
+            co_await _store->clearAllData();
+    }
     co_await _store->resetSyncMeta();
-    _setOwner(userId);
+    _setOwner(userId ? StoreOwner::user(*userId) : StoreOwner::unknown());
+    co_return true;
 }
 
-QCoro::Task<std::optional<QString>> AuthNotifier::_enterSession() {
+QCoro::Task<std::optional<std::optional<QString>>> AuthNotifier::_enterSession() {
     const std::optional<QString> userId = co_await _readUserId();
-    co_await _prepareStoreFor(userId);
-    co_return userId;
+    std::optional<QString> failure;
+    try {
+        if (co_await _prepareStoreFor(userId))
+            co_return std::optional<std::optional<QString>>(userId);
+    } catch (const StoreUnusableError& e) {
+        failure = e.kind() == StoreUnusableError::Kind::Newer ? t().storeNewerMessage(e.path())
+                                                              : t().storeUnreadableMessage(e.path());
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // Never left spinning: a store that cannot take the user ends the sign-in with its reason.
+    _abandonSignIn(failure);
+    co_return std::nullopt;
+}
+
+void AuthNotifier::_abandonSignIn(const std::optional<QString>& message) {
+    _api->_clearTokens();
+    if (message) {
+        _publishError(*message);
+        return;
+    }
+    _publish([](AuthState& s) {
+        s.status = AuthStatus::initial;
+        s.nonce.reset();
+    });
 }
 
 QCoro::Task<> AuthNotifier::_registerDevice() {
@@ -219,12 +285,23 @@ QCoro::Task<> AuthNotifier::init() {
     if (verdict == ApiManager::Verification::Confirmed) {
         userId = co_await _readUserId();
         // Tokens of another user than the store's owner never see that user's records.
-        if (userId && _owner && *_owner != *userId)
-            co_await _prepareStoreFor(userId);
+        if (userId && !_owner.isUser(*userId)) {
+            bool entered = false;
+            try {
+                entered = co_await _prepareStoreFor(userId);
+            } catch (const std::exception& e) {
+                qWarning("The saved sign-in could not take over the store: %s", e.what());
+            }
+            if (!entered) {
+                _api->_clearTokens();
+                set(AuthState());
+                co_return;
+            }
+        }
     }
     // Offline, the saved sign-in stays and the remembered owner signs the new records.
-    if (!userId)
-        userId = _owner;
+    if (!userId && _owner.kind == StoreOwner::Kind::User)
+        userId = _owner.userId;
     const std::optional<QString> username = _api->username().value_or(QStringLiteral("User"));
     const std::optional<QString> email = _api->email();
     _publish([&](AuthState& s) {
@@ -236,8 +313,8 @@ QCoro::Task<> AuthNotifier::init() {
     });
     if (_logger)
         _logger->setCurrentUser(userId);
-    if (userId && userId != _owner)
-        _setOwner(userId);
+    if (userId && !_owner.isUser(*userId))
+        _setOwner(StoreOwner::user(*userId));
     co_await _afterSignIn();
 }
 
@@ -267,7 +344,10 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
     }
 
     _addAccount(shown.first);
-    const std::optional<QString> userId = co_await _enterSession();
+    const std::optional<std::optional<QString>> entered = co_await _enterSession();
+    if (!entered)
+        co_return;
+    const std::optional<QString> userId = *entered;
     _publish([&shown, &userId](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();
@@ -294,7 +374,10 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
         _record(QStringLiteral("2fa_verify_failed"), meta(QStringLiteral("reason"), message));
         co_return;
     }
-    const std::optional<QString> userId = co_await _enterSession();
+    const std::optional<std::optional<QString>> entered = co_await _enterSession();
+    if (!entered)
+        co_return;
+    const std::optional<QString> userId = *entered;
     const std::optional<QString> username = _pendingUsername;
     const std::optional<QString> email = _pendingEmail;
     _publish([&](AuthState& s) {
@@ -325,7 +408,10 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
         co_return;
     }
     _addAccount(username);
-    const std::optional<QString> userId = co_await _enterSession();
+    const std::optional<std::optional<QString>> entered = co_await _enterSession();
+    if (!entered)
+        co_return;
+    const std::optional<QString> userId = *entered;
     _publish([&](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.username = username;
@@ -357,16 +443,25 @@ QCoro::Task<> AuthNotifier::logout() {
     const std::optional<QString> name = state().username;
     // Recorded while the leaving user still owns the events.
     _record(QStringLiteral("logout"), meta(QStringLiteral("username"), textOrNull(name)));
-    _api->_clearTokens();
+    if (_api->_clearTokens() == TokenStorage::Cleared::Failed && _logger) {
+        spawn(_logger->logError(QStringLiteral("Sign-out: the saved sign-in could be neither removed nor "
+                                               "overwritten; the next start may restore it"),
+                                std::nullopt),
+              QStringLiteral("AuthNotifier.logout"));
+    }
     if (_logger)
         _logger->setCurrentUser(std::nullopt);
-    _setOwner(std::nullopt);
-    std::shared_ptr<AccountStore> store = _store;
-    auto clear = [](std::shared_ptr<AccountStore> s) -> QCoro::Task<> {
+    // Until the store is empty it may still hold the leaving user's records: its owner is
+    // recorded as nobody only once it is.
+    const quint64 generation = ++_ownerGeneration;
+    auto clear = [](AuthNotifier* self, std::shared_ptr<AccountStore> s,
+                    quint64 generation) -> QCoro::Task<> {
         co_await s->resetSyncMeta();
         co_await s->clearAllData();
+        if (self->_ownerGeneration == generation)
+            self->_setOwner(StoreOwner::nobody());
     };
-    spawn(clear(store), QStringLiteral("AuthNotifier.logout"));
+    spawn(clear(this, _store, generation), QStringLiteral("AuthNotifier.logout"));
     set(AuthState());
     co_return;
 }

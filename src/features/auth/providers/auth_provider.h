@@ -4,6 +4,7 @@
 #include "core/providers/state_holder.h"
 #include "features/auth/providers/account_store.h"
 #include "features/auth/providers/auth_state.h"
+#include "features/auth/providers/store_owner.h"
 
 #include <QJsonObject>
 #include <functional>
@@ -39,18 +40,29 @@ public:
     // before they sign out).
     QCoro::Task<bool> hasUnsyncedChanges();
 
-    // Preference key of the id of the user whose records the store holds.
-    static const QString kStoreOwnerKey;
+    // Whose unsent changes a sign-in found in the store, when they may not be the new user's.
+    enum class ForeignChanges { OtherAccount, UnknownAccount };
+    // The user's answer: discard them, keep them in the account signing in (offered for changes
+    // of an unknown account only), or stop the sign-in.
+    enum class HandOver { Discard, Keep, Cancel };
+    using ChangesQuestion = std::function<QCoro::Task<HandOver>(ForeignChanges)>;
+    // Set by the account screens. Without a question, such changes are never discarded: the
+    // sign-in stops instead.
+    void setChangesQuestion(ChangesQuestion question) { _question = std::move(question); }
 
 private:
     QCoro::Task<std::optional<QString>> _readUserId();
-    // Empties the store when it holds another user's records, resets the cursor, and remembers
-    // the new owner.
-    QCoro::Task<> _prepareStoreFor(std::optional<QString> userId);
-    // Reads the user's id and readies the store for that user.
-    QCoro::Task<std::optional<QString>> _enterSession();
+    // Readies the store for the user: the same owner keeps it; a store nobody owned is adopted;
+    // otherwise it is emptied, after asking when it holds unsent changes. Resets the cursor and
+    // records the new owner. False when the user chose to stop the sign-in.
+    QCoro::Task<bool> _prepareStoreFor(std::optional<QString> userId);
+    // Reads the user's id and readies the store for that user; none when the sign-in stopped
+    // (its tokens are dropped and the state is published).
+    QCoro::Task<std::optional<std::optional<QString>>> _enterSession();
+    // Ends a sign-in that cannot go on, with a message or none.
+    void _abandonSignIn(const std::optional<QString>& message);
     QCoro::Task<> _loadOwner();
-    void _setOwner(std::optional<QString> userId);
+    void _setOwner(StoreOwner owner);
     QCoro::Task<> _afterSignIn();
     QCoro::Task<> _registerDevice();
     QCoro::Task<> _checkSuspension();
@@ -67,7 +79,11 @@ private:
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
     bool _ownerLoaded = false;
-    std::optional<QString> _owner;
+    StoreOwner _owner;
+    // Changes with every new owner, so that a sign-out finishing late does not record "nobody"
+    // over the owner of a sign-in that came after it.
+    quint64 _ownerGeneration = 0;
+    ChangesQuestion _question;
     // The identity given to the first step of a two-factor sign-in.
     std::optional<QString> _pendingUsername;
     std::optional<QString> _pendingEmail;

@@ -1,11 +1,17 @@
 #include "features/auth/widgets/account_session.h"
 
 #include "core/managers/app_managers.h"
+#include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/widgets/auth_account_session.h"
+#include "features/auth/widgets/sign_in_changes_question.h"
 
 const Provider<AccountSession>
 accountSessionProvider(QStringLiteral("accountSessionProvider"), [](Registry& registry) -> AccountSession* {
-    return new AuthAccountSession(registry.read(authProvider),
-                                  registry.read(appManagersProvider)->validatorManager());
+    AuthNotifier* auth = registry.read(authProvider);
+    // A sign-in that finds another account's unsent changes asks over the application's window.
+    auth->setChangesQuestion([](AuthNotifier::ForeignChanges whose) {
+        return askAboutForeignChanges(navigatorKey().currentNavigator(), whose);
+    });
+    return new AuthAccountSession(auth, registry.read(appManagersProvider)->validatorManager());
 });

@@ -1,10 +1,16 @@
 #include "core/managers/user_activity_logger.h"
+#include "core/persistence/preferences.h"
 #include "core/services/device_service.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/auth/providers/store_owner.h"
 #include "support/auth_fixture.h"
+#include "support/disk_faults.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 using TestSupport::run;
@@ -97,8 +103,15 @@ private Q_SLOTS:
         QCOMPARE(f.store->clears, 1);
         QVERIFY(f.store->unsynced);
         QCOMPARE(f.store->cursorResets, 3);
-        // Someone else empties it.
+        // Someone else empties it, once the user agreed to lose alice's unsent changes.
+        QList<AuthNotifier::ForeignChanges> asked;
+        f.auth->setChangesQuestion(
+            [&asked](AuthNotifier::ForeignChanges whose) -> QCoro::Task<AuthNotifier::HandOver> {
+                asked << whose;
+                co_return AuthNotifier::HandOver::Discard;
+            });
         run(f.auth->login(QStringLiteral("bob"), QStringLiteral("bob-Pa55!"), true));
+        QCOMPARE(asked, QList<AuthNotifier::ForeignChanges>{AuthNotifier::ForeignChanges::OtherAccount});
         QCOMPARE(f.store->clears, 2);
         QCOMPARE(f.state().userId, std::optional<QString>(QStringLiteral("2")));
         QCOMPARE(f.state().accounts.size(), 2);
@@ -256,13 +269,194 @@ private Q_SLOTS:
         QCOMPARE(f.metadataOf(QStringLiteral("logout")).value(QStringLiteral("username")).toString(),
                  QStringLiteral("alice"));
         QVERIFY(!f.logger.currentUser());
-        // The next user starts on an empty store.
+        // The next user takes over the store the sign-out emptied: nobody owns it any more.
         run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
-        QCOMPARE(f.store->clears, 3);
+        QCOMPARE(f.store->clears, 2);
+        QCOMPARE(f.store->defaultDrops, 1);
 
         f.auth->reset();
         QCOMPARE(f.state(), AuthState());
         QVERIFY(f.actions().contains(QStringLiteral("reset")));
+    }
+
+    // Who owned the store decides what a sign-in does with its unsent changes: a store nobody
+    // owned is adopted; another account's changes go only when the user says so; an owner record
+    // that is missing or unreadable is unknown, never nobody.
+    void signInHandsTheStoreOverByItsOwner_data() {
+        QTest::addColumn<QByteArray>("record"); // the owner file's content; "-" = no file
+        QTest::addColumn<bool>("unsynced");
+        QTest::addColumn<int>("answer");    // -1 = no question installed
+        QTest::addColumn<QString>("asked"); // "", "other", "unknown"
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("clears");
+        QTest::addColumn<int>("defaultDrops");
+        const int discard = int(AuthNotifier::HandOver::Discard);
+        const int keep = int(AuthNotifier::HandOver::Keep);
+        const int cancel = int(AuthNotifier::HandOver::Cancel);
+        QTest::newRow("nobody owned it: adopted")
+            << QByteArray(R"({"value":""})") << true << -1 << "" << true << 0 << 1;
+        QTest::newRow("same user keeps it")
+            << QByteArray(R"({"value":"1"})") << true << -1 << "" << true << 0 << 0;
+        QTest::newRow("other user, all synced")
+            << QByteArray(R"({"value":"99"})") << false << -1 << "" << true << 1 << 0;
+        QTest::newRow("other user, discard")
+            << QByteArray(R"({"value":"99"})") << true << discard << "other" << true << 1 << 0;
+        QTest::newRow("other user, keep is not offered")
+            << QByteArray(R"({"value":"99"})") << true << keep << "other" << false << 0 << 0;
+        QTest::newRow("other user, cancel")
+            << QByteArray(R"({"value":"99"})") << true << cancel << "other" << false << 0 << 0;
+        QTest::newRow("other user, nobody to ask")
+            << QByteArray(R"({"value":"99"})") << true << -1 << "" << false << 0 << 0;
+        QTest::newRow("missing record, keep")
+            << QByteArray("-") << true << keep << "unknown" << true << 0 << 1;
+        QTest::newRow("missing record, discard")
+            << QByteArray("-") << true << discard << "unknown" << true << 1 << 0;
+        QTest::newRow("empty record file, cancel")
+            << QByteArray() << true << cancel << "unknown" << false << 0 << 0;
+        QTest::newRow("unreadable record, keep")
+            << QByteArray("{\"val") << true << keep << "unknown" << true << 0 << 1;
+        QTest::newRow("missing record, all synced") << QByteArray("-") << false << -1 << "" << true << 1 << 0;
+    }
+
+    void signInHandsTheStoreOverByItsOwner() {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, unsynced);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, signedIn);
+        QFETCH(int, clears);
+        QFETCH(int, defaultDrops);
+        AuthFixture f;
+        const QString recordPath =
+            QDir(f.home.documents()).filePath(QStringLiteral(".tolvane/store_owner_id"));
+        if (record != "-") {
+            QFile file(recordPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(record);
+        }
+        f.store->unsynced = unsynced;
+        QStringList questions;
+        if (answer >= 0) {
+            f.auth->setChangesQuestion(
+                [&questions,
+                 answer](AuthNotifier::ForeignChanges whose) -> QCoro::Task<AuthNotifier::HandOver> {
+                    questions << (whose == AuthNotifier::ForeignChanges::OtherAccount
+                                      ? QStringLiteral("other")
+                                      : QStringLiteral("unknown"));
+                    co_return AuthNotifier::HandOver(answer);
+                });
+        }
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
+        QCOMPARE(f.store->clears, clears);
+        QCOMPARE(f.store->defaultDrops, defaultDrops);
+        if (signedIn) {
+            QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+            QCOMPARE(run(StoreOwnerRecord::load()), StoreOwner::user(QStringLiteral("1")));
+        } else {
+            // Stopped: signed out, no saved sign-in, the old owner still recorded.
+            QCOMPARE(toString(f.state().status), toString(AuthStatus::initial));
+            QVERIFY(!f.api->hasAccessToken());
+            QVERIFY(!QFile::exists(f.tokenFile()));
+            QVERIFY(f.store->unsynced);
+            QFile file(recordPath);
+            if (record == "-") {
+                QVERIFY(!file.exists());
+            } else {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), record);
+            }
+        }
+    }
+
+    // A store this process created belongs to nobody, whatever an older record says; its local
+    // work goes to the first account that signs in.
+    void aNewStoreIsAdoptedByTheFirstSignIn() {
+        AuthFixture f;
+        QVERIFY(run(Preferences::save(StoreOwnerRecord::kKey, QStringLiteral("99"))));
+        f.store->createdNew = true;
+        f.store->unsynced = true;
+        f.build();
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QCOMPARE(f.store->clears, 0);
+        QCOMPARE(f.store->defaultDrops, 1);
+        QVERIFY(f.store->unsynced);
+    }
+
+    // The real store: notes written offline survive the first sign-in and wait to be pushed;
+    // the "Personal" workspace the store made by itself goes, one the user changed stays.
+    void firstSignInKeepsOfflineWork() {
+        AuthFixture f;
+        TestStore db; // its home is the current one from here on
+        NotesCompanion offline;
+        offline.id = QStringLiteral("n1");
+        offline.workspaceId = QStringLiteral("ws1");
+        offline.title = QStringLiteral("Offline");
+        offline.content = QStringLiteral("written before signing in");
+        offline.deltaJson = QStringLiteral("[]");
+        offline.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+        run(db->insertNote(offline));
+        f.auth = std::make_unique<AuthNotifier>(f.api.get(), f.devices.get(),
+                                                std::make_shared<DatabaseAccountStore>(&db.db()), &f.logger);
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        const std::optional<Note> note = run(db->getNote(QStringLiteral("n1")));
+        QVERIFY(note.has_value());
+        QVERIFY(note->needsPush);
+        QVERIFY(run(db->getWorkspaces()).isEmpty());
+        QCOMPARE(run(StoreOwnerRecord::load()), StoreOwner::user(QStringLiteral("1")));
+    }
+
+    void untouchedDefaultWorkspaceIsNotAnUnsentChange() {
+        TestStore db;
+        DatabaseAccountStore accounts(&db.db());
+        QVERIFY(run(accounts.createdNewFile()));
+        QCOMPARE(run(accounts.hasUnsyncedChanges()), false);
+        run(db->customStatement(QStringLiteral("UPDATE workspaces SET name = 'Home'")));
+        QCOMPARE(run(accounts.hasUnsyncedChanges()), true);
+        run(accounts.dropUntouchedDefaultWorkspace());
+        QCOMPARE(run(db->getWorkspaces()).size(), 1);
+    }
+
+    // A sign-out whose token file cannot be removed still sticks across a restart.
+    void signOutSticksAcrossARestart() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        {
+            const ReadOnlyFolder readOnly(QFileInfo(f.tokenFile()).absolutePath());
+            run(f.auth->logout());
+            QVERIFY(QFile::exists(f.tokenFile()));
+        }
+        f.restart();
+        QCOMPARE(f.state(), AuthState());
+        QVERIFY(!f.api->hasAccessToken());
+        QCOMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("auth/verify/")),
+                 1); // the sign-in's own
+    }
+
+    // A store file that cannot be used ends the sign-in with a message naming the file, instead
+    // of leaving it spinning; the file is kept as it was.
+    void anUnusableStoreEndsTheSignInWithItsPath() {
+        AuthFixture f;
+        TestStore db; // its home is the current one from here on
+        QDir().mkpath(QFileInfo(db.filePath()).absolutePath());
+        const QByteArray garbage(4096, 'g');
+        {
+            QFile file(db.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        f.auth = std::make_unique<AuthNotifier>(f.api.get(), f.devices.get(),
+                                                std::make_shared<DatabaseAccountStore>(&db.db()), &f.logger);
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QVERIFY2(f.state().errorMessage.value_or(QString()).contains(db.filePath()),
+                 qPrintable(f.state().errorMessage.value_or(QString())));
+        QVERIFY(!f.api->hasAccessToken());
+        QFile file(db.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
     }
 
     void secretsNeverLeak() {

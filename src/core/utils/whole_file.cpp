@@ -1,0 +1,27 @@
+#include "core/utils/whole_file.h"
+
+#include <QSaveFile>
+
+namespace WholeFile {
+
+Result write(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result{false, file.errorString()};
+    if (permissions && !file.setPermissions(permissions)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return Result{false, error};
+    }
+    // flush() is where a buffered write meets the disk; its failure must stop the commit.
+    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return Result{false, error};
+    }
+    if (!file.commit())
+        return Result{false, file.errorString()};
+    return Result{true, QString()};
+}
+
+} // namespace WholeFile

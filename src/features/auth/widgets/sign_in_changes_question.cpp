@@ -1,0 +1,46 @@
+#include "features/auth/widgets/sign_in_changes_question.h"
+
+#include "features/settings/widgets/settings_ui.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <qcorosignal.h>
+
+namespace {
+constexpr int kKeep = 2;
+}
+
+QCoro::Task<AuthNotifier::HandOver> askAboutForeignChanges(QWidget* asker,
+                                                           AuthNotifier::ForeignChanges whose) {
+    const Translations& texts = t();
+    const bool unknown = whose == AuthNotifier::ForeignChanges::UnknownAccount;
+    const QuestionDialog question =
+        makeQuestion(asker, QStringLiteral("signInChangesDialog"), texts.signInUnsyncedTitle(),
+                     unknown ? texts.signInUnknownChanges() : texts.signInOtherAccountChanges());
+    QDialog* dialog = question.dialog;
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("stopSignIn"));
+    QPushButton* discard = buttons->addButton(texts.discard(), QDialogButtonBox::AcceptRole);
+    discard->setObjectName(QStringLiteral("discardAndSignIn"));
+    discard->setStyleSheet(QStringLiteral("color: #e53935; font-weight: 600;"));
+    if (unknown) {
+        QPushButton* keep = buttons->addButton(texts.keepChanges(), QDialogButtonBox::ActionRole);
+        keep->setObjectName(QStringLiteral("keepAndSignIn"));
+        keep->setDefault(true);
+        QObject::connect(keep, &QPushButton::clicked, dialog, [dialog] { dialog->done(kKeep); });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    question.column->addWidget(buttons);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    if (result == kKeep)
+        co_return AuthNotifier::HandOver::Keep;
+    co_return result == QDialog::Accepted ? AuthNotifier::HandOver::Discard : AuthNotifier::HandOver::Cancel;
+}

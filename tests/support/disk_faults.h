@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Faults of the disk that tests can cause without special devices. Both act on the calling
+// process (or thread) for their lifetime and restore what was there before.
+
+// Makes every write past `bytes` fail, as a full disk does: the kernel refuses to let any file
+// grow beyond the limit (the signal it would send is ignored meanwhile). A buffered writer sees
+// the failure only when it flushes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    quint64 m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// A folder whose files cannot be created, renamed or removed. Tests run as root in CI, and root
+// ignores permission bits, so the calling thread also gives up its power to override them
+// while the object lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    QString m_path;
+    bool m_droppedOverride = false;
+};
