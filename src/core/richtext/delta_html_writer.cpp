@@ -119,8 +119,7 @@ void appendLineContent(QString& out, const DeltaLine& line) {
         appendRuns(out, line);
 }
 
-QString classAttribute(const QJsonObject& attributes) {
-    QStringList classes;
+QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) {
     const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
     if (align == QLatin1String("left") || align == QLatin1String("center") || align == QLatin1String("right") ||
         align == QLatin1String("justify"))
@@ -149,8 +148,7 @@ Kind kindOf(const QJsonObject& a) {
     return Kind::Paragraph;
 }
 
-// Nested lists from the lines' indent levels: a deeper line opens a list inside the open item;
-// a jump of several levels opens one list per level so that the depth reads back unchanged.
+// Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
 class ListWriter {
 public:
     explicit ListWriter(QString& out)
@@ -168,13 +166,16 @@ public:
             else
                 closeItem();
         }
-        int level = m_open.isEmpty() ? -1 : m_open.last().indent;
-        while (level < indent) {
-            ++level;
-            m_out += QLatin1Char('<') + (level == indent ? tag : QStringLiteral("ul")) + QLatin1Char('>');
-            m_open.append({level == indent ? tag : QStringLiteral("ul"), level, false});
+        if (m_open.isEmpty() || m_open.last().indent < indent) {
+            m_out += QLatin1Char('<') + tag + QLatin1Char('>');
+            m_open.append({tag, indent, false});
         }
-        QString attributes = classAttribute(line.attributes);
+        // A jump of several levels opens one list; the levels it skips are told by a class,
+        // which keeps the depth when the HTML is read back.
+        QStringList classes;
+        if (const int skipped = indent - int(m_open.size() - 1); skipped > 0)
+            classes << QStringLiteral("ql-indent-%1").arg(skipped);
+        QString attributes = classAttribute(line.attributes, classes);
         if (kind == QLatin1String("checked"))
             attributes += QStringLiteral(" data-checked=\"true\"");
         else if (kind == QLatin1String("unchecked"))
@@ -256,15 +257,19 @@ QString deltaToHtml(const Delta& delta) {
             // Consecutive quoted lines with the same formatting share one quote.
             const QJsonObject attributes = line.attributes;
             out += QStringLiteral("<blockquote") + classAttribute(attributes) + QLatin1Char('>');
+            // Each <br/> ends a line, so an empty line writes nothing of its own, except at the
+            // end where the quote's close would otherwise not count it.
             bool first = true;
             while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::Quote &&
                    lines.at(i).attributes == attributes) {
                 if (!first)
                     out += QLatin1String("<br/>");
                 first = false;
-                appendLineContent(out, lines.at(i));
+                appendRuns(out, lines.at(i));
                 ++i;
             }
+            if (lines.at(i - 1).isEmpty())
+                out += QLatin1String("<br/>");
             out += QLatin1String("</blockquote>");
             continue;
         }
