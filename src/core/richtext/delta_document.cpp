@@ -309,7 +309,8 @@ Delta read(const QTextDocument* document) {
             cachedBlock = blockCache.insert(blockIndex, blockAttributes(block.blockFormat()));
         append(DeltaOp::textRun(QStringLiteral("\n"), *cachedBlock));
     }
-    return Delta(std::move(ops)).normalized();
+    // Equal runs are merged as they come and every block ends in "\n": already normalised.
+    return Delta(std::move(ops));
 }
 
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value) {
