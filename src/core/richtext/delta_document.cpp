@@ -125,9 +125,7 @@ QTextBlockFormat blockFormat(const QJsonObject& attributes) {
 }
 
 bool isList(const QJsonObject& blockAttributes) {
-    const QString list = blockAttributes.value(QLatin1String(A::kList)).toString();
-    return list == QLatin1String("ordered") || list == QLatin1String("bullet") || list == QLatin1String("checked") ||
-           list == QLatin1String("unchecked");
+    return lineKind(blockAttributes) == LineKind::List;
 }
 
 QTextListFormat listFormat(const QJsonObject& blockAttributes) {
