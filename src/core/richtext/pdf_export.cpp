@@ -3,6 +3,7 @@
 #include "core/utils/html_resources.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -71,6 +72,10 @@ QByteArray htmlToPdf(const QString& html, const QString& title) {
         writer.setCreator(QStringLiteral("Tolvane"));
 
         DataOnlyDocument document;
+        // Body text at the 16 px a browser would use, whatever the application font is.
+        QFont font = document.defaultFont();
+        font.setPixelSize(16);
+        document.setDefaultFont(font);
         document.setHtml(html);
         removeOutsideImages(document);
         // A document with a page size of its own is printed as laid out, without the page
