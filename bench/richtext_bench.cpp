@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -22,8 +21,8 @@ constexpr qsizetype kTargetBytes = 1'560'000;
 constexpr int kRuns = 5;
 
 QString makeNote() {
-    const QString words = QStringLiteral(
-        "The quick brown fox jumps over the lazy dog while the planning meeting runs late and everyone waits ");
+    const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog while the planning "
+                                         "meeting runs late and everyone waits ");
     Delta delta;
     int i = 0;
     while (delta.toJson().size() < 16) // seed once
@@ -45,23 +44,28 @@ QString makeNote() {
             add(DeltaOp::textRun(words.left(40)));
             add(DeltaOp::textRun(QStringLiteral("bold words"), {{QStringLiteral("bold"), true}}));
             add(DeltaOp::textRun(words.mid(40)));
-            add(DeltaOp::textRun(QStringLiteral("a link"), {{QStringLiteral("link"), QStringLiteral("https://example.com/") + n}}));
+            add(DeltaOp::textRun(QStringLiteral("a link"),
+                                 {{QStringLiteral("link"), QStringLiteral("https://example.com/") + n}}));
             add(DeltaOp::textRun(QStringLiteral("\n")));
             break;
         case 2:
-            add(DeltaOp::textRun(words, {{QStringLiteral("italic"), true}, {QStringLiteral("color"), QStringLiteral("#3f51b5")}}));
-            add(DeltaOp::textRun(words, {{QStringLiteral("size"), 18.0}, {QStringLiteral("font"), QStringLiteral("Lato")}}));
-            add(DeltaOp::textRun(QStringLiteral("\n"), {{QStringLiteral("align"), QStringLiteral("justify")}}));
+            add(DeltaOp::textRun(words, {{QStringLiteral("italic"), true},
+                                         {QStringLiteral("color"), QStringLiteral("#3f51b5")}}));
+            add(DeltaOp::textRun(
+                words, {{QStringLiteral("size"), 18.0}, {QStringLiteral("font"), QStringLiteral("Lato")}}));
+            add(DeltaOp::textRun(QStringLiteral("\n"),
+                                 {{QStringLiteral("align"), QStringLiteral("justify")}}));
             break;
         case 3:
         case 4:
             add(DeltaOp::textRun(QStringLiteral("Item ") + n + QLatin1Char(' ') + words.left(50)));
-        {
-            QJsonObject item{{QStringLiteral("list"), i % 2 ? QStringLiteral("bullet") : QStringLiteral("ordered")}};
-            if (i % 3)
-                item.insert(QStringLiteral("indent"), i % 3);
-            add(DeltaOp::textRun(QStringLiteral("\n"), item));
-        }
+            {
+                QJsonObject item{
+                    {QStringLiteral("list"), i % 2 ? QStringLiteral("bullet") : QStringLiteral("ordered")}};
+                if (i % 3)
+                    item.insert(QStringLiteral("indent"), i % 3);
+                add(DeltaOp::textRun(QStringLiteral("\n"), item));
+            }
             break;
         case 5:
             add(DeltaOp::textRun(QStringLiteral("    let value") + n + QStringLiteral(" = compute(a, b);")));
@@ -69,10 +73,12 @@ QString makeNote() {
             break;
         case 6:
             add(DeltaOp::textRun(QStringLiteral("قال الحكيم: ") + words.left(30)));
-            add(DeltaOp::textRun(QStringLiteral("\n"), {{QStringLiteral("direction"), QStringLiteral("rtl")}, {QStringLiteral("align"), QStringLiteral("right")}}));
+            add(DeltaOp::textRun(QStringLiteral("\n"), {{QStringLiteral("direction"), QStringLiteral("rtl")},
+                                                        {QStringLiteral("align"), QStringLiteral("right")}}));
             break;
         default:
-            add(DeltaOp::textRun(words, {{QStringLiteral("underline"), true}, {QStringLiteral("background"), QStringLiteral("#ffeb3b")}}));
+            add(DeltaOp::textRun(words, {{QStringLiteral("underline"), true},
+                                         {QStringLiteral("background"), QStringLiteral("#ffeb3b")}}));
             add(DeltaOp::textRun(QStringLiteral("\n"), {{QStringLiteral("blockquote"), true}}));
         }
         ++i;
@@ -94,7 +100,8 @@ double medianMs(const std::function<void()>& step) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const QString json = makeNote();
     const QByteArray bytes = json.toUtf8();
@@ -119,7 +126,8 @@ int main(int argc, char** argv) {
     };
     line("Delta parse", parse, "");
     line("Delta -> QTextDocument", load, load < 300 ? "(target 300 ms: met)" : "(target 300 ms: MISSED)");
-    line("QTextDocument -> Delta -> JSON", readBack, readBack < 100 ? "(target 100 ms: met)" : "(target 100 ms: MISSED)");
+    line("QTextDocument -> Delta -> JSON", readBack,
+         readBack < 100 ? "(target 100 ms: met)" : "(target 100 ms: MISSED)");
     line("Delta -> HTML", toHtml, "");
     line("HTML -> Delta", htmlBack, "");
     std::printf("html: %.2f MB; JSON after the editor round trip %s\n", double(html.toUtf8().size()) / 1e6,
@@ -130,7 +138,8 @@ int main(int argc, char** argv) {
         qsizetype i = 0;
         while (i < back.size() && back.at(i) == json.at(i))
             ++i;
-        std::printf("first difference at %lld:\n  %s\n  %s\n", (long long)i, qPrintable(back.mid(i - 100, 300)), qPrintable(json.mid(i - 100, 300)));
+        std::printf("first difference at %lld:\n  %s\n  %s\n", (long long)i,
+                    qPrintable(back.mid(i - 100, 300)), qPrintable(json.mid(i - 100, 300)));
     }
     std::printf("document after the HTML round trip %s\n", htmlSame ? "is identical" : "DIFFERS");
     return written == json && htmlSame ? 0 : 1;

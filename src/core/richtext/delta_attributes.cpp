@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QRegularExpression>
 #include <QUrl>
-
 #include <cmath>
 
 namespace DeltaAttributes {
@@ -28,8 +27,8 @@ std::optional<QString> normalizedColor(const QString& text) {
     if (t.isEmpty() || t.size() > 64)
         return std::nullopt;
     static const QRegularExpression hex(QStringLiteral("^#([0-9a-f]{3}|[0-9a-f]{6}|[0-9a-f]{8})$"));
-    static const QRegularExpression rgb(
-        QStringLiteral("^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,\\s*[0-9.]+\\s*)?\\)$"));
+    static const QRegularExpression rgb(QStringLiteral(
+        "^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,\\s*[0-9.]+\\s*)?\\)$"));
     static const QRegularExpression name(QStringLiteral("^[a-z]{3,32}$"));
     QColor color;
     if (const auto m = hex.match(t); m.hasMatch()) {

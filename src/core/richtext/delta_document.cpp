@@ -56,8 +56,8 @@ int propertyOf(const QList<QPair<QString, int>>& keys, const QString& key) {
     return -1;
 }
 
-void storeAttributes(QTextFormat& format, const QJsonObject& attributes, const QList<QPair<QString, int>>& keys,
-                     int otherProperty) {
+void storeAttributes(QTextFormat& format, const QJsonObject& attributes,
+                     const QList<QPair<QString, int>>& keys, int otherProperty) {
     QJsonObject other;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         const int id = propertyOf(keys, it.key());
@@ -70,7 +70,8 @@ void storeAttributes(QTextFormat& format, const QJsonObject& attributes, const Q
         format.setProperty(otherProperty, compact(other));
 }
 
-QJsonObject loadAttributes(const QTextFormat& format, const QList<QPair<QString, int>>& keys, int otherProperty) {
+QJsonObject loadAttributes(const QTextFormat& format, const QList<QPair<QString, int>>& keys,
+                           int otherProperty) {
     QJsonObject attributes;
     if (format.hasProperty(otherProperty))
         attributes = objectOf(format.property(otherProperty));
@@ -130,7 +131,8 @@ bool isList(const QJsonObject& blockAttributes) {
 
 QTextListFormat listFormat(const QJsonObject& blockAttributes) {
     QTextListFormat format;
-    const bool ordered = blockAttributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered");
+    const bool ordered =
+        blockAttributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered");
     const int indent = A::indentLevel(blockAttributes.value(QLatin1String(A::kIndent)));
     static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
                                                      QTextListFormat::ListSquare};
@@ -201,7 +203,8 @@ QTextCharFormat charFormat(const QJsonObject& attributes) {
         format.setFontPointSize(*size * 0.75);
     if (const auto color = A::normalizedColor(attributes.value(QLatin1String(A::kColor)).toString()))
         format.setForeground(QColor(*color));
-    if (const auto background = A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
+    if (const auto background =
+            A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
         format.setBackground(QColor(*background));
     if (const auto link = A::allowedLink(attributes.value(QLatin1String(A::kLink)).toString())) {
         format.setAnchor(true);
@@ -275,7 +278,8 @@ Delta read(const QTextDocument* document) {
     QHash<int, QJsonObject> inlineCache;
     QHash<int, QJsonObject> blockCache;
     const auto append = [&ops](DeltaOp op) {
-        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() && ops.last().attributes == op.attributes)
+        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() &&
+            ops.last().attributes == op.attributes)
             ops.last().text += op.text;
         else
             ops.append(std::move(op));
@@ -333,8 +337,8 @@ void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonVa
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
             if (from < to)
-                pieces.append({from, to, inlineAttributes(fragment.charFormat()), blockAttributes(block.blockFormat()),
-                               fragment.charFormat()});
+                pieces.append({from, to, inlineAttributes(fragment.charFormat()),
+                               blockAttributes(block.blockFormat()), fragment.charFormat()});
         }
     }
     QTextCursor edit(document);
@@ -381,8 +385,9 @@ void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonVal
             QTextList* joined = nullptr;
             if (previous.isValid() && previous.textList()) {
                 const QJsonObject before = blockAttributes(previous.blockFormat());
-                if (isList(before) && A::indentLevel(before.value(QLatin1String(A::kIndent))) ==
-                                          A::indentLevel(attributes.value(QLatin1String(A::kIndent))) &&
+                if (isList(before) &&
+                    A::indentLevel(before.value(QLatin1String(A::kIndent))) ==
+                        A::indentLevel(attributes.value(QLatin1String(A::kIndent))) &&
                     (before.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered")) ==
                         (attributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered")))
                     joined = previous.textList();

@@ -12,12 +12,23 @@ namespace {
 void appendEscaped(QString& out, QStringView text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -57,7 +68,8 @@ QString styleOf(const QJsonObject& attributes) {
     QStringList style;
     if (const auto color = A::normalizedColor(attributes.value(QLatin1String(A::kColor)).toString()))
         style << QStringLiteral("color:") + *color;
-    if (const auto background = A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
+    if (const auto background =
+            A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
         style << QStringLiteral("background-color:") + *background;
     if (const auto font = A::safeFontFamily(attributes.value(QLatin1String(A::kFont)).toString()))
         style << QStringLiteral("font-family:'") + *font + QLatin1Char('\'');
@@ -89,7 +101,8 @@ void appendRuns(QString& out, const DeltaLine& line) {
         if (const auto link = A::allowedLink(a.value(QLatin1String(A::kLink)).toString())) {
             QString href;
             appendEscaped(href, *link);
-            open(QStringLiteral("a"), QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
+            open(QStringLiteral("a"),
+                 QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
         }
         if (const QString style = styleOf(a); !style.isEmpty()) {
             QString escaped;
@@ -121,8 +134,8 @@ void appendLineContent(QString& out, const DeltaLine& line) {
 
 QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) {
     const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
-    if (align == QLatin1String("left") || align == QLatin1String("center") || align == QLatin1String("right") ||
-        align == QLatin1String("justify"))
+    if (align == QLatin1String("left") || align == QLatin1String("center") ||
+        align == QLatin1String("right") || align == QLatin1String("justify"))
         classes << QStringLiteral("ql-align-") + align;
     const QString direction = attributes.value(QLatin1String(A::kDirection)).toString();
     if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
@@ -131,7 +144,6 @@ QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) 
         return QString();
     return QStringLiteral(" class=\"") + classes.join(QLatin1Char(' ')) + QLatin1Char('"');
 }
-
 
 // Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
 class ListWriter {
@@ -259,7 +271,8 @@ QString deltaToHtml(const Delta& delta) {
             continue;
         }
         case LineKind::Header: {
-            const QString tag = QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
+            const QString tag =
+                QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
             out += QLatin1Char('<') + tag + classAttribute(line.attributes) + QLatin1Char('>');
             appendLineContent(out, line);
             out += QStringLiteral("</") + tag + QLatin1Char('>');

@@ -32,8 +32,8 @@ QList<DeltaLine> deltaLines(const Delta& delta) {
 LineKind lineKind(const QJsonObject& a) {
     namespace A = DeltaAttributes;
     const QString list = a.value(QLatin1String(A::kList)).toString();
-    if (list == QLatin1String("ordered") || list == QLatin1String("bullet") || list == QLatin1String("checked") ||
-        list == QLatin1String("unchecked"))
+    if (list == QLatin1String("ordered") || list == QLatin1String("bullet") ||
+        list == QLatin1String("checked") || list == QLatin1String("unchecked"))
         return LineKind::List;
     if (A::isOn(a.value(QLatin1String(A::kCodeBlock))))
         return LineKind::Code;

@@ -5,7 +5,6 @@
 #include "core/richtext/html_to_delta.h"
 
 #include <QRegularExpression>
-
 #include <md4c-html.h>
 
 namespace A = DeltaAttributes;
@@ -67,7 +66,8 @@ QString codeSpan(const QString& text) {
     while (text.contains(fence))
         fence += QLatin1Char('`');
     const bool pad = text.startsWith(QLatin1Char('`')) || text.endsWith(QLatin1Char('`'));
-    return fence + (pad ? QStringLiteral(" ") : QString()) + text + (pad ? QStringLiteral(" ") : QString()) + fence;
+    return fence + (pad ? QStringLiteral(" ") : QString()) + text + (pad ? QStringLiteral(" ") : QString()) +
+           fence;
 }
 
 QString inlineMarkdown(const DeltaLine& line) {
@@ -75,7 +75,8 @@ QString inlineMarkdown(const DeltaLine& line) {
     for (const DeltaOp& run : line.runs) {
         if (run.isEmbed()) {
             if (const auto src = A::allowedImageSource(run.embed.value(QLatin1String("image")).toString()))
-                out += QStringLiteral("![](") + QString(*src).replace(QLatin1Char(' '), QStringLiteral("%20")) + QLatin1Char(')');
+                out += QStringLiteral("![](") +
+                       QString(*src).replace(QLatin1Char(' '), QStringLiteral("%20")) + QLatin1Char(')');
             continue;
         }
         const QJsonObject& a = run.attributes;
@@ -111,7 +112,6 @@ QString inlineMarkdown(const DeltaLine& line) {
     }
     return out;
 }
-
 
 } // namespace
 

@@ -37,7 +37,8 @@ private Q_SLOTS:
         const QString inlineImage = QStringLiteral("<p><img src=\"data:image/png;base64,") +
                                     QString::fromLatin1(pngBytes().toBase64()) + QStringLiteral("\"></p>");
         QVERIFY(hasImage(htmlToPdf(inlineImage)));
-        QVERIFY(!hasImage(htmlToPdf(QStringLiteral("<p><img src=\"file://") + path + QStringLiteral("\"></p>"))));
+        QVERIFY(
+            !hasImage(htmlToPdf(QStringLiteral("<p><img src=\"file://") + path + QStringLiteral("\"></p>"))));
         QVERIFY(!hasImage(htmlToPdf(QStringLiteral("<p><img src=\"") + path + QStringLiteral("\"></p>"))));
         QVERIFY(!hasImage(htmlToPdf(QStringLiteral("<p><img src=\"secret.png\"></p>"))));
     }
