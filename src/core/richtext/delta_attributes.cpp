@@ -56,13 +56,14 @@ std::optional<QString> allowedLink(const QString& url) {
     const QString trimmed = url.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > 8192)
         return std::nullopt;
-    // Browsers drop control characters and white space inside a scheme ("java\nscript:"), so a
-    // link holding any is refused rather than guessed at.
+    // Browsers drop control characters inside a scheme ("java\nscript:"), so a link holding any
+    // is refused rather than guessed at. Otherwise the link is read leniently (a typed space or
+    // quote must not lose it); only its scheme and host decide, and writers escape the rest.
     for (const QChar c : trimmed) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return std::nullopt;
     }
-    const QUrl parsed(trimmed, QUrl::StrictMode);
+    const QUrl parsed(trimmed, QUrl::TolerantMode);
     if (!parsed.isValid())
         return std::nullopt;
     const QString scheme = parsed.scheme().toLower();
@@ -82,7 +83,7 @@ std::optional<QString> allowedImageSource(const QString& src) {
         }
         return trimmed;
     }
-    const QUrl parsed(trimmed, QUrl::StrictMode);
+    const QUrl parsed(trimmed, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
         !parsed.host().isEmpty())

@@ -33,6 +33,10 @@ private Q_SLOTS:
             << J("[{'insert':'site','attributes':{'link':'https://example.com/?a=1&b=2'}},{'insert':'\\n'}]")
             << QStringLiteral("<p><a href=\"https://example.com/?a=1&amp;b=2\" rel=\"noopener "
                               "noreferrer\">site</a></p>");
+        QTest::newRow("link as typed, with a space and quotes")
+            << J("[{'insert':'x','attributes':{'link':'https://example.com/a b?q=\\u0022y\\u0022'}},{'insert':'\\n'}]")
+            << QStringLiteral("<p><a href=\"https://example.com/a b?q=&quot;y&quot;\" rel=\"noopener "
+                              "noreferrer\">x</a></p>");
         QTest::newRow("headings, quote, alignment, direction")
             << J("[{'insert':'T'},{'insert':'\\n','attributes':{'header':1}},{'insert':'S'},{'insert':'\\n','"
                  "attributes':{'header':3,'align':'center'}},"

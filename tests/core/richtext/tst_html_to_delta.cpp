@@ -133,7 +133,7 @@ private Q_SLOTS:
                  "{'insert':'all','attributes':{'background':'#000000','bold':true,'color':'#ffffff','font':'"
                  "Inter','italic':true,"
                  "'link':'https://example.com/"
-                 "x?y=1&z=2','size':24.0,'strike':true,'underline':true}},{'insert':'\\n'}]");
+                 "x y?z=\\u0022q\\u0022&w=2','size':24.0,'strike':true,'underline':true}},{'insert':'\\n'}]");
         QTest::newRow("every block attribute")
             << J("[{'insert':'H1'},{'insert':'\\n','attributes':{'header':1}},{'insert':'H2'},{'insert':'\\n'"
                  ",'attributes':{'align':'center','header':2}},"
