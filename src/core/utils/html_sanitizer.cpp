@@ -409,33 +409,7 @@ QString Writer::attributesOf(const QString& name, xmlNodePtr node) {
 }
 
 std::optional<QImage> Writer::decodeImage(const QString& src) const {
-    // Base64 makes four characters of three bytes; anything longer is over the cap anyway.
-    if (src.size() > m_limits.maxImageBytes / 3 * 4 + 256)
-        return std::nullopt;
-    const QUrl url(src.trimmed());
-    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    const QByteArray whole = url.toEncoded(QUrl::RemoveScheme);
-    const char* format = rasterFormat(whole.left(whole.indexOf(',')));
-    if (!format)
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = HtmlResources::decodeDataUrl(url);
-    if (!bytes || bytes->isEmpty() || bytes->size() > m_limits.maxImageBytes)
-        return std::nullopt;
-    QByteArray data = *bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    // The named decoder only: content that claims to be a PNG but is an SVG is not read as one.
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > m_limits.maxImagePixels)
-        return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return decodeRasterDataImage(src, m_limits);
 }
 
 void Writer::writeImage(xmlNodePtr node) {
@@ -483,6 +457,36 @@ QByteArray cappedUtf8(const QString& html, qsizetype maxBytes) {
     return bytes;
 }
 } // namespace
+
+std::optional<QImage> decodeRasterDataImage(const QString& src, const Limits& limits) {
+    // Base64 makes four characters of three bytes; anything longer is over the cap anyway.
+    if (src.size() > limits.maxImageBytes / 3 * 4 + 256)
+        return std::nullopt;
+    const QUrl url(src.trimmed());
+    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QByteArray whole = url.toEncoded(QUrl::RemoveScheme);
+    const char* format = rasterFormat(whole.left(whole.indexOf(',')));
+    if (!format)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = HtmlResources::decodeDataUrl(url);
+    if (!bytes || bytes->isEmpty() || bytes->size() > limits.maxImageBytes)
+        return std::nullopt;
+    QByteArray data = *bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The named decoder only: content that claims to be a PNG but is an SVG is not read as one.
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > limits.maxImagePixels)
+        return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
 
 SafeHtml sanitize(const QString& html, const Limits& limits) {
     Writer writer(limits);

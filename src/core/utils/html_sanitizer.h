@@ -45,6 +45,10 @@ struct Limits {
 
 SafeHtml sanitize(const QString& html, const Limits& limits = Limits());
 
+// The picture of a raster data: address (PNG, JPEG, GIF, WebP) decoded with its declared format
+// forced, within the limits; none for anything else (an SVG above all).
+std::optional<QImage> decodeRasterDataImage(const QString& src, const Limits& limits = Limits());
+
 // Internal image names: "qrc:/tolvane-html-image/<n>" for a decoded image of `images`,
 // "qrc:/tolvane-html-asset/<asset path>" for one of the application's own assets ("asset:" in
 // the input).

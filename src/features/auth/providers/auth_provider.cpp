@@ -285,7 +285,8 @@ QCoro::Task<> AuthNotifier::init() {
     if (verdict == ApiManager::Verification::Confirmed) {
         userId = co_await _readUserId();
         // Tokens of another user than the store's owner never see that user's records.
-        if (userId && !_owner.isUser(*userId)) {
+        // (An owner nobody recorded is taken to be the user whose sign-in was saved here.)
+        if (userId && _owner.kind == StoreOwner::Kind::User && !_owner.isUser(*userId)) {
             bool entered = false;
             try {
                 entered = co_await _prepareStoreFor(userId);
