@@ -14,6 +14,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/router_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/app_shell_environment.h"
@@ -113,6 +114,8 @@ void AppStartup::persistPaletteChanges(Registry& registry) {
 void AppStartup::createUserState(Registry& registry) {
     // Restores the saved session in the background; until then the user is signed out.
     registry.read(authProvider);
+    // The sync engine listens to the user's state from the first frame on.
+    registry.read(syncServiceProvider);
 }
 
 void AppStartup::createNavigatorKey() {

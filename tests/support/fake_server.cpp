@@ -67,6 +67,13 @@ struct FakeServer::Held {
 FakeServer::FakeServer(QObject* parent)
     : QAbstractHttpServer(parent) {
     listenOn(QHostAddress::LocalHost, 0);
+    m_sync.userName = [this](const QString& id) {
+        for (const auto& u : m_users) {
+            if (u->id == id)
+                return u->username;
+        }
+        return QString();
+    };
 }
 
 FakeServer::~FakeServer() {
@@ -224,12 +231,15 @@ bool FakeServer::releaseHeld(int status, const QByteArray& body) {
         return false;
     std::unique_ptr<Held> held = std::move(m_held.front());
     m_held.erase(m_held.begin());
+    // Handled even when the client gave up waiting, as a real server would: only the answer is
+    // lost then.
+    const Reply reply = status == 0 ? builtIn(held->request) : Reply{status, body};
     if (!held->socket) {
         // The client gave up; its responder must not touch the deleted connection.
         (void)held.release();
         return true;
     }
-    send(held->responder, status == 0 ? builtIn(held->request) : Reply{status, body});
+    send(held->responder, reply);
     return true;
 }
 
@@ -260,6 +270,8 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     r.method = methodName(request.method());
     QString path = request.url().path();
     r.path = path.startsWith(kPrefix) ? path.mid(kPrefix.size()) : path;
+    const QString encoded = request.url().path(QUrl::FullyEncoded);
+    r.encodedPath = encoded.startsWith(kPrefix) ? encoded.mid(kPrefix.size()) : encoded;
     r.query = request.query();
     for (const auto& [name, value] : request.headers())
         r.headers.insert(name.toLower(), value);
@@ -588,15 +600,22 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             return Reply{204, {}};
         }
     }
-    // The sync endpoints accept and log for now.
-    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/push/"))
-        return json(200, QJsonObject{{QStringLiteral("results"), QJsonObject()}});
-    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/pull/"))
-        return json(200, QJsonObject{{QStringLiteral("records"), QJsonObject()},
-                                     {QStringLiteral("server_time"), isoNow()}});
-    if (r.method == QLatin1String("DELETE") && seg.size() == 4 && seg[0] == QLatin1String("sync") &&
-        seg[1] == QLatin1String("delete"))
-        return Reply{204, {}};
+    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/push/")) {
+        const FakeSyncStore::Answer a = m_sync.push(who->id, r.body);
+        return Reply{a.status, a.body};
+    }
+    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/pull/")) {
+        const FakeSyncStore::Answer a = m_sync.pull(who->id, r.body);
+        return Reply{a.status, a.body};
+    }
+    // Each id is one segment of the encoded path, whatever characters it holds.
+    const QStringList raw = r.encodedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (r.method == QLatin1String("DELETE") && raw.size() == 4 && raw[0] == QLatin1String("sync") &&
+        raw[1] == QLatin1String("delete")) {
+        const FakeSyncStore::Answer a =
+            m_sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()), QUrl::fromPercentEncoding(raw[3].toUtf8()));
+        return Reply{a.status, a.body};
+    }
 
     *handled = false;
     return {};

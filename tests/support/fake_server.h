@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/fake_sync_store.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QDateTime>
@@ -24,6 +26,7 @@ class QTcpSocket;
 struct RecordedRequest {
     QString method;                       // upper case, e.g. "POST"
     QString path;                         // relative to the API prefix, e.g. "auth/login/"
+    QString encodedPath;                  // the same, percent-encoding kept
     QUrlQuery query;                      // the URL's query
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -89,6 +92,9 @@ public:
     void setLatestVersion(const QString& version) { m_latestVersion = version; }
     QJsonArray devices(const QString& username) const;
     QJsonArray uploadedLogs() const { return m_uploadedLogs; }
+
+    // --- sync: the records of every user, scriptable (see FakeSyncStore) ---
+    FakeSyncStore& sync() { return m_sync; }
 
     // --- scripting ---
     // Answers the next `times` requests of method and path (-1: all of them) with the status and
@@ -170,6 +176,7 @@ private:
     QHash<QString, QJsonObject> m_public; // "note/<token>" -> content
     QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
     QString m_latestVersion = QStringLiteral("1.0.0");
+    FakeSyncStore m_sync;
     QList<Script> m_scripts;
     QList<RecordedRequest> m_log;
     std::vector<std::unique_ptr<Held>> m_held;

@@ -3,6 +3,7 @@
 #include "core/database/database_connection.h"
 #include "core/database/database_worker.h"
 #include "core/database/tables.h"
+#include "core/database/transaction.h"
 #include "core/database/watch_and_batch.h"
 
 #include <QMap>
@@ -62,6 +63,10 @@ public:
     // Builds the statements on the calling thread, runs them in one transaction, reports their
     // tables once after the commit. When a statement fails, nothing of the batch stays.
     QCoro::Task<> batch(std::function<void(Batch&)> build);
+    // Runs `work` on the worker inside one transaction: reads, comparisons and writes as one job,
+    // all or nothing. Its value comes back on the UI thread; an exception it throws rolls the
+    // whole job back and is thrown again here. `work` must not touch objects of the UI thread.
+    template <typename T> QCoro::Task<T> inTransaction(std::function<T(Transaction&)> work);
 
     // ---- Typed single-table operations.
     // Validated as an insert; with InsertOrUpdate an existing row gets only the present columns.
@@ -260,6 +265,9 @@ public:
     QCoro::Task<std::optional<QString>> getLastSyncedAt();
     QCoro::Task<> setLastSyncedAt(QString cursor);
     QCoro::Task<int> resetSyncMeta();
+    // Makes the default workspace ("Personal") when the store holds no workspace at all, in one
+    // job so that nothing can add one in between; true when it was made.
+    QCoro::Task<bool> insertDefaultWorkspaceIfNone();
     // Empties every record table except sync_meta and activity_logs, one statement per table.
     QCoro::Task<> clearAllData();
     QCoro::Task<qint64> insertActivityLog(ActivityLogsCompanion c) {
@@ -351,6 +359,8 @@ private:
     // The opening: creation of a new file, upgrade of an older one, then the version.
     static std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection);
     static void createSchema(SqliteConnection& db);
+    // The lookup indexes of the sync engine (server id, workspace, flag), made when missing.
+    static void createIndexes(SqliteConnection& db);
     static void _insertDefaultWorkspace(SqliteConnection& db);
     static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
     static void upgrade(SqliteConnection& db, int from, int to);

@@ -1,5 +1,6 @@
 #include "core/managers/api_manager.h"
 
+#include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -222,8 +223,7 @@ QString ApiManager::_replace(const QString& key, const QList<QPair<QString, QStr
         const QString& value = entry.second;
         if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
             throw ApiError(QStringLiteral("Invalid path segment for ") + name + QLatin1Char('.'));
-        path.replace(QLatin1Char('{') + name + QLatin1Char('}'),
-                     QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        path.replace(QLatin1Char('{') + name + QLatin1Char('}'), ApiPath::encodeSegment(value));
     }
     return path;
 }

@@ -143,6 +143,8 @@ QCoro::Task<> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
     co_await _loadOwner();
     // The same user keeps the work that has not reached the server yet; anyone else (or a user
     // the server did not name) starts on an empty store.
+    if (_storeGate)
+        co_await _storeGate();
     if (!userId || _owner != userId)
         co_await _store->clearAllData();
     co_await _store->resetSyncMeta();

@@ -39,6 +39,10 @@ public:
     // before they sign out).
     QCoro::Task<bool> hasUnsyncedChanges();
 
+    // Awaited before a sign-in empties the store (the sync engine waits there for a running cycle
+    // to end, so that nothing of the previous session is written into the emptied store).
+    void setStoreGate(std::function<QCoro::Task<>()> gate) { _storeGate = std::move(gate); }
+
     // Preference key of the id of the user whose records the store holds.
     static const QString kStoreOwnerKey;
 
@@ -66,6 +70,7 @@ private:
     DeviceService* _devices;
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
+    std::function<QCoro::Task<>()> _storeGate;
     bool _ownerLoaded = false;
     std::optional<QString> _owner;
     // The identity given to the first step of a two-factor sign-in.
