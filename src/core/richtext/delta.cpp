@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 #include <charconv>
 #include <cmath>
 
@@ -16,24 +15,43 @@ void fail(QString* error, const QString& why) {
 }
 
 void appendEscaped(QString& out, const QString& text) {
-    out.reserve(out.size() + text.size() + 2);
     out += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
+    // Plain stretches are copied whole; only the few characters JSON escapes are looked at.
+    const QChar* data = text.constData();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out.append(data + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        switch (c) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
         default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
+    out.append(data + plainFrom, text.size() - plainFrom);
     out += QLatin1Char('"');
 }
 
@@ -67,11 +85,21 @@ void appendObject(QString& out, const QJsonObject& object) {
 void appendValue(QString& out, const QJsonValue& value, bool realNumbers) {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: out += QLatin1String("null"); break;
-    case QJsonValue::Bool: out += value.toBool() ? QLatin1String("true") : QLatin1String("false"); break;
-    case QJsonValue::Double: appendNumber(out, value.toDouble(), realNumbers); break;
-    case QJsonValue::String: appendEscaped(out, value.toString()); break;
-    case QJsonValue::Object: appendObject(out, value.toObject()); break;
+    case QJsonValue::Undefined:
+        out += QLatin1String("null");
+        break;
+    case QJsonValue::Bool:
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+        break;
+    case QJsonValue::Double:
+        appendNumber(out, value.toDouble(), realNumbers);
+        break;
+    case QJsonValue::String:
+        appendEscaped(out, value.toString());
+        break;
+    case QJsonValue::Object:
+        appendObject(out, value.toObject());
+        break;
     case QJsonValue::Array: {
         out += QLatin1Char('[');
         const QJsonArray array = value.toArray();
@@ -184,7 +212,8 @@ Delta Delta::normalized() const {
     for (const DeltaOp& op : m_ops) {
         if (!op.isEmbed() && op.text.isEmpty())
             continue;
-        if (!op.isEmbed() && !out.isEmpty() && !out.last().isEmbed() && out.last().attributes == op.attributes) {
+        if (!op.isEmbed() && !out.isEmpty() && !out.last().isEmbed() &&
+            out.last().attributes == op.attributes) {
             out.last().text += op.text;
             continue;
         }

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QRegularExpression>
 #include <QUrl>
-
 #include <cmath>
 
 namespace DeltaAttributes {
@@ -28,8 +27,8 @@ std::optional<QString> normalizedColor(const QString& text) {
     if (t.isEmpty() || t.size() > 64)
         return std::nullopt;
     static const QRegularExpression hex(QStringLiteral("^#([0-9a-f]{3}|[0-9a-f]{6}|[0-9a-f]{8})$"));
-    static const QRegularExpression rgb(
-        QStringLiteral("^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,\\s*[0-9.]+\\s*)?\\)$"));
+    static const QRegularExpression rgb(QStringLiteral(
+        "^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,\\s*[0-9.]+\\s*)?\\)$"));
     static const QRegularExpression name(QStringLiteral("^[a-z]{3,32}$"));
     QColor color;
     if (const auto m = hex.match(t); m.hasMatch()) {
@@ -57,13 +56,14 @@ std::optional<QString> allowedLink(const QString& url) {
     const QString trimmed = url.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > 8192)
         return std::nullopt;
-    // Browsers drop control characters and white space inside a scheme ("java\nscript:"), so a
-    // link holding any is refused rather than guessed at.
+    // Browsers drop control characters inside a scheme ("java\nscript:"), so a link holding any
+    // is refused rather than guessed at. Otherwise the link is read leniently (a typed space or
+    // quote must not lose it); only its scheme and host decide, and writers escape the rest.
     for (const QChar c : trimmed) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return std::nullopt;
     }
-    const QUrl parsed(trimmed, QUrl::StrictMode);
+    const QUrl parsed(trimmed, QUrl::TolerantMode);
     if (!parsed.isValid())
         return std::nullopt;
     const QString scheme = parsed.scheme().toLower();
@@ -83,7 +83,7 @@ std::optional<QString> allowedImageSource(const QString& src) {
         }
         return trimmed;
     }
-    const QUrl parsed(trimmed, QUrl::StrictMode);
+    const QUrl parsed(trimmed, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
         !parsed.host().isEmpty())

@@ -56,8 +56,8 @@ int propertyOf(const QList<QPair<QString, int>>& keys, const QString& key) {
     return -1;
 }
 
-void storeAttributes(QTextFormat& format, const QJsonObject& attributes, const QList<QPair<QString, int>>& keys,
-                     int otherProperty) {
+void storeAttributes(QTextFormat& format, const QJsonObject& attributes,
+                     const QList<QPair<QString, int>>& keys, int otherProperty) {
     QJsonObject other;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         const int id = propertyOf(keys, it.key());
@@ -70,7 +70,8 @@ void storeAttributes(QTextFormat& format, const QJsonObject& attributes, const Q
         format.setProperty(otherProperty, compact(other));
 }
 
-QJsonObject loadAttributes(const QTextFormat& format, const QList<QPair<QString, int>>& keys, int otherProperty) {
+QJsonObject loadAttributes(const QTextFormat& format, const QList<QPair<QString, int>>& keys,
+                           int otherProperty) {
     QJsonObject attributes;
     if (format.hasProperty(otherProperty))
         attributes = objectOf(format.property(otherProperty));
@@ -125,14 +126,13 @@ QTextBlockFormat blockFormat(const QJsonObject& attributes) {
 }
 
 bool isList(const QJsonObject& blockAttributes) {
-    const QString list = blockAttributes.value(QLatin1String(A::kList)).toString();
-    return list == QLatin1String("ordered") || list == QLatin1String("bullet") || list == QLatin1String("checked") ||
-           list == QLatin1String("unchecked");
+    return lineKind(blockAttributes) == LineKind::List;
 }
 
 QTextListFormat listFormat(const QJsonObject& blockAttributes) {
     QTextListFormat format;
-    const bool ordered = blockAttributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered");
+    const bool ordered =
+        blockAttributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered");
     const int indent = A::indentLevel(blockAttributes.value(QLatin1String(A::kIndent)));
     static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
                                                      QTextListFormat::ListSquare};
@@ -203,7 +203,8 @@ QTextCharFormat charFormat(const QJsonObject& attributes) {
         format.setFontPointSize(*size * 0.75);
     if (const auto color = A::normalizedColor(attributes.value(QLatin1String(A::kColor)).toString()))
         format.setForeground(QColor(*color));
-    if (const auto background = A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
+    if (const auto background =
+            A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
         format.setBackground(QColor(*background));
     if (const auto link = A::allowedLink(attributes.value(QLatin1String(A::kLink)).toString())) {
         format.setAnchor(true);
@@ -277,7 +278,8 @@ Delta read(const QTextDocument* document) {
     QHash<int, QJsonObject> inlineCache;
     QHash<int, QJsonObject> blockCache;
     const auto append = [&ops](DeltaOp op) {
-        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() && ops.last().attributes == op.attributes)
+        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() &&
+            ops.last().attributes == op.attributes)
             ops.last().text += op.text;
         else
             ops.append(std::move(op));
@@ -309,7 +311,8 @@ Delta read(const QTextDocument* document) {
             cachedBlock = blockCache.insert(blockIndex, blockAttributes(block.blockFormat()));
         append(DeltaOp::textRun(QStringLiteral("\n"), *cachedBlock));
     }
-    return Delta(std::move(ops)).normalized();
+    // Equal runs are merged as they come and every block ends in "\n": already normalised.
+    return Delta(std::move(ops));
 }
 
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value) {
@@ -334,8 +337,8 @@ void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonVa
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
             if (from < to)
-                pieces.append({from, to, inlineAttributes(fragment.charFormat()), blockAttributes(block.blockFormat()),
-                               fragment.charFormat()});
+                pieces.append({from, to, inlineAttributes(fragment.charFormat()),
+                               blockAttributes(block.blockFormat()), fragment.charFormat()});
         }
     }
     QTextCursor edit(document);
@@ -382,8 +385,9 @@ void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonVal
             QTextList* joined = nullptr;
             if (previous.isValid() && previous.textList()) {
                 const QJsonObject before = blockAttributes(previous.blockFormat());
-                if (isList(before) && A::indentLevel(before.value(QLatin1String(A::kIndent))) ==
-                                          A::indentLevel(attributes.value(QLatin1String(A::kIndent))) &&
+                if (isList(before) &&
+                    A::indentLevel(before.value(QLatin1String(A::kIndent))) ==
+                        A::indentLevel(attributes.value(QLatin1String(A::kIndent))) &&
                     (before.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered")) ==
                         (attributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered")))
                     joined = previous.textList();

@@ -12,12 +12,23 @@ namespace {
 void appendEscaped(QString& out, QStringView text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -57,7 +68,8 @@ QString styleOf(const QJsonObject& attributes) {
     QStringList style;
     if (const auto color = A::normalizedColor(attributes.value(QLatin1String(A::kColor)).toString()))
         style << QStringLiteral("color:") + *color;
-    if (const auto background = A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
+    if (const auto background =
+            A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
         style << QStringLiteral("background-color:") + *background;
     if (const auto font = A::safeFontFamily(attributes.value(QLatin1String(A::kFont)).toString()))
         style << QStringLiteral("font-family:'") + *font + QLatin1Char('\'');
@@ -89,7 +101,8 @@ void appendRuns(QString& out, const DeltaLine& line) {
         if (const auto link = A::allowedLink(a.value(QLatin1String(A::kLink)).toString())) {
             QString href;
             appendEscaped(href, *link);
-            open(QStringLiteral("a"), QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
+            open(QStringLiteral("a"),
+                 QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
         }
         if (const QString style = styleOf(a); !style.isEmpty()) {
             QString escaped;
@@ -121,8 +134,8 @@ void appendLineContent(QString& out, const DeltaLine& line) {
 
 QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) {
     const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
-    if (align == QLatin1String("left") || align == QLatin1String("center") || align == QLatin1String("right") ||
-        align == QLatin1String("justify"))
+    if (align == QLatin1String("left") || align == QLatin1String("center") ||
+        align == QLatin1String("right") || align == QLatin1String("justify"))
         classes << QStringLiteral("ql-align-") + align;
     const QString direction = attributes.value(QLatin1String(A::kDirection)).toString();
     if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
@@ -130,22 +143,6 @@ QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) 
     if (classes.isEmpty())
         return QString();
     return QStringLiteral(" class=\"") + classes.join(QLatin1Char(' ')) + QLatin1Char('"');
-}
-
-enum class Kind { Paragraph, Header, Quote, Code, List };
-
-Kind kindOf(const QJsonObject& a) {
-    const QString list = a.value(QLatin1String(A::kList)).toString();
-    if (list == QLatin1String("ordered") || list == QLatin1String("bullet") || list == QLatin1String("checked") ||
-        list == QLatin1String("unchecked"))
-        return Kind::List;
-    if (A::isOn(a.value(QLatin1String(A::kCodeBlock))))
-        return Kind::Code;
-    if (A::headerLevel(a.value(QLatin1String(A::kHeader))))
-        return Kind::Header;
-    if (A::isOn(a.value(QLatin1String(A::kBlockquote))))
-        return Kind::Quote;
-    return Kind::Paragraph;
 }
 
 // Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
@@ -227,20 +224,20 @@ QString deltaToHtml(const Delta& delta) {
     qsizetype i = 0;
     while (i < lines.size()) {
         const DeltaLine& line = lines.at(i);
-        const Kind kind = kindOf(line.attributes);
+        const LineKind kind = lineKind(line.attributes);
         switch (kind) {
-        case Kind::List: {
+        case LineKind::List: {
             ListWriter lists(out);
-            while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::List)
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::List)
                 lists.line(lines.at(i++));
             lists.finish();
             continue;
         }
-        case Kind::Code: {
+        case LineKind::Code: {
             // Consecutive code lines are one block; its text keeps every space and break.
             out += QStringLiteral("<pre") + classAttribute(line.attributes) + QLatin1Char('>');
             bool first = true;
-            while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::Code) {
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Code) {
                 if (!first)
                     out += QLatin1Char('\n');
                 first = false;
@@ -253,14 +250,14 @@ QString deltaToHtml(const Delta& delta) {
             out += QLatin1String("</pre>");
             continue;
         }
-        case Kind::Quote: {
+        case LineKind::Quote: {
             // Consecutive quoted lines with the same formatting share one quote.
             const QJsonObject attributes = line.attributes;
             out += QStringLiteral("<blockquote") + classAttribute(attributes) + QLatin1Char('>');
             // Each <br/> ends a line, so an empty line writes nothing of its own, except at the
             // end where the quote's close would otherwise not count it.
             bool first = true;
-            while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::Quote &&
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Quote &&
                    lines.at(i).attributes == attributes) {
                 if (!first)
                     out += QLatin1String("<br/>");
@@ -273,14 +270,15 @@ QString deltaToHtml(const Delta& delta) {
             out += QLatin1String("</blockquote>");
             continue;
         }
-        case Kind::Header: {
-            const QString tag = QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
+        case LineKind::Header: {
+            const QString tag =
+                QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
             out += QLatin1Char('<') + tag + classAttribute(line.attributes) + QLatin1Char('>');
             appendLineContent(out, line);
             out += QStringLiteral("</") + tag + QLatin1Char('>');
             break;
         }
-        case Kind::Paragraph:
+        case LineKind::Paragraph:
             out += QStringLiteral("<p") + classAttribute(line.attributes) + QLatin1Char('>');
             appendLineContent(out, line);
             out += QLatin1String("</p>");

@@ -1,5 +1,7 @@
 #include "core/richtext/delta_lines.h"
 
+#include "core/richtext/delta_attributes.h"
+
 QList<DeltaLine> deltaLines(const Delta& delta) {
     QList<DeltaLine> lines;
     DeltaLine current;
@@ -25,4 +27,19 @@ QList<DeltaLine> deltaLines(const Delta& delta) {
     if (!current.runs.isEmpty())
         lines.append(std::move(current));
     return lines;
+}
+
+LineKind lineKind(const QJsonObject& a) {
+    namespace A = DeltaAttributes;
+    const QString list = a.value(QLatin1String(A::kList)).toString();
+    if (list == QLatin1String("ordered") || list == QLatin1String("bullet") ||
+        list == QLatin1String("checked") || list == QLatin1String("unchecked"))
+        return LineKind::List;
+    if (A::isOn(a.value(QLatin1String(A::kCodeBlock))))
+        return LineKind::Code;
+    if (A::headerLevel(a.value(QLatin1String(A::kHeader))))
+        return LineKind::Header;
+    if (A::isOn(a.value(QLatin1String(A::kBlockquote))))
+        return LineKind::Quote;
+    return LineKind::Paragraph;
 }

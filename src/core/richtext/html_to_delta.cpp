@@ -6,10 +6,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
-
 #include <memory>
 
 namespace A = DeltaAttributes;
@@ -54,16 +52,20 @@ const QSet<QString>& droppedElements() {
 
 const QSet<QString>& blockElements() {
     static const QSet<QString> names{
-        QStringLiteral("p"),       QStringLiteral("div"),     QStringLiteral("h1"),     QStringLiteral("h2"),
-        QStringLiteral("h3"),      QStringLiteral("h4"),      QStringLiteral("h5"),     QStringLiteral("h6"),
-        QStringLiteral("li"),      QStringLiteral("ul"),      QStringLiteral("ol"),     QStringLiteral("blockquote"),
-        QStringLiteral("pre"),     QStringLiteral("table"),   QStringLiteral("thead"),  QStringLiteral("tbody"),
-        QStringLiteral("tfoot"),   QStringLiteral("tr"),      QStringLiteral("td"),     QStringLiteral("th"),
-        QStringLiteral("caption"), QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("header"),
-        QStringLiteral("footer"),  QStringLiteral("main"),    QStringLiteral("nav"),    QStringLiteral("aside"),
-        QStringLiteral("figure"),  QStringLiteral("figcaption"), QStringLiteral("address"), QStringLiteral("dl"),
-        QStringLiteral("dt"),      QStringLiteral("dd"),      QStringLiteral("hr"),     QStringLiteral("center"),
-        QStringLiteral("details"), QStringLiteral("summary"), QStringLiteral("body"),   QStringLiteral("html")};
+        QStringLiteral("p"),       QStringLiteral("div"),     QStringLiteral("h1"),
+        QStringLiteral("h2"),      QStringLiteral("h3"),      QStringLiteral("h4"),
+        QStringLiteral("h5"),      QStringLiteral("h6"),      QStringLiteral("li"),
+        QStringLiteral("ul"),      QStringLiteral("ol"),      QStringLiteral("blockquote"),
+        QStringLiteral("pre"),     QStringLiteral("table"),   QStringLiteral("thead"),
+        QStringLiteral("tbody"),   QStringLiteral("tfoot"),   QStringLiteral("tr"),
+        QStringLiteral("td"),      QStringLiteral("th"),      QStringLiteral("caption"),
+        QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("header"),
+        QStringLiteral("footer"),  QStringLiteral("main"),    QStringLiteral("nav"),
+        QStringLiteral("aside"),   QStringLiteral("figure"),  QStringLiteral("figcaption"),
+        QStringLiteral("address"), QStringLiteral("dl"),      QStringLiteral("dt"),
+        QStringLiteral("dd"),      QStringLiteral("hr"),      QStringLiteral("center"),
+        QStringLiteral("details"), QStringLiteral("summary"), QStringLiteral("body"),
+        QStringLiteral("html")};
     return names;
 }
 
@@ -112,9 +114,7 @@ public:
         return true;
     }
 
-    Delta result() {
-        return Delta(std::move(m_ops)).normalized();
-    }
+    Delta result() { return Delta(std::move(m_ops)).normalized(); }
     QString error() const { return m_error; }
 
 private:
@@ -129,7 +129,8 @@ private:
         if (name == QLatin1String("img")) {
             if (const auto src = A::allowedImageSource(attribute(node, "src"))) {
                 flushSpace();
-                append(DeltaOp::embedded(QJsonObject{{QStringLiteral("image"), *src}}, parent.inlineAttributes));
+                append(
+                    DeltaOp::embedded(QJsonObject{{QStringLiteral("image"), *src}}, parent.inlineAttributes));
                 m_lineHasContent = true;
             }
             return true;
@@ -161,10 +162,11 @@ private:
             a.insert(QLatin1String(A::kItalic), true);
         else if (name == QLatin1String("u") || name == QLatin1String("ins"))
             a.insert(QLatin1String(A::kUnderline), true);
-        else if (name == QLatin1String("s") || name == QLatin1String("strike") || name == QLatin1String("del"))
+        else if (name == QLatin1String("s") || name == QLatin1String("strike") ||
+                 name == QLatin1String("del"))
             a.insert(QLatin1String(A::kStrike), true);
-        else if ((name == QLatin1String("code") || name == QLatin1String("kbd") || name == QLatin1String("samp") ||
-                  name == QLatin1String("tt")) &&
+        else if ((name == QLatin1String("code") || name == QLatin1String("kbd") ||
+                  name == QLatin1String("samp") || name == QLatin1String("tt")) &&
                  !context.preformatted)
             a.insert(QLatin1String(A::kCode), true);
         else if (name == QLatin1String("sub"))
@@ -194,7 +196,8 @@ private:
         if (const auto color = A::normalizedColor(background))
             a.insert(QLatin1String(A::kBackground), *color);
         if (style.contains(QStringLiteral("font-family"))) {
-            if (const auto family = A::safeFontFamily(style.value(QStringLiteral("font-family")).section(QLatin1Char(','), 0, 0)))
+            if (const auto family = A::safeFontFamily(
+                    style.value(QStringLiteral("font-family")).section(QLatin1Char(','), 0, 0)))
                 a.insert(QLatin1String(A::kFont), *family);
         }
         if (style.contains(QStringLiteral("font-size"))) {
@@ -239,7 +242,8 @@ private:
             context.preformatted = true;
             context.inlineAttributes = QJsonObject();
         } else if (name == QLatin1String("ul") || name == QLatin1String("ol")) {
-            context.listKind = name == QLatin1String("ol") ? QStringLiteral("ordered") : QStringLiteral("bullet");
+            context.listKind =
+                name == QLatin1String("ol") ? QStringLiteral("ordered") : QStringLiteral("bullet");
             ++context.listDepth;
         } else if (name == QLatin1String("li")) {
             b.insert(QLatin1String(A::kList), listKindOf(node, context));
@@ -251,8 +255,8 @@ private:
                 b.insert(QLatin1String(A::kIndent), std::min(indent, 8));
             else
                 b.remove(QLatin1String(A::kIndent));
-        } else if (name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("tr") ||
-                   name == QLatin1String("table")) {
+        } else if (name == QLatin1String("td") || name == QLatin1String("th") ||
+                   name == QLatin1String("tr") || name == QLatin1String("table")) {
             // Cells are flattened to paragraphs; a list or quote around the table does not
             // turn every cell into a list item.
             b.remove(QLatin1String(A::kList));
@@ -270,8 +274,8 @@ private:
             if (classes.contains(QStringLiteral("ql-align-") + QLatin1String(value)))
                 align = QLatin1String(value);
         }
-        if (align == QLatin1String("left") || align == QLatin1String("center") || align == QLatin1String("right") ||
-            align == QLatin1String("justify"))
+        if (align == QLatin1String("left") || align == QLatin1String("center") ||
+            align == QLatin1String("right") || align == QLatin1String("justify"))
             b.insert(QLatin1String(A::kAlign), align);
         QString direction = attribute(node, "dir").toLower();
         if (classes.contains(QLatin1String("ql-direction-rtl")))
@@ -303,7 +307,8 @@ private:
         for (const xmlNode* child = node->children; child; child = child->next) {
             if (child->type == XML_ELEMENT_NODE)
                 return child;
-            if (child->type == XML_TEXT_NODE && !QString::fromUtf8(reinterpret_cast<const char*>(child->content)).trimmed().isEmpty())
+            if (child->type == XML_TEXT_NODE &&
+                !QString::fromUtf8(reinterpret_cast<const char*>(child->content)).trimmed().isEmpty())
                 return nullptr;
         }
         return nullptr;
@@ -382,7 +387,8 @@ private:
     }
 
     void append(DeltaOp op) {
-        if (!op.isEmbed() && !m_ops.isEmpty() && !m_ops.last().isEmbed() && m_ops.last().attributes == op.attributes) {
+        if (!op.isEmbed() && !m_ops.isEmpty() && !m_ops.last().isEmbed() &&
+            m_ops.last().attributes == op.attributes) {
             m_ops.last().text += op.text;
             return;
         }
@@ -409,7 +415,8 @@ std::optional<Delta> htmlToDelta(const QString& html, QString* error) {
     if (bytes.trimmed().isEmpty())
         return Delta();
     const int options = HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8", options));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        htmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "UTF-8", options));
     if (!doc) {
         if (error)
             *error = QStringLiteral("the document cannot be read as HTML");

@@ -5,7 +5,6 @@
 #include "core/richtext/html_to_delta.h"
 
 #include <QRegularExpression>
-
 #include <md4c-html.h>
 
 namespace A = DeltaAttributes;
@@ -67,7 +66,8 @@ QString codeSpan(const QString& text) {
     while (text.contains(fence))
         fence += QLatin1Char('`');
     const bool pad = text.startsWith(QLatin1Char('`')) || text.endsWith(QLatin1Char('`'));
-    return fence + (pad ? QStringLiteral(" ") : QString()) + text + (pad ? QStringLiteral(" ") : QString()) + fence;
+    return fence + (pad ? QStringLiteral(" ") : QString()) + text + (pad ? QStringLiteral(" ") : QString()) +
+           fence;
 }
 
 QString inlineMarkdown(const DeltaLine& line) {
@@ -75,7 +75,8 @@ QString inlineMarkdown(const DeltaLine& line) {
     for (const DeltaOp& run : line.runs) {
         if (run.isEmbed()) {
             if (const auto src = A::allowedImageSource(run.embed.value(QLatin1String("image")).toString()))
-                out += QStringLiteral("![](") + QString(*src).replace(QLatin1Char(' '), QStringLiteral("%20")) + QLatin1Char(')');
+                out += QStringLiteral("![](") +
+                       QString(*src).replace(QLatin1Char(' '), QStringLiteral("%20")) + QLatin1Char(')');
             continue;
         }
         const QJsonObject& a = run.attributes;
@@ -112,22 +113,6 @@ QString inlineMarkdown(const DeltaLine& line) {
     return out;
 }
 
-enum class Kind { Paragraph, Header, Quote, Code, List };
-
-Kind kindOf(const QJsonObject& a) {
-    const QString list = a.value(QLatin1String(A::kList)).toString();
-    if (list == QLatin1String("ordered") || list == QLatin1String("bullet") || list == QLatin1String("checked") ||
-        list == QLatin1String("unchecked"))
-        return Kind::List;
-    if (A::isOn(a.value(QLatin1String(A::kCodeBlock))))
-        return Kind::Code;
-    if (A::headerLevel(a.value(QLatin1String(A::kHeader))))
-        return Kind::Header;
-    if (A::isOn(a.value(QLatin1String(A::kBlockquote))))
-        return Kind::Quote;
-    return Kind::Paragraph;
-}
-
 } // namespace
 
 QString deltaToMarkdown(const Delta& delta) {
@@ -136,11 +121,11 @@ QString deltaToMarkdown(const Delta& delta) {
     qsizetype i = 0;
     while (i < lines.size()) {
         const DeltaLine& line = lines.at(i);
-        switch (kindOf(line.attributes)) {
-        case Kind::List: {
+        switch (lineKind(line.attributes)) {
+        case LineKind::List: {
             QStringList items;
             QList<int> numbers(9, 0);
-            while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::List) {
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::List) {
                 const DeltaLine& item = lines.at(i++);
                 const QString kind = item.attributes.value(QLatin1String(A::kList)).toString();
                 const int indent = A::indentLevel(item.attributes.value(QLatin1String(A::kIndent)));
@@ -160,9 +145,9 @@ QString deltaToMarkdown(const Delta& delta) {
             blocks << items.join(QLatin1Char('\n'));
             continue;
         }
-        case Kind::Code: {
+        case LineKind::Code: {
             QStringList code;
-            while (i < lines.size() && kindOf(lines.at(i).attributes) == Kind::Code) {
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Code) {
                 QString text;
                 for (const DeltaOp& run : lines.at(i++).runs) {
                     if (!run.isEmbed())
@@ -177,17 +162,17 @@ QString deltaToMarkdown(const Delta& delta) {
             blocks << fence + QLatin1Char('\n') + body + QLatin1Char('\n') + fence;
             continue;
         }
-        case Kind::Header: {
+        case LineKind::Header: {
             const int level = *A::headerLevel(line.attributes.value(QLatin1String(A::kHeader)));
             if (!line.isEmpty())
                 blocks << QString(level, QLatin1Char('#')) + QLatin1Char(' ') + inlineMarkdown(line);
             break;
         }
-        case Kind::Quote:
+        case LineKind::Quote:
             if (!line.isEmpty())
                 blocks << QStringLiteral("> ") + escapeLineStart(inlineMarkdown(line));
             break;
-        case Kind::Paragraph:
+        case LineKind::Paragraph:
             if (!line.isEmpty())
                 blocks << escapeLineStart(inlineMarkdown(line));
             break;

@@ -18,13 +18,13 @@ private Q_SLOTS:
         QTest::newRow("one empty line") << J("[{'insert':'\\n'}]");
         QTest::newRow("inline and block attributes")
             << J("[{'insert':'Hi ','attributes':{'bold':true,'color':'#ff0000'}},"
-                              "{'insert':'there'},{'insert':'\\n','attributes':{'align':'center','header':1}}]");
-        QTest::newRow("sizes stay real numbers")
-            << J("[{'insert':'a','attributes':{'size':16.0}},{'insert':'b','attributes':{'size':17.5}},{'insert':'\\n'}]");
-        QTest::newRow("embeds and unknown attributes")
-            << J("[{'insert':{'image':'data:image/png;base64,AAAA'},'attributes':{'width':'120'}},"
-                              "{'insert':'x','attributes':{'mention':{'id':7,'name':'Ann'},'script':'super'}},"
-                              "{'insert':{'formula':'e=mc^2'}},{'insert':'\\n','attributes':{'indent':2,'list':'bullet'}}]");
+                 "{'insert':'there'},{'insert':'\\n','attributes':{'align':'center','header':1}}]");
+        QTest::newRow("sizes stay real numbers") << J("[{'insert':'a','attributes':{'size':16.0}},{'insert':'"
+                                                      "b','attributes':{'size':17.5}},{'insert':'\\n'}]");
+        QTest::newRow("embeds and unknown attributes") << J(
+            "[{'insert':{'image':'data:image/png;base64,AAAA'},'attributes':{'width':'120'}},"
+            "{'insert':'x','attributes':{'mention':{'id':7,'name':'Ann'},'script':'super'}},"
+            "{'insert':{'formula':'e=mc^2'}},{'insert':'\\n','attributes':{'indent':2,'list':'bullet'}}]");
         QTest::newRow("escapes and non-ascii")
             << QStringLiteral("[{\"insert\":\"quote \\\" back \\\\ tab \\t ctl \\u0001 عربي 中文 ✓\\n\"}]");
         QTest::newRow("nested arrays and nulls")
@@ -71,7 +71,8 @@ private Q_SLOTS:
         QTest::newRow("empty stays empty") << QStringLiteral("[]") << QStringLiteral("[]");
         QTest::newRow("newline added") << J("[{'insert':'a'}]") << J("[{'insert':'a\\n'}]");
         QTest::newRow("equal runs merge")
-            << J("[{'insert':'a','attributes':{'bold':true}},{'insert':'b','attributes':{'bold':true}},{'insert':'','attributes':{'italic':true}},{'insert':'c\\n'}]")
+            << J("[{'insert':'a','attributes':{'bold':true}},{'insert':'b','attributes':{'bold':true}},{'"
+                 "insert':'','attributes':{'italic':true}},{'insert':'c\\n'}]")
             << J("[{'insert':'ab','attributes':{'bold':true}},{'insert':'c\\n'}]");
         QTest::newRow("formatted last run gets its own newline")
             << J("[{'insert':'a','attributes':{'bold':true}}]")
@@ -98,8 +99,8 @@ private Q_SLOTS:
             << J("[{'insert':'  one   two','attributes':{'bold':true}},{'insert':'\\nthree  \\n'}]")
             << QStringLiteral("  one   two\nthree  \n") << 3;
         QTest::newRow("embed adds nothing")
-            << J("[{'insert':'a '},{'insert':{'image':'x'}},{'insert':' b\\n'}]")
-            << QStringLiteral("a  b\n") << 2;
+            << J("[{'insert':'a '},{'insert':{'image':'x'}},{'insert':' b\\n'}]") << QStringLiteral("a  b\n")
+            << 2;
     }
     void plainTextAndWordCount() {
         QFETCH(QString, json);

@@ -31,23 +31,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::newRow("empty document") << J("[{'insert':'\\n'}]");
         QTest::newRow("every inline attribute")
-            << J("[{'insert':'b','attributes':{'bold':true}},{'insert':'i','attributes':{'italic':true}},{'insert':'u','attributes':{'underline':true}},"
-                 "{'insert':'s','attributes':{'strike':true}},{'insert':'f','attributes':{'font':'JetBrains Mono'}},{'insert':'z','attributes':{'size':17.5}},"
-                 "{'insert':'c','attributes':{'color':'#3f51b5'}},{'insert':'g','attributes':{'background':'#ffeb3b'}},"
-                 "{'insert':'l','attributes':{'link':'https://example.com'}},{'insert':'k','attributes':{'code':true}},{'insert':'\\n'}]");
+            << J("[{'insert':'b','attributes':{'bold':true}},{'insert':'i','attributes':{'italic':true}},{'"
+                 "insert':'u','attributes':{'underline':true}},"
+                 "{'insert':'s','attributes':{'strike':true}},{'insert':'f','attributes':{'font':'JetBrains "
+                 "Mono'}},{'insert':'z','attributes':{'size':17.5}},"
+                 "{'insert':'c','attributes':{'color':'#3f51b5'}},{'insert':'g','attributes':{'background':'#"
+                 "ffeb3b'}},"
+                 "{'insert':'l','attributes':{'link':'https://"
+                 "example.com'}},{'insert':'k','attributes':{'code':true}},{'insert':'\\n'}]");
         QTest::newRow("every block attribute")
-            << J("[{'insert':'H'},{'insert':'\\n','attributes':{'header':1}},{'insert':'h3'},{'insert':'\\n','attributes':{'align':'center','header':3}},"
-                 "{'insert':'code'},{'insert':'\\n','attributes':{'code-block':true}},{'insert':'q'},{'insert':'\\n','attributes':{'blockquote':true}},"
-                 "{'insert':'j'},{'insert':'\\n','attributes':{'align':'justify'}},{'insert':'مرحبا بالعالم'},{'insert':'\\n','attributes':{'align':'right','direction':'rtl'}},"
+            << J("[{'insert':'H'},{'insert':'\\n','attributes':{'header':1}},{'insert':'h3'},{'insert':'\\n',"
+                 "'attributes':{'align':'center','header':3}},"
+                 "{'insert':'code'},{'insert':'\\n','attributes':{'code-block':true}},{'insert':'q'},{'"
+                 "insert':'\\n','attributes':{'blockquote':true}},"
+                 "{'insert':'j'},{'insert':'\\n','attributes':{'align':'justify'}},{'insert':'مرحبا "
+                 "بالعالم'},{'insert':'\\n','attributes':{'align':'right','direction':'rtl'}},"
                  "{'insert':'in'},{'insert':'\\n','attributes':{'indent':2}}]");
         QTest::newRow("nested lists and checklists")
-            << J("[{'insert':'1'},{'insert':'\\n','attributes':{'list':'ordered'}},{'insert':'1.1'},{'insert':'\\n','attributes':{'indent':1,'list':'ordered'}},"
-                 "{'insert':'deep'},{'insert':'\\n','attributes':{'indent':2,'list':'bullet'}},{'insert':'2'},{'insert':'\\n','attributes':{'list':'ordered'}},"
-                 "{'insert':'b'},{'insert':'\\n','attributes':{'list':'bullet'}},{'insert':'todo'},{'insert':'\\n','attributes':{'list':'unchecked'}},"
-                 "{'insert':'done'},{'insert':'\\n','attributes':{'list':'checked'}},{'insert':'\\n'},{'insert':'x'},{'insert':'\\n','attributes':{'list':'bullet'}}]");
+            << J("[{'insert':'1'},{'insert':'\\n','attributes':{'list':'ordered'}},{'insert':'1.1'},{'insert'"
+                 ":'\\n','attributes':{'indent':1,'list':'ordered'}},"
+                 "{'insert':'deep'},{'insert':'\\n','attributes':{'indent':2,'list':'bullet'}},{'insert':'2'}"
+                 ",{'insert':'\\n','attributes':{'list':'ordered'}},"
+                 "{'insert':'b'},{'insert':'\\n','attributes':{'list':'bullet'}},{'insert':'todo'},{'insert':"
+                 "'\\n','attributes':{'list':'unchecked'}},"
+                 "{'insert':'done'},{'insert':'\\n','attributes':{'list':'checked'}},{'insert':'\\n'},{'"
+                 "insert':'x'},{'insert':'\\n','attributes':{'list':'bullet'}}]");
         QTest::newRow("embeds and attributes the editor does not set")
-            << J("[{'insert':{'image':'data:image/png;base64,iVBORw0KGgo='},'attributes':{'width':'120'}},{'insert':{'formula':'e=mc^2'}},"
-                 "{'insert':{'mention':{'id':7}}},{'insert':'x','attributes':{'bold':'yes','script':'super','size':'large'}},"
+            << J("[{'insert':{'image':'data:image/"
+                 "png;base64,iVBORw0KGgo='},'attributes':{'width':'120'}},{'insert':{'formula':'e=mc^2'}},"
+                 "{'insert':{'mention':{'id':7}}},{'insert':'x','attributes':{'bold':'yes','script':'super','"
+                 "size':'large'}},"
                  "{'insert':'\\n','attributes':{'custom-block':{'a':[1,2]},'header':9}}]");
         QTest::newRow("text with the object character but no embed") << J("[{'insert':'a\\ufffcb\\n'}]");
     }
@@ -61,9 +74,11 @@ private Q_SLOTS:
 
     void theLookFollowsTheAttributes() {
         QTextDocument document;
-        DeltaDocument::load(delta("[{'insert':'bold','attributes':{'bold':true,'color':'#ff0000','size':24.0}},{'insert':'\\n','attributes':{'align':'center'}},"
+        DeltaDocument::load(delta("[{'insert':'bold','attributes':{'bold':true,'color':'#ff0000','size':24.0}"
+                                  "},{'insert':'\\n','attributes':{'align':'center'}},"
                                   "{'insert':'rtl'},{'insert':'\\n','attributes':{'direction':'rtl'}},"
-                                  "{'insert':'a'},{'insert':'\\n','attributes':{'list':'ordered'}},{'insert':'b'},{'insert':'\\n','attributes':{'list':'ordered'}},"
+                                  "{'insert':'a'},{'insert':'\\n','attributes':{'list':'ordered'}},{'insert':"
+                                  "'b'},{'insert':'\\n','attributes':{'list':'ordered'}},"
                                   "{'insert':'t'},{'insert':'\\n','attributes':{'list':'checked'}}]"),
                             &document);
         const QTextCharFormat bold = formatAt(document, 0);
@@ -81,7 +96,9 @@ private Q_SLOTS:
 
     void qtsOwnStylingNeverReachesTheStoredNote() {
         QTextDocument document;
-        const Delta original = delta("[{'insert':'plain '},{'insert':'bold','attributes':{'bold':true}},{'insert':'\\n','attributes':{'header':2}}]");
+        const Delta original = delta(
+            "[{'insert':'plain "
+            "'},{'insert':'bold','attributes':{'bold':true}},{'insert':'\\n','attributes':{'header':2}}]");
         DeltaDocument::load(original, &document);
         QTextCursor cursor(&document);
         cursor.select(QTextCursor::Document);
@@ -98,24 +115,29 @@ private Q_SLOTS:
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("!"), QTextCharFormat());
         QCOMPARE(DeltaDocument::read(&document).toJson(),
-                 J("[{'insert':'plain '},{'insert':'bold','attributes':{'bold':true}},{'insert':'!'},{'insert':'\\n','attributes':{'header':2}}]"));
+                 J("[{'insert':'plain "
+                   "'},{'insert':'bold','attributes':{'bold':true}},{'insert':'!'},{'insert':'\\n','"
+                   "attributes':{'header':2}}]"));
     }
 
     void formattingASelectionKeepsOtherAttributes() {
         QTextDocument document;
-        DeltaDocument::load(delta("[{'insert':'abc','attributes':{'italic':true}},{'insert':'def\\n'}]"), &document);
+        DeltaDocument::load(delta("[{'insert':'abc','attributes':{'italic':true}},{'insert':'def\\n'}]"),
+                            &document);
         QTextCursor cursor(&document);
         cursor.setPosition(1);
         cursor.setPosition(5, QTextCursor::KeepAnchor);
         DeltaDocument::applyInlineAttribute(cursor, QStringLiteral("bold"), true);
         QCOMPARE(DeltaDocument::read(&document).toJson(),
-                 J("[{'insert':'a','attributes':{'italic':true}},{'insert':'bc','attributes':{'bold':true,'italic':true}},"
+                 J("[{'insert':'a','attributes':{'italic':true}},{'insert':'bc','attributes':{'bold':true,'"
+                   "italic':true}},"
                    "{'insert':'de','attributes':{'bold':true}},{'insert':'f\\n'}]"));
         QCOMPARE(formatAt(document, 4).fontWeight(), int(QFont::Bold));
         cursor.setPosition(0);
         cursor.setPosition(6, QTextCursor::KeepAnchor);
         DeltaDocument::applyInlineAttribute(cursor, QStringLiteral("bold"), QJsonValue::Null);
-        QCOMPARE(DeltaDocument::read(&document).toJson(), J("[{'insert':'abc','attributes':{'italic':true}},{'insert':'def\\n'}]"));
+        QCOMPARE(DeltaDocument::read(&document).toJson(),
+                 J("[{'insert':'abc','attributes':{'italic':true}},{'insert':'def\\n'}]"));
         QCOMPARE(formatAt(document, 4).fontWeight(), int(QFont::Normal));
     }
 
@@ -134,7 +156,8 @@ private Q_SLOTS:
         DeltaDocument::applyBlockAttribute(cursor, QStringLiteral("header"), 1);
         QVERIFY(!document.findBlockByNumber(0).textList());
         QCOMPARE(DeltaDocument::read(&document).toJson(),
-                 J("[{'insert':'one'},{'insert':'\\n','attributes':{'header':1}},{'insert':'two'},{'insert':'\\n','attributes':{'list':'bullet'}},{'insert':'three\\n'}]"));
+                 J("[{'insert':'one'},{'insert':'\\n','attributes':{'header':1}},{'insert':'two'},{'insert':'"
+                   "\\n','attributes':{'list':'bullet'}},{'insert':'three\\n'}]"));
         QCOMPARE(formatAt(document, 0).fontWeight(), int(QFont::Bold));
     }
 };

@@ -17,7 +17,8 @@ QString nonNull(const std::optional<QString>& text) {
     return text.value_or(QString());
 }
 
-void logAction(const QString& action, const QString& screen, const QString& workspaceId, QJsonObject metadata) {
+void logAction(const QString& action, const QString& screen, const QString& workspaceId,
+               QJsonObject metadata) {
     spawn(UserActivityLogger::instance().log(action, QStringLiteral("notes"), std::move(metadata), screen,
                                              workspaceId),
           QStringLiteral("NotesNotifier.log"));
@@ -68,7 +69,8 @@ QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
             notes.append({row.id, row.title, row.content, row.createdAt.toLocal()});
         _replace(workspaceId, std::move(notes));
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Notes load failed: ") + QString::fromUtf8(e.what()),
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Notes load failed: ") +
+                                                          QString::fromUtf8(e.what()),
                                                       std::nullopt, QStringLiteral("NoteList")),
               QStringLiteral("NotesNotifier.loadNotes"));
     }
@@ -92,7 +94,8 @@ QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
     co_await _store->insertNote(row);
     co_await loadNotes(fields.workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("NotesNotifier.addNote"));
-    logAction(QStringLiteral("create"), QStringLiteral("NoteAddEditPage"), fields.workspaceId, changeMetadata(id, fields));
+    logAction(QStringLiteral("create"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
+              changeMetadata(id, fields));
     co_return id;
 }
 
@@ -143,4 +146,6 @@ const Provider<NotesNotifier> notesProvider(QStringLiteral("notesProvider"), [](
 });
 
 const Provider<SelectedNoteIdHolder> selectedNoteIdProvider(QStringLiteral("selectedNoteIdProvider"),
-                                                            [](Registry&) { return new SelectedNoteIdHolder; });
+                                                            [](Registry&) {
+                                                                return new SelectedNoteIdHolder;
+                                                            });

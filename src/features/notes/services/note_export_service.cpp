@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <stdexcept>
 
 namespace {
@@ -53,7 +52,8 @@ QString NoteExportService::_convertDeltaToHtml(const QString& deltaJson) {
     return deltaToHtml(*delta);
 }
 
-QString NoteExportService::exportHtml(const QString& deltaJson, const QString& paperColor, const QString& rawTitle) {
+QString NoteExportService::exportHtml(const QString& deltaJson, const QString& paperColor,
+                                      const QString& rawTitle) {
     const QString title = rawTitle.trimmed();
     const QString body = _convertDeltaToHtml(deltaJson);
     if (body.isEmpty())
@@ -65,7 +65,8 @@ QString NoteExportService::exportHtml(const QString& deltaJson, const QString& p
     page += QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n");
     page += QStringLiteral("<title>") + (title.isEmpty() ? QStringLiteral("Exported Note") : escapedTitle) +
             QStringLiteral("</title>\n");
-    page += QStringLiteral("<style>") + QString::fromUtf8(kPageStyle).replace(QStringLiteral("%PAPER%"), paper) +
+    page += QStringLiteral("<style>") +
+            QString::fromUtf8(kPageStyle).replace(QStringLiteral("%PAPER%"), paper) +
             QStringLiteral("</style>\n</head>\n<body>\n<div class=\"paper\">\n");
     if (!title.isEmpty())
         page += QStringLiteral("<h1>") + escapedTitle + QStringLiteral("</h1>\n");
@@ -104,19 +105,23 @@ QCoro::Task<QString> NoteExportService::_saveToFile(QByteArray bytes, QString na
     const QString path = folder.filePath(name + QLatin1Char('.') + extension);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error((QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString())
+                .toStdString());
     co_return path;
 }
 
-QCoro::Task<std::optional<QString>> NoteExportService::exportPdf(QString deltaJson, QString paperColor, QString title) {
+QCoro::Task<std::optional<QString>> NoteExportService::exportPdf(QString deltaJson, QString paperColor,
+                                                                 QString title) {
     const QString page = exportHtml(deltaJson, paperColor, title);
     if (page.isEmpty())
         co_return std::nullopt;
-    co_return co_await _saveToFile(htmlToPdf(page, title), _generateSafeFileName(title), QStringLiteral("pdf"));
+    co_return co_await _saveToFile(htmlToPdf(page, title), _generateSafeFileName(title),
+                                   QStringLiteral("pdf"));
 }
 
-QCoro::Task<std::optional<QString>> NoteExportService::shareHtml(QString deltaJson, QString paperColor, QString title) {
+QCoro::Task<std::optional<QString>> NoteExportService::shareHtml(QString deltaJson, QString paperColor,
+                                                                 QString title) {
     const QString page = exportHtml(deltaJson, paperColor, title);
     if (page.isEmpty())
         co_return std::nullopt;

@@ -16,8 +16,10 @@ public:
     static QString exportMarkdown(const QString& deltaJson);
 
     // Each writes its file and returns the path, or none when there was nothing to write.
-    static QCoro::Task<std::optional<QString>> exportPdf(QString deltaJson, QString paperColor, QString title);
-    static QCoro::Task<std::optional<QString>> shareHtml(QString deltaJson, QString paperColor, QString title);
+    static QCoro::Task<std::optional<QString>> exportPdf(QString deltaJson, QString paperColor,
+                                                         QString title);
+    static QCoro::Task<std::optional<QString>> shareHtml(QString deltaJson, QString paperColor,
+                                                         QString title);
     static QCoro::Task<std::optional<QString>> shareMarkdown(QString deltaJson, QString title);
 
     // The note's HTML body; the empty text (and a debug line) when the text is not a document.

@@ -7,7 +7,8 @@
 #include "support/test_store.h"
 
 namespace {
-NotesCompanion storedNote(const QString& id, const QString& workspaceId, std::optional<QString> serverId = std::nullopt,
+NotesCompanion storedNote(const QString& id, const QString& workspaceId,
+                          std::optional<QString> serverId = std::nullopt,
                           std::optional<QString> userId = QStringLiteral("u1")) {
     NotesCompanion row;
     row.id = id;
@@ -45,10 +46,13 @@ QStringList ids(const QList<NoteModel>& notes) {
 
 struct Fixture {
     Fixture() {
-        TestSupport::run(store->insertNote(storedNote(QStringLiteral("1"), QStringLiteral("ws"), QStringLiteral("srv-1"))));
-        TestSupport::run(store->insertNote(storedNote(QStringLiteral("2"), QStringLiteral("ws"), std::nullopt, QStringLiteral("u2"))));
+        TestSupport::run(store->insertNote(
+            storedNote(QStringLiteral("1"), QStringLiteral("ws"), QStringLiteral("srv-1"))));
+        TestSupport::run(store->insertNote(
+            storedNote(QStringLiteral("2"), QStringLiteral("ws"), std::nullopt, QStringLiteral("u2"))));
         TestSupport::run(store->insertNote(storedNote(QStringLiteral("3"), QStringLiteral("other"))));
-        notes = std::make_unique<NotesNotifier>(&store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("me")); });
+        notes = std::make_unique<NotesNotifier>(&store.db(), &sync, &filter,
+                                                [] { return std::optional<QString>(QStringLiteral("me")); });
     }
     Note row(const QString& id) { return *TestSupport::run(store->getNote(id)); }
     std::optional<Note> maybeRow(const QString& id) { return TestSupport::run(store->getNote(id)); }
@@ -87,7 +91,8 @@ private Q_SLOTS:
         QVERIFY(!f.notes->state().contains(QStringLiteral("other")));
         TestSupport::run(std::move(running));
         QVERIFY(!f.notes->isLoading());
-        QCOMPARE(ids(f.notes->state().value(QStringLiteral("ws"))), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(ids(f.notes->state().value(QStringLiteral("ws"))),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         const NoteModel first = f.notes->state().value(QStringLiteral("ws")).first();
         QCOMPARE(first.title, QStringLiteral("Stored 1"));
         QCOMPARE(first.content, QStringLiteral("text of 1"));
@@ -109,10 +114,13 @@ private Q_SLOTS:
         Fixture f;
         // Every published list is recorded with the number of syncs started at that moment.
         QList<QPair<int, int>> publishes;
-        connect(f.notes.get(), &HolderBase::changed, this,
-                [&] { publishes << qMakePair(int(f.notes->state().value(QStringLiteral("ws")).size()), f.sync.syncCalls); });
+        connect(f.notes.get(), &HolderBase::changed, this, [&] {
+            publishes << qMakePair(int(f.notes->state().value(QStringLiteral("ws")).size()),
+                                   f.sync.syncCalls);
+        });
         const qsizetype eventsBefore = loggedEvents(QStringLiteral("create")).size();
-        const QString id = TestSupport::run(f.notes->addNote(fields(QStringLiteral("ws"), QStringLiteral("New"), true)));
+        const QString id =
+            TestSupport::run(f.notes->addNote(fields(QStringLiteral("ws"), QStringLiteral("New"), true)));
         const Note row = f.row(id);
         QCOMPARE(row.userId, std::optional<QString>(QStringLiteral("me")));
         QVERIFY(!row.serverId);
@@ -134,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(events.last().workspaceId, std::optional<QString>(QStringLiteral("ws")));
         QVERIFY(events.last().metadata.value_or(QString()).contains(id));
         // Two notes made within one millisecond still get their own ids.
-        QVERIFY(TestSupport::run(f.notes->addNote(fields(QStringLiteral("ws"), QStringLiteral("Twin")))) != id);
+        QVERIFY(TestSupport::run(f.notes->addNote(fields(QStringLiteral("ws"), QStringLiteral("Twin")))) !=
+                id);
     }
 
     // An update must never depend on the server: notes made offline or with sync off are edited
@@ -143,7 +152,8 @@ private Q_SLOTS:
         Fixture f;
         f.sync.outcome = SyncOutcome{SyncOutcome::Kind::SkippedSignedOut, {}};
         f.clock.advanceSecs(60);
-        TestSupport::run(f.notes->updateNote(QStringLiteral("2"), fields(QStringLiteral("ws"), QStringLiteral("Edited"))));
+        TestSupport::run(
+            f.notes->updateNote(QStringLiteral("2"), fields(QStringLiteral("ws"), QStringLiteral("Edited"))));
         const Note row = f.row(QStringLiteral("2"));
         QCOMPARE(row.title, QStringLiteral("Edited"));
         QCOMPARE(row.userId, std::optional<QString>(QStringLiteral("u2")));
@@ -157,12 +167,15 @@ private Q_SLOTS:
 
     void thePublicTokenIsKeptOnlyWhilePublic() {
         Fixture f;
-        TestSupport::run(f.notes->updateNote(QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Still public"), true)));
+        TestSupport::run(f.notes->updateNote(
+            QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Still public"), true)));
         QCOMPARE(f.row(QStringLiteral("1")).publicToken, std::optional<QString>(QStringLiteral("tok-1")));
         QCOMPARE(f.row(QStringLiteral("1")).serverId, std::optional<QString>(QStringLiteral("srv-1")));
-        TestSupport::run(f.notes->updateNote(QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Private"), false)));
+        TestSupport::run(f.notes->updateNote(QStringLiteral("1"),
+                                             fields(QStringLiteral("ws"), QStringLiteral("Private"), false)));
         QVERIFY(!f.row(QStringLiteral("1")).publicToken);
-        TestSupport::run(f.notes->updateNote(QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Public again"), true)));
+        TestSupport::run(f.notes->updateNote(
+            QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Public again"), true)));
         QVERIFY(!f.row(QStringLiteral("1")).publicToken);
     }
 
@@ -177,13 +190,15 @@ private Q_SLOTS:
         QCOMPARE(f.notes->state().value(QStringLiteral("ws")), QList<NoteModel>());
         QCOMPARE(f.sync.syncCalls, 2);
         QVERIFY(!loggedEvents(QStringLiteral("delete")).isEmpty());
-        QCOMPARE(loggedEvents(QStringLiteral("delete")).last().screen, std::optional<QString>(QStringLiteral("NoteList")));
+        QCOMPARE(loggedEvents(QStringLiteral("delete")).last().screen,
+                 std::optional<QString>(QStringLiteral("NoteList")));
     }
 
     void unknownIdsChangeNothing() {
         Fixture f;
         const qsizetype events = UserActivityLogger::instance().buffer().size();
-        TestSupport::run(f.notes->updateNote(QStringLiteral("missing"), fields(QStringLiteral("ws"), QStringLiteral("x"))));
+        TestSupport::run(f.notes->updateNote(QStringLiteral("missing"),
+                                             fields(QStringLiteral("ws"), QStringLiteral("x"))));
         TestSupport::run(f.notes->deleteNote(QStringLiteral("ws"), QStringLiteral("missing")));
         QCOMPARE(f.sync.syncCalls, 0);
         QVERIFY(f.sync.deletes.isEmpty());
