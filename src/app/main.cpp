@@ -2,6 +2,7 @@
 #include "app/tolvane_application.h"
 #include "core/database/database_connection.h"
 #include "core/services/single_instance.h"
+#include "core/utils/app_version.h"
 #include "core/utils/spawn.h"
 
 #include <QFileInfo>
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+    QApplication::setApplicationVersion(appVersion());
 
     // One instance per store: a second start brings the first one's window forward and ends.
     SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
