@@ -57,6 +57,15 @@ public:
         });
         m_tables |= tableBit(query.table);
     }
+    // A row given by its present columns (bit i of `present` = column i) and their values in
+    // column order, for writers that work from the table declarations instead of a change set.
+    void insertValues(const TableInfo& info, quint64 present, QList<SqlValue> values, InsertMode mode) {
+        m_steps.push_back([info = &info, present, values = std::move(values), mode](SqliteConnection& db) {
+            Statements::insert(db, *info, present, values, mode);
+        });
+        m_tables |= tableBit(info.id);
+    }
+    int size() const { return int(m_steps.size()); }
     // Raw statements report no table.
     void customStatement(const QString& sql, const QList<SqlValue>& args = {});
 
