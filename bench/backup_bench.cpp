@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -139,30 +141,37 @@ int main(int argc, char* argv[]) {
     ExportImportService exporter(source, dialogs);
     meter.start();
     clock.start();
-    const QJsonObject backup = QCoro::waitFor(exporter.exportAllData());
-    const ExportOutcome outcome = QCoro::waitFor(exporter.exportToFile(backup));
+    ExportOutcome outcome;
+    {
+        // The backup object is released inside the measured stretch, as the settings flow does.
+        const QJsonObject backup = QCoro::waitFor(exporter.exportAllData());
+        outcome = QCoro::waitFor(exporter.exportToFile(backup));
+    }
     const double exportSeconds = clock.elapsed() / 1000.0;
     const qint64 exportBlock = meter.stop();
     if (outcome.kind != ExportOutcome::Kind::Written) {
         std::printf("export failed: %s\n", qPrintable(outcome.message));
         return 1;
     }
-    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("tolvane_export_*")});
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("tolvane_export_*")}, QDir::Files);
     dialogs.file = dir.filePath(written.value(0));
+    const double megabytes = QFileInfo(dialogs.file).size() / 1e6;
 
     AppDatabase target(DatabaseConnection::atPath(dir.filePath(QStringLiteral("target.db"))));
     QCoro::waitFor(target.customStatement(QStringLiteral("DELETE FROM workspaces")));
     ExportImportService importer(target, dialogs);
     meter.start();
     clock.start();
-    const QJsonObject picked = QCoro::waitFor(importer.importFromFile());
-    const QJsonObject result =
-        QCoro::waitFor(importer.importData(picked.value(QStringLiteral("data")).toObject()));
+    QJsonObject result;
+    {
+        const QJsonObject picked = QCoro::waitFor(importer.importFromFile());
+        result = QCoro::waitFor(importer.importData(picked.value(QStringLiteral("data")).toObject()));
+    }
     const double importSeconds = clock.elapsed() / 1000.0;
     const qint64 importBlock = meter.stop();
 
     std::printf("backup of %d notes, %d timings (%d timer runs left out), file %.1f MB\n", noteCount, timingCount,
-                runCount, QFileInfo(dialogs.file).size() / 1e6);
+                runCount, megabytes);
     std::printf("naive export on the UI thread: %.2f s, longest UI block %lld ms (baseline)\n", naiveSeconds,
                 naiveBlock);
     std::printf("export: %.2f s (%.2fx baseline), longest UI block %lld ms (%.2fx baseline)\n", exportSeconds,

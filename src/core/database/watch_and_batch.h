@@ -57,13 +57,11 @@ public:
         });
         m_tables |= tableBit(query.table);
     }
-    // A row given by its present columns (bit i of `present` = column i) and their values in
-    // column order, for writers that work from the table declarations instead of a change set.
-    void insertValues(const TableInfo& info, quint64 present, QList<SqlValue> values, InsertMode mode) {
-        m_steps.push_back([info = &info, present, values = std::move(values), mode](SqliteConnection& db) {
-            Statements::insert(db, *info, present, values, mode);
-        });
-        m_tables |= tableBit(info.id);
+    // A step the caller builds itself (for writers that work from the table declarations rather
+    // than change sets); it runs on the worker inside the transaction and reports `tables`.
+    void write(TableMask tables, std::function<void(SqliteConnection&)> step) {
+        m_steps.push_back(std::move(step));
+        m_tables |= tables;
     }
     int size() const { return int(m_steps.size()); }
     // Raw statements report no table.

@@ -568,9 +568,8 @@ private:
             present |= quint64(1) << index;
             values.append(value);
         }
-        // Plain inserts: a row that appeared since the ids were read fails the whole import
-        // instead of being overwritten.
-        plan.batch.insertValues(info, present, std::move(values), InsertMode::Plain);
+        plan.rows->push_back(PlannedRow{&info, present, std::move(values)});
+        plan.tables |= tableBit(info.id);
     }
 
     SqlValue read(const QJsonObject& o, const Field& f, const QString& path) const {
@@ -637,6 +636,12 @@ private:
     QString m_today;
 };
 } // namespace
+
+void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows) {
+    std::vector<PlannedRow> owned = std::exchange(rows, {});
+    for (const PlannedRow& row : owned)
+        Statements::insert(db, *row.table, row.present, row.values, InsertMode::Plain);
+}
 
 ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today) {
     Planner planner(std::move(known), today);

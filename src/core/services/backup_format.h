@@ -9,7 +9,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <span>
+#include <vector>
 #include <stdexcept>
 
 // The backup file: which tables it holds, the key order of every object, and how each value is
@@ -100,14 +102,26 @@ struct KnownIds {
     void add(TableId table, const QString& id, const std::optional<QString>& serverId);
 };
 
+// One row an import will insert: its present columns (bit i = column i) and their values.
+struct PlannedRow {
+    const TableInfo* table;
+    quint64 present;
+    QList<SqlValue> values;
+};
+
 // What an import will write, built and checked completely before anything is written.
 struct ImportPlan {
-    Batch batch;
+    std::shared_ptr<std::vector<PlannedRow>> rows = std::make_shared<std::vector<PlannedRow>>();
+    TableMask tables = 0;
     int importedWorkspaces = 0;
     int skippedWorkspaces = 0;
     int importedItems = 0;
     int skippedItems = 0;
 };
+// Inserts the planned rows; runs on the store's worker. Plain inserts: a row that appeared
+// since the known ids were read fails the whole import instead of being overwritten. The rows
+// are freed here, on the worker, so a large import never stalls the UI thread releasing them.
+void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows);
 // Throws FormatError naming the first value that cannot be read.
 ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today);
 

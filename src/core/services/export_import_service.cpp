@@ -241,8 +241,13 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
             return Format::planImport(backup, std::move(ids), today);
         };
         const auto plan = co_await inBackground(std::move(check));
-        if (plan->batch.size() > 0) {
-            const std::function<void(Batch&)> fill = [plan](Batch& batch) { batch = std::move(plan->batch); };
+        if (!plan->rows->empty()) {
+            // Only the store's step keeps the rows, so they are released on the worker.
+            std::shared_ptr<std::vector<Format::PlannedRow>> rows = std::exchange(plan->rows, nullptr);
+            const TableMask tables = plan->tables;
+            std::function<void(Batch&)> fill = [rows = std::move(rows), tables](Batch& batch) {
+                batch.write(tables, [rows](SqliteConnection& db) { Format::insertPlanned(db, *rows); });
+            };
             co_await m_db.batch(fill);
         }
         co_return QJsonObject{
