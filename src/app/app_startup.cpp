@@ -10,6 +10,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
+#include "core/platform/ui/qt_file_dialogs.h"
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
@@ -77,6 +78,7 @@ QCoro::Task<> AppStartup::setUpWindow() {
 
 Registry& AppStartup::createRegistry() {
     m_registry = std::make_unique<Registry>();
+    m_registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(m_window.get()));
     return *m_registry;
 }
 

@@ -368,7 +368,7 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
 }
 
 QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query,
-                                              JsonBody body) {
+                                              JsonBody body, int timeoutMs) {
     co_await ready();
     const QString verb = method.toUpper();
     if (!isSupportedMethod(verb))
@@ -376,7 +376,7 @@ QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVar
     const QUrl url = _buildUri(path, query);
     if (verb == QLatin1String("GET"))
         body = JsonBody();
-    const int timeout = _timeoutFor(path);
+    const int timeout = timeoutMs > 0 ? timeoutMs : _timeoutFor(path);
 
     ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout);
     if (first.statusCode == 401 && hasRefreshToken()) {
@@ -592,18 +592,20 @@ QCoro::Task<ApiResponse> ApiManager::revokeDevice(QString deviceId) {
     co_return co_await del(path);
 }
 
-QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId) {
+QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId, int timeoutMs) {
     co_await ready();
     const QString path = _replace(QStringLiteral("chat_messages_path"),
                                   placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    co_return co_await get(path, query(QStringLiteral("limit"), 30));
+    const QVariantMap limit = query(QStringLiteral("limit"), 30);
+    co_return co_await _request(QStringLiteral("GET"), path, limit, JsonBody(), timeoutMs);
 }
 
-QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text) {
+QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text, int timeoutMs) {
     co_await ready();
     const QString path = _replace(QStringLiteral("send_chat_message_path"),
                                   placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    co_return co_await post(path, fields(QStringLiteral("content"), text));
+    const JsonBody body = fields(QStringLiteral("content"), text);
+    co_return co_await _request(QStringLiteral("POST"), path, QVariantMap(), body, timeoutMs);
 }
 
 QCoro::Task<ApiResponse> ApiManager::inviteMember(QString workspaceServerId, QString email) {

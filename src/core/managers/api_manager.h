@@ -101,8 +101,9 @@ public:
     // DELETE (named so because "delete" is a C++ keyword).
     QCoro::Task<ApiResponse> del(QString path);
     // The request core behind the three; the method is compared without regard to case.
+    // A time limit of 0 takes the one of the path (sync or default).
     QCoro::Task<ApiResponse> _request(QString method, QString path, QVariantMap query = {},
-                                      JsonBody body = {});
+                                      JsonBody body = {}, int timeoutMs = 0);
 
     // Account operations: never throw.
     QCoro::Task<AuthResult> login(QString identifier, QString password);
@@ -119,8 +120,9 @@ public:
     QCoro::Task<ApiResponse> registerDevice(OrderedJsonObject payload);
     QCoro::Task<ApiResponse> getDevices();
     QCoro::Task<ApiResponse> revokeDevice(QString deviceId);
-    QCoro::Task<ApiResponse> getChatMessages(QString workspaceServerId);
-    QCoro::Task<ApiResponse> sendChatMessage(QString workspaceServerId, QString text);
+    // The chat's requests carry their own time limits (0: the default one).
+    QCoro::Task<ApiResponse> getChatMessages(QString workspaceServerId, int timeoutMs = 0);
+    QCoro::Task<ApiResponse> sendChatMessage(QString workspaceServerId, QString text, int timeoutMs = 0);
     QCoro::Task<ApiResponse> inviteMember(QString workspaceServerId, QString email);
     QCoro::Task<QJsonObject> checkForUpdate(QString version);
 
