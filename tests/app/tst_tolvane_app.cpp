@@ -34,7 +34,10 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // A screen that exists carries its class name.
+        return current ? current->objectName() : QString();
     }
 
     Registry registry;

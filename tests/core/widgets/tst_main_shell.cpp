@@ -8,6 +8,8 @@
 #include "core/widgets/main_shell.h"
 #include "core/widgets/mobile_layout.h"
 #include "core/widgets/nav_item.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
 #include "support/ui/fake_shell_environment.h"
@@ -22,6 +24,9 @@ public:
     explicit ShellFixture(bool signedIn, int width = 1000,
                           ShellUser user = {.username = QStringLiteral("maria")}) {
         env.setUser(user, signedIn);
+        // The workspace screens read these; the shell's own list comes from the environment.
+        registry.override(workspaceListProvider, new WorkspaceNotifier);
+        registry.override(workspaceMembersProvider, new MembersNotifier(nullptr, nullptr, nullptr, nullptr));
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
         navigator = std::make_unique<RootNavigator>(
             routers.get(),
@@ -40,7 +45,10 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // A screen that exists carries its class name.
+        return current ? current->objectName() : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
 
@@ -282,8 +290,8 @@ private Q_SLOTS:
         f.env.setUser({.username = QStringLiteral("maria")}, true);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
         QCOMPARE(f.currentScreen(), QStringLiteral("WorkspaceListScreen"));
-        // The stand-in for the list leaves no earlier screen's title behind.
-        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Tolvane"));
+        // The list sets its own title: no earlier screen's title stays behind.
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
         QVERIFY(f.shell() && f.shell()->isVisible());
         QTRY_VERIFY(login.isNull());
     }
