@@ -11,6 +11,8 @@
 #include "core/widgets/nav_item.h"
 #include "features/auth/screens/account_pages.h"
 #include "i18n/translation_provider.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
 #include "support/ui/fake_shell_environment.h"
@@ -25,6 +27,9 @@ public:
     explicit ShellFixture(bool signedIn, int width = 1000,
                           ShellUser user = {.username = QStringLiteral("maria")}) {
         env.setUser(user, signedIn);
+        // The workspace screens read these; the shell's own list comes from the environment.
+        registry.override(workspaceListProvider, new WorkspaceNotifier);
+        registry.override(workspaceMembersProvider, new MembersNotifier(nullptr, nullptr, nullptr, nullptr));
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
         navigator = std::make_unique<RootNavigator>(
             routers.get(),
