@@ -10,6 +10,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
+#include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/router_provider.h"
@@ -17,6 +18,7 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/app_shell_environment.h"
+#include "core/widgets/window_resize_frame.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/settings/providers/language_provider.h"
 
@@ -133,6 +135,10 @@ void AppStartup::showRootView(Registry& registry) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
     m_window->show();
+    // Without the system's frame the window brings its own resize edges.
+    if (m_window->windowFlags() & Qt::FramelessWindowHint)
+        new WindowResizeFrame(m_window.get(), std::make_shared<QtWindowControl>(m_window.get()),
+                              m_window.get());
 }
 
 void AppStartup::reportFailure(const QString& step, const QString& message) {

@@ -530,6 +530,8 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             return json(201, msg);
         }
         if (seg.size() == 3 && seg[2] == QLatin1String("invite") && r.method == QLatin1String("POST")) {
+            if (m_owners.contains(ws) && !m_owners.value(ws).contains(who->username))
+                return json(403, detail(QStringLiteral("Only owners can invite members.")));
             if (!in.value(QStringLiteral("email")).toString().contains(QLatin1Char('@')))
                 return json(400, detail(QStringLiteral("Enter a valid email address.")));
             return json(201, detail(QStringLiteral("Invitation sent.")));

@@ -86,6 +86,11 @@ public:
     void setPublicContent(const QString& kind, const QString& token, const QJsonObject& content);
     void setNotifications(const QJsonArray& list) { m_notifications = list; }
     void setChatMessages(const QString& workspaceServerId, const QJsonArray& list);
+    // The user names that own a workspace; once set, member changes from anyone else (an
+    // invitation) are refused with 403.
+    void setWorkspaceOwners(const QString& workspaceServerId, const QStringList& usernames) {
+        m_owners.insert(workspaceServerId, usernames);
+    }
     void setLatestVersion(const QString& version) { m_latestVersion = version; }
     QJsonArray devices(const QString& username) const;
     QJsonArray uploadedLogs() const { return m_uploadedLogs; }
@@ -169,6 +174,7 @@ private:
     QJsonArray m_notifications;
     QHash<QString, QJsonObject> m_public; // "note/<token>" -> content
     QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
+    QHash<QString, QStringList> m_owners; // workspace server id -> owners' user names
     QString m_latestVersion = QStringLiteral("1.0.0");
     QList<Script> m_scripts;
     QList<RecordedRequest> m_log;

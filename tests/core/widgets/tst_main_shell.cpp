@@ -1,5 +1,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/navigation_rules.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
@@ -136,11 +137,15 @@ private Q_SLOTS:
         QCOMPARE(item(1)->label(), QStringLiteral("Analytics"));
         QCOMPARE(item(2)->label(), QStringLiteral("COMMUNITY"));
         QCOMPARE(item(3)->label(), QStringLiteral("Spaces"));
-        // The selected item's icon takes the active colour in all three tones.
+        // The selected item's icon takes one colour in all three tones: the active colour, or,
+        // as here where the active #555599 would vanish on the #444455 bar, a readable one.
+        QCOMPARE(
+            NavigationRules::selectedIconColor(QColor(0x44, 0x44, 0x55), QColor(0x55, 0x55, 0x99), Qt::black),
+            QColor(Qt::white));
         const QStringList selectedColors = item(3)->findChild<QWidget*>()->property("colors").toStringList();
-        QCOMPARE(selectedColors, (QStringList{QStringLiteral("color-primary-600=#555599"),
-                                              QStringLiteral("color-primary-700=#555599"),
-                                              QStringLiteral("color-text-primary=#555599")}));
+        QCOMPARE(selectedColors, (QStringList{QStringLiteral("color-primary-600=#ffffff"),
+                                              QStringLiteral("color-primary-700=#ffffff"),
+                                              QStringLiteral("color-text-primary=#ffffff")}));
         QCOMPARE(item(0)->findChild<QWidget*>()->property("colors").toStringList(),
                  QStringList{QStringLiteral("color-text-primary=#000000")});
 
@@ -227,13 +232,18 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QWidget>(QStringLiteral("workspaceRailBack")), Qt::LeftButton);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
 
-        // A long press opens the editor as a page over the whole shell.
+        // A long press opens the editor as a page in the shell's content area, under the title
+        // bar, which keeps the window's buttons and drag area.
         tile = f.find<QWidget>(QStringLiteral("workspaceTile:w1"));
         QTest::mousePress(tile, Qt::LeftButton);
         QTRY_COMPARE(f.currentScreen(), QStringLiteral("WorkspaceAddEditPage"));
         QTest::mouseRelease(tile, Qt::LeftButton);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
-        QVERIFY(!f.shell()->isVisible());
+        QVERIFY(f.shell()->isVisible());
+        QVERIFY(f.shell()->titleBar()->isVisible());
+        QWidget* editor = f.navigator->currentPage();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->mapTo(f.shell(), QPoint(0, 0)).y() >= f.shell()->titleBar()->height());
         QVERIFY(f.navigator->canPop());
         f.navigator->pop();
         QVERIFY(f.shell()->isVisible());

@@ -18,6 +18,10 @@
 #include "features/settings/screens/update_page.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timings/screens/timing_add_edit_page.h"
+#include "features/workspaces/screens/members_screen.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
+#include "features/workspaces/screens/workspace_list_screen.h"
+#include "features/workspaces/screens/workspace_screen.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -63,6 +67,14 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         if (registry.contains(authProvider) || registry.contains(accountSessionProvider))
             return new AccountPages(registry);
         break;
+    case RouteId::Workspaces:
+        return new WorkspaceListScreen(registry);
+    case RouteId::Workspace:
+        return new WorkspaceScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::WorkspaceEdit:
+        return new WorkspaceAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::WorkspaceMembers:
+        return new MembersScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::Settings:
         return new SettingScreen(registry);
     case RouteId::SettingsTheme:

@@ -64,7 +64,7 @@ void ForgotPasswordScreen::registerInputs() {
     if (m_registered)
         return;
     m_registered = true;
-    m_session->validatorManager().registerWidget([this] { return m_email->text(); }, kEmailId,
+    m_session->validatorManager().registerWidget([this] { return m_email->text().trimmed(); }, kEmailId,
                                                  QStringLiteral("forgot_password"), accountMessageSink(this),
                                                  QStringLiteral("forgot_password.email"));
 }

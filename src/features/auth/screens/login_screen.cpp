@@ -76,8 +76,8 @@ void LoginScreen::registerInputs() {
     m_registered = true;
     ValidatorManager& validators = m_session->validatorManager();
     const ValidationMessageSink sink = accountMessageSink(this);
-    validators.registerWidget([this] { return m_identifier->text(); }, kIdentifierId, QStringLiteral("login"),
-                              sink, QStringLiteral("login.identifier"));
+    validators.registerWidget([this] { return m_identifier->text().trimmed(); }, kIdentifierId,
+                              QStringLiteral("login"), sink, QStringLiteral("login.identifier"));
     validators.registerWidget([this] { return m_password->text(); }, kPasswordId, QStringLiteral("login"),
                               sink, QStringLiteral("login.password"));
 }

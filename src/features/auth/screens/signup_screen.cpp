@@ -120,9 +120,9 @@ void SignupScreen::registerInputs() {
     ValidatorManager& validators = m_session->validatorManager();
     const ValidationMessageSink sink = accountMessageSink(this);
     const QString page = QStringLiteral("signup");
-    validators.registerWidget([this] { return m_email->text(); }, kEmailId, page, sink,
+    validators.registerWidget([this] { return m_email->text().trimmed(); }, kEmailId, page, sink,
                               QStringLiteral("signup.email"));
-    validators.registerWidget([this] { return m_username->text(); }, kUsernameId, page, sink,
+    validators.registerWidget([this] { return m_username->text().trimmed(); }, kUsernameId, page, sink,
                               QStringLiteral("signup.username"));
     validators.registerWidget([this] { return m_password->text(); }, kPasswordId, page, sink,
                               QStringLiteral("signup.password"));
