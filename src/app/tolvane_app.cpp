@@ -11,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/focus_ring.h"
 
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
 
     new ThemeCrossFade(this, m_registry.read(themeDataProvider));
     new ThemeApplier(m_registry, this);
+    // Laid over every page: the keyboard focus shows wherever it is.
+    new FocusRing(this);
     connect(&m_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
     connect(m_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();

@@ -10,6 +10,7 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 namespace {
 // The root view over a real registry (palettes, title bar, icons, texts) with a user the test
@@ -34,7 +35,10 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // A screen that is built already names itself by its class.
+        return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
     }
 
     Registry registry;
@@ -79,6 +83,61 @@ private Q_SLOTS:
         f.languageCode.set(QStringLiteral("xx"));
         QCOMPARE(QLocale().language(), QLocale::English);
         f.languageCode.set(QStringLiteral("en"));
+    }
+
+    // A change of the user's state that keeps the user signed in (a refreshed token, the ban
+    // check finding nothing) leaves the open pages and their typed text alone; signing out
+    // starts again at the sign-in page. A page pushed without a path sits under the title bar.
+    void navigationKeptAcrossAStateChangeThatKeepsTheUserSignedIn() {
+        AppFixture f(true);
+        f.app->resize(1280, 800);
+        f.app->show();
+        RootNavigator* navigator = f.app->navigator();
+        navigator->go(QStringLiteral("/settings"));
+        navigator->push(QStringLiteral("/notifications"));
+        auto* editor = new QLineEdit;
+        QPointer<QWidget> page = editor;
+        navigator->pushPage(editor);
+        editor->setText(QStringLiteral("half-typed"));
+        QTRY_VERIFY(editor->isVisible());
+        auto* shell = qobject_cast<MainShell*>(navigator->shell());
+        QVERIFY(shell->titleBar()->isVisible());
+        QVERIFY(editor->mapTo(f.app.get(), QPoint(0, 0)).y() >= shell->titleBar()->height());
+
+        f.user.set(f.user.state() + 1);
+        QCoreApplication::processEvents();
+        QVERIFY(page);
+        QCOMPARE(editor->text(), QStringLiteral("half-typed"));
+        QCOMPARE(navigator->currentPage(), editor);
+        QCOMPARE(navigator->location(), QStringLiteral("/notifications"));
+
+        f.signedIn = false;
+        f.user.set(f.user.state() + 1);
+        QCOMPARE(navigator->location(), QStringLiteral("/login"));
+        QTRY_VERIFY(page.isNull());
+    }
+
+    // Escape goes back as the back button would: the plain page first, then the pushed route;
+    // at the first page it does nothing.
+    void escapeClosesPushedPages() {
+        AppFixture f(true);
+        f.app->resize(1280, 800);
+        f.app->show();
+        f.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        RootNavigator* navigator = f.app->navigator();
+        navigator->push(QStringLiteral("/notifications"));
+        auto* plain = new QLineEdit;
+        navigator->pushPage(plain);
+        plain->setFocus();
+        QTest::keyClick(plain, Qt::Key_Escape);
+        QCOMPARE(navigator->location(), QStringLiteral("/notifications"));
+        QVERIFY(navigator->currentPage() != plain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
+        QCOMPARE(f.screen(), QStringLiteral("WorkspaceListScreen"));
     }
 
     // Writes the wide and narrow layouts to $TOLVANE_SCREENSHOTS, for looking at them.

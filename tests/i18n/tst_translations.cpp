@@ -1,4 +1,5 @@
 #include "app_locale_printer.h"
+#include "core/utils/app_version.h"
 #include "i18n/translations.h"
 #include "support/test_main.h"
 
@@ -54,6 +55,23 @@ private Q_SLOTS:
         const TranslationsEs es;
         QCOMPARE(textOf(es[u"settings"]), es.settings());
         QVERIFY(es.settings() != Translations().settings());
+    }
+
+    // The settings list shows this text as the running version, so it names the version the
+    // build reports to the update check and to device registration.
+    void versionTextNamesTheBuildVersion() {
+        QCOMPARE(appVersion(), QStringLiteral("2.5.0"));
+        QCOMPARE(Translations().version(), QStringLiteral("Version ") + appVersion());
+        for (const auto& texts : allLanguages()) {
+            QString digits;
+            for (const QChar c : texts->version()) {
+                if (c.isDigit())
+                    digits += QChar(u'0' + c.digitValue());
+                else if (c == u'.' && !digits.isEmpty())
+                    digits += c;
+            }
+            QCOMPARE(digits, appVersion());
+        }
     }
 
     void persianWordsKeepTheirZeroWidthNonJoiners() {

@@ -89,4 +89,9 @@ public:
     bool isFullScreen() const override { return fullScreen; }
     void close() override { calls << QStringLiteral("close"); }
     void startDragging() override { calls << QStringLiteral("drag"); }
+    void startResizing(Qt::Edges edges) override {
+        calls << QStringLiteral("resize %1").arg(int(edges));
+        resizedFrom = edges;
+    }
+    Qt::Edges resizedFrom;
 };

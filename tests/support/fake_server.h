@@ -89,6 +89,11 @@ public:
     void setPublicContent(const QString& kind, const QString& token, const QJsonObject& content);
     void setNotifications(const QJsonArray& list) { m_notifications = list; }
     void setChatMessages(const QString& workspaceServerId, const QJsonArray& list);
+    // The user names that own a workspace; once set, member changes from anyone else (an
+    // invitation) are refused with 403.
+    void setWorkspaceOwners(const QString& workspaceServerId, const QStringList& usernames) {
+        m_owners.insert(workspaceServerId, usernames);
+    }
     void setLatestVersion(const QString& version) { m_latestVersion = version; }
     QJsonArray devices(const QString& username) const;
     QJsonArray uploadedLogs() const { return m_uploadedLogs; }
@@ -111,6 +116,13 @@ public:
     // Drops the connection of matching requests without answering (by default all of them: the
     // HTTP client resends an idempotent request once when its connection drops).
     void closeConnection(const QString& method, const QString& path, int times = -1);
+    // Answers the next matching request with raw bytes: the head (status line and headers, each
+    // line ending in CRLF, the blank line included) at once, then each piece of the body after
+    // another `intervalMs`; the connection closes after the last piece when `closeAtEnd`.
+    void stream(const QString& method, const QString& path, const QByteArray& head,
+                const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd);
+    // A 200 head announcing `announcedLength` body bytes (JSON).
+    static QByteArray headAnnouncing(qint64 announcedLength);
     void clearScripts();
 
     int heldCount() const;
@@ -137,7 +149,7 @@ private:
         QByteArray body;
         QByteArray location;
     };
-    enum class ScriptKind { Answer, Hold, Close };
+    enum class ScriptKind { Answer, Hold, Close, Stream };
     struct Script {
         QString method;
         QString path;
@@ -146,8 +158,12 @@ private:
         QByteArray body;
         int remaining = -1;
         QByteArray location;
+        QList<QByteArray> pieces;
+        int intervalMs = 0;
+        bool closeAtEnd = false;
     };
     struct Held;
+    void startStream(QTcpSocket* socket, const Script& script);
 
     std::optional<Script> takeScript(const RecordedRequest& r);
     Reply builtIn(const RecordedRequest& r);
@@ -175,6 +191,7 @@ private:
     QJsonArray m_notifications;
     QHash<QString, QJsonObject> m_public; // "note/<token>" -> content
     QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
+    QHash<QString, QStringList> m_owners; // workspace server id -> owners' user names
     QString m_latestVersion = QStringLiteral("1.0.0");
     FakeSyncStore m_sync;
     QList<Script> m_scripts;

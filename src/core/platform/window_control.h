@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 // The desktop window of the application, as the title bar drives it.
 class WindowControl {
 public:
@@ -12,4 +14,7 @@ public:
     virtual void close() = 0;
     // Hands the ongoing mouse press to the window manager, which moves the window.
     virtual void startDragging() = 0;
+    // Hands the ongoing mouse press to the window manager, which resizes the window from those
+    // edges.
+    virtual void startResizing(Qt::Edges edges) = 0;
 };

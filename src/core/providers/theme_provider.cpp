@@ -5,6 +5,7 @@
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 
+#include <QDebug>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -140,12 +141,12 @@ QCoro::Task<> AllPalettesNotifier::reload() {
     }
     QList<ThemePalette> all = *m_assetPalettes;
     for (const CustomPaletteSource& source : std::as_const(m_customThemes)) {
+        // One unreadable custom theme must not take the shipped palettes and the other themes
+        // with it; the custom themes holder already leaves such themes out.
         const std::optional<ThemePalette> palette = convertCustom(source);
         if (!palette) {
-            m_loading = false;
-            m_error = QStringLiteral("A custom theme colour cannot be read.");
-            Q_EMIT changed();
-            co_return;
+            qWarning().noquote() << "Skipped the custom theme" << source.id << "whose colours cannot be read";
+            continue;
         }
         all << *palette;
     }
@@ -164,11 +165,9 @@ PaletteIdPersistence::PaletteIdPersistence(PaletteIdHolder* id, QObject* parent)
 }
 
 ThemePalette themePaletteFor(const QList<ThemePalette>& palettes, const QString& id) {
-    for (const ThemePalette& p : palettes) {
-        if (p.id == id)
-            return p;
-    }
-    return BuiltInPalettes::indigoFull();
+    // The same choice the views make, so an id that names nothing (a deleted custom theme, an
+    // unknown saved id) gives the whole application one palette, never a mix of two.
+    return safeGetPalette(palettes, id, BuiltInPalettes::indigoFull());
 }
 
 ThemePalette currentViewPalette(Registry& registry) {

@@ -73,8 +73,9 @@ public:
 
 extern const Provider<AllPalettesNotifier> allPalettesProvider;
 extern const Provider<PaletteIdHolder> currentPaletteIdProvider;
-// The colour map behind the icons and the toolkit theme: the palette of the current id, or the
-// built-in palette (full form) when the list is empty or has no such id.
+// The colour map behind the icons and the toolkit theme: the palette safeGetPalette picks for the
+// current id (so the first of the list when no palette has that id), or the built-in palette
+// (full form) while the list is empty.
 extern const Provider<PaletteTokensHolder> currentPaletteTokensProvider;
 extern const Provider<PaletteHexHolder> currentPaletteHexProvider;
 extern const Provider<ThemeDataHolder> themeDataProvider;

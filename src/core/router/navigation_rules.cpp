@@ -1,6 +1,8 @@
 #include "core/router/navigation_rules.h"
 
 #include "core/router/route_table.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 
 #include <QTextBoundaryFinder>
 #include <cctype>
@@ -62,6 +64,19 @@ ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContain
     return {token(QStringLiteral("color-primary-600")).value_or(secondaryContainer),
             token(QStringLiteral("color-primary-500")).value_or(primaryContainer),
             token(QStringLiteral("color-text-primary")).value_or(QColor(Qt::black))};
+}
+
+QColor selectedIconColor(const QColor& accent, const QColor& active, const QColor& text) {
+    constexpr double kMinimumContrast = 3.0;
+    QColor bar = accent;
+    bar.setAlpha(255);
+    const QColor under = blendColors(active, bar, 0.18);
+    for (const QColor& candidate : {active, text}) {
+        if (contrastRatio(blendColors(candidate, under, candidate.alphaF()), under) >= kMinimumContrast)
+            return candidate;
+    }
+    const QColor black(Qt::black), white(Qt::white);
+    return contrastRatio(black, under) >= contrastRatio(white, under) ? black : white;
 }
 
 } // namespace NavigationRules

@@ -37,4 +37,10 @@ using TokenLookup = std::function<std::optional<QColor>(const QString& token)>;
 ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,
                         const QColor& primaryContainer);
 
+// The colour of the selected bottom-bar item's icon: the active colour when it stands out from
+// the bar under it (the accent, tinted by the active colour at 18 %) by at least 3:1, else the
+// text colour when that does, else black or white, whichever stands out more. Dark palettes'
+// active tones are often too close to their bars to be seen.
+QColor selectedIconColor(const QColor& accent, const QColor& active, const QColor& text);
+
 } // namespace NavigationRules

@@ -6,23 +6,33 @@
 #include <QPointer>
 #include <functional>
 
-// Holds the application's router and builds a new one on every change of the user's state, so
-// each sign-in, sign-out or failed attempt starts again from the initial location. The replaced
-// router is deleted once the event loop runs again, after the views have moved on.
+// Holds the application's router. A change of the user's state that changes who is signed in
+// (signing in, signing out, a ban) builds a new router, which starts again from
+// the initial location; any other change (a refreshed token, the ban check finding nothing, a
+// changed field) keeps the router, its open pages and their typed text, and only re-runs the
+// redirect for the current location. The replaced router is deleted once the event loop runs
+// again, after the views have moved on.
 class RouterNotifier final : public HolderBase {
     Q_OBJECT
 
 public:
     using SignedIn = std::function<bool()>;
+    // What a new router depends on; equal texts keep the router. Without one, only the change
+    // between signed in and signed out counts.
+    using Identity = std::function<QString()>;
 
-    RouterNotifier(HolderBase* userState, SignedIn signedIn, QObject* parent = nullptr);
+    RouterNotifier(HolderBase* userState, SignedIn signedIn, Identity identity = {},
+                   QObject* parent = nullptr);
 
     AppRouter* state() const { return m_router; }
 
 private:
     void rebuild();
+    QString identity() const;
 
     HolderBase* m_userState;
     SignedIn m_signedIn;
+    Identity m_identity;
+    QString m_builtFor;
     QPointer<AppRouter> m_router;
 };

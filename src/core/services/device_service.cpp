@@ -3,6 +3,7 @@
 #include "core/managers/api_manager.h"
 #include "core/services/device_info.h"
 #include "core/services/key_value_store.h"
+#include "core/utils/app_version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,7 +39,7 @@ DeviceService::DeviceService(std::shared_ptr<DeviceInfoSource> info, ApiManager*
     : _info(std::move(info))
     , _api(api)
     , _store(store ? std::move(store) : std::make_shared<SettingsKeyValueStore>())
-    , _appVersion(appVersion.isEmpty() ? QStringLiteral(TOLVANE_VERSION) : std::move(appVersion)) {
+    , _appVersion(appVersion.isEmpty() ? ::appVersion() : std::move(appVersion)) {
 }
 
 QString DeviceService::_generateUuidV4() {

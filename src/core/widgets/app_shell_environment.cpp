@@ -6,9 +6,9 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/settings/widgets/sign_out.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/placeholder_screen.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
@@ -93,5 +93,5 @@ QWidget* AppShellEnvironment::createIcon(const QString& asset, const QHash<QStri
 }
 
 QWidget* AppShellEnvironment::createWorkspaceEditor(const QString& workspaceId) {
-    return new PlaceholderScreen(QStringLiteral("WorkspaceAddEditPage"), workspaceId);
+    return new WorkspaceAddEditPage(m_registry, workspaceId);
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/shell_environment.h"
 #include "core/widgets/shell_panel.h"
 #include "core/widgets/workspace_rail.h"
+#include "shared/widgets/key_activation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,7 @@ public:
         setObjectName(name);
         setFixedSize(48, 48);
         setCursor(Qt::PointingHandCursor);
+        KeyActivation::install(this, [this] { m_onTap(); });
     }
 
     bool isActive() const { return m_active; }
@@ -96,6 +98,7 @@ public:
         setObjectName(QStringLiteral("railAvatar"));
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
+        KeyActivation::install(this, [this] { m_onTap(this); });
     }
 
     QString letter() const { return m_letter; }

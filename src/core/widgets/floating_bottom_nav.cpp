@@ -72,7 +72,8 @@ void FloatingBottomNav::rebuildItems() {
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
-            const QString active = ColorToHex::toHex(m_active);
+            const QString active =
+                ColorToHex::toHex(NavigationRules::selectedIconColor(m_accent, m_active, m_text));
             colors.insert(QStringLiteral("color-primary-700"), active);
             colors.insert(QStringLiteral("color-primary-600"), active);
             colors.insert(QStringLiteral("color-text-primary"), active);
@@ -135,6 +136,12 @@ void FloatingBottomNav::paintEvent(QPaintEvent*) {
     QColor background = m_accent;
     background.setAlphaF(0.85f);
     p.setPen(Qt::NoPen);
+    // The bar is the accent at 85 % over the page colour, not over whatever scrolls beneath:
+    // row text passing under it would otherwise run into the bar's labels.
+    QColor page = palette().color(QPalette::Window);
+    page.setAlpha(255);
+    p.setBrush(page);
+    p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
     p.setBrush(background);
     p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
 }

@@ -85,14 +85,8 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
             _WindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
             QStringLiteral("Minimize"), this);
         m_buttons << new _WindowButton(
-            _WindowButton::Icon::Maximize,
-            [control] {
-                if (control->isMaximized())
-                    control->restore();
-                else
-                    control->maximize();
-            },
-            false, QStringLiteral("Maximize"), this);
+            _WindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false, QStringLiteral("Maximize"),
+            this);
         m_buttons << new _WindowButton(
             _WindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"), this);
         for (_WindowButton* b : std::as_const(m_buttons))
@@ -121,8 +115,23 @@ QString GlobalTitleBar::title() const {
 }
 
 QRect GlobalTitleBar::titleArea() const {
-    const int right = m_buttons.isEmpty() ? width() : m_buttons.first()->geometry().left();
-    return QRect(0, 0, right, height());
+    if (m_buttons.isEmpty())
+        return rect();
+    QRect buttons;
+    for (const _WindowButton* button : m_buttons)
+        buttons |= button->geometry();
+    // The buttons sit at the end of the reading direction: the right, or the left in
+    // right-to-left languages. The title area is everything on the other side of them.
+    if (layoutDirection() == Qt::RightToLeft)
+        return QRect(QPoint(buttons.right() + 1, 0), QPoint(width() - 1, height() - 1));
+    return QRect(0, 0, buttons.left(), height());
+}
+
+void GlobalTitleBar::toggleMaximized() {
+    if (m_window->isMaximized())
+        m_window->restore();
+    else
+        m_window->maximize();
 }
 
 void GlobalTitleBar::refreshTitle() {
@@ -146,6 +155,18 @@ void GlobalTitleBar::mouseMoveEvent(QMouseEvent* event) {
             m_window->startDragging();
     }
     QWidget::mouseMoveEvent(event);
+}
+
+void GlobalTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    // As on the system's own title bars, a double click maximises or restores.
+    if (m_isDesktop && event->button() == Qt::LeftButton &&
+        titleArea().contains(event->position().toPoint()) && !m_window->isFullScreen()) {
+        m_pressedInTitle = false;
+        toggleMaximized();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void GlobalTitleBar::mouseReleaseEvent(QMouseEvent* event) {

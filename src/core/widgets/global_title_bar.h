@@ -49,7 +49,8 @@ public:
     void setColors(const QColor& backgroundColor, const QColor& textColor);
     QString title() const;
     QList<_WindowButton*> windowButtons() const { return m_buttons; }
-    // The part of the bar that shows the title and starts a drag.
+    // The part of the bar that shows the title and starts a drag (a double click there
+    // maximises or restores): everything but the window buttons, in either reading direction.
     QRect titleArea() const;
 
 protected:
@@ -57,9 +58,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void refreshTitle();
+    void toggleMaximized();
 
     Registry& m_registry;
     bool m_isDesktop;

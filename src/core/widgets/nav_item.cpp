@@ -1,5 +1,7 @@
 #include "core/widgets/nav_item.h"
 
+#include "shared/widgets/key_activation.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,6 +24,10 @@ NavItem::NavItem(QWidget* icon, const QString& label, bool isSelected, const QCo
     , m_fade(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
+    KeyActivation::install(this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 6, 4, 6 + labelHeight);
     column->addWidget(m_icon, 0, Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/widgets/rail_glyphs.h"
 #include "core/widgets/shell_environment.h"
+#include "shared/widgets/key_activation.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,22 +17,34 @@ namespace {
 constexpr QRgb selectedBar = 0xFFFFA000;
 constexpr QRgb inactiveGlyph = 0xFF555E7A;
 
-// The busy mark shown while the workspace list has not been read: an arc turning in place.
+// The busy mark shown while the workspace list has not been read: an arc turning in place. It
+// turns only while it is on screen.
 class BusyMark final : public QWidget {
 public:
     explicit BusyMark(QWidget* parent)
-        : QWidget(parent) {
+        : QWidget(parent)
+        , m_timer(new QTimer(this)) {
+        setObjectName(QStringLiteral("workspaceRailBusy"));
         setFixedSize(28, 28);
-        auto* timer = new QTimer(this);
-        timer->setInterval(40);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
+        m_timer->setInterval(50);
+        m_timer->setTimerType(Qt::CoarseTimer);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 15) % 360;
             update();
         });
-        timer->start();
     }
 
+    bool isTurning() const { return m_timer->isActive(); }
+
 protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        m_timer->start();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        m_timer->stop();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -40,6 +53,7 @@ protected:
     }
 
 private:
+    QTimer* m_timer;
     int m_angle = 0;
 };
 
@@ -51,6 +65,7 @@ public:
         setObjectName(QStringLiteral("workspaceRailBack"));
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
+        KeyActivation::install(this, [this] { m_onTap(); });
     }
 
 protected:
@@ -87,6 +102,9 @@ public:
         setToolTip(workspace.name);
         setFixedSize(WorkspaceRail::width, 52);
         setCursor(Qt::PointingHandCursor);
+        setAccessibleName(workspace.name);
+        KeyActivation::install(
+            this, [this] { m_onTap(); }, [this] { m_onLongPress(); });
         m_hold.setSingleShot(true);
         m_hold.setInterval(500);
         connect(&m_hold, &QTimer::timeout, this, [this] {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,11 +99,15 @@ QDialog* ColorPickerButton::_openPicker() {
     buttons->addWidget(select);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(select, &QPushButton::clicked, dialog, [report = m_onColorChanged, dialog, chosen] {
-        if (report)
-            report(*chosen);
-        dialog->accept();
-    });
+    connect(select, &QPushButton::clicked, dialog,
+            [self = QPointer<ColorPickerButton>(this), report = m_onColorChanged, dialog, chosen] {
+                // The swatch shows the pick at once, and the next pick starts from it.
+                if (self)
+                    self->setColor(*chosen);
+                if (report)
+                    report(*chosen);
+                dialog->accept();
+            });
     dialog->open();
     return dialog;
 }

@@ -54,7 +54,9 @@ void ThemedInputBox::setLabel(const QString& label) {
 
 void ThemedInputBox::refreshLabel() {
     // The row keeps its height while empty, so the box never jumps when the label moves.
-    m_floating->setText(labelFloats() || m_focused ? m_label : QStringLiteral(" "));
+    const bool floats = labelFloats() || m_focused;
+    m_floating->setText(floats ? m_label : QStringLiteral(" "));
+    labelPlaced(floats);
 }
 
 bool ThemedInputBox::eventFilter(QObject* watched, QEvent* event) {

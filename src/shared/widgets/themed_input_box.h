@@ -34,6 +34,9 @@ protected:
     QHBoxLayout* inputRow() const { return m_row; }
     // Whether the label floats above the input (else the input shows it as its placeholder).
     virtual bool labelFloats() const { return true; }
+    // Told where the label is after every change: above the input (floating), or not shown
+    // there, in which case the input may show it as its placeholder. Never both at once.
+    virtual void labelPlaced(bool floating) { Q_UNUSED(floating); }
     virtual void colorsChanged() {}
     void refreshLabel();
 

@@ -16,6 +16,8 @@ ThemedTextField::ThemedTextField(const QString& label, const QColor& backgroundC
     if (maxLines <= 1) {
         m_line = new QLineEdit(this);
         m_line->setFrame(false);
+        // One height for every single-line field, whether or not it carries a suffix button.
+        m_line->setFixedHeight(kSingleLineHeight);
         connect(m_line, &QLineEdit::textChanged, this, [this](const QString& t) {
             refreshLabel();
             Q_EMIT textChanged(t);
@@ -33,8 +35,11 @@ ThemedTextField::ThemedTextField(const QString& label, const QColor& backgroundC
         });
         setInput(m_multi);
     }
-    if (m_suffix)
+    if (m_suffix) {
+        if (m_line)
+            m_suffix->setMaximumHeight(kSingleLineHeight);
         inputRow()->addWidget(m_suffix, 0, Qt::AlignVCenter);
+    }
     styleEditor();
 }
 
@@ -77,10 +82,16 @@ void ThemedTextField::styleEditor() {
     p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
     p.setColor(QPalette::Text, textColor());
     editor->setPalette(p);
-    if (m_line) {
+    if (m_line)
         m_line->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-        m_line->setPlaceholderText(label());
-    } else {
-        m_multi->setPlaceholderText(label());
-    }
+    refreshLabel();
+}
+
+void ThemedTextField::labelPlaced(bool floating) {
+    // While the label floats above the input the placeholder would repeat it under it.
+    const QString placeholder = floating ? QString() : label();
+    if (m_line)
+        m_line->setPlaceholderText(placeholder);
+    else if (m_multi)
+        m_multi->setPlaceholderText(placeholder);
 }

@@ -26,11 +26,15 @@ public:
     QPlainTextEdit* textEdit() const { return m_multi; }
     QWidget* suffix() const { return m_suffix; }
 
+    // The height of a single-line input, suffix button included.
+    static constexpr int kSingleLineHeight = 32;
+
 Q_SIGNALS:
     void textChanged(const QString& text);
 
 protected:
     bool labelFloats() const override;
+    void labelPlaced(bool floating) override;
     void colorsChanged() override;
 
 private:

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 ThemePalette palette(const QString& id, QRgb primary) {
@@ -65,10 +66,11 @@ private Q_SLOTS:
         QCOMPARE(safeGetPalette(list, QStringLiteral("zz")).id, QStringLiteral("a"));
         QCOMPARE(safeGetPalette({}, QStringLiteral("b"), BuiltInPalettes::dovizedi()).colors.size(), 3);
 
-        // The token map: empty list or unknown id -> built-in full form.
+        // The token map: empty list -> built-in full form; unknown id -> the same first palette
+        // the views take, so no screen mixes two palettes.
         QCOMPARE(themePaletteFor({}, QStringLiteral("a")).colors.size(), 18);
-        QCOMPARE(themePaletteFor(list, QStringLiteral("zz")).id, QStringLiteral("indigo"));
-        QCOMPARE(themePaletteFor(list, QStringLiteral("zz")).colors.size(), 18);
+        QCOMPARE(themePaletteFor(list, QStringLiteral("zz")).id, QStringLiteral("a"));
+        QCOMPARE(themePaletteFor(list, QStringLiteral("zz")).colors, list.at(0).colors);
         QCOMPARE(themePaletteFor(list, QStringLiteral("b")).colors, list.at(1).colors);
     }
 
@@ -97,11 +99,15 @@ private Q_SLOTS:
                  QStringLiteral("#fff8e7"));
         QVERIFY(!(theme->state() == before));
         QCOMPARE(theme->state().palette.color(QPalette::Window), QColor(0xFF, 0xF8, 0xE7));
-        // An id no palette has: icons and the toolkit theme fall back to the built-in palette,
-        // views to the first palette of the list.
+        // An id no palette has (a deleted custom theme, an unknown saved id): icons, the toolkit
+        // theme and the views all fall back to one and the same palette.
         id->set(QStringLiteral("custom_gone"));
-        QCOMPARE(hex->state(), paletteHex(BuiltInPalettes::indigoFull().colors));
-        QCOMPARE(currentViewPalette(registry).id, all->palettes().first().id);
+        const ThemePalette shown = currentViewPalette(registry);
+        QCOMPARE(shown.id, all->palettes().first().id);
+        QCOMPARE(hex->state(), paletteHex(shown.colors));
+        QCOMPARE(theme->state().palette.color(QPalette::Window),
+                 shown.color(QStringLiteral("color-primary-700"), Qt::red));
+        QCOMPARE(registry.read(currentPaletteTokensProvider)->state(), shown.colors);
     }
 
     void customThemesJoinTheList() {
@@ -114,12 +120,18 @@ private Q_SLOTS:
         QTRY_COMPARE(all->palettes().size(), shipped + 1);
         QCOMPARE(all->palettes().last().id, QStringLiteral("custom_7"));
         QVERIFY(all->palettes().last().isCustom);
-        // A broken custom colour keeps the previous list and reports the failure.
+        // A custom theme with an unreadable colour is skipped and logged; the shipped palettes
+        // and the other themes stay selectable.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Skipped the custom theme 8")));
         all->setCustomThemes({{QStringLiteral("8"),
                                QStringLiteral("Broken"),
-                               {{QStringLiteral("color-primary-700"), QStringLiteral("#xyz")}}}});
-        QTRY_VERIFY(!all->error().isEmpty());
-        QCOMPARE(all->palettes().last().id, QStringLiteral("custom_7"));
+                               {{QStringLiteral("color-primary-700"), QStringLiteral("#xyz")}}},
+                              {QStringLiteral("9"),
+                               QStringLiteral("Fine"),
+                               {{QStringLiteral("color-primary-700"), QStringLiteral("#405060")}}}});
+        QTRY_COMPARE(all->palettes().last().id, QStringLiteral("custom_9"));
+        QCOMPARE(all->palettes().size(), shipped + 1);
+        QVERIFY(all->error().isEmpty());
     }
 
     void brokenPaletteFileLeavesTheBuiltInPalette() {

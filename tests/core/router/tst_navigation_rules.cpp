@@ -1,4 +1,8 @@
+#include "core/providers/theme_provider.h"
 #include "core/router/navigation_rules.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "support/test_main.h"
 
 using namespace NavigationRules;
@@ -113,6 +117,42 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QRgb, rgba);
         QCOMPARE(workspaceColor(text).rgba(), rgba);
+    }
+
+    // The selected bottom-bar icon stays visible on every shipped palette: at least 3:1 against
+    // the bar with the selected item's tint.
+    void selectedBottomBarIconStandsOut_data() {
+        QTest::addColumn<QString>("paletteId");
+        for (const char* id :
+             {"dovizedi", "golden", "azure", "sunlit", "indigo", "arctic", "ocean", "twilight"})
+            QTest::newRow(id) << QString::fromLatin1(id);
+    }
+
+    void selectedBottomBarIconStandsOut() {
+        QFETCH(QString, paletteId);
+        const auto palettes =
+            parsePaletteFile(AssetLoader::instance().load(QStringLiteral("config/palettes.json")));
+        QVERIFY(palettes);
+        const auto found = std::find_if(palettes->cbegin(), palettes->cend(),
+                                        [&](const ThemePalette& p) { return p.id == paletteId; });
+        QVERIFY(found != palettes->cend());
+        const NavigationRules::ShellColors colors = NavigationRules::shellColors(
+            [&](const QString& token) { return found->colors.value(token); }, Qt::gray, Qt::gray);
+        const QColor icon = NavigationRules::selectedIconColor(colors.accent, colors.active, colors.text);
+        QColor bar = colors.accent;
+        bar.setAlpha(255);
+        const QColor under = blendColors(colors.active, bar, 0.18);
+        QVERIFY2(contrastRatio(blendColors(icon, under, icon.alphaF()), under) >= 3.0,
+                 qPrintable(icon.name()));
+    }
+
+    void selectedIconKeepsAReadableActiveColour() {
+        // A light accent on a dark bar is kept as it is.
+        QCOMPARE(NavigationRules::selectedIconColor(QColor(0x202020), QColor(0xF0C040), Qt::white),
+                 QColor(0xF0C040));
+        // Too close to the bar: the text colour takes its place.
+        QCOMPARE(NavigationRules::selectedIconColor(QColor(0x1C0C5B), QColor(0x3D2C8D), QColor(0xF0F0F0)),
+                 QColor(0xF0F0F0));
     }
 };
 

@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!router.top().isError());
     }
 
-    void newRouterOnEveryUserStateChange() {
+    void newRouterWhenSigningInOrOut() {
         StateHolder<int> user(0);
         bool signedIn = false;
         RouterNotifier holder(&user, [&signedIn] { return signedIn; });
@@ -293,12 +293,43 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         QVERIFY(holder.state() != first);
         QCOMPARE(holder.state()->location(), QStringLiteral("/workspaces"));
-        holder.state()->go(QStringLiteral("/settings"));
-
-        // Any change, even one that keeps the user signed in, starts again from the beginning.
-        user.set(2);
-        QCOMPARE(holder.state()->location(), QStringLiteral("/workspaces"));
         QTRY_VERIFY(first.isNull());
+
+        // Signing out starts again at the sign-in page.
+        holder.state()->go(QStringLiteral("/settings"));
+        signedIn = false;
+        user.set(2);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(holder.state()->location(), QStringLiteral("/login"));
+    }
+
+    // A change that leaves the user signed in (a refreshed token, the ban check finding
+    // nothing) keeps the router and the pages the user has open.
+    void routerKeptWhileTheIdentityStaysTheSame() {
+        StateHolder<int> user(0);
+        bool signedIn = true;
+        bool banned = false;
+        RouterNotifier holder(
+            &user, [&signedIn] { return signedIn; },
+            [&] { return QStringLiteral("%1 %2").arg(signedIn).arg(banned); });
+        AppRouter* router = holder.state();
+        router->go(QStringLiteral("/settings"));
+        router->push(QStringLiteral("/settings/theme"));
+        QSignalSpy spy(&holder, &HolderBase::changed);
+
+        user.set(1);
+        user.set(2);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(holder.state(), router);
+        QCOMPARE(router->location(), QStringLiteral("/settings/theme"));
+        QCOMPARE(router->pages().size(), 2);
+
+        // A ban still starts again.
+        banned = true;
+        user.set(3);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(holder.state() != router);
+        QCOMPARE(holder.state()->location(), QStringLiteral("/workspaces"));
     }
 };
 

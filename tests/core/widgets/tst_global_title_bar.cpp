@@ -78,6 +78,55 @@ private Q_SLOTS:
         QCOMPARE(window->calls.size(), 1);
     }
 
+    // In right-to-left languages the buttons sit on the left; the title area (and so the drag
+    // and the double click) is the rest of the bar on their right.
+    void titleAreaFollowsTheReadingDirection_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void titleAreaFollowsTheReadingDirection() {
+        QFETCH(Qt::LayoutDirection, direction);
+        Registry registry;
+        auto window = std::make_shared<FakeWindowControl>();
+        GlobalTitleBar bar(registry, true, Qt::black, Qt::white, window);
+        bar.setLayoutDirection(direction);
+        bar.resize(800, 56);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QRect buttons;
+        for (auto* b : bar.windowButtons())
+            buttons |= b->geometry();
+        const QRect area = bar.titleArea();
+        if (direction == Qt::RightToLeft) {
+            QVERIFY(buttons.right() < 200);
+            QCOMPARE(area, QRect(QPoint(buttons.right() + 1, 0), QPoint(799, 55)));
+        } else {
+            QVERIFY(buttons.left() > 600);
+            QCOMPARE(area, QRect(0, 0, buttons.left(), 56));
+        }
+
+        // The middle of the bar drags the window in either direction.
+        const QPoint middle(400, 20);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, middle);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(10, 2)),
+                         bar.mapToGlobal(QPointF(middle + QPoint(10, 2))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&bar, &move);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, middle);
+        QCOMPARE(window->calls, QStringList{QStringLiteral("drag")});
+
+        // A double click maximises, a second one restores; not on the buttons' side.
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, middle);
+        QVERIFY(window->maximized);
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, middle);
+        QVERIFY(!window->maximized);
+        window->calls.clear();
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, buttons.center());
+        QVERIFY(!window->calls.contains(QStringLiteral("maximize")));
+    }
+
     void narrowBarOnlyShowsTheTitle() {
         Registry registry;
         auto window = std::make_shared<FakeWindowControl>();

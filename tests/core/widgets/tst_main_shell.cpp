@@ -1,5 +1,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/navigation_rules.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
@@ -8,6 +9,10 @@
 #include "core/widgets/main_shell.h"
 #include "core/widgets/mobile_layout.h"
 #include "core/widgets/nav_item.h"
+#include "features/auth/screens/account_pages.h"
+#include "i18n/translation_provider.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
 #include "support/ui/fake_shell_environment.h"
@@ -22,6 +27,9 @@ public:
     explicit ShellFixture(bool signedIn, int width = 1000,
                           ShellUser user = {.username = QStringLiteral("maria")}) {
         env.setUser(user, signedIn);
+        // The workspace screens read these; the shell's own list comes from the environment.
+        registry.override(workspaceListProvider, new WorkspaceNotifier);
+        registry.override(workspaceMembersProvider, new MembersNotifier(nullptr, nullptr, nullptr, nullptr));
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
         navigator = std::make_unique<RootNavigator>(
             routers.get(),
@@ -40,7 +48,13 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // The sign-in route shows the account pages; the page on top of them is the screen.
+        if (auto* pages = qobject_cast<AccountPages*>(current); pages && pages->current())
+            return QString::fromLatin1(pages->current()->metaObject()->className());
+        // A screen that is built already names itself by its class.
+        return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
 
@@ -62,6 +76,9 @@ class MainShellTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The built screens read their texts through the application's provider.
+    void initTestCase() { new TranslationProvider(this); }
+
     void layoutFollowsTheWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("mode");
@@ -136,11 +153,15 @@ private Q_SLOTS:
         QCOMPARE(item(1)->label(), QStringLiteral("Analytics"));
         QCOMPARE(item(2)->label(), QStringLiteral("COMMUNITY"));
         QCOMPARE(item(3)->label(), QStringLiteral("Spaces"));
-        // The selected item's icon takes the active colour in all three tones.
+        // The selected item's icon takes one colour in all three tones: the active colour, or,
+        // as here where the active #555599 would vanish on the #444455 bar, a readable one.
+        QCOMPARE(
+            NavigationRules::selectedIconColor(QColor(0x44, 0x44, 0x55), QColor(0x55, 0x55, 0x99), Qt::black),
+            QColor(Qt::white));
         const QStringList selectedColors = item(3)->findChild<QWidget*>()->property("colors").toStringList();
-        QCOMPARE(selectedColors, (QStringList{QStringLiteral("color-primary-600=#555599"),
-                                              QStringLiteral("color-primary-700=#555599"),
-                                              QStringLiteral("color-text-primary=#555599")}));
+        QCOMPARE(selectedColors, (QStringList{QStringLiteral("color-primary-600=#ffffff"),
+                                              QStringLiteral("color-primary-700=#ffffff"),
+                                              QStringLiteral("color-text-primary=#ffffff")}));
         QCOMPARE(item(0)->findChild<QWidget*>()->property("colors").toStringList(),
                  QStringList{QStringLiteral("color-text-primary=#000000")});
 
@@ -227,13 +248,18 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QWidget>(QStringLiteral("workspaceRailBack")), Qt::LeftButton);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
 
-        // A long press opens the editor as a page over the whole shell.
+        // A long press opens the editor as a page in the shell's content area, under the title
+        // bar, which keeps the window's buttons and drag area.
         tile = f.find<QWidget>(QStringLiteral("workspaceTile:w1"));
         QTest::mousePress(tile, Qt::LeftButton);
         QTRY_COMPARE(f.currentScreen(), QStringLiteral("WorkspaceAddEditPage"));
         QTest::mouseRelease(tile, Qt::LeftButton);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
-        QVERIFY(!f.shell()->isVisible());
+        QVERIFY(f.shell()->isVisible());
+        QVERIFY(f.shell()->titleBar()->isVisible());
+        QWidget* editor = f.navigator->currentPage();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->mapTo(f.shell(), QPoint(0, 0)).y() >= f.shell()->titleBar()->height());
         QVERIFY(f.navigator->canPop());
         f.navigator->pop();
         QVERIFY(f.shell()->isVisible());
@@ -282,8 +308,8 @@ private Q_SLOTS:
         f.env.setUser({.username = QStringLiteral("maria")}, true);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
         QCOMPARE(f.currentScreen(), QStringLiteral("WorkspaceListScreen"));
-        // The stand-in for the list leaves no earlier screen's title behind.
-        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Tolvane"));
+        // The list sets its own title; no earlier screen's title is left behind.
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
         QVERIFY(f.shell() && f.shell()->isVisible());
         QTRY_VERIFY(login.isNull());
     }

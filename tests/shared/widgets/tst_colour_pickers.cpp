@@ -145,6 +145,15 @@ private Q_SLOTS:
         QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Select")), Qt::LeftButton);
         QCOMPARE(reported.size(), 2);
         QVERIFY(reported.last() != QColor(10, 20, 30));
+        // The swatch shows the pick, and the next dialog starts from it.
+        QCOMPARE(button->color(), reported.last());
+        dialog = button->_openPicker();
+        const QColor start = dialog->findChild<HsvColorPicker*>()->color();
+        QVERIFY(qAbs(start.red() - reported.last().red()) <= 1 &&
+                qAbs(start.green() - reported.last().green()) <= 1 &&
+                qAbs(start.blue() - reported.last().blue()) <= 1);
+        QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+        QCOMPARE(button->color(), reported.last());
     }
 
     // Grabs of the dialogs in a light and a dark palette, for a look by eye.

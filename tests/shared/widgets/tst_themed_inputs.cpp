@@ -35,6 +35,56 @@ private Q_SLOTS:
         QCOMPARE(field->currentBackground(), QColor(Qt::darkBlue));
     }
 
+    // The label shows in one place at a time: as the placeholder of an empty field without
+    // focus, floating above the input otherwise.
+    void labelAndPlaceholderNeverShowTogether() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new ThemedTextField(QStringLiteral("Email"), Qt::darkBlue, Qt::blue, Qt::white);
+        auto* other = new QLineEdit;
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        auto* floating = field->findChild<QLabel*>();
+        const auto labelShown = [floating] { return !floating->text().trimmed().isEmpty(); };
+        const auto placeholderShown = [field] {
+            return field->text().isEmpty() && !field->lineEdit()->placeholderText().isEmpty();
+        };
+        QVERIFY(!labelShown());
+        QVERIFY(placeholderShown());
+        field->lineEdit()->setFocus();
+        QTRY_VERIFY(field->isFocused());
+        QVERIFY(labelShown());
+        QVERIFY(!placeholderShown());
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("a@b.c"));
+        QVERIFY(labelShown());
+        other->setFocus();
+        QTRY_VERIFY(!field->isFocused());
+        QVERIFY(labelShown());
+        QVERIFY(!placeholderShown());
+    }
+
+    // A field with a suffix button is as high as one without.
+    void singleLineFieldsShareOneHeight() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* plain = new ThemedTextField(QStringLiteral("Name"), Qt::black, Qt::darkGray, Qt::white);
+        auto* eye = new QPushButton(QStringLiteral("eye"));
+        eye->setMinimumHeight(20);
+        auto* withSuffix = new ThemedTextField(QStringLiteral("Password"), Qt::black, Qt::darkGray, Qt::white,
+                                               std::nullopt, 1, true, eye);
+        layout->addWidget(plain);
+        layout->addWidget(withSuffix);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(withSuffix->height(), plain->height());
+        QCOMPARE(withSuffix->sizeHint().height(), plain->sizeHint().height());
+    }
+
     void passwordFieldHidesText() {
         auto* eye = new QPushButton(QStringLiteral("eye"));
         ThemedTextField field(QStringLiteral("Password"), Qt::black, Qt::darkGray, Qt::white, std::nullopt, 1,

@@ -44,3 +44,8 @@ void QtWindowControl::startDragging() {
     if (QWidget* w = window(); w && w->windowHandle())
         w->windowHandle()->startSystemMove();
 }
+
+void QtWindowControl::startResizing(Qt::Edges edges) {
+    if (QWidget* w = window(); w && w->windowHandle())
+        w->windowHandle()->startSystemResize(edges);
+}

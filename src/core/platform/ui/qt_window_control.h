@@ -17,6 +17,7 @@ public:
     bool isFullScreen() const override;
     void close() override;
     void startDragging() override;
+    void startResizing(Qt::Edges edges) override;
 
 private:
     QWidget* window() const;

@@ -2,6 +2,9 @@
 
 #include "core/router/router_notifier.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
 
@@ -54,8 +57,10 @@ bool RootNavigator::canPop() const {
 
 void RootNavigator::pop() {
     if (!m_plainPages.isEmpty()) {
-        if (QWidget* page = m_plainPages.takeLast())
+        if (QWidget* page = m_plainPages.takeLast()) {
+            page->hide();
             page->deleteLater();
+        }
         syncPages();
         return;
     }
@@ -64,9 +69,61 @@ void RootNavigator::pop() {
 }
 
 void RootNavigator::pushPage(QWidget* page) {
-    m_stack->addWidget(page);
+    // Over a page of the shell the new page takes the shell's content area, so the title bar
+    // (and the window's buttons and drag area) stays above it.
+    bool overShell = false;
+    if (m_shellStack) {
+        if (m_plainPages.isEmpty())
+            overShell = m_stack->currentWidget() == m_shell;
+        else
+            overShell = m_plainPages.constLast() && m_plainPages.constLast()->parentWidget() == m_shellStack;
+    }
+    if (overShell)
+        m_shellStack->addWidget(page);
+    else
+        m_stack->addWidget(page);
     m_plainPages.append(page);
     syncPages();
+}
+
+bool RootNavigator::goBack() {
+    QWidget* page = currentPage();
+    if (page) {
+        // A page with a back button of its own goes back the way that button does (editors ask
+        // about unsaved changes there).
+        const QList<QAbstractButton*> buttons = page->findChildren<QAbstractButton*>();
+        for (QAbstractButton* button : buttons) {
+            if (button->property(kBackActionProperty).toBool() && button->isVisible() &&
+                button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+    }
+    if (!canPop())
+        return false;
+    pop();
+    return true;
+}
+
+void RootNavigator::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && goBack()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RootNavigator::focusCurrentPage() {
+    QWidget* page = currentPage();
+    if (!page)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == page || page->isAncestorOf(focused)))
+        return;
+    // The page holds the focus itself, so Escape reaches the navigator and Tab starts at the
+    // page's first control.
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* RootNavigator::currentPage() const {
@@ -139,7 +196,13 @@ void RootNavigator::syncPages() {
     m_entries = entries;
 
     if (!m_plainPages.isEmpty() && m_plainPages.constLast()) {
-        m_stack->setCurrentWidget(m_plainPages.constLast());
+        QWidget* top = m_plainPages.constLast();
+        if (m_shellStack && top->parentWidget() == m_shellStack) {
+            m_shellStack->setCurrentWidget(top);
+            m_stack->setCurrentWidget(m_shell);
+        } else {
+            m_stack->setCurrentWidget(top);
+        }
     } else if (QWidget* top = m_entries.constLast().widget) {
         if (m_entries.constLast().page.navigator() == RouteNavigator::Shell) {
             m_shellStack->setCurrentWidget(top);
@@ -148,5 +211,6 @@ void RootNavigator::syncPages() {
             m_stack->setCurrentWidget(top);
         }
     }
+    focusCurrentPage();
     Q_EMIT pagesChanged();
 }

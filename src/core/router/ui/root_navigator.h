@@ -41,8 +41,17 @@ public:
     bool canPop() const;
     // Closes the top plain page, else pops the router.
     void pop();
-    // Covers everything with a page that has no path (a plain page); the navigator owns it.
+    // Shows a page that has no path (a plain page) on top; the navigator owns it. Over the
+    // shell's pages it takes the shell's content area, below the title bar; elsewhere it covers
+    // everything.
     void pushPage(QWidget* page);
+    // What Escape does: the current page's own back button when it has a visible one (a button
+    // whose kBackActionProperty is true), else pop when there is something to pop. Answers
+    // whether it went anywhere.
+    bool goBack();
+
+    // Set to true on a page's back button so Escape does what that button does.
+    static constexpr const char* kBackActionProperty = "tolvaneBackAction";
 
     // The page on top, as the user sees it.
     QWidget* currentPage() const;
@@ -50,6 +59,9 @@ public:
 
 Q_SIGNALS:
     void pagesChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Entry {
@@ -60,6 +72,7 @@ private:
     void attachRouter();
     void syncPages();
     void dropShell();
+    void focusCurrentPage();
 
     RouterNotifier* m_routers;
     Builders m_builders;

@@ -7,9 +7,11 @@
 #include "shared/widgets/plain_text_label.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +54,20 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     , m_reasonValue(std::move(reason))
     , m_endValue(std::move(end)) {
     setObjectName(QStringLiteral("BanScreen"));
-    auto* outer = new QVBoxLayout(this);
+    // A long reason can outgrow a small window: the notice then scrolls instead of cutting it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("banScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
+    auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 24, 24, 24);
     auto* column = new QVBoxLayout;
     column->setSpacing(16);
@@ -79,9 +94,10 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
 
     m_reasonBox = new QFrame(this);
     m_reasonBox->setObjectName(QStringLiteral("banReasonBox"));
-    // Wide enough for a sentence per line; a long reason wraps inside the box.
-    m_reasonBox->setMinimumWidth(360);
+    // Up to a comfortable line length, narrower in a narrow window; a long reason wraps inside
+    // the box and the box grows to hold all of it.
     m_reasonBox->setMaximumWidth(520);
+    m_reasonBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* reasonColumn = new QVBoxLayout(m_reasonBox);
     reasonColumn->setContentsMargins(16, 12, 16, 12);
     m_reasonLabel = new PlainTextLabel(m_reasonBox);
@@ -92,7 +108,11 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     m_reason->setWordWrap(true);
     reasonColumn->addWidget(m_reasonLabel);
     reasonColumn->addWidget(m_reason);
-    column->addWidget(m_reasonBox, 0, Qt::AlignHCenter);
+    auto* reasonRow = new QHBoxLayout;
+    reasonRow->addStretch(0);
+    reasonRow->addWidget(m_reasonBox, 1);
+    reasonRow->addStretch(0);
+    column->addLayout(reasonRow);
     m_reasonBox->setVisible(m_reasonValue.has_value() && !m_reasonValue->isEmpty());
 
     m_endBlock = new QWidget(this);

@@ -1,10 +1,15 @@
 #include "features/auth/widgets/icon_rain.h"
 
+#include "core/managers/icon_style_manager.h"
+#include "core/providers/theme_provider.h"
 #include "core/utils/clock.h"
-#include "shared/widgets/themed_svg_icon.h"
+#include "core/utils/spawn.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -12,7 +17,6 @@
 namespace {
 const QString kIconFolder = QStringLiteral("assets/icons/ui-multi/");
 const QString kIconStyle = QStringLiteral("icon_rain");
-constexpr int kFrameMs = 16;
 } // namespace
 
 double _FallingIcon::progressAt(qint64 nowMs) const {
@@ -31,13 +35,78 @@ IconRain::IconRain(Registry& registry, int iconSize, double speed, QStringList i
     , m_frames(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frames->setInterval(kFrameMs);
+    m_frames->setTimerType(Qt::CoarseTimer);
     connect(m_frames, &QTimer::timeout, this, &IconRain::tick);
+    connect(registry.read(currentPaletteHexProvider), &HolderBase::changed, this, &IconRain::paletteChanged);
 }
 
 IconRain::~IconRain() {
     m_frames->stop();
-    while (!m_falling.isEmpty())
-        removeIcon(int(m_falling.size()) - 1);
+}
+
+bool IconRain::isAnimating() const {
+    return m_frames->isActive();
+}
+
+double IconRain::opacityAt(double animationValue) {
+    return std::clamp(1.0 - animationValue, 0.0, 1.0);
+}
+
+QRect IconRain::iconRect(const _FallingIcon& icon, qint64 nowMs) const {
+    const double t = animationValue(icon.progressAt(nowMs));
+    const double half = m_iconSize / 2.0;
+    const int left = int(std::lround(icon.fraction * width() - half));
+    const int top = int(std::lround((height() + m_iconSize) * t - m_iconSize));
+    return QRect(left, top, m_iconSize, m_iconSize);
+}
+
+QRegion IconRain::occupied(qint64 nowMs) const {
+    QRegion region;
+    for (const _FallingIcon& icon : m_falling)
+        region += iconRect(icon, nowMs);
+    return region;
+}
+
+void IconRain::requestPicture(const QString& assetPath) {
+    if (m_pictures.contains(assetPath) || m_loading.contains(assetPath))
+        return;
+    m_loading.insert(assetPath);
+    spawn(loadPicture(assetPath, m_registry.read(currentPaletteHexProvider)->state()),
+          QStringLiteral("IconRain.loadPicture"));
+}
+
+QCoro::Task<> IconRain::loadPicture(QString assetPath, PaletteHex hex) {
+    QPointer<IconRain> self(this);
+    const int version = m_paletteVersion;
+    IconStyleManager* manager = m_registry.read(iconStyleManagerProvider);
+    const std::optional<QString> svg =
+        co_await manager->getColoredSvg(assetPath, hex, std::nullopt, kIconStyle);
+    if (!self || version != m_paletteVersion)
+        co_return;
+    m_loading.remove(assetPath);
+    if (!svg)
+        co_return;
+    QSvgRenderer renderer(svg->toUtf8());
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture(QSize(m_iconSize, m_iconSize) * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, m_iconSize, m_iconSize));
+    }
+    m_pictures.insert(assetPath, picture);
+    update(occupied(Clock::current().nowMs()));
+}
+
+void IconRain::paletteChanged() {
+    // Pictures are drawn in the palette's colours: draw them again.
+    ++m_paletteVersion;
+    m_pictures.clear();
+    m_loading.clear();
+    for (const _FallingIcon& icon : std::as_const(m_falling))
+        requestPicture(icon.assetPath);
 }
 
 QStringList IconRain::defaultIcons() {
@@ -80,9 +149,26 @@ void IconRain::hideEvent(QHideEvent* event) {
 
 void IconRain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    m_drawn = QRegion();
+    update();
+}
+
+void IconRain::paintEvent(QPaintEvent* event) {
     const qint64 now = Clock::current().nowMs();
-    for (const _FallingIcon& icon : std::as_const(m_falling))
-        place(icon, now);
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    QRegion drawn;
+    // Older icons first, so a newer icon passes in front.
+    for (const _FallingIcon& icon : std::as_const(m_falling)) {
+        const QRect where = iconRect(icon, now);
+        drawn += where;
+        const auto picture = m_pictures.constFind(icon.assetPath);
+        if (picture == m_pictures.cend() || !event->region().intersects(where))
+            continue;
+        painter.setOpacity(opacityAt(animationValue(icon.progressAt(now))));
+        painter.drawPixmap(where.topLeft(), *picture);
+    }
+    m_drawn = drawn;
 }
 
 void IconRain::tick() {
@@ -91,8 +177,8 @@ void IconRain::tick() {
         if (m_falling.at(i).completedAt(now))
             removeIcon(i);
     }
-    for (const _FallingIcon& icon : std::as_const(m_falling))
-        place(icon, now);
+    // Only where the icons were and where they are now.
+    update(m_drawn + occupied(now));
     if (m_started && isVisible()) {
         // One icon per period even when a slow frame skipped a beat.
         while (now >= m_nextSpawnMs) {
@@ -116,32 +202,11 @@ void IconRain::_spawnIcon(qint64 nowMs) {
     const int n = int(m_random.bounded(3000));
     icon.durationMs = int(std::lround((7000 + n) / m_speed));
     icon.startMs = nowMs;
-    auto* view =
-        new ThemedSvgIcon(m_registry, icon.assetPath, qreal(m_iconSize), std::nullopt, kIconStyle, this);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->setFixedSize(m_iconSize, m_iconSize);
-    view->setGraphicsEffect(new QGraphicsOpacityEffect(view));
-    icon.view = view;
     m_falling.append(icon);
-    place(icon, nowMs);
-    // Newer icons pass in front of older ones.
-    view->raise();
-    view->show();
+    requestPicture(icon.assetPath);
+    update(iconRect(icon, nowMs));
 }
 
 void IconRain::removeIcon(int index) {
-    const _FallingIcon icon = m_falling.takeAt(index);
-    delete icon.view.data();
-}
-
-void IconRain::place(const _FallingIcon& icon, qint64 nowMs) {
-    if (!icon.view)
-        return;
-    const double t = animationValue(icon.progressAt(nowMs));
-    const double half = m_iconSize / 2.0;
-    const int left = int(std::lround(icon.fraction * width() - half));
-    const int top = int(std::lround((height() + m_iconSize) * t - m_iconSize));
-    icon.view->move(left, top);
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(icon.view->graphicsEffect()))
-        effect->setOpacity(std::clamp(1.0 - t, 0.0, 1.0));
+    m_falling.removeAt(index);
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/providers/registry.h"
-#include "shared/widgets/themed_svg_icon.h"
+#include "core/providers/theme_palette.h"
 
+#include <QHash>
 #include <QList>
-#include <QPointer>
+#include <QPixmap>
 #include <QRandomGenerator>
+#include <QRegion>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
+#include <qcorotask.h>
 
 class QTimer;
 
@@ -18,7 +22,6 @@ struct _FallingIcon {
     double fraction = 0.5;
     qint64 startMs = 0;
     int durationMs = 0;
-    QPointer<ThemedSvgIcon> view;
 
     // Progress from 0 to 1 at a moment of the clock.
     double progressAt(qint64 nowMs) const;
@@ -27,11 +30,15 @@ struct _FallingIcon {
 
 // The animated backdrop of the account screens: feature icons fall slowly and fade out as they
 // fall. Motion follows the application clock, so a test moves it with a fake clock and tick().
+// One painted layer: each icon's picture is drawn once per palette and blitted where the clock
+// puts it, and a frame repaints only the places the icons left and reached.
 class IconRain final : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kSpawnEveryMs = 3750;
+    // The icons move a pixel or two per frame at most; more frames would cost without showing.
+    static constexpr int kFrameMs = 33;
 
     IconRain(Registry& registry, int iconSize = 36, double speed = 0.4, QStringList icons = defaultIcons(),
              QWidget* parent = nullptr);
@@ -50,15 +57,27 @@ public:
     // are due. The frame timer calls it; tests call it after moving their clock.
     void tick();
 
+    // Whether the frame timer runs (only while the backdrop is on screen).
+    bool isAnimating() const;
+    // The pictures ready to draw, one per asset in use.
+    int pictureCount() const { return int(m_pictures.size()); }
+    // Where an icon is drawn at a moment of the clock, and how opaque.
+    QRect iconRect(const _FallingIcon& icon, qint64 nowMs) const;
+    static double opacityAt(double animationValue);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _spawnIcon(qint64 nowMs);
     void removeIcon(int index);
-    void place(const _FallingIcon& icon, qint64 nowMs);
+    void requestPicture(const QString& assetPath);
+    QCoro::Task<> loadPicture(QString assetPath, PaletteHex hex);
+    void paletteChanged();
+    QRegion occupied(qint64 nowMs) const;
 
     Registry& m_registry;
     int m_iconSize;
@@ -67,6 +86,10 @@ private:
     QList<_FallingIcon> m_falling;
     QRandomGenerator m_random;
     QTimer* m_frames;
+    QHash<QString, QPixmap> m_pictures;
+    QSet<QString> m_loading;
+    int m_paletteVersion = 0;
+    QRegion m_drawn;
     // The loop starts its first icon when first shown and then one every kSpawnEveryMs while
     // the backdrop is on screen; it ends with the widget.
     bool m_started = false;

@@ -3,10 +3,10 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "core/sync/sync_service.h"
 
 #include <QDebug>
 #include <nlohmann/json.hpp>
@@ -42,6 +42,16 @@ std::optional<OrderedMap<QString>> CustomThemesNotifier::decodeColors(const QStr
     return colors;
 }
 
+bool CustomThemesNotifier::colorsReadable(const OrderedMap<QString>& colors) {
+    for (const auto& [token, text] : colors) {
+        bool ok = false;
+        _parseColor(text, &ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 QString CustomThemesNotifier::encodeColors(const OrderedMap<QString>& colors) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& [token, text] : colors)
@@ -54,7 +64,7 @@ QCoro::Task<> CustomThemesNotifier::loadCustomThemes() {
     QList<CustomThemeModel> themes;
     for (const CustomTheme& row : rows) {
         const std::optional<OrderedMap<QString>> colors = decodeColors(row.colorsJson);
-        if (!colors) {
+        if (!colors || !colorsReadable(*colors)) {
             qWarning().noquote() << "Skipped the custom theme" << row.id
                                  << "whose stored colours cannot be read";
             continue;

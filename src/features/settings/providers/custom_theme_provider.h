@@ -29,8 +29,9 @@ public:
     // Starts the first load without waiting.
     CustomThemesNotifier(AppDatabase* db, SyncService* sync, QObject* parent = nullptr);
 
-    // Reads every stored theme. A theme whose stored colours cannot be read is
-    // left out (and logged) so that one bad row never hides the others.
+    // Reads every stored theme. A theme whose stored colours are not a JSON
+    // object of texts, or hold a colour that cannot be read, is left out (and
+    // logged) so that one bad row never hides the others.
     QCoro::Task<> loadCustomThemes();
     // Returns the new theme's id.
     QCoro::Task<QString> addCustomTheme(QString name, OrderedMap<QString> colors, bool isDark);
@@ -41,6 +42,9 @@ public:
     // The colour map of a stored colours_json text; none when it is not a JSON
     // object of texts.
     static std::optional<OrderedMap<QString>> decodeColors(const QString& json);
+    // Whether every colour text reads as a colour (texts of neither colour shape count as
+    // black, as the palette rules say; "#" or "rgba(" with unreadable numbers do not).
+    static bool colorsReadable(const OrderedMap<QString>& colors);
     static QString encodeColors(const OrderedMap<QString>& colors);
 
 private:

@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -31,6 +32,8 @@ LanguageRow::LanguageRow(Registry& registry, const QString& code, const QString&
     , m_name(new PlainTextLabel(this))
     , m_row(new QHBoxLayout(this)) {
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(name);
+    KeyActivation::install(this, [this] { click(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_row->setContentsMargins(20, 0, 20, 0);
@@ -96,8 +99,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* list = new QWidget(scroll);
     auto* column = new QVBoxLayout(list);
-    // Room at the top for the back button that floats over the list.
-    column->setContentsMargins(8, 64, 8, 16);
+    column->setContentsMargins(8, 4, 8, 16);
     column->setSpacing(2);
     for (const LanguageEntry& entry : languageTable()) {
         auto* row = new LanguageRow(registry, entry.code, entry.name, list);
@@ -108,7 +110,8 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     column->addStretch();
     scroll->setWidget(list);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The list scrolls below the back button, never under it.
+    outer->setContentsMargins(0, RoundBackButton::kClearance, 0, 0);
     outer->addWidget(scroll);
 
     auto* back = new RoundBackButton(this);

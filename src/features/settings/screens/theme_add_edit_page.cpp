@@ -36,14 +36,15 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     const Translations& texts = t();
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The form scrolls below the back button, never under it.
+    outer->setContentsMargins(0, RoundBackButton::kClearance, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 64, 24, 96);
+    column->setContentsMargins(24, 4, 24, 96);
     column->setSpacing(14);
 
     // Name.
@@ -118,7 +119,8 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     }
 
     if (m_theme) {
-        auto* remove = new QPushButton(QStringLiteral("\u2716  Delete this theme"), content);
+        auto* remove = new QPushButton(QStringLiteral("Delete this theme"), content);
+        remove->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Delete, Qt::white, 18, devicePixelRatioF()));
         remove->setObjectName(QStringLiteral("deleteTheme"));
         remove->setCursor(Qt::PointingHandCursor);
         remove->setStyleSheet(
@@ -131,7 +133,8 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     column->addStretch(1);
     scroll->setWidget(content);
 
-    m_save = new QPushButton(QStringLiteral("\u2714  ") + texts.save(), this);
+    m_save = new QPushButton(texts.save(), this);
+    m_save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
     m_save->setObjectName(QStringLiteral("saveTheme"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"

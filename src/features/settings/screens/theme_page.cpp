@@ -70,7 +70,8 @@ ThemePage::ThemePage(Registry& registry, QWidget* parent)
     , m_back(new RoundBackButton(m_listPage)) {
     setObjectName(QStringLiteral("ThemePage"));
     auto* column = new QVBoxLayout(m_listPage);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The list scrolls below the back button, never under it.
+    column->setContentsMargins(0, RoundBackButton::kClearance, 0, 0);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -154,7 +155,7 @@ void ThemePage::rebuild() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("themeContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 64, 20, 24);
+    column->setContentsMargins(20, 4, 20, 24);
     column->setSpacing(14);
 
     if (!all->error().isEmpty()) {

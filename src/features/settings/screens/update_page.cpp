@@ -3,6 +3,7 @@
 #include "core/managers/api_manager.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/app_version.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -47,8 +48,7 @@ void UpdatePage::setState(UpdateState state) {
 
 QCoro::Task<> UpdatePage::_loadCurrentVersion() {
     try {
-        const QString version =
-            m_sources.currentVersion ? m_sources.currentVersion() : QCoreApplication::applicationVersion();
+        const QString version = m_sources.currentVersion ? m_sources.currentVersion() : appVersion();
         if (version.isEmpty())
             throw std::runtime_error("the application has no version");
         _currentVersion = version;

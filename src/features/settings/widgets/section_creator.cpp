@@ -1,5 +1,6 @@
 #include "features/settings/widgets/section_creator.h"
 
+#include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect().adjusted(56, 0, -12, 0), m_color);
+        // Under the texts, not the icon: the icon sits at the start of the reading direction.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.fillRect(rect().adjusted(rtl ? 12 : 56, 0, rtl ? -56 : -12, 0), m_color);
     }
 
 private:
@@ -61,6 +64,8 @@ SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QCo
     , m_text(text) {
     setObjectName(QStringLiteral("settingsRow_") + item.name);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(item.title);
+    KeyActivation::install(this, [this] { tap(); });
     setMinimumHeight(item.subtitle ? 60 : 50);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 12, 8);

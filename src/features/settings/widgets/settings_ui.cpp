@@ -2,8 +2,10 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/asset_loader.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/key_activation.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -53,10 +56,29 @@ void RoundedPanel::setRaised(bool raised) {
 void RoundedPanel::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateKeyboard();
 }
 
 void RoundedPanel::setOnLongPress(std::function<void()> onLongPress) {
     m_onLongPress = std::move(onLongPress);
+    updateKeyboard();
+}
+
+void RoundedPanel::updateKeyboard() {
+    if (!m_onTap && !m_onLongPress)
+        return;
+    // Looked up again at each key, so later changes of the actions hold.
+    KeyActivation::install(
+        this,
+        [this] {
+            if (m_onTap)
+                m_onTap();
+        },
+        m_onLongPress ? std::function<void()>([this] {
+            if (m_onLongPress)
+                m_onLongPress();
+        })
+                      : std::function<void()>());
 }
 
 void RoundedPanel::paintEvent(QPaintEvent*) {
@@ -131,6 +153,8 @@ RoundBackButton::RoundBackButton(QWidget* parent)
     setObjectName(QStringLiteral("backButton"));
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Back"));
+    // Escape does what this button does.
+    setProperty(RootNavigator::kBackActionProperty, true);
     resize(sizeHint());
 }
 
@@ -195,10 +219,8 @@ PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWid
     m_refresh->setToolTip(refreshTooltip);
     m_refresh->setAutoRaise(true);
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setText(QStringLiteral("\u27F3"));
-    QFont font = m_refresh->font();
-    font.setPixelSize(22);
-    m_refresh->setFont(font);
+    m_refresh->setIconSize(QSize(22, 22));
+    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, Qt::white, 22, devicePixelRatioF()));
     row->addWidget(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, &PageTopBar::refreshRequested);
 }
@@ -209,6 +231,7 @@ void PageTopBar::setColors(const QColor& background, const QColor& text) {
     m_refresh->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
             .arg(text.name(QColor::HexArgb)));
+    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, text, 22, devicePixelRatioF()));
     update();
 }
 
@@ -225,113 +248,152 @@ void PageTopBar::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), m_background);
 }
 
-namespace {
-QString glyphText(GlyphIcon::Glyph glyph) {
+QString GlyphIcon::assetFor(Glyph glyph) {
     using G = GlyphIcon::Glyph;
     switch (glyph) {
     case G::Devices:
-        return QStringLiteral("\u25A3");
+        return QStringLiteral("assets/icons/glyph/icon-devices.svg");
     case G::Mail:
-        return QStringLiteral("\u2709");
+        return QStringLiteral("assets/icons/glyph/icon-mail.svg");
     case G::ContactSupport:
-        return QStringLiteral("?");
+        return QStringLiteral("assets/icons/glyph/icon-contact-support.svg");
     case G::Description:
-        return QStringLiteral("\u2261");
+        return QStringLiteral("assets/icons/glyph/icon-description.svg");
     case G::Gavel:
-        return QStringLiteral("\u2696");
+        return QStringLiteral("assets/icons/glyph/icon-gavel.svg");
     case G::PrivacyTip:
-        return QStringLiteral("\u2139");
+        return QStringLiteral("assets/icons/glyph/icon-privacy-tip.svg");
     case G::Cookie:
-        return QStringLiteral("\u25D5");
+        return QStringLiteral("assets/icons/glyph/icon-cookie.svg");
     case G::Security:
-        return QStringLiteral("\u26E8");
+        return QStringLiteral("assets/icons/glyph/icon-security.svg");
     case G::Accessible:
-        return QStringLiteral("\u267F");
+        return QStringLiteral("assets/icons/glyph/icon-accessible.svg");
     case G::Person:
-        return QStringLiteral("\u263A");
+        return QStringLiteral("assets/icons/glyph/icon-person.svg");
     case G::Notifications:
-        return QStringLiteral("\u266A");
+        return QStringLiteral("assets/icons/glyph/icon-notifications.svg");
     case G::Tune:
-        return QStringLiteral("\u2630");
+        return QStringLiteral("assets/icons/glyph/icon-tune.svg");
     case G::WebAsset:
-        return QStringLiteral("\u25A3");
+        return QStringLiteral("assets/icons/glyph/icon-web-asset.svg");
     case G::Camera:
-        return QStringLiteral("\u25C9");
+        return QStringLiteral("assets/icons/glyph/icon-camera.svg");
     case G::MusicNote:
-        return QStringLiteral("\u266B");
+        return QStringLiteral("assets/icons/glyph/icon-music-note.svg");
     case G::ChatBubble:
-        return QStringLiteral("\u2710");
+        return QStringLiteral("assets/icons/glyph/icon-chat-bubble.svg");
     case G::Code:
-        return QStringLiteral("</>");
+        return QStringLiteral("assets/icons/glyph/icon-code.svg");
     case G::Chat:
-        return QStringLiteral("\u2709");
+        return QStringLiteral("assets/icons/glyph/icon-chat.svg");
     case G::Email:
-        return QStringLiteral("@");
+        return QStringLiteral("assets/icons/glyph/icon-email.svg");
     case G::Chevron:
-        return QStringLiteral("\u203A");
+        return QStringLiteral("assets/icons/glyph/icon-chevron.svg");
     case G::Error:
-        return QStringLiteral("\u26A0");
+        return QStringLiteral("assets/icons/glyph/icon-error.svg");
     case G::Info:
-        return QStringLiteral("\u2139");
+        return QStringLiteral("assets/icons/glyph/icon-info.svg");
     case G::Clock:
-        return QStringLiteral("\u25F7");
+        return QStringLiteral("assets/icons/glyph/icon-clock.svg");
     case G::Globe:
-        return QStringLiteral("\u2295");
+        return QStringLiteral("assets/icons/glyph/icon-globe.svg");
     case G::Delete:
-        return QStringLiteral("\u2716");
+        return QStringLiteral("assets/icons/glyph/icon-delete.svg");
     case G::Refresh:
-        return QStringLiteral("\u27F3");
+        return QStringLiteral("assets/icons/glyph/icon-refresh.svg");
     case G::Add:
-        return QStringLiteral("+");
+        return QStringLiteral("assets/icons/glyph/icon-add.svg");
     case G::Download:
-        return QStringLiteral("\u2B07");
+        return QStringLiteral("assets/icons/glyph/icon-download.svg");
     case G::Logout:
-        return QStringLiteral("\u21E5");
+        return QStringLiteral("assets/icons/glyph/icon-logout.svg");
     case G::Android:
-        return QStringLiteral("\u25C8");
+        return QStringLiteral("assets/icons/glyph/icon-android.svg");
     case G::Apple:
-        return QStringLiteral("\u25CF");
+        return QStringLiteral("assets/icons/glyph/icon-apple.svg");
     case G::Computer:
-        return QStringLiteral("\u25AD");
+        return QStringLiteral("assets/icons/glyph/icon-computer.svg");
     case G::Window:
-        return QStringLiteral("\u229E");
+        return QStringLiteral("assets/icons/glyph/icon-window.svg");
     case G::Terminal:
-        return QStringLiteral(">_");
+        return QStringLiteral("assets/icons/glyph/icon-terminal.svg");
     case G::Star:
-        return QStringLiteral("\u2605");
+        return QStringLiteral("assets/icons/glyph/icon-star.svg");
     case G::Save:
-        return QStringLiteral("\u2714");
+        return QStringLiteral("assets/icons/glyph/icon-save.svg");
     case G::ArrowBack:
-        return QStringLiteral("\u2190");
+        return QStringLiteral("assets/icons/glyph/icon-arrow-back.svg");
     }
     return QString();
 }
-} // namespace
+
+QList<GlyphIcon::Glyph> GlyphIcon::allGlyphs() {
+    QList<Glyph> all;
+    for (int g = 0; g <= int(Glyph::ArrowBack); ++g)
+        all << Glyph(g);
+    return all;
+}
 
 GlyphIcon::GlyphIcon(Glyph glyph, const QColor& color, int size, QWidget* parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_color(color)
-    , m_size(size) {
+    , m_size(size)
+    , m_renderer(new QSvgRenderer(this)) {
     setFixedSize(size, size);
+    load();
 }
 
 void GlyphIcon::setColor(const QColor& color) {
     m_color = color;
+    load();
     update();
 }
 
+void GlyphIcon::load() {
+    // The shipped icon draws in "currentColor"; the glyph's colour (opaque) takes its place and
+    // its opacity is applied when painting.
+    const QString asset = assetFor(m_glyph).mid(int(qstrlen("assets/")));
+    QByteArray svg = AssetLoader::instance().load(asset);
+    svg.replace("currentColor", m_color.name(QColor::HexRgb).toLatin1());
+    m_renderer->load(svg);
+}
+
+QPixmap GlyphIcon::pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio) {
+    GlyphIcon icon(glyph, color, size);
+    QPixmap picture(QSize(size, size) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    if (icon.isLoaded()) {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(color.alphaF());
+        icon.m_renderer->render(&p, QRectF(0, 0, size, size));
+    }
+    return picture;
+}
+
+bool GlyphIcon::isLoaded() const {
+    return m_renderer->isValid();
+}
+
 void GlyphIcon::paintEvent(QPaintEvent*) {
+    if (!m_renderer->isValid())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
-    const QString text = glyphText(m_glyph);
-    font.setPixelSize(text.size() > 1 ? m_size * 9 / 20 : m_size * 4 / 5);
-    font.setBold(text.size() > 1);
-    p.setFont(font);
-    p.setPen(m_color);
-    p.drawText(rect(), Qt::AlignCenter, text);
+    p.setOpacity(m_color.alphaF());
+    // Arrows and chevrons point along the reading direction.
+    const bool mirrored =
+        layoutDirection() == Qt::RightToLeft && (m_glyph == Glyph::Chevron || m_glyph == Glyph::ArrowBack);
+    if (mirrored) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
+    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
+    m_renderer->render(&p, box);
 }
 
 TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -14,6 +15,7 @@ class QBoxLayout;
 class QDialog;
 class QScrollArea;
 class QToolButton;
+class QSvgRenderer;
 
 // Colours of the settings area's outcome messages.
 namespace OutcomeColors {
@@ -25,7 +27,8 @@ inline const QColor linkFailure = QColor(0xFFD32F2F);
 } // namespace OutcomeColors
 
 // A rounded area in one colour, optionally outlined and raised; taps and long presses (a 500 ms
-// hold) are reported when the panel is interactive.
+// hold) are reported when the panel is interactive. An interactive panel takes the keyboard
+// focus: Enter or Space taps it, the menu key (or Shift+F10) long-presses it.
 class RoundedPanel : public QWidget {
     Q_OBJECT
 
@@ -47,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void updateKeyboard();
+
     QColor m_fill = Qt::transparent;
     QColor m_border = Qt::transparent;
     qreal m_borderWidth = 0;
@@ -77,6 +82,10 @@ public:
     // Keeps the button over its parent's top corner where reading starts (the left, or the
     // right in right-to-left languages), `inset` from the side and `top` from the top.
     void pinToStart(int inset, int top);
+
+    // The strip a page pinning the button at the usual place (12, 12) keeps free at its top:
+    // its scrolling content starts below it, so no heading ever passes under the button.
+    static constexpr int kClearance = 60;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,7 +141,8 @@ struct QuestionDialog {
 QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
                             const QString& message);
 
-// A small glyph drawn with the painter (the toolkit icons of the settings rows and pages).
+// A small one-colour icon of the settings rows and pages, drawn from the application's own SVG
+// icons under "assets/icons/glyph/" in the colour given (its opacity included).
 class GlyphIcon final : public QWidget {
     Q_OBJECT
 
@@ -180,14 +190,25 @@ public:
     void setColor(const QColor& color);
     Glyph glyph() const { return m_glyph; }
     QSize sizeHint() const override { return QSize(m_size, m_size); }
+    // Whether the icon's asset was found and read.
+    bool isLoaded() const;
+
+    // The asset path of a glyph ("assets/icons/glyph/icon-....svg").
+    static QString assetFor(Glyph glyph);
+    // The glyph as a picture, for buttons that show an icon of their own.
+    static QPixmap pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+    static QList<Glyph> allGlyphs();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void load();
+
     Glyph m_glyph;
     QColor m_color;
     int m_size;
+    QSvgRenderer* m_renderer;
 };
 
 class Registry;

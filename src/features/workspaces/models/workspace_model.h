@@ -1,15 +1,38 @@
 #pragma once
 
+#include <QColor>
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
-// One workspace as listed.
+// One workspace as listed. The first four fields come first so that a short brace list of id,
+// name, icon and colour still builds a workspace.
 struct WorkspaceModel {
     QString id;
     QString name;
-    // An emoji, possibly empty.
+    // Normally one emoji; any text is kept and shown as it is (the default workspace has "home").
     QString icon;
-    // "#RRGGBB".
+    // "#" followed by hexadecimal digits, see workspaceColorOf().
     QString color;
+    std::optional<QString> serverId;
+    // Null and the empty text differ: only null shows the "open" hint in the list.
+    std::optional<QString> description;
+    bool isPinned = false;
+    QDateTime createdAt;
 
     bool operator==(const WorkspaceModel&) const = default;
 };
+
+// The colour every workspace falls back to.
+inline constexpr QRgb kWorkspaceFallbackColor = 0xFF5B4EE8;
+
+// Reads a stored colour text: the leading "#" (or nothing) becomes "0xFF", and the low 32 bits of
+// that number are the ARGB colour, so eight digits carry their own alpha first. Text that does not
+// read as a number gives the fallback colour.
+QColor workspaceColorOf(const QString& text);
+
+// The icon text a view shows: the folder emoji for an empty text.
+QString workspaceIconText(const QString& icon);
+
+// Whole days since creation, the fraction dropped; never negative.
+qint64 workspaceAgeDays(const QDateTime& createdAt, const QDateTime& now);

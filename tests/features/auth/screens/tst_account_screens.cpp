@@ -357,6 +357,53 @@ private Q_SLOTS:
         QTRY_COMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
     }
 
+    // An e-mail typed with blanks around it is trimmed before the rules run, on sign-up and on
+    // the password reset alike.
+    void emailWithBlanksAroundIsTrimmed() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        flow.top<LoginScreen>()->forgotLink()->click();
+        QTRY_VERIFY(flow.top<ForgotPasswordScreen>());
+        ForgotPasswordScreen* forgot = flow.top<ForgotPasswordScreen>();
+        type(forgot->emailField(), QStringLiteral("  nobody@example.test  "));
+        QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(flow.session->calls, QStringList{QStringLiteral("forgotPassword(nobody@example.test)")});
+
+        Flow second;
+        QTRY_VERIFY(second.top<LoginScreen>());
+        second.top<LoginScreen>()->signupRow()->link()->click();
+        QTRY_VERIFY(second.top<SignupScreen>());
+        SignupScreen* signup = second.top<SignupScreen>();
+        type(signup->emailField(), QStringLiteral(" bob@example.test "));
+        type(signup->usernameField(), QStringLiteral("bob"));
+        type(signup->passwordField(), QStringLiteral("longpassword"));
+        type(signup->confirmField(), QStringLiteral("longpassword"));
+        signup->agreeBox()->click();
+        signup->createButton()->click();
+        QCOMPARE(second.snack(), QString());
+        QCOMPARE(second.session->calls,
+                 QStringList{QStringLiteral("signup(bob@example.test,bob,longpassword)")});
+    }
+
+    // Tab walks the sign-in screen in reading order, and its two fields are of one height.
+    void signInKeyboardOrderAndFieldHeights() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        QTRY_VERIFY(login->identifierField()->lineEdit()->hasFocus());
+        QList<QWidget*> order{login->identifierField()->lineEdit()};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget();
+        }
+        QCOMPARE(order.at(1), login->passwordField()->lineEdit());
+        QCOMPARE(order.at(2), login->passwordField()->suffix());
+        QCOMPARE(order.at(4), login->forgotLink());
+        QCOMPARE(order.at(5), login->loginButton());
+        QCOMPARE(order.at(6), login->signupRow()->link());
+        QCOMPARE(login->identifierField()->height(), login->passwordField()->height());
+    }
+
     void resetRequestShowsTheNeutralConfirmation() {
         Flow flow;
         QTRY_VERIFY(flow.top<LoginScreen>());
@@ -402,6 +449,22 @@ private Q_SLOTS:
         QCOMPARE(notice.reasonText()->textFormat(), Qt::PlainText);
         QVERIFY(notice.endBlock()->isVisible());
         QCOMPARE(notice.endText()->text(), QStringLiteral("5/3/2025 at 18:07"));
+
+        // A long reason wraps in full inside its box, whatever the window's width.
+        const QString longReason =
+            QStringLiteral("Repeated posting of unsolicited links. ").repeated(8).left(300);
+        for (const int width : {700, 420}) {
+            BanScreen wordy(registry, longReason, until);
+            wordy.resize(width, 600);
+            wordy.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&wordy));
+            QLabel* reason = wordy.reasonText();
+            QVERIFY(reason->wordWrap());
+            QTRY_VERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+            QVERIFY(reason->heightForWidth(reason->width()) > 2 * reason->fontMetrics().lineSpacing());
+            const QRect box(wordy.reasonBox()->mapTo(&wordy, QPoint(0, 0)), wordy.reasonBox()->size());
+            QVERIFY(QRect(QPoint(0, 0), wordy.size()).contains(box));
+        }
 
         BanScreen bare(registry, QString(), std::nullopt);
         bare.show();
@@ -471,7 +534,12 @@ private Q_SLOTS:
         flow.top<TwoFactorScreen>()->digits()->boxes().at(0)->setText(QStringLiteral("4"));
         save(QStringLiteral("twofactor"));
 
-        BanScreen notice(flow.registry, QStringLiteral("Repeated spam in the community feed."),
+        // A reason of 300 characters, to see it wrap in full.
+        BanScreen notice(flow.registry,
+                         QStringLiteral("Repeated spam in the community feed, including links to outside "
+                                        "sites. ")
+                             .repeated(4)
+                             .left(300),
                          QDateTime::fromString(QStringLiteral("2026-03-05T09:07:00Z"), Qt::ISODate));
         notice.resize(900, 700);
         notice.show();

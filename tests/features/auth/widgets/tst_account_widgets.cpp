@@ -86,20 +86,18 @@ private Q_SLOTS:
                 QVERIFY(icon.fraction >= 0.05 && icon.fraction < 0.95);
                 QVERIFY(icon.durationMs >= 17500 && icon.durationMs <= 24998);
                 QVERIFY(icon.assetPath.startsWith(QStringLiteral("assets/icons/ui-multi/icon-")));
-                QVERIFY(icon.view);
             }
             // Icons leave when their fall ends: five to seven on screen.
             QVERIFY(rain->fallingIcons().size() <= 7);
         }
         QVERIFY(rain->fallingIcons().size() >= 5);
 
-        // A finished fall removes its icon and its view.
-        const QPointer<ThemedSvgIcon> first = rain->fallingIcons().constFirst().view;
+        // A finished fall removes its icon; hidden, the backdrop stops its frames.
         clock.advanceMs(25000);
         rain->hide();
+        QVERIFY(!rain->isAnimating());
         rain->tick();
         QVERIFY(rain->fallingIcons().isEmpty());
-        QVERIFY(!first);
         // Off screen no icon starts.
         clock.advanceMs(IconRain::kSpawnEveryMs * 3);
         rain->tick();
@@ -110,6 +108,37 @@ private Q_SLOTS:
         QCOMPARE(IconRain::animationValue(0.0), -0.1);
         QCOMPARE(IconRain::animationValue(1.0), 1.1);
         QVERIFY(IconRain::animationValue(0.25) < -0.1 + 1.2 * 0.25);
+        QCOMPARE(IconRain::opacityAt(-0.1), 1.0);
+        QCOMPARE(IconRain::opacityAt(0.5), 0.5);
+        QCOMPARE(IconRain::opacityAt(1.1), 0.0);
+    }
+
+    // The backdrop costs little: one painted layer without a widget or an effect per icon,
+    // one picture per icon asset, and a modest frame rate.
+    void rainIsOnePaintedLayer() {
+        FakeClock clock;
+        Registry registry;
+        IconRain rain(registry);
+        rain.resize(800, 600);
+        rain.show();
+        QVERIFY(rain.isAnimating());
+        for (int i = 0; i < 6; ++i) {
+            clock.advanceMs(IconRain::kSpawnEveryMs);
+            rain.tick();
+        }
+        QVERIFY(rain.fallingIcons().size() >= 5);
+        QVERIFY(rain.findChildren<QWidget*>().isEmpty());
+        QVERIFY(IconRain::kFrameMs >= 30);
+        QTRY_VERIFY(rain.pictureCount() > 0);
+        QVERIFY(rain.pictureCount() <= int(IconRain::defaultIcons().size()));
+        // An icon is drawn where the clock puts it: centred on its fraction, above the area at
+        // the start and below it at the end.
+        const _FallingIcon& icon = rain.fallingIcons().constFirst();
+        const QRect now = rain.iconRect(icon, clock.nowMs());
+        QCOMPARE(now.size(), QSize(36, 36));
+        QVERIFY(qAbs(now.x() + now.width() / 2.0 - icon.fraction * 800) <= 0.5);
+        QVERIFY(rain.iconRect(icon, icon.startMs).bottom() < 0);
+        QVERIFY(rain.iconRect(icon, icon.startMs + icon.durationMs).top() >= 600);
     }
 
     void twoVisitsFallDifferently() {

@@ -120,6 +120,10 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QStringLiteral("{oops");
         QTest::newRow("a list") << QStringLiteral("[\"#000000\"]");
         QTest::newRow("a number among the colours") << QStringLiteral("{\"color-primary-700\":7}");
+        QTest::newRow("a hex colour that cannot be read")
+            << QStringLiteral("{\"color-primary-700\":\"#000000\",\"color-text-primary\":\"#xyz\"}");
+        QTest::newRow("rgba with a word for a channel")
+            << QStringLiteral("{\"color-primary-700\":\"rgba(1, two, 3, 0.5)\"}");
     }
 
     void anUnreadableStoredThemeIsSkipped() {

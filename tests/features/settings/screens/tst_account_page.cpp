@@ -175,6 +175,12 @@ private Q_SLOTS:
         QTRY_VERIFY(f.page() && f.page()->isVisible());
         QTest::mouseClick(f.page()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
+
+        // Escape goes back the way the arrow does, also when the page was opened directly.
+        f.navigator->go(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::keyClick(f.page(), Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
     }
 
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {

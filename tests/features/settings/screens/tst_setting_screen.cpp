@@ -3,11 +3,16 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/sync/sync_manager.h"
+#include "core/utils/asset_loader.h"
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "screenshot.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
 #include "support/auth_fixture.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -15,6 +20,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -225,6 +231,105 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snackText(), QStringLiteral("Could not open link. Please try again."));
         QCOMPARE(f.snackColor(), QColor(0xFFD32F2F));
         QCOMPARE(failing->asked.size(), 1);
+    }
+
+    // Every row's icon is one of the application's own SVG icons and is found: no empty box,
+    // no font character standing in for a symbol.
+    void everyIconTheSettingsNameExists() {
+        Fixture f;
+        const QList<SettingsRow*> rows = f.screen->findChildren<SettingsRow*>();
+        QCOMPARE(rows.size(), 45);
+        for (SettingsRow* row : rows) {
+            const auto svgs = row->findChildren<ThemedSvgIcon*>();
+            const auto glyphs = row->findChildren<GlyphIcon*>();
+            // The chevron is a glyph too; the row's own icon comes first.
+            QVERIFY2(!svgs.isEmpty() || glyphs.size() >= 2, qPrintable(row->objectName()));
+            for (ThemedSvgIcon* icon : svgs) {
+                bool read = false;
+                AssetLoader::instance().load(icon->assetPath().mid(7), &read);
+                QVERIFY2(read, qPrintable(icon->assetPath()));
+            }
+            for (GlyphIcon* glyph : glyphs)
+                QVERIFY2(glyph->isLoaded(), qPrintable(GlyphIcon::assetFor(glyph->glyph())));
+        }
+        for (GlyphIcon::Glyph glyph : GlyphIcon::allGlyphs()) {
+            GlyphIcon icon(glyph, Qt::black);
+            QVERIFY2(icon.isLoaded(), qPrintable(GlyphIcon::assetFor(glyph)));
+        }
+    }
+
+    // Tab walks the account tile and then every row from top to bottom; Enter and Space run
+    // the focused row as a click would.
+    void keyboardReachesAndRunsEveryRow() {
+        Fixture f;
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.screen->accountTile()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), f.screen->accountTile());
+        QList<SettingsRow*> reached;
+        for (int i = 0; i < 60 && reached.size() < 45; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto* row = qobject_cast<SettingsRow*>(QApplication::focusWidget()))
+                reached << row;
+        }
+        QCOMPARE(reached.size(), 45);
+        for (qsizetype i = 1; i < reached.size(); ++i) {
+            const int above = reached.at(i - 1)->mapTo(f.screen, QPoint(0, 0)).y();
+            QVERIFY2(reached.at(i)->mapTo(f.screen, QPoint(0, 0)).y() > above,
+                     qPrintable(reached.at(i)->objectName()));
+        }
+        // The focused row is scrolled into view.
+        QVERIFY(!reached.constLast()->visibleRegion().isEmpty());
+
+        SettingsRow* sync = f.row(QStringLiteral("syncEnable"));
+        sync->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sync, Qt::Key_Return);
+        QTRY_VERIFY(!f.registry.read(syncEnabledProvider)->state());
+        f.row(QStringLiteral("share"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.row(QStringLiteral("share")), Qt::Key_Space);
+        QVERIFY(f.clipboard->text().startsWith(QLatin1String("Check out Tolvane")));
+    }
+
+    // Pictures for a look by eye (TOLVANE_SCREENSHOTS names the folder): the list in English,
+    // Arabic and Chinese, and a row focused from the keyboard in a light and a dark palette.
+    void screenshots() {
+        if (qEnvironmentVariable("TOLVANE_SCREENSHOTS").isEmpty())
+            QSKIP("TOLVANE_SCREENSHOTS not set");
+        const struct {
+            AppLocale locale;
+            const char* name;
+        } languages[] = {{AppLocale::en, "en"}, {AppLocale::ar, "ar"}, {AppLocale::zh, "zh"}};
+        for (const auto& language : languages) {
+            TestSupport::run(LocaleSettings::instance().setLocale(language.locale));
+            QGuiApplication::setLayoutDirection(language.locale == AppLocale::ar ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
+            Fixture f;
+            QTest::qWait(150);
+            saveScreenshot(&f.window, QStringLiteral("settings_%1").arg(QLatin1String(language.name)));
+            // The rows further down, whose icons are the application's own glyphs.
+            f.row(QStringLiteral("security"))->setFocus(Qt::OtherFocusReason);
+            f.screen->findChild<QScrollArea*>()->ensureWidgetVisible(f.row(QStringLiteral("security")));
+            QTest::qWait(50);
+            saveScreenshot(&f.window, QStringLiteral("settings_%1_legal").arg(QLatin1String(language.name)));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+        for (const QString& palette : {QStringLiteral("golden"), QStringLiteral("indigo")}) {
+            Fixture f;
+            f.registry.read(currentPaletteIdProvider)->set(palette);
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            auto* ring = new FocusRing(&f.window);
+            f.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f.window));
+            QTest::qWait(100);
+            f.screen->accountTile()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(ring->target());
+            QTest::qWait(100);
+            saveScreenshot(&f.window, QStringLiteral("focus_%1").arg(palette));
+        }
     }
 
     void shareCopiesTheMessage() {

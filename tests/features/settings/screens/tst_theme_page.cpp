@@ -1,12 +1,15 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/color_utils.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/theme_add_edit_page.h"
 #include "features/settings/screens/theme_page.h"
 #include "features/settings/widgets/theme/section_title.h"
 #include "features/settings/widgets/theme/theme_card.h"
 #include "screenshot.h"
+#include "shared/widgets/color_picker_button.h"
+#include "shared/widgets/hsv_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/fake_sync_service.h"
 #include "support/temp_assets.h"
@@ -108,6 +111,19 @@ private Q_SLOTS:
         f.editor()->nameField()->setText(QStringLiteral("  My Theme  "));
         f.editor()->pickColor(QStringLiteral("color-primary-700"), QColor::fromRgba(0x80FF0000));
         QCOMPARE(f.editor()->colors().value(QStringLiteral("color-primary-700")), QStringLiteral("#ff0000"));
+        // A pick through a row's swatch shows on that row at once and is what the theme keeps.
+        auto* swatch = f.editor()->findChild<ColorPickerButton*>(QStringLiteral("picker_color-primary-600"));
+        QDialog* picking = swatch->_openPicker();
+        auto* hsv = picking->findChild<HsvColorPicker*>();
+        QTest::mouseClick(hsv->area(), Qt::LeftButton, {}, QPoint(hsv->area()->width() - 2, 2));
+        for (QPushButton* b : picking->findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("Select"))
+                b->click();
+        }
+        QVERIFY(swatch->color() != QColor(0x8e, 0xa7, 0xe9));
+        QCOMPARE(f.editor()->colors().value(QStringLiteral("color-primary-600")),
+                 ColorToHex::toHex(swatch->color()));
+        QTest::qWait(50);
         saveScreenshot(&f.window, QStringLiteral("theme_editor"));
         QTest::mouseClick(f.editor()->saveButton(), Qt::LeftButton);
         QVERIFY(!f.editor()->saveButton()->isEnabled());
@@ -129,13 +145,15 @@ private Q_SLOTS:
         f.registry.read(currentPaletteIdProvider)->set(paletteId);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
         QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
+        QTRY_VERIFY(
+            (dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
         dialog->reject();
         QTest::qWait(20);
         QCOMPARE(themes->state().size(), 1);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
-        QTRY_VERIFY((dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))) &&
-                    dialog->isVisible());
+        QTRY_VERIFY(
+            (dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))) &&
+            dialog->isVisible());
         dialog->findChild<QPushButton*>(QStringLiteral("confirmDelete"))->click();
         QTRY_VERIFY(!f.editor());
         QVERIFY(themes->state().isEmpty());

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/richtext/delta.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+class QTextBlockFormat;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
+
+// The bridge between a stored document and the QTextDocument the note editor works on. Every
+// Delta attribute is kept as a custom property of the character or block format it belongs to;
+// fonts, colours, list styles, alignment and direction are derived from those properties for
+// display. Reading a document back looks at the custom properties only, so styling that Qt adds
+// by itself (pasted formats, default fonts, heading sizes) never reaches the stored note, and
+// attributes and embeds the editor does not know pass through untouched.
+namespace DeltaDocument {
+
+// Replaces the document's content with the Delta.
+void load(const Delta& delta, QTextDocument* document);
+// The document as a normalised Delta (one "\n" per block, carrying the block's attributes).
+Delta read(const QTextDocument* document);
+
+// The canonical attributes held by a format.
+QJsonObject inlineAttributes(const QTextCharFormat& format);
+QJsonObject blockAttributes(const QTextBlockFormat& format);
+// A character format for a run with these attributes: the custom properties plus the look.
+QTextCharFormat charFormat(const QJsonObject& inlineAttributes);
+
+// Sets (or, with a null value, removes) an inline attribute on every character of the cursor's
+// selection, keeping each run's other attributes.
+void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
+// Sets (or removes) a block attribute on every block the cursor touches; list changes move the
+// blocks into or out of lists.
+void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
+
+} // namespace DeltaDocument

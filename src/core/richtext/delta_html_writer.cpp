@@ -1,0 +1,297 @@
+#include "core/richtext/delta_html_writer.h"
+
+#include "core/richtext/delta_attributes.h"
+#include "core/richtext/delta_lines.h"
+
+#include <QStringList>
+
+namespace A = DeltaAttributes;
+
+namespace {
+
+void appendEscaped(QString& out, QStringView text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+QString formatSize(double size) {
+    return QString::number(size, 'g', 10);
+}
+
+// Writes a line's text so that a browser shows every space: spaces that HTML would fold
+// (at either end of the line, or after another space) become &nbsp;.
+class LineText {
+public:
+    explicit LineText(QString& out)
+        : m_out(out) {}
+
+    void append(const QString& text, bool lastRun) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char(' ')) {
+                const bool atEnd = lastRun && i == text.size() - 1;
+                m_out += (m_afterSpace || atEnd) ? QLatin1String("&nbsp;") : QLatin1String(" ");
+                m_afterSpace = true;
+                continue;
+            }
+            m_afterSpace = false;
+            appendEscaped(m_out, QStringView(&c, 1));
+        }
+    }
+    void embed() { m_afterSpace = false; }
+
+private:
+    QString& m_out;
+    bool m_afterSpace = true; // the start of a line folds like a space
+};
+
+QString styleOf(const QJsonObject& attributes) {
+    QStringList style;
+    if (const auto color = A::normalizedColor(attributes.value(QLatin1String(A::kColor)).toString()))
+        style << QStringLiteral("color:") + *color;
+    if (const auto background =
+            A::normalizedColor(attributes.value(QLatin1String(A::kBackground)).toString()))
+        style << QStringLiteral("background-color:") + *background;
+    if (const auto font = A::safeFontFamily(attributes.value(QLatin1String(A::kFont)).toString()))
+        style << QStringLiteral("font-family:'") + *font + QLatin1Char('\'');
+    if (const auto size = A::sizeValue(attributes.value(QLatin1String(A::kSize))))
+        style << QStringLiteral("font-size:") + formatSize(*size) + QStringLiteral("px");
+    return style.join(QLatin1Char(';'));
+}
+
+void appendRuns(QString& out, const DeltaLine& line) {
+    LineText text(out);
+    for (qsizetype i = 0; i < line.runs.size(); ++i) {
+        const DeltaOp& run = line.runs.at(i);
+        const QJsonObject& a = run.attributes;
+        if (run.isEmbed()) {
+            text.embed();
+            const QJsonValue image = run.embed.value(QLatin1String("image"));
+            if (const auto src = A::allowedImageSource(image.toString())) {
+                out += QLatin1String("<img src=\"");
+                appendEscaped(out, *src);
+                out += QLatin1String("\"/>");
+            }
+            continue;
+        }
+        QStringList closers;
+        auto open = [&](const QString& tag, const QString& attributes = QString()) {
+            out += QLatin1Char('<') + tag + attributes + QLatin1Char('>');
+            closers.prepend(QStringLiteral("</") + tag + QLatin1Char('>'));
+        };
+        if (const auto link = A::allowedLink(a.value(QLatin1String(A::kLink)).toString())) {
+            QString href;
+            appendEscaped(href, *link);
+            open(QStringLiteral("a"),
+                 QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
+        }
+        if (const QString style = styleOf(a); !style.isEmpty()) {
+            QString escaped;
+            appendEscaped(escaped, style);
+            open(QStringLiteral("span"), QStringLiteral(" style=\"") + escaped + QLatin1Char('"'));
+        }
+        if (A::isOn(a.value(QLatin1String(A::kBold))))
+            open(QStringLiteral("strong"));
+        if (A::isOn(a.value(QLatin1String(A::kItalic))))
+            open(QStringLiteral("em"));
+        if (A::isOn(a.value(QLatin1String(A::kStrike))))
+            open(QStringLiteral("s"));
+        if (A::isOn(a.value(QLatin1String(A::kUnderline))))
+            open(QStringLiteral("u"));
+        if (A::isOn(a.value(QLatin1String(A::kCode))))
+            open(QStringLiteral("code"));
+        text.append(run.text, i == line.runs.size() - 1);
+        for (const QString& closer : closers)
+            out += closer;
+    }
+}
+
+void appendLineContent(QString& out, const DeltaLine& line) {
+    if (line.isEmpty())
+        out += QLatin1String("<br/>");
+    else
+        appendRuns(out, line);
+}
+
+QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) {
+    const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
+    if (align == QLatin1String("left") || align == QLatin1String("center") ||
+        align == QLatin1String("right") || align == QLatin1String("justify"))
+        classes << QStringLiteral("ql-align-") + align;
+    const QString direction = attributes.value(QLatin1String(A::kDirection)).toString();
+    if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
+        classes << QStringLiteral("ql-direction-") + direction;
+    if (classes.isEmpty())
+        return QString();
+    return QStringLiteral(" class=\"") + classes.join(QLatin1Char(' ')) + QLatin1Char('"');
+}
+
+// Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
+class ListWriter {
+public:
+    explicit ListWriter(QString& out)
+        : m_out(out) {}
+
+    void line(const DeltaLine& line) {
+        const QString kind = line.attributes.value(QLatin1String(A::kList)).toString();
+        const QString tag = kind == QLatin1String("ordered") ? QStringLiteral("ol") : QStringLiteral("ul");
+        const int indent = A::indentLevel(line.attributes.value(QLatin1String(A::kIndent)));
+        while (!m_open.isEmpty() && m_open.last().indent > indent)
+            closeLevel();
+        if (!m_open.isEmpty() && m_open.last().indent == indent) {
+            if (m_open.last().tag != tag)
+                closeLevel();
+            else
+                closeItem();
+        }
+        if (m_open.isEmpty() || m_open.last().indent < indent) {
+            m_out += QLatin1Char('<') + tag + QLatin1Char('>');
+            m_open.append({tag, indent, false});
+        }
+        // A jump of several levels opens one list; the levels it skips are told by a class,
+        // which keeps the depth when the HTML is read back.
+        QStringList classes;
+        if (const int skipped = indent - int(m_open.size() - 1); skipped > 0)
+            classes << QStringLiteral("ql-indent-%1").arg(skipped);
+        QString attributes = classAttribute(line.attributes, classes);
+        if (kind == QLatin1String("checked"))
+            attributes += QStringLiteral(" data-checked=\"true\"");
+        else if (kind == QLatin1String("unchecked"))
+            attributes += QStringLiteral(" data-checked=\"false\"");
+        m_out += QStringLiteral("<li") + attributes + QLatin1Char('>');
+        appendLineContent(m_out, line);
+        m_open.last().itemOpen = true;
+    }
+
+    void finish() {
+        while (!m_open.isEmpty())
+            closeLevel();
+    }
+
+private:
+    struct Level {
+        QString tag;
+        int indent;
+        bool itemOpen;
+    };
+    void closeItem() {
+        if (m_open.last().itemOpen)
+            m_out += QLatin1String("</li>");
+        m_open.last().itemOpen = false;
+    }
+    void closeLevel() {
+        closeItem();
+        m_out += QStringLiteral("</") + m_open.last().tag + QLatin1Char('>');
+        m_open.removeLast();
+    }
+
+    QString& m_out;
+    QList<Level> m_open;
+};
+
+} // namespace
+
+QString escapeHtml(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
+    return out;
+}
+
+QString deltaToHtml(const Delta& delta) {
+    const QList<DeltaLine> lines = deltaLines(delta);
+    QString out;
+    out.reserve(delta.ops().size() * 24);
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const DeltaLine& line = lines.at(i);
+        const LineKind kind = lineKind(line.attributes);
+        switch (kind) {
+        case LineKind::List: {
+            ListWriter lists(out);
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::List)
+                lists.line(lines.at(i++));
+            lists.finish();
+            continue;
+        }
+        case LineKind::Code: {
+            // Consecutive code lines are one block; its text keeps every space and break.
+            out += QStringLiteral("<pre") + classAttribute(line.attributes) + QLatin1Char('>');
+            bool first = true;
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Code) {
+                if (!first)
+                    out += QLatin1Char('\n');
+                first = false;
+                for (const DeltaOp& run : lines.at(i).runs) {
+                    if (!run.isEmbed())
+                        appendEscaped(out, run.text);
+                }
+                ++i;
+            }
+            out += QLatin1String("</pre>");
+            continue;
+        }
+        case LineKind::Quote: {
+            // Consecutive quoted lines with the same formatting share one quote.
+            const QJsonObject attributes = line.attributes;
+            out += QStringLiteral("<blockquote") + classAttribute(attributes) + QLatin1Char('>');
+            // Each <br/> ends a line, so an empty line writes nothing of its own, except at the
+            // end where the quote's close would otherwise not count it.
+            bool first = true;
+            while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Quote &&
+                   lines.at(i).attributes == attributes) {
+                if (!first)
+                    out += QLatin1String("<br/>");
+                first = false;
+                appendRuns(out, lines.at(i));
+                ++i;
+            }
+            if (lines.at(i - 1).isEmpty())
+                out += QLatin1String("<br/>");
+            out += QLatin1String("</blockquote>");
+            continue;
+        }
+        case LineKind::Header: {
+            const QString tag =
+                QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
+            out += QLatin1Char('<') + tag + classAttribute(line.attributes) + QLatin1Char('>');
+            appendLineContent(out, line);
+            out += QStringLiteral("</") + tag + QLatin1Char('>');
+            break;
+        }
+        case LineKind::Paragraph:
+            out += QStringLiteral("<p") + classAttribute(line.attributes) + QLatin1Char('>');
+            appendLineContent(out, line);
+            out += QLatin1String("</p>");
+            break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::optional<QString> deltaJsonToHtml(const QString& deltaJson) {
+    const std::optional<Delta> delta = Delta::fromJson(deltaJson);
+    if (!delta)
+        return std::nullopt;
+    return deltaToHtml(*delta);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/richtext/delta.h"
+
+#include <QString>
+#include <optional>
+
+// The HTML body of a document: paragraphs, headings, lists (nested by "indent", checklists as
+// data-checked items), quotes, code blocks and inline formatting. Every text and attribute value
+// is escaped; links keep only http, https and mailto; colours and font names are checked before
+// they reach a style; alignment and direction become "ql-align-*" / "ql-direction-*" classes. An
+// empty line is "<p><br/></p>"; a document without operations gives the empty text. The same
+// document always gives the same text.
+QString deltaToHtml(const Delta& delta);
+
+// The HTML body of a stored note's delta_json text (what the server keeps for a note); none when
+// the text is not a readable document.
+std::optional<QString> deltaJsonToHtml(const QString& deltaJson);
+
+// Text escaped for HTML content and attribute values (& < > " ').
+QString escapeHtml(const QString& text);

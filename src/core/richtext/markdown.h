@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/richtext/delta.h"
+
+#include <QString>
+#include <optional>
+
+namespace Markdown {
+inline constexpr qsizetype kMaxMarkdownBytes = 5 * 1024 * 1024;
+} // namespace Markdown
+
+// GitHub-flavoured Markdown (tables, strike-through, task lists, bare links) rendered to HTML
+// with md4c; none (with the reason) for text beyond kMaxMarkdownBytes or a failed render.
+std::optional<QString> markdownToHtml(const QString& markdown, QString* error = nullptr);
+
+// Markdown read into a document through its HTML, with every rule of htmlToDelta.
+std::optional<Delta> markdownToDelta(const QString& markdown, QString* error = nullptr);
+
+// The document as Markdown: headings, bold, italic, strike-through, inline code, links, images,
+// lists (nested by "indent", task items as "- [ ]"/"- [x]"), quotes and fenced code blocks.
+// Formatting Markdown cannot express (underline, colours, fonts, sizes, alignment) is left out;
+// the text is kept. A document without text gives the empty text.
+QString deltaToMarkdown(const Delta& delta);

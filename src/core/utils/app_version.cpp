@@ -1,0 +1,5 @@
+#include "core/utils/app_version.h"
+
+QString appVersion() {
+    return QStringLiteral(TOLVANE_VERSION);
+}

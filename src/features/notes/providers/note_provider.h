@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/providers/registry.h"
+#include "core/providers/selected_user_provider.h"
+#include "core/providers/state_holder.h"
+#include "features/notes/models/note_model.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class AppDatabase;
+class SyncService;
+
+// What the note editor hands over when it saves.
+struct NoteFields {
+    QString workspaceId;
+    QString title;
+    QString content;
+    QString deltaJson;
+    QString paperColor;
+    bool isPublic = false;
+    bool communityVisible = true;
+};
+
+using NotesByWorkspace = QMap<QString, QList<NoteModel>>;
+
+// The notes of every loaded workspace, in store order, and the three changes to a note. A change
+// writes the local row (flagged for the next push), reloads the workspace, starts a sync without
+// waiting and logs the action. One load runs at a time: a load asked for meanwhile is dropped.
+class NotesNotifier final : public StateHolder<NotesByWorkspace> {
+    Q_OBJECT
+
+public:
+    using CurrentUser = std::function<std::optional<QString>()>;
+
+    // Reloads the last loaded workspace whenever the member filter changes (unless a load runs).
+    NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                  CurrentUser currentUser, QObject* parent = nullptr);
+
+    // The workspace shows no notes while its load runs; a failed load is logged and leaves it
+    // empty.
+    QCoro::Task<> loadNotes(QString workspaceId);
+    // Returns the new note's id.
+    QCoro::Task<QString> addNote(NoteFields fields);
+    // Rewrites a stored note; an unknown id does nothing. A note the server has not seen yet is
+    // saved locally all the same, and the next push sends it as a creation. The public token is
+    // kept only while the note stays public.
+    QCoro::Task<> updateNote(QString noteId, NoteFields fields);
+    // Deletes the local row, and the server's copy when the note has a server id.
+    QCoro::Task<> deleteNote(QString workspaceId, QString noteId);
+
+    bool isLoading() const { return _isLoading; }
+    std::optional<QString> lastLoadedWorkspaceId() const { return _lastWorkspaceId; }
+
+private:
+    void _replace(const QString& workspaceId, QList<NoteModel> notes);
+
+    AppDatabase* _store;
+    SyncService* _sync;
+    SelectedUserIdHolder* _memberFilter;
+    CurrentUser _currentUser;
+    std::optional<QString> _lastWorkspaceId;
+    bool _isLoading = false;
+};
+
+extern const Provider<NotesNotifier> notesProvider;
+
+// The selected note card of the notes tab; one selection serves every workspace.
+using SelectedNoteIdHolder = StateHolder<std::optional<QString>>;
+extern const Provider<SelectedNoteIdHolder> selectedNoteIdProvider;

@@ -1,0 +1,46 @@
+#include "features/workspaces/models/workspace_member_model.h"
+
+#include <QDate>
+
+namespace MemberRules {
+
+bool isOwner(const QList<WorkspaceMemberModel>& members, const std::optional<QString>& userId) {
+    if (!userId)
+        return false;
+    for (const WorkspaceMemberModel& m : members) {
+        if (m.userId == *userId && m.isOwner())
+            return true;
+    }
+    return false;
+}
+
+QString joinedText(const QDateTime& joinedAt, const QDateTime& now) {
+    const qint64 days = joinedAt.msecsTo(now) / 86'400'000;
+    if (days < 1)
+        return QStringLiteral("Today");
+    if (days < 7)
+        return QString::number(days) + QStringLiteral("d ago");
+    const QDate d = joinedAt.date();
+    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+}
+
+std::optional<QString> inviteAddressError(const QString& address) {
+    if (address.isEmpty())
+        return QStringLiteral("Please enter an email address.");
+    if (!address.contains(QLatin1Char('@')) || !address.contains(QLatin1Char('.')))
+        return QStringLiteral("Please enter a valid email address.");
+    return std::nullopt;
+}
+
+std::optional<QString> filterForMembers(const std::optional<QString>& filter,
+                                        const QList<WorkspaceMemberModel>& members) {
+    if (!filter || members.isEmpty())
+        return filter;
+    for (const WorkspaceMemberModel& m : members) {
+        if (m.userId == *filter)
+            return filter;
+    }
+    return std::nullopt;
+}
+
+} // namespace MemberRules

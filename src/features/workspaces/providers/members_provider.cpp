@@ -1,0 +1,205 @@
+#include "features/workspaces/providers/members_provider.h"
+
+#include "core/database/database_provider.h"
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+WorkspaceMemberModel toModel(const WorkspaceMember& row) {
+    return WorkspaceMemberModel{row.id,       row.serverId,          row.userId, row.userName, row.role,
+                                row.isBanned, row.joinedAt.toLocal()};
+}
+
+// The stored row again, with every column as it is now, flagged for push.
+WorkspaceMembersCompanion rewrite(const WorkspaceMember& row) {
+    WorkspaceMembersCompanion c;
+    c.id = row.id;
+    c.serverId = row.serverId;
+    c.workspaceId = row.workspaceId;
+    c.userId = row.userId;
+    c.userName = row.userName;
+    c.role = row.role;
+    c.isBanned = row.isBanned;
+    c.needsPush = true;
+    c.joinedAt = row.joinedAt;
+    c.updatedAt = DbDateTime(Clock::current().now());
+    return c;
+}
+} // namespace
+
+MembersNotifier::MembersNotifier(AppDatabase* store, ApiManager* api, SyncService* sync,
+                                 StateHolder<AuthState>* auth, UserActivityLogger* logger, QObject* parent)
+    : StateHolder(MembersState(), parent)
+    , m_store(store)
+    , m_api(api)
+    , m_sync(sync)
+    , m_auth(auth)
+    , m_logger(logger) {
+}
+
+void MembersNotifier::setLoading(bool loading) {
+    MembersState next = state();
+    next.isLoading = loading;
+    set(next);
+}
+
+QCoro::Task<QList<WorkspaceMemberModel>> MembersNotifier::readMembers(QString workspaceId) {
+    const QList<WorkspaceMember> rows = co_await m_store->getWorkspaceMembers(workspaceId);
+    QList<WorkspaceMemberModel> list;
+    list.reserve(rows.size());
+    for (const WorkspaceMember& row : rows)
+        list << toModel(row);
+    co_return list;
+}
+
+QCoro::Task<> MembersNotifier::bootstrapOwner(QString workspaceId) {
+    const std::optional<QString> userId = m_auth ? m_auth->state().userId : std::nullopt;
+    if (!userId || userId->isEmpty())
+        co_return;
+    const QString name = m_auth->state().username.value_or(QStringLiteral("User"));
+    const QString id = IdSource::instance().next(QStringLiteral("mem_"));
+    // One statement on the store's worker, so two overlapping first loads write one row. Only a
+    // workspace made on this device (no server id yet) is bootstrapped: the members of one that
+    // came from the server arrive with the pull, and making the viewer its owner here would push
+    // a false owner row.
+    static const QString sql = QStringLiteral(
+        "INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role, needs_push, joined_at) "
+        "SELECT ?, ?, ?, ?, 'owner', 1, ? "
+        "WHERE NOT EXISTS (SELECT 1 FROM workspace_members WHERE workspace_id = ?) "
+        "AND EXISTS (SELECT 1 FROM workspaces WHERE id = ? AND (server_id IS NULL OR server_id = ''))");
+    const QList<SqlValue> args{SqlValue(id),
+                               SqlValue(workspaceId),
+                               SqlValue(*userId),
+                               SqlValue(name),
+                               SqlValue(Clock::current().nowSecs()),
+                               SqlValue(workspaceId),
+                               SqlValue(workspaceId)};
+    co_await m_store->customStatement(sql, args);
+}
+
+QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {
+    if (!m_store)
+        co_return;
+    ++m_runningLoads;
+    setLoading(true);
+    const auto done = qScopeGuard([this] {
+        if (--m_runningLoads == 0)
+            setLoading(false);
+    });
+    try {
+        QList<WorkspaceMemberModel> list = co_await readMembers(workspaceId);
+        if (list.isEmpty()) {
+            co_await bootstrapOwner(workspaceId);
+            list = co_await readMembers(workspaceId);
+        }
+        MembersState next = state();
+        next.membersByWorkspace.insert(workspaceId, list);
+        set(next);
+    } catch (const std::exception& e) {
+        if (m_logger)
+            spawn(m_logger->logError(QStringLiteral("Members load failed: ") + QString::fromUtf8(e.what()),
+                                     std::nullopt, QStringLiteral("MembersNotifier")));
+    }
+}
+
+std::optional<WorkspaceMemberModel> MembersNotifier::_findMember(const QString& workspaceId,
+                                                                 const QString& memberId) const {
+    for (const WorkspaceMemberModel& m : state().membersByWorkspace.value(workspaceId)) {
+        if (m.id == memberId)
+            return m;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> MembersNotifier::currentUserId() const {
+    return m_auth ? m_auth->state().userId : std::nullopt;
+}
+
+bool MembersNotifier::isOwnerOf(const QString& workspaceId) const {
+    return MemberRules::isOwner(state().membersOf(workspaceId), currentUserId());
+}
+
+void MembersNotifier::requireOwner(const QString& workspaceId) const {
+    if (!isOwnerOf(workspaceId))
+        throw MemberPermissionError();
+}
+
+void MembersNotifier::record(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
+    if (m_logger)
+        spawn(m_logger->log(action, QStringLiteral("members"), metadata, std::nullopt,
+                            workspaceId.isEmpty() ? std::nullopt : std::optional<QString>(workspaceId)));
+}
+
+QCoro::Task<> MembersNotifier::inviteMember(QString email, QString workspaceServerId, QString workspaceId) {
+    requireOwner(workspaceId);
+    const ApiResponse response = co_await m_api->inviteMember(workspaceServerId, email);
+    if (response.statusCode != 200 && response.statusCode != 201)
+        throw MemberServerError(
+            (QStringLiteral("Failed to invite member: ") + response.text().left(300)).toStdString());
+    record(QStringLiteral("invite"), QString(), QJsonObject{{QStringLiteral("email"), email}});
+}
+
+QCoro::Task<> MembersNotifier::removeMember(QString memberId, QString workspaceId) {
+    const std::optional<WorkspaceMemberModel> member = _findMember(workspaceId, memberId);
+    if (!member)
+        co_return;
+    requireOwner(workspaceId);
+    if (member->serverId && !member->serverId->isEmpty() && m_sync)
+        co_await m_sync->deleteFromServer(QStringLiteral("WorkspaceMember"), *member->serverId);
+    co_await m_store->deleteWorkspaceMember(memberId);
+    co_await loadMembers(workspaceId);
+    if (m_sync)
+        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.removeMember"));
+    record(QStringLiteral("remove"), workspaceId, QJsonObject{{QStringLiteral("memberId"), memberId}});
+}
+
+QCoro::Task<> MembersNotifier::toggleBan(QString workspaceId, QString memberId, bool banned) {
+    if (!_findMember(workspaceId, memberId))
+        co_return;
+    requireOwner(workspaceId);
+    // The row as stored now: a pull may have changed other columns since the list was loaded.
+    const std::optional<WorkspaceMember> stored = co_await m_store->getWorkspaceMember(memberId);
+    if (!stored)
+        co_return;
+    WorkspaceMembersCompanion row = rewrite(*stored);
+    row.isBanned = banned;
+    co_await m_store->updateWorkspaceMember(row);
+    co_await loadMembers(workspaceId);
+    if (m_sync)
+        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.toggleBan"));
+    record(banned ? QStringLiteral("ban") : QStringLiteral("unban"), workspaceId,
+           QJsonObject{{QStringLiteral("memberId"), memberId}});
+}
+
+QCoro::Task<> MembersNotifier::updateRole(QString workspaceId, QString memberId, QString role) {
+    if (!_findMember(workspaceId, memberId))
+        co_return;
+    requireOwner(workspaceId);
+    const std::optional<WorkspaceMember> stored = co_await m_store->getWorkspaceMember(memberId);
+    if (!stored)
+        co_return;
+    WorkspaceMembersCompanion row = rewrite(*stored);
+    row.role = role;
+    co_await m_store->updateWorkspaceMember(row);
+    co_await loadMembers(workspaceId);
+    if (m_sync)
+        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.updateRole"));
+    record(QStringLiteral("update_role"), workspaceId,
+           QJsonObject{{QStringLiteral("memberId"), memberId}, {QStringLiteral("newRole"), role}});
+}
+
+const Provider<MembersNotifier>
+    workspaceMembersProvider(QStringLiteral("workspaceMembersProvider"), [](Registry& registry) {
+        return new MembersNotifier(
+            registry.read(databaseProvider), registry.read(appManagersProvider)->apiManager(),
+            registry.read(syncServiceProvider), registry.read(authProvider), &UserActivityLogger::instance());
+    });

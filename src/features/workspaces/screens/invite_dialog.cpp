@@ -1,0 +1,175 @@
+#include "features/workspaces/screens/invite_dialog.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
+#include "shared/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* parent)
+    : QDialog(parent)
+    , m_registry(registry)
+    , m_workspaceId(std::move(workspaceId))
+    , m_address(new QLineEdit(this))
+    , m_error(new QLabel(this))
+    , m_cancel(new QPushButton(t().cancel(), this))
+    , m_invite(new QPushButton(t().invite(), this))
+    , m_progress(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("InviteDialog"));
+    setWindowTitle(t().inviteMember());
+    setModal(true);
+    setMinimumWidth(380);
+    const ThemePalette palette = currentViewPalette(registry);
+    const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
+    const QColor error = palette.color(QStringLiteral("color-error"), QColor(0xD3, 0x2F, 0x2F));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(10);
+    auto* badge = new QLabel(QStringLiteral("👤+"), this);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(56, 56);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 28px; font-size: 20px;")
+                             .arg(cssColor(withOpacity(primary, 0.2))));
+    column->addWidget(badge, 0, Qt::AlignCenter);
+    auto* title = new QLabel(t().inviteMember(), this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    title->setFont(f);
+    column->addWidget(title, 0, Qt::AlignCenter);
+    auto* hint =
+        new QLabel(QStringLiteral("Enter the email address of the person you want to invite."), this);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    auto* label = new QLabel(t().email(), this);
+    column->addWidget(label);
+    m_address->setObjectName(QStringLiteral("inviteAddress"));
+    m_address->setMinimumHeight(36);
+    m_address->setProperty("errorBorder", cssColor(error));
+    column->addWidget(m_address);
+    m_error->setObjectName(QStringLiteral("inviteError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(error)));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(40, 6);
+    m_progress->hide();
+    buttons->addWidget(m_progress);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    buttons->addWidget(m_cancel);
+    m_invite->setObjectName(QStringLiteral("invite"));
+    m_invite->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                       "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
+            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
+    // Only the send button sends: Enter in the field does not submit.
+    m_invite->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_invite);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_invite, &QPushButton::clicked, this, &InviteDialog::invite);
+}
+
+QString InviteDialog::errorText() const {
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+void InviteDialog::setError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+    m_address->setStyleSheet(text.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")
+                                       .arg(m_address->property("errorBorder").toString()));
+}
+
+void InviteDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_address->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+    m_invite->setEnabled(!busy);
+    m_progress->setVisible(busy);
+}
+
+void InviteDialog::invite() {
+    if (m_busy)
+        return;
+    const QString address = m_address->text().trimmed();
+    if (const std::optional<QString> refused = MemberRules::inviteAddressError(address)) {
+        setError(*refused);
+        return;
+    }
+    setBusy(true);
+    setError(QString());
+    spawn(
+        [](QPointer<InviteDialog> self, WorkspaceNotifier* workspaces, SyncService* sync,
+           MembersNotifier* members, QString workspaceId,
+           QString address) -> QCoro::Task<> {
+            QString failure;
+            try {
+                std::optional<QString> serverId;
+                bool listed = false;
+                for (const WorkspaceModel& w : workspaces->state()) {
+                    if (w.id == workspaceId) {
+                        listed = true;
+                        serverId = w.serverId;
+                    }
+                }
+                if (!listed)
+                    throw std::runtime_error("Workspace not found");
+                if (!serverId || serverId->isEmpty()) {
+                    co_await sync->syncNow();
+                    // The cycle stores the server id before the list reloads, so the store has
+                    // the newest answer.
+                    const std::optional<WorkspaceModel> stored =
+                        co_await workspaces->fetchWorkspace(workspaceId);
+                    if (!stored)
+                        throw std::runtime_error("Workspace not found");
+                    serverId = stored->serverId;
+                }
+                if (!serverId || serverId->isEmpty())
+                    throw std::runtime_error("Workspace could not be synced. Please try again.");
+                co_await members->inviteMember(address, *serverId, workspaceId);
+            } catch (const std::exception& e) {
+                failure = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+            }
+            if (!self)
+                co_return;
+            self->setBusy(false);
+            if (!failure.isEmpty()) {
+                self->setError(failure);
+                co_return;
+            }
+            QWidget* host = self->parentWidget() ? self->parentWidget() : self.data();
+            const QColor success = currentViewPalette(self->m_registry)
+                                       .color(QStringLiteral("color-success"), QColor(0x4C, 0xAF, 0x50));
+            SnackBar::show(host, t().invitationSent(address), success);
+            self->accept();
+        }(QPointer<InviteDialog>(this), m_registry.read(workspaceListProvider),
+                            m_registry.read(syncServiceProvider), m_registry.read(workspaceMembersProvider),
+                            m_workspaceId, address),
+        QStringLiteral("InviteDialog.invite"));
+}

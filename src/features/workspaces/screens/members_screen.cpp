@@ -1,0 +1,298 @@
+#include "features/workspaces/screens/members_screen.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/screens/invite_dialog.h"
+#include "features/workspaces/widgets/member_tile.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
+#include "shared/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kError(0xD3, 0x2F, 0x2F);
+const QColor kNotice(0xEF, 0x6C, 0x00);
+const QColor kGreen(0x2E, 0x7D, 0x32);
+
+// Runs one confirmed member change and reports its outcome on the screen.
+using Operation = std::function<QCoro::Task<>()>;
+QCoro::Task<> runChange(QPointer<MembersScreen> self, QString memberId, QuestionDialog q, DialogChoice cancel,
+                        DialogChoice confirm, Operation operation, QString success, QString failurePrefix,
+                        std::function<void(MembersScreen*, const QString&, bool)> setBusy) {
+    const bool yes = co_await askYesNo(q.dialog, q.column, cancel, confirm);
+    if (!yes || !self)
+        co_return;
+    setBusy(self, memberId, true);
+    QString failure;
+    try {
+        co_await operation();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    setBusy(self, memberId, false);
+    if (failure.isEmpty())
+        SnackBar::show(self, success, kNotice, 3000);
+    else
+        SnackBar::show(self, failurePrefix.arg(failure), kError, 3000);
+}
+} // namespace
+
+MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_workspaceId(std::move(workspaceId))
+    , m_invite(new QToolButton(this))
+    , m_refresh(new QToolButton(this))
+    , m_body(new QStackedWidget(this))
+    , m_progress(new QWidget(m_body))
+    , m_empty(new QWidget(m_body))
+    , m_listPage(nullptr) {
+    setObjectName(QStringLiteral("MembersScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 0);
+    auto* bar = new QHBoxLayout;
+    auto* back = new RoundBackButton(this);
+    back->setObjectName(QStringLiteral("back"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    bar->addWidget(back);
+    auto* title = new QLabel(t().members(), this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    title->setFont(f);
+    bar->addWidget(title, 1);
+    m_invite->setObjectName(QStringLiteral("inviteMember"));
+    m_invite->setText(QStringLiteral("👤+"));
+    m_invite->setToolTip(QStringLiteral("Invite member"));
+    m_invite->setAccessibleName(QStringLiteral("Invite member"));
+    connect(m_invite, &QToolButton::clicked, this, &MembersScreen::showInviteDialog);
+    bar->addWidget(m_invite);
+    m_refresh->setObjectName(QStringLiteral("refresh"));
+    m_refresh->setText(QStringLiteral("⟳"));
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    connect(m_refresh, &QToolButton::clicked, this, &MembersScreen::load);
+    bar->addWidget(m_refresh);
+    column->addLayout(bar);
+    column->addWidget(m_body, 1);
+
+    auto* progressColumn = new QVBoxLayout(m_progress);
+    auto* progress = new QProgressBar(m_progress);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(120);
+    progressColumn->addWidget(progress, 0, Qt::AlignCenter);
+    m_body->addWidget(m_progress);
+
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch(1);
+    auto* people = new QLabel(QStringLiteral("👥"), m_empty);
+    QFont big = people->font();
+    big.setPointSizeF(big.pointSizeF() * 3);
+    people->setFont(big);
+    emptyColumn->addWidget(people, 0, Qt::AlignCenter);
+    auto* none = new QLabel(QStringLiteral("No members yet"), m_empty);
+    none->setObjectName(QStringLiteral("emptyTitle"));
+    emptyColumn->addWidget(none, 0, Qt::AlignCenter);
+    emptyColumn->addWidget(
+        new QLabel(QStringLiteral("Invite someone to collaborate in this workspace."), m_empty), 0,
+        Qt::AlignCenter);
+    emptyColumn->addStretch(2);
+    m_body->addWidget(m_empty);
+
+    connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this,
+            &MembersScreen::queueRebuild);
+    rebuild();
+}
+
+void MembersScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Members"));
+        load();
+    });
+}
+
+void MembersScreen::load() {
+    m_loading = true;
+    rebuild();
+    spawn(
+        [](QPointer<MembersScreen> self, MembersNotifier* members, QString id) -> QCoro::Task<> {
+            co_await members->loadMembers(id);
+            if (!self)
+                co_return;
+            self->m_loading = false;
+            self->rebuild();
+        }(QPointer<MembersScreen>(this), m_registry.read(workspaceMembersProvider), m_workspaceId),
+        QStringLiteral("MembersScreen.load"));
+}
+
+void MembersScreen::queueRebuild() {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    // A row's menu may be what changed the members: it must outlive its own action.
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void MembersScreen::rebuild() {
+    m_rebuildQueued = false;
+    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
+    const QList<WorkspaceMemberModel> members = holder->state().membersOf(m_workspaceId);
+    const std::optional<QString> me = holder->currentUserId();
+    const bool owner = MemberRules::isOwner(members, me);
+    m_invite->setVisible(owner);
+    if (m_loading) {
+        m_body->setCurrentWidget(m_progress);
+        return;
+    }
+    if (members.isEmpty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
+    const QColor text =
+        palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
+    const QDateTime now = Clock::current().now();
+
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("memberList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(8);
+    for (const WorkspaceMemberModel& m : members) {
+        const bool isMe = me && m.userId == *me;
+        MemberTile::Actions actions{[this, m] { changeRole(m); }, [this, m] { toggleBan(m); },
+                                    [this, m] { removeMember(m); }};
+        auto* tile = new MemberTile(m, isMe, owner && !isMe, now, primary, text, actions, list);
+        tile->setBusy(m_busy.contains(m.id));
+        column->addWidget(tile);
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    if (m_listPage) {
+        m_body->removeWidget(m_listPage);
+        m_listPage->deleteLater();
+    }
+    m_listPage = scroll;
+    m_body->addWidget(scroll);
+    m_body->setCurrentWidget(scroll);
+}
+
+QList<MemberTile*> MembersScreen::tiles() const {
+    if (!m_listPage || m_body->currentWidget() != m_listPage)
+        return {};
+    return m_listPage->findChildren<MemberTile*>();
+}
+
+bool MembersScreen::isShowingEmptyView() const {
+    return m_body->currentWidget() == m_empty;
+}
+
+void MembersScreen::setBusy(const QString& memberId, bool busy) {
+    if (busy)
+        m_busy.insert(memberId);
+    else
+        m_busy.remove(memberId);
+    for (MemberTile* tile : tiles()) {
+        if (tile->member().id == memberId)
+            tile->setBusy(busy);
+    }
+}
+
+void MembersScreen::showInviteDialog() {
+    if (m_dialog)
+        return;
+    m_dialog = new InviteDialog(m_registry, m_workspaceId, this);
+    connect(m_dialog, &QDialog::finished, this, [this] {
+        if (m_dialog)
+            m_dialog->deleteLater();
+        load();
+    });
+    m_dialog->open();
+}
+
+void MembersScreen::changeRole(const WorkspaceMemberModel& member) {
+    const QString next = member.isOwner() ? MemberRules::member : MemberRules::owner;
+    const QuestionDialog q =
+        makeQuestion(this, QStringLiteral("changeRoleDialog"), t().changeRole(),
+                     QStringLiteral("Change ") + member.userName + QStringLiteral("'s role from ") +
+                         member.role + QStringLiteral(" to ") + next + QStringLiteral("?"));
+    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
+    const QString ws = m_workspaceId;
+    const QString id = member.id;
+    spawn(runChange(
+              this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
+              DialogChoice{t().change(), QStringLiteral("confirm")},
+              [holder, ws, id, next] { return holder->updateRole(ws, id, next); }, t().roleUpdated(next),
+              t().failedToUpdateRole(QStringLiteral("%1")),
+              [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
+          QStringLiteral("MembersScreen.changeRole"));
+}
+
+void MembersScreen::toggleBan(const WorkspaceMemberModel& member) {
+    const bool banning = !member.isBanned;
+    const QuestionDialog q = makeQuestion(
+        this, QStringLiteral("banDialog"),
+        banning ? QStringLiteral("Ban Member") : QStringLiteral("Unban Member"),
+        banning ? QStringLiteral("Are you sure you want to ban ") + member.userName +
+                      QStringLiteral("? They will lose access to this workspace.")
+                : QStringLiteral("Are you sure you want to unban ") + member.userName + QStringLiteral("?"));
+    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
+    const QString ws = m_workspaceId;
+    const QString id = member.id;
+    spawn(
+        runChange(
+            this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
+            DialogChoice{banning ? QStringLiteral("Ban") : QStringLiteral("Unban"), QStringLiteral("confirm"),
+                         banning ? QStringLiteral("color: #D32F2F;") : QStringLiteral("color: #2E7D32;")},
+            [holder, ws, id, banning] { return holder->toggleBan(ws, id, banning); },
+            banning ? QStringLiteral("Member banned") : QStringLiteral("Member unbanned"),
+            t().failedToUpdateBan(QStringLiteral("%1")),
+            [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
+        QStringLiteral("MembersScreen.toggleBan"));
+}
+
+void MembersScreen::removeMember(const WorkspaceMemberModel& member) {
+    const QuestionDialog q =
+        makeQuestion(this, QStringLiteral("removeDialog"), t().removeMember(),
+                     QStringLiteral("Are you sure you want to remove ") + member.userName +
+                         QStringLiteral(" from this workspace? This action cannot be undone."));
+    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
+    const QString ws = m_workspaceId;
+    const QString id = member.id;
+    spawn(runChange(
+              this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
+              DialogChoice{t().remove(), QStringLiteral("confirm"), QStringLiteral("color: #D32F2F;")},
+              [holder, ws, id] { return holder->removeMember(id, ws); }, t().memberRemoved(),
+              t().failedToRemoveMember(QStringLiteral("%1")),
+              [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
+          QStringLiteral("MembersScreen.removeMember"));
+}

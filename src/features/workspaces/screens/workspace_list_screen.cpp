@@ -1,0 +1,210 @@
+#include "features/workspaces/screens/workspace_list_screen.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
+#include "features/workspaces/widgets/workspace_tile.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
+#include "i18n/ui/retranslate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QColor textColor(Registry& registry) {
+    return currentViewPalette(registry).color(QStringLiteral("color-text-primary"),
+                                              QWidget().palette().color(QPalette::WindowText));
+}
+} // namespace
+
+WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_search(new QLineEdit(this))
+    , m_add(nullptr)
+    , m_progress(new QProgressBar(this))
+    , m_scroll(new QScrollArea(this)) {
+    setObjectName(QStringLiteral("WorkspaceListScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("listTitle"));
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    title->setFont(big);
+    header->addWidget(title, 1);
+    auto* add = new QToolButton(this);
+    add->setObjectName(QStringLiteral("addWorkspace"));
+    add->setText(QStringLiteral("+"));
+    add->setFixedSize(40, 40);
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QToolButton::clicked, this, &WorkspaceListScreen::openEditor);
+    m_add = add;
+    header->addWidget(add);
+    column->addLayout(header);
+
+    m_search->setObjectName(QStringLiteral("searchWorkspaces"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_search->setFrame(false);
+    m_search->setMinimumHeight(36);
+    connect(m_search, &QLineEdit::textChanged, this, &WorkspaceListScreen::queueRebuild);
+    column->addWidget(m_search);
+
+    m_progress->setObjectName(QStringLiteral("loading"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(120);
+    column->addWidget(m_progress, 1, Qt::AlignCenter);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_scroll, 1);
+
+    bindRetranslate(this, [this, title, add] {
+        title->setText(t().workspaces());
+        m_search->setPlaceholderText(t().searchWorkspaces());
+        add->setToolTip(t().create());
+        queueRebuild();
+    });
+    connect(registry.read(workspaceListProvider), &HolderBase::changed, this,
+            &WorkspaceListScreen::queueRebuild);
+    connect(registry.read(selectedWorkspaceIdProvider), &HolderBase::changed, this,
+            &WorkspaceListScreen::queueRebuild);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
+            &WorkspaceListScreen::queueRebuild);
+    rebuild();
+}
+
+void WorkspaceListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Workspaces"));
+        spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
+              QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
+    });
+}
+
+void WorkspaceListScreen::queueRebuild() {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    // Rebuilt once the current event is done: a tap on a tile changes the selection, and the tile
+    // must outlive its own click.
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void WorkspaceListScreen::rebuild() {
+    m_rebuildQueued = false;
+    const QList<WorkspaceModel>& all = m_registry.read(workspaceListProvider)->state();
+    m_progress->setVisible(all.isEmpty());
+    m_scroll->setVisible(!all.isEmpty());
+    if (all.isEmpty()) {
+        if (QWidget* old = m_scroll->takeWidget())
+            old->deleteLater();
+        return;
+    }
+
+    const QString query = m_search->text().toLower();
+    QList<WorkspaceModel> pinned;
+    QList<WorkspaceModel> others;
+    for (const WorkspaceModel& w : all) {
+        if (!query.isEmpty() && !w.name.toLower().contains(query))
+            continue;
+        (w.isPinned ? pinned : others).append(w);
+    }
+
+    const std::optional<QString> selected = m_registry.read(selectedWorkspaceIdProvider)->state();
+    const QColor text = textColor(m_registry);
+    const QDateTime now = Clock::current().now();
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("workspaceList"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const auto section = [&](const QString& header, const QList<WorkspaceModel>& entries) {
+        if (entries.isEmpty())
+            return;
+        auto* label = new QLabel(header.toUpper(), list);
+        label->setObjectName(QStringLiteral("sectionHeader"));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, withOpacity(text, 0.6));
+        label->setPalette(p);
+        QFont f = label->font();
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        label->setFont(f);
+        column->addWidget(label);
+        for (const WorkspaceModel& w : entries) {
+            const QString id = w.id;
+            column->addWidget(new WorkspaceTile(
+                w, selected == id, now, text, [this, id] { open(id); }, list));
+        }
+        column->addSpacing(12);
+    };
+    section(t().pinned(), pinned);
+    section(t().workspaces(), others);
+    // Room for the last tile to scroll clear of the floating navigation.
+    column->addSpacing(96);
+    column->addStretch(1);
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(list);
+}
+
+void WorkspaceListScreen::open(const QString& id) {
+    m_registry.read(selectedWorkspaceIdProvider)->set(id);
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->push(RoutePaths::workspace(id));
+}
+
+void WorkspaceListScreen::openEditor() {
+    auto* editor = new WorkspaceAddEditPage(m_registry, std::nullopt);
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->pushPage(editor);
+    else
+        editor->deleteLater();
+}
+
+QList<WorkspaceTile*> WorkspaceListScreen::tiles() const {
+    QWidget* list = m_scroll->widget();
+    return list && m_scroll->isVisibleTo(this) ? list->findChildren<WorkspaceTile*>()
+                                               : QList<WorkspaceTile*>();
+}
+
+QStringList WorkspaceListScreen::sectionHeaders() const {
+    QStringList out;
+    QWidget* list = m_scroll->widget();
+    if (!list)
+        return out;
+    for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("sectionHeader")))
+        out << label->text();
+    return out;
+}
+
+bool WorkspaceListScreen::isShowingProgress() const {
+    return m_progress->isVisibleTo(this);
+}

@@ -1,0 +1,365 @@
+#include "features/workspaces/screens/workspace_screen.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/widgets/member_filter_row.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
+#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+struct TabInfo {
+    const char* emoji;
+    QString (Translations::*label)() const;
+};
+
+// The chips in the order of WorkspaceTab.
+const std::array<TabInfo, workspaceTabCount> kTabs = {{
+    {"📊", &Translations::dashboard},
+    {"💬", &Translations::chat},
+    {"📄", &Translations::pages},
+    {"⏱️", &Translations::timerTab},
+    {"🎯", &Translations::goalsMetricLabel},
+    {"📝", &Translations::notesMetricLabel},
+    {"⏰", &Translations::timingsMetricLabel},
+    {"📅", &Translations::timelinesTab},
+    {"📋", &Translations::summaryTab},
+    {"📆", &Translations::events},
+    {"🔔", &Translations::alarms},
+}};
+
+QString chipText(int index) {
+    return QString::fromUtf8(kTabs.at(index).emoji) + QLatin1Char(' ') + (t().*kTabs.at(index).label)();
+}
+
+const QColor kAccent(0x5B, 0x4E, 0xE8);
+
+// Stands in for a tab whose feature has no view yet.
+QWidget* tabPlaceholder(int index, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("tabPlaceholder"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* emoji = new QLabel(QString::fromUtf8(kTabs.at(index).emoji), page);
+    QFont f = emoji->font();
+    f.setPointSizeF(f.pointSizeF() * 3);
+    emoji->setFont(f);
+    emoji->setAlignment(Qt::AlignCenter);
+    column->addWidget(emoji);
+    auto* label = new QLabel((t().*kTabs.at(index).label)(), page);
+    label->setAlignment(Qt::AlignCenter);
+    QFont b = label->font();
+    b.setBold(true);
+    label->setFont(b);
+    column->addWidget(label);
+    column->addStretch(2);
+    return page;
+}
+
+int clampTab(int index) {
+    return qBound(0, index, workspaceTabCount - 1);
+}
+} // namespace
+
+WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_workspaceId(std::move(workspaceId))
+    , m_modes(new QStackedWidget(this))
+    , m_loading(new QWidget(m_modes))
+    , m_notFound(new QWidget(m_modes)) {
+    setObjectName(QStringLiteral("WorkspaceScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_modes);
+
+    auto* loadingColumn = new QVBoxLayout(m_loading);
+    auto* progress = new QProgressBar(m_loading);
+    progress->setObjectName(QStringLiteral("loading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(120);
+    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    m_modes->addWidget(m_loading);
+
+    auto* notFoundColumn = new QVBoxLayout(m_notFound);
+    notFoundColumn->addStretch(1);
+    auto* missing = new QLabel(t().workspaceNotFound(), m_notFound);
+    missing->setObjectName(QStringLiteral("notFoundText"));
+    missing->setAlignment(Qt::AlignCenter);
+    notFoundColumn->addWidget(missing);
+    auto* back = new QPushButton(QStringLiteral("← ") + t().workspaces(), m_notFound);
+    back->setObjectName(QStringLiteral("backToWorkspaces"));
+    connect(back, &QPushButton::clicked, this, &WorkspaceScreen::goBack);
+    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
+    notFoundColumn->addStretch(2);
+    m_modes->addWidget(m_notFound);
+
+    connect(registry.read(workspaceListProvider), &HolderBase::changed, this, &WorkspaceScreen::refresh);
+    connect(registry.read(selectedWorkspaceTabProvider), &HolderBase::changed, this,
+            &WorkspaceScreen::showTab);
+    refresh();
+}
+
+void WorkspaceScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    QTimer::singleShot(0, this, [this] {
+        // The screen shows its route's workspace, also when it was opened by path alone, so the
+        // tabs that follow the selection show the same one.
+        m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
+        refresh();
+    });
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_back)
+        m_back->setVisible(width() < narrowBelow);
+}
+
+void WorkspaceScreen::refresh() {
+    const QList<WorkspaceModel>& list = m_registry.read(workspaceListProvider)->state();
+    const WorkspaceModel* shown = nullptr;
+    for (const WorkspaceModel& w : list) {
+        if (w.id == m_workspaceId)
+            shown = &w;
+    }
+    if (!shown) {
+        // Until the first load has delivered, an unknown id may still arrive.
+        m_mode = list.isEmpty() ? Mode::Loading : Mode::NotFound;
+        m_modes->setCurrentWidget(list.isEmpty() ? m_loading : m_notFound);
+        return;
+    }
+    if (!m_page)
+        buildWorkspaceView();
+    m_mode = Mode::Workspace;
+    m_modes->setCurrentWidget(m_page);
+    m_icon->setText(workspaceIconText(shown->icon));
+    m_name->setText(shown->name);
+    if (m_firstFrameDone && !m_membersLoaded) {
+        m_membersLoaded = true;
+        // The title is set once: it does not follow a later rename.
+        m_registry.read(titleBarProvider)->set(shown->name);
+        spawn(m_registry.read(workspaceMembersProvider)->loadMembers(m_workspaceId),
+              QStringLiteral("WorkspaceScreen.loadMembers"));
+        // The tab views are built after the first frame, so the screen opens at once.
+        QTimer::singleShot(0, this, &WorkspaceScreen::buildTabs);
+    }
+}
+
+void WorkspaceScreen::buildWorkspaceView() {
+    m_page = new QWidget(m_modes);
+    m_page->setObjectName(QStringLiteral("workspacePage"));
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 0);
+    auto* back = new QToolButton(m_page);
+    back->setObjectName(QStringLiteral("backArrow"));
+    back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
+    back->setVisible(width() < narrowBelow);
+    connect(back, &QToolButton::clicked, this, &WorkspaceScreen::goBack);
+    m_back = back;
+    header->addWidget(back);
+    m_icon = new QLabel(m_page);
+    m_icon->setObjectName(QStringLiteral("headerIcon"));
+    m_icon->setTextFormat(Qt::PlainText);
+    QFont iconFont = m_icon->font();
+    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.8);
+    m_icon->setFont(iconFont);
+    header->addWidget(m_icon);
+    m_name = new PlainTextLabel(m_page);
+    m_name->setObjectName(QStringLiteral("headerName"));
+    QFont nameFont = m_name->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
+    m_name->setFont(nameFont);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(m_name, 1);
+    m_members = new QToolButton(m_page);
+    m_members->setObjectName(QStringLiteral("membersButton"));
+    m_members->setText(QStringLiteral("👥"));
+    m_members->setToolTip(t().members());
+    m_members->setAccessibleName(t().members());
+    connect(m_members, &QToolButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/members"));
+    });
+    header->addWidget(m_members);
+    m_menu = new QToolButton(m_page);
+    m_menu->setObjectName(QStringLiteral("workspaceMenu"));
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setFixedSize(36, 36);
+    auto* moreLayout = new QHBoxLayout(m_menu);
+    moreLayout->setContentsMargins(6, 6, 6, 6);
+    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
+                                   std::nullopt, QStringLiteral("workspace_more"), m_menu);
+    more->setAttribute(Qt::WA_TransparentForMouseEvents);
+    moreLayout->addWidget(more);
+    auto* menu = new QMenu(m_menu);
+    QAction* edit = menu->addAction(QStringLiteral("✏️  ") + t().editWorkspace());
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
+    QAction* remove = menu->addAction(QStringLiteral("🗑️  ") + t().deleteWorkspaceTitle());
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
+    m_menu->setMenu(menu);
+    header->addWidget(m_menu);
+    column->addLayout(header);
+
+    auto* strip = new QScrollArea(m_page);
+    strip->setObjectName(QStringLiteral("tabStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFixedHeight(52);
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(16, 4, 16, 4);
+    row->setSpacing(8);
+    for (int i = 0; i < workspaceTabCount; ++i) {
+        auto* chip = new QPushButton(chipText(i), chips);
+        chip->setObjectName(QStringLiteral("tabChip"));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this,
+                [this, i] { m_registry.read(selectedWorkspaceTabProvider)->set(i); });
+        row->addWidget(chip);
+        m_chipList << chip;
+    }
+    row->addStretch(1);
+    strip->setWidget(chips);
+    column->addWidget(strip);
+
+    m_filter = new MemberFilterRow(m_registry, m_workspaceId, m_page);
+    column->addWidget(m_filter);
+
+    m_content = new QStackedWidget(m_page);
+    m_content->setObjectName(QStringLiteral("tabContent"));
+    column->addWidget(m_content, 1);
+    m_modes->addWidget(m_page);
+    showTab();
+}
+
+void WorkspaceScreen::buildTabs() {
+    if (m_tabs[0])
+        return;
+    for (int i = 0; i < workspaceTabCount; ++i) {
+        QWidget* view = buildWorkspaceTabView(WorkspaceTab(i), m_registry, m_workspaceId, m_content);
+        if (!view)
+            view = tabPlaceholder(i, m_content);
+        m_tabs[i] = view;
+        m_content->addWidget(view);
+    }
+    showTab();
+}
+
+void WorkspaceScreen::showTab() {
+    const int index = clampTab(m_registry.read(selectedWorkspaceTabProvider)->state());
+    const QColor text =
+        currentViewPalette(m_registry)
+            .color(QStringLiteral("color-text-primary"), palette().color(QPalette::WindowText));
+    for (int i = 0; i < m_chipList.size(); ++i) {
+        QPushButton* chip = m_chipList.at(i);
+        chip->setChecked(i == index);
+        chip->setStyleSheet(
+            i == index
+                ? QStringLiteral(
+                      "QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
+                      "padding: 6px 14px; font-weight: 600; }")
+                      .arg(cssColor(kAccent))
+                : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; padding: 6px 14px; }")
+                      .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
+    }
+    if (m_content && m_tabs[index])
+        m_content->setCurrentWidget(m_tabs[index]);
+}
+
+QWidget* WorkspaceScreen::tabView(WorkspaceTab tab) const {
+    return m_tabs[int(tab)];
+}
+
+QWidget* WorkspaceScreen::currentTabView() const {
+    return m_content ? m_content->currentWidget() : nullptr;
+}
+
+QString WorkspaceScreen::headerName() const {
+    return m_name ? m_name->text() : QString();
+}
+
+void WorkspaceScreen::editWorkspace() {
+    m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/edit"));
+}
+
+void WorkspaceScreen::deleteWorkspace() {
+    if (m_mode != Mode::Workspace)
+        return;
+    const QString name = headerName();
+    spawn(
+        [](QPointer<WorkspaceScreen> self, Registry* registry, QString id, QString name) -> QCoro::Task<> {
+            const QuestionDialog q =
+                makeQuestion(self, QStringLiteral("deleteWorkspaceDialog"), t().deleteWorkspaceTitle(),
+                             t().deleteWorkspaceConfirm(name));
+            const DialogChoice cancel{t().cancel(), QStringLiteral("cancel")};
+            const DialogChoice confirm{t().delete_(), QStringLiteral("confirm"),
+                                       QStringLiteral("color: #D32F2F;")};
+            const bool yes = co_await askYesNo(q.dialog, q.column, cancel, confirm);
+            if (!yes || !self)
+                co_return;
+            try {
+                co_await registry->read(workspaceListProvider)->deleteWorkspace(id);
+            } catch (const std::exception& e) {
+                if (self)
+                    SnackBar::show(self, t().error() + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+                                   QColor(0xD3, 0x2F, 0x2F));
+                co_return;
+            }
+            if (self)
+                self->leave();
+        }(QPointer<WorkspaceScreen>(this), &m_registry, m_workspaceId, name),
+        QStringLiteral("WorkspaceScreen.deleteWorkspace"));
+}
+
+void WorkspaceScreen::goBack() {
+    leave();
+}
+
+void WorkspaceScreen::leave() {
+    m_registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
+    RootNavigator* navigator = RootNavigator::of(this);
+    if (!navigator)
+        return;
+    if (navigator->canPop())
+        navigator->pop();
+    else
+        navigator->go(RoutePaths::workspaces);
+}

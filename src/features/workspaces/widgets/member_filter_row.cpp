@@ -1,0 +1,132 @@
+#include "features/workspaces/widgets/member_filter_row.h"
+
+#include "core/providers/selected_user_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/navigation_rules.h"
+#include "core/utils/color_utils.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
+#include "i18n/ui/retranslate.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_workspaceId(workspaceId)
+    , m_progress(nullptr)
+    , m_strip(nullptr)
+    , m_chips(nullptr) {
+    setObjectName(QStringLiteral("MemberFilterRow"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    auto* progress = new QProgressBar(this);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumSize(80, 6);
+    m_progress = progress;
+    column->addWidget(progress, 0, Qt::AlignCenter);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(44);
+    auto* strip = new QWidget;
+    m_chips = new QHBoxLayout(strip);
+    m_chips->setContentsMargins(12, 0, 12, 0);
+    m_chips->setSpacing(6);
+    scroll->setWidget(strip);
+    m_strip = scroll;
+    column->addWidget(scroll);
+
+    connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this, &MemberFilterRow::rebuild);
+    connect(registry.read(selectedUserIdProvider), &HolderBase::changed, this, &MemberFilterRow::rebuild);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &MemberFilterRow::rebuild);
+    bindRetranslate(this, [this] { rebuild(); });
+}
+
+void MemberFilterRow::rebuild() {
+    const MembersState& state = m_registry.read(workspaceMembersProvider)->state();
+    const QList<WorkspaceMemberModel> members = state.membersOf(m_workspaceId);
+    SelectedUserIdHolder* filter = m_registry.read(selectedUserIdProvider);
+
+    // The filter of another workspace must not silently narrow every list of this one.
+    if (!state.isLoading && state.membersByWorkspace.contains(m_workspaceId)) {
+        const std::optional<QString> kept = MemberRules::filterForMembers(filter->state(), members);
+        if (kept != filter->state()) {
+            filter->set(kept);
+            return; // the change rebuilds the row
+        }
+    }
+
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_progress->setVisible(state.isLoading && members.isEmpty());
+    m_strip->setVisible(!members.isEmpty());
+    setVisible(!members.isEmpty() || state.isLoading);
+    if (members.isEmpty())
+        return;
+
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
+    const QColor text =
+        palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
+    const std::optional<QString> current = filter->state();
+    const auto addChip = [&](const QString& label, bool selected, std::optional<QString> onTap) {
+        auto* chip = new QPushButton(label, m_chips->parentWidget());
+        chip->setObjectName(QStringLiteral("filterChip"));
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(
+            selected
+                ? QStringLiteral(
+                      "QPushButton { background: %1; color: white; font-weight: bold; border: none; "
+                      "border-radius: 14px; padding: 4px 12px; }")
+                      .arg(cssColor(primary))
+                : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                 "border-radius: 14px; padding: 4px 12px; }")
+                      .arg(cssColor(withOpacity(text, 0.7)), cssColor(withOpacity(text, 0.25))));
+        connect(chip, &QPushButton::clicked, this, [this, onTap] {
+            // A chip rebuilt by the change must outlive its own click.
+            QMetaObject::invokeMethod(
+                this, [this, onTap] { m_registry.read(selectedUserIdProvider)->set(onTap); },
+                Qt::QueuedConnection);
+        });
+        m_chips->addWidget(chip);
+    };
+    addChip(t().filterAll(), !current.has_value(), std::nullopt);
+    for (const WorkspaceMemberModel& m : members) {
+        const bool selected = current == m.userId;
+        // The avatar letter leads the name; the name is shown as plain text by the button.
+        QString label =
+            NavigationRules::avatarLetter(m.userName, QLatin1Char('?')) + QStringLiteral("  ") + m.userName;
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        addChip(label, selected, selected ? std::nullopt : std::optional<QString>(m.userId));
+    }
+    m_chips->addStretch(1);
+}
+
+QList<QPushButton*> MemberFilterRow::chips() const {
+    QList<QPushButton*> out;
+    for (int i = 0; i < m_chips->count(); ++i) {
+        if (auto* b = qobject_cast<QPushButton*>(m_chips->itemAt(i)->widget()))
+            out << b;
+    }
+    return out;
+}
+
+bool MemberFilterRow::isShowingProgress() const {
+    return m_progress->isVisibleTo(this);
+}

@@ -1,0 +1,116 @@
+#include "features/workspaces/widgets/member_tile.h"
+
+#include "core/router/navigation_rules.h"
+#include "core/utils/color_utils.h"
+#include "shared/widgets/plain_text_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("badge"));
+    label->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 1px 6px; "
+                                        "font-size: 11px; font-weight: 600;")
+                             .arg(cssColor(color)));
+    return label;
+}
+} // namespace
+
+MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canManage, const QDateTime& now,
+                       const QColor& primary, const QColor& text, Actions actions, QWidget* parent)
+    : QFrame(parent)
+    , m_member(member) {
+    setObjectName(QStringLiteral("memberTile"));
+    const QColor red(0xD3, 0x2F, 0x2F);
+    const QColor green(0x2E, 0x7D, 0x32);
+    QString frame = QStringLiteral("#memberTile { border-radius: 12px; ");
+    if (member.isBanned)
+        frame += QStringLiteral("background: %1; border: 1px solid %2; }")
+                     .arg(cssColor(withOpacity(red, 0.08)), cssColor(red));
+    else if (isMe)
+        frame += QStringLiteral("background: %1; border: 1px solid %2; }")
+                     .arg(cssColor(withOpacity(primary, 0.12)), cssColor(withOpacity(primary, 0.5)));
+    else
+        frame += QStringLiteral("border: 1px solid %1; }").arg(cssColor(withOpacity(text, 0.12)));
+    setStyleSheet(frame);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* avatar = new QLabel(NavigationRules::avatarLetter(member.userName, QLatin1Char('?')), this);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setTextFormat(Qt::PlainText);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(40, 40);
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: bold;")
+            .arg(cssColor(member.isBanned ? QColor(Qt::gray) : primary)));
+    row->addWidget(avatar);
+
+    auto* column = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    auto* name = new PlainTextLabel(member.userName, this);
+    name->setObjectName(QStringLiteral("memberName"));
+    QFont f = name->font();
+    f.setBold(isMe);
+    name->setFont(f);
+    const QColor nameColor = member.isBanned ? QColor(Qt::gray) : text;
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(nameColor)));
+    titleRow->addWidget(name);
+    if (isMe) {
+        titleRow->addWidget(badge(QStringLiteral("You"), green, this));
+        m_badges << QStringLiteral("You");
+    }
+    if (member.isBanned) {
+        titleRow->addWidget(badge(QStringLiteral("Banned"), red, this));
+        m_badges << QStringLiteral("Banned");
+    }
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    auto* subtitle = new QLabel((member.isOwner() ? QStringLiteral("Owner") : QStringLiteral("Member")) +
+                                    QStringLiteral(" • ") + MemberRules::joinedText(member.joinedAt, now),
+                                this);
+    subtitle->setObjectName(QStringLiteral("memberSubtitle"));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(nameColor, 0.65))));
+    column->addWidget(subtitle);
+    row->addLayout(column, 1);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(36, 6);
+    m_progress->hide();
+    row->addWidget(m_progress);
+    if (canManage) {
+        m_menu = new QToolButton(this);
+        m_menu->setObjectName(QStringLiteral("memberMenu"));
+        m_menu->setText(QStringLiteral("⋮"));
+        m_menu->setPopupMode(QToolButton::InstantPopup);
+        m_menu->setAccessibleName(member.userName);
+        auto* menu = new QMenu(m_menu);
+        QAction* role =
+            menu->addAction(member.isOwner() ? QStringLiteral("Make Member") : QStringLiteral("Make Owner"));
+        role->setObjectName(QStringLiteral("changeRole"));
+        connect(role, &QAction::triggered, this, [a = actions.changeRole] { a(); });
+        QAction* ban = menu->addAction(member.isBanned ? QStringLiteral("Unban") : QStringLiteral("Ban"));
+        ban->setObjectName(QStringLiteral("toggleBan"));
+        connect(ban, &QAction::triggered, this, [a = actions.toggleBan] { a(); });
+        QAction* remove = menu->addAction(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("remove"));
+        connect(remove, &QAction::triggered, this, [a = actions.remove] { a(); });
+        m_menu->setMenu(menu);
+        row->addWidget(m_menu);
+    }
+}
+
+void MemberTile::setBusy(bool busy) {
+    m_busy = busy;
+    m_progress->setVisible(busy);
+    if (m_menu)
+        m_menu->setVisible(!busy);
+}

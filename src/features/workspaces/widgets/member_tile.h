@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/workspaces/models/workspace_member_model.h"
+
+#include <QFrame>
+#include <functional>
+
+class QProgressBar;
+class QToolButton;
+
+// One row of the members list: avatar, name with its badges, role and joined date, and for an
+// owner looking at someone else the menu of role, ban and removal.
+class MemberTile final : public QFrame {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> changeRole;
+        std::function<void()> toggleBan;
+        std::function<void()> remove;
+    };
+
+    MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canManage, const QDateTime& now,
+               const QColor& primary, const QColor& text, Actions actions, QWidget* parent = nullptr);
+
+    const WorkspaceMemberModel& member() const { return m_member; }
+    // Nullptr when the row cannot be managed.
+    QToolButton* menuButton() const { return m_menu; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QStringList badges() const { return m_badges; }
+
+private:
+    WorkspaceMemberModel m_member;
+    QToolButton* m_menu = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QStringList m_badges;
+    bool m_busy = false;
+};

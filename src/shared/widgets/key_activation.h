@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// The keyboard side of a control drawn by hand (a row, card, tile or chip): it takes the focus
+// by Tab and by click, Enter, Return or Space runs its tap, and the menu key or Shift+F10 runs
+// its long press when it has one. Owned by the control. Every hand-drawn control that reacts to
+// the mouse goes through here, so the keyboard reaches whatever the mouse reaches.
+class KeyActivation final : public QObject {
+    Q_OBJECT
+
+public:
+    static KeyActivation* install(QWidget* control, std::function<void()> onActivate,
+                                  std::function<void()> onLongPress = {});
+
+    void setOnActivate(std::function<void()> onActivate) { m_onActivate = std::move(onActivate); }
+    void setOnLongPress(std::function<void()> onLongPress) { m_onLongPress = std::move(onLongPress); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KeyActivation(QWidget* control, std::function<void()> onActivate, std::function<void()> onLongPress);
+
+    std::function<void()> m_onActivate;
+    std::function<void()> m_onLongPress;
+};

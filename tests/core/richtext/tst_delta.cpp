@@ -1,0 +1,116 @@
+#include "core/richtext/delta.h"
+#include "support/test_main.h"
+
+namespace {
+// JSON written with single quotes, which keeps the tables readable.
+QString J(const char* json) {
+    return QString::fromUtf8(json).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+} // namespace
+
+class DeltaTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storedFormRoundTripsByteForByte_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("empty list") << QStringLiteral("[]");
+        QTest::newRow("one empty line") << J("[{'insert':'\\n'}]");
+        QTest::newRow("inline and block attributes")
+            << J("[{'insert':'Hi ','attributes':{'bold':true,'color':'#ff0000'}},"
+                 "{'insert':'there'},{'insert':'\\n','attributes':{'align':'center','header':1}}]");
+        QTest::newRow("sizes stay real numbers") << J("[{'insert':'a','attributes':{'size':16.0}},{'insert':'"
+                                                      "b','attributes':{'size':17.5}},{'insert':'\\n'}]");
+        QTest::newRow("embeds and unknown attributes") << J(
+            "[{'insert':{'image':'data:image/png;base64,AAAA'},'attributes':{'width':'120'}},"
+            "{'insert':'x','attributes':{'mention':{'id':7,'name':'Ann'},'script':'super'}},"
+            "{'insert':{'formula':'e=mc^2'}},{'insert':'\\n','attributes':{'indent':2,'list':'bullet'}}]");
+        QTest::newRow("escapes and non-ascii")
+            << QStringLiteral("[{\"insert\":\"quote \\\" back \\\\ tab \\t ctl \\u0001 عربي 中文 ✓\\n\"}]");
+        QTest::newRow("nested arrays and nulls")
+            << J("[{'insert':'z','attributes':{'custom':[1,2.5,null,false,'s']}},{'insert':'\\n'}]");
+    }
+    void storedFormRoundTripsByteForByte() {
+        QFETCH(QString, json);
+        QString error;
+        const std::optional<Delta> delta = Delta::fromJson(json, &error);
+        QVERIFY2(delta, qPrintable(error));
+        QCOMPARE(delta->toJson(), json);
+        QCOMPARE(Delta::fromJson(delta->toJson())->toJson(), json);
+    }
+
+    void wholeSizesAreWrittenAsRealNumbersAndOtherNumbersAsIntegers() {
+        const Delta delta = *Delta::fromJson(
+            J("[{'insert':'a','attributes':{'size':16}},{'insert':'\\n','attributes':{'header':2.0}}]"));
+        QCOMPARE(delta.toJson(),
+                 J("[{'insert':'a','attributes':{'size':16.0}},{'insert':'\\n','attributes':{'header':2}}]"));
+    }
+
+    void refusesWhatIsNotADocument_data() {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("not json") << QStringLiteral("<p>hello</p>");
+        QTest::newRow("object") << J("{'ops':[{'insert':'a\\n'}]}");
+        QTest::newRow("element not an object") << J("['a']");
+        QTest::newRow("retain") << J("[{'retain':3}]");
+        QTest::newRow("delete") << J("[{'insert':'a'},{'delete':1}]");
+        QTest::newRow("number insert") << J("[{'insert':5}]");
+        QTest::newRow("empty embed") << J("[{'insert':{}}]");
+        QTest::newRow("attributes not an object") << J("[{'insert':'a','attributes':'bold'}]");
+        QTest::newRow("empty text") << QString();
+    }
+    void refusesWhatIsNotADocument() {
+        QFETCH(QString, json);
+        QString error;
+        QVERIFY(!Delta::fromJson(json, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void normalizeMergesEqualRunsAndEndsWithANewline_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty stays empty") << QStringLiteral("[]") << QStringLiteral("[]");
+        QTest::newRow("newline added") << J("[{'insert':'a'}]") << J("[{'insert':'a\\n'}]");
+        QTest::newRow("equal runs merge")
+            << J("[{'insert':'a','attributes':{'bold':true}},{'insert':'b','attributes':{'bold':true}},{'"
+                 "insert':'','attributes':{'italic':true}},{'insert':'c\\n'}]")
+            << J("[{'insert':'ab','attributes':{'bold':true}},{'insert':'c\\n'}]");
+        QTest::newRow("formatted last run gets its own newline")
+            << J("[{'insert':'a','attributes':{'bold':true}}]")
+            << J("[{'insert':'a','attributes':{'bold':true}},{'insert':'\\n'}]");
+        QTest::newRow("embed last") << J("[{'insert':{'image':'x'}}]")
+                                    << J("[{'insert':{'image':'x'}},{'insert':'\\n'}]");
+        QTest::newRow("embeds never merge")
+            << J("[{'insert':{'image':'x'}},{'insert':{'image':'x'}},{'insert':'\\n'}]")
+            << J("[{'insert':{'image':'x'}},{'insert':{'image':'x'}},{'insert':'\\n'}]");
+    }
+    void normalizeMergesEqualRunsAndEndsWithANewline() {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        QCOMPARE(Delta::fromJson(json)->normalized().toJson(), expected);
+    }
+
+    void plainTextAndWordCount_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("words");
+        QTest::newRow("empty") << J("[{'insert':'\\n'}]") << QStringLiteral("\n") << 0;
+        QTest::newRow("blank") << J("[{'insert':'  \\n \\t\\n'}]") << QStringLiteral("  \n \t\n") << 0;
+        QTest::newRow("several spaces and a break")
+            << J("[{'insert':'  one   two','attributes':{'bold':true}},{'insert':'\\nthree  \\n'}]")
+            << QStringLiteral("  one   two\nthree  \n") << 3;
+        QTest::newRow("embed adds nothing")
+            << J("[{'insert':'a '},{'insert':{'image':'x'}},{'insert':' b\\n'}]") << QStringLiteral("a  b\n")
+            << 2;
+    }
+    void plainTextAndWordCount() {
+        QFETCH(QString, json);
+        QFETCH(QString, plain);
+        QFETCH(int, words);
+        const Delta delta = *Delta::fromJson(json);
+        QCOMPARE(delta.plainText(), plain);
+        QCOMPARE(delta.wordCount(), words);
+    }
+};
+
+TOLVANE_TEST_MAIN(DeltaTest)
+#include "tst_delta.moc"

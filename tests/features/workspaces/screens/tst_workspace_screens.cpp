@@ -1,0 +1,513 @@
+#include "../../settings/screens/screenshot.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/providers/selected_user_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "features/auth/providers/auth_state.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/invite_dialog.h"
+#include "features/workspaces/screens/members_screen.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
+#include "features/workspaces/screens/workspace_list_screen.h"
+#include "features/workspaces/screens/workspace_screen.h"
+#include "features/workspaces/widgets/member_filter_row.h"
+#include "features/workspaces/widgets/member_tile.h"
+#include "features/workspaces/widgets/workspace_tile.h"
+#include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
+#include "support/api_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_sync_service.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kMe = QStringLiteral("user-me");
+
+struct Fixture {
+    Fixture() {
+        TestSupport::run(store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        AuthState me;
+        me.status = AuthStatus::authenticated;
+        me.userId = kMe;
+        me.username = QStringLiteral("Me");
+        auth.set(me);
+        registry.override<SyncService>(syncServiceProvider, sync);
+        registry.override(workspaceMembersProvider,
+                          new MembersNotifier(&store.db(), api.api.get(), sync, &auth));
+        window.resize(1000, 760);
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        window.setAutoFillBackground(true);
+        new QVBoxLayout(&window);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    void addWorkspace(const QString& id, const QString& name, bool pinned, qint64 createdAt,
+                      const QString& serverId = QString(),
+                      std::optional<QString> description = std::nullopt) {
+        TestSupport::run(store->customStatement(
+            QStringLiteral(
+                "INSERT INTO workspaces (id, server_id, name, icon, color, description, is_pinned, "
+                "created_at) VALUES (?, ?, ?, '🚀', '#E53935', ?, ?, ?)"),
+            {SqlValue(id), serverId.isEmpty() ? SqlValue() : SqlValue(serverId), SqlValue(name),
+             description ? SqlValue(*description) : SqlValue(), SqlValue(qint64(pinned)),
+             SqlValue(createdAt)}));
+    }
+    void addMember(const QString& ws, const QString& id, const QString& userId, const QString& name,
+                   const QString& role, bool banned = false) {
+        TestSupport::run(store->customStatement(
+            QStringLiteral(
+                "INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role, is_banned, "
+                "joined_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {SqlValue(id), SqlValue(ws), SqlValue(userId), SqlValue(name), SqlValue(role),
+             SqlValue(qint64(banned)), SqlValue(clock.nowSecs() - 3 * 86400)}));
+    }
+    void reload() { TestSupport::run(workspaces()->loadWorkspaces()); }
+    // Made on first use, after the test has stored its workspaces: its first load would otherwise
+    // find an empty store and make the default workspace.
+    WorkspaceNotifier* workspaces() {
+        if (!registry.contains(workspaceListProvider))
+            registry.override(workspaceListProvider, new WorkspaceNotifier(&store.db(), sync));
+        return registry.read(workspaceListProvider);
+    }
+    MembersNotifier* members() { return registry.read(workspaceMembersProvider); }
+    template <typename W> W* show(W* view) {
+        window.layout()->addWidget(view);
+        window.show();
+        return view;
+    }
+    QString snack() const {
+        SnackBar* bar = SnackBar::current(const_cast<QWidget*>(&window));
+        return bar ? bar->text() : QString();
+    }
+    bool asking(const QString& dialogName) const {
+        for (QDialog* dialog : window.findChildren<QDialog*>(dialogName)) {
+            if (dialog->isVisible())
+                return true;
+        }
+        return false;
+    }
+    // Answers the open question dialog with the button of that object name.
+    bool answer(const QString& dialogName, const QString& button) {
+        for (QDialog* dialog : window.findChildren<QDialog*>(dialogName)) {
+            if (!dialog->isVisible())
+                continue;
+            if (auto* b = dialog->findChild<QAbstractButton*>(button)) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
+    TestStore store;
+    ApiFixture api;
+    FakeSyncService* sync = new FakeSyncService;
+    StateHolder<AuthState> auth;
+    Registry registry;
+    QWidget window;
+};
+
+QStringList tileIds(WorkspaceListScreen* screen) {
+    QStringList out;
+    for (WorkspaceTile* tile : screen->tiles())
+        out << tile->workspaceId();
+    return out;
+}
+
+QStringList chipTexts(const QList<QPushButton*>& chips) {
+    QStringList out;
+    for (QPushButton* chip : chips)
+        out << chip->text();
+    return out;
+}
+} // namespace
+
+class WorkspaceScreensTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listShowsProgressUntilTheFirstLoad() {
+        Fixture f;
+        f.registry.override(workspaceListProvider, new WorkspaceNotifier);
+        auto* screen = f.show(new WorkspaceListScreen(f.registry));
+        screen->searchBox()->setText(QStringLiteral("per"));
+        QTRY_VERIFY(screen->isShowingProgress());
+        QVERIFY(screen->tiles().isEmpty());
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
+    }
+
+    void listSectionsSearchAndTiles() {
+        Fixture f;
+        const qint64 now = f.clock.nowSecs();
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Personal"), true, now - 36 * 3600, QString(),
+                       QStringLiteral("Mine"));
+        f.addWorkspace(QStringLiteral("ws_b"), QStringLiteral("Work"), false, now - 10);
+        f.addWorkspace(QStringLiteral("ws_c"), QStringLiteral("Garden"), false, now - 5, QString(),
+                       QString());
+        f.reload();
+        auto* screen = f.show(new WorkspaceListScreen(f.registry));
+        QTRY_COMPARE(tileIds(screen), (QStringList{"ws_a", "ws_b", "ws_c"}));
+        QCOMPARE(screen->sectionHeaders(), (QStringList{"PINNED", "WORKSPACES"}));
+        const QList<WorkspaceTile*> tiles = screen->tiles();
+        QCOMPARE(tiles.at(0)->ageText(), QStringLiteral("1d"));
+        QCOMPARE(tiles.at(1)->ageText(), QStringLiteral("0d"));
+        QCOMPARE(tiles.at(1)->descriptionText(), QStringLiteral("Click to open"));
+        QCOMPARE(tiles.at(2)->descriptionText(), QString());
+        saveScreenshot(&f.window, QStringLiteral("workspace_list"));
+
+        // Names only, in any case; a section without entries has no header.
+        screen->searchBox()->setText(QStringLiteral("PER"));
+        QTRY_COMPARE(tileIds(screen), QStringList{"ws_a"});
+        QCOMPARE(screen->sectionHeaders(), QStringList{"PINNED"});
+        screen->searchBox()->setText(QStringLiteral("mine"));
+        QTRY_VERIFY(tileIds(screen).isEmpty());
+        QVERIFY(!screen->isShowingProgress());
+        screen->searchBox()->setText(QStringLiteral("r"));
+        QTRY_COMPARE(screen->sectionHeaders(), (QStringList{"PINNED", "WORKSPACES"}));
+    }
+
+    void aTappedTileIsSelectedAndStaysHighlighted() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("A"), false, 1);
+        f.addWorkspace(QStringLiteral("ws_b"), QStringLiteral("B"), false, 2);
+        f.reload();
+        auto* screen = f.show(new WorkspaceListScreen(f.registry));
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        QTest::mouseClick(screen->tiles().at(1), Qt::LeftButton);
+        QCOMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(),
+                 std::optional<QString>(QStringLiteral("ws_b")));
+        QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->isSelected());
+        QVERIFY(!screen->tiles().at(0)->isSelected());
+        // The keyboard opens a tile as well.
+        screen->tiles().at(0)->setFocus();
+        QTest::keyClick(screen->tiles().at(0), Qt::Key_Return);
+        QCOMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(),
+                 std::optional<QString>(QStringLiteral("ws_a")));
+    }
+
+    void theWorkspaceScreenHostsElevenTabs() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::Workspace);
+        QCOMPARE(chipTexts(screen->tabChips()),
+                 (QStringList{"📊 Dashboard", "💬 Chat", "📄 Pages", "⏱️ Timer", "🎯 Goals", "📝 Notes",
+                              "⏰ Timings", "📅 Timelines", "📋 Summary", "📆 Events", "🔔 Alarms"}));
+        QTRY_VERIFY(screen->tabView(WorkspaceTab::Alarms) != nullptr);
+        // Every tab gets the view its feature registered, or a placeholder: never nothing.
+        for (int i = 0; i < workspaceTabCount; ++i) {
+            QWidget* view = screen->tabView(WorkspaceTab(i));
+            QVERIFY(view);
+            QWidget* registered =
+                buildWorkspaceTabView(WorkspaceTab(i), f.registry, QStringLiteral("ws_a"), nullptr);
+            if (!registered)
+                QCOMPARE(view->objectName(), QStringLiteral("tabPlaceholder"));
+            delete registered;
+        }
+        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Dashboard));
+        screen->tabChips().at(3)->click();
+        QCOMPARE(f.registry.read(selectedWorkspaceTabProvider)->state(), 3);
+        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Timer));
+        QVERIFY(screen->tabChips().at(3)->isChecked());
+        QVERIFY(!screen->tabChips().at(0)->isChecked());
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Alpha"));
+        saveScreenshot(&f.window, QStringLiteral("workspace_screen"));
+    }
+
+    void theScreenShowsTheWorkspaceOfItsRoute() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.addWorkspace(QStringLiteral("ws_b"), QStringLiteral("Beta"), false, 2);
+        f.registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("ws_a"));
+        f.registry.read(selectedWorkspaceTabProvider)->set(3);
+        // Before the first load the screen waits, whatever the id.
+        f.workspaces();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_b")));
+        QCOMPARE(screen->mode(), WorkspaceScreen::Mode::Loading);
+        QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::Workspace);
+        QCOMPARE(screen->headerName(), QStringLiteral("Beta"));
+        // The tabs that follow the selection show the same workspace; the open tab is kept.
+        QTRY_COMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(),
+                     std::optional<QString>(QStringLiteral("ws_b")));
+        QTRY_COMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Timer));
+    }
+
+    void anUnknownIdShowsNotFoundAndOffersNoDelete() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_gone")));
+        QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::NotFound);
+        QVERIFY(screen->tabChips().isEmpty());
+        screen->deleteWorkspace();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.answer(QStringLiteral("deleteWorkspaceDialog"), QStringLiteral("confirm")));
+        QCOMPARE(f.workspaces()->state().size(), 1);
+        QVERIFY(f.window.findChild<QPushButton*>(QStringLiteral("backToWorkspaces")));
+    }
+
+    void deleteAsksFirst() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.addWorkspace(QStringLiteral("ws_b"), QStringLiteral("Beta"), false, 2);
+        f.reload();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_b")));
+        QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::Workspace);
+        screen->deleteWorkspace();
+        QTRY_VERIFY(f.asking(QStringLiteral("deleteWorkspaceDialog")));
+        QVERIFY(f.answer(QStringLiteral("deleteWorkspaceDialog"), QStringLiteral("cancel")));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.workspaces()->state().size(), 2);
+        screen->deleteWorkspace();
+        QTRY_VERIFY(f.asking(QStringLiteral("deleteWorkspaceDialog")));
+        QVERIFY(f.answer(QStringLiteral("deleteWorkspaceDialog"), QStringLiteral("confirm")));
+        QTRY_COMPARE(f.workspaces()->state().size(), 1);
+        QCOMPARE(f.workspaces()->state().first().id, QStringLiteral("ws_a"));
+        QTRY_COMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(), std::nullopt);
+    }
+
+    void theBackArrowShowsOnlyInNarrowWindows() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::Workspace);
+        f.window.resize(1000, 700);
+        QTRY_VERIFY(!screen->backArrow()->isVisible());
+        f.window.resize(700, 700);
+        QTRY_VERIFY(screen->backArrow()->isVisible());
+    }
+
+    void editorSavesTrimmedAndRefusesABlankName() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* page = f.show(new WorkspaceAddEditPage(f.registry, std::nullopt));
+        QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
+        QCOMPARE(page->saveButton()->text().endsWith(QStringLiteral("Create")), true);
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Workspace"));
+        page->nameField()->setText(QStringLiteral("   "));
+        page->saveButton()->click();
+        QTRY_COMPARE(f.snack(), QStringLiteral("Please enter a workspace name"));
+        QVERIFY(!page->isSaving());
+        QCOMPARE(f.workspaces()->state().size(), 1);
+
+        page->nameField()->setText(QStringLiteral("  Garden  "));
+        page->swatches().at(0)->click(); // red
+        page->iconTiles().at(2)->click();
+        page->pinSwitch()->setChecked(true);
+        page->saveButton()->click();
+        QVERIFY(!page->saveButton()->isEnabled());
+        QTRY_COMPARE(f.workspaces()->state().size(), 2);
+        const WorkspaceModel made = f.workspaces()->state().last();
+        QCOMPARE(made.name, QStringLiteral("Garden"));
+        QCOMPARE(made.color, QStringLiteral("#f44336"));
+        QCOMPARE(made.icon, QStringLiteral("🚀"));
+        QCOMPARE(made.description, std::optional<QString>(QString()));
+        QVERIFY(made.isPinned);
+    }
+
+    void editorEditsTheStoredWorkspace() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        TestSupport::run(f.store->customStatement(
+            QStringLiteral("UPDATE workspaces SET icon = 'home', color = '#f44336' WHERE id = 'ws_a'")));
+        f.reload();
+        auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
+        QVERIFY(page->saveButton()->text().endsWith(QStringLiteral("Update")));
+        QCOMPARE(page->nameField()->text(), QStringLiteral("Alpha"));
+        QCOMPARE(page->chosenIcon(), QStringLiteral("home"));
+        for (QAbstractButton* tile : page->iconTiles())
+            QVERIFY(!tile->isChecked());
+        QVERIFY(static_cast<PresetDot*>(page->swatches().at(0))->isSelected());
+        QVERIFY(!static_cast<PresetDot*>(page->swatches().at(1))->isSelected());
+        saveScreenshot(&f.window, QStringLiteral("workspace_editor"));
+        page->nameField()->setText(QStringLiteral("Renamed"));
+        page->saveButton()->click();
+        QTRY_COMPARE(f.workspaces()->state().first().name, QStringLiteral("Renamed"));
+        QCOMPARE(f.workspaces()->state().first().icon, QStringLiteral("home"));
+        QCOMPARE(f.workspaces()->state().first().serverId, std::optional<QString>(QStringLiteral("srv")));
+        QCOMPARE(f.workspaces()->state().size(), 1);
+    }
+
+    void editorOfAnUnknownIdNeverCreates() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_gone")));
+        QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::NotFound);
+        page->save();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.workspaces()->state().size(), 1);
+    }
+
+    void membersScreenOffersOwnerActionsOnlyToOwners() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_2"), QStringLiteral("u2"), QString(),
+                    QStringLiteral("member"));
+        f.reload();
+        auto* screen = f.show(new MembersScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        QVERIFY(screen->inviteButton()->isVisible());
+        QCOMPARE(screen->tiles().at(0)->menuButton(), nullptr);
+        QVERIFY(screen->tiles().at(1)->menuButton());
+        QCOMPARE(screen->tiles().at(0)->badges(), QStringList{QStringLiteral("You")});
+        QCOMPARE(screen->tiles().at(1)->findChild<QLabel*>(QStringLiteral("avatar"))->text(),
+                 QStringLiteral("?"));
+        QCOMPARE(screen->tiles().at(1)->findChild<QLabel*>(QStringLiteral("memberSubtitle"))->text(),
+                 QStringLiteral("Member • 3d ago"));
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Members"));
+        saveScreenshot(&f.window, QStringLiteral("members_screen"));
+
+        // Ban, after a cancel that changes nothing.
+        screen->toggleBan(screen->tiles().at(1)->member());
+        QTRY_VERIFY(f.asking(QStringLiteral("banDialog")));
+        QVERIFY(f.answer(QStringLiteral("banDialog"), QStringLiteral("cancel")));
+        QCoreApplication::processEvents();
+        QVERIFY(f.snack().isEmpty());
+        screen->toggleBan(screen->tiles().at(1)->member());
+        QTRY_VERIFY(f.asking(QStringLiteral("banDialog")));
+        QVERIFY(f.answer(QStringLiteral("banDialog"), QStringLiteral("confirm")));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Member banned"));
+        QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->badges() == QStringList{"Banned"});
+
+        // A viewer who is a plain member sees no menus and no invite button.
+        f.auth.set(
+            AuthState{AuthStatus::authenticated, {}, {}, QStringLiteral("x"), {}, QStringLiteral("u2")});
+        screen->load();
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        QVERIFY(!screen->inviteButton()->isVisible());
+        QCOMPARE(screen->tiles().at(0)->menuButton(), nullptr);
+        QCOMPARE(screen->tiles().at(1)->menuButton(), nullptr);
+    }
+
+    void membersScreenShowsTheEmptyView() {
+        Fixture f;
+        f.auth.set(AuthState{AuthStatus::unauthenticated});
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        auto* screen = f.show(new MembersScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_VERIFY(screen->isShowingEmptyView());
+        QVERIFY(!screen->inviteButton()->isVisible());
+    }
+
+    void inviteDialogMessages_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("serverId");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "   "
+                               << "srv"
+                               << "Please enter an email address.";
+        QTest::newRow("no dot") << "a@b"
+                                << "srv"
+                                << "Please enter a valid email address.";
+        QTest::newRow("no at") << "a.b"
+                               << "srv"
+                               << "Please enter a valid email address.";
+        QTest::newRow("never synced") << "a@b.c"
+                                      << ""
+                                      << "Exception: Workspace could not be synced. Please try again.";
+        QTest::newRow("server refused") << "a@b.c"
+                                        << "srv"
+                                        << "Exception: Failed to invite member: {\"detail\":\"no\"}";
+    }
+    void inviteDialogMessages() {
+        QFETCH(QString, address);
+        QFETCH(QString, serverId);
+        QFETCH(QString, error);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, serverId);
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.reload();
+        TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
+        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        f.api.server.answer(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"), 403,
+                            QByteArray("{\"detail\":\"no\"}"));
+        auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
+        f.window.show();
+        dialog->show();
+        dialog->addressField()->setText(address);
+        dialog->inviteButton()->click();
+        QTRY_COMPARE(dialog->errorText(), error);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->addressField()->isEnabled());
+        QCOMPARE(f.sync->syncCalls,
+                 serverId.isEmpty() && error.startsWith(QStringLiteral("Exception")) ? 1 : 0);
+    }
+
+    void inviteDialogSendsTheTrimmedAddress() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.reload();
+        TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
+        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
+        f.window.show();
+        dialog->show();
+        dialog->addressField()->setText(QStringLiteral("  friend@example.test "));
+        dialog->inviteButton()->click();
+        QVERIFY(dialog->isBusy());
+        QVERIFY(!dialog->addressField()->isEnabled());
+        QVERIFY(!dialog->cancelButton()->isEnabled());
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(f.snack(), QStringLiteral("Invitation sent to friend@example.test"));
+        const RecordedRequest r =
+            f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/")).first();
+        QCOMPARE(r.object().value(QStringLiteral("email")).toString(), QStringLiteral("friend@example.test"));
+        QCOMPARE(f.sync->syncCalls, 0);
+    }
+
+    void filterRowSetsAndClearsTheMemberFilter() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_2"), QStringLiteral("u2"),
+                    QStringLiteral("bob"), QStringLiteral("member"));
+        SelectedUserIdHolder* filter = f.registry.read(selectedUserIdProvider);
+        auto* row = f.show(new MemberFilterRow(f.registry, QStringLiteral("ws_a")));
+        // Never loaded: no row at all.
+        QVERIFY(!row->isVisible());
+        TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
+        QTRY_COMPARE(chipTexts(row->chips()), (QStringList{"All", "M  Me", "B  bob"}));
+        QVERIFY(row->chips().at(0)->isChecked());
+        row->chips().at(2)->click();
+        QTRY_COMPARE(filter->state(), std::optional<QString>(QStringLiteral("u2")));
+        QTRY_VERIFY(row->chips().size() == 3 && row->chips().at(2)->isChecked() &&
+                    !row->chips().at(0)->isChecked());
+        row->chips().at(2)->click();
+        QTRY_COMPARE(filter->state(), std::nullopt);
+        row->chips().at(0)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(filter->state(), std::nullopt);
+
+        // A user who is not a member of this workspace stops narrowing its lists.
+        filter->set(QStringLiteral("someone-elsewhere"));
+        QTRY_COMPARE(filter->state(), std::nullopt);
+        QTRY_VERIFY(row->chips().size() == 3 && row->chips().at(0)->isChecked());
+    }
+};
+
+TOLVANE_TEST_MAIN(WorkspaceScreensTest)
+#include "tst_workspace_screens.moc"
