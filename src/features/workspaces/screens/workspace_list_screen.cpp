@@ -143,7 +143,8 @@ void WorkspaceListScreen::rebuild() {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Clear of the scroll bar, so the age at the end of a tile stays readable.
+    column->setContentsMargins(0, 0, 16, 0);
     column->setSpacing(6);
     const auto section = [&](const QString& header, const QList<WorkspaceModel>& entries) {
         if (entries.isEmpty())
