@@ -1,11 +1,14 @@
 #include "support/fake_server.h"
 
+#include <QTimer>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api/");
@@ -211,6 +214,42 @@ void FakeServer::closeConnection(const QString& method, const QString& path, int
     m_scripts.append(Script{method.toUpper(), path, ScriptKind::Close, 0, {}, times});
 }
 
+void FakeServer::stream(const QString& method, const QString& path, const QByteArray& head,
+                        const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd) {
+    Script s{method.toUpper(), path, ScriptKind::Stream, 0, head, 1};
+    s.pieces = pieces;
+    s.intervalMs = intervalMs;
+    s.closeAtEnd = closeAtEnd;
+    m_scripts.append(s);
+}
+
+QByteArray FakeServer::headAnnouncing(qint64 announcedLength) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(announcedLength) + "\r\n\r\n";
+}
+
+void FakeServer::startStream(QTcpSocket* socket, const Script& script) {
+    socket->write(script.body);
+    auto* timer = new QTimer(this);
+    timer->setInterval(script.intervalMs);
+    auto next = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [timer, next, script, guard = QPointer<QTcpSocket>(socket)] {
+        if (!guard) {
+            timer->deleteLater();
+            return;
+        }
+        if (*next < script.pieces.size()) {
+            guard->write(script.pieces.at((*next)++));
+            guard->flush();
+            return;
+        }
+        timer->deleteLater();
+        if (script.closeAtEnd)
+            guard->disconnectFromHost();
+    });
+    timer->start();
+}
+
 void FakeServer::clearScripts() {
     m_scripts.clear();
 }
@@ -271,6 +310,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     if (script && script->kind == ScriptKind::Close) {
         QMetaObject::invokeMethod(
             socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        return true;
+    }
+    if (script && script->kind == ScriptKind::Stream) {
+        startStream(socket, *script);
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);

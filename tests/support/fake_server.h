@@ -110,6 +110,13 @@ public:
     // Drops the connection of matching requests without answering (by default all of them: the
     // HTTP client resends an idempotent request once when its connection drops).
     void closeConnection(const QString& method, const QString& path, int times = -1);
+    // Answers the next matching request with raw bytes: the head (status line and headers, each
+    // line ending in CRLF, the blank line included) at once, then each piece of the body after
+    // another `intervalMs`; the connection closes after the last piece when `closeAtEnd`.
+    void stream(const QString& method, const QString& path, const QByteArray& head,
+                const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd);
+    // A 200 head announcing `announcedLength` body bytes (JSON).
+    static QByteArray headAnnouncing(qint64 announcedLength);
     void clearScripts();
 
     int heldCount() const;
@@ -136,7 +143,7 @@ private:
         QByteArray body;
         QByteArray location;
     };
-    enum class ScriptKind { Answer, Hold, Close };
+    enum class ScriptKind { Answer, Hold, Close, Stream };
     struct Script {
         QString method;
         QString path;
@@ -145,8 +152,12 @@ private:
         QByteArray body;
         int remaining = -1;
         QByteArray location;
+        QList<QByteArray> pieces;
+        int intervalMs = 0;
+        bool closeAtEnd = false;
     };
     struct Held;
+    void startStream(QTcpSocket* socket, const Script& script);
 
     std::optional<Script> takeScript(const RecordedRequest& r);
     Reply builtIn(const RecordedRequest& r);

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <chrono>
 #include <coroutine>
 #include <optional>
 #include <qcorotask.h>
@@ -55,6 +56,18 @@ public:
     ActivityLogsTable activityLogs() const { return ActivityLogsTable(); }
     // The 25 tables in creation order.
     static QList<const TableInfo*> allSchemaEntities();
+
+    // For the end of the process, once the event loop is gone: runs every queued job and lets
+    // every operation already started go on to its end (its continuations run here, and the jobs
+    // they post in turn), waiting at most `limit`. True when nothing is left in flight.
+    bool finishPendingWork(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Runs on the worker at the end of every upgrade step, before the step commits; an exception
+    // fails the step (tests use it to interrupt the upgrade at a chosen step).
+    using UpgradeStepCheck = std::function<void(int step)>;
+    static void setUpgradeStepCheck(UpgradeStepCheck check);
+
+    // Operations posted to the worker whose caller has not resumed yet.
+    int operationsInFlight() const { return m_inFlight; }
 
     // ---- Raw SQL: nothing is reported to watched selects.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
@@ -354,6 +367,8 @@ private:
     static void _insertDefaultWorkspace(SqliteConnection& db);
     static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
     static void upgrade(SqliteConnection& db, int from, int to);
+    static void upgradeStep(SqliteConnection& db, int step);
+    static UpgradeStepCheck& upgradeStepCheck();
     static void addColumnIfNotExists(SqliteConnection& db, const QString& table, const QString& column,
                                      const QString& type);
     static void _repairCorruptedDateColumn(SqliteConnection& db, const QString& table, const QString& column);
@@ -365,6 +380,7 @@ private:
 
     DatabaseWorker m_worker;
     QList<QueryWatch*> m_watches;
+    int m_inFlight = 0;
 };
 
 #include "core/database/app_database_impl.h"

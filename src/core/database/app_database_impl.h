@@ -15,6 +15,7 @@ public:
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
+        ++m_db->m_inFlight;
         m_db->m_worker.post([this, handle](WorkerContext& context) {
             try {
                 if constexpr (std::is_void_v<T>)

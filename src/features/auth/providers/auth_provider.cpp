@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
+#include "core/managers/json_body.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/persistence/preferences.h"
 #include "core/services/device_service.h"
@@ -48,8 +49,8 @@ std::optional<QString> userIdOf(const ApiResponse& response) {
                               .value(QStringLiteral("id"));
     if (id.isString())
         return id.toString();
-    if (id.isDouble())
-        return QString::number(qint64(id.toDouble()));
+    if (const std::optional<qint64> number = JsonText::wholeNumber(id))
+        return QString::number(*number);
     return std::nullopt;
 }
 

@@ -150,8 +150,13 @@ void WorkspaceListScreen::rebuild() {
             return;
         auto* label = new QLabel(header.toUpper(), list);
         label->setObjectName(QStringLiteral("sectionHeader"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; letter-spacing: 1px;")
-                                 .arg(cssColor(withOpacity(text, 0.6))));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, withOpacity(text, 0.6));
+        label->setPalette(p);
+        QFont f = label->font();
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        label->setFont(f);
         column->addWidget(label);
         for (const WorkspaceModel& w : entries) {
             const QString id = w.id;
