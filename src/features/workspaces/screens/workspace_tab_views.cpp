@@ -1,12 +1,14 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
 #include "features/timelines/widgets/timeline_list_widget.h"
+#include "features/timer/screens/timer_screen.h"
 #include "features/timings/screens/timing_page.h"
 
 QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QString& routeWorkspaceId,
                                QWidget* parent) {
-    Q_UNUSED(routeWorkspaceId)
     switch (tab) {
+    case WorkspaceTab::Timer:
+        return new TimerScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timings:
         return new TimingPage(registry, true, parent);
     case WorkspaceTab::Timelines:
