@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/richtext/delta_html_writer.h"
 #include "core/sync/sync_manager.h"
 #include "core/utils/paths.h"
 #include "features/auth/providers/auth_provider.h"
@@ -48,8 +49,9 @@ syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry
     options.enabled = registry.read(syncEnabledProvider);
     options.version = registry.read(syncVersionProvider);
     options.logger = &UserActivityLogger::instance();
-    // Until the rich-text converter is wired in, a note travels with its stored content.
-    options.toHtml = [](const QString&) { return QString(); };
+    // A note travels as the HTML of its stored document; one that cannot be read keeps its
+    // stored content (a null text tells the collector so).
+    options.toHtml = [](const QString& deltaJson) { return deltaJsonToHtml(deltaJson).value_or(QString()); };
     options.pendingDeletesFile =
         QDir(Paths::documents()).filePath(QStringLiteral("tolvane_pending_deletes.json"));
     auto* manager = new SyncManager(std::move(options));
