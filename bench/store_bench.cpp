@@ -12,6 +12,10 @@
 #include <sqlite3.h>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 constexpr int insertRounds = 10;
 constexpr int insertsPerRound = 500;
@@ -144,6 +148,10 @@ void printRatio(const char* what, double ours, double raw, const char* unit, dou
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef __GLIBC__
+    // The application's own setting (see its main()): one malloc arena for UI and store threads.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     AppDatabase db(DatabaseConnection::atPath(dir.filePath(QStringLiteral("ours.db"))));

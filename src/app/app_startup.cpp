@@ -11,20 +11,26 @@
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
+#include "core/platform/ui/qt_file_dialogs.h"
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/router_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/app_shell_environment.h"
 #include "core/widgets/window_resize_frame.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/settings/providers/language_provider.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,6 +80,7 @@ QCoro::Task<> AppStartup::setUpWindow() {
 
 Registry& AppStartup::createRegistry() {
     m_registry = std::make_unique<Registry>();
+    m_registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(m_window.get()));
     return *m_registry;
 }
 
@@ -116,6 +123,8 @@ void AppStartup::persistPaletteChanges(Registry& registry) {
 void AppStartup::createUserState(Registry& registry) {
     // Restores the saved session in the background; until then the user is signed out.
     registry.read(authProvider);
+    // The sync engine listens to the user's state from the first frame on.
+    registry.read(syncServiceProvider);
 }
 
 void AppStartup::createNavigatorKey() {
@@ -146,6 +155,33 @@ void AppStartup::showRootView(Registry& registry) {
 
 void AppStartup::reportFailure(const QString& step, const QString& message) {
     qWarning().noquote() << "Start-up goes on without" << step << ":" << message;
+}
+
+void AppStartup::bringWindowForward() {
+    if (!m_window)
+        return;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void AppStartup::finishPendingWork() {
+    if (!m_registry)
+        return;
+    AppDatabase* store = m_registry->read(databaseProvider);
+    if (!store->finishPendingWork())
+        qWarning().noquote() << "The store closes with" << store->operationsInFlight()
+                             << "operations unfinished";
+}
+
+QCoro::Task<> tellAlreadyRunning() {
+    const QString code = co_await ::loadSavedLanguage();
+    co_await LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(code));
+    auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), t().appAlreadyRunning(), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, qApp, &QCoreApplication::quit);
+    box->open();
 }
 
 TolvaneApp* AppStartup::rootView() const {

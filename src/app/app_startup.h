@@ -9,6 +9,10 @@
 class AppShellEnvironment;
 class TolvaneApp;
 
+// Shown by a second start of the application on the same store, which then ends; the running
+// instance has been asked to come forward.
+QCoro::Task<> tellAlreadyRunning();
+
 // The application's own start-up steps. Owns what start-up creates for the life of the
 // process: the window is closed and destroyed before the registry, so views never outlive the
 // holders they read.
@@ -39,6 +43,12 @@ public:
     void createNavigatorKey() override;
     void showRootView(Registry& registry) override;
     void reportFailure(const QString& step, const QString& message) override;
+
+    // A later start of the application asked for this one: its window comes forward.
+    void bringWindowForward();
+    // After the event loop has ended: work the quit started (the activity-log flush, a
+    // clearing) reaches the store before the store closes.
+    void finishPendingWork();
 
 private:
     std::unique_ptr<Registry> m_registry;

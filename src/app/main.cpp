@@ -1,18 +1,45 @@
 #include "app/app_startup.h"
+#include "app/tolvane_application.h"
+#include "core/database/database_connection.h"
+#include "core/services/single_instance.h"
 #include "core/utils/app_version.h"
 #include "core/utils/spawn.h"
 
-#include <QApplication>
+#include <QFileInfo>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char* argv[]) {
+#ifdef __GLIBC__
+    // Rows are built on the store's worker thread and freed on the UI thread. With a malloc arena
+    // of its own the worker hands that memory back to the system and faults it in again for the
+    // next list, which made listing a workspace two to three times slower than reading the same
+    // rows on one thread. One arena keeps freed memory ready for the worker's next allocation.
+    // The setting only takes hold before the process starts its second thread, hence first here.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The toolkit comes first: every later step uses it.
-    QApplication app(argc, argv);
+    TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(appVersion());
+
+    // One instance per store: a second start brings the first one's window forward and ends.
+    SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
+    if (!instance.acquire()) {
+        instance.askRunningInstanceToShow();
+        spawn(tellAlreadyRunning(), QStringLiteral("second start"));
+        return app.exec();
+    }
 
     // Outlives the event loop: the window goes first, then the registry, whose store finishes
     // its queued work and closes its file.
     AppStartup startup;
+    QObject::connect(&instance, &SingleInstance::showRequested, &app, [&startup] { startup.bringWindowForward(); });
     spawn(runStartup(startup), QStringLiteral("start-up"));
-    return app.exec();
+    const int code = app.exec();
+    // The quit's own work (aboutToQuit has run by now) reaches the store before anything closes.
+    startup.finishPendingWork();
+    return code;
 }

@@ -35,7 +35,10 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // A screen that is built already names itself by its class.
+        return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
     }
 
     Registry registry;

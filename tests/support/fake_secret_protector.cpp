@@ -25,6 +25,10 @@ QCoro::Task<std::optional<QByteArray>> FakeSecretProtector::unprotect(QByteArray
     co_return AesGcm::open(m_key, protectedBytes);
 }
 
+QCoro::Task<bool> FakeSecretProtector::hasKey() {
+    co_return m_available;
+}
+
 void FakeSecretProtector::rotateKey() {
     m_key = AesGcm::randomKey();
 }

@@ -10,6 +10,7 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> protect(QByteArray plain) override;
     QCoro::Task<std::optional<QByteArray>> unprotect(QByteArray protectedBytes) override;
+    QCoro::Task<bool> hasKey() override;
 
     void setAvailable(bool available) { m_available = available; }
     // Every call waits this long first, as a real keyring does.

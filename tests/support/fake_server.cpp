@@ -1,11 +1,14 @@
 #include "support/fake_server.h"
 
+#include <QTimer>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api/");
@@ -67,6 +70,13 @@ struct FakeServer::Held {
 FakeServer::FakeServer(QObject* parent)
     : QAbstractHttpServer(parent) {
     listenOn(QHostAddress::LocalHost, 0);
+    m_sync.userName = [this](const QString& id) {
+        for (const auto& u : m_users) {
+            if (u->id == id)
+                return u->username;
+        }
+        return QString();
+    };
 }
 
 FakeServer::~FakeServer() {
@@ -211,6 +221,42 @@ void FakeServer::closeConnection(const QString& method, const QString& path, int
     m_scripts.append(Script{method.toUpper(), path, ScriptKind::Close, 0, {}, times});
 }
 
+void FakeServer::stream(const QString& method, const QString& path, const QByteArray& head,
+                        const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd) {
+    Script s{method.toUpper(), path, ScriptKind::Stream, 0, head, 1};
+    s.pieces = pieces;
+    s.intervalMs = intervalMs;
+    s.closeAtEnd = closeAtEnd;
+    m_scripts.append(s);
+}
+
+QByteArray FakeServer::headAnnouncing(qint64 announcedLength) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(announcedLength) + "\r\n\r\n";
+}
+
+void FakeServer::startStream(QTcpSocket* socket, const Script& script) {
+    socket->write(script.body);
+    auto* timer = new QTimer(this);
+    timer->setInterval(script.intervalMs);
+    auto next = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [timer, next, script, guard = QPointer<QTcpSocket>(socket)] {
+        if (!guard) {
+            timer->deleteLater();
+            return;
+        }
+        if (*next < script.pieces.size()) {
+            guard->write(script.pieces.at((*next)++));
+            guard->flush();
+            return;
+        }
+        timer->deleteLater();
+        if (script.closeAtEnd)
+            guard->disconnectFromHost();
+    });
+    timer->start();
+}
+
 void FakeServer::clearScripts() {
     m_scripts.clear();
 }
@@ -224,12 +270,15 @@ bool FakeServer::releaseHeld(int status, const QByteArray& body) {
         return false;
     std::unique_ptr<Held> held = std::move(m_held.front());
     m_held.erase(m_held.begin());
+    // Handled even when the client gave up waiting, as a real server would: only the answer is
+    // lost then.
+    const Reply reply = status == 0 ? builtIn(held->request) : Reply{status, body};
     if (!held->socket) {
         // The client gave up; its responder must not touch the deleted connection.
         (void)held.release();
         return true;
     }
-    send(held->responder, status == 0 ? builtIn(held->request) : Reply{status, body});
+    send(held->responder, reply);
     return true;
 }
 
@@ -260,6 +309,8 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     r.method = methodName(request.method());
     QString path = request.url().path();
     r.path = path.startsWith(kPrefix) ? path.mid(kPrefix.size()) : path;
+    const QString encoded = request.url().path(QUrl::FullyEncoded);
+    r.encodedPath = encoded.startsWith(kPrefix) ? encoded.mid(kPrefix.size()) : encoded;
     r.query = request.query();
     for (const auto& [name, value] : request.headers())
         r.headers.insert(name.toLower(), value);
@@ -271,6 +322,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     if (script && script->kind == ScriptKind::Close) {
         QMetaObject::invokeMethod(
             socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        return true;
+    }
+    if (script && script->kind == ScriptKind::Stream) {
+        startStream(socket, *script);
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);
@@ -590,15 +645,22 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             return Reply{204, {}};
         }
     }
-    // The sync endpoints accept and log for now.
-    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/push/"))
-        return json(200, QJsonObject{{QStringLiteral("results"), QJsonObject()}});
-    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/pull/"))
-        return json(200, QJsonObject{{QStringLiteral("records"), QJsonObject()},
-                                     {QStringLiteral("server_time"), isoNow()}});
-    if (r.method == QLatin1String("DELETE") && seg.size() == 4 && seg[0] == QLatin1String("sync") &&
-        seg[1] == QLatin1String("delete"))
-        return Reply{204, {}};
+    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/push/")) {
+        const FakeSyncStore::Answer a = m_sync.push(who->id, r.body);
+        return Reply{a.status, a.body};
+    }
+    if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/pull/")) {
+        const FakeSyncStore::Answer a = m_sync.pull(who->id, r.body);
+        return Reply{a.status, a.body};
+    }
+    // Each id is one segment of the encoded path, whatever characters it holds.
+    const QStringList raw = r.encodedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (r.method == QLatin1String("DELETE") && raw.size() == 4 && raw[0] == QLatin1String("sync") &&
+        raw[1] == QLatin1String("delete")) {
+        const FakeSyncStore::Answer a =
+            m_sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()), QUrl::fromPercentEncoding(raw[3].toUtf8()));
+        return Reply{a.status, a.body};
+    }
 
     *handled = false;
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/fake_sync_store.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QDateTime>
@@ -24,6 +26,7 @@ class QTcpSocket;
 struct RecordedRequest {
     QString method;                       // upper case, e.g. "POST"
     QString path;                         // relative to the API prefix, e.g. "auth/login/"
+    QString encodedPath;                  // the same, percent-encoding kept
     QUrlQuery query;                      // the URL's query
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -95,6 +98,9 @@ public:
     QJsonArray devices(const QString& username) const;
     QJsonArray uploadedLogs() const { return m_uploadedLogs; }
 
+    // --- sync: the records of every user, scriptable (see FakeSyncStore) ---
+    FakeSyncStore& sync() { return m_sync; }
+
     // --- scripting ---
     // Answers the next `times` requests of method and path (-1: all of them) with the status and
     // body instead of the built-in behaviour. "*" as method matches every method.
@@ -110,6 +116,13 @@ public:
     // Drops the connection of matching requests without answering (by default all of them: the
     // HTTP client resends an idempotent request once when its connection drops).
     void closeConnection(const QString& method, const QString& path, int times = -1);
+    // Answers the next matching request with raw bytes: the head (status line and headers, each
+    // line ending in CRLF, the blank line included) at once, then each piece of the body after
+    // another `intervalMs`; the connection closes after the last piece when `closeAtEnd`.
+    void stream(const QString& method, const QString& path, const QByteArray& head,
+                const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd);
+    // A 200 head announcing `announcedLength` body bytes (JSON).
+    static QByteArray headAnnouncing(qint64 announcedLength);
     void clearScripts();
 
     int heldCount() const;
@@ -136,7 +149,7 @@ private:
         QByteArray body;
         QByteArray location;
     };
-    enum class ScriptKind { Answer, Hold, Close };
+    enum class ScriptKind { Answer, Hold, Close, Stream };
     struct Script {
         QString method;
         QString path;
@@ -145,8 +158,12 @@ private:
         QByteArray body;
         int remaining = -1;
         QByteArray location;
+        QList<QByteArray> pieces;
+        int intervalMs = 0;
+        bool closeAtEnd = false;
     };
     struct Held;
+    void startStream(QTcpSocket* socket, const Script& script);
 
     std::optional<Script> takeScript(const RecordedRequest& r);
     Reply builtIn(const RecordedRequest& r);
@@ -176,6 +193,7 @@ private:
     QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
     QHash<QString, QStringList> m_owners; // workspace server id -> owners' user names
     QString m_latestVersion = QStringLiteral("1.0.0");
+    FakeSyncStore m_sync;
     QList<Script> m_scripts;
     QList<RecordedRequest> m_log;
     std::vector<std::unique_ptr<Held>> m_held;

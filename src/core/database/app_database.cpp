@@ -2,23 +2,9 @@
 
 #include "core/utils/paths.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-#ifdef __GLIBC__
-namespace {
-// Rows are built on the worker and freed on the UI thread. With a malloc arena of its own the
-// worker hands that memory back to the system and faults it in again for the next list, which
-// made listing a workspace two to three times slower than reading the same rows on one thread.
-// One arena for the process keeps freed memory ready for the worker's next allocation. The limit
-// only holds when set before the process starts its second thread, hence at static
-// initialisation.
-const bool g_singleArena = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
-} // namespace
-#endif
 
 DatabaseConnection DatabaseConnection::inDocuments() {
     return DatabaseConnection();
@@ -61,11 +47,25 @@ void AppDatabase::resumeOnUiThread(TableMask changed, std::coroutine_handle<> ha
     QMetaObject::invokeMethod(
         this,
         [this, changed, handle] {
+            --m_inFlight;
             if (changed)
                 deliverChanges(changed);
             handle.resume();
         },
         Qt::QueuedConnection);
+}
+
+bool AppDatabase::finishPendingWork(std::chrono::milliseconds limit) {
+    const QDeadlineTimer deadline(limit);
+    while (m_inFlight > 0) {
+        // The jobs first, then the continuations they queued for this thread, which may post
+        // the operation's next job.
+        const bool idle = m_worker.waitUntilIdle(deadline);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (!idle || deadline.hasExpired())
+            break;
+    }
+    return m_inFlight == 0;
 }
 
 void AppDatabase::deliverChanges(TableMask changed) {

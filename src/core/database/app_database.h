@@ -3,11 +3,13 @@
 #include "core/database/database_connection.h"
 #include "core/database/database_worker.h"
 #include "core/database/tables.h"
+#include "core/database/transaction.h"
 #include "core/database/watch_and_batch.h"
 
 #include <QMap>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 #include <optional>
 #include <qcorotask.h>
@@ -61,12 +63,28 @@ public:
     // Meaningful once an operation has completed.
     bool createdNewFile() const { return m_createdNewFile.load(); }
 
+    // For the end of the process, once the event loop is gone: runs every queued job and lets
+    // every operation already started go on to its end (its continuations run here, and the jobs
+    // they post in turn), waiting at most `limit`. True when nothing is left in flight.
+    bool finishPendingWork(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Runs on the worker at the end of every upgrade step, before the step commits; an exception
+    // fails the step (tests use it to interrupt the upgrade at a chosen step).
+    using UpgradeStepCheck = std::function<void(int step)>;
+    static void setUpgradeStepCheck(UpgradeStepCheck check);
+
+    // Operations posted to the worker whose caller has not resumed yet.
+    int operationsInFlight() const { return m_inFlight; }
+
     // ---- Raw SQL: nothing is reported to watched selects.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
     QCoro::Task<> customStatement(QString sql, QList<SqlValue> args = {});
     // Builds the statements on the calling thread, runs them in one transaction, reports their
     // tables once after the commit. When a statement fails, nothing of the batch stays.
     QCoro::Task<> batch(std::function<void(Batch&)> build);
+    // Runs `work` on the worker inside one transaction: reads, comparisons and writes as one job,
+    // all or nothing. Its value comes back on the UI thread; an exception it throws rolls the
+    // whole job back and is thrown again here. `work` must not touch objects of the UI thread.
+    template <typename T> QCoro::Task<T> inTransaction(std::function<T(Transaction&)> work);
 
     // ---- Typed single-table operations.
     // Validated as an insert; with InsertOrUpdate an existing row gets only the present columns.
@@ -265,6 +283,9 @@ public:
     QCoro::Task<std::optional<QString>> getLastSyncedAt();
     QCoro::Task<> setLastSyncedAt(QString cursor);
     QCoro::Task<int> resetSyncMeta();
+    // Makes the default workspace ("Personal") when the store holds no workspace at all, in one
+    // job so that nothing can add one in between; true when it was made.
+    QCoro::Task<bool> insertDefaultWorkspaceIfNone();
     // Empties every record table except sync_meta and activity_logs, one statement per table.
     QCoro::Task<> clearAllData();
     QCoro::Task<qint64> insertActivityLog(ActivityLogsCompanion c) {
@@ -360,9 +381,13 @@ private:
     static void throwIfUnusable(const QString& path, const DatabaseError& error);
     static void refuseUnusable(SqliteConnection& db, const QString& path, int recorded);
     static void createSchema(SqliteConnection& db);
+    // The lookup indexes of the sync engine (server id, workspace, flag), made when missing.
+    static void createIndexes(SqliteConnection& db);
     static void _insertDefaultWorkspace(SqliteConnection& db);
     static std::optional<QString> _getDefaultWorkspaceId(SqliteConnection& db);
     static void upgrade(SqliteConnection& db, int from, int to);
+    static void upgradeStep(SqliteConnection& db, int step);
+    static UpgradeStepCheck& upgradeStepCheck();
     static void addColumnIfNotExists(SqliteConnection& db, const QString& table, const QString& column,
                                      const QString& type);
     static void _repairCorruptedDateColumn(SqliteConnection& db, const QString& table, const QString& column);
@@ -377,6 +402,7 @@ private:
     std::atomic<bool> m_createdNewFile{false};
     DatabaseWorker m_worker;
     QList<QueryWatch*> m_watches;
+    int m_inFlight = 0;
 };
 
 #include "core/database/app_database_impl.h"

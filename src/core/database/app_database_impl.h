@@ -15,6 +15,7 @@ public:
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
+        ++m_db->m_inFlight;
         m_db->m_worker.post([this, handle](WorkerContext& context) {
             try {
                 if constexpr (std::is_void_v<T>)
@@ -149,4 +150,31 @@ AppDatabase::watch(Query<R> query, std::type_identity_t<std::function<void(const
     m_watches.append(handle.get());
     handle->trigger();
     return handle;
+}
+
+template <typename T> QCoro::Task<T> AppDatabase::inTransaction(std::function<T(Transaction&)> work) {
+    auto call = onWorker<T>([work = std::move(work)](WorkerContext& context) {
+        SqliteConnection& db = context.connection();
+        db.run(db.cached(QStringLiteral("BEGIN IMMEDIATE")));
+        try {
+            Transaction tx(context);
+            if constexpr (std::is_void_v<T>) {
+                work(tx);
+                db.run(db.cached(QStringLiteral("COMMIT")));
+            } else {
+                T value = work(tx);
+                db.run(db.cached(QStringLiteral("COMMIT")));
+                return value;
+            }
+        } catch (...) {
+            // Nothing of the job stays, so nothing is reported either.
+            context.takeChanged();
+            db.run(db.cached(QStringLiteral("ROLLBACK")));
+            throw;
+        }
+    });
+    if constexpr (std::is_void_v<T>)
+        co_await call;
+    else
+        co_return co_await call;
 }

@@ -36,6 +36,7 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& co
     // on power loss.
     db->queryOnce(QStringLiteral("PRAGMA journal_mode = WAL"));
     db->runOnce(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    createIndexes(*db);
     return db;
 }
 
@@ -115,5 +116,29 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
             throw StoreUnusableError(
                 StoreUnusableError::Kind::Unreadable, path,
                 QStringLiteral("it holds another program's table \"%1\"").arg(name.left(64)));
+    }
+}
+
+void AppDatabase::createIndexes(SqliteConnection& db) {
+    // Every synced table is looked up by server id (pull, results) and by its flag (push); the
+    // workspace-bound ones also by workspace. The tables themselves keep their CREATE text.
+    for (const TableInfo* table : allSchemaEntities()) {
+        if (table->indexOfSql("needs_push") < 0 || table->indexOfSql("server_id") < 0)
+            continue;
+        const QString name = table->name();
+        QStringList columns{QStringLiteral("server_id"), QStringLiteral("needs_push")};
+        if (table->indexOfSql("workspace_id") >= 0)
+            columns << QStringLiteral("workspace_id");
+        // Only where the file has the column: a file of a later version may lack tables the
+        // indexes are for, and it still opens.
+        QStringList present;
+        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
+            present << row.value(QStringLiteral("name")).toText();
+        for (const QString& column : columns) {
+            if (!present.contains(column))
+                continue;
+            db.runOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_%1_%2\" ON \"%1\" (\"%2\")")
+                           .arg(name, column));
+        }
     }
 }

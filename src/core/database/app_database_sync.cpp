@@ -24,6 +24,19 @@ QCoro::Task<int> AppDatabase::resetSyncMeta() {
     return deleteById<SyncMetaData>(singleton);
 }
 
+QCoro::Task<bool> AppDatabase::insertDefaultWorkspaceIfNone() {
+    auto call = onWorker<bool>([](WorkerContext& context) {
+        SqliteConnection& db = context.connection();
+        const QList<SqlRow> rows = db.queryOnce(QStringLiteral("SELECT COUNT(*) AS cnt FROM workspaces"));
+        if (rows.value(0).value(QStringLiteral("cnt")).toInteger() != 0)
+            return false;
+        _insertDefaultWorkspace(db);
+        context.report(TableId::Workspaces);
+        return true;
+    });
+    co_return co_await call;
+}
+
 QCoro::Task<> AppDatabase::clearAllData() {
     // One statement per table, each awaited: not atomic, by design of the sign-out.
     static const TableId order[] = {

@@ -1,11 +1,12 @@
 #include "core/database/app_database.h"
 #include "core/utils/clock.h"
 
+#include <QDebug>
 #include <QSet>
 
 // The step-wise upgrade of an older file to the current schema. Every step checks before it
-// changes anything, so an upgrade that failed half-way runs again from the recorded version and
-// ends where one uninterrupted run would.
+// changes anything and commits with the version it reached, so an upgrade that failed half-way
+// goes on from its last whole step and ends where one uninterrupted run would.
 
 namespace {
 QStringList columnNames(SqliteConnection& db, const QString& table) {
@@ -40,7 +41,10 @@ std::optional<qint64> parseStoredDate(const QString& raw) {
 
 void AppDatabase::addColumnIfNotExists(SqliteConnection& db, const QString& table, const QString& column,
                                        const QString& type) {
-    if (columnNames(db, table).contains(column))
+    // A table that is not there (something else stood in its way when its step ran) is created
+    // whole at the end of the upgrade.
+    const QStringList existing = columnNames(db, table);
+    if (existing.isEmpty() || existing.contains(column))
         return;
     db.runOnce(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column +
                QLatin1Char(' ') + type + QLatin1Char(';'));
@@ -135,11 +139,24 @@ void AppDatabase::bringToCurrentLayout(SqliteConnection& db, TableId table) {
                                          QLatin1Char(')')
                                    : fill);
             }
-            db.runOnce(QStringLiteral("INSERT INTO \"") + name + QStringLiteral("\" (") +
-                           targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                           sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") + old +
-                           QLatin1Char('"'),
-                       args);
+            // A row whose id another row already took is skipped and reported: failing here
+            // would fail every start of the application on the same rows.
+            const int copied =
+                db.runOnce(QStringLiteral("INSERT OR IGNORE INTO \"") + name + QStringLiteral("\" (") +
+                               targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                               sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") + old +
+                               QLatin1Char('"'),
+                           args);
+            const qint64 total =
+                db.queryOnce(QStringLiteral("SELECT COUNT(*) FROM \"") + old + QLatin1Char('"')).value(0).at(0).toInteger();
+            if (copied < total)
+                qWarning().noquote() << "Upgrade of" << name << "skipped" << (total - copied)
+                                     << "rows of the earlier layout whose id was taken by another row";
+            // Earlier builds kept dates as text, like the other tables of step 7.
+            for (const ColumnDef& c : info.columns()) {
+                if (c.kind == ColumnKind::DateTime)
+                    _repairCorruptedDateColumn(db, name, QLatin1String(c.sql));
+            }
         }
         db.runOnce(QStringLiteral("DROP TABLE \"") + old + QLatin1Char('"'));
         db.runOnce(QStringLiteral("RELEASE earlier_layout"));
@@ -150,14 +167,47 @@ void AppDatabase::bringToCurrentLayout(SqliteConnection& db, TableId table) {
     }
 }
 
+AppDatabase::UpgradeStepCheck& AppDatabase::upgradeStepCheck() {
+    static UpgradeStepCheck check;
+    return check;
+}
+
+void AppDatabase::setUpgradeStepCheck(UpgradeStepCheck check) {
+    upgradeStepCheck() = std::move(check);
+}
+
+// Each step commits on its own together with the version it reached. An upgrade that fails
+// leaves the file at the last whole step, and the next opening goes on from there: no step ever
+// meets the half-done work of another (step 4 would otherwise drop the timings.date that step 6
+// of the failed run added, and step 6 would then fill it with another day).
 void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
-    Q_UNUSED(to);
+    for (int step = std::max(from + 1, 3); step <= to; ++step) {
+        db.runOnce(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            upgradeStep(db, step);
+            // Every table the file still lacks, in its current definition.
+            if (step == to) {
+                for (const TableInfo* table : allSchemaEntities())
+                    create(db, table->id);
+            }
+            if (const UpgradeStepCheck& check = upgradeStepCheck())
+                check(step);
+            db.runOnce(QStringLiteral("PRAGMA user_version = %1").arg(step));
+            db.runOnce(QStringLiteral("COMMIT"));
+        } catch (...) {
+            db.runOnce(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+}
+
+void AppDatabase::upgradeStep(SqliteConnection& db, int step) {
     const QStringList fiveWithWorkspace{QStringLiteral("notes"), QStringLiteral("goal_books"),
                                         QStringLiteral("timelines"), QStringLiteral("timings"),
                                         QStringLiteral("summaries")};
-    if (from < 3)
+    if (step == 3)
         create(db, TableId::CustomThemes);
-    if (from < 4) {
+    if (step == 4) {
         for (TableId t : {TableId::Workspaces, TableId::Events, TableId::Alarms, TableId::Boards,
                           TableId::BoardItems, TableId::BoardConnections})
             create(db, t);
@@ -175,21 +225,21 @@ void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
                 db.runOnce(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP COLUMN date;"));
         }
     }
-    if (from < 5)
+    if (step == 5)
         addColumnIfNotExists(db, QStringLiteral("workspaces"), QStringLiteral("description"),
                              QStringLiteral("TEXT"));
-    if (from < 6) {
+    if (step == 6) {
         addColumnIfNotExists(db, QStringLiteral("timings"), QStringLiteral("date"), QStringLiteral("TEXT"));
         const QString today = Clock::current().now().toLocalTime().toString(Qt::ISODate).left(10);
         db.runOnce(QStringLiteral("UPDATE timings SET date = ? WHERE date IS NULL"), {SqlValue(today)});
     }
-    if (from < 7) {
+    if (step == 7) {
         _repairCorruptedDateColumn(db, QStringLiteral("workspaces"), QStringLiteral("created_at"));
         _repairCorruptedDateColumn(db, QStringLiteral("workspaces"), QStringLiteral("updated_at"));
         _repairCorruptedDateColumn(db, QStringLiteral("timings"), QStringLiteral("created_at"));
         _repairCorruptedDateColumn(db, QStringLiteral("timings"), QStringLiteral("updated_at"));
     }
-    if (from < 8) {
+    if (step == 8) {
         addColumnIfNotExists(db, QStringLiteral("timer_history"), QStringLiteral("workspace_id"),
                              QStringLiteral("TEXT"));
         if (const std::optional<QString> id = _getDefaultWorkspaceId(db))
@@ -204,11 +254,13 @@ void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
         for (const QString& table : flagged)
             addColumnIfNotExists(db, table, QStringLiteral("needs_push"),
                                  QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
-        for (const QString& table : flagged)
-            db.runOnce(QStringLiteral("UPDATE ") + table +
-                       QStringLiteral(" SET needs_push = 1 WHERE needs_push = 0"));
+        for (const QString& table : flagged) {
+            if (tableExists(db, table))
+                db.runOnce(QStringLiteral("UPDATE ") + table +
+                           QStringLiteral(" SET needs_push = 1 WHERE needs_push = 0"));
+        }
     }
-    if (from < 9) {
+    if (step == 9) {
         for (TableId t : {TableId::Events, TableId::Alarms}) {
             if (tableExists(db, tableInfo(t).name()))
                 bringToCurrentLayout(db, t);
@@ -224,32 +276,32 @@ void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
         addColumnIfNotExists(db, QStringLiteral("notes"), QStringLiteral("public_token"),
                              QStringLiteral("TEXT"));
     }
-    if (from < 10)
+    if (step == 10)
         addColumnIfNotExists(db, QStringLiteral("alarms"), QStringLiteral("ringtone"),
                              QStringLiteral("TEXT"));
-    if (from < 11)
+    if (step == 11)
         addColumnIfNotExists(db, QStringLiteral("notes"), QStringLiteral("paper_color"),
                              QStringLiteral("TEXT DEFAULT \"#FFFFFF\""));
-    if (from < 12)
+    if (step == 12)
         create(db, TableId::ActivityLogs);
-    if (from < 13)
+    if (step == 13)
         addColumnIfNotExists(db, QStringLiteral("workspaces"), QStringLiteral("needs_push"),
                              QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
-    if (from < 14) {
+    if (step == 14) {
         for (const char* table :
              {"notes", "goals", "timelines", "timings", "summaries", "events", "alarms", "pages"})
             addColumnIfNotExists(db, QLatin1String(table), QStringLiteral("user_id"), QStringLiteral("TEXT"));
     }
-    if (from < 15) {
+    if (step == 15) {
         addColumnIfNotExists(db, QStringLiteral("timer_history"), QStringLiteral("user_id"),
                              QStringLiteral("TEXT"));
         addColumnIfNotExists(db, QStringLiteral("home_records"), QStringLiteral("user_id"),
                              QStringLiteral("TEXT"));
     }
-    if (from < 16)
+    if (step == 16)
         addColumnIfNotExists(db, QStringLiteral("goal_books"), QStringLiteral("user_id"),
                              QStringLiteral("TEXT"));
-    if (from < 17) {
+    if (step == 17) {
         for (const char* table : {"notes", "pages"}) {
             addColumnIfNotExists(db, QLatin1String(table), QStringLiteral("is_public"),
                                  QStringLiteral("INTEGER NOT NULL DEFAULT 0"));

@@ -93,9 +93,13 @@ inline bool fromSql(const SqlValue& v, bool& out) {
     out = v.toInteger(&ok) != 0;
     return ok;
 }
+// Seconds outside the storable years read as an error: multiplied by 1000 they would wrap.
 inline bool fromSql(const SqlValue& v, DbDateTime& out) {
     bool ok = false;
-    out = DbDateTime::fromSecsSinceEpoch(v.toInteger(&ok));
+    const qint64 seconds = v.toInteger(&ok);
+    if (!ok || !DbDateTime::isStorableSeconds(seconds))
+        return false;
+    out = DbDateTime::fromSecsSinceEpoch(seconds);
     return ok;
 }
 

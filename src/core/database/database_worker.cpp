@@ -35,28 +35,49 @@ void DatabaseWorker::post(Job job) {
     m_wake.wakeOne();
 }
 
-void DatabaseWorker::loop() {
-    WorkerContext context;
-    std::unique_ptr<SqliteConnection> connection;
+bool DatabaseWorker::waitUntilIdle(QDeadlineTimer deadline) {
+    QMutexLocker lock(&m_mutex);
+    while (!m_queue.empty() || m_running) {
+        if (!m_idle.wait(&m_mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+void DatabaseWorker::openIfNeeded(WorkerContext& context, std::unique_ptr<SqliteConnection>& connection) {
+    if (connection)
+        return;
     try {
         connection = m_open();
         context.m_connection = connection.get();
+        context.m_openError = nullptr;
     } catch (...) {
-        // Every operation of this process fails with the opening's error; opening again would
-        // repeat a half-done upgrade behind the caller's back.
+        // This job fails with the opening's error; the next one tries again, so a file that was
+        // locked or on a folder not yet there does not fail the store for the whole process.
+        // Every upgrade step commits on its own, so opening again never repeats half a step.
         context.m_openError = std::current_exception();
     }
+}
+
+void DatabaseWorker::loop() {
+    WorkerContext context;
+    std::unique_ptr<SqliteConnection> connection;
     for (;;) {
         Job job;
         {
             QMutexLocker lock(&m_mutex);
+            m_running = false;
+            if (m_queue.empty())
+                m_idle.wakeAll();
             while (m_queue.empty() && !m_stopping)
                 m_wake.wait(&m_mutex);
             if (m_queue.empty())
                 break;
             job = std::move(m_queue.front());
             m_queue.pop_front();
+            m_running = true;
         }
+        openIfNeeded(context, connection);
         job(context);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/table.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -30,7 +31,8 @@ private:
 
 // The store's background thread: owns the only SQLite connection and runs posted jobs one at a
 // time, in the order they were posted. The connection is opened by `open` before the first job
-// runs; operations posted while it opens wait behind it.
+// runs; operations posted while it opens wait behind it. A failed opening fails the job that
+// needed it and is tried again for the next one.
 class DatabaseWorker final {
 public:
     using Job = std::function<void(WorkerContext&)>;
@@ -43,14 +45,19 @@ public:
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
     void post(Job job);
+    // Waits until every posted job has run, or the deadline passed; true when idle.
+    bool waitUntilIdle(QDeadlineTimer deadline);
 
 private:
     void loop();
+    void openIfNeeded(WorkerContext& context, std::unique_ptr<SqliteConnection>& connection);
 
     Opener m_open;
     QMutex m_mutex;
     QWaitCondition m_wake;
+    QWaitCondition m_idle;
     std::deque<Job> m_queue;
+    bool m_running = false;
     bool m_stopping = false;
     std::unique_ptr<QThread> m_thread;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <compare>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -70,15 +71,26 @@ private:
 // convert only when a caller asks.
 class DbDateTime {
 public:
+    // The stored seconds a date-time may hold: years 1 to 9999 (UTC), what ISO-8601 texts and
+    // every reader of the file can represent.
+    static constexpr qint64 kMinSeconds = -62'135'596'800;
+    static constexpr qint64 kMaxSeconds = 253'402'300'799;
+
     DbDateTime() = default;
+    // An invalid QDateTime stays invalid (isValid() false) so that validation refuses it
+    // instead of it being stored as the epoch.
     DbDateTime(const QDateTime& dt)
-        : m_ms(dt.toMSecsSinceEpoch()) {}
+        : m_ms(dt.isValid() ? dt.toMSecsSinceEpoch() : kInvalidMs) {}
     static DbDateTime fromMSecsSinceEpoch(qint64 ms) {
         DbDateTime d;
         d.m_ms = ms;
         return d;
     }
     static DbDateTime fromSecsSinceEpoch(qint64 s) { return fromMSecsSinceEpoch(s * 1000); }
+    static bool isStorableSeconds(qint64 s) { return s >= kMinSeconds && s <= kMaxSeconds; }
+
+    // False for an invalid QDateTime and for instants outside the storable years.
+    bool isValid() const { return m_ms != kInvalidMs && isStorableSeconds(m_ms / 1000); }
 
     qint64 toMSecsSinceEpoch() const { return m_ms; }
     // Whole seconds as stored: the milliseconds divided by 1000, truncated toward zero.
@@ -90,6 +102,7 @@ public:
     auto operator<=>(const DbDateTime&) const = default;
 
 private:
+    static constexpr qint64 kInvalidMs = std::numeric_limits<qint64>::min();
     qint64 m_ms = 0;
 };
 

@@ -44,6 +44,9 @@ SqliteConnection::SqliteConnection(const QString& path) {
             QStringLiteral("Cannot open the database file ") + path + QStringLiteral(": ") + message, rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Another connection to the file (a backup tool, a second process during a hand-over) holds
+    // its lock for moments only; waiting for it beats failing the user's write.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
 SqliteConnection::~SqliteConnection() {

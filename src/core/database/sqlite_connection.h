@@ -13,6 +13,9 @@ struct sqlite3_stmt;
 // number the caller derives from table, operation and present columns.
 class SqliteConnection {
 public:
+    // How long a statement waits for another connection's lock before it fails as busy.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

@@ -121,6 +121,10 @@ QString TableSupport::requiredMessage() {
     return QStringLiteral("This value was required, but isn't present");
 }
 
+QString TableSupport::invalidDateTimeMessage() {
+    return QStringLiteral("This date-time is invalid or outside the years 1 to 9999 and can't be stored.");
+}
+
 QString TableSupport::invalidDataMessage(const QString& changeSetText,
                                          const QList<ValidationFailure>& failures) {
     QString message =
@@ -134,5 +138,8 @@ void TableSupport::throwMappingError(const TableInfo& info, int column, bool was
     const QString where = info.name() + QLatin1Char('.') + QLatin1String(info.columnDefs[column].sql);
     if (wasNull)
         throw DatabaseError(QStringLiteral("Unexpected null value in not-nullable column ") + where);
+    if (info.columnDefs[column].kind == ColumnKind::DateTime)
+        throw DatabaseError(QStringLiteral("Value of ") + where +
+                            QStringLiteral(" is not a date-time in whole seconds within the years 1 to 9999"));
     throw DatabaseError(QStringLiteral("Value of ") + where + QStringLiteral(" is not an integer"));
 }

@@ -111,6 +111,7 @@ struct ValidationFailure {
 namespace TableSupport {
 QString notNullableMessage();
 QString requiredMessage();
+QString invalidDateTimeMessage();
 // "Sorry, <text> cannot be used for that because: \n• field: message\n..."
 QString invalidDataMessage(const QString& changeSetText, const QList<ValidationFailure>& failures);
 [[noreturn]] void throwMappingError(const TableInfo& info, int column, bool wasNull);
@@ -240,6 +241,10 @@ template <typename C> QList<ValidationFailure> validationFailures(const C& c, bo
         if (field.isPresent()) {
             if (field.isNull() && !def.nullable)
                 failures.append({QLatin1String(def.field), TableSupport::notNullableMessage()});
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field.value())>, DbDateTime>) {
+                if (!field.isNull() && !field.value().isValid())
+                    failures.append({QLatin1String(def.field), TableSupport::invalidDateTimeMessage()});
+            }
         } else if (inserting && def.requiredAtInsert()) {
             failures.append({QLatin1String(def.field), TableSupport::requiredMessage()});
         }

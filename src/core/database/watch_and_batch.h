@@ -57,6 +57,13 @@ public:
         });
         m_tables |= tableBit(query.table);
     }
+    // A step the caller builds itself (for writers that work from the table declarations rather
+    // than change sets); it runs on the worker inside the transaction and reports `tables`.
+    void write(TableMask tables, std::function<void(SqliteConnection&)> step) {
+        m_steps.push_back(std::move(step));
+        m_tables |= tables;
+    }
+    int size() const { return int(m_steps.size()); }
     // Raw statements report no table.
     void customStatement(const QString& sql, const QList<SqlValue>& args = {});
 

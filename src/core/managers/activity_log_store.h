@@ -26,6 +26,11 @@ public:
     virtual ~ActivityLogStore() = default;
     // Inserts the event, or replaces the stored one with the same id.
     virtual QCoro::Task<> upsert(ActivityLogEntry entry) = 0;
+    // All the events or none; by default one upsert after the other.
+    virtual QCoro::Task<> upsertAll(QList<ActivityLogEntry> entries);
+    // Deletes unsent events that belong to nobody (logged while signed out, never uploaded)
+    // when older than `olderThan` or beyond the `keepNewest` newest of them.
+    virtual QCoro::Task<> pruneUnowned(QDateTime olderThan, int keepNewest);
     virtual QCoro::Task<QList<ActivityLogEntry>> unsent() = 0;
     virtual QCoro::Task<> markSent(QString id) = 0;
 };
@@ -38,6 +43,9 @@ public:
     explicit DatabaseActivityLogStore(AppDatabase* db)
         : _db(db) {}
     QCoro::Task<> upsert(ActivityLogEntry entry) override;
+    // One store job: a flush started at quit, when only queued jobs still run, writes them all.
+    QCoro::Task<> upsertAll(QList<ActivityLogEntry> entries) override;
+    QCoro::Task<> pruneUnowned(QDateTime olderThan, int keepNewest) override;
     QCoro::Task<QList<ActivityLogEntry>> unsent() override;
     QCoro::Task<> markSent(QString id) override;
 

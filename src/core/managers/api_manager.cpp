@@ -1,7 +1,9 @@
 #include "core/managers/api_manager.h"
 
+#include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
+#include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 
 #include <QHostAddress>
@@ -9,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <memory>
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
@@ -47,7 +50,7 @@ QString detailOr(const QJsonObject& o, const QString& fallback, const QString& s
         return fallback;
     if (secret.size() >= 4 && v.toString().contains(secret))
         return fallback;
-    return v.toString();
+    return JsonText::quoted(v.toString());
 }
 
 bool isLoopbackHost(const QString& host) {
@@ -122,6 +125,15 @@ void ApiManager::setTimeouts(int defaultMs, int syncMs) {
     _syncTimeoutMs = syncMs;
 }
 
+void ApiManager::setOverallLimits(int defaultMs, int syncMs) {
+    _overallMs = defaultMs;
+    _syncOverallMs = syncMs;
+}
+
+int ApiManager::_overallFor(int timeoutMs) const {
+    return timeoutMs == _syncTimeoutMs && _syncTimeoutMs != _timeoutMs ? _syncOverallMs : _overallMs;
+}
+
 QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QString tokenFile) {
     try {
         bool ok = true;
@@ -161,6 +173,11 @@ QCoro::Task<void> ApiManager::ready() {
 
 QCoro::Task<void> ApiManager::_loadTokens() {
     const std::optional<TokenStorage::Loaded> loaded = co_await _tokenStorage.load();
+    if (!loaded && _tokenStorage.keptForLater()) {
+        // The secret store is not at hand this time: this session starts signed out and the
+        // file waits for a start at which it is.
+        co_return;
+    }
     if (loaded) {
         _accessToken = loaded->signIn.access;
         _refreshToken = loaded->signIn.refresh;
@@ -193,6 +210,25 @@ QCoro::Task<void> ApiManager::_saveTokens() {
     // Named, not a braced temporary inside the co_await: GCC 12 destroys those twice.
     const SavedSignIn signIn = _savedSignIn();
     co_await _tokenStorage.save(signIn);
+}
+
+void ApiManager::_saveTokensInBackground() {
+    spawn(_saveTokensWithinLimit(), QStringLiteral("token save"));
+}
+
+QCoro::Task<void> ApiManager::_saveTokensWithinLimit() {
+    QCoro::Task<void> saving = _saveTokens();
+    // The save has asked the protector by now; when a keyring prompt or a hung service keeps
+    // it waiting past the limit, its late answer writes nothing and the sign-in stays in
+    // memory for this session.
+    const quint64 generation = _tokenStorage.lastSaveGeneration();
+    auto finished = std::make_shared<bool>(false);
+    QTimer::singleShot(DelayScale::seconds(kTokenSaveLimitSeconds), this, [this, finished, generation] {
+        if (!*finished)
+            _tokenStorage.abandonSave(generation);
+    });
+    co_await std::move(saving);
+    *finished = true;
 }
 
 SavedSignIn ApiManager::_savedSignIn() const {
@@ -232,8 +268,7 @@ QString ApiManager::_replace(const QString& key, const QList<QPair<QString, QStr
         const QString& value = entry.second;
         if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
             throw ApiError(QStringLiteral("Invalid path segment for ") + name + QLatin1Char('.'));
-        path.replace(QLatin1Char('{') + name + QLatin1Char('}'),
-                     QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        path.replace(QLatin1Char('{') + name + QLatin1Char('}'), ApiPath::encodeSegment(value));
     }
     return path;
 }
@@ -285,8 +320,40 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         raw = _http->sendCustomRequest(request, method.toLatin1(), body.text());
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         raw, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
 
+    // Ended from the event loop rather than inside the signal, so that the awaiting coroutine
+    // never resumes in the middle of a timer's or the reply's own emission.
+    enum class Cut { None, OverTime, TooLarge };
+    Cut cut = Cut::None;
+    const auto stop = [&cut, r = reply.get()](Cut why) {
+        if (cut != Cut::None || r->isFinished())
+            return;
+        cut = why;
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QTimer overall;
+    overall.setSingleShot(true);
+    connect(&overall, &QTimer::timeout, reply.get(), [&stop] { stop(Cut::OverTime); });
+    overall.start(_overallFor(timeoutMs));
+    const qint64 cap = _maxAnswerBytes;
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&stop, cap, r = reply.get()] {
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > cap)
+            stop(Cut::TooLarge);
+    });
+    // Nothing is read before the end, so what is available is all that arrived (the progress
+    // signal is throttled and may come only once the whole answer is in).
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&stop, cap, r = reply.get()] {
+        if (r->bytesAvailable() > cap)
+            stop(Cut::TooLarge);
+    });
+    co_await reply.get();
+    overall.stop();
+
+    if (cut == Cut::OverTime)
+        throw ApiError(QStringLiteral("The server did not answer in time."));
+    if (cut == Cut::TooLarge)
+        throw ApiError(QStringLiteral("The server's answer is too large."));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
@@ -299,11 +366,19 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     response.body = reply->readAll();
+    // A network error after the status line (the first hundred codes are the transport's own),
+    // or fewer bytes than announced, means a cut-off answer, never a short one.
+    const int error = int(reply->error());
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
+    if ((error > 0 && error < 100) ||
+        (announced.isValid() && !decoded && announced.toLongLong() != response.body.size()))
+        throw ApiError(QStringLiteral("The server's answer was cut off."));
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query,
-                                              JsonBody body) {
+                                              JsonBody body, int timeoutMs) {
     co_await ready();
     const QString verb = method.toUpper();
     if (!isSupportedMethod(verb))
@@ -311,7 +386,7 @@ QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVar
     const QUrl url = _buildUri(path, query);
     if (verb == QLatin1String("GET"))
         body = JsonBody();
-    const int timeout = _timeoutFor(path);
+    const int timeout = timeoutMs > 0 ? timeoutMs : _timeoutFor(path);
 
     ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout);
     if (first.statusCode == 401 && hasRefreshToken()) {
@@ -351,7 +426,7 @@ QCoro::Task<bool> ApiManager::_refreshAccessToken() {
             co_return false;
         _accessToken = access;
         Q_EMIT tokensChanged();
-        co_await _saveTokens();
+        _saveTokensInBackground();
         co_return true;
     } catch (const std::exception&) {
         co_return false;
@@ -380,7 +455,7 @@ QCoro::Task<AuthResult> ApiManager::login(QString identifier, QString password) 
     const AuthResult result =
         _applyAccountAnswer(AccountOp::Login, response, identifier, std::nullopt, password, &save);
     if (save)
-        co_await _saveTokens();
+        _saveTokensInBackground();
     co_return result;
 }
 
@@ -392,7 +467,7 @@ QCoro::Task<AuthResult> ApiManager::signup(QString email, QString username, QStr
     const AuthResult result =
         _applyAccountAnswer(AccountOp::Signup, response, username, email, password, &save);
     if (save)
-        co_await _saveTokens();
+        _saveTokensInBackground();
     co_return result;
 }
 
@@ -404,7 +479,7 @@ QCoro::Task<AuthResult> ApiManager::verify2fa(QString nonce, QString code) {
     const AuthResult result =
         _applyAccountAnswer(AccountOp::Verify2fa, response, QString(), std::nullopt, code, &save);
     if (save)
-        co_await _saveTokens();
+        _saveTokensInBackground();
     co_return result;
 }
 
@@ -446,12 +521,16 @@ AuthResult ApiManager::_applyAccountAnswer(AccountOp op, const std::optional<Api
         username = shown.first;
         mail = shown.second;
         if (answer.value(QStringLiteral("require_2fa")) == QJsonValue(true)) {
+            const std::optional<QString> nonce = nonEmptyText(answer, "nonce");
+            // Without the nonce the second step cannot be answered: a failure the user sees,
+            // not a sign-in that silently never finishes.
+            if (!nonce)
+                return AuthResult{false, QStringLiteral("The server asked for a second step without "
+                                                        "starting it. Please try again.")};
             // The two-factor step keeps the identity given here.
             _username = username;
             _email = mail;
-            const QJsonValue nonce = answer.value(QStringLiteral("nonce"));
-            return AuthResult{true, QStringLiteral("2FA required."), true,
-                              nonce.isString() ? std::optional<QString>(nonce.toString()) : std::nullopt};
+            return AuthResult{true, QStringLiteral("2FA required."), true, nonce};
         }
     }
     const std::optional<QString> access = tokenText(answer, "access");
@@ -523,18 +602,20 @@ QCoro::Task<ApiResponse> ApiManager::revokeDevice(QString deviceId) {
     co_return co_await del(path);
 }
 
-QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId) {
+QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId, int timeoutMs) {
     co_await ready();
     const QString path = _replace(QStringLiteral("chat_messages_path"),
                                   placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    co_return co_await get(path, query(QStringLiteral("limit"), 30));
+    const QVariantMap limit = query(QStringLiteral("limit"), 30);
+    co_return co_await _request(QStringLiteral("GET"), path, limit, JsonBody(), timeoutMs);
 }
 
-QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text) {
+QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text, int timeoutMs) {
     co_await ready();
     const QString path = _replace(QStringLiteral("send_chat_message_path"),
                                   placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    co_return co_await post(path, fields(QStringLiteral("content"), text));
+    const JsonBody body = fields(QStringLiteral("content"), text);
+    co_return co_await _request(QStringLiteral("POST"), path, QVariantMap(), body, timeoutMs);
 }
 
 QCoro::Task<ApiResponse> ApiManager::inviteMember(QString workspaceServerId, QString email) {

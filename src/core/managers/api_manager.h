@@ -85,14 +85,25 @@ public:
     static constexpr int kDefaultTimeoutMs = 30'000;
     static constexpr int kSyncTimeoutMs = 120'000;
     void setTimeouts(int defaultMs, int syncMs);
+    // Limits of a whole request, however steadily the server keeps sending: the transfer
+    // time-out above only ends a silent one.
+    static constexpr int kDefaultOverallMs = 90'000;
+    static constexpr int kSyncOverallMs = 600'000;
+    void setOverallLimits(int defaultMs, int syncMs);
+    // Answers announced or grown larger than this are refused before they are read whole.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+    // How long a token save may wait for the secret store (nominal seconds).
+    static constexpr double kTokenSaveLimitSeconds = 60;
+    void setMaxAnswerBytes(qint64 bytes) { _maxAnswerBytes = bytes; }
 
     QCoro::Task<ApiResponse> get(QString path, QVariantMap query = {});
     QCoro::Task<ApiResponse> post(QString path, JsonBody body = {});
     // DELETE (named so because "delete" is a C++ keyword).
     QCoro::Task<ApiResponse> del(QString path);
     // The request core behind the three; the method is compared without regard to case.
+    // A time limit of 0 takes the one of the path (sync or default).
     QCoro::Task<ApiResponse> _request(QString method, QString path, QVariantMap query = {},
-                                      JsonBody body = {});
+                                      JsonBody body = {}, int timeoutMs = 0);
 
     // Account operations: never throw.
     QCoro::Task<AuthResult> login(QString identifier, QString password);
@@ -109,8 +120,9 @@ public:
     QCoro::Task<ApiResponse> registerDevice(OrderedJsonObject payload);
     QCoro::Task<ApiResponse> getDevices();
     QCoro::Task<ApiResponse> revokeDevice(QString deviceId);
-    QCoro::Task<ApiResponse> getChatMessages(QString workspaceServerId);
-    QCoro::Task<ApiResponse> sendChatMessage(QString workspaceServerId, QString text);
+    // The chat's requests carry their own time limits (0: the default one).
+    QCoro::Task<ApiResponse> getChatMessages(QString workspaceServerId, int timeoutMs = 0);
+    QCoro::Task<ApiResponse> sendChatMessage(QString workspaceServerId, QString text, int timeoutMs = 0);
     QCoro::Task<ApiResponse> inviteMember(QString workspaceServerId, QString email);
     QCoro::Task<QJsonObject> checkForUpdate(QString version);
 
@@ -142,11 +154,16 @@ private:
     QCoro::Task<void> _start(std::optional<QByteArray> configJson, QString tokenFile);
     QCoro::Task<void> _loadTokens();
     QCoro::Task<void> _saveTokens();
+    // Sign-in finishes when the server has answered; the tokens reach the secret store after.
+    void _saveTokensInBackground();
+    QCoro::Task<void> _saveTokensWithinLimit();
     SavedSignIn _savedSignIn() const;
     QCoro::Task<bool> _refreshAccessToken();
     QList<QPair<QByteArray, QByteArray>> _headers(bool withBearer) const;
     QCoro::Task<ApiResponse> _send(QString method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
                                    JsonBody body, int timeoutMs);
+    // The overall limit of a request whose transfer time-out is `timeoutMs`.
+    int _overallFor(int timeoutMs) const;
     // POST of an account operation: JSON headers only, no 401 handling; none when the server
     // cannot be reached or the configuration is unusable.
     QCoro::Task<std::optional<ApiResponse>> _postAccount(QString pathKey, JsonBody body);
@@ -177,4 +194,7 @@ private:
     quint64 _session = 0;
     int _timeoutMs = kDefaultTimeoutMs;
     int _syncTimeoutMs = kSyncTimeoutMs;
+    int _overallMs = kDefaultOverallMs;
+    int _syncOverallMs = kSyncOverallMs;
+    qint64 _maxAnswerBytes = kMaxAnswerBytes;
 };

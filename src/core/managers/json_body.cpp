@@ -1,6 +1,7 @@
 #include "core/managers/json_body.h"
 
 #include <QJsonDocument>
+#include <cmath>
 
 QByteArray JsonText::write(const QJsonValue& value) {
     if (value.isObject())
@@ -57,4 +58,21 @@ JsonBody JsonBody::fromText(QByteArray text) {
     JsonBody body;
     body._text = std::move(text);
     return body;
+}
+
+std::optional<qint64> JsonText::wholeNumber(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    constexpr double kExactLimit = 9'007'199'254'740'992.0; // 2^53
+    const double d = value.toDouble();
+    if (!(std::abs(d) <= kExactLimit) || std::floor(d) != d)
+        return std::nullopt;
+    return qint64(d);
+}
+
+QString JsonText::quoted(const QString& serverText) {
+    constexpr int kLimit = 300;
+    if (serverText.size() <= kLimit)
+        return serverText;
+    return serverText.left(kLimit) + QStringLiteral("…");
 }

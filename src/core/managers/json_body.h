@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 // A JSON object whose keys keep the order they were given in (QJsonObject sorts them), for the
 // files and request bodies whose key order is part of their format.
@@ -17,6 +18,12 @@ namespace JsonText {
 QByteArray write(const OrderedJsonObject& object);
 QByteArray write(const QList<OrderedJsonObject>& array);
 QByteArray write(const QJsonValue& value);
+
+// A JSON number that is a whole number a double holds exactly (|n| <= 2^53), or nothing: ids
+// and counts from the server are refused when out of range, never cast.
+std::optional<qint64> wholeNumber(const QJsonValue& value);
+// A server text quoted in a message or a log, cut to a few hundred characters.
+QString quoted(const QString& serverText);
 } // namespace JsonText
 
 // The body of a request: JSON text, or none.

@@ -63,3 +63,8 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretProtector::unprotect(QByteA
         co_return std::nullopt;
     co_return AesGcm::open(k, protectedBytes);
 }
+
+QCoro::Task<bool> KeychainSecretProtector::hasKey() {
+    const QByteArray k = co_await key(false);
+    co_return !k.isEmpty();
+}

@@ -18,6 +18,7 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> protect(QByteArray plain) override;
     QCoro::Task<std::optional<QByteArray>> unprotect(QByteArray protectedBytes) override;
+    QCoro::Task<bool> hasKey() override;
 
 Q_SIGNALS:
     void keyLookupFinished();

@@ -1,5 +1,9 @@
 #include "core/managers/secret_protector.h"
 
+QCoro::Task<bool> SecretProtector::hasKey() {
+    co_return true;
+}
+
 #ifdef Q_OS_WIN
 #include "core/managers/dpapi_secret_protector.h"
 #else

@@ -17,6 +17,9 @@ public:
     // The original bytes, or nothing when they cannot be recovered (wrong key, tampered data,
     // protection not available).
     virtual QCoro::Task<std::optional<QByteArray>> unprotect(QByteArray protectedBytes) = 0;
+    // Whether a key to recover protected bytes is at hand right now: false when the protection
+    // service cannot be reached (a locked keyring, no session bus) or holds no key.
+    virtual QCoro::Task<bool> hasKey();
 
     // The protector of this platform: DPAPI on Windows, a Secret Service key with AES-256-GCM
     // elsewhere. Shared by every ApiManager of the process.

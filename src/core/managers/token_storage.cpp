@@ -69,7 +69,20 @@ void TokenStorage::init(const QString& path) {
     QDir().mkpath(QFileInfo(_file).absolutePath());
 }
 
+QCoro::Task<bool> TokenStorage::keyMissing() {
+    if (!_protector)
+        co_return true;
+    const bool available = co_await _protector->hasKey();
+    co_return !available;
+}
+
+void TokenStorage::abandonSave(quint64 generation) {
+    if (_generation == generation)
+        ++_generation;
+}
+
 QCoro::Task<std::optional<TokenStorage::Loaded>> TokenStorage::load() {
+    _keptForLater = false;
     if (_file.isEmpty() || !QFile::exists(_file))
         co_return std::nullopt;
     QFile f(_file);
@@ -92,8 +105,10 @@ QCoro::Task<std::optional<TokenStorage::Loaded>> TokenStorage::load() {
                 std::optional<QByteArray> plain;
                 if (_protector)
                     plain = co_await _protector->unprotect(*sealed);
-                if (!plain)
+                if (!plain) {
+                    _keptForLater = co_await keyMissing();
                     co_return std::nullopt;
+                }
                 value = QString::fromUtf8(*plain);
             } else {
                 out.hadPlainValues = true;

@@ -39,6 +39,9 @@ public:
     // The saved sign-in, or nothing (no file, unreadable, not a JSON object, a token that cannot
     // be recovered).
     QCoro::Task<std::optional<Loaded>> load();
+    // True after a load() that found protected tokens while no key was at hand: the file may
+    // well be readable at the next start and is to be kept.
+    bool keptForLater() const { return _keptForLater; }
     // Writes the sign-in; returns false (and removes any older file, so that no stale sign-in is
     // restored) when the tokens cannot be protected. A save that a later save or clear() overtakes
     // while it waits for the protector writes nothing.
@@ -59,11 +62,18 @@ public:
     // Deletes the file at once, or makes it unusable when it cannot be deleted; pending saves are
     // dropped.
     Cleared clear();
+    // A save still waiting for the protector when its time is up writes nothing when the
+    // answer comes after all; later saves are not affected.
+    quint64 lastSaveGeneration() const { return _generation; }
+    void abandonSave(quint64 generation);
+
 
 private:
     Cleared _disarm();
+    QCoro::Task<bool> keyMissing();
 
     std::shared_ptr<SecretProtector> _protector;
     QString _file;
     quint64 _generation = 0;
+    bool _keptForLater = false;
 };

@@ -7,6 +7,7 @@
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <qcorotimer.h>
@@ -92,6 +93,9 @@ void UserActivityLogger::init(std::shared_ptr<ActivityLogStore> store) {
         return;
     _store = std::move(store);
     _initialised = true;
+    // Connected before anything that flushes at quit, so that flush stays with the store.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { _quitting = true; });
     // Failures that escape background work are recorded like crashes, without a screen.
     SpawnErrors::setHandler([this](const QString&, const QString& message) {
         spawn(logError(message, std::nullopt), QStringLiteral("UserActivityLogger.logError"));
@@ -150,21 +154,26 @@ QCoro::Task<> UserActivityLogger::_flush() {
     if (_buffer.isEmpty() || !_store)
         co_return;
     // Emptied before the first write, so that overlapping flushes never write an event twice.
-    QList<ActivityLogEntry> pending = std::exchange(_buffer, QList<ActivityLogEntry>());
-    while (!pending.isEmpty()) {
-        bool written = true;
-        try {
-            const ActivityLogEntry next = pending.first();
-            co_await _store->upsert(next);
-        } catch (...) {
-            written = false;
-        }
-        if (!written) {
-            // Not lost: the events wait for the next flush, ahead of newer ones.
-            _buffer = pending + _buffer;
-            co_return;
-        }
-        pending.removeFirst();
+    QList<ActivityLogEntry> pending;
+    pending.swap(_buffer);
+    bool written = true;
+    try {
+        // One write for the whole buffer: a flush started at quit gets one store job, which the
+        // store still runs after the event loop has ended.
+        co_await _store->upsertAll(pending);
+    } catch (...) {
+        written = false;
+    }
+    if (!written) {
+        // Not lost: the events wait for the next flush, ahead of newer ones.
+        _buffer = pending + _buffer;
+        co_return;
+    }
+    const QDateTime cutOff = Clock::current().now().addDays(-kUnownedKeepDays);
+    try {
+        co_await _store->pruneUnowned(cutOff, kUnownedKeepCount);
+    } catch (...) {
+        // Tried again at the next flush.
     }
 }
 
@@ -217,11 +226,11 @@ UserActivityLogger::_sendBatchWithRetry(QList<ActivityLogEntry> rows, QString ow
 }
 
 QCoro::Task<> UserActivityLogger::sendToServer() {
-    if (!_initialised || !_api || _sending || !_store)
+    if (!_initialised || !_api || _sending || !_store || _quitting)
         co_return;
     _sending = true;
     int failures = 0;
-    while (_api->hasAccessToken() && _currentUser) {
+    while (_api->hasAccessToken() && _currentUser && !_quitting) {
         const QString owner = *_currentUser;
         QList<ActivityLogEntry> batch;
         bool readFailed = false;

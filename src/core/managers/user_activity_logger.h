@@ -26,6 +26,10 @@ public:
     static constexpr int kFailuresBeforePause = 5;
     static constexpr double kPauseSeconds = 300;
     static constexpr double kBetweenBatchesMs = 500;
+    // Events of nobody (failed sign-ins, sign-up and reset attempts) are never uploaded; the
+    // store keeps the newest of them for a while, for the record of what happened on the device.
+    static constexpr int kUnownedKeepDays = 30;
+    static constexpr int kUnownedKeepCount = 500;
 
     // The one logger of the application, created on first use.
     static UserActivityLogger& instance();
@@ -69,5 +73,7 @@ private:
     ApiManager* _api = nullptr;
     QList<ActivityLogEntry> _buffer;
     bool _sending = false;
+    // Set when the application quits: an upload could no longer finish.
+    bool _quitting = false;
     std::optional<QString> _currentUser;
 };

@@ -4,6 +4,7 @@
 #include "core/utils/asset_loader.h"
 
 #include <QJsonDocument>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -34,7 +35,7 @@ std::optional<QJsonArray> convertObjectEntry(const QJsonObject& entry) {
 }
 
 std::optional<int> durationOf(const QJsonValue& v) {
-    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble())
+    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble() && std::abs(v.toDouble()) <= INT_MAX)
         return int(v.toDouble());
     if (v.isString()) {
         bool ok = false;

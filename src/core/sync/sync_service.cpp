@@ -1,29 +1,35 @@
 #include "core/sync/sync_service.h"
 
-StandInSyncService::StandInSyncService(SyncEnabledHolder* enabled, std::function<bool()> isSignedIn,
-                                       QObject* parent)
-    : SyncService(parent)
-    , m_enabled(enabled)
-    , m_isSignedIn(std::move(isSignedIn)) {
-}
+#include "core/database/database_provider.h"
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/richtext/delta_html_writer.h"
+#include "core/sync/sync_manager.h"
+#include "core/utils/paths.h"
+#include "features/auth/providers/auth_provider.h"
 
-QString StandInSyncService::unavailableMessage() {
-    return QStringLiteral("Sync with the server is not available in this version.");
-}
+#include <QDir>
+#include <QPointer>
 
-QCoro::Task<SyncOutcome> StandInSyncService::syncNow() {
-    if (!m_enabled->state())
-        co_return SyncOutcome{SyncOutcome::Kind::SkippedSyncOff, {}};
-    if (!m_isSignedIn || !m_isSignedIn())
-        co_return SyncOutcome{SyncOutcome::Kind::SkippedSignedOut, {}};
-    co_return SyncOutcome{SyncOutcome::Kind::Failed, unavailableMessage()};
+namespace {
+QCoro::Task<> waitForEngine(QPointer<SyncManager> engine) {
+    if (engine)
+        co_await engine->waitUntilIdle();
 }
+} // namespace
 
-QCoro::Task<> StandInSyncService::deleteFromServer(QString model, QString serverId) {
-    // Without the engine no record has ever reached the server, so there is nothing to delete.
-    Q_UNUSED(model)
-    Q_UNUSED(serverId)
-    co_return;
+QString phaseText(SyncPhase phase) {
+    switch (phase) {
+    case SyncPhase::idle:
+        return QStringLiteral("SyncPhase.idle");
+    case SyncPhase::syncing:
+        return QStringLiteral("SyncPhase.syncing");
+    case SyncPhase::success:
+        return QStringLiteral("SyncPhase.success");
+    case SyncPhase::error:
+        return QStringLiteral("SyncPhase.error");
+    }
+    return QString();
 }
 
 const Provider<SyncEnabledHolder> syncEnabledProvider(QStringLiteral("syncEnabledProvider"),
@@ -34,5 +40,24 @@ const Provider<SyncVersionHolder> syncVersionProvider(QStringLiteral("syncVersio
 
 const Provider<SyncService>
 syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry) -> SyncService* {
-    return new StandInSyncService(registry.read(syncEnabledProvider), [] { return false; });
+    AppManagers* managers = registry.read(appManagersProvider);
+    AuthNotifier* auth = registry.read(authProvider);
+    SyncManager::Options options;
+    options.db = registry.read(databaseProvider);
+    options.api = managers->apiManager();
+    options.auth = auth;
+    options.enabled = registry.read(syncEnabledProvider);
+    options.version = registry.read(syncVersionProvider);
+    options.logger = &UserActivityLogger::instance();
+    // A note travels as the HTML of its stored document; one that cannot be read keeps its
+    // stored content (a null text tells the collector so).
+    options.toHtml = [](const QString& deltaJson) { return deltaJsonToHtml(deltaJson).value_or(QString()); };
+    options.pendingDeletesFile =
+        QDir(Paths::documents()).filePath(QStringLiteral("tolvane_pending_deletes.json"));
+    auto* manager = new SyncManager(std::move(options));
+    // A sign-in empties the store only once no cycle of the previous session is writing to it.
+    auth->setStoreGate([engine = QPointer<SyncManager>(manager)] { return waitForEngine(engine); });
+    return manager;
 });
+
+const Provider<SyncService>& syncManagerProvider = syncServiceProvider;

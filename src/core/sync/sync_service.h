@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
+#include "core/sync/sync_state.h"
 
 #include <QObject>
 #include <QString>
@@ -26,39 +27,48 @@ class SyncService : public QObject {
 public:
     using QObject::QObject;
 
-    // Runs one cycle unless sync is off, nobody is signed in or a cycle is running. Never throws.
+    // Runs one cycle unless sync is off or nobody is signed in. A call made while a cycle runs
+    // starts no second cycle: it completes with the outcome of the running one. Never throws.
     virtual QCoro::Task<SyncOutcome> syncNow() = 0;
     // Deletes a record on the server; failures are logged, never thrown: the caller deletes its
-    // local row whatever happens.
+    // local row whatever happens. A delete the server did not confirm is kept and retried by the
+    // engine, and the pull does not bring that record back meanwhile.
     virtual QCoro::Task<> deleteFromServer(QString model, QString serverId) = 0;
+
+    // True from a sign-in until the first cycle after it has ended. The workspace list makes no
+    // default workspace meanwhile: the engine makes one when that cycle leaves the store without
+    // any workspace, so a second device does not add a second "Personal".
+    virtual bool defaultWorkspaceDeferred() const { return false; }
+
+    // Published after every change; nothing shows it, but tests and diagnostics read it.
+    const SyncState& syncState() const { return m_syncState; }
+
+Q_SIGNALS:
+    void syncStateChanged();
+
+protected:
+    void publishSyncState(SyncState next) {
+        if (next == m_syncState)
+            return;
+        m_syncState = std::move(next);
+        Q_EMIT syncStateChanged();
+    }
+
+private:
+    SyncState m_syncState;
 };
 
 // Sync on or off for this run of the application (every start begins with sync on).
 using SyncEnabledHolder = StateHolder<bool>;
 extern const Provider<SyncEnabledHolder> syncEnabledProvider;
 
-// Goes up by one after every cycle that wrote pulled rows, so that lists showing synced records
-// know to reload.
+// Goes up by one after every successful cycle, so that lists showing synced records know to
+// reload.
 using SyncVersionHolder = StateHolder<int>;
 extern const Provider<SyncVersionHolder> syncVersionProvider;
 
-// Stands in for the sync engine until it is part of the application: it answers the checks that
-// come before a cycle truthfully and reports that no cycle can run yet.
-class StandInSyncService final : public SyncService {
-    Q_OBJECT
-
-public:
-    StandInSyncService(SyncEnabledHolder* enabled, std::function<bool()> isSignedIn,
-                       QObject* parent = nullptr);
-
-    QCoro::Task<SyncOutcome> syncNow() override;
-    QCoro::Task<> deleteFromServer(QString model, QString serverId) override;
-
-    static QString unavailableMessage();
-
-private:
-    SyncEnabledHolder* m_enabled;
-    std::function<bool()> m_isSignedIn;
-};
-
+// The one sync engine (a SyncManager), made by this provider's own factory and created at
+// start-up; holders keep the pointer, so it is never replaced. Tests put a fake in its place.
 extern const Provider<SyncService> syncServiceProvider;
+// The same holder under the engine's own name.
+extern const Provider<SyncService>& syncManagerProvider;

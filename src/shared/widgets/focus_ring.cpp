@@ -99,6 +99,10 @@ void FocusRing::follow() {
     QWidget* focused = QApplication::focusWidget();
     const bool eligible = m_keyboard && focused && focused != m_host && m_host->isAncestorOf(focused) &&
                           (focused->focusPolicy() & Qt::TabFocus) && focused->isVisible();
+    // A control that hands its focus to an inner editor (a themed field's box) is ringed whole.
+    while (eligible && focused->parentWidget() && focused->parentWidget() != m_host &&
+           focused->parentWidget()->focusProxy() == focused)
+        focused = focused->parentWidget();
     QRect visible;
     if (eligible)
         visible = focused->visibleRegion().boundingRect();

@@ -167,6 +167,34 @@ qint64 count(AppDatabase& db, const QString& sql, const QList<SqlValue>& args = 
     return run(db.customSelect(sql, args)).at(0).at(0).toInteger();
 }
 
+// Schema and every row of the file, with the default workspace's id (made from the clock) and the
+// times taken from the clock written as the day they fall on.
+QStringList dumpOf(const QString& path) {
+    SqliteConnection raw(path);
+    QStringList out;
+    for (const SqlRow& r : raw.queryOnce(
+             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString table = r.value(QStringLiteral("name")).toText();
+        out << r.value(QStringLiteral("sql")).toText();
+        for (const SqlRow& row : raw.queryOnce(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i) {
+                QString v = row.at(i).debugText();
+                if (v.startsWith(QStringLiteral("'ws_default_")))
+                    v = QStringLiteral("'ws_default_*'");
+                values << v;
+            }
+            out << table + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+        }
+    }
+    out << QStringLiteral("version ") + raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toText();
+    return out;
+}
+
+struct StepCheckReset {
+    ~StepCheckReset() { AppDatabase::setUpgradeStepCheck({}); }
+};
+
 const QStringList fiveWithWorkspace{QStringLiteral("notes"), QStringLiteral("goal_books"),
                                     QStringLiteral("timelines"), QStringLiteral("timings"),
                                     QStringLiteral("summaries")};
@@ -317,7 +345,8 @@ private Q_SLOTS:
         TestStore store;
         writeFixture(store.filePath(), 2);
         {
-            // A view in the way of a table that a later step creates fails the upgrade there.
+            // A view in the way of a table that an early step creates fails the upgrade at the
+            // first step that changes that table (step 8).
             SqliteConnection raw(store.filePath());
             raw.runOnce(QStringLiteral("CREATE VIEW custom_themes AS SELECT 1 AS id"));
         }
@@ -325,7 +354,8 @@ private Q_SLOTS:
         store.close();
         {
             SqliteConnection raw(store.filePath());
-            QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toInteger(), 2);
+            // The steps before it stay done.
+            QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toInteger(), 7);
             raw.runOnce(QStringLiteral("DROP VIEW custom_themes"));
         }
         store.reopen();
@@ -333,6 +363,77 @@ private Q_SLOTS:
         QCOMPARE(count(store.db(), QStringLiteral("SELECT COUNT(*) FROM workspaces")), 1);
         QCOMPARE(count(store.db(), QStringLiteral("SELECT COUNT(*) FROM notes WHERE workspace_id IS NULL")),
                  0);
+        QCOMPARE(count(store.db(), QStringLiteral("PRAGMA user_version")), 17);
+    }
+
+    // An upgrade that fails at the end of any step and runs again the next day ends with the
+    // schema and rows of one run without interruption in which the steps after the failure ran
+    // on that next day.
+    void upgradeInterruptedAtAnyStepAndRunAgainNextDay_data() {
+        QTest::addColumn<int>("failingStep");
+        for (int step = 3; step <= 17; ++step)
+            QTest::addRow("step %d", step) << step;
+    }
+    void upgradeInterruptedAtAnyStepAndRunAgainNextDay() {
+        QFETCH(int, failingStep);
+        const QDateTime firstDay(QDate(2026, 3, 7), QTime(23, 30));
+        const QDateTime nextDay(QDate(2026, 3, 8), QTime(9, 0));
+        StepCheckReset reset;
+
+        FakeClock clock(failingStep == 3 ? nextDay : firstDay);
+        TestStore once;
+        writeFixture(once.filePath(), 2);
+        AppDatabase::setUpgradeStepCheck([&clock, failingStep, nextDay](int step) {
+            if (step == failingStep - 1)
+                clock.set(nextDay);
+        });
+        run(once->getWorkspaces());
+        once.close();
+        const QStringList expected = dumpOf(once.filePath());
+
+        clock.set(firstDay);
+        TestStore store;
+        writeFixture(store.filePath(), 2);
+        AppDatabase::setUpgradeStepCheck([failingStep](int step) {
+            if (step == failingStep)
+                throw DatabaseError(QStringLiteral("interrupted"));
+        });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->getWorkspaces()));
+        store.close();
+        {
+            SqliteConnection raw(store.filePath());
+            QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toInteger(),
+                     qint64(std::max(failingStep - 1, 2)));
+        }
+
+        clock.set(nextDay);
+        AppDatabase::setUpgradeStepCheck({});
+        store.reopen();
+        QCOMPARE(run(store->getWorkspaces()).size(), 1);
+        store.close();
+        QCOMPARE(dumpOf(store.filePath()), expected);
+    }
+
+    // Earlier builds could leave events with text dates and with one id on two rows.
+    void earlierLayoutDatesAreRepairedAndTakenIdsSkipped() {
+        FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+        TestStore store;
+        writeFixture(store.filePath(), 5);
+        {
+            SqliteConnection raw(store.filePath());
+            raw.runOnce(QStringLiteral("DROP TABLE events"));
+            raw.runOnce(QStringLiteral(
+                "CREATE TABLE events (id TEXT, workspace_id TEXT, name TEXT, created_at TEXT)"));
+            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'a', '2024-05-01T10:00:00Z')"));
+            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'b', '2024-05-02T10:00:00Z')"));
+            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e2', 'ws_old', 'c', '2024-05-03 12:00')"));
+        }
+        const QList<Event> events = run(store->select(Query<Event>().orderBy(EventsTable::id)));
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).createdAt.toStoredSeconds(), 1714557600);
+        QCOMPARE(events.at(0).date.toStoredSeconds(), 1714557600);
+        QCOMPARE(events.at(1).createdAt.toStoredSeconds(),
+                 QDateTime(QDate(2024, 5, 3), QTime(12, 0)).toSecsSinceEpoch());
         QCOMPARE(count(store.db(), QStringLiteral("PRAGMA user_version")), 17);
     }
 

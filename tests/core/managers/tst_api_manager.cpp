@@ -451,6 +451,74 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->get(QStringLiteral("feed/"))));
     }
 
+    // Answers that misbehave after the status line fail the request instead of holding it or
+    // passing for a whole answer.
+    void misbehavingAnswersFail_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<bool>("closeAtEnd");
+        QTest::addColumn<QString>("message");
+        const QList<QByteArray> trickle(16, QByteArray("x"));
+        QTest::addRow("a byte now and then, for ever") << FakeServer::headAnnouncing(16) << trickle << 60 << true
+                                                      << QStringLiteral("The server did not answer in time.");
+        QTest::addRow("cut off before the announced length")
+            << FakeServer::headAnnouncing(100) << QList<QByteArray>{"{\"detail\":"} << 10 << true
+            << QStringLiteral("The server's answer was cut off.");
+        QTest::addRow("announced larger than the cap")
+            << FakeServer::headAnnouncing(2'600'000'000) << QList<QByteArray>{"{"} << 10 << false
+            << QStringLiteral("The server's answer is too large.");
+        QTest::addRow("grows larger than the cap")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n")
+            << QList<QByteArray>(8, QByteArray(4096, ' ')) << 10 << false
+            << QStringLiteral("The server's answer is too large.");
+    }
+    void misbehavingAnswersFail() {
+        QFETCH(QByteArray, head);
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, intervalMs);
+        QFETCH(bool, closeAtEnd);
+        QFETCH(QString, message);
+        ApiFixture f;
+        f.api->setTimeouts(400, 800);
+        f.api->setOverallLimits(500, 1000);
+        f.api->setMaxAnswerBytes(16 * 1024);
+        f.server.stream(QStringLiteral("GET"), QStringLiteral("feed/"), head, pieces, intervalMs, closeAtEnd);
+        try {
+            run(f.api->get(QStringLiteral("feed/")));
+            QFAIL("the answer was taken as whole");
+        } catch (const ApiError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        // A sign-in held by a trickling server ends with a message as well.
+        f.server.stream(QStringLiteral("POST"), QStringLiteral("auth/login/"), head, pieces, intervalMs, closeAtEnd);
+        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, QStringLiteral("Cannot connect to server."));
+    }
+
+    void serverTextsAreCutInMessages() {
+        ApiFixture f;
+        const QString longDetail(5000, QLatin1Char('d'));
+        f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/login/"), 400,
+                        QJsonObject{{QStringLiteral("detail"), longDetail}});
+        const AuthResult r = run(f.api->login(ApiFixture::kUser, QStringLiteral("wrong")));
+        QVERIFY(!r.success);
+        QVERIFY(r.message.startsWith(QStringLiteral("ddd")));
+        QVERIFY2(r.message.size() <= 301, qPrintable(QString::number(r.message.size())));
+    }
+
+    void twoFactorAnswerWithoutNonceIsAFailure() {
+        ApiFixture f;
+        f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/login/"), 200,
+                        QJsonObject{{QStringLiteral("require_2fa"), true}});
+        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        QVERIFY(!r.success);
+        QVERIFY(!r.requires2fa);
+        QVERIFY(!r.message.isEmpty());
+        QVERIFY(!f.api->hasAccessToken());
+    }
+
     void redirectsNeverCarryTheTokenElsewhere() {
         ApiFixture f;
         FakeServer other;

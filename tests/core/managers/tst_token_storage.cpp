@@ -1,6 +1,7 @@
 #include "core/managers/aes_gcm.h"
 #include "core/managers/keychain_secret_protector.h"
 #include "core/managers/token_storage.h"
+#include "core/utils/delay_scale.h"
 #include "support/api_fixture.h"
 #include "support/disk_faults.h"
 #include "support/test_main.h"
@@ -254,6 +255,49 @@ private Q_SLOTS:
         QVERIFY(!saved);
         QCOMPARE(f.tokenFileText(), before);
         QCOMPARE(run(storage.load())->signIn, first);
+    }
+
+    void signInDoesNotWaitForASlowSecretStore() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        f.protector->setDelayMs(10);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QTRY_VERIFY(QFile::exists(f.tokenFile()));
+        QCOMPARE(f.makeApi()->accessToken(), f.api->accessToken());
+    }
+
+    void saveThatOutlastsItsLimitWritesNothing() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        // Far beyond the limit of a minute, scaled like every delay in tests.
+        f.protector->setDelayMs(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 3);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QTest::qWait(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 8);
+        QVERIFY(f.protector->protectCalls() >= 1);
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QVERIFY(f.api->hasAccessToken());
+    }
+
+    void startWithoutSecretStoreKeepsTheSavedSignIn() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(QFile::exists(f.tokenFile()));
+
+        f.protector->setAvailable(false);
+        auto locked = f.makeApi();
+        QVERIFY(!locked->hasAccessToken());
+        QVERIFY(QFile::exists(f.tokenFile()));
+
+        f.protector->setAvailable(true);
+        QCOMPARE(f.makeApi()->accessToken(), f.api->accessToken());
+
+        // A key that is at hand but does not open the file: that file is of no use any more.
+        f.protector->rotateKey();
+        QVERIFY(!f.makeApi()->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
     }
 
     void withoutProtectorSignInLastsForTheSession() {

@@ -1,4 +1,5 @@
 #include "core/services/device_service.h"
+#include "core/utils/app_version.h"
 #include "support/api_fixture.h"
 #include "support/fake_device.h"
 #include "support/test_main.h"
@@ -137,6 +138,18 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("model")).toString(), QString());
         QCOMPARE(sent.value(QStringLiteral("manufacturer")).toString(), QString());
         QCOMPARE(sent.value(QStringLiteral("app_version")).toString(), QStringLiteral("1.2.3"));
+    }
+
+    // Without a version of its own the registration reports the build's version, the same one
+    // the settings list shows and the update check sends.
+    void registrationReportsTheBuildVersion() {
+        DeviceFixture f;
+        DeviceService service(f.info, f.api.get(), f.store);
+        f.signIn();
+        run(service.registerCurrentDevice());
+        QCOMPARE(f.registrations().last().object().value(QStringLiteral("app_version")).toString(),
+                 appVersion());
+        QCOMPARE(appVersion(), QStringLiteral("2.5.0"));
     }
 
     void systemInfoNamesThisComputer() {

@@ -9,6 +9,10 @@
 #include "core/widgets/main_shell.h"
 #include "core/widgets/mobile_layout.h"
 #include "core/widgets/nav_item.h"
+#include "features/auth/screens/account_pages.h"
+#include "i18n/translation_provider.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
 #include "support/ui/fake_shell_environment.h"
@@ -23,6 +27,9 @@ public:
     explicit ShellFixture(bool signedIn, int width = 1000,
                           ShellUser user = {.username = QStringLiteral("maria")}) {
         env.setUser(user, signedIn);
+        // The workspace screens read these; the shell's own list comes from the environment.
+        registry.override(workspaceListProvider, new WorkspaceNotifier);
+        registry.override(workspaceMembersProvider, new MembersNotifier(nullptr, nullptr, nullptr, nullptr));
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
         navigator = std::make_unique<RootNavigator>(
             routers.get(),
@@ -41,7 +48,13 @@ public:
         // Pages outside the shell stand under their own title bar.
         if (!page && current)
             page = current->findChild<PlaceholderScreen*>();
-        return page ? page->name() : QString();
+        if (page)
+            return page->name();
+        // The sign-in route shows the account pages; the page on top of them is the screen.
+        if (auto* pages = qobject_cast<AccountPages*>(current); pages && pages->current())
+            return QString::fromLatin1(pages->current()->metaObject()->className());
+        // A screen that is built already names itself by its class.
+        return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
 
@@ -63,6 +76,9 @@ class MainShellTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The built screens read their texts through the application's provider.
+    void initTestCase() { new TranslationProvider(this); }
+
     void layoutFollowsTheWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("mode");
@@ -292,8 +308,8 @@ private Q_SLOTS:
         f.env.setUser({.username = QStringLiteral("maria")}, true);
         QCOMPARE(f.location(), QStringLiteral("/workspaces"));
         QCOMPARE(f.currentScreen(), QStringLiteral("WorkspaceListScreen"));
-        // The stand-in for the list leaves no earlier screen's title behind.
-        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Tolvane"));
+        // The list sets its own title; no earlier screen's title is left behind.
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
         QVERIFY(f.shell() && f.shell()->isVisible());
         QTRY_VERIFY(login.isNull());
     }

@@ -4,6 +4,7 @@
 #include "core/utils/material_scheme.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/themed_text_field.h"
 #include "support/test_main.h"
 
 #include <QLineEdit>
@@ -20,9 +21,11 @@ struct Fixture {
         KeyActivation::install(
             card, [this] { ++taps; }, [this] { ++longPresses; });
         field = new QLineEdit(&host);
+        themed = new ThemedTextField(QStringLiteral("Name"), Qt::darkBlue, Qt::blue, Qt::white);
         column->addWidget(button);
         column->addWidget(card);
         column->addWidget(field);
+        column->addWidget(themed);
         ring = new FocusRing(&host);
         host.resize(400, 300);
         host.show();
@@ -33,6 +36,7 @@ struct Fixture {
     QPushButton* button;
     QWidget* card;
     QLineEdit* field;
+    ThemedTextField* themed;
     FocusRing* ring;
     int taps = 0;
     int longPresses = 0;
@@ -69,6 +73,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.ring->target());
         QVERIFY(!f.ring->isVisible());
 
+        QTest::keyClick(f.field, Qt::Key_Backtab);
+        QTRY_COMPARE(f.ring->target(), f.card);
+
+        // A themed field is ringed as a whole box, not just its inner editor.
+        QTest::keyClick(f.card, Qt::Key_Tab);
+        QTest::keyClick(f.field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.themed->lineEdit());
+        QTRY_COMPARE(f.ring->target(), f.themed);
+        QCOMPARE(f.ring->ringRect(), f.themed->geometry());
+        QTest::keyClick(f.themed->lineEdit(), Qt::Key_Backtab);
         QTest::keyClick(f.field, Qt::Key_Backtab);
         QTRY_COMPARE(f.ring->target(), f.card);
 

@@ -54,6 +54,3 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::chooseDirectory(QString title
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     co_return co_await run(dialog);
 }
-
-const Provider<FileDialogs> fileDialogsProvider(QStringLiteral("fileDialogsProvider"),
-                                                [](Registry&) -> FileDialogs* { return new QtFileDialogs; });

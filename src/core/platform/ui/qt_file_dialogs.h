@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/platform/file_dialogs.h"
-#include "core/providers/registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,5 +21,3 @@ public:
 private:
     QPointer<QWidget> m_window;
 };
-
-extern const Provider<FileDialogs> fileDialogsProvider;

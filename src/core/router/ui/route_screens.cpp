@@ -16,6 +16,8 @@
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/screens/theme_page.h"
 #include "features/settings/screens/update_page.h"
+#include "features/timelines/screens/timeline_add_edit_page.h"
+#include "features/timings/screens/timing_add_edit_page.h"
 #include "features/workspaces/screens/members_screen.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/screens/workspace_list_screen.h"
@@ -83,6 +85,19 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return new UpdatePage(registry);
     case RouteId::SettingsAccount:
         return new AccountPage(registry);
+    case RouteId::TimingAdd:
+    case RouteId::TimingEdit:
+        return new TimingAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                     match.id == RouteId::TimingEdit
+                                         ? std::optional<QString>(match.params.value(QStringLiteral("timingId")))
+                                         : std::nullopt,
+                                     std::nullopt);
+    case RouteId::TimelineAdd:
+    case RouteId::TimelineEdit:
+        return new TimelineAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                       match.id == RouteId::TimelineEdit
+                                           ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
+                                           : std::nullopt);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

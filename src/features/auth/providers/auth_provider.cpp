@@ -4,6 +4,7 @@
 #include "core/database/store_unusable_error.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
+#include "core/managers/json_body.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/services/device_service.h"
 #include "core/utils/clock.h"
@@ -48,8 +49,8 @@ std::optional<QString> userIdOf(const ApiResponse& response) {
                               .value(QStringLiteral("id"));
     if (id.isString())
         return id.toString();
-    if (id.isDouble())
-        return QString::number(qint64(id.toDouble()));
+    if (const std::optional<qint64> number = JsonText::wholeNumber(id))
+        return QString::number(*number);
     return std::nullopt;
 }
 
@@ -151,6 +152,9 @@ QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
 
 QCoro::Task<bool> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
     co_await _loadOwner();
+    // A cycle of the previous session may still be writing: the store changes hands only after it.
+    if (_storeGate)
+        co_await _storeGate();
     const StoreOwner owner = _owner;
     if (userId && owner.isUser(*userId)) {
         // The same user keeps the work that has not reached the server yet.

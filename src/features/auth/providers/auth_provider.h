@@ -50,6 +50,10 @@ public:
     // sign-in stops instead.
     void setChangesQuestion(ChangesQuestion question) { _question = std::move(question); }
 
+    // Awaited before a sign-in empties the store (the sync engine waits there for a running cycle
+    // to end, so that nothing of the previous session is written into the emptied store).
+    void setStoreGate(std::function<QCoro::Task<>()> gate) { _storeGate = std::move(gate); }
+
 private:
     QCoro::Task<std::optional<QString>> _readUserId();
     // Readies the store for the user: the same owner keeps it; a store nobody owned is adopted;
@@ -78,6 +82,7 @@ private:
     DeviceService* _devices;
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
+    std::function<QCoro::Task<>()> _storeGate;
     bool _ownerLoaded = false;
     StoreOwner _owner;
     // Changes with every new owner, so that a sign-out finishing late does not record "nobody"

@@ -63,10 +63,12 @@ void ForgotPasswordScreen::onFirstFrame() {
 void ForgotPasswordScreen::registerInputs() {
     if (m_registered)
         return;
-    m_registered = true;
+    // Marked only once every input is in: a rule set that fails to load is tried again (and
+    // reported again) at the next press instead of leaving the inputs unregistered for good.
     m_session->validatorManager().registerWidget([this] { return m_email->text().trimmed(); }, kEmailId,
                                                  QStringLiteral("forgot_password"), accountMessageSink(this),
                                                  QStringLiteral("forgot_password.email"));
+    m_registered = true;
 }
 
 void ForgotPasswordScreen::retranslate() {

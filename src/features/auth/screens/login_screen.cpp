@@ -73,13 +73,15 @@ void LoginScreen::onFirstFrame() {
 void LoginScreen::registerInputs() {
     if (m_registered)
         return;
-    m_registered = true;
+    // Marked only once every input is in: a rule set that fails to load is tried again (and
+    // reported again) at the next press instead of leaving the inputs unregistered for good.
     ValidatorManager& validators = m_session->validatorManager();
     const ValidationMessageSink sink = accountMessageSink(this);
     validators.registerWidget([this] { return m_identifier->text().trimmed(); }, kIdentifierId,
                               QStringLiteral("login"), sink, QStringLiteral("login.identifier"));
     validators.registerWidget([this] { return m_password->text(); }, kPasswordId, QStringLiteral("login"),
                               sink, QStringLiteral("login.password"));
+    m_registered = true;
 }
 
 void LoginScreen::retranslate() {

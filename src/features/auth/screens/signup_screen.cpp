@@ -116,7 +116,8 @@ void SignupScreen::onFirstFrame() {
 void SignupScreen::registerInputs() {
     if (m_registered)
         return;
-    m_registered = true;
+    // Marked only once every input is in: a rule set that fails to load is tried again (and
+    // reported again) at the next press instead of leaving the inputs unregistered for good.
     ValidatorManager& validators = m_session->validatorManager();
     const ValidationMessageSink sink = accountMessageSink(this);
     const QString page = QStringLiteral("signup");
@@ -126,6 +127,7 @@ void SignupScreen::registerInputs() {
                               QStringLiteral("signup.username"));
     validators.registerWidget([this] { return m_password->text(); }, kPasswordId, page, sink,
                               QStringLiteral("signup.password"));
+    m_registered = true;
 }
 
 void SignupScreen::retranslate() {

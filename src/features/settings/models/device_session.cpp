@@ -1,5 +1,7 @@
 #include "features/settings/models/device_session.h"
 
+#include "core/managers/json_body.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -42,9 +44,9 @@ QString idText(const QJsonValue& v) {
     case QJsonValue::String:
         return v.toString();
     case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                : QString::number(d);
+        if (const std::optional<qint64> whole = JsonText::wholeNumber(v))
+            return QString::number(*whole);
+        return QString::number(v.toDouble());
     }
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");

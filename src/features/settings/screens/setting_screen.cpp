@@ -12,6 +12,7 @@
 #include "features/settings/services/backup_service.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
+#include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -70,19 +71,45 @@ SettingScreen::SettingScreen(Registry& registry, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);
 
-    const auto queueRebuild = [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(
-            this, [this] { rebuild(); }, Qt::QueuedConnection);
-    };
+    const auto queueRebuild = [this] { this->queueRebuild(); };
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, queueRebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, queueRebuild);
     connect(registry.read(syncEnabledProvider), &HolderBase::changed, this, queueRebuild);
     connect(registry.read(currentLanguageNameProvider), &HolderBase::changed, this, queueRebuild);
     bindRetranslate(this, [this] { rebuild(); });
 }
+
+void SettingScreen::queueRebuild() {
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+// Marks a backup flow as running for as long as it lives, so its row says so; the flow may
+// outlive the screen.
+class SettingScreen::RunningFlow {
+public:
+    RunningFlow(SettingScreen* screen, int SettingScreen::*counter)
+        : m_screen(screen)
+        , m_counter(counter) {
+        ++(screen->*counter);
+        screen->queueRebuild();
+    }
+    ~RunningFlow() {
+        if (!m_screen)
+            return;
+        --(m_screen.data()->*m_counter);
+        m_screen->queueRebuild();
+    }
+    RunningFlow(const RunningFlow&) = delete;
+    RunningFlow& operator=(const RunningFlow&) = delete;
+
+private:
+    QPointer<SettingScreen> m_screen;
+    int SettingScreen::*m_counter;
+};
 
 void SettingScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -145,10 +172,10 @@ void SettingScreen::rebuild() {
     sections.append(
         {t.data(),
          {{svg("assets/icons/ui-multi/icon-upload.svg", "settings_export"), t.exportAllData(),
-           t.exportSubtitle(), [this] { spawn(_handleExport(), QStringLiteral("SettingScreen")); },
+           m_exportsRunning > 0 ? t.exportPreparing() : t.exportSubtitle(), [this] { spawn(_handleExport(), QStringLiteral("SettingScreen")); },
            QStringLiteral("export")},
           {svg("assets/icons/ui-multi/icon-cloud-uploading.svg", "settings_import"), t.importData(),
-           t.importSubtitle(), [this] { spawn(_handleImport(), QStringLiteral("SettingScreen")); },
+           m_importsRunning > 0 ? t.importing() : t.importSubtitle(), [this] { spawn(_handleImport(), QStringLiteral("SettingScreen")); },
            QStringLiteral("import")}}});
     sections.append({t.newsletters(),
                      {{Glyph::Mail, t.newsletters(), t.newslettersDescription(),
@@ -278,6 +305,7 @@ QCoro::Task<> SettingScreen::_handleExport() {
     const Translations& t = ::t();
     QPointer<QWidget> messenger(window());
     SnackBar::show(messenger, t.exportPreparing());
+    const RunningFlow running(this, &SettingScreen::m_exportsRunning);
     BackupService* service = m_registry.read(backupServiceProvider);
     try {
         const QJsonObject backup = co_await service->exportAllData();
@@ -307,6 +335,7 @@ QCoro::Task<> SettingScreen::_handleExport() {
 QCoro::Task<> SettingScreen::_handleImport() {
     QPointer<QWidget> messenger(window());
     SnackBar::show(messenger, ::t().importSelectFile());
+    const RunningFlow running(this, &SettingScreen::m_importsRunning);
     BackupService* service = m_registry.read(backupServiceProvider);
     try {
         const QJsonObject picked = co_await service->importFromFile();
@@ -337,6 +366,8 @@ QCoro::Task<> SettingScreen::_handleImport() {
             co_return;
         SnackBar::hideCurrent(messenger);
         if (result.value(QStringLiteral("success")).toBool() == true) {
+            spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
+                  QStringLiteral("SettingScreen._handleImport"));
             spawn(m_registry.read(syncServiceProvider)->syncNow(),
                   QStringLiteral("SettingScreen._handleImport"));
             SnackBar::show(messenger, messageOf(result, QStringLiteral("Import completed!")),

@@ -33,7 +33,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class RunningFlow;
     void rebuild();
+    void queueRebuild();
     void setTitle();
     void push(const QString& path);
     void share();
@@ -42,4 +44,7 @@ private:
     QScrollArea* m_scroll;
     QPointer<UserAccountOptions> m_account;
     bool m_rebuildQueued = false;
+    // Backup flows under way; their rows show that they run.
+    int m_exportsRunning = 0;
+    int m_importsRunning = 0;
 };

@@ -31,20 +31,5 @@ public:
     virtual QCoro::Task<QJsonObject> importData(QJsonObject backup) = 0;
 };
 
-// Stands in for the backup service until it is part of the application: every action reports
-// plainly that it cannot run yet.
-class StandInBackupService final : public BackupService {
-    Q_OBJECT
-
-public:
-    using BackupService::BackupService;
-
-    QCoro::Task<QJsonObject> exportAllData() override;
-    QCoro::Task<ExportOutcome> exportToFile(QJsonObject backup) override;
-    QCoro::Task<QJsonObject> importFromFile() override;
-    QCoro::Task<QJsonObject> importData(QJsonObject backup) override;
-
-    static QString unavailableMessage();
-};
-
+// The application's backup service (ExportImportService over the store and the file dialogs).
 extern const Provider<BackupService> backupServiceProvider;

@@ -87,6 +87,8 @@ QCoro::Task<> MembersNotifier::bootstrapOwner(QString workspaceId) {
 }
 
 QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {
+    if (!m_store)
+        co_return;
     ++m_runningLoads;
     setLoading(true);
     const auto done = qScopeGuard([this] {

@@ -143,15 +143,21 @@ void WorkspaceListScreen::rebuild() {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Clear of the scroll bar, so the age at the end of a tile stays readable.
+    column->setContentsMargins(0, 0, 16, 0);
     column->setSpacing(6);
     const auto section = [&](const QString& header, const QList<WorkspaceModel>& entries) {
         if (entries.isEmpty())
             return;
         auto* label = new QLabel(header.toUpper(), list);
         label->setObjectName(QStringLiteral("sectionHeader"));
-        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; letter-spacing: 1px;")
-                                 .arg(cssColor(withOpacity(text, 0.6))));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, withOpacity(text, 0.6));
+        label->setPalette(p);
+        QFont f = label->font();
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        label->setFont(f);
         column->addWidget(label);
         for (const WorkspaceModel& w : entries) {
             const QString id = w.id;

@@ -1,11 +1,18 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/timelines/widgets/timeline_list_widget.h"
+#include "features/timer/screens/timer_screen.h"
+#include "features/timings/screens/timing_page.h"
+
 QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QString& routeWorkspaceId,
                                QWidget* parent) {
-    Q_UNUSED(registry)
-    Q_UNUSED(routeWorkspaceId)
-    Q_UNUSED(parent)
     switch (tab) {
+    case WorkspaceTab::Timer:
+        return new TimerScreen(registry, routeWorkspaceId, parent);
+    case WorkspaceTab::Timings:
+        return new TimingPage(registry, true, parent);
+    case WorkspaceTab::Timelines:
+        return new TimelineListWidget(registry, parent);
     default:
         return nullptr;
     }

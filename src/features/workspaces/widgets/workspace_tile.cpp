@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, const QDateTime& now,
@@ -23,10 +24,9 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(workspace.name);
     const QColor text = selected ? QColor(Qt::white) : textColor;
-    setStyleSheet(QStringLiteral("#workspaceTile { border-radius: 12px; background: %1; }"
-                                 "#workspaceTile:focus { border: 2px solid %2; }")
-                      .arg(selected ? cssColor(selectedColor()) : QStringLiteral("transparent"),
-                           cssColor(workspaceColorOf(workspace.color))));
+    m_accent = workspaceColorOf(workspace.color);
+    // Painted rather than styled: a list of many tiles builds much faster without style sheets.
+    setAttribute(Qt::WA_StyledBackground, false);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -36,8 +36,10 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     m_icon->setText(workspaceIconText(workspace.icon));
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setFixedSize(48, 48);
-    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; font-size: 22px;")
-                              .arg(cssColor(workspaceColorOf(workspace.color))));
+    QFont iconFont = m_icon->font();
+    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.6);
+    m_icon->setFont(iconFont);
+    m_icon->setAutoFillBackground(false);
     row->addWidget(m_icon);
 
     auto* column = new QVBoxLayout;
@@ -60,10 +62,14 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     column->addWidget(m_description);
     row->addLayout(column, 1);
 
-    const QString textCss = QStringLiteral("color: %1;").arg(cssColor(text));
-    name->setStyleSheet(textCss);
-    m_age->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
-    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.7))));
+    const auto paintText = [](QWidget* w, const QColor& color) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, color);
+        w->setPalette(p);
+    };
+    paintText(name, text);
+    paintText(m_age, withOpacity(text, 0.6));
+    paintText(m_description, withOpacity(text, 0.7));
 }
 
 QString WorkspaceTile::iconText() const {
@@ -76,6 +82,25 @@ QString WorkspaceTile::ageText() const {
 
 QString WorkspaceTile::descriptionText() const {
     return m_description->text();
+}
+
+void WorkspaceTile::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(selectedColor());
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(m_accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_accent);
+    p.drawRoundedRect(QRectF(m_icon->geometry()), 10, 10);
 }
 
 void WorkspaceTile::mouseReleaseEvent(QMouseEvent* event) {

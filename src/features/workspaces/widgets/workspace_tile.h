@@ -27,12 +27,22 @@ public:
     static QColor selectedColor() { return QColor(0x0D, 0x47, 0xA1); }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QFrame::focusOutEvent(event);
+        update();
+    }
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_id;
     bool m_selected;
+    QColor m_accent;
     std::function<void()> m_onTap;
     QLabel* m_icon;
     QLabel* m_age;

@@ -1,4 +1,5 @@
 #include "core/platform/url_opener.h"
+#include "core/utils/app_version.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/update_page.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -131,6 +132,26 @@ private Q_SLOTS:
         auto* page = new DeviceScreen(registry, f.api.get(), [] { return std::optional<QString>(); });
         host.show(page);
         QTRY_COMPARE(labelText(page, widget), text);
+    }
+
+    // Without a version source of its own the page checks with the build's version.
+    void updatePageChecksTheBuildVersion() {
+        ApiFixture f;
+        Registry registry;
+        Host host;
+        QByteArray config = QJsonDocument(f.server.apiConfig()).toJson();
+        auto* page = new UpdatePage(registry, {[config](QObject* parent) {
+                                                   ApiManager::Options options;
+                                                   options.configJson = config;
+                                                   return new ApiManager(std::move(options), parent);
+                                               },
+                                               {}});
+        host.show(page);
+        QTRY_VERIFY(!page->updateState().isLoading);
+        QCOMPARE(page->currentVersion(), std::optional<QString>(appVersion()));
+        const auto checks = f.server.requests(QStringLiteral("GET"), QStringLiteral("app/update/"));
+        QVERIFY(!checks.isEmpty());
+        QCOMPARE(checks.last().query.queryItemValue(QStringLiteral("version")), QStringLiteral("2.5.0"));
     }
 
     void updatePageStates() {

@@ -2,6 +2,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/sync/sync_manager.h"
 #include "core/utils/asset_loader.h"
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
@@ -142,15 +143,14 @@ private Q_SLOTS:
         QCOMPARE(f.sync->syncCalls, 1);
     }
 
-    void theStandInEngineNeverClaimsSuccess() {
+    void theEngineNeverClaimsSuccessWithoutACycle() {
         Registry registry;
         auto* service = registry.read(syncServiceProvider);
+        QVERIFY(qobject_cast<SyncManager*>(service));
+        QCOMPARE(registry.read(syncManagerProvider), service);
         QCOMPARE(TestSupport::run(service->syncNow()).kind, SyncOutcome::Kind::SkippedSignedOut);
         registry.read(syncEnabledProvider)->set(false);
         QCOMPARE(TestSupport::run(service->syncNow()).kind, SyncOutcome::Kind::SkippedSyncOff);
-        StandInSyncService signedIn(registry.read(syncEnabledProvider), [] { return true; });
-        registry.read(syncEnabledProvider)->set(true);
-        QCOMPARE(TestSupport::run(signedIn.syncNow()).kind, SyncOutcome::Kind::Failed);
     }
 
     void exportReportsWrittenCancelledAndFailedApart_data() {

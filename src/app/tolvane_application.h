@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An exception thrown inside an event handler or a slot that an event
+// runs (a click, a timer, a queued call) must not unwind through Qt's event loop, which ends the
+// process: it stops here, goes to the activity log's error hook like any escaped failure, and
+// the application keeps running.
+class TolvaneApplication final : public QApplication {
+    Q_OBJECT
+
+public:
+    TolvaneApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};

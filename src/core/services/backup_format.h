@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/database/watch_and_batch.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <span>
+#include <vector>
+#include <stdexcept>
+
+// The backup file: which tables it holds, the key order of every object, and how each value is
+// written and read back. Export and import both work from these declarations, so the two halves
+// cannot drift apart.
+namespace BackupFormat {
+
+inline constexpr const char* version = "1.0.0";
+// Files above this size are refused before they are read: a backup of a very large store stays
+// well below it, and parsing a larger file would hold several times its size in memory.
+inline constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
+
+// How a value of the file is read at import.
+enum class Reading {
+    Text,        // a string; absent or null fails
+    TextOrNull,  // a string or null
+    TextDefault, // a string; absent or null gives the fallback
+    Flag,        // true or false; absent or null gives the fallback ("true"/"false")
+    Count,       // an integer; absent or null gives 0
+    IntOrNull,   // an integer or null
+    Time,        // an ISO-8601 date-time text; absent or null fails
+    TimeOrNull,  // as Time, or null
+    DayKey,      // a string; absent or null gives today's local day key
+};
+
+struct Field {
+    const char* key;    // key in the file
+    const char* column; // SQL column
+    Reading reading;
+    const char* fallback = nullptr;
+};
+
+struct Kind;
+struct List {
+    const char* key;
+    const Kind* kind;
+};
+
+struct Kind {
+    TableId table;
+    const char* parentColumn; // nullptr for workspaces and custom themes
+    std::span<const Field> fields; // in the file's key order
+    std::span<const List> lists;   // nested lists, after the fields
+    bool countsAsItem;
+};
+
+extern const Kind workspace;
+extern const Kind customTheme;
+// Every kind the file holds, parents before children.
+std::span<const Kind* const> allKinds();
+
+// A file or record that cannot be read; the text says where and why.
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+// "2026-03-05T14:07:00.000": local time without a zone designator.
+QString timeText(qint64 storedSeconds);
+QString timeText(const QDateTime& moment);
+// Reads an ISO-8601 date-time (a date alone is local midnight; no offset means local time) as
+// stored whole seconds; nothing when the text is not one.
+std::optional<qint64> readTime(const QString& text);
+// "tolvane_export_2026-03-05.tolvane.json" for the given local time.
+QString fileName(const QDateTime& now);
+
+// One record of a kind as the file writes it, from a row of `SELECT <columns of kind>`.
+QJsonObject recordObject(const Kind& kind, const SqlRow& row);
+// The columns the export reads for a kind, quoted, joined for a select list.
+QString selectList(const Kind& kind);
+
+// Two-space indented UTF-8 JSON with the objects' keys in the file's order.
+QByteArray encode(const QJsonObject& backup);
+
+// The decoded file object, or a FormatError / a version error.
+struct Decoded {
+    QJsonObject data;
+    QString failure; // empty on success: the whole answer message
+};
+Decoded decode(const QByteArray& bytes);
+
+// Ids and server ids that the store already holds, per table.
+struct KnownIds {
+    QHash<int, QSet<QString>> ids;
+    QHash<int, QSet<QString>> serverIds;
+    bool contains(TableId table, const QString& id, const std::optional<QString>& serverId) const;
+    void add(TableId table, const QString& id, const std::optional<QString>& serverId);
+};
+
+// One row an import will insert: its present columns (bit i = column i) and their values.
+struct PlannedRow {
+    const TableInfo* table;
+    quint64 present;
+    QList<SqlValue> values;
+};
+
+// What an import will write, built and checked completely before anything is written.
+struct ImportPlan {
+    std::shared_ptr<std::vector<PlannedRow>> rows = std::make_shared<std::vector<PlannedRow>>();
+    TableMask tables = 0;
+    int importedWorkspaces = 0;
+    int skippedWorkspaces = 0;
+    int importedItems = 0;
+    int skippedItems = 0;
+};
+// Inserts the planned rows; runs on the store's worker. Plain inserts: a row that appeared
+// since the known ids were read fails the whole import instead of being overwritten. The rows
+// are freed here, on the worker, so a large import never stalls the UI thread releasing them.
+void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows);
+// Throws FormatError naming the first value that cannot be read.
+ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today);
+
+} // namespace BackupFormat

@@ -1,0 +1,266 @@
+#include "core/services/export_import_service.h"
+
+#include "core/database/app_database.h"
+#include "core/platform/file_dialogs.h"
+#include "core/services/backup_format.h"
+#include "core/utils/clock.h"
+#include "core/utils/paths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <qcorofuture.h>
+
+namespace {
+namespace Format = BackupFormat;
+
+// Runs `fn` on the thread pool and resumes on the calling thread. The result travels behind a
+// shared pointer so that large values are never copied on the UI thread; an exception thrown by
+// `fn` is thrown again here with the same text.
+template <typename F> auto inBackground(F fn) -> QCoro::Task<std::shared_ptr<std::invoke_result_t<F>>> {
+    using T = std::invoke_result_t<F>;
+    struct Outcome {
+        std::shared_ptr<T> value;
+        QString error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([fn = std::move(fn)]() mutable -> Outcome {
+        try {
+            return {std::make_shared<T>(fn()), {}};
+        } catch (const std::exception& e) {
+            return {nullptr, QString::fromUtf8(e.what())};
+        }
+    });
+    Outcome outcome = co_await future;
+    if (!outcome.value)
+        throw std::runtime_error(outcome.error.toStdString());
+    co_return outcome.value;
+}
+
+QJsonObject failure(const QString& message) {
+    return QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
+// The rows of one workspace, gathered on the UI thread and turned into JSON off it.
+struct WorkspaceRows {
+    SqlRow row;
+    QList<QList<SqlRow>> lists;            // one per list of the workspace kind
+    QList<QList<SqlRow>> goalsOfGoalBooks; // in the order of the goal-book list
+};
+
+QJsonArray recordArray(const Format::Kind& kind, const QList<SqlRow>& rows) {
+    QJsonArray out;
+    for (const SqlRow& row : rows)
+        out.append(Format::recordObject(kind, row));
+    return out;
+}
+
+QJsonObject backupObject(const QList<WorkspaceRows>& workspaces, const QList<SqlRow>& themeRows,
+                         const QString& exportedAt) {
+    QJsonArray workspaceArray;
+    for (const WorkspaceRows& w : workspaces) {
+        QJsonObject o = Format::recordObject(Format::workspace, w.row);
+        qsizetype goalBookIndex = 0;
+        for (size_t i = 0; i < Format::workspace.lists.size(); ++i) {
+            const Format::List& list = Format::workspace.lists[i];
+            QJsonArray records;
+            for (const SqlRow& row : w.lists.at(qsizetype(i))) {
+                QJsonObject record = Format::recordObject(*list.kind, row);
+                for (const Format::List& inner : list.kind->lists)
+                    record.insert(QLatin1String(inner.key),
+                                  recordArray(*inner.kind, w.goalsOfGoalBooks.at(goalBookIndex++)));
+                records.append(record);
+            }
+            o.insert(QLatin1String(list.key), records);
+        }
+        workspaceArray.append(o);
+    }
+    QJsonObject backup;
+    backup.insert(QStringLiteral("version"), QString::fromLatin1(Format::version));
+    backup.insert(QStringLiteral("exportedAt"), exportedAt);
+    backup.insert(QStringLiteral("workspaces"), workspaceArray);
+    backup.insert(QStringLiteral("customThemes"), recordArray(Format::customTheme, themeRows));
+    return backup;
+}
+
+QString selectSql(const Format::Kind& kind, const char* whereColumn) {
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(Format::selectList(kind), tableInfo(kind.table).name());
+    if (whereColumn)
+        sql += QStringLiteral(" WHERE \"%1\" = ?").arg(QLatin1String(whereColumn));
+    return sql;
+}
+
+// QSaveFile: the target is replaced only once every byte is on disk.
+QString writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+} // namespace
+
+ExportImportService::ExportImportService(AppDatabase& db, FileDialogs& dialogs, QObject* parent)
+    : BackupService(parent)
+    , m_db(db)
+    , m_dialogs(dialogs) {
+}
+
+QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
+    const Format::Kind& ws = Format::workspace;
+    QList<WorkspaceRows> workspaces;
+    const QString workspaceSql = selectSql(ws, nullptr) + QStringLiteral(" ORDER BY \"created_at\", rowid");
+    const QList<SqlRow> workspaceRows = co_await m_db.customSelect(workspaceSql);
+    const QString exportedAt = Format::timeText(Clock::current().now());
+    for (const SqlRow& row : workspaceRows) {
+        WorkspaceRows w;
+        w.row = row;
+        // Named, not temporaries: GCC 12 mishandles braced temporaries around co_await.
+        const QList<SqlValue> byWorkspace{row.value(QStringLiteral("id"))};
+        for (const Format::List& list : ws.lists) {
+            const QString listSql = selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
+            const QList<SqlRow> rows = co_await m_db.customSelect(listSql, byWorkspace);
+            w.lists.append(rows);
+            for (const Format::List& inner : list.kind->lists) {
+                for (const SqlRow& parent : rows) {
+                    const QList<SqlValue> byParent{parent.value(QStringLiteral("id"))};
+                    const QString innerSql =
+                        selectSql(*inner.kind, inner.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
+                    QList<SqlRow> children = co_await m_db.customSelect(innerSql, byParent);
+                    w.goalsOfGoalBooks.append(std::move(children));
+                }
+            }
+        }
+        workspaces.append(std::move(w));
+    }
+    const QString themeSql = selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
+    const QList<SqlRow> themeRows = co_await m_db.customSelect(themeSql);
+
+    auto build = [workspaces = std::move(workspaces), themeRows, exportedAt] {
+        return backupObject(workspaces, themeRows, exportedAt);
+    };
+    const auto backup = co_await inBackground(std::move(build));
+    co_return *backup;
+}
+
+QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup) {
+    try {
+        // Lambdas are named, not temporaries: GCC 12 destroys temporaries of a co_await twice.
+        auto encode = [backup] { return Format::encode(backup); };
+        const auto bytes = co_await inBackground(std::move(encode));
+        const QString documents = Paths::documents();
+        const QString folderTitle = QStringLiteral("Select Export Directory");
+        const QString saveTitle = QStringLiteral("Save Tolvane Export");
+        const QStringList anyType;
+        QString target;
+        const std::optional<QString> folder = co_await m_dialogs.chooseDirectory(folderTitle, documents);
+        if (folder) {
+            target = QDir(*folder).filePath(Format::fileName(Clock::current().now()));
+        } else {
+            const QString proposed = Format::fileName(Clock::current().now());
+            const std::optional<QString> chosen = co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
+            if (!chosen)
+                co_return ExportOutcome{ExportOutcome::Kind::Cancelled, {}};
+            target = *chosen;
+        }
+        auto write = [target, bytes] { return writeWhole(target, *bytes); };
+        const auto error = co_await inBackground(std::move(write));
+        if (!error->isEmpty())
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), *error)
+                                         .toStdString());
+        co_return ExportOutcome{ExportOutcome::Kind::Written, {}};
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        qWarning().noquote() << "Export error: " + message;
+        co_return ExportOutcome{ExportOutcome::Kind::Failed, message};
+    }
+}
+
+QCoro::Task<QJsonObject> ExportImportService::importFromFile() {
+    try {
+        const QStringList extensions{QStringLiteral("json"), QStringLiteral("tolvane.json")};
+        const QString title = QStringLiteral("Select Tolvane Export File");
+        const std::optional<QString> path = co_await m_dialogs.openFile(title, extensions);
+        if (!path || path->isEmpty())
+            co_return failure(QStringLiteral("No file selected"));
+        auto load = [path = *path]() -> Format::Decoded {
+            QFile file(path);
+            if (QFileInfo(file).size() > Format::maxFileBytes)
+                return {{},
+                        QStringLiteral("Could not read file: the file is larger than %1 MB")
+                            .arg(Format::maxFileBytes / (1024 * 1024))};
+            if (!file.open(QIODevice::ReadOnly))
+                return {{}, QStringLiteral("Could not read file: ") + file.errorString()};
+            const QByteArray bytes = file.read(Format::maxFileBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                return {{}, QStringLiteral("Could not read file: ") + file.errorString()};
+            if (bytes.size() > Format::maxFileBytes)
+                return {{},
+                        QStringLiteral("Could not read file: the file is larger than %1 MB")
+                            .arg(Format::maxFileBytes / (1024 * 1024))};
+            return Format::decode(bytes);
+        };
+        const auto decoded = co_await inBackground(std::move(load));
+        if (!decoded->failure.isEmpty())
+            co_return failure(decoded->failure);
+        co_return QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), decoded->data}};
+    } catch (const std::exception& e) {
+        co_return failure(QStringLiteral("Could not read file: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
+    try {
+        // What the store holds now, read once; the file is checked against it off the UI thread.
+        QList<std::pair<TableId, QList<SqlRow>>> known;
+        for (const Format::Kind* kind : Format::allKinds()) {
+            const QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
+            QList<SqlRow> rows = co_await m_db.customSelect(sql);
+            known.append({kind->table, std::move(rows)});
+        }
+        const QDate today = Clock::current().now().date();
+        auto check = [backup, known = std::move(known), today] {
+            Format::KnownIds ids;
+            for (const auto& [table, rows] : known) {
+                for (const SqlRow& row : rows) {
+                    const SqlValue server = row.value(QStringLiteral("server_id"));
+                    ids.add(table, row.value(QStringLiteral("id")).toText(),
+                            server.isNull() ? std::nullopt : std::optional<QString>(server.toText()));
+                }
+            }
+            return Format::planImport(backup, std::move(ids), today);
+        };
+        const auto plan = co_await inBackground(std::move(check));
+        if (!plan->rows->empty()) {
+            // Only the store's step keeps the rows, so they are released on the worker.
+            std::shared_ptr<std::vector<Format::PlannedRow>> rows = std::exchange(plan->rows, nullptr);
+            const TableMask tables = plan->tables;
+            std::function<void(Batch&)> fill = [rows = std::move(rows), tables](Batch& batch) {
+                batch.write(tables, [rows](SqliteConnection& db) { Format::insertPlanned(db, *rows); });
+            };
+            co_await m_db.batch(fill);
+        }
+        co_return QJsonObject{
+            {QStringLiteral("success"), true},
+            {QStringLiteral("message"), QStringLiteral("Imported %1 workspaces, %2 items")
+                                            .arg(plan->importedWorkspaces)
+                                            .arg(plan->importedItems)},
+            {QStringLiteral("importedWorkspaces"), plan->importedWorkspaces},
+            {QStringLiteral("skippedWorkspaces"), plan->skippedWorkspaces},
+            {QStringLiteral("importedItems"), plan->importedItems},
+            {QStringLiteral("skippedItems"), plan->skippedItems},
+        };
+    } catch (const std::exception& e) {
+        co_return failure(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+// Keeps a second copy of the application off the same store: a lock file in the store's folder
+// marks the running instance, which also listens for a later start asking it to come forward.
+// A lock left by a process that no longer runs is taken over.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    // `folder` is the store's folder; the lock is "tolvane.lock" there.
+    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the running instance (it then listens for later starts).
+    bool acquire();
+    // From a later start: asks the running instance to bring its window forward. False when it
+    // could not be reached.
+    bool askRunningInstanceToShow();
+
+    QString lockPath() const { return m_lockPath; }
+
+Q_SIGNALS:
+    // A later start asked this instance to bring its window forward.
+    void showRequested();
+
+private:
+    QString serverName() const;
+
+    QString m_lockPath;
+    QLockFile m_lock;
+    QLocalServer* m_server = nullptr;
+};

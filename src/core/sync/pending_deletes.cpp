@@ -1,0 +1,80 @@
+#include "core/sync/pending_deletes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+// Far more than anyone deletes offline; a damaged or hostile file is not read whole.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+} // namespace
+
+PendingDeletes::PendingDeletes(QString filePath)
+    : m_path(std::move(filePath)) {
+    QFile file(m_path);
+    if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray list =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("deletes")).toArray();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        Entry e{o.value(QStringLiteral("model")).toString(), o.value(QStringLiteral("server_id")).toString(),
+                o.value(QStringLiteral("owner")).toString()};
+        if (!e.model.isEmpty() && !e.serverId.isEmpty() && !contains(e.model, e.serverId))
+            m_entries.append(e);
+    }
+}
+
+QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const std::optional<QString>& user) const {
+    QList<Entry> out;
+    for (const Entry& e : m_entries) {
+        if (e.owner.isEmpty() || (user && e.owner == *user))
+            out.append(e);
+    }
+    return out;
+}
+
+QSet<QString> PendingDeletes::keys() const {
+    QSet<QString> out;
+    for (const Entry& e : m_entries)
+        out.insert(e.model + QLatin1Char('/') + e.serverId);
+    return out;
+}
+
+bool PendingDeletes::contains(const QString& model, const QString& serverId) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&](const Entry& e) { return e.model == model && e.serverId == serverId; });
+}
+
+bool PendingDeletes::add(const Entry& entry) {
+    if (contains(entry.model, entry.serverId))
+        return true;
+    m_entries.append(entry);
+    return save();
+}
+
+bool PendingDeletes::remove(const QString& model, const QString& serverId) {
+    const qsizetype removed =
+        m_entries.removeIf([&](const Entry& e) { return e.model == model && e.serverId == serverId; });
+    return removed == 0 || save();
+}
+
+bool PendingDeletes::save() const {
+    QJsonArray list;
+    for (const Entry& e : m_entries) {
+        list.append(QJsonObject{{QStringLiteral("model"), e.model},
+                                {QStringLiteral("server_id"), e.serverId},
+                                {QStringLiteral("owner"), e.owner}});
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact));
+    return file.commit();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// Server deletes that have not been confirmed yet (no sign-in, no connection, an error status),
+// kept in a small file beside the store and retried by the sync engine. Each belongs to the user
+// who deleted the record and is sent only under that user's sign-in. The file is rewritten whole
+// (QSaveFile) after every change, so a crash leaves either the old or the new list.
+class PendingDeletes {
+public:
+    struct Entry {
+        QString model;
+        QString serverId;
+        QString owner; // the user's id; empty when nobody was signed in
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    // Reads the list from the file; a missing or unreadable file is an empty list.
+    explicit PendingDeletes(QString filePath);
+
+    QList<Entry> entries() const { return m_entries; }
+    // The entries the given user may send now (their own and those of nobody).
+    QList<Entry> entriesFor(const std::optional<QString>& user) const;
+    // "Model/serverId" of every entry, for the pull.
+    QSet<QString> keys() const;
+    bool contains(const QString& model, const QString& serverId) const;
+
+    // Both write the file; false when it could not be written (the list in memory still changed).
+    bool add(const Entry& entry);
+    bool remove(const QString& model, const QString& serverId);
+
+    QString filePath() const { return m_path; }
+
+private:
+    bool save() const;
+
+    QString m_path;
+    QList<Entry> m_entries;
+};

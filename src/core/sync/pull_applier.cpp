@@ -1,0 +1,447 @@
+#include "core/sync/pull_applier.h"
+
+#include "core/sync/sync_kinds.h"
+#include "core/sync/wire_time.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <stdexcept>
+
+namespace {
+using SyncKinds::Kind;
+using SyncKinds::Parents;
+using SyncKinds::Read;
+
+class RecordError : public std::runtime_error {
+public:
+    explicit RecordError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+// Why a record is not written, without being an error.
+enum class Skip { None, OnPurpose, ParentUnknown };
+
+QString keyText(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+bool absent(const QJsonValue& v) {
+    return v.isNull() || v.isUndefined();
+}
+
+QString literalText(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && qAbs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+}
+
+[[noreturn]] void wrongType(const char* key, const char* expected) {
+    throw RecordError(QStringLiteral("\"%1\" is not %2").arg(keyText(key), QLatin1String(expected)));
+}
+
+qint64 readInteger(const QJsonValue& v, const char* key) {
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != double(qint64(d)))
+        wrongType(key, "an integer");
+    return qint64(d);
+}
+
+SqlValue readTime(const QJsonValue& v, const char* key) {
+    if (!v.isString())
+        wrongType(key, "a date-time");
+    const std::optional<qint64> seconds = WireTime::parseSeconds(v.toString());
+    if (!seconds)
+        wrongType(key, "a date-time");
+    return SqlValue(*seconds);
+}
+
+SqlValue read(const QJsonObject& record, const SyncKinds::PullField& f) {
+    const QJsonValue v = record.value(QLatin1String(f.key));
+    switch (f.how) {
+    case Read::Text:
+        if (!v.isString())
+            wrongType(f.key, "a text");
+        return SqlValue(v.toString());
+    case Read::TextOrNull:
+        if (absent(v))
+            return SqlValue();
+        if (!v.isString())
+            wrongType(f.key, "a text");
+        return SqlValue(v.toString());
+    case Read::TextDefault:
+        if (absent(v))
+            return SqlValue(QString::fromUtf8(f.textDefault));
+        if (!v.isString())
+            wrongType(f.key, "a text");
+        return SqlValue(v.toString());
+    case Read::AnyAsText:
+        return absent(v) ? SqlValue() : SqlValue(literalText(v));
+    case Read::Flag:
+        if (absent(v))
+            return SqlValue(qint64(f.flagDefault));
+        if (!v.isBool())
+            wrongType(f.key, "a flag");
+        return SqlValue(qint64(v.toBool()));
+    case Read::Count:
+        return absent(v) ? SqlValue(qint64(0)) : SqlValue(readInteger(v, f.key));
+    case Read::IntOrNull:
+        return absent(v) ? SqlValue() : SqlValue(readInteger(v, f.key));
+    case Read::Time:
+        return readTime(v, f.key);
+    case Read::TimeOrNull:
+        return absent(v) ? SqlValue() : readTime(v, f.key);
+    }
+    return SqlValue();
+}
+
+// The colour map as compact JSON text of texts; the server may send the object itself or a
+// text holding one.
+QString readColors(const QJsonValue& v) {
+    if (absent(v))
+        return QStringLiteral("{}");
+    QJsonObject colors;
+    if (v.isObject()) {
+        colors = v.toObject();
+    } else if (v.isString()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
+        if (!doc.isObject())
+            wrongType("colors", "a colour map");
+        colors = doc.object();
+    } else {
+        wrongType("colors", "a colour map");
+    }
+    QJsonObject texts;
+    for (auto it = colors.begin(); it != colors.end(); ++it)
+        texts.insert(it.key(), absent(it.value()) ? QString() : literalText(it.value()));
+    return QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact));
+}
+
+struct LocalRow {
+    QString id;
+    bool flagged = false;
+    std::optional<QString> serverId;
+    std::optional<qint64> updatedAt;
+    QString extra; // notes: delta_json; timer timelines: title
+};
+
+const char* extraColumn(const Kind& kind) {
+    if (kind.table == TableId::Notes)
+        return "delta_json";
+    if (kind.table == TableId::TimerTimelines)
+        return "title";
+    return "id";
+}
+
+std::optional<LocalRow> findRow(Transaction& tx, const Kind& kind, const char* column, const QString& value) {
+    const QString sql =
+        QStringLiteral("SELECT \"id\", \"needs_push\", \"server_id\", \"updated_at\", \"%1\" FROM "
+                       "\"%2\" WHERE \"%3\" = ? LIMIT 2")
+            .arg(QLatin1String(extraColumn(kind)), kind.info().name(), QLatin1String(column));
+    const QList<SqlRow> rows = tx.query(sql, {SqlValue(value)});
+    if (rows.size() > 1)
+        throw RecordError(QStringLiteral("more than one local row has the server id ") + value);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const SqlRow& r = rows.first();
+    LocalRow row;
+    row.id = r.at(0).toText();
+    row.flagged = r.at(1).toInteger() != 0;
+    if (!r.at(2).isNull())
+        row.serverId = r.at(2).toText();
+    if (!r.at(3).isNull())
+        row.updatedAt = r.at(3).toInteger();
+    row.extra = r.at(4).toText();
+    return row;
+}
+
+// The local id of a parent row found by its server id in another table.
+std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QString& serverId) {
+    const bool titled = QLatin1String(table) == QLatin1String("timelines");
+    const QList<SqlRow> rows =
+        tx.query(QStringLiteral("SELECT \"id\", \"%1\" FROM \"%2\" WHERE \"server_id\" = ? LIMIT 2")
+                     .arg(QLatin1String(titled ? "title" : "id"), QLatin1String(table)),
+                 {SqlValue(serverId)});
+    if (rows.size() > 1)
+        throw RecordError(QStringLiteral("more than one local row has the server id ") + serverId);
+    if (rows.isEmpty())
+        return std::nullopt;
+    LocalRow row;
+    row.id = rows.first().at(0).toText();
+    row.extra = rows.first().at(1).toText();
+    return row;
+}
+
+class KindWriter {
+public:
+    KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
+               const QHash<QString, QString>& workspaces)
+        : m_tx(tx)
+        , m_kind(kind)
+        , m_context(context)
+        , m_workspaces(workspaces) {}
+
+    // Writes one record, or tells why it was left out. Throws RecordError for a bad record.
+    Skip apply(const QJsonValue& value, bool* keptLocal) {
+        if (!value.isObject())
+            throw RecordError(QStringLiteral("the record is not an object"));
+        const QJsonObject record = value.toObject();
+        const QJsonValue serverIdValue = record.value(QStringLiteral("server_id"));
+        if (!serverIdValue.isString())
+            wrongType("server_id", "a text");
+        const QString serverId = serverIdValue.toString();
+        if (isPendingDelete(m_kind.model, serverId))
+            return Skip::OnPurpose;
+
+        m_columns.clear();
+        m_values.clear();
+        // Parents named by server id in other tables.
+        std::optional<LocalRow> timeline;
+        if (m_kind.parents == Parents::GoalBook) {
+            const Skip s = mapParent(record, "goal_book", "goal_books", "GoalBook", "goal_book_id", nullptr);
+            if (s != Skip::None)
+                return s;
+        } else if (m_kind.parents == Parents::Run || m_kind.parents == Parents::RunAndTimeline) {
+            const Skip s = mapParent(record, "timer_run", "timer_history", "TimerTime", "run_id", nullptr);
+            if (s != Skip::None)
+                return s;
+            if (m_kind.parents == Parents::RunAndTimeline) {
+                const Skip t =
+                    mapParent(record, "timeline", "timelines", "Timeline", "timeline_id", &timeline);
+                if (t != Skip::None)
+                    return t;
+            }
+        }
+
+        // The local row: the one that already has this server id, else the record's own id.
+        std::optional<LocalRow> existing = findRow(m_tx, m_kind, "server_id", serverId);
+        const bool foundByServerId = existing.has_value();
+        QString localId;
+        if (existing) {
+            localId = existing->id;
+        } else {
+            const QJsonValue id = record.value(QStringLiteral("id"));
+            if (!id.isString() || id.toString().isEmpty())
+                wrongType("id", "a text");
+            localId = id.toString();
+            existing = findRow(m_tx, m_kind, "id", localId);
+            if (existing && existing->serverId && *existing->serverId != serverId) {
+                // Another record made elsewhere with the same id: this one gets an id of its own.
+                localId += QLatin1Char('~') + serverId;
+                existing = findRow(m_tx, m_kind, "id", localId);
+            }
+        }
+
+        if (m_kind.parents == Parents::Workspace) {
+            const QJsonValue ws = record.value(QStringLiteral("workspace"));
+            if (absent(ws))
+                return Skip::OnPurpose;
+            const QString wsServerId = literalText(ws);
+            const auto it = m_workspaces.constFind(wsServerId);
+            if (it == m_workspaces.constEnd())
+                return isPendingDelete("Workspace", wsServerId) ? Skip::OnPurpose : Skip::ParentUnknown;
+            add("workspace_id", SqlValue(*it));
+        }
+        QString memberUserId;
+        if (m_kind.table == TableId::WorkspaceMembers) {
+            const QJsonValue user = record.value(QStringLiteral("user_id"));
+            if (absent(user))
+                return Skip::OnPurpose;
+            memberUserId = literalText(user);
+        }
+
+        // A row holding a change the server has not received keeps it: the next push sends it.
+        if (existing && existing->flagged) {
+            *keptLocal = true;
+            return Skip::OnPurpose;
+        }
+
+        add("id", SqlValue(localId));
+        add("server_id", SqlValue(serverId));
+        const bool member = m_kind.table == TableId::WorkspaceMembers;
+        const SqlValue updatedAt = read(record, {"updated_at", "updated_at", Read::Time});
+        add(member ? "joined_at" : "created_at",
+            read(record, {member ? "joined_at" : "created_at", "", Read::Time}));
+        add("updated_at", updatedAt);
+        for (const SyncKinds::PullField& f : m_kind.pull)
+            add(f.column, read(record, f));
+
+        switch (m_kind.table) {
+        case TableId::Notes: {
+            // The local Delta stays only while it is at least as new as the server's copy;
+            // otherwise the editor rebuilds the body from the server's HTML.
+            const bool localIsCurrent = existing && foundByServerId && existing->updatedAt &&
+                                        *existing->updatedAt >= updatedAt.toInteger();
+            add("delta_json", SqlValue(localIsCurrent ? existing->extra : QString()));
+            break;
+        }
+        case TableId::TimerTimelines:
+            add("title", SqlValue(existing && foundByServerId ? existing->extra : timeline->extra));
+            break;
+        case TableId::CustomThemes:
+            add("colors_json", SqlValue(readColors(record.value(QStringLiteral("colors")))));
+            break;
+        case TableId::WorkspaceMembers: {
+            add("user_id", SqlValue(memberUserId));
+            const QJsonValue name = record.value(QStringLiteral("user"));
+            if (!absent(name) && !name.isString())
+                wrongType("user", "a text");
+            add("user_name", SqlValue(absent(name) ? memberUserId : name.toString()));
+            break;
+        }
+        default:
+            break;
+        }
+        add("needs_push", SqlValue(qint64(0)));
+        m_tx.run(upsertSql(), m_values);
+        return Skip::None;
+    }
+
+private:
+    bool isPendingDelete(const char* model, const QString& serverId) const {
+        return model && m_context.pendingDeletes.contains(QLatin1String(model) + QLatin1Char('/') + serverId);
+    }
+
+    Skip mapParent(const QJsonObject& record, const char* key, const char* table, const char* model,
+                   const char* column, std::optional<LocalRow>* found) {
+        const QJsonValue v = record.value(QLatin1String(key));
+        if (absent(v))
+            return Skip::OnPurpose;
+        if (!v.isString())
+            wrongType(key, "a text");
+        const std::optional<LocalRow> parent = findParent(m_tx, table, v.toString());
+        if (!parent)
+            return isPendingDelete(model, v.toString()) ? Skip::OnPurpose : Skip::ParentUnknown;
+        add(column, SqlValue(parent->id));
+        if (found)
+            *found = parent;
+        return Skip::None;
+    }
+
+    void add(const char* column, SqlValue value) {
+        m_columns.append(QLatin1String(column));
+        m_values.append(std::move(value));
+    }
+
+    QString upsertSql() const {
+        QString names, marks, updates;
+        for (const QString& c : m_columns) {
+            if (!names.isEmpty()) {
+                names += QStringLiteral(", ");
+                marks += QStringLiteral(", ");
+            }
+            names += QLatin1Char('"') + c + QLatin1Char('"');
+            marks += QLatin1Char('?');
+            if (c == QLatin1String("id"))
+                continue;
+            if (!updates.isEmpty())
+                updates += QStringLiteral(", ");
+            updates += QLatin1Char('"') + c + QStringLiteral("\" = excluded.\"") + c + QLatin1Char('"');
+        }
+        return QStringLiteral("INSERT INTO \"") + m_kind.info().name() + QStringLiteral("\" (") + names +
+               QStringLiteral(") VALUES (") + marks + QStringLiteral(") ON CONFLICT(\"id\") DO UPDATE SET ") +
+               updates;
+    }
+
+    Transaction& m_tx;
+    const Kind& m_kind;
+    const PullContext& m_context;
+    const QHash<QString, QString>& m_workspaces;
+    QStringList m_columns;
+    QList<SqlValue> m_values;
+};
+
+QHash<QString, QString> workspaceMap(Transaction& tx) {
+    QHash<QString, QString> map;
+    const QList<SqlRow> rows =
+        tx.query(QStringLiteral("SELECT \"id\", \"server_id\" FROM \"workspaces\" WHERE \"server_id\" IS NOT "
+                                "NULL ORDER BY \"created_at\""));
+    // Of two rows with one server id the later one wins.
+    for (const SqlRow& r : rows)
+        map.insert(r.at(1).toText(), r.at(0).toText());
+    return map;
+}
+} // namespace
+
+namespace PullApplier {
+
+PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& context) {
+    // Everything about the answer's shape is checked before anything is written.
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
+    if (!doc.isObject())
+        throw std::runtime_error(
+            (QStringLiteral("The pull answer is not a JSON object: ") + error.errorString()).toStdString());
+    const QJsonObject top = doc.object();
+    const QJsonValue recordsValue = top.value(QStringLiteral("records"));
+    if (!absent(recordsValue) && !recordsValue.isObject())
+        throw std::runtime_error("The pull answer's \"records\" is not an object");
+    const QJsonValue serverTime = top.value(QStringLiteral("server_time"));
+    if (!absent(serverTime) && !serverTime.isString())
+        throw std::runtime_error("The pull answer's \"server_time\" is not a text");
+    const QJsonObject records = recordsValue.toObject();
+    for (const Kind* kind : SyncKinds::applyOrder()) {
+        const QJsonValue entry = records.value(kind->key());
+        if (!absent(entry) && !entry.isArray())
+            throw std::runtime_error(
+                (QStringLiteral("The pulled \"") + kind->key() + QStringLiteral("\" are not a list"))
+                    .toStdString());
+    }
+
+    PullReport report;
+    QHash<QString, QString> workspaces;
+    for (const Kind* kind : SyncKinds::applyOrder()) {
+        // Built once, right after the workspaces of this answer are written.
+        if (kind->table == TableId::GoalBooks)
+            workspaces = workspaceMap(tx);
+        const QJsonArray list = records.value(kind->key()).toArray();
+        KindWriter writer(tx, *kind, context, workspaces);
+        for (const QJsonValue& value : list) {
+            tx.checkStillCurrent();
+            bool keptLocal = false;
+            try {
+                switch (writer.apply(value, &keptLocal)) {
+                case Skip::None:
+                    ++report.written;
+                    tx.report(kind->table);
+                    break;
+                case Skip::OnPurpose:
+                    ++(keptLocal ? report.keptLocal : report.skipped);
+                    break;
+                case Skip::ParentUnknown:
+                    ++report.heldBack;
+                    break;
+                }
+            } catch (const TransactionOvertaken&) {
+                throw;
+            } catch (const std::exception& e) {
+                ++report.failed;
+                report.failures.append({QLatin1String(kind->pullLogStart) + QString::fromUtf8(e.what()),
+                                        QLatin1String(kind->pullScreen)});
+            }
+        }
+    }
+
+    if (serverTime.isString()) {
+        report.serverTime = serverTime.toString();
+        if (report.heldBack == 0 || context.moveCursorPastHeldRecords) {
+            tx.run(QStringLiteral("INSERT INTO \"sync_meta\" (\"id\", \"last_synced_at\", \"updated_at\") "
+                                  "VALUES ('singleton', ?, ?) ON CONFLICT(\"id\") DO UPDATE SET "
+                                  "\"last_synced_at\" = excluded.\"last_synced_at\", "
+                                  "\"updated_at\" = excluded.\"updated_at\""),
+                   {SqlValue(*report.serverTime), SqlValue(context.nowSeconds)});
+            report.cursorMoved = true;
+        }
+    }
+    return report;
+}
+
+} // namespace PullApplier

@@ -1,0 +1,236 @@
+#include "core/sync/push_collector.h"
+
+#include "core/sync/sync_kinds.h"
+#include "core/sync/wire_time.h"
+#include "core/utils/json_writer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+using SyncKinds::Kind;
+using SyncKinds::Push;
+
+using IdMap = QHash<QString, std::optional<QString>>; // local id -> server id
+
+QList<QList<SqlValue>> flaggedRows(Transaction& tx, const TableInfo& info) {
+    QList<QList<SqlValue>> rows;
+    SqliteConnection& db = tx.connection();
+    db.forEachRow(db.cached(PushCollector::selectColumnsSql(info, QStringLiteral("\"needs_push\" = 1"))), {},
+                  [&](const QList<SqlValue>& values) { rows.append(values); });
+    return rows;
+}
+
+IdMap serverIds(Transaction& tx, const QString& table) {
+    IdMap map;
+    SqliteConnection& db = tx.connection();
+    db.forEachRow(
+        db.cached(QStringLiteral("SELECT \"id\", \"server_id\" FROM \"") + table + QLatin1Char('"')), {},
+        [&](const QList<SqlValue>& v) {
+            map.insert(v.at(0).toText(),
+                       v.at(1).isNull() ? std::nullopt : std::optional<QString>(v.at(1).toText()));
+        });
+    return map;
+}
+
+// The parents' server ids, read once per push.
+struct ParentMaps {
+    Transaction& tx;
+    std::optional<IdMap> workspaces, goalBooks, runs, timelines;
+
+    const IdMap& of(const QString& column) {
+        auto load = [this](std::optional<IdMap>& slot, const char* table) -> const IdMap& {
+            if (!slot)
+                slot = serverIds(tx, QString::fromLatin1(table));
+            return *slot;
+        };
+        if (column == QLatin1String("workspace_id"))
+            return load(workspaces, "workspaces");
+        if (column == QLatin1String("goal_book_id"))
+            return load(goalBooks, "goal_books");
+        if (column == QLatin1String("run_id"))
+            return load(runs, "timer_history");
+        return load(timelines, "timelines");
+    }
+    // The parent's server id, or none when the parent is missing or not on the server yet.
+    std::optional<QString> serverIdOf(const QString& column, const SqlValue& localId) {
+        if (localId.isNull())
+            return std::nullopt;
+        return of(column).value(localId.toText());
+    }
+};
+
+QString noteHtml(const QList<SqlValue>& row, const TableInfo& info, const NoteHtmlConverter& convert) {
+    const QString delta = row.at(info.indexOfSql("delta_json")).toText();
+    const QString content = row.at(info.indexOfSql("content")).toText();
+    QJsonParseError error{};
+    if (!convert || !QJsonDocument::fromJson(delta.toUtf8(), &error).isArray())
+        return content;
+    try {
+        const QString html = convert(delta);
+        return html.isNull() ? content : html;
+    } catch (...) {
+        return content;
+    }
+}
+
+void writeColors(JsonWriter& w, const SqlValue& stored) {
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toText().toUtf8());
+    // Both directions carry an object; a stored text that is not one travels unchanged.
+    if (doc.isObject())
+        w.value(QJsonValue(doc.object()));
+    else
+        w.value(stored.toText());
+}
+
+void writeValue(JsonWriter& w, const SqlValue& v) {
+    if (v.isNull())
+        w.null();
+    else if (v.isInteger())
+        w.value(v.toInteger());
+    else if (v.isReal())
+        w.value(v.toReal());
+    else
+        w.value(v.toText());
+}
+
+// One record, or none when its parents are not on the server yet.
+std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, ParentMaps& parents,
+                                 const NoteHtmlConverter& convert) {
+    const TableInfo& info = kind.info();
+    // Parents first: a held-back record costs no encoding.
+    QList<QString> parentIds;
+    for (const SyncKinds::PushField& f : kind.push) {
+        if (f.how != Push::Parent)
+            continue;
+        const QString column = QString::fromLatin1(f.column);
+        const std::optional<QString> serverId = parents.serverIdOf(column, row.at(info.indexOfSql(f.column)));
+        if (!serverId)
+            return std::nullopt;
+        parentIds.append(*serverId);
+    }
+
+    JsonWriter w;
+    w.beginObject();
+    w.key("local_id").value(row.at(0).toText());
+    const SqlValue& serverId = row.at(info.indexOfSql("server_id"));
+    if (!serverId.isNull())
+        w.key("server_id").value(serverId.toText());
+    const SqlValue& updatedAt = row.at(info.indexOfSql("updated_at"));
+    if (!updatedAt.isNull())
+        w.key("updated_at").value(WireTime::utcText(updatedAt.toInteger()));
+    int parentIndex = 0;
+    for (const SyncKinds::PushField& f : kind.push) {
+        w.key(f.key);
+        const SqlValue& v = row.at(info.indexOfSql(f.column));
+        switch (f.how) {
+        case Push::Value:
+            writeValue(w, v);
+            break;
+        case Push::Bool:
+            w.value(v.toInteger() != 0);
+            break;
+        case Push::UtcTime:
+            if (v.isNull())
+                w.null();
+            else
+                w.value(WireTime::utcText(v.toInteger()));
+            break;
+        case Push::Day:
+            w.value(WireTime::localDay(v.toInteger()));
+            break;
+        case Push::EmptyIfNull:
+            w.value(v.isNull() ? QString() : v.toText());
+            break;
+        case Push::Colors:
+            writeColors(w, v);
+            break;
+        case Push::NoteHtml:
+            w.value(noteHtml(row, info, convert));
+            break;
+        case Push::Parent:
+            w.value(parentIds.at(parentIndex++));
+            break;
+        }
+    }
+    w.endObject();
+    return w.take();
+}
+
+PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, ParentMaps& parents,
+                const NoteHtmlConverter& convert) {
+    PushBatch batch;
+    QByteArray body = "{";
+    bool firstKind = true;
+    for (const auto& [kind, rows] : kinds) {
+        QByteArray list;
+        QHash<QString, QList<SqlValue>> sent;
+        for (const QList<SqlValue>& row : rows) {
+            const std::optional<QByteArray> record = encode(*kind, row, parents, convert);
+            if (!record)
+                continue;
+            if (!list.isEmpty())
+                list += ',';
+            list += *record;
+            sent.insert(row.at(0).toText(), row);
+        }
+        if (sent.isEmpty())
+            continue;
+        if (!firstKind)
+            body += ',';
+        firstKind = false;
+        JsonWriter::appendString(body, kind->key());
+        body += ":[" + list + ']';
+        batch.records += int(sent.size());
+        batch.sent.insert(kind->key(), std::move(sent));
+    }
+    body += '}';
+    if (batch.records > 0)
+        batch.body = std::move(body);
+    return batch;
+}
+} // namespace
+
+namespace PushCollector {
+
+QString selectColumnsSql(const TableInfo& info, const QString& where) {
+    QString columns;
+    for (const ColumnDef& c : info.columns()) {
+        if (!columns.isEmpty())
+            columns += QStringLiteral(", ");
+        columns += QLatin1Char('"') + QLatin1String(c.sql) + QLatin1Char('"');
+    }
+    QString sql =
+        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM \"") + info.name() + QLatin1Char('"');
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+PushBatch collectNewWorkspaces(Transaction& tx) {
+    const Kind& workspaces = *SyncKinds::byTable(TableId::Workspaces);
+    QList<QList<SqlValue>> rows = flaggedRows(tx, workspaces.info());
+    const int serverIdColumn = workspaces.info().indexOfSql("server_id");
+    const bool anyNew = std::any_of(rows.begin(), rows.end(),
+                                    [&](const auto& row) { return row.at(serverIdColumn).isNull(); });
+    if (!anyNew)
+        return PushBatch();
+    ParentMaps parents{tx, {}, {}, {}, {}};
+    QList<QPair<const Kind*, QList<QList<SqlValue>>>> kinds;
+    kinds.append({&workspaces, std::move(rows)});
+    return write(kinds, parents, {});
+}
+
+PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert) {
+    ParentMaps parents{tx, {}, {}, {}, {}};
+    QList<QPair<const Kind*, QList<QList<SqlValue>>>> kinds;
+    for (const Kind& kind : SyncKinds::requestOrder()) {
+        if (kind.table == TableId::Workspaces && !withWorkspaces)
+            continue;
+        kinds.append({&kind, flaggedRows(tx, kind.info())});
+    }
+    return write(kinds, parents, convert);
+}
+
+} // namespace PushCollector

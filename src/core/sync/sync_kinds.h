@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/database/table.h"
+
+#include <QString>
+#include <vector>
+
+// The sixteen record types the engine carries, declared once: their wire names, tables, parents,
+// the push encoding of every key and the pull reading of every field. The push, the results and
+// the pull are written once over this table.
+namespace SyncKinds {
+
+// How a column travels in a push record.
+enum class Push {
+    Value,       // text, integer or null as stored
+    Bool,        // 0/1 as false/true
+    UtcTime,     // whole seconds as "2024-05-10T08:30:00.000Z", null stays null
+    Day,         // the local calendar day of the stored instant, "2024-05-10"
+    EmptyIfNull, // text, null sent as ""
+    Colors,      // the stored colour map as a JSON object
+    NoteHtml,    // the Delta body converted to HTML, the plain content when it cannot be
+    Parent,      // the parent's server id (the kind's parent column)
+};
+
+struct PushField {
+    const char* key;
+    const char* column; // for Parent: the local parent column
+    Push how;
+};
+
+// How a field of a pulled record is read.
+enum class Read {
+    Text,        // a string; anything else fails the record
+    TextOrNull,  // a string, or null when absent
+    TextDefault, // a string, or the default when absent
+    AnyAsText,   // a string unchanged, a number or flag as its literal text, null when absent
+    Flag,        // true/false, or the default when absent
+    Count,       // an integer, 0 when absent
+    IntOrNull,   // an integer, or null when absent
+    Time,        // an ISO-8601 date-time (or date); required
+    TimeOrNull,  // as Time, or null when absent
+};
+
+struct PullField {
+    const char* key;
+    const char* column;
+    Read how;
+    const char* textDefault = "";
+    bool flagDefault = false;
+};
+
+// Which parents a record names by their server ids.
+enum class Parents { None, Workspace, GoalBook, RunAndTimeline, Run };
+
+struct Kind {
+    const char* typeKey; // the key of the request, the results and the pull
+    TableId table;
+    const char* model; // the model name of server deletes; nullptr when never deleted there
+    Parents parents;
+    bool sharing; // results carry the public-sharing state
+    std::vector<PushField> push;
+    std::vector<PullField> pull;
+    const char* pullLogStart;
+    const char* pullScreen;
+
+    const TableInfo& info() const { return tableInfo(table); }
+    QString key() const { return QString::fromLatin1(typeKey); }
+};
+
+// In the order of the push request.
+const std::vector<Kind>& requestOrder();
+// In the order results and pulled records are applied (custom themes after timer pauses).
+const std::vector<const Kind*>& applyOrder();
+const Kind* byTypeKey(const QString& typeKey);
+const Kind* byModel(const QString& model);
+const Kind* byTable(TableId table);
+
+} // namespace SyncKinds

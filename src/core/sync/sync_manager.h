@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/sync/pending_deletes.h"
+#include "core/sync/pull_applier.h"
+#include "core/sync/push_collector.h"
+#include "core/sync/sync_service.h"
+#include "features/auth/providers/auth_state.h"
+
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+class AppDatabase;
+class ApiManager;
+class UserActivityLogger;
+class Transaction;
+
+// The sync engine. A cycle retries the server deletes still pending, pushes every flagged row
+// (workspaces new to the server first, so their records can name them), applies the results to
+// the rows that still hold what was sent, and pulls what changed on the server since the cursor.
+// Cycles run one at a time, on the UI thread; every read and write of the store happens in
+// transactions on the store's worker, and parsing answers happens there too.
+//
+// It listens to the signed-in user: entering the signed-in state starts a cycle and the periodic
+// timer, leaving it stops the timer. A cycle started for one user stops, without writing, as
+// soon as that user signs out or another signs in.
+class SyncManager final : public SyncService {
+    Q_OBJECT
+
+public:
+    struct Options {
+        AppDatabase* db = nullptr;
+        ApiManager* api = nullptr;
+        StateHolder<AuthState>* auth = nullptr;
+        SyncEnabledHolder* enabled = nullptr;
+        SyncVersionHolder* version = nullptr;
+        UserActivityLogger* logger = nullptr;
+        // Called on the store's worker thread.
+        NoteHtmlConverter toHtml;
+        QString pendingDeletesFile;
+    };
+
+    static constexpr int kPeriodSeconds = 600;
+    // Answers larger than this are refused before they are read.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+    // Pulls in a row that may hold the cursor back for records whose parent is unknown here.
+    static constexpr int kHeldPullsBeforeMovingOn = 3;
+
+    explicit SyncManager(Options options, QObject* parent = nullptr);
+    ~SyncManager() override;
+
+    QCoro::Task<SyncOutcome> syncNow() override;
+    QCoro::Task<> deleteFromServer(QString model, QString serverId) override;
+    bool defaultWorkspaceDeferred() const override { return m_defaultWorkspacePending; }
+
+    void startPeriodicSync();
+    void stopPeriodicSync();
+    bool periodicSyncRunning() const { return m_periodic.isActive(); }
+    bool isSyncing() const { return m_running; }
+    // Completes once no cycle runs (at once when none does).
+    QCoro::Task<> waitUntilIdle();
+
+    const PendingDeletes& pendingDeletes() const { return m_pending; }
+    // What the last pull did, for diagnostics and tests.
+    const PullReport& lastPull() const { return m_lastPull; }
+
+Q_SIGNALS:
+    void cycleEnded(SyncOutcome outcome);
+
+private:
+    struct Session {
+        bool signedIn = false;
+        std::optional<QString> userId;
+        bool operator==(const Session&) const = default;
+    };
+
+    void onAuthChanged(const std::optional<AuthState>& previous, const AuthState& now);
+    QCoro::Task<> firstCycleAfterSignIn(quint64 generation);
+    bool signedIn() const;
+    std::optional<QString> currentUser() const { return m_session.userId; }
+    void ensureCurrent(quint64 generation) const;
+    // Wraps a store job so that it writes nothing once the signed-in user changed.
+    template <typename T>
+    std::function<T(Transaction&)> guarded(quint64 generation, std::function<T(Transaction&)> work) const;
+
+    QCoro::Task<SyncOutcome> runCycle();
+    QCoro::Task<> retryPendingDeletes(quint64 generation);
+    QCoro::Task<> push(quint64 generation);
+    QCoro::Task<> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
+    QCoro::Task<> pull(quint64 generation);
+    void afterPull(const PullReport& report);
+
+    enum class DeleteResult { Done, Failed, Unsendable };
+    // Sends one server delete; a failure sets the error state and is logged.
+    QCoro::Task<DeleteResult> sendDelete(QString model, QString serverId);
+    void keepForRetry(const QString& model, const QString& serverId);
+
+    void log(const QString& action, const QJsonObject& metadata = QJsonObject());
+    void logError(const QString& message, const QString& screen);
+    void logFailures(const QList<SyncLogEntry>& failures);
+
+    Options m_o;
+    QTimer m_periodic;
+    bool m_running = false;
+    bool m_defaultWorkspacePending = false;
+    Session m_session;
+    // Rises at every change of the signed-in user; jobs on the worker compare it before writing.
+    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
+    PendingDeletes m_pending;
+    int m_heldPulls = 0;
+    PullReport m_lastPull;
+};

@@ -1,0 +1,266 @@
+#include "features/chat/providers/chat_notifier.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/utils/clock.h"
+#include "core/utils/delay_scale.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTimeZone>
+#include <stdexcept>
+
+namespace {
+const QString screen = QStringLiteral("ChatNotifier");
+
+int limitMs(double seconds) {
+    return std::max(1, int(DelayScale::seconds(seconds).count()));
+}
+
+// The text form of a value of the server: numbers in decimal, texts as they are.
+QString textOf(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(v.toInteger()) ? QString::number(v.toInteger()) : QString::number(d);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("null");
+    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+ChatMessagesCompanion messageOf(const QJsonValue& element, const QString& workspaceId) {
+    if (!element.isObject())
+        throw std::runtime_error("a message is not an object");
+    const QJsonObject o = element.toObject();
+    const QJsonValue sentAt = o.value(QStringLiteral("sent_at"));
+    const QDateTime moment =
+        sentAt.isString() ? QDateTime::fromString(sentAt.toString(), Qt::ISODateWithMs) : QDateTime();
+    if (!moment.isValid())
+        throw std::runtime_error("a message has no valid sent_at");
+    ChatMessagesCompanion c;
+    c.id = textOf(o.value(QStringLiteral("id")));
+    c.senderId = textOf(o.value(QStringLiteral("sender_id")));
+    c.senderName = textOf(o.value(QStringLiteral("sender_name")));
+    c.content = textOf(o.value(QStringLiteral("content")));
+    c.workspaceId = workspaceId;
+    c.sentAt = DbDateTime(moment);
+    c.isLocal = false;
+    return c;
+}
+} // namespace
+
+ChatNotifier::ChatNotifier(AppDatabase& db, ApiManager& api, std::function<std::optional<QString>()> username,
+                           QObject* parent)
+    : HolderBase(parent)
+    , m_db(db)
+    , m_api(api)
+    , m_username(std::move(username)) {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        spawn(fetchNewMessages(m_polledWorkspace), screen);
+    });
+}
+
+ChatNotifier::~ChatNotifier() {
+    m_timer.stop();
+}
+
+int ChatNotifier::startPolling(const QString& workspaceId) {
+    m_timer.stop();
+    m_polledWorkspace = workspaceId;
+    m_timer.start(DelayScale::seconds(pollSeconds));
+    return ++m_ticket;
+}
+
+void ChatNotifier::stopPolling(int ticket) {
+    // A view that started an earlier poll must not end the poll of the view that replaced it.
+    if (ticket != m_ticket)
+        return;
+    m_timer.stop();
+    m_polledWorkspace.clear();
+}
+
+std::optional<QString> ChatNotifier::polledWorkspace() const {
+    return m_timer.isActive() ? std::optional<QString>(m_polledWorkspace) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ChatNotifier::_getWorkspaceServerId(QString workspaceId) {
+    const std::optional<Workspace> workspace = co_await m_db.getWorkspace(workspaceId);
+    if (!workspace || !workspace->serverId || workspace->serverId->isEmpty())
+        co_return std::nullopt;
+    co_return workspace->serverId;
+}
+
+QCoro::Task<bool> ChatNotifier::sendMessage(QString workspaceId, QString text) {
+    const QString trimmed = text.trimmed();
+    const std::optional<QString> username = m_username();
+    const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
+    if (!username || trimmed.isEmpty() || !serverId)
+        co_return false;
+
+    // Ids come from the one monotonic source, so two sends in one millisecond never collide.
+    const QString id = IdSource::instance().next(QStringLiteral("local_"));
+    ChatMessagesCompanion placeholder;
+    placeholder.id = id;
+    placeholder.workspaceId = workspaceId;
+    placeholder.senderId = *username;
+    placeholder.senderName = *username;
+    placeholder.content = trimmed;
+    placeholder.sentAt = DbDateTime(Clock::current().now());
+    placeholder.isLocal = true;
+    m_inFlight.insert(id);
+    try {
+        co_await m_db.insertRow(placeholder, InsertMode::Plain);
+    } catch (...) {
+        m_inFlight.remove(id);
+        throw;
+    }
+    co_return co_await post(workspaceId, *serverId, id, trimmed);
+}
+
+QCoro::Task<bool> ChatNotifier::retryMessage(QString workspaceId, QString messageId) {
+    if (m_inFlight.contains(messageId))
+        co_return false;
+    const std::optional<ChatMessage> row = co_await m_db.getById<ChatMessage>(messageId);
+    const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
+    if (!row || !row->isLocal || !serverId || m_inFlight.contains(messageId))
+        co_return false;
+    m_inFlight.insert(messageId);
+    Q_EMIT changed();
+    co_return co_await post(workspaceId, *serverId, messageId, row->content);
+}
+
+QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
+    bool accepted = false;
+    try {
+        const ApiResponse response = co_await m_api.sendChatMessage(serverId, text, limitMs(sendLimitSeconds));
+        accepted = response.statusCode == 200 || response.statusCode == 201;
+    } catch (const std::exception& e) {
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Chat send failed: ") +
+                                                          QString::fromUtf8(e.what()),
+                                                      std::nullopt, screen),
+              screen);
+    }
+    if (!accepted) {
+        // The placeholder stays, now marked failed, with the text the user typed.
+        m_inFlight.remove(messageId);
+        Q_EMIT changed();
+        co_return false;
+    }
+    // The server's copy normally arrives before the placeholder goes, so the list never blinks.
+    co_await fetchNewMessages(workspaceId);
+    co_await m_db.deleteById<ChatMessage>(messageId);
+    m_inFlight.remove(messageId);
+    co_return true;
+}
+
+QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
+    try {
+        const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
+        if (!serverId)
+            co_return;
+        const ApiResponse response = co_await m_api.getChatMessages(*serverId, limitMs(fetchLimitSeconds));
+        if (response.statusCode != 200)
+            co_return;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw std::runtime_error(error.errorString().toStdString());
+        if (!doc.isArray())
+            throw std::runtime_error("the answer is not a list");
+        const QJsonArray elements = doc.array();
+        if (elements.isEmpty())
+            co_return;
+        QList<ChatMessagesCompanion> messages;
+        QList<QString> ids;
+        for (const QJsonValue& element : elements) {
+            messages.append(messageOf(element, workspaceId));
+            ids.append(messages.last().id.value());
+        }
+        // Only messages the store does not hold are written: a poll that brings nothing new
+        // writes nothing, so the watched lists do not run again every few seconds.
+        Query<ChatMessage> stored;
+        stored.whereIn(ChatMessagesTable::id, ids);
+        const QList<ChatMessage> existing = co_await m_db.select(stored);
+        QSet<QString> known;
+        for (const ChatMessage& m : existing)
+            known.insert(m.id);
+        QList<ChatMessagesCompanion> fresh;
+        for (const ChatMessagesCompanion& m : messages)
+            if (!known.contains(m.id.value()))
+                fresh.append(m);
+        if (fresh.isEmpty())
+            co_return;
+        const std::function<void(Batch&)> fill = [fresh](Batch& batch) {
+            for (const ChatMessagesCompanion& m : fresh)
+                batch.insert(m, InsertMode::InsertOrIgnore);
+        };
+        co_await m_db.batch(fill);
+    } catch (const std::exception& e) {
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Chat fetch failed: ") +
+                                                          QString::fromUtf8(e.what()),
+                                                      std::nullopt, screen),
+              screen);
+    }
+}
+
+ChatMessagesHolder::ChatMessagesHolder(AppDatabase& db, ChatNotifier& notifier, const QString& workspaceId,
+                                       QObject* parent)
+    : StateHolder<ChatMessagesState>(ChatMessagesState(), parent)
+    , m_notifier(&notifier) {
+    Query<ChatMessage> newest;
+    newest.where(ChatMessagesTable::workspaceId, workspaceId)
+        .orderBy(ChatMessagesTable::sentAt, SortOrder::Descending)
+        .limit(listLimit);
+    m_watch = db.watch(
+        newest,
+        [this](const QList<ChatMessage>& rows) {
+            m_rows.clear();
+            m_rows.reserve(rows.size());
+            for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+                m_rows.append(ChatMessageModel{it->senderId, it->senderName, it->content, it->isLocal, it->id, false});
+            m_loaded = true;
+            m_error.clear();
+            publish();
+        },
+        [this](const QString& error) {
+            m_error = error;
+            publish();
+        });
+    connect(&notifier, &HolderBase::changed, this, &ChatMessagesHolder::publish);
+}
+
+ChatMessagesHolder::~ChatMessagesHolder() = default;
+
+void ChatMessagesHolder::publish() {
+    ChatMessagesState next;
+    next.loading = !m_loaded && m_error.isEmpty();
+    next.error = m_error;
+    next.messages = m_rows;
+    for (ChatMessageModel& m : next.messages)
+        m.failed = m.isLocal && !(m_notifier && m_notifier->isSending(m.id));
+    set(std::move(next));
+}
+
+const Provider<ChatNotifier> chatNotifierProvider(QStringLiteral("chatNotifierProvider"), [](Registry& registry) {
+    AuthNotifier* auth = registry.read(authProvider);
+    return new ChatNotifier(*registry.read(databaseProvider), *registry.read(appManagersProvider)->apiManager(),
+                            [auth] { return auth->state().username; });
+});
+
+const ProviderFamily<ChatMessagesHolder, QString> chatMessagesStreamProvider(
+    QStringLiteral("chatMessagesStreamProvider"), [](Registry& registry, const QString& workspaceId) {
+        return new ChatMessagesHolder(*registry.read(databaseProvider), *registry.read(chatNotifierProvider),
+                                      workspaceId);
+    });

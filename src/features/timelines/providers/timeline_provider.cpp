@@ -1,0 +1,172 @@
+#include "features/timelines/providers/timeline_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+TimelineModel toModel(const Timeline& row) {
+    return TimelineModel{row.id, row.title, row.timeToSpendIn, row.description, row.timeExpect};
+}
+
+void logAction(const QString& action, const QString& screen, const QString& workspaceId,
+               const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, QStringLiteral("timelines"), metadata, screen,
+                                             workspaceId),
+          QStringLiteral("TimelineNotifier.log"));
+}
+} // namespace
+
+TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                                   UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_signedInUser(std::move(signedInUser))
+    , m_memberFilter(memberFilter) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (m_lastWorkspaceId && !m_isLoading)
+                spawn(loadTimelines(*m_lastWorkspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
+        });
+    }
+}
+
+QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    // A failed read must not leave every later load dropped.
+    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
+    m_lastWorkspaceId = workspaceId;
+    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const QList<Timeline> rows = co_await m_store->getTimelinesByWorkspace(workspaceId, userId);
+    QList<TimelineModel> timelines;
+    timelines.reserve(rows.size());
+    for (const Timeline& row : rows)
+        timelines << toModel(row);
+    auto next = state();
+    next.insert(workspaceId, timelines);
+    set(next);
+}
+
+QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
+    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next();
+    TimelinesCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.timeToSpendIn = input.timeToSpendIn;
+    row.description = input.description;
+    row.timeExpect = input.timeExpect;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertTimeline(row);
+    co_await loadTimelines(input.workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.addTimeline"));
+    logAction(QStringLiteral("create"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
+              {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
+    co_return id;
+}
+
+QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput input) {
+    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
+    if (!stored)
+        co_return;
+    TimelinesCompanion row;
+    row.id = stored->id;
+    row.userId = stored->userId;
+    row.serverId = stored->serverId;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.timeToSpendIn = input.timeToSpendIn;
+    row.description = input.description;
+    row.timeExpect = input.timeExpect;
+    row.needsPush = true;
+    row.createdAt = stored->createdAt;
+    row.updatedAt = DbDateTime(Clock::current().now());
+    co_await m_store->updateTimeline(row);
+    co_await loadTimelines(input.workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.updateTimeline"));
+    logAction(QStringLiteral("update"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
+              {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}});
+}
+
+QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString timelineId) {
+    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
+    if (!stored)
+        co_return;
+    if (stored->serverId && !stored->serverId->isEmpty())
+        co_await m_sync->deleteFromServer(QStringLiteral("Timeline"), *stored->serverId);
+    co_await m_store->deleteTimeline(timelineId);
+    co_await loadTimelines(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.deleteTimeline"));
+    logAction(QStringLiteral("delete"), QStringLiteral("TimelineList"), workspaceId,
+              {{QStringLiteral("id"), timelineId}});
+}
+
+QCoro::Task<qint64> TimelineNotifier::getTotalElapsedForTimeline(QString timelineId) {
+    co_return co_await m_store->getTotalElapsedForTimeline(timelineId);
+}
+
+QCoro::Task<QHash<QString, qint64>> TimelineNotifier::getTotalsForTimelines(QStringList timelineIds) {
+    QHash<QString, qint64> totals;
+    for (const QString& id : std::as_const(timelineIds))
+        totals.insert(id, 0);
+    // One grouped query per few hundred tiles instead of one per tile (and within SQLite's
+    // limit of bound values).
+    constexpr int chunk = 500;
+    for (qsizetype from = 0; from < timelineIds.size(); from += chunk) {
+        const QStringList ids = timelineIds.mid(from, chunk);
+        QStringList marks;
+        QList<SqlValue> args;
+        for (const QString& id : ids) {
+            marks << QStringLiteral("?");
+            args << SqlValue(id);
+        }
+        const QList<SqlRow> rows = co_await m_store->customSelect(
+            QStringLiteral("SELECT timeline_id, COALESCE(SUM(elapsed_seconds), 0) FROM timer_timelines "
+                           "WHERE timeline_id IN (%1) GROUP BY timeline_id")
+                .arg(marks.join(QStringLiteral(", "))),
+            args);
+        for (const SqlRow& row : rows)
+            totals.insert(row.at(0).toText(), row.at(1).toInteger());
+    }
+    co_return totals;
+}
+
+QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString timelineId) {
+    const QList<TimerTimeline> rows = co_await m_store->getTimerTimelinesForTimeline(timelineId);
+    QList<TimelineRunShare> shares;
+    shares.reserve(rows.size());
+    for (const TimerTimeline& row : rows)
+        shares << TimelineRunShare{row.startTime.toLocal(), row.elapsedSeconds};
+    co_return shares;
+}
+
+QCoro::Task<std::optional<TimelineModel>> TimelineNotifier::findTimeline(QString id) {
+    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return toModel(*stored);
+}
+
+const Provider<TimelineNotifier> timelineProvider(QStringLiteral("timelineProvider"), [](Registry& registry) {
+    return new TimelineNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                                registry.read(selectedUserIdProvider),
+                                [&registry] { return registry.read(authProvider)->state().userId; });
+});
+
+const Provider<SelectedTimelineIdHolder>
+    selectedTimelineIdProvider(QStringLiteral("selectedTimelineIdProvider"),
+                               [](Registry&) { return new SelectedTimelineIdHolder(std::nullopt); });

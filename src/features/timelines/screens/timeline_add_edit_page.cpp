@@ -1,0 +1,442 @@
+#include "features/timelines/screens/timeline_add_edit_page.h"
+
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/managers/validator_manager.h"
+#include "core/platform/ui/qt_file_dialogs.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/utils/duration_text.h"
+#include "core/utils/palette_helper.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/timings/models/timing_rules.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/time_picker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+QWidget* busyIndicator(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* ring = new QProgressBar(host);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    auto* column = new QVBoxLayout(host);
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    return host;
+}
+
+QString tabStyle(const QColor& fill, const QColor& text, bool bold) {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 12px; font-weight: %3; }"
+                          "QPushButton:focus { border-bottom: 2px solid %2; }")
+        .arg(fill.name(), text.name(), bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+}
+} // namespace
+
+_HistoryTab::_HistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd,
+                         const QColor& even, const QColor& text, QWidget* parent)
+    : QWidget(parent)
+    , m_timelines(timelines)
+    , m_odd(odd)
+    , m_even(even)
+    , m_text(text)
+    , m_stack(new QStackedLayout(this))
+    , m_empty(new QLabel(QStringLiteral("No timer sessions yet"), this)) {
+    m_stack->addWidget(busyIndicator(this));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_empty);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    m_list = new QVBoxLayout(body);
+    m_list->setContentsMargins(16, 16, 16, 16);
+    m_list->setSpacing(6);
+    m_list->addStretch(1);
+    scroll->setWidget(body);
+    m_stack->addWidget(scroll);
+    spawn(load(timeline.id), QStringLiteral("TimelineAddEditPage._HistoryTab"));
+}
+
+QCoro::Task<> _HistoryTab::load(QString timelineId) {
+    QPointer<_HistoryTab> self(this);
+    QList<TimelineRunShare> shares;
+    try {
+        shares = co_await m_timelines->getRunShares(timelineId);
+    } catch (...) {
+        // A failed read leaves the progress indicator.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (shares.isEmpty()) {
+        m_stack->setCurrentIndex(1);
+        Q_EMIT loaded();
+        co_return;
+    }
+    QFont mono = font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    for (int i = 0; i < shares.size(); ++i) {
+        const TimelineRunShare& share = shares.at(i);
+        const Row row{TimingRules::dayKey(share.startTime.date()), share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
+                      formatDuration(share.elapsedSeconds), i % 2 == 0 ? m_odd : m_even};
+        m_rows << row;
+        auto* box = new QWidget;
+        box->setAutoFillBackground(true);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, row.background);
+        pal.setColor(QPalette::WindowText, m_text);
+        box->setPalette(pal);
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(14, 8, 14, 8);
+        auto* when = new QVBoxLayout;
+        auto* day = new QLabel(row.day, box);
+        QFont bold = day->font();
+        bold.setBold(true);
+        day->setFont(bold);
+        when->addWidget(day);
+        when->addWidget(new QLabel(row.time, box));
+        line->addLayout(when);
+        line->addStretch(1);
+        auto* duration = new QLabel(row.duration, box);
+        duration->setFont(mono);
+        line->addWidget(duration);
+        m_list->insertWidget(m_list->count() - 1, box);
+    }
+    m_stack->setCurrentIndex(2);
+    Q_EMIT loaded();
+}
+
+TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timelineId,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_timelines(registry.read(timelineProvider))
+    , m_workspaceId(std::move(workspaceId))
+    , m_timelineId(std::move(timelineId))
+    , m_confirmDiscard(EditorSupport::confirmDiscard)
+    , m_stack(new QStackedLayout(this))
+    , m_loadingView(busyIndicator(this))
+    , m_notFoundView(new QWidget(this)) {
+    setObjectName(QStringLiteral("TimelineAddEditPage"));
+    m_stack->addWidget(m_loadingView);
+    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
+    auto* missing = new QLabel(t().timelineNotFound(), m_notFoundView);
+    missing->setAlignment(Qt::AlignCenter);
+    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
+    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
+    notFoundColumn->addStretch(1);
+    notFoundColumn->addWidget(missing);
+    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
+    notFoundColumn->addStretch(1);
+    m_stack->addWidget(m_notFoundView);
+    spawn(_loadTimeline(), QStringLiteral("TimelineAddEditPage._loadTimeline"));
+}
+
+TimelineAddEditPage::~TimelineAddEditPage() = default;
+
+QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
+    QPointer<TimelineAddEditPage> self(this);
+    m_loading = true;
+    if (m_timelineId) {
+        for (const TimelineModel& timeline : m_timelines->timelinesFor(m_workspaceId)) {
+            if (timeline.id == *m_timelineId)
+                m_timeline = timeline;
+        }
+        // Opened before the workspace's timelines were loaded: the store knows it.
+        if (!m_timeline) {
+            std::optional<TimelineModel> stored;
+            try {
+                stored = co_await m_timelines->findTimeline(*m_timelineId);
+            } catch (const std::exception& e) {
+                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
+                                                              QStringLiteral("TimelineAddEditPage")));
+            }
+            if (!self)
+                co_return;
+            m_timeline = stored;
+        }
+        m_notFound = !m_timeline;
+    }
+    if (m_timeline)
+        _timeExpect = m_timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
+    m_loading = false;
+    if (m_notFound) {
+        m_stack->setCurrentWidget(m_notFoundView);
+    } else {
+        buildForm();
+        if (m_timeline) {
+            _titleCtrl->setText(m_timeline->title);
+            _timeSpendCtrl->setText(m_timeline->timeToSpendIn.value_or(QString()));
+            _descCtrl->setText(m_timeline->description.value_or(QString()));
+        }
+        m_initial = snapshot();
+        m_stack->setCurrentWidget(m_page);
+    }
+    if (m_shown)
+        m_registry.read(titleBarProvider)->set(m_timeline ? t().editTimeline() : t().newTimeline());
+    Q_EMIT loaded();
+}
+
+void TimelineAddEditPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_loading)
+            m_registry.read(titleBarProvider)->set(m_timeline ? t().editTimeline() : t().newTimeline());
+        try {
+            m_registry.read(appManagersProvider)
+                ->validatorManager()
+                ->registerWidget([this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+                                 QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"),
+                                 EditorSupport::messageSink(this), QStringLiteral("timeline.title"));
+        } catch (const std::exception& e) {
+            spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
+                                                          QStringLiteral("TimelineAddEditPage")));
+        }
+    });
+}
+
+void TimelineAddEditPage::buildForm() {
+    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
+                                                m_registry.read(currentPaletteIdProvider)->state(),
+                                                BuiltInPalettes::dovizedi());
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
+    const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
+    m_text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    m_odd = field;
+    m_even = focused;
+
+    m_page = new QWidget(this);
+    auto* pageColumn = new QVBoxLayout(m_page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    if (m_timeline) {
+        m_tabStrip = new QWidget(m_page);
+        auto* strip = new QHBoxLayout(m_tabStrip);
+        strip->setContentsMargins(64, 8, 0, 0);
+        strip->setSpacing(0);
+        m_editTab = new QPushButton(t().editTab(), m_tabStrip);
+        m_historyTab = new QPushButton(t().historyTab(), m_tabStrip);
+        for (QPushButton* b : {m_editTab, m_historyTab}) {
+            b->setCursor(Qt::PointingHandCursor);
+            strip->addWidget(b, 1);
+        }
+        connect(m_editTab, &QPushButton::clicked, this, [this] { selectTab(0); });
+        connect(m_historyTab, &QPushButton::clicked, this, [this] { selectTab(1); });
+        pageColumn->addWidget(m_tabStrip);
+    }
+    auto* tabsHost = new QWidget(m_page);
+    m_tabs = new QStackedLayout(tabsHost);
+    pageColumn->addWidget(tabsHost, 1);
+
+    m_form = new QWidget(tabsHost);
+    auto* outer = new QVBoxLayout(m_form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_form);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, m_timeline ? 16 : 64, 24, 96);
+    column->setSpacing(14);
+    _titleCtrl = new ThemedTextField(t().title(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
+    column->addWidget(_titleCtrl);
+    auto* spendRow = new QHBoxLayout;
+    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
+    spendRow->addWidget(_timeSpendCtrl, 1);
+    m_pickFile = new QPushButton(body);
+    m_pickFile->setFixedSize(48, 48);
+    m_pickFile->setCursor(Qt::PointingHandCursor);
+    m_pickFile->setAccessibleName(t().timeToSpendIn());
+    m_pickFile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
+                                             "QPushButton:focus { border: 2px solid %2; }")
+                                  .arg(field.name(), m_text.name()));
+    auto* moreLayout = new QHBoxLayout(m_pickFile);
+    moreLayout->setContentsMargins(10, 10, 10, 10);
+    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 24, std::nullopt,
+                                   std::nullopt, m_pickFile);
+    more->setAttribute(Qt::WA_TransparentForMouseEvents);
+    moreLayout->addWidget(more, 0, Qt::AlignCenter);
+    connect(m_pickFile, &QPushButton::clicked, this, [this] { spawn(_pickFile(), QStringLiteral("TimelineAddEditPage._pickFile")); });
+    spendRow->addWidget(m_pickFile);
+    column->addLayout(spendRow);
+    _descCtrl = new ThemedTextField(t().description(), field, focused, m_text, std::nullopt, 3, false, nullptr, body);
+    column->addWidget(_descCtrl);
+    auto* expectedLabel = new QLabel(t().expectedTime(), body);
+    QFont labelFont = expectedLabel->font();
+    labelFont.setPixelSize(16);
+    expectedLabel->setFont(labelFont);
+    column->addWidget(expectedLabel);
+    auto* pickerBox = new QWidget(body);
+    pickerBox->setAutoFillBackground(true);
+    QPalette boxPalette = pickerBox->palette();
+    boxPalette.setColor(QPalette::Window, field);
+    boxPalette.setColor(QPalette::WindowText, m_text);
+    pickerBox->setPalette(boxPalette);
+    auto* pickerLayout = new QHBoxLayout(pickerBox);
+    m_picker = new TimePicker(_timeExpect, [this](const QString& value) { _timeExpect = value; }, pickerBox);
+    pickerLayout->addWidget(m_picker, 0, Qt::AlignCenter);
+    column->addWidget(pickerBox);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    m_tabs->addWidget(m_form);
+
+    auto* back = new RoundBackButton(m_page);
+    back->setAccessibleName(t().tooltipBack());
+    back->pinToStart(16, 12);
+    connect(back, &QAbstractButton::clicked, this, &TimelineAddEditPage::requestBack);
+
+    m_saveButton = new QPushButton(m_page);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
+        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
+    m_stack->addWidget(m_page);
+    selectTab(0);
+    updateSaveButton();
+}
+
+void TimelineAddEditPage::selectTab(int tab) {
+    if (!m_tabs || (tab == 1 && !m_timeline))
+        return;
+    m_tab = tab;
+    if (tab == 1 && !m_history) {
+        m_history = new _HistoryTab(m_timelines, *m_timeline, m_odd, m_even, m_text);
+        m_tabs->addWidget(m_history);
+    }
+    m_tabs->setCurrentWidget(tab == 1 ? static_cast<QWidget*>(m_history) : m_form);
+    if (m_editTab) {
+        m_editTab->setStyleSheet(tabStyle(tab == 0 ? m_even : m_odd, m_text, tab == 0));
+        m_historyTab->setStyleSheet(tabStyle(tab == 1 ? m_even : m_odd, m_text, tab == 1));
+    }
+    // The save button belongs to the form.
+    if (m_saveButton)
+        m_saveButton->setVisible(tab == 0);
+}
+
+void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSaveButton();
+}
+
+void TimelineAddEditPage::placeSaveButton() {
+    if (!m_saveButton || !m_page)
+        return;
+    m_saveButton->adjustSize();
+    m_saveButton->move(m_page->width() - m_saveButton->width() - 24, m_page->height() - m_saveButton->height() - 24);
+    m_saveButton->raise();
+}
+
+void TimelineAddEditPage::updateSaveButton() {
+    if (!m_saveButton)
+        return;
+    const QString label = m_timeline ? t().update() : t().create();
+    m_saveButton->setText(m_saving ? QStringLiteral("⟳  ") + label : QStringLiteral("💾  ") + label);
+    m_saveButton->setEnabled(!m_saving);
+    placeSaveButton();
+}
+
+QCoro::Task<> TimelineAddEditPage::_pickFile() {
+    QPointer<TimelineAddEditPage> self(this);
+    FileDialogs* dialogs = m_dialogs;
+    std::unique_ptr<QtFileDialogs> own;
+    if (!dialogs) {
+        own = std::make_unique<QtFileDialogs>(window());
+        dialogs = own.get();
+    }
+    const std::optional<QString> path = co_await dialogs->openFile(t().timeToSpendIn(), QStringList());
+    if (!self || !path)
+        co_return;
+    _timeSpendCtrl->setText(*path);
+}
+
+QString TimelineAddEditPage::snapshot() const {
+    if (!_titleCtrl)
+        return {};
+    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeExpect}.join(QChar(0x1F));
+}
+
+bool TimelineAddEditPage::hasUnsavedChanges() const {
+    return !m_loading && !m_notFound && snapshot() != m_initial;
+}
+
+void TimelineAddEditPage::requestBack() {
+    if (hasUnsavedChanges() && !m_confirmDiscard(this))
+        return;
+    navigateBack();
+}
+
+void TimelineAddEditPage::navigateBack() {
+    if (m_back)
+        m_back();
+    else
+        EditorSupport::navigateBack(this);
+}
+
+QCoro::Task<> TimelineAddEditPage::_save() {
+    if (m_saving || m_loading || m_notFound)
+        co_return;
+    try {
+        if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("timeline-title-le")).isValid)
+            co_return;
+    } catch (const ValidationError&) {
+        // Not registered yet (the first frame has not passed).
+    }
+    const QString title = _titleCtrl->text().trimmed();
+    if (title.isEmpty())
+        co_return;
+    if (m_workspaceId.isEmpty()) {
+        EditorSupport::showMessage(this, t().noWorkspaceSelected());
+        co_return;
+    }
+    QPointer<TimelineAddEditPage> self(this);
+    m_saving = true;
+    updateSaveButton();
+    const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(), _timeExpect,
+                              m_workspaceId};
+    try {
+        if (m_timeline)
+            co_await m_timelines->updateTimeline(m_timeline->id, input);
+        else
+            co_await m_timelines->addTimeline(input);
+        if (!self)
+            co_return;
+        m_saving = false;
+        m_initial = snapshot();
+        Q_EMIT saved();
+        navigateBack();
+        co_return;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Timeline save failed: ") + error, std::nullopt,
+                                                      QStringLiteral("TimelineAddEditPage")));
+        EditorSupport::showMessage(this, t().timelineSaveFailed(error));
+    }
+    m_saving = false;
+    updateSaveButton();
+}

@@ -1,0 +1,80 @@
+#include "features/timelines/widgets/timeline_card.h"
+
+#include "core/utils/color_utils.h"
+#include "core/utils/duration_text.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/tap_gestures.h"
+
+#include <QPainter>
+
+TimelineCard::TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors, QWidget* parent)
+    : QWidget(parent)
+    , m_timeline(timeline)
+    , m_selected(isSelected)
+    , m_colors(colors)
+    , m_gestures(new TapGestures(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(timeline.title);
+    connect(m_gestures, &TapGestures::tapped, this, &TimelineCard::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &TimelineCard::doubleTapped);
+}
+
+void TimelineCard::setTimeline(const TimelineModel& timeline) {
+    if (timeline == m_timeline)
+        return;
+    m_timeline = timeline;
+    setAccessibleName(timeline.title);
+    update();
+}
+
+void TimelineCard::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void TimelineCard::setColors(const Colors& colors) {
+    m_colors = colors;
+    update();
+}
+
+void TimelineCard::setTotalSeconds(std::optional<qint64> seconds) {
+    if (seconds == m_total)
+        return;
+    m_total = seconds;
+    update();
+}
+
+QString TimelineCard::totalText() const {
+    return formatDuration(m_total.value_or(0));
+}
+
+void TimelineCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setBrush(backgroundColor());
+    p.drawRoundedRect(box, 14, 14);
+
+    QFont title = font();
+    title.setBold(true);
+    title.setPixelSize(qBound(13, int(box.width() / 11), 20));
+    p.setFont(title);
+    p.setPen(m_colors.text);
+    const QRect inner = box.toRect().adjusted(12, 12, -12, -12);
+    const QStringList lines = elidedLines(title, m_timeline.title, inner.width(), 2);
+    const int lineHeight = QFontMetrics(title).height();
+    int y = inner.top();
+    for (const QString& line : lines) {
+        p.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
+    }
+    QFont mono = font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(qBound(14, int(box.width() / 9), 26));
+    p.setFont(mono);
+    p.drawText(QRect(inner.left(), y, inner.width(), inner.bottom() - y), Qt::AlignCenter, totalText());
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/providers/registry.h"
+#include "core/providers/selected_user_provider.h"
+#include "core/providers/state_holder.h"
+#include "features/timer/models/timer_models.h"
+#include "features/workspaces/providers/workspace_providers.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class AppDatabase;
+class SyncService;
+
+// The stopwatch of every workspace, keyed by workspace id, with its transitions (play, pause,
+// resume, stop), today's history, upload and deletion of runs and the timelines attached to a
+// run. Each transition publishes its new state before its first wait (resume excepted, which
+// writes first), so a second press of the same control sees the new state. A running or paused
+// run survives a restart through the workspace's state row.
+class TimerNotifier final : public StateHolder<QHash<QString, TimerData>> {
+    Q_OBJECT
+
+public:
+    using UserIdSource = std::function<std::optional<QString>()>;
+
+    TimerNotifier(AppDatabase* store, SyncService* sync, SelectedWorkspaceIdHolder* selectedWorkspace,
+                  SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent = nullptr);
+
+    // The workspace's timer, or the initial one.
+    TimerData dataFor(const QString& workspaceId) const;
+    static QString stateRowId(const QString& workspaceId) { return QStringLiteral("current_") + workspaceId; }
+
+    QCoro::Task<> play(QString workspaceId);
+    QCoro::Task<> pause(QString workspaceId);
+    QCoro::Task<> stop(QString workspaceId);
+    void tick(const QString& workspaceId);
+
+    QCoro::Task<> loadState(QString workspaceId);
+    QCoro::Task<> _loadWorkspaceTimer(QString workspaceId);
+
+    // Stores the run with its attached timelines in one transaction; an upload that failed can
+    // simply be repeated, it rewrites the same rows.
+    QCoro::Task<> upload(QString workspaceId);
+    void toggleHistorySelection(const QString& workspaceId, const QString& entryId);
+    // Deletes the selected runs with their breaks and attached timelines.
+    QCoro::Task<> deleteSelected(QString workspaceId);
+
+    void addActiveTimeline(const QString& workspaceId, const QString& timelineId, const QString& title);
+    // Throws when the workspace has no attachment of that id.
+    void removeActiveTimeline(const QString& workspaceId, const QString& attachmentId);
+
+    static QDateTime _todayMidnight();
+
+private:
+    void publish(const QString& workspaceId, const TimerData& data);
+    QCoro::Task<> _persistState(QString workspaceId, bool running = false, bool paused = false);
+    QCoro::Task<> _ensureInitialized();
+    void log(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
+
+    AppDatabase* m_store;
+    SyncService* m_sync;
+    SelectedWorkspaceIdHolder* m_selectedWorkspace;
+    SelectedUserIdHolder* m_memberFilter;
+    UserIdSource m_signedInUser;
+    bool m_initialized = false;
+    // Workspaces whose resume is writing its break's end; a second press waits for nothing.
+    QSet<QString> m_resuming;
+};
+
+extern const Provider<TimerNotifier> timerProvider;
+
+// One workspace's timer, following the timer holder; publishes only when that workspace's
+// timer changed.
+class TimerDataHolder final : public StateHolder<TimerData> {
+    Q_OBJECT
+
+public:
+    TimerDataHolder(TimerNotifier* timer, QString workspaceId, QObject* parent = nullptr);
+    QString workspaceId() const { return m_workspaceId; }
+
+private:
+    QString m_workspaceId;
+};
+
+extern const ProviderFamily<TimerDataHolder, QString> timerDataForWorkspaceProvider;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "features/timer/models/timer_models.h"
+#include "features/timer/widgets/timer_widgets.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class HistoryList;
+class QLabel;
+class QPushButton;
+class QTimer;
+class Registry;
+class TimerDataHolder;
+class TimerNotifier;
+
+// The timer tab of a workspace: the big clock, the attached timelines, the controls of the
+// timer's state and, in a drawer at the end side, today's uploaded runs with their total. The
+// clock ticks once a second while the tab is shown.
+class TimerScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Shows a page over the current one (the picker, the run detail).
+    using PagePusher = std::function<void(QWidget* page)>;
+
+    TimerScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
+    ~TimerScreen() override;
+
+    void setPagePusher(PagePusher pusher) { m_pushPage = std::move(pusher); }
+
+    TimerDisplay* display() const { return m_display; }
+    TimerButtons* buttons() const { return m_buttons; }
+    ActiveTimelinesSection* activeTimelines() const { return m_active; }
+    HistoryList* historyList() const { return m_history; }
+    QWidget* drawer() const { return m_drawer; }
+    QPushButton* historyButton() const { return m_historyButton; }
+    QTimer* tickTimer() const { return m_tick; }
+    void toggleDrawer();
+    void run(TimerButtons::Action action);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeDrawer();
+    void pushPage(QWidget* page);
+
+    Registry& m_registry;
+    QString m_workspaceId;
+    TimerNotifier* m_timer;
+    TimerDataHolder* m_data;
+    PagePusher m_pushPage;
+    bool m_firstShown = false;
+    QTimer* m_tick;
+    QLabel* m_title;
+    QPushButton* m_historyButton;
+    TimerDisplay* m_display;
+    ActiveTimelinesSection* m_active;
+    TimerButtons* m_buttons;
+    QWidget* m_drawer;
+    HistoryList* m_history;
+};

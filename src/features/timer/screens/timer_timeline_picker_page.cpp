@@ -1,0 +1,148 @@
+#include "features/timer/screens/timer_timeline_picker_page.h"
+
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/card_grid_rules.h"
+#include "core/utils/spawn.h"
+#include "features/timelines/providers/timeline_provider.h"
+#include "features/timelines/widgets/timeline_card.h"
+#include "features/timer/providers/timer_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_message(new QLabel(this))
+    , m_scroll(new QScrollArea(this))
+    , m_grid(new QWidget)
+    , m_set(new QPushButton(t().setLabel(), this)) {
+    setObjectName(QStringLiteral("TimerTimelinePickerPage"));
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 12, 0);
+    auto* back = new QPushButton(QStringLiteral("←"), this);
+    back->setAccessibleName(t().tooltipBack());
+    back->setFlat(true);
+    back->setFixedSize(40, 40);
+    auto* title = new QLabel(QStringLiteral("Select Timelines"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    header->addWidget(back);
+    header->addWidget(title, 1);
+    header->addWidget(m_set);
+    auto* headerHost = new QWidget(this);
+    headerHost->setFixedHeight(56);
+    headerHost->setLayout(header);
+    column->addWidget(headerHost);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    column->addWidget(m_message, 1);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(m_grid);
+    column->addWidget(m_scroll, 1);
+    connect(back, &QPushButton::clicked, this, &TimerTimelinePickerPage::close);
+    connect(m_set, &QPushButton::clicked, this, &TimerTimelinePickerPage::set);
+    connect(registry.read(timelineProvider), &HolderBase::changed, this, &TimerTimelinePickerPage::refresh);
+    refresh();
+}
+
+void TimerTimelinePickerPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Select Timelines"));
+        if (const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state())
+            spawn(m_registry.read(timelineProvider)->loadTimelines(*ws), QStringLiteral("TimerTimelinePickerPage"));
+    });
+}
+
+void TimerTimelinePickerPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void TimerTimelinePickerPage::toggle(const QString& timelineId) {
+    if (m_selection.contains(timelineId))
+        m_selection.removeAll(timelineId);
+    else
+        m_selection << timelineId;
+    for (TimelineCard* card : std::as_const(m_cards))
+        card->setSelected(m_selection.contains(card->timeline().id));
+}
+
+void TimerTimelinePickerPage::set() {
+    const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state();
+    if (ws) {
+        const QList<TimelineModel> shown = m_registry.read(timelineProvider)->timelinesFor(*ws);
+        TimerNotifier* timer = m_registry.read(timerProvider);
+        for (const QString& id : std::as_const(m_selection)) {
+            const auto it = std::find_if(shown.cbegin(), shown.cend(), [&](const TimelineModel& t) { return t.id == id; });
+            // A timeline deleted meanwhile is skipped rather than stopping the others.
+            if (it != shown.cend())
+                timer->addActiveTimeline(*ws, it->id, it->title);
+        }
+    }
+    close();
+}
+
+void TimerTimelinePickerPage::close() {
+    Q_EMIT closed();
+    if (RootNavigator* navigator = RootNavigator::of(this); navigator && navigator->currentPage() == this)
+        navigator->pop();
+}
+
+void TimerTimelinePickerPage::refresh() {
+    const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state();
+    qDeleteAll(m_cards);
+    m_cards.clear();
+    if (!ws) {
+        m_message->setText(t().noWorkspaceSelected());
+        m_message->show();
+        m_scroll->hide();
+        m_set->hide();
+        return;
+    }
+    m_set->show();
+    const QList<TimelineModel> list = m_registry.read(timelineProvider)->timelinesFor(*ws);
+    if (list.isEmpty()) {
+        m_message->setText(t().noTimelinesToday());
+        m_message->show();
+        m_scroll->hide();
+        return;
+    }
+    m_message->hide();
+    m_scroll->show();
+    m_columns = cardGridColumns(width(), 600, 900);
+    const int cell = qMax(80, (m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width()) / m_columns);
+    const int cellHeight = cardCellHeight(cell);
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const TimelineCard::Colors colors{palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
+                                      palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+                                      palette.color(QStringLiteral("color-text-primary"), Qt::white)};
+    for (int i = 0; i < list.size(); ++i) {
+        auto* card = new TimelineCard(list.at(i), m_selection.contains(list.at(i).id), colors, m_grid);
+        const QString id = list.at(i).id;
+        connect(card, &TimelineCard::tapped, this, [this, id] { toggle(id); });
+        card->setGeometry((i % m_columns) * cell, (i / m_columns) * cellHeight, cell, cell);
+        card->show();
+        m_cards << card;
+    }
+    m_grid->setFixedSize(cell * m_columns, int((list.size() + m_columns - 1) / m_columns) * cellHeight + 80);
+}

@@ -1,0 +1,168 @@
+#include "features/timer/widgets/timer_widgets.h"
+
+#include "core/utils/duration_text.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/plain_text_label.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TimerDisplay::TimerDisplay(QWidget* parent)
+    : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+    QFont mono = font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(42);
+    mono.setWeight(QFont::Light);
+    setFont(mono);
+    setSeconds(0, Qt::black);
+}
+
+void TimerDisplay::setSeconds(qint64 seconds, const QColor& color) {
+    setText(TimerRules::clockText(seconds));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, color);
+    setPalette(pal);
+}
+
+TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAction, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(12);
+    row->addStretch(1);
+    const QList<std::tuple<Action, QString, QString>> defs{
+        {Action::DeleteSelected, QStringLiteral("icon-trashcan-circle.svg"), QStringLiteral("timer_delete")},
+        {Action::Play, QStringLiteral("icon-play.svg"), QStringLiteral("timer_play")},
+        {Action::AttachTimelines, QStringLiteral("icon-plus.svg"), QStringLiteral("timer_add")},
+        {Action::Upload, QStringLiteral("icon-upload.svg"), QStringLiteral("timer_upload")},
+        {Action::Pause, QStringLiteral("icon-pause.svg"), QStringLiteral("timer_pause")},
+        {Action::Resume, QStringLiteral("icon-play.svg"), QStringLiteral("timer_play")},
+        {Action::Stop, QStringLiteral("icon-stop.svg"), QStringLiteral("timer_stop")}};
+    for (const auto& [action, asset, style] : defs) {
+        QPushButton* button = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/") + asset, style,
+                                             QString(), 56, this);
+        const Action a = action;
+        connect(button, &QPushButton::clicked, this, [onAction, a] { onAction(a); });
+        row->addWidget(button);
+        m_buttons << qMakePair(action, button);
+    }
+    row->addStretch(1);
+    const QStringList names{t().delete_(), t().start(), t().activeTimelines(), t().timerUpload(),
+                            QStringLiteral("Pause"), t().start(), t().stop()};
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons.at(i).second->setAccessibleName(names.at(i));
+        m_buttons.at(i).second->setToolTip(names.at(i));
+    }
+    setState(TimerState::initial, false);
+}
+
+void TimerButtons::setState(TimerState state, bool anySelected) {
+    const bool active = state != TimerState::initial;
+    for (const auto& [action, button] : std::as_const(m_buttons)) {
+        bool show = false;
+        switch (action) {
+        case Action::DeleteSelected:
+            show = anySelected;
+            break;
+        case Action::Play:
+            show = state == TimerState::initial;
+            break;
+        case Action::AttachTimelines:
+        case Action::Upload:
+            show = active;
+            break;
+        case Action::Pause:
+            show = state == TimerState::running;
+            break;
+        case Action::Resume:
+        case Action::Stop:
+            show = state == TimerState::paused;
+            break;
+        }
+        button->setVisible(show);
+    }
+}
+
+QList<TimerButtons::Action> TimerButtons::shownActions() const {
+    QList<Action> shown;
+    for (const auto& [action, button] : m_buttons) {
+        if (button->isVisibleTo(this))
+            shown << action;
+    }
+    return shown;
+}
+
+QPushButton* TimerButtons::button(Action action) const {
+    for (const auto& [a, button] : m_buttons) {
+        if (a == action)
+            return button;
+    }
+    return nullptr;
+}
+
+ActiveTimelinesSection::ActiveTimelinesSection(QWidget* parent)
+    : QWidget(parent)
+    , m_title(new QLabel(this))
+    , m_rows(new QWidget(this)) {
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 14, 10);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    column->addWidget(m_title);
+    column->addWidget(m_rows);
+    new QVBoxLayout(m_rows);
+    m_rows->layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+QStringList ActiveTimelinesSection::rowTexts() const {
+    QStringList out;
+    for (const auto& [title, time] : m_texts)
+        out << title + QLatin1Char(' ') + time;
+    return out;
+}
+
+void ActiveTimelinesSection::setTimelines(const QList<ActiveTimeline>& timelines, const QDateTime& now,
+                                          const QColor& background, const QColor& text) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    setPalette(pal);
+    m_title->setText(t().activeTimelines());
+    QList<QPair<QString, QString>> texts;
+    for (const ActiveTimeline& timeline : timelines)
+        texts << qMakePair(timeline.title, formatDuration(TimerRules::elapsedSince(timeline.startTime, now)));
+    if (texts == m_texts && m_rows->layout()->count() == timelines.size())
+        return;
+    m_texts = texts;
+    while (QLayoutItem* item = m_rows->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < timelines.size(); ++i) {
+        auto* row = new QPushButton(m_rows);
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setAccessibleName(timelines.at(i).title);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 6px; }"
+                                          "QPushButton:focus { border: 1px dashed palette(button-text); }"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 2, 6, 2);
+        auto* title = new PlainTextLabel(texts.at(i).first, row);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* time = new QLabel(texts.at(i).second, row);
+        time->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(title, 1);
+        line->addWidget(time);
+        row->setMinimumHeight(32);
+        const ActiveTimeline timeline = timelines.at(i);
+        connect(row, &QPushButton::clicked, this, [this, timeline] { Q_EMIT timelineTapped(timeline); });
+        m_rows->layout()->addWidget(row);
+    }
+}

@@ -1,0 +1,201 @@
+#include "features/timings/models/timing_rules.h"
+
+#include "core/utils/duration_text.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <algorithm>
+
+namespace TimingRules {
+namespace {
+const QStringList monthNames{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                             QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                             QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                             QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+int secondsOfDay(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    int total = 0;
+    const int weights[3] = {3600, 60, 1};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const int value = i < parts.size() ? parts.at(i).trimmed().toInt(&ok) : 0;
+        total += (ok ? value : 0) * weights[i];
+    }
+    return total;
+}
+} // namespace
+
+QString dayKey(const QDate& date) {
+    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-') +
+           twoDigits(date.day());
+}
+
+QString normalizeDate(const QString& text, const QDate& today) {
+    static const QRegularExpression key(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (key.match(text).hasMatch())
+        return text;
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (parsed.isValid()) {
+        // A text with an offset names an instant; its day is the one in UTC.
+        if (parsed.timeSpec() == Qt::OffsetFromUTC || parsed.timeSpec() == Qt::UTC)
+            parsed = parsed.toUTC();
+        return dayKey(parsed.date());
+    }
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid())
+        return dayKey(date);
+    return dayKey(today);
+}
+
+QDate dateOfKey(const QString& key) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)-(\\d{2})-(\\d{2})$"));
+    const QRegularExpressionMatch m = pattern.match(key);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+SlotConfig slotConfig(ViewMode view, const QDate& date) {
+    SlotConfig config;
+    switch (view) {
+    case ViewMode::Day:
+        config.slotCount = 24;
+        break;
+    case ViewMode::Month:
+        config.slotCount = date.daysInMonth();
+        break;
+    case ViewMode::Year:
+        config.slotCount = 12;
+        config.labels = monthNames;
+        return config;
+    }
+    for (int i = 1; i <= config.slotCount; ++i)
+        config.labels << QString::number(i);
+    return config;
+}
+
+QString formatDateDisplay(ViewMode view, const QDate& date) {
+    const QString month = monthNames.value(date.month() - 1);
+    switch (view) {
+    case ViewMode::Day:
+        return month + QLatin1Char(' ') + QString::number(date.day()) + QStringLiteral(", ") +
+               QString::number(date.year());
+    case ViewMode::Month:
+        return month + QLatin1Char(' ') + QString::number(date.year());
+    case ViewMode::Year:
+        break;
+    }
+    return QString::number(date.year());
+}
+
+QDate stepDate(ViewMode view, const QDate& date, int direction) {
+    switch (view) {
+    case ViewMode::Year:
+        return QDate(date.year() + direction, 1, 1);
+    case ViewMode::Month: {
+        const QDate first(date.year(), date.month(), 1);
+        return first.addMonths(direction);
+    }
+    case ViewMode::Day:
+        break;
+    }
+    return date.addDays(direction);
+}
+
+DateRange datePickerRange(const QDate& today, const QDate& selected) {
+    DateRange range{QDate(2020, 1, 1), QDate(2030, 1, 1)};
+    for (const QDate& d : {today, selected}) {
+        if (!d.isValid())
+            continue;
+        range.first = std::min(range.first, d);
+        range.last = std::max(range.last, d);
+    }
+    return range;
+}
+
+QList<int> assignLanes(const QList<TimingModel>& timings) {
+    QList<int> laneEnds;
+    QList<int> lanes;
+    lanes.reserve(timings.size());
+    for (const TimingModel& t : timings) {
+        int lane = 0;
+        while (lane < laneEnds.size() && laneEnds.at(lane) >= t.startSlot)
+            ++lane;
+        if (lane == laneEnds.size())
+            laneEnds << t.endSlot;
+        else
+            laneEnds[lane] = t.endSlot;
+        lanes << lane;
+    }
+    return lanes;
+}
+
+int rowCount(const QList<int>& lanes) {
+    int highest = 0;
+    for (int lane : lanes)
+        highest = std::max(highest, lane);
+    return highest + 2;
+}
+
+SlotSpan effectiveSlots(int startSlot, int endSlot, int startDelta, int endDelta, int slotCount) {
+    const int last = std::max(0, slotCount - 1);
+    const int start = std::clamp(startSlot + startDelta, 0, last);
+    const int end = std::clamp(endSlot + endDelta, start, std::max(start, last));
+    return {start, end};
+}
+
+QString cellKey(int slot, int lane) {
+    return QString::number(slot) + QLatin1Char('-') + QString::number(lane);
+}
+
+int accumulate(double& remainder, double dx) {
+    remainder += dx;
+    const int steps = int(remainder / slotWidth);
+    if (steps == 0)
+        return 0;
+    remainder -= steps * double(slotWidth);
+    return steps;
+}
+
+bool startDeltaFits(int startSlot, int endSlot, int delta) {
+    const int candidate = startSlot + delta;
+    return candidate >= 0 && candidate <= endSlot;
+}
+
+bool endDeltaFits(int startSlot, int endSlot, int delta, int slotCount) {
+    const int candidate = endSlot + delta;
+    return candidate >= startSlot && candidate < slotCount;
+}
+
+int resizedStart(int startSlot, int endSlot, int delta) {
+    return std::clamp(startSlot + delta, 0, std::max(0, endSlot));
+}
+
+int resizedEnd(int startSlot, int endSlot, int delta, int slotCount) {
+    return std::clamp(endSlot + delta, startSlot, std::max(startSlot, slotCount - 1));
+}
+
+SlotSpan placedAt(const TimingModel& timing, int slot) {
+    return {slot, timing.endSlot + slot - timing.startSlot};
+}
+
+int feedbackWidth(int span) {
+    return std::clamp(slotWidth * span, 80, 500);
+}
+
+QString calculateDuration(const QString& timeStart, const QString& timeStop) {
+    const int start = secondsOfDay(timeStart);
+    int stop = secondsOfDay(timeStop);
+    if (stop < start)
+        stop += 86400;
+    return formatDuration(stop - start);
+}
+} // namespace TimingRules

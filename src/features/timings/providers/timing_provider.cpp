@@ -1,0 +1,173 @@
+#include "features/timings/providers/timing_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/timings/models/timing_rules.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+TimingModel toModel(const Timing& row) {
+    return TimingModel{row.id,          row.date,        row.title,    row.timeToSpendIn, row.color,
+                       row.description, row.timeExpect,  row.timeStart, row.timeStop,    row.slotted,
+                       int(row.startSlot), int(row.endSlot)};
+}
+
+void logAction(const QString& action, const QString& screen, const QString& workspaceId,
+               const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, QStringLiteral("timings"), metadata, screen, workspaceId),
+          QStringLiteral("TimingsNotifier.log"));
+}
+} // namespace
+
+TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                                 UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_signedInUser(std::move(signedInUser))
+    , m_memberFilter(memberFilter) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (!m_lastWorkspaceId.isEmpty() && !m_busy)
+                spawn(loadTimingsByDate(m_lastWorkspaceId, m_lastDayKey),
+                      QStringLiteral("TimingsNotifier.memberFilter"));
+        });
+    }
+}
+
+QString TimingsNotifier::mapKey(const QString& workspaceId, const QString& dayKey) {
+    return workspaceId + QLatin1Char('|') + dayKey;
+}
+
+QString TimingsNotifier::_normalizeDate(const QString& text) {
+    return TimingRules::normalizeDate(text, Clock::current().now().date());
+}
+
+QList<TimingModel> TimingsNotifier::timingsFor(const QString& workspaceId, const QString& dayKey) const {
+    return state().value(mapKey(workspaceId, dayKey));
+}
+
+QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString dayKey) {
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    // A failed read must not leave every later load dropped.
+    const auto clearBusy = qScopeGuard([this] { m_busy = false; });
+    m_lastWorkspaceId = workspaceId;
+    m_lastDayKey = dayKey;
+    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const QString key = mapKey(workspaceId, dayKey);
+    auto emptied = state();
+    emptied.insert(key, {});
+    set(emptied);
+
+    const QList<Timing> rows = co_await m_store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
+    QList<TimingModel> timings;
+    timings.reserve(rows.size());
+    for (const Timing& row : rows)
+        timings << toModel(row);
+    auto loaded = state();
+    loaded.insert(key, timings);
+    set(loaded);
+}
+
+QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
+    const QString date = _normalizeDate(timing.date);
+    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next();
+    TimingsCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.workspaceId = timing.workspaceId;
+    row.date = date;
+    row.title = timing.title;
+    row.timeToSpendIn = timing.timeToSpendIn;
+    row.color = timing.color;
+    row.description = timing.description;
+    row.timeExpect = QString();
+    row.timeStart = timing.timeStart;
+    row.timeStop = timing.timeStop;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertTiming(row);
+    co_await loadTimingsByDate(timing.workspaceId, date);
+    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.addTiming"));
+    logAction(QStringLiteral("create"), QStringLiteral("TimingAddEditPage"), timing.workspaceId,
+              {{QStringLiteral("id"), id}, {QStringLiteral("title"), timing.title}, {QStringLiteral("date"), date}});
+    co_return id;
+}
+
+QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString workspaceId,
+                                            TimingChanges changes) {
+    const QString normalized = _normalizeDate(date);
+    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    if (!stored)
+        co_return;
+    TimingsCompanion row;
+    row.id = stored->id;
+    row.serverId = stored->serverId;
+    row.userId = stored->userId;
+    row.workspaceId = workspaceId;
+    row.date = normalized;
+    row.title = changes.title.value_or(stored->title);
+    row.timeToSpendIn = changes.timeToSpendIn ? changes.timeToSpendIn : stored->timeToSpendIn;
+    row.color = changes.color ? changes.color : stored->color;
+    row.description = changes.description ? changes.description : stored->description;
+    row.timeStart = changes.timeStart ? changes.timeStart : stored->timeStart;
+    row.timeStop = changes.timeStop ? changes.timeStop : stored->timeStop;
+    row.slotted = changes.slotted.value_or(stored->slotted);
+    row.startSlot = qint64(changes.startSlot.value_or(int(stored->startSlot)));
+    row.endSlot = qint64(changes.endSlot.value_or(int(stored->endSlot)));
+    row.timeExpect = stored->timeExpect.value_or(QString());
+    row.needsPush = true;
+    row.createdAt = stored->createdAt;
+    row.updatedAt = DbDateTime(Clock::current().now());
+    co_await m_store->updateTiming(row);
+    co_await loadTimingsByDate(workspaceId, normalized);
+    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.updateTiming"));
+    logAction(QStringLiteral("update"), QStringLiteral("TimingAddEditPage"), workspaceId,
+              {{QStringLiteral("id"), id},
+               {QStringLiteral("title"), changes.title.value_or(stored->title)},
+               {QStringLiteral("date"), normalized}});
+}
+
+QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
+    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    if (stored && stored->serverId && !stored->serverId->isEmpty())
+        co_await m_sync->deleteFromServer(QStringLiteral("Timing"), *stored->serverId);
+    co_await m_store->deleteTiming(id);
+    co_await loadTimingsByDate(workspaceId, dayKey);
+    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.deleteTiming"));
+    logAction(QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}});
+}
+
+void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& dayKey) {
+    auto cleared = state();
+    cleared.insert(mapKey(workspaceId, dayKey), {});
+    set(cleared);
+}
+
+QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) {
+    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return toModel(*stored);
+}
+
+const Provider<TimingsNotifier> timingsProvider(QStringLiteral("timingsProvider"), [](Registry& registry) {
+    return new TimingsNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                               registry.read(selectedUserIdProvider),
+                               [&registry] { return registry.read(authProvider)->state().userId; });
+});
+
+const Provider<SelectedTimingIdHolder>
+    selectedTimingIdProvider(QStringLiteral("selectedTimingIdProvider"),
+                             [](Registry&) { return new SelectedTimingIdHolder(std::nullopt); });

@@ -1,0 +1,426 @@
+#include "features/timings/screens/timing_add_edit_page.h"
+
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/managers/validator_manager.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/palette_helper.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "features/timings/models/timing_rules.h"
+#include "features/timings/providers/timing_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/time_picker.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+const QColor accent = QColor(0x5B, 0x4E, 0xE8);
+
+// A 32 px rounded square of one colour, ringed in white while it is the chosen colour.
+class ColorSwatch final : public QAbstractButton {
+public:
+    ColorSwatch(const QColor& color, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_color(color) {
+        setCheckable(true);
+        setFixedSize(36, 36);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(colorToHex(color));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(2, 2, 32, 32);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 40));
+        p.drawRoundedRect(r.translated(0, 1.5), 8, 8);
+        p.setBrush(m_color);
+        p.setPen(isChecked() ? QPen(Qt::white, 2) : (hasFocus() ? QPen(accent, 1.5) : Qt::NoPen));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+_TimePickerCard::_TimePickerCard(const QString& label, const QString& time, const QColor& background,
+                                 const QColor& text, std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* title = new QLabel(label, this);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    m_picker = new TimePicker(time, std::move(onChanged), this);
+    column->addWidget(m_picker, 0, Qt::AlignHCenter);
+}
+
+const QList<QColor>& TimingAddEditPage::swatchColors() {
+    // The primary shades of the Material palettes, red through blue grey.
+    static const QList<QColor> colors{
+        QColor(0xF44336), QColor(0xE91E63), QColor(0x9C27B0), QColor(0x673AB7), QColor(0x3F51B5),
+        QColor(0x2196F3), QColor(0x03A9F4), QColor(0x00BCD4), QColor(0x009688), QColor(0x4CAF50),
+        QColor(0x8BC34A), QColor(0xCDDC39), QColor(0xFFEB3B), QColor(0xFFC107), QColor(0xFF9800),
+        QColor(0xFF5722), QColor(0x795548), QColor(0x9E9E9E), QColor(0x607D8B)};
+    return colors;
+}
+
+TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timingId,
+                                     std::optional<QString> date, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_timings(registry.read(timingsProvider))
+    , m_workspaceId(std::move(workspaceId))
+    , m_timingId(std::move(timingId))
+    , m_confirmDiscard(EditorSupport::confirmDiscard)
+    , m_stack(new QStackedLayout(this))
+    , m_loadingView(new QWidget(this))
+    , m_notFoundView(new QWidget(this)) {
+    setObjectName(QStringLiteral("TimingAddEditPage"));
+    _date = date && !date->isEmpty() ? *date : TimingRules::dayKey(Clock::current().now().date());
+    m_markedSwatch = int(swatchColors().indexOf(_selectedColor));
+
+    auto* ring = new QProgressBar(m_loadingView);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    auto* loadingColumn = new QVBoxLayout(m_loadingView);
+    loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loadingView);
+
+    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
+    auto* missing = new QLabel(t().timingNotFound(), m_notFoundView);
+    missing->setAlignment(Qt::AlignCenter);
+    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
+    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
+    notFoundColumn->addStretch(1);
+    notFoundColumn->addWidget(missing);
+    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
+    notFoundColumn->addStretch(1);
+    m_stack->addWidget(m_notFoundView);
+
+    spawn(_loadTiming(), QStringLiteral("TimingAddEditPage._loadTiming"));
+}
+
+TimingAddEditPage::~TimingAddEditPage() = default;
+
+QCoro::Task<> TimingAddEditPage::_loadTiming() {
+    QPointer<TimingAddEditPage> self(this);
+    m_loading = true;
+    if (m_timingId) {
+        for (const TimingModel& timing : m_timings->timingsFor(m_workspaceId, _date)) {
+            if (timing.id == *m_timingId)
+                m_timing = timing;
+        }
+        // Opened before its day was loaded (a route has no date): the store knows it.
+        if (!m_timing) {
+            std::optional<TimingModel> stored;
+            try {
+                stored = co_await m_timings->findTiming(*m_timingId);
+            } catch (const std::exception& e) {
+                if (self)
+                    spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
+                                                                  QStringLiteral("TimingAddEditPage")));
+            }
+            if (!self)
+                co_return;
+            m_timing = stored;
+        }
+        m_notFound = !m_timing;
+    }
+    if (m_timing) {
+        _timeStart = m_timing->timeStart.value_or(QStringLiteral("00:00:00"));
+        _timeStop = m_timing->timeStop.value_or(QStringLiteral("00:00:00"));
+        const QString color = m_timing->color.value_or(QString());
+        if (!color.isEmpty()) {
+            _selectedColor = parseHexColor(color);
+            // A stored colour marks no swatch, even one of the same shade.
+            m_markedSwatch.reset();
+        }
+        if (!m_timing->date.isEmpty())
+            _date = m_timing->date;
+    }
+    m_loading = false;
+    if (m_notFound) {
+        m_stack->setCurrentWidget(m_notFoundView);
+    } else {
+        buildForm();
+        fill();
+        m_initial = snapshot();
+        m_stack->setCurrentWidget(m_form);
+    }
+    if (m_shown)
+        m_registry.read(titleBarProvider)->set(m_timing ? t().editTiming() : t().newTiming());
+    Q_EMIT loaded();
+}
+
+void TimingAddEditPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_loading)
+            m_registry.read(titleBarProvider)->set(m_timing ? t().editTiming() : t().newTiming());
+        try {
+            m_registry.read(appManagersProvider)
+                ->validatorManager()
+                ->registerWidget([this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+                                 QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"),
+                                 EditorSupport::messageSink(this), QStringLiteral("timing.title"));
+        } catch (const std::exception& e) {
+            spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
+                                                          QStringLiteral("TimingAddEditPage")));
+        }
+    });
+}
+
+void TimingAddEditPage::buildForm() {
+    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
+                                                m_registry.read(currentPaletteIdProvider)->state(),
+                                                BuiltInPalettes::dovizedi());
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
+    const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+
+    m_form = new QWidget(this);
+    auto* outer = new QVBoxLayout(m_form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_form);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 64, 24, 96);
+    column->setSpacing(14);
+
+    _titleCtrl = new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    column->addWidget(_titleCtrl);
+    column->addWidget(_timeSpendCtrl);
+
+    auto* colorLabel = new QLabel(t().color(), body);
+    QPalette labelPalette = colorLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, palette.color(QStringLiteral("color-text-primary"),
+                                                              this->palette().color(QPalette::WindowText)));
+    colorLabel->setPalette(labelPalette);
+    column->addWidget(colorLabel);
+    auto* swatchHost = new QWidget(body);
+    auto* flow = new FlowLayout(swatchHost, 6, false);
+    for (int i = 0; i < swatchColors().size(); ++i) {
+        auto* swatch = new ColorSwatch(swatchColors().at(i), swatchHost);
+        connect(swatch, &QAbstractButton::clicked, this, [this, i] { chooseColor(swatchColors().at(i), i); });
+        flow->addWidget(swatch);
+        m_swatches << swatch;
+    }
+    m_colorPicker = new ProColorPicker(m_registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); },
+                                       32, swatchHost);
+    flow->addWidget(m_colorPicker);
+    column->addWidget(swatchHost);
+
+    _descCtrl = new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    column->addWidget(_descCtrl);
+
+    auto* times = new QHBoxLayout;
+    times->setSpacing(12);
+    m_startCard = new _TimePickerCard(t().start(), _timeStart, field, text,
+                                      [this](const QString& v) { _timeStart = v; updateDuration(); }, body);
+    m_stopCard = new _TimePickerCard(t().stop(), _timeStop, field, text,
+                                     [this](const QString& v) { _timeStop = v; updateDuration(); }, body);
+    times->addWidget(m_startCard, 1);
+    times->addWidget(m_stopCard, 1);
+    column->addLayout(times);
+
+    m_duration = new QLabel(body);
+    m_duration->setAlignment(Qt::AlignCenter);
+    m_duration->setAutoFillBackground(true);
+    QPalette durationPalette = m_duration->palette();
+    durationPalette.setColor(QPalette::Window, focused);
+    durationPalette.setColor(QPalette::WindowText, text);
+    m_duration->setPalette(durationPalette);
+    m_duration->setMargin(12);
+    QFont durationFont = m_duration->font();
+    durationFont.setBold(true);
+    m_duration->setFont(durationFont);
+    column->addWidget(m_duration);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+
+    auto* back = new RoundBackButton(m_form);
+    back->setAccessibleName(t().tooltipBack());
+    back->pinToStart(16, 12);
+    connect(back, &QAbstractButton::clicked, this, &TimingAddEditPage::requestBack);
+
+    m_saveButton = new QPushButton(m_form);
+    m_saveButton->setCursor(Qt::PointingHandCursor);
+    m_saveButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
+        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
+    m_form->installEventFilter(this);
+    m_stack->addWidget(m_form);
+    updateSaveButton();
+    QTimer::singleShot(0, m_saveButton, [this] {
+        m_saveButton->adjustSize();
+        m_saveButton->move(m_form->width() - m_saveButton->width() - 24, m_form->height() - m_saveButton->height() - 24);
+        m_saveButton->raise();
+    });
+}
+
+void TimingAddEditPage::fill() {
+    if (m_timing) {
+        _titleCtrl->setText(m_timing->title);
+        _timeSpendCtrl->setText(m_timing->timeToSpendIn.value_or(QString()));
+        _descCtrl->setText(m_timing->description.value_or(QString()));
+    }
+    chooseColor(_selectedColor, m_markedSwatch);
+    updateDuration();
+}
+
+void TimingAddEditPage::chooseColor(const QColor& color, std::optional<int> swatch) {
+    _selectedColor = color;
+    m_markedSwatch = swatch;
+    for (int i = 0; i < m_swatches.size(); ++i)
+        m_swatches.at(i)->setChecked(swatch && *swatch == i);
+    if (m_colorPicker)
+        m_colorPicker->setColor(color);
+}
+
+void TimingAddEditPage::setTimes(const QString& start, const QString& stop) {
+    _timeStart = start;
+    _timeStop = stop;
+    updateDuration();
+}
+
+QString TimingAddEditPage::_calculateDuration() const {
+    return TimingRules::calculateDuration(_timeStart, _timeStop);
+}
+
+void TimingAddEditPage::updateDuration() {
+    if (m_duration)
+        m_duration->setText(t().duration() + QStringLiteral(": ") + _calculateDuration());
+}
+
+void TimingAddEditPage::updateSaveButton() {
+    if (!m_saveButton)
+        return;
+    const QString label = m_timing ? t().update() : t().create();
+    m_saveButton->setText(m_saving ? QStringLiteral("⟳  ") + label : QStringLiteral("💾  ") + label);
+    m_saveButton->setEnabled(!m_saving);
+    m_saveButton->adjustSize();
+    if (m_form)
+        m_saveButton->move(m_form->width() - m_saveButton->width() - 24, m_form->height() - m_saveButton->height() - 24);
+}
+
+QString TimingAddEditPage::snapshot() const {
+    if (!_titleCtrl)
+        return {};
+    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeStart, _timeStop,
+                       colorToHex(_selectedColor)}
+        .join(QChar(0x1F));
+}
+
+bool TimingAddEditPage::hasUnsavedChanges() const {
+    return !m_loading && !m_notFound && snapshot() != m_initial;
+}
+
+void TimingAddEditPage::requestBack() {
+    if (hasUnsavedChanges() && !m_confirmDiscard(this))
+        return;
+    navigateBack();
+}
+
+void TimingAddEditPage::navigateBack() {
+    if (m_back)
+        m_back();
+    else
+        EditorSupport::navigateBack(this);
+}
+
+QCoro::Task<> TimingAddEditPage::_save() {
+    if (m_saving || m_loading || m_notFound)
+        co_return;
+    try {
+        if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("timing-title-le")).isValid)
+            co_return;
+    } catch (const ValidationError&) {
+        // Not registered yet (the first frame has not passed): the title rules run on the next save.
+    }
+    const QString title = _titleCtrl->text().trimmed();
+    if (title.isEmpty())
+        co_return;
+    if (m_workspaceId.isEmpty()) {
+        EditorSupport::showMessage(this, t().noWorkspaceSelected());
+        co_return;
+    }
+    QPointer<TimingAddEditPage> self(this);
+    m_saving = true;
+    updateSaveButton();
+    const QString color = colorToHex(_selectedColor);
+    try {
+        if (!m_timing) {
+            // Named first: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
+            NewTiming timing{m_workspaceId, _date, title, _timeSpendCtrl->text().trimmed(), color,
+                             _descCtrl->text().trimmed(), _timeStart, _timeStop};
+            co_await m_timings->addTiming(std::move(timing));
+        } else {
+            TimingChanges changes;
+            changes.title = title;
+            changes.timeToSpendIn = _timeSpendCtrl->text().trimmed();
+            changes.color = color;
+            changes.description = _descCtrl->text().trimmed();
+            changes.timeStart = _timeStart;
+            changes.timeStop = _timeStop;
+            co_await m_timings->updateTiming(_date, m_timing->id, m_workspaceId, changes);
+        }
+        if (!self)
+            co_return;
+        m_saving = false;
+        m_initial = snapshot();
+        Q_EMIT saved();
+        navigateBack();
+        co_return;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Timing save failed: ") + error, std::nullopt,
+                                                      QStringLiteral("TimingAddEditPage")));
+        EditorSupport::showMessage(this, t().timingSaveFailed(error));
+    }
+    m_saving = false;
+    updateSaveButton();
+}

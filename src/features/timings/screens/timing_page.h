@@ -1,0 +1,109 @@
+#pragma once
+
+#include "features/timings/models/timing_model.h"
+#include "features/timings/models/timing_rules.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class Registry;
+class TimingDragController;
+class TimingSlotGrid;
+class TimingUnslottedArea;
+class TimingsNotifier;
+class _CircularNavButton;
+class _ViewModeChip;
+
+// The timings tab of the workspace screen: one day (or month, or year) of the selected
+// workspace, with date navigation, the slot grid, the unslotted timings and the bar that adds
+// and deletes timings.
+class TimingPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Asks for a date in a range; none when cancelled. allowTyping: whether the user may also type.
+    using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
+                                                          const TimingRules::DateRange& range, bool allowTyping)>;
+    // Opens the timing editor for a workspace, an existing timing (or none) and a day key.
+    using EditorOpener = std::function<void(const QString& workspaceId, const std::optional<QString>& timingId,
+                                            const QString& date)>;
+
+    TimingPage(Registry& registry, bool embedded, QWidget* parent = nullptr);
+    ~TimingPage() override;
+
+    void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
+    void setEditorOpener(EditorOpener opener) { m_openEditor = std::move(opener); }
+
+    QDate selectedDate() const { return _selectedDate; }
+    TimingRules::ViewMode viewMode() const { return m_view; }
+    QString dayKey() const { return TimingRules::dayKey(_selectedDate); }
+
+    void _switchView(TimingRules::ViewMode mode);
+    void _goToToday();
+    void _goToNext();
+    void _goToPrevious();
+    void _loadTimingsForDate();
+    void openDatePicker();
+
+    void placeTiming(const TimingModel& timing, int slot);
+    void updateTiming(const TimingModel& timing, std::optional<int> newStart, std::optional<int> newEnd);
+    void unslotTiming(const TimingModel& timing);
+    void toggleSelection(const TimingModel& timing);
+    void openEdit(const TimingModel& timing);
+    void addTiming();
+    void deleteSelected();
+
+    // Parts, for tests.
+    TimingSlotGrid* grid() const { return m_grid; }
+    TimingUnslottedArea* unslottedArea() const { return m_area; }
+    QPushButton* todayPill() const { return m_today; }
+    QPushButton* datePill() const { return m_datePill; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* addButton() const { return m_add; }
+    QLabel* noWorkspaceLabel() const { return m_noWorkspace; }
+    QWidget* content() const { return m_content; }
+    QList<_ViewModeChip*> viewChips() const { return m_chips; }
+    _CircularNavButton* previousButton() const { return m_prev; }
+    _CircularNavButton* nextButton() const { return m_next; }
+
+private:
+    void refresh();
+    void rebuildParts(const QString& identity);
+    void retranslate();
+    std::optional<QString> workspaceId() const;
+    void updateSlots(const TimingModel& timing, std::optional<bool> slotted, std::optional<int> start,
+                     std::optional<int> end);
+
+    Registry& m_registry;
+    TimingsNotifier* m_timings;
+    TimingDragController* m_drags;
+    QDate _selectedDate;
+    TimingRules::ViewMode m_view = TimingRules::ViewMode::Day;
+    std::optional<QString> m_lastWorkspaceId;
+    std::optional<QString> m_lastDayKey;
+    QString m_identity;
+    DatePicker m_datePicker;
+    EditorOpener m_openEditor;
+
+    QStackedLayout* m_stack;
+    QLabel* m_noWorkspace;
+    QWidget* m_content;
+    QWidget* m_header;
+    _CircularNavButton* m_prev;
+    _CircularNavButton* m_next;
+    QPushButton* m_datePill;
+    QPushButton* m_today;
+    QList<_ViewModeChip*> m_chips;
+    QVBoxLayout* m_partsHost;
+    TimingSlotGrid* m_grid = nullptr;
+    TimingUnslottedArea* m_area = nullptr;
+    QPushButton* m_delete;
+    QPushButton* m_add;
+};

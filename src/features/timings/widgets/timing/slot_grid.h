@@ -1,0 +1,100 @@
+#pragma once
+
+#include "features/timings/models/timing_model.h"
+#include "features/timings/widgets/timing/timing_drag.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class TimingCard;
+class TimingSlotGridBody;
+class TimingSlotGridHeading;
+
+// The slotted timings of one day on a grid of equal columns (slots) and stacked rows (lanes).
+// A long press picks a card up to move it to a free cell; its edges widen or narrow it in
+// whole-slot steps. The grid holds no timings of its own: it draws what it is given and reports
+// every gesture through its operations.
+class TimingSlotGrid final : public QWidget, public TimingDropTarget {
+    Q_OBJECT
+
+public:
+    struct Operations {
+        std::function<void(const TimingModel&, int slot)> onPlace;
+        std::function<void(const TimingModel&)> onToggle;
+        std::function<void(const TimingModel&)> onOpen;
+        std::function<void(const TimingModel&, std::optional<int> newStart, std::optional<int> newEnd)> onResize;
+        // The keyboard's way off the grid (the mouse drops on the unslotted area instead).
+        std::function<void(const TimingModel&)> onUnslot;
+    };
+
+    TimingSlotGrid(int slotCount, QStringList labels, QColor colorPrimary100, QColor colorTextPrimary,
+                   Operations operations, TimingDragController* drags, QWidget* parent = nullptr);
+    ~TimingSlotGrid() override;
+
+    void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
+    void setColors(const QColor& colorPrimary100, const QColor& colorTextPrimary);
+
+    int slotCount() const { return m_slotCount; }
+    const QStringList& labels() const { return m_labels; }
+    int rows() const;
+    QList<int> lanes() const { return m_lanes; }
+    QSet<QString> occupiedCells() const;
+    TimingCard* cardFor(const QString& timingId) const { return m_cards.value(timingId); }
+    QList<TimingCard*> cards() const;
+    QWidget* body() const;
+    QScrollArea* scrollArea() const { return m_bodyScroll; }
+    // The cell a global point lies in, when it lies in one.
+    std::optional<QPair<int, int>> cellAt(const QPoint& globalPos) const;
+    std::optional<QPair<int, int>> hoveredCell() const { return m_hoverCell; }
+    int pendingStartDelta(const QString& id) const { return m_startDelta.value(id); }
+    int pendingEndDelta(const QString& id) const { return m_endDelta.value(id); }
+
+    bool dragHover(const TimingModel& timing, const QPoint& globalPos) override;
+    void dragLeave() override;
+    void drop(const TimingModel& timing, const QPoint& globalPos) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TimingSlotGridBody;
+    friend class TimingSlotGridHeading;
+
+    void relayout();
+    TimingCard* makeCard(const TimingModel& timing);
+    void onLeftDrag(const QString& id, double dx);
+    void onRightDrag(const QString& id, double dx);
+    void onLeftDragEnd(const QString& id);
+    void onRightDragEnd(const QString& id);
+    void beginCarry(TimingCard* card, const QPoint& globalPos);
+    std::optional<TimingModel> timingOf(const QString& id) const;
+
+    int m_slotCount;
+    QStringList m_labels;
+    QColor m_light;
+    QColor m_text;
+    Operations m_ops;
+    QPointer<TimingDragController> m_drags;
+    QList<TimingModel> m_timings;
+    std::optional<QString> m_selectedId;
+    QList<int> m_lanes;
+    QHash<QString, TimingCard*> m_cards;
+    QHash<QString, int> m_startDelta;
+    QHash<QString, int> m_endDelta;
+    QHash<QString, double> m_startRemainder;
+    QHash<QString, double> m_endRemainder;
+    std::optional<QPair<int, int>> m_hoverCell;
+    QPointer<TimingCard> m_carried;
+    QString m_focusId;
+
+    TimingSlotGridHeading* m_heading;
+    TimingSlotGridBody* m_body;
+    QScrollArea* m_headingScroll;
+    QScrollArea* m_bodyScroll;
+};

@@ -1,0 +1,191 @@
+#include "features/timings/widgets/timing/timing_card.h"
+
+#include "core/utils/color_utils.h"
+#include "features/timings/models/timing_rules.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/tap_gestures.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+_ResizeHandle::_ResizeHandle(bool isLeft, QWidget* parent)
+    : QWidget(parent)
+    , m_isLeft(isLeft) {
+    setCursor(Qt::SizeHorCursor);
+    setFixedWidth(TimingRules::handleWidth);
+}
+
+void _ResizeHandle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    // Rounded on the card's outer side only.
+    QPainterPath path;
+    path.addRoundedRect(r, 4, 4);
+    QPainterPath inner;
+    inner.addRect(m_isLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+    p.fillPath(path.united(inner), QColor(255, 255, 255, 56));
+    QPen pen(QColor(255, 255, 255, 179), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QPointF c = r.center();
+    const double d = m_isLeft ? 3 : -3;
+    p.drawLine(QPointF(c.x() + d, c.y() - 5), QPointF(c.x() - d, c.y()));
+    p.drawLine(QPointF(c.x() - d, c.y()), QPointF(c.x() + d, c.y() + 5));
+}
+
+void _ResizeHandle::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    m_lastX = event->globalPosition().x();
+    event->accept();
+}
+
+void _ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging)
+        return;
+    const double x = event->globalPosition().x();
+    const double dx = x - m_lastX;
+    m_lastX = x;
+    if (dx != 0)
+        Q_EMIT dragged(dx);
+    event->accept();
+}
+
+void _ResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    Q_EMIT dragEnded();
+    event->accept();
+}
+
+TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* parent)
+    : QWidget(parent)
+    , m_timing(timing)
+    , m_selected(isSelected)
+    , m_left(new _ResizeHandle(true, this))
+    , m_right(new _ResizeHandle(false, this))
+    , m_gestures(new TapGestures(this, true)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(timing.title);
+    connect(m_gestures, &TapGestures::tapped, this, &TimingCard::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &TimingCard::doubleTapped);
+    connect(m_gestures, &TapGestures::longPressed, this, &TimingCard::longPressed);
+    connect(m_left, &_ResizeHandle::dragged, this, &TimingCard::leftDragged);
+    connect(m_right, &_ResizeHandle::dragged, this, &TimingCard::rightDragged);
+    connect(m_left, &_ResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
+    connect(m_right, &_ResizeHandle::dragEnded, this, &TimingCard::rightDragEnded);
+    placeHandles();
+}
+
+void TimingCard::setTiming(const TimingModel& timing) {
+    m_timing = timing;
+    setAccessibleName(timing.title);
+    placeHandles();
+    update();
+}
+
+void TimingCard::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void TimingCard::setShowHandles(bool show) {
+    m_showHandles = show;
+    placeHandles();
+}
+
+bool TimingCard::handlesShown() const {
+    return m_left->isVisibleTo(this);
+}
+
+void TimingCard::setGhosted(bool ghosted) {
+    m_ghosted = ghosted;
+    update();
+}
+
+QColor TimingCard::fillColor() const {
+    const QString text = m_timing.color.value_or(QString());
+    QColor color = text.isEmpty() ? QColor::fromRgba(defaultColor) : parseHexColor(text);
+    if (m_selected)
+        color.setAlphaF(color.alphaF() * 0.75);
+    return color;
+}
+
+void TimingCard::placeHandles() {
+    const bool show = m_showHandles && m_timing.slotted;
+    m_left->setVisible(show);
+    m_right->setVisible(show);
+    m_left->setGeometry(0, 0, TimingRules::handleWidth, height());
+    m_right->setGeometry(width() - TimingRules::handleWidth, 0, TimingRules::handleWidth, height());
+}
+
+void TimingCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeHandles();
+}
+
+void TimingCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_ghosted)
+        p.setOpacity(0.35);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 38));
+    p.drawRoundedRect(r.translated(0, 1.5), 4, 4);
+    p.setBrush(fillColor());
+    if (m_selected)
+        p.setPen(QPen(Qt::white, 2));
+    else if (hasFocus())
+        p.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
+    p.drawRoundedRect(m_selected ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
+
+    QFont font = this->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    const int inset = handlesShown() ? TimingRules::handleWidth + 2 : 6;
+    const QRect textRect = rect().adjusted(inset, 2, -inset, -2);
+    const QStringList lines = elidedLines(font, m_timing.title, textRect.width(), 2);
+    const int lineHeight = QFontMetrics(font).height();
+    int y = textRect.center().y() - int(lines.size()) * lineHeight / 2;
+    for (const QString& line : lines) {
+        const QRect lineRect(textRect.left(), y, textRect.width(), lineHeight);
+        p.setPen(QColor(0, 0, 0, 90));
+        p.drawText(lineRect.translated(0, 1), Qt::AlignCenter, line);
+        p.setPen(Qt::white);
+        p.drawText(lineRect, Qt::AlignCenter, line);
+        y += lineHeight;
+    }
+}
+
+void TimingCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Down) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Down) {
+        if (event->modifiers() == Qt::NoModifier && m_timing.slotted)
+            Q_EMIT unslotRequested();
+        return;
+    }
+    // The grid runs left to right in every language, so Right is always a later slot.
+    const int step = key == Qt::Key_Right ? 1 : -1;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier)
+        Q_EMIT moveRequested(step);
+    else if (mods == Qt::ShiftModifier)
+        Q_EMIT endStepRequested(step);
+    else if (mods == Qt::ControlModifier)
+        Q_EMIT startStepRequested(step);
+    else
+        QWidget::keyPressEvent(event);
+}

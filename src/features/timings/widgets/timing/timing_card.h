@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/timings/models/timing_model.h"
+
+#include <QWidget>
+
+class TapGestures;
+
+// The strip at either end of a slotted card that widens or narrows it by dragging.
+class _ResizeHandle final : public QWidget {
+    Q_OBJECT
+
+public:
+    _ResizeHandle(bool isLeft, QWidget* parent = nullptr);
+    bool isLeft() const { return m_isLeft; }
+
+Q_SIGNALS:
+    // Horizontal movement since the last report, in pixels.
+    void dragged(double dx);
+    void dragEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_isLeft;
+    bool m_dragging = false;
+    double m_lastX = 0;
+};
+
+// The coloured block of one timing: its title, and resize handles while it is on the grid. A
+// tap selects, a double tap (or Enter) opens, a long press picks it up. With the keyboard the
+// arrows move it, Shift+arrows move its end, Ctrl+arrows its start, Down takes it off the grid.
+class TimingCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb defaultColor = 0xFF2196F3;
+
+    TimingCard(const TimingModel& timing, bool isSelected, QWidget* parent = nullptr);
+
+    const TimingModel& timing() const { return m_timing; }
+    void setTiming(const TimingModel& timing);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    // Handles appear only on slotted timings that allow them.
+    void setShowHandles(bool show);
+    bool handlesShown() const;
+    // Drawn faintly while the timing is being carried elsewhere.
+    void setGhosted(bool ghosted);
+    _ResizeHandle* leftHandle() const { return m_left; }
+    _ResizeHandle* rightHandle() const { return m_right; }
+    TapGestures* gestures() const { return m_gestures; }
+    QColor fillColor() const;
+
+Q_SIGNALS:
+    void tapped();
+    void doubleTapped();
+    void longPressed(QPoint globalPos);
+    void leftDragged(double dx);
+    void rightDragged(double dx);
+    void leftDragEnded();
+    void rightDragEnded();
+    void moveRequested(int slots);
+    void startStepRequested(int slots);
+    void endStepRequested(int slots);
+    void unslotRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void placeHandles();
+
+    TimingModel m_timing;
+    bool m_selected;
+    bool m_showHandles = true;
+    bool m_ghosted = false;
+    _ResizeHandle* m_left;
+    _ResizeHandle* m_right;
+    TapGestures* m_gestures;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/timings/models/timing_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <optional>
+
+class QWidget;
+
+// A place a dragged timing can be dropped on: a free cell of the slot grid or the unslotted
+// area. Positions are global.
+class TimingDropTarget {
+public:
+    virtual ~TimingDropTarget() = default;
+    // Whether a drop at that point would be taken; a target also shows the hover here.
+    virtual bool dragHover(const TimingModel& timing, const QPoint& globalPos) = 0;
+    virtual void dragLeave() = 0;
+    virtual void drop(const TimingModel& timing, const QPoint& globalPos) = 0;
+};
+
+// Carries one timing from where it was picked up to a drop target with the application's own
+// mouse tracking (the source widget keeps the mouse while the button is held), so the same
+// path works with any windowing platform. The pointer carries a card of the timing.
+class TimingDragController final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TimingDragController(QObject* parent = nullptr);
+
+    void addTarget(TimingDropTarget* target);
+    void removeTarget(TimingDropTarget* target);
+
+    // hotspot: where the card was grabbed, relative to its top left corner.
+    void start(const TimingModel& timing, QWidget* source, const QPoint& globalPos, const QPoint& hotspot,
+               const QSize& feedbackSize);
+    void move(const QPoint& globalPos);
+    // Drops on the target under the point, if one takes it; true when one did.
+    bool finish(const QPoint& globalPos);
+    void cancel();
+
+    bool isDragging() const { return m_timing.has_value(); }
+    std::optional<TimingModel> draggedTiming() const { return m_timing; }
+    QWidget* feedback() const { return m_feedback; }
+
+Q_SIGNALS:
+    void dragStateChanged(bool dragging);
+
+private:
+    TimingDropTarget* targetAt(const QPoint& globalPos);
+    void end();
+
+    QList<TimingDropTarget*> m_targets;
+    std::optional<TimingModel> m_timing;
+    QPointer<QWidget> m_feedback;
+    QPoint m_hotspot;
+    TimingDropTarget* m_hovered = nullptr;
+};

@@ -1,0 +1,92 @@
+#include "features/timings/widgets/timing/timing_header_controls.h"
+
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+const QColor accent = QColor(0x5B, 0x4E, 0xE8);
+}
+
+_CircularNavButton::_CircularNavButton(bool towardsNext, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_next(towardsNext) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void _CircularNavButton::setColors(const QColor& background, const QColor& foreground) {
+    m_background = background;
+    m_foreground = foreground;
+    update();
+}
+
+void _CircularNavButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(hasFocus() ? QPen(m_foreground, 1.5) : Qt::NoPen);
+    p.setBrush(isDown() ? m_background.darker(120) : m_background);
+    p.drawEllipse(r);
+    // The next date lies at the end of the reading direction.
+    const bool pointsRight = m_next != (layoutDirection() == Qt::RightToLeft);
+    const QPointF c = r.center();
+    const double d = pointsRight ? 3 : -3;
+    QPen pen(m_foreground, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(c.x() - d, c.y() - 6), QPointF(c.x() + d, c.y()));
+    p.drawLine(QPointF(c.x() + d, c.y()), QPointF(c.x() - d, c.y() + 6));
+}
+
+_ViewModeChip::_ViewModeChip(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize _ViewModeChip::sizeHint() const {
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    return QSize(QFontMetrics(f).horizontalAdvance(text()) + 28, 30);
+}
+
+void _ViewModeChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QFont f = font();
+    if (isChecked()) {
+        p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
+        p.setBrush(accent);
+        f.setWeight(QFont::DemiBold);
+    } else {
+        p.setPen(QPen(hasFocus() ? accent : QColor(0x9E, 0x9E, 0x9E), 1));
+        p.setBrush(Qt::NoBrush);
+    }
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setFont(f);
+    p.setPen(isChecked() ? QColor(Qt::white) : QColor(0x75, 0x75, 0x75));
+    p.drawText(r, Qt::AlignCenter, text());
+}
+
+QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
+                            const QString& accessibleName, qreal size, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setFixedSize(int(size) + 8, int(size) + 8);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+                                         "QPushButton:focus { border: 1px dashed palette(highlight); border-radius: 8px; }"));
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* icon = new ThemedSvgIcon(registry, assetPath, size, std::nullopt, styleName, button);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    return button;
+}

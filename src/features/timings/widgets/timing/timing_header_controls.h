@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class Registry;
+class QPushButton;
+
+// A round button with a chevron towards the previous or the next date.
+class _CircularNavButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    _CircularNavButton(bool towardsNext, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(36, 36); }
+    void setColors(const QColor& background, const QColor& foreground);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_next;
+    QColor m_background = QColor(255, 255, 255, 60);
+    QColor m_foreground = Qt::white;
+};
+
+// A chip of the view choice: filled in the accent colour while selected, outlined otherwise.
+class _ViewModeChip final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit _ViewModeChip(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    bool isSelected() const { return isChecked(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A flat button that shows one themed SVG icon of the icon styles.
+QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
+                            const QString& accessibleName, qreal size = 48, QWidget* parent = nullptr);

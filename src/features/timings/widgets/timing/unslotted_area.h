@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/timings/models/timing_model.h"
+#include "features/timings/widgets/timing/timing_drag.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class UnslottedTile;
+
+// The day's timings that are not on the grid, one row each; dragging a row onto a free grid
+// cell places it, and a slotted timing dropped here leaves the grid.
+class TimingUnslottedArea final : public QWidget, public TimingDropTarget {
+    Q_OBJECT
+
+public:
+    static constexpr int areaHeight = 150;
+
+    struct Operations {
+        std::function<void(const TimingModel&)> onToggle;
+        std::function<void(const TimingModel&)> onOpen;
+        std::function<void(const TimingModel&)> onUnslot;
+        // The keyboard's way onto the grid.
+        std::function<void(const TimingModel&)> onPlaceFirstFree;
+    };
+
+    TimingUnslottedArea(QColor colorPrimary600, QColor colorTextPrimary, Operations operations,
+                        TimingDragController* drags, QWidget* parent = nullptr);
+    ~TimingUnslottedArea() override;
+
+    void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
+    void setColors(const QColor& colorPrimary600, const QColor& colorTextPrimary);
+    QList<UnslottedTile*> tiles() const;
+    UnslottedTile* tileFor(const QString& id) const;
+    bool isHovered() const { return m_hovered; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QLabel* titleLabel() const { return m_title; }
+
+    bool dragHover(const TimingModel& timing, const QPoint& globalPos) override;
+    void dragLeave() override;
+    void drop(const TimingModel& timing, const QPoint& globalPos) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void retranslate();
+
+    QColor m_background;
+    QColor m_text;
+    Operations m_ops;
+    QPointer<TimingDragController> m_drags;
+    QList<TimingModel> m_timings;
+    std::optional<QString> m_selectedId;
+    bool m_hovered = false;
+    QLabel* m_title;
+    QLabel* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_listHost;
+    QVBoxLayout* m_list;
+    QList<UnslottedTile*> m_tiles;
+    QPointer<UnslottedTile> m_pressed;
+    QPoint m_pressGlobal;
+    bool m_carrying = false;
+    QString m_focusId;
+};

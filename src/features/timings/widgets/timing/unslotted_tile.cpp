@@ -1,0 +1,74 @@
+#include "features/timings/widgets/timing/unslotted_tile.h"
+
+#include "core/utils/color_utils.h"
+#include "features/timings/widgets/timing/timing_card.h"
+#include "shared/widgets/tap_gestures.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+UnslottedTile::UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor, QWidget* parent)
+    : QWidget(parent)
+    , m_timing(timing)
+    , m_selected(isSelected)
+    , m_text(textColor)
+    , m_gestures(new TapGestures(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(timing.title);
+    setMinimumHeight(44);
+    connect(m_gestures, &TapGestures::tapped, this, &UnslottedTile::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &UnslottedTile::doubleTapped);
+}
+
+void UnslottedTile::setGhosted(bool ghosted) {
+    m_ghosted = ghosted;
+    update();
+}
+
+QString UnslottedTile::expectedText() const {
+    // Timings made on this device store an empty expected time, which shows as an empty line.
+    return m_timing.timeExpect.value_or(QStringLiteral("00:00:00"));
+}
+
+void UnslottedTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_ghosted)
+        p.setOpacity(0.4);
+    if (hasFocus()) {
+        p.setPen(QPen(withOpacity(m_text, 0.5), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    const QString colorText = m_timing.color.value_or(QString());
+    const QColor swatch = colorText.isEmpty() ? QColor::fromRgba(TimingCard::defaultColor) : parseHexColor(colorText);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int square = 16;
+    const QRect swatchRect(rtl ? width() - 8 - square : 8, (height() - square) / 2, square, square);
+    p.setPen(Qt::NoPen);
+    p.setBrush(swatch);
+    p.drawRoundedRect(swatchRect, 3, 3);
+
+    const QRect textRect = rtl ? QRect(8, 4, width() - 24 - square, height() - 8)
+                               : QRect(16 + square, 4, width() - 24 - square, height() - 8);
+    QFont title = font();
+    title.setBold(m_selected);
+    QFont small = font();
+    small.setPixelSize(qMax(10, font().pixelSize() > 0 ? font().pixelSize() - 2 : 11));
+    const int align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    p.setFont(title);
+    p.setPen(m_selected ? m_text : withOpacity(m_text, 0.75));
+    const QFontMetrics titleMetrics(title);
+    p.drawText(textRect, align, titleMetrics.elidedText(m_timing.title, Qt::ElideRight, textRect.width()));
+    p.setFont(small);
+    p.setPen(withOpacity(m_text, 0.6));
+    p.drawText(textRect.adjusted(0, titleMetrics.height() + 1, 0, 0), align, expectedText());
+}
+
+void UnslottedTile::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT placeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,110 @@
+// The store's transaction jobs (read, compare and write as one job on the worker, all or nothing),
+// the sync engine's lookup indexes and the default workspace made only into an empty store.
+#include "core/database/app_database.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QSignalSpy>
+
+class StoreTransactionsTest : public QObject {
+    Q_OBJECT
+
+    static qint64 count(TestStore& store, const QString& table) {
+        return TestSupport::run(store->customSelect(QStringLiteral("SELECT COUNT(*) FROM ") + table))
+            .first()
+            .at(0)
+            .toInteger();
+    }
+
+private Q_SLOTS:
+    void aJobCommitsWholeAndReportsItsTablesAfterwards() {
+        TestStore store;
+        QSignalSpy reports(&store.db(), &AppDatabase::tablesChanged);
+        const int read = TestSupport::run(store->inTransaction<int>([](Transaction& tx) {
+            tx.run(
+                QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) VALUES ('a', 'A', '{}')"));
+            tx.report(TableId::CustomThemes);
+            // Its own writes are visible to its later reads.
+            return int(tx.query(QStringLiteral("SELECT id FROM custom_themes")).size());
+        }));
+        QCOMPARE(read, 1);
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 1);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().first().value<TableMask>(), tableBit(TableId::CustomThemes));
+    }
+
+    void aJobThatThrowsLeavesNothingAndReportsNothing() {
+        TestStore store;
+        TestSupport::run(store->getWorkspaces());
+        QSignalSpy reports(&store.db(), &AppDatabase::tablesChanged);
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, TestSupport::run(store->inTransaction<void>([](Transaction& tx) {
+                tx.run(QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) "
+                                      "VALUES ('a', 'A', '{}')"));
+                tx.report(TableId::CustomThemes);
+                throw std::runtime_error("half way");
+            })));
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 0);
+        QCOMPARE(reports.size(), 0);
+        // The store goes on working.
+        TestSupport::run(store->inTransaction<void>([](Transaction& tx) {
+            tx.run(
+                QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) VALUES ('b', 'B', '{}')"));
+        }));
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 1);
+    }
+
+    void aJobOvertakenByAnotherSignInWritesNothing() {
+        TestStore store;
+        auto generation = std::make_shared<std::atomic<quint64>>(1);
+        QVERIFY_THROWS_EXCEPTION(
+            TransactionOvertaken, TestSupport::run(store->inTransaction<void>([generation](Transaction& tx) {
+                tx.setGeneration(generation, 1);
+                tx.run(QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) "
+                                      "VALUES ('a', 'A', '{}')"));
+                generation->store(2);
+                tx.checkStillCurrent();
+            })));
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 0);
+    }
+
+    void theSyncLookupsHaveIndexes() {
+        TestStore store;
+        const QList<SqlRow> rows = TestSupport::run(store->customSelect(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")));
+        QStringList names;
+        for (const SqlRow& r : rows)
+            names << r.at(0).toText();
+        for (const char* name : {"idx_notes_server_id", "idx_notes_needs_push", "idx_notes_workspace_id",
+                                 "idx_custom_themes_server_id", "idx_timer_pauses_needs_push",
+                                 "idx_workspace_members_workspace_id"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+        QVERIFY(!names.contains(QStringLiteral("idx_custom_themes_workspace_id")));
+        // Opening again finds them there and changes nothing.
+        store.close();
+        store.reopen();
+        QCOMPARE(TestSupport::run(
+                     store->customSelect(QStringLiteral(
+                         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")))
+                     .first()
+                     .at(0)
+                     .toInteger(),
+                 qint64(rows.size()));
+    }
+
+    void theDefaultWorkspaceIsMadeOnlyIntoAnEmptyStore() {
+        TestStore store;
+        QCOMPARE(count(store, QStringLiteral("workspaces")), 1);
+        QVERIFY(!TestSupport::run(store->insertDefaultWorkspaceIfNone()));
+        TestSupport::run(store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        QVERIFY(TestSupport::run(store->insertDefaultWorkspaceIfNone()));
+        const QList<Workspace> list = TestSupport::run(store->getWorkspaces());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().name, QStringLiteral("Personal"));
+        QVERIFY(list.first().id.startsWith(QStringLiteral("ws_default_")));
+        QVERIFY(list.first().needsPush);
+    }
+};
+
+TOLVANE_TEST_MAIN(StoreTransactionsTest)
+#include "tst_store_transactions.moc"

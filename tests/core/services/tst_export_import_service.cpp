@@ -1,0 +1,423 @@
+#include "core/services/backup_format.h"
+#include "core/services/export_import_service.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+#include "support/time_zone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using TestSupport::run;
+
+namespace {
+// 2026-02-25 06:13:20 UTC and a day later.
+constexpr qint64 T1 = 1772000000;
+constexpr qint64 T2 = 1772086400;
+
+// Every table the backup holds, with values that need care (escapes, non-ASCII, nulls, a second
+// user's records), plus rows of tables that never belong in it.
+void seed(AppDatabase& db) {
+    const QStringList statements = {
+        QStringLiteral("DELETE FROM workspaces"),
+        QStringLiteral("INSERT INTO workspaces (id, server_id, name, icon, color, description, is_pinned, "
+                       "created_at, updated_at) VALUES ('ws_1', 'srv_ws_1', 'Alpha', 'briefcase', '#112233', "
+                       "NULL, 1, %1, NULL)"),
+        QStringLiteral("INSERT INTO workspaces (id, name, icon, color, description, created_at, updated_at) "
+                       "VALUES ('ws_2', 'Empty', 'home', '#445566', 'Nothing here', %2, %2)"),
+        QStringLiteral("INSERT INTO notes (id, user_id, server_id, workspace_id, title, content, delta_json, "
+                       "is_public, public_token, community_visible, created_at, updated_at) VALUES ('n_1', "
+                       "'u_1', 'srv_n_1', 'ws_1', 'Tab\there \"quoted\" \\ ü', '<p>é</p>', "
+                       "'[{\"insert\":\"x\\n\"}]', 1, 'secret_token', 0, %1, %2)"),
+        QStringLiteral("INSERT INTO notes (id, user_id, workspace_id, paper_color, title, content, delta_json, "
+                       "created_at) VALUES ('n_2', 'u_2', 'ws_1', '#FFEEDD', 'Other user', '', '', %1)"),
+        QStringLiteral("INSERT INTO goal_books (id, user_id, workspace_id, title, created_at) VALUES "
+                       "('gb_1', 'u_1', 'ws_1', 'Book', %1)"),
+        QStringLiteral("INSERT INTO goals (id, user_id, goal_book_id, description, completed, created_at) "
+                       "VALUES ('g_1', 'u_1', 'gb_1', 'First', 1, %1)"),
+        QStringLiteral("INSERT INTO goals (id, user_id, goal_book_id, description, created_at, updated_at) "
+                       "VALUES ('g_2', 'u_1', 'gb_1', 'Second', %1, %2)"),
+        QStringLiteral("INSERT INTO timelines (id, user_id, workspace_id, title, time_to_spend_in, "
+                       "created_at) VALUES ('tl_1', 'u_1', 'ws_1', 'Line', '02:00', %1)"),
+        QStringLiteral("INSERT INTO timings (id, user_id, workspace_id, date, title, color, slotted, "
+                       "start_slot, end_slot, created_at) VALUES ('tm_1', 'u_1', 'ws_1', '2026-02-25', "
+                       "'Plan', '#123456', 1, 4, 9, %1)"),
+        QStringLiteral("INSERT INTO summaries (id, user_id, workspace_id, title, importance, created_at) "
+                       "VALUES ('s_1', 'u_1', 'ws_1', 'Sum', 'High', %1)"),
+        QStringLiteral("INSERT INTO events (id, user_id, workspace_id, title, date, recurrence, "
+                       "reminder_minutes_before, created_at) VALUES ('evt_1', 'u_1', 'ws_1', 'Meet', %2, "
+                       "'weekly', 15, %1)"),
+        QStringLiteral("INSERT INTO alarms (id, user_id, workspace_id, title, time, days_of_week, vibrate, "
+                       "created_at, ringtone) VALUES ('alm_1', 'u_1', 'ws_1', 'Wake', '07:30', '1,2', 0, %1, "
+                       "NULL)"),
+        QStringLiteral("INSERT INTO pages (id, user_id, workspace_id, title, html_content, is_public, "
+                       "public_token, community_visible, emoji, created_at) VALUES ('pag_1', 'u_1', 'ws_1', "
+                       "'Page', '<h1>Hi</h1>', 1, 'page_token', 0, '🙂', %1)"),
+        QStringLiteral("INSERT INTO custom_themes (id, server_id, name, colors_json, is_dark, \"order\", "
+                       "created_at) VALUES ('th_b', NULL, 'Second', '{\"a\":\"#000000\"}', 1, 2, %1)"),
+        QStringLiteral("INSERT INTO custom_themes (id, name, colors_json, \"order\", created_at) VALUES "
+                       "('th_a', 'First', '{}', 1, %1)"),
+        // Never part of a backup.
+        QStringLiteral("INSERT INTO timer_history (id, workspace_id, date, start_time, created_at) VALUES "
+                       "('run_1', 'ws_1', %1, %1, %1)"),
+        QStringLiteral("INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role) VALUES "
+                       "('mem_1', 'ws_1', 'u_2', 'Bob', 'member')"),
+        QStringLiteral("INSERT INTO home_records (id, date) VALUES ('home_1', %1)"),
+    };
+    for (const QString& s : statements)
+        run(db.customStatement(QString(s).replace(QStringLiteral("%1"), QString::number(T1))
+                                   .replace(QStringLiteral("%2"), QString::number(T2))));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every row of the backed-up tables, without needs_push, as comparable text.
+QStringList snapshot(AppDatabase& db) {
+    QStringList out;
+    for (const BackupFormat::Kind* kind : BackupFormat::allKinds()) {
+        const QString table = tableInfo(kind->table).name();
+        for (const SqlRow& row : run(db.customSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table)))) {
+            QStringList cells{table};
+            for (const QString& name : row.names())
+                if (name != QLatin1String("needs_push"))
+                    cells << name + QLatin1Char('=') + row.value(name).debugText();
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+struct Fixture {
+    ScopedTimeZone tz{"Asia/Kolkata"};
+    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123))};
+    TestStore store;
+    FakeFileDialogs dialogs;
+    ExportImportService service{store.db(), dialogs};
+    QTemporaryDir dir;
+
+    QJsonObject importBytes(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("in.tolvane.json"));
+        writeFile(path, bytes);
+        dialogs.answers.enqueue(path);
+        return run(service.importFromFile());
+    }
+    // Picks and merges a file, expecting the file to be accepted.
+    QJsonObject importAll(const QByteArray& bytes) {
+        const QJsonObject picked = importBytes(bytes);
+        if (!picked.value(QStringLiteral("success")).toBool())
+            qWarning() << picked;
+        return run(service.importData(picked.value(QStringLiteral("data")).toObject()));
+    }
+    QByteArray exportBytes() {
+        const QJsonObject backup = run(service.exportAllData());
+        dialogs.answers.enqueue(dir.path());
+        const ExportOutcome outcome = run(service.exportToFile(backup));
+        if (outcome.kind != ExportOutcome::Kind::Written)
+            qWarning() << outcome.message;
+        return readAll(dir.filePath(QStringLiteral("tolvane_export_2026-03-05.tolvane.json")));
+    }
+};
+
+QByteArray backupWith(const QString& workspacesJson) {
+    return QStringLiteral(R"({"version": "1.0.0", "exportedAt": "2026-03-05T10:00:00.000",
+        "workspaces": %1, "customThemes": []})")
+        .arg(workspacesJson)
+        .toUtf8();
+}
+} // namespace
+
+class ExportImportServiceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The whole file byte for byte: key order, two-blank indent, local times, escapes, nulls,
+    // both users' records, themes by order, and nothing of the tables a backup leaves out.
+    void exportMatchesTheGoldenFile() {
+        Fixture f;
+        seed(f.store.db());
+        const QByteArray written = f.exportBytes();
+        const QByteArray golden = readAll(QFINDTESTDATA("data/backup_golden.tolvane.json"));
+        if (written != golden) {
+            QFile out(QDir::temp().filePath(QStringLiteral("backup_actual.tolvane.json")));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(written);
+            QFAIL(qPrintable(QStringLiteral("export differs from the golden file; written to ") + out.fileName()));
+        }
+    }
+
+    void emptyStoreExportsEmptyLists() {
+        Fixture f;
+        run(f.store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        const QJsonObject backup = run(f.service.exportAllData());
+        QCOMPARE(backup.value(QStringLiteral("workspaces")).toArray().size(), 0);
+        QCOMPARE(backup.value(QStringLiteral("customThemes")).toArray().size(), 0);
+        QCOMPARE(backup.value(QStringLiteral("exportedAt")).toString(), QStringLiteral("2026-03-05T14:07:09.123"));
+    }
+
+    void exportTargets_data() {
+        QTest::addColumn<QStringList>("answers"); // "dir", "file", "" (cancel), "missing"
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("writtenName");
+        QTest::newRow("folder chosen") << QStringList{QStringLiteral("dir")} << int(ExportOutcome::Kind::Written)
+                                       << QStringLiteral("tolvane_export_2026-03-05.tolvane.json");
+        QTest::newRow("save dialog after a cancelled folder")
+            << QStringList{QString(), QStringLiteral("file")} << int(ExportOutcome::Kind::Written)
+            << QStringLiteral("chosen.json");
+        QTest::newRow("both cancelled") << QStringList{QString(), QString()} << int(ExportOutcome::Kind::Cancelled)
+                                        << QString();
+        QTest::newRow("unwritable folder") << QStringList{QStringLiteral("missing")}
+                                           << int(ExportOutcome::Kind::Failed) << QString();
+    }
+    void exportTargets() {
+        QFETCH(QStringList, answers);
+        QFETCH(int, kind);
+        QFETCH(QString, writtenName);
+        Fixture f;
+        for (const QString& a : answers) {
+            if (a.isEmpty())
+                f.dialogs.answers.enqueue(std::nullopt);
+            else if (a == QLatin1String("dir"))
+                f.dialogs.answers.enqueue(f.dir.path());
+            else if (a == QLatin1String("file"))
+                f.dialogs.answers.enqueue(f.dir.filePath(QStringLiteral("chosen.json")));
+            else
+                f.dialogs.answers.enqueue(f.dir.filePath(QStringLiteral("no/such/folder")));
+        }
+        const QJsonObject backup = run(f.service.exportAllData());
+        const ExportOutcome outcome = run(f.service.exportToFile(backup));
+        QCOMPARE(int(outcome.kind), kind);
+        QCOMPARE(f.dialogs.requests.first().title, QStringLiteral("Select Export Directory"));
+        if (answers.size() > 1) {
+            QCOMPARE(f.dialogs.requests.at(1).title, QStringLiteral("Save Tolvane Export"));
+            QCOMPARE(f.dialogs.requests.at(1).proposedName, QStringLiteral("tolvane_export_2026-03-05.tolvane.json"));
+        }
+        if (kind == int(ExportOutcome::Kind::Failed))
+            QVERIFY(!outcome.message.isEmpty());
+        const QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
+        QCOMPARE(files, writtenName.isEmpty() ? QStringList() : QStringList{writtenName});
+    }
+
+    void exportingTwiceOnOneDayReplacesTheFile() {
+        Fixture f;
+        f.exportBytes();
+        run(f.store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        const QJsonDocument second = QJsonDocument::fromJson(f.exportBytes());
+        QCOMPARE(second.object().value(QStringLiteral("workspaces")).toArray().size(), 0);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void roundTripRestoresEveryRecord() {
+        Fixture f;
+        seed(f.store.db());
+        const QByteArray bytes = f.exportBytes();
+        const QStringList before = snapshot(f.store.db());
+
+        TestStore other;
+        run(other->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        ExportImportService into(other.db(), f.dialogs);
+        const QString path = f.dir.filePath(QStringLiteral("tolvane_export_2026-03-05.tolvane.json"));
+        f.dialogs.answers.enqueue(path);
+        const QJsonObject picked = run(into.importFromFile());
+        QVERIFY(picked.value(QStringLiteral("success")).toBool());
+        const QJsonObject result = run(into.importData(picked.value(QStringLiteral("data")).toObject()));
+        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 2 workspaces, 10 items"));
+        QCOMPARE(result.value(QStringLiteral("skippedItems")).toInt(), 0);
+
+        // Sharing flags are not in the file: imported notes are private and visible, pages keep
+        // their public link but not their community flag.
+        QStringList expected = before;
+        for (QString& row : expected) {
+            row.replace(QStringLiteral("is_public=1|public_token='secret_token'"),
+                        QStringLiteral("is_public=0|public_token=NULL"));
+            row.replace(QStringLiteral("community_visible=0"), QStringLiteral("community_visible=1"));
+        }
+        QCOMPARE(snapshot(other.db()), expected);
+        const auto flagged = run(other->customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM notes WHERE needs_push = 1")));
+        QCOMPARE(flagged.first().value(QStringLiteral("c")).toInteger(), 2);
+    }
+
+    // Nothing the store already holds is overwritten or moved: matching ids and server ids are
+    // skipped and counted.
+    void existingRecordsAreSkippedAndCounted() {
+        Fixture f;
+        seed(f.store.db());
+        const QStringList before = snapshot(f.store.db());
+
+        const QJsonObject again = f.importAll(f.exportBytes());
+        QCOMPARE(again.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 0 workspaces, 0 items"));
+        QCOMPARE(again.value(QStringLiteral("skippedWorkspaces")).toInt(), 2);
+        QCOMPARE(snapshot(f.store.db()), before);
+
+        const QJsonObject mixed = f.importAll(backupWith(QStringLiteral(R"([
+            {"id": "ws_new", "serverId": null, "name": "New", "createdAt": "2026-03-01T09:00:00",
+             "notes": [
+                {"id": "n_1", "title": "would move and overwrite", "createdAt": "2026-03-01T09:00:00"},
+                {"id": "n_fresh", "serverId": "srv_n_1", "title": "same server id", "createdAt": "2026-03-01T09:00:00"},
+                {"id": "n_3", "title": "new", "createdAt": "2026-03-01T09:00:00"},
+                {"id": "n_3", "title": "twice in the file", "createdAt": "2026-03-01T09:00:00"}],
+             "goalBooks": [{"id": "gb_1", "createdAt": "2026-03-01T09:00:00",
+                            "goals": [{"id": "g_9", "createdAt": "2026-03-01T09:00:00"}]}]},
+            {"id": "ws_other", "serverId": "srv_ws_1", "createdAt": "2026-03-01T09:00:00",
+             "notes": [{"id": "n_4", "createdAt": "2026-03-01T09:00:00"}]},
+            {"id": "ws_new", "createdAt": "2026-03-01T09:00:00"}])")));
+        QCOMPARE(mixed.value(QStringLiteral("success")).toBool(), true);
+        QCOMPARE(mixed.value(QStringLiteral("importedWorkspaces")).toInt(), 1);
+        QCOMPARE(mixed.value(QStringLiteral("skippedWorkspaces")).toInt(), 2);
+        QCOMPARE(mixed.value(QStringLiteral("importedItems")).toInt(), 1);
+        QCOMPARE(mixed.value(QStringLiteral("skippedItems")).toInt(), 4);
+        const auto n1 = run(f.store->getNote(QStringLiteral("n_1")));
+        QCOMPARE(n1->workspaceId, QStringLiteral("ws_1"));
+        QCOMPARE(n1->title, QStringLiteral("Tab\there \"quoted\" \\ ü"));
+        QCOMPARE(run(f.store->getNote(QStringLiteral("n_3")))->title, QStringLiteral("new"));
+        QVERIFY(!run(f.store->getNote(QStringLiteral("n_4"))));
+        QVERIFY(run(f.store->getGoals(QStringLiteral("gb_1"))).size() == 2);
+    }
+
+    void defaultsAndCounts() {
+        Fixture f;
+        run(f.store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        const QJsonObject result = f.importAll(backupWith(QStringLiteral(R"([
+            {"id": "ws_a", "createdAt": "2026-03-01",
+             "notes": [{"id": "n_a", "createdAt": "2026-03-01T09:00:00Z"}],
+             "goalBooks": [{"id": "gb_a", "createdAt": "2026-03-01T09:00:00+01:00",
+                            "goals": [{"id": "g_a", "createdAt": "2026-03-01T09:00:00.123456"},
+                                      {"id": "g_b", "createdAt": "2026-03-01T09:00:00"}]}],
+             "timings": null,
+             "events": [{"id": "e_a", "date": "2026-03-02T08:00:00", "createdAt": "2026-03-01T09:00:00"}],
+             "alarms": [{"id": "a_a", "createdAt": "2026-03-01T09:00:00"}]},
+            {"id": "ws_b", "createdAt": "2026-03-01T09:00:00",
+             "timings": [{"id": "t_a", "createdAt": "2026-03-01T09:00:00"}]}])")));
+        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 2 workspaces, 6 items"));
+        const auto ws = run(f.store->getWorkspace(QStringLiteral("ws_a")));
+        QCOMPARE(ws->name, QStringLiteral("Imported Workspace"));
+        QCOMPARE(ws->icon, QStringLiteral("briefcase"));
+        QCOMPARE(ws->color, QStringLiteral("#5B4EE8"));
+        QCOMPARE(ws->createdAt.toMSecsSinceEpoch(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
+        const auto note = run(f.store->getNote(QStringLiteral("n_a")));
+        QCOMPARE(note->paperColor, QStringLiteral("#FFFFFF"));
+        QCOMPARE(note->isPublic, false);
+        QCOMPARE(note->communityVisible, true);
+        QCOMPARE(note->needsPush, true);
+        QCOMPARE(note->createdAt.toStoredSeconds(), QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).toSecsSinceEpoch());
+        QCOMPARE(run(f.store->getGoalBookById(QStringLiteral("gb_a")))->createdAt.toStoredSeconds(),
+                 QDateTime(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::utc()).toSecsSinceEpoch());
+        QCOMPARE(run(f.store->getEvent(QStringLiteral("e_a")))->recurrence, QStringLiteral("none"));
+        const auto alarm = run(f.store->getAlarm(QStringLiteral("a_a")));
+        QVERIFY(alarm->isEnabled && alarm->vibrate && alarm->snooze);
+        QCOMPARE(alarm->time, QStringLiteral("00:00"));
+        QCOMPARE(run(f.store->getTiming(QStringLiteral("t_a")))->date, QStringLiteral("2026-03-05"));
+    }
+
+    void fileChecks_data() {
+        QTest::addColumn<QByteArray>("bytes"); // "<none>" = cancel, "<missing>" = path that is not there
+        QTest::addColumn<QString>("message");  // empty = accepted
+        QTest::newRow("cancelled") << QByteArray("<none>") << QStringLiteral("No file selected");
+        QTest::newRow("unreadable") << QByteArray("<missing>") << QStringLiteral("Could not read file: ");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("Invalid file format: ");
+        QTest::newRow("not json") << QByteArray("{oops") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("not utf-8") << QByteArray("{\"version\": \"1.0\xff\"}") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("a list") << QByteArray("[]") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("numeric version") << QByteArray(R"({"version": 1})") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("no version") << QByteArray("{}") << QStringLiteral("Unsupported file version");
+        QTest::newRow("null version") << QByteArray(R"({"version": null})") << QStringLiteral("Unsupported file version");
+        QTest::newRow("version 2") << QByteArray(R"({"version": "2.0.0"})") << QStringLiteral("Unsupported file version");
+        QTest::newRow("version 1.0.0") << QByteArray(R"({"version": "1.0.0"})") << QString();
+        QTest::newRow("version 1.9") << QByteArray(R"({"version": "1.9", "workspaces": 5})") << QString();
+    }
+    void fileChecks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        Fixture f;
+        QJsonObject answer;
+        if (bytes == "<none>") {
+            answer = run(f.service.importFromFile());
+        } else if (bytes == "<missing>") {
+            f.dialogs.answers.enqueue(f.dir.filePath(QStringLiteral("gone.json")));
+            answer = run(f.service.importFromFile());
+        } else {
+            answer = f.importBytes(bytes);
+        }
+        QCOMPARE(f.dialogs.requests.first().title, QStringLiteral("Select Tolvane Export File"));
+        QCOMPARE(f.dialogs.requests.first().extensions, (QStringList{QStringLiteral("json"), QStringLiteral("tolvane.json")}));
+        if (message.isEmpty()) {
+            QCOMPARE(answer.value(QStringLiteral("success")).toBool(), true);
+            QVERIFY(answer.value(QStringLiteral("data")).isObject());
+        } else {
+            QCOMPARE(answer.value(QStringLiteral("success")).toBool(), false);
+            const QString text = answer.value(QStringLiteral("message")).toString();
+            QVERIFY2(message.endsWith(QLatin1String(": ")) ? text.startsWith(message) && text.size() > message.size()
+                                                            : text == message,
+                     qPrintable(text));
+        }
+    }
+
+    // The whole file is checked before the first write: a bad record anywhere changes nothing,
+    // so a second try is not fooled into skipping a half-written workspace.
+    void aFailureHalfWayWritesNothing_data() {
+        QTest::addColumn<QString>("badNote");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no createdAt") << QStringLiteral(R"({"id": "n_x"})")
+                                      << QStringLiteral("workspaces[1].notes[0].createdAt: a date-time is required");
+        QTest::newRow("wrong type") << QStringLiteral(R"({"id": "n_x", "title": 5, "createdAt": "2026-03-01T09:00:00"})")
+                                    << QStringLiteral("workspaces[1].notes[0].title: a text is expected");
+        QTest::newRow("bad time") << QStringLiteral(R"({"id": "n_x", "createdAt": "yesterday"})")
+                                  << QStringLiteral("workspaces[1].notes[0].createdAt: a date-time is expected");
+        QTest::newRow("not an object") << QStringLiteral("7") << QStringLiteral("workspaces[1].notes[0]: an object is expected");
+    }
+    void aFailureHalfWayWritesNothing() {
+        QFETCH(QString, badNote);
+        QFETCH(QString, reason);
+        Fixture f;
+        seed(f.store.db());
+        const QStringList before = snapshot(f.store.db());
+        const QJsonObject result = f.importAll(backupWith(QStringLiteral(R"([
+            {"id": "ws_ok", "createdAt": "2026-03-01T09:00:00",
+             "notes": [{"id": "n_ok", "createdAt": "2026-03-01T09:00:00"}]},
+            {"id": "ws_bad", "createdAt": "2026-03-01T09:00:00", "notes": [%1]}])")
+                                                              .arg(badNote)));
+        QCOMPARE(result.value(QStringLiteral("success")).toBool(), false);
+        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Import failed: ") + reason);
+        QCOMPARE(snapshot(f.store.db()), before);
+    }
+
+    void readTimeForms_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("utcSeconds"); // -1: refused
+        // Read in New York, five hours behind UTC on that day.
+        const qint64 localNine = 1772373600;
+        QTest::newRow("local") << QStringLiteral("2026-03-01T09:00:00") << localNine;
+        QTest::newRow("local with fraction") << QStringLiteral("2026-03-01T09:00:00.999999") << localNine;
+        QTest::newRow("utc") << QStringLiteral("2026-03-01T09:00:00Z") << qint64(1772355600);
+        QTest::newRow("offset") << QStringLiteral("2026-03-01T10:30:00+01:30") << qint64(1772355600);
+        QTest::newRow("date alone") << QStringLiteral("2026-03-01")
+                                    << qint64(1772341200);
+        QTest::newRow("no such day") << QStringLiteral("2026-02-30T09:00:00") << qint64(-1);
+        QTest::newRow("words") << QStringLiteral("tomorrow") << qint64(-1);
+    }
+    void readTimeForms() {
+        QFETCH(QString, text);
+        QFETCH(qint64, utcSeconds);
+        ScopedTimeZone tz("America/New_York");
+        const auto read = BackupFormat::readTime(text);
+        if (utcSeconds < 0)
+            QVERIFY(!read);
+        else
+            QCOMPARE(*read, utcSeconds);
+    }
+};
+
+TOLVANE_TEST_MAIN(ExportImportServiceTest)
+#include "tst_export_import_service.moc"

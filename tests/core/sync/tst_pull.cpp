@@ -1,0 +1,400 @@
+// The pull: each reading of a server value, the skip rules, the cursor, and the rules that keep
+// local work safe (flagged rows, newer bodies, all-or-nothing answers).
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+const QString kPull = QStringLiteral("sync/pull/");
+const QString kT1 = QStringLiteral("2024-05-10T08:30:00Z");
+const QString kT2 = QStringLiteral("2024-05-11T08:30:00Z");
+
+QByteArray answerOf(const QJsonObject& records, const QJsonValue& serverTime = QStringLiteral("cursor-1")) {
+    QJsonObject o{{QStringLiteral("records"), records}};
+    if (!serverTime.isUndefined())
+        o.insert(QStringLiteral("server_time"), serverTime);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject note(const QString& serverId, const QString& id, const QJsonValue& workspace,
+                 const QString& updated) {
+    return QJsonObject{
+        {"server_id", serverId}, {"id", id},          {"workspace", workspace},  {"created_at", kT1},
+        {"updated_at", updated}, {"title", "Pulled"}, {"note", "<p>server</p>"}, {"user_id", 3}};
+}
+} // namespace
+
+class PullTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<SyncDevice> device;
+    QString ws;       // the local workspace
+    QString wsServer; // its server id
+
+    SyncOutcome pullWith(const QByteArray& answer) {
+        server->answer(QStringLiteral("POST"), kPull, 200, answer, 1);
+        return device->sync();
+    }
+    std::optional<QString> cursor() { return TestSupport::run(device->db().getLastSyncedAt()); }
+    QList<SqlRow> rows(const QString& sql) { return TestSupport::run(device->db().customSelect(sql)); }
+    qint64 count(const QString& table) {
+        return rows(QStringLiteral("SELECT COUNT(*) FROM ") + table).first().at(0).toInteger();
+    }
+
+private Q_SLOTS:
+    void init() {
+        server = std::make_unique<FakeServer>();
+        server->addUser(QStringLiteral("ann"), QStringLiteral("ann@example.test"), QStringLiteral("pw"));
+        device = std::make_unique<SyncDevice>(*server);
+        device->signIn(QStringLiteral("ann"), QStringLiteral("pw"));
+        const Workspace w = TestSupport::run(device->db().getWorkspaces()).first();
+        ws = w.id;
+        wsServer = w.serverId.value();
+        server->clearLog();
+    }
+    void cleanup() {
+        device.reset();
+        server.reset();
+    }
+
+    void theFirstPullAsksForEverythingAndTheCursorFollowsTheServer() {
+        TestSupport::run(device->db().resetSyncMeta());
+        QCOMPARE(pullWith(answerOf(QJsonObject(), QStringLiteral("t-9"))).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(
+            server->requests(QStringLiteral("POST"), kPull).first().object().value(QStringLiteral("since")),
+            QJsonValue(QStringLiteral("1970-01-01T00:00:00Z")));
+        QCOMPARE(cursor(), QStringLiteral("t-9"));
+        // No server time: the cursor stays.
+        QCOMPARE(pullWith(answerOf(QJsonObject(), QJsonValue(QJsonValue::Undefined))).kind,
+                 SyncOutcome::Kind::Done);
+        QCOMPARE(cursor(), QStringLiteral("t-9"));
+        QCOMPARE(
+            server->requests(QStringLiteral("POST"), kPull).last().object().value(QStringLiteral("since")),
+            QJsonValue(QStringLiteral("t-9")));
+    }
+
+    void aBadAnswerFailsTheCycleAndChangesNothing_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("status 500") << 500 << QByteArray("oops") << "Pull failed: HTTP 500 oops";
+        QTest::newRow("broken JSON") << 200 << QByteArray("{\"records\": [")
+                                     << "The pull answer is not a JSON object";
+        QTest::newRow("records not an object") << 200 << QByteArray("{\"records\":[],\"server_time\":\"x\"}")
+                                               << "The pull answer's \"records\" is not an object";
+        QTest::newRow("server time not a text") << 200 << QByteArray("{\"records\":{},\"server_time\":5}")
+                                                << "The pull answer's \"server_time\" is not a text";
+        QTest::newRow("a later type not a list: the earlier ones are not written either")
+            << 200
+            << answerOf(QJsonObject{
+                   {"workspaces",
+                    QJsonArray{QJsonObject{
+                        {"server_id", "w-new"}, {"id", "w-new"}, {"created_at", kT1}, {"updated_at", kT1}}}},
+                   {"notes", QJsonObject()}})
+            << "The pulled \"notes\" are not a list";
+    }
+    void aBadAnswerFailsTheCycleAndChangesNothing() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const std::optional<QString> before = cursor();
+        const qint64 workspaces = count(QStringLiteral("workspaces"));
+        server->answer(QStringLiteral("POST"), kPull, status, body, 1);
+        const SyncOutcome outcome = device->sync();
+        QCOMPARE(outcome.kind, SyncOutcome::Kind::Failed);
+        QVERIFY2(outcome.message.startsWith(message), qPrintable(outcome.message));
+        QCOMPARE(cursor(), before);
+        QCOMPARE(count(QStringLiteral("workspaces")), workspaces);
+    }
+
+    void aWorkspaceAndItsNoteArriveTogether() {
+        const QByteArray answer =
+            answerOf(QJsonObject{{"workspaces", QJsonArray{QJsonObject{{"server_id", "w2"},
+                                                                       {"id", "ws_b"},
+                                                                       {"name", "Shared"},
+                                                                       {"created_at", kT1},
+                                                                       {"updated_at", kT1}}}},
+                                 {"notes", QJsonArray{note("n-1", "note_b", "w2", kT1)}},
+                                 {"unknown_type", QJsonArray{QJsonObject{{"x", 1}}}}});
+        QCOMPARE(pullWith(answer).kind, SyncOutcome::Kind::Done);
+        const QList<SqlRow> r = rows(QStringLiteral(
+            "SELECT n.id, n.workspace_id, n.delta_json, n.needs_push, n.user_id, w.icon FROM notes n "
+            "JOIN workspaces w ON w.id = n.workspace_id"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].at(0).toText(), QStringLiteral("note_b"));
+        QCOMPARE(r[0].at(1).toText(), QStringLiteral("ws_b"));
+        QCOMPARE(r[0].at(2).toText(), QString());
+        // Equal to the server's copy: not sent back.
+        QCOMPARE(r[0].at(3).toInteger(), 0);
+        QCOMPARE(r[0].at(4).toText(), QStringLiteral("3"));
+        QCOMPARE(r[0].at(5).toText(), QStringLiteral("briefcase"));
+    }
+
+    void aPulledRowNeverOverwritesAnUnsentLocalChange() {
+        TestSupport::run(device->db().customStatement(
+            QStringLiteral(
+                "INSERT INTO notes (id, server_id, workspace_id, title, content, delta_json, needs_push, "
+                "created_at, updated_at) VALUES ('mine', 'n-7', ?, 'Local edit', 'c', '[1]', 1, 1, 2)"),
+            {SqlValue(ws)}));
+        // The push of that row is refused this time, so the pull meets it still flagged.
+        server->answer(
+            QStringLiteral("POST"), QStringLiteral("sync/push/"), 200,
+            QByteArray("{\"results\":{\"notes\":[{\"local_id\":\"mine\",\"errors\":{\"x\":[\"busy\"]}}]}}"),
+            1);
+        QCOMPARE(
+            pullWith(answerOf(QJsonObject{{"notes", QJsonArray{note("n-7", "mine", wsServer, kT2)}}})).kind,
+            SyncOutcome::Kind::Done);
+        const QList<SqlRow> r = rows(QStringLiteral("SELECT title, delta_json, needs_push FROM notes"));
+        QCOMPARE(r[0].at(0).toText(), QStringLiteral("Local edit"));
+        QCOMPARE(r[0].at(1).toText(), QStringLiteral("[1]"));
+        QCOMPARE(r[0].at(2).toInteger(), 1);
+        QCOMPARE(device->engine().lastPull().keptLocal, 1);
+    }
+
+    void theLocalDeltaStaysOnlyWhileItIsNotOlderThanTheServersCopy_data() {
+        QTest::addColumn<QString>("serverUpdated");
+        QTest::addColumn<QString>("delta");
+        QTest::newRow("server copy newer: the body comes from its HTML") << kT2 << QString();
+        QTest::newRow("same time: the local Delta stays") << kT1 << QStringLiteral("[\"local\"]");
+    }
+    void theLocalDeltaStaysOnlyWhileItIsNotOlderThanTheServersCopy() {
+        QFETCH(QString, serverUpdated);
+        QFETCH(QString, delta);
+        TestSupport::run(device->db().customStatement(
+            QStringLiteral(
+                "INSERT INTO notes (id, server_id, workspace_id, title, content, delta_json, needs_push, "
+                "created_at, updated_at) VALUES ('n', 'n-1', ?, 'Old', 'c', '[\"local\"]', 0, 1, "
+                "1715329800)"),
+            {SqlValue(ws)}));
+        QCOMPARE(pullWith(answerOf(QJsonObject{
+                              {"notes", QJsonArray{note("n-1", "other-id", wsServer, serverUpdated)}}}))
+                     .kind,
+                 SyncOutcome::Kind::Done);
+        const QList<SqlRow> r = rows(QStringLiteral("SELECT id, title, content, delta_json FROM notes"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].at(0).toText(), QStringLiteral("n"));
+        QCOMPARE(r[0].at(1).toText(), QStringLiteral("Pulled"));
+        QCOMPARE(r[0].at(2).toText(), QStringLiteral("<p>server</p>"));
+        QCOMPARE(r[0].at(3).toText(), delta);
+    }
+
+    void aBadRecordIsLeftOutAndLoggedAndTheRestIsWritten_data() {
+        QTest::addColumn<QJsonObject>("records");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("note without updated_at")
+            << QJsonObject{{"notes",
+                            QJsonArray{QJsonObject{
+                                {"server_id", "x"}, {"id", "x"}, {"workspace", "$WS"}, {"created_at", kT1}}}}}
+            << "Failed to pull note record: \"updated_at\" is not a date-time";
+        QTest::newRow("integer server id")
+            << QJsonObject{{"alarms", QJsonArray{QJsonObject{{"server_id", 4}}}}}
+            << "Failed to pull alarm record: \"server_id\" is not a text";
+        QTest::newRow("not an object") << QJsonObject{{"pages", QJsonArray{7}}}
+                                       << "Failed to pull page record: the record is not an object";
+        QTest::newRow("theme colours neither object nor text holding one")
+            << QJsonObject{{"custom_themes", QJsonArray{QJsonObject{{"server_id", "c"},
+                                                                    {"id", "c"},
+                                                                    {"colors", 5},
+                                                                    {"created_at", kT1},
+                                                                    {"updated_at", kT1}}}}}
+            << "Failed to pull custom theme record: \"colors\" is not a colour map";
+        QTest::newRow("member with a numeric user name")
+            << QJsonObject{{"workspace_members", QJsonArray{QJsonObject{{"server_id", "m"},
+                                                                        {"id", "m"},
+                                                                        {"workspace", "$WS"},
+                                                                        {"user_id", 4},
+                                                                        {"user", 4},
+                                                                        {"role", "member"},
+                                                                        {"joined_at", kT1},
+                                                                        {"updated_at", kT1}}}}}
+            << "Failed to pull workspace member record: \"user\" is not a text";
+        QTest::newRow("a count with a fraction")
+            << QJsonObject{{"calendar_timings", QJsonArray{QJsonObject{{"server_id", "t"},
+                                                                       {"id", "t"},
+                                                                       {"workspace", "$WS"},
+                                                                       {"start_slot", 1.5},
+                                                                       {"created_at", kT1},
+                                                                       {"updated_at", kT1}}}}}
+            << "Failed to pull timing record: \"start_slot\" is not an integer";
+    }
+    void aBadRecordIsLeftOutAndLoggedAndTheRestIsWritten() {
+        QFETCH(QJsonObject, records);
+        QFETCH(QString, logged);
+        QByteArray answer = answerOf(records);
+        answer.replace("$WS", wsServer.toUtf8());
+        // One good record after the bad one.
+        QJsonObject all = QJsonDocument::fromJson(answer).object();
+        QJsonObject recs = all.value(QStringLiteral("records")).toObject();
+        QJsonArray events = recs.value(QStringLiteral("events")).toArray();
+        events.append(QJsonObject{{"server_id", "e-1"},
+                                  {"id", "evt_1"},
+                                  {"workspace", wsServer},
+                                  {"title", "Call"},
+                                  {"date", kT1},
+                                  {"recurrence", "none"},
+                                  {"created_at", kT1},
+                                  {"updated_at", kT1}});
+        recs.insert(QStringLiteral("events"), events);
+        all.insert(QStringLiteral("records"), recs);
+        QCOMPARE(pullWith(QJsonDocument(all).toJson()).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(count(QStringLiteral("events")), 1);
+        QCOMPARE(device->engine().lastPull().failed, 1);
+        QVERIFY2(device->errors().contains(logged), qPrintable(device->errors().join(QLatin1Char('\n'))));
+        QCOMPARE(cursor(), QStringLiteral("cursor-1"));
+    }
+
+    void readingsOfServerValues() {
+        const QByteArray answer = answerOf(QJsonObject{
+            {"workspaces",
+             QJsonArray{
+                 QJsonObject{{"server_id", "12"}, {"id", "w12"}, {"created_at", kT1}, {"updated_at", kT1}}}},
+            {"goal_books", QJsonArray{QJsonObject{{"server_id", "gb"},
+                                                  {"id", "gb"},
+                                                  {"workspace", 12},
+                                                  {"title", "B"},
+                                                  {"user_id", 3},
+                                                  {"created_at", kT1},
+                                                  {"updated_at", kT1}}}},
+            {"calendar_timelines", QJsonArray{QJsonObject{{"server_id", "tl"},
+                                                          {"id", "tl"},
+                                                          {"workspace", wsServer},
+                                                          {"title", "Study"},
+                                                          {"time_expect", 90},
+                                                          {"created_at", kT1},
+                                                          {"updated_at", kT1}}}},
+            {"timer_runs", QJsonArray{QJsonObject{{"server_id", "run"},
+                                                  {"id", "run"},
+                                                  {"workspace", wsServer},
+                                                  {"date", "2024-05-10"},
+                                                  {"start_time", "2024-05-10T10:30:00+02:00"},
+                                                  {"created_at", kT1},
+                                                  {"updated_at", kT1}}}},
+            {"timer_timelines", QJsonArray{QJsonObject{{"server_id", "tt"},
+                                                       {"id", "tt"},
+                                                       {"timer_run", "run"},
+                                                       {"timeline", "tl"},
+                                                       {"title", "ignored"},
+                                                       {"start_time", kT1},
+                                                       {"duration_seconds", 30},
+                                                       {"created_at", kT1},
+                                                       {"updated_at", kT1}}}},
+            {"custom_themes", QJsonArray{QJsonObject{{"server_id", "c1"},
+                                                     {"id", "c1"},
+                                                     {"colors", QJsonObject{{"a", 1}}},
+                                                     {"created_at", kT1},
+                                                     {"updated_at", kT1}},
+                                         QJsonObject{{"server_id", "c2"},
+                                                     {"id", "c2"},
+                                                     {"colors", QStringLiteral("{\"b\":\"#fff\"}")},
+                                                     {"created_at", kT1},
+                                                     {"updated_at", kT1}}}},
+            {"workspace_members", QJsonArray{QJsonObject{{"server_id", "m1"},
+                                                         {"id", "m1"},
+                                                         {"workspace", wsServer},
+                                                         {"user_id", 9},
+                                                         {"role", "member"},
+                                                         {"joined_at", kT1},
+                                                         {"updated_at", kT1}},
+                                             QJsonObject{{"server_id", "m2"},
+                                                         {"id", "m2"},
+                                                         {"workspace", wsServer},
+                                                         {"role", "member"},
+                                                         {"joined_at", kT1},
+                                                         {"updated_at", kT1}}}},
+        });
+        QCOMPARE(pullWith(answer).kind, SyncOutcome::Kind::Done);
+        // A workspace named by the number 12 is the one whose server id is the text 12; the goal
+        // book keeps its owner.
+        QCOMPARE(rows(QStringLiteral("SELECT workspace_id, user_id FROM goal_books")).first().at(0).toText(),
+                 QStringLiteral("w12"));
+        QCOMPARE(rows(QStringLiteral("SELECT user_id FROM goal_books")).first().at(0).toText(),
+                 QStringLiteral("3"));
+        QCOMPARE(rows(QStringLiteral("SELECT time_expect FROM timelines")).first().at(0).toText(),
+                 QStringLiteral("90"));
+        QCOMPARE(rows(QStringLiteral("SELECT start_time FROM timer_history")).first().at(0).toInteger(),
+                 1715329800);
+        QCOMPARE(rows(QStringLiteral("SELECT title, run_id FROM timer_timelines")).first().at(0).toText(),
+                 QStringLiteral("Study"));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT colors_json FROM custom_themes ORDER BY id")).at(0).at(0).toText(),
+            QStringLiteral("{\"a\":\"1\"}"));
+        QCOMPARE(
+            rows(QStringLiteral("SELECT colors_json FROM custom_themes ORDER BY id")).at(1).at(0).toText(),
+            QStringLiteral("{\"b\":\"#fff\"}"));
+        // A member without user name is named by its user id; one without user id is left out.
+        QCOMPARE(rows(QStringLiteral("SELECT user_name FROM workspace_members")).size(), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT user_name FROM workspace_members")).first().at(0).toText(),
+                 QStringLiteral("9"));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE needs_push = 1"))
+                     .first()
+                     .at(0)
+                     .toInteger(),
+                 0);
+    }
+
+    void recordsWhoseParentIsUnknownHoldTheCursorThreePullsAtMost() {
+        const QByteArray orphan =
+            answerOf(QJsonObject{{"notes", QJsonArray{note("n-1", "n1", QStringLiteral("w-unknown"), kT1)}}},
+                     QStringLiteral("t-1"));
+        const std::optional<QString> start = cursor();
+        QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(cursor(), start);
+        QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(cursor(), start);
+        QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(cursor(), QStringLiteral("t-1"));
+        QCOMPARE(count(QStringLiteral("notes")), 0);
+        QVERIFY(device->errors().contains(
+            QStringLiteral("Pull moved past 1 records whose parent is not known on this device")));
+        // A goal whose goal book arrives in a later answer then lands.
+        const QByteArray goal =
+            answerOf(QJsonObject{{"goals", QJsonArray{QJsonObject{{"server_id", "g"},
+                                                                  {"id", "g"},
+                                                                  {"goal_book", "gb-late"},
+                                                                  {"created_at", kT1},
+                                                                  {"updated_at", kT1}}}}},
+                     QStringLiteral("t-2"));
+        QCOMPARE(pullWith(goal).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(cursor(), QStringLiteral("t-1"));
+        QJsonObject both{{"goal_books", QJsonArray{QJsonObject{{"server_id", "gb-late"},
+                                                               {"id", "gb-late"},
+                                                               {"workspace", wsServer},
+                                                               {"created_at", kT1},
+                                                               {"updated_at", kT1}}}},
+                         {"goals", QJsonArray{QJsonObject{{"server_id", "g"},
+                                                          {"id", "g"},
+                                                          {"goal_book", "gb-late"},
+                                                          {"created_at", kT1},
+                                                          {"updated_at", kT1}}}}};
+        QCOMPARE(pullWith(answerOf(both, QStringLiteral("t-3"))).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(count(QStringLiteral("goals")), 1);
+        QCOMPARE(cursor(), QStringLiteral("t-3"));
+    }
+
+    void aRecordRepeatedInOneAnswerMakesOneRow() {
+        const QJsonObject n = note("n-5", "n5", wsServer, kT1);
+        QCOMPARE(pullWith(answerOf(QJsonObject{{"notes", QJsonArray{n, n}}})).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(count(QStringLiteral("notes")), 1);
+    }
+
+    void aNewRecordWhoseIdIsTakenByAnotherRecordGetsItsOwnRow() {
+        TestSupport::run(device->db().customStatement(
+            QStringLiteral(
+                "INSERT INTO notes (id, server_id, workspace_id, title, content, delta_json, needs_push, "
+                "created_at) VALUES ('same', 'n-mine', ?, 'Mine', 'c', '[]', 0, 1)"),
+            {SqlValue(ws)}));
+        QCOMPARE(
+            pullWith(answerOf(QJsonObject{{"notes", QJsonArray{note("n-theirs", "same", wsServer, kT1)}}}))
+                .kind,
+            SyncOutcome::Kind::Done);
+        QCOMPARE(count(QStringLiteral("notes")), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT title FROM notes WHERE id = 'same'")).first().at(0).toText(),
+                 QStringLiteral("Mine"));
+    }
+};
+
+TOLVANE_TEST_MAIN(PullTest)
+#include "tst_pull.moc"

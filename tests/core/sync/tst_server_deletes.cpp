@@ -1,0 +1,156 @@
+// Server deletes: the path, the statuses that end a delete, and the queue that keeps the ones
+// the server did not confirm until a later cycle sends them, so a deleted record never returns.
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+namespace {
+QString deletePath(const QString& encodedServerId) {
+    return QStringLiteral("sync/delete/Note/") + encodedServerId + QLatin1Char('/');
+}
+} // namespace
+
+class ServerDeletesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<SyncDevice> device;
+    QString annId;
+    QString wsServer;
+
+    QString seedNote(const QString& localId) {
+        return server->sync().seed(QStringLiteral("notes"), annId, localId,
+                                   QJsonObject{{"workspace", wsServer}, {"title", "On the server"}});
+    }
+
+private Q_SLOTS:
+    void init() {
+        server = std::make_unique<FakeServer>();
+        annId =
+            server->addUser(QStringLiteral("ann"), QStringLiteral("ann@example.test"), QStringLiteral("pw"))
+                .id;
+        device = std::make_unique<SyncDevice>(*server);
+        device->signIn(QStringLiteral("ann"), QStringLiteral("pw"));
+        wsServer = TestSupport::run(device->db().getWorkspaces()).first().serverId.value();
+        server->clearLog();
+    }
+    void cleanup() {
+        device.reset();
+        server.reset();
+    }
+
+    void theStatusDecidesWhetherTheDeleteIsDone_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("200") << 200 << true << QString();
+        QTest::newRow("204") << 204 << true << QString();
+        QTest::newRow("404: already gone") << 404 << true << QString();
+        QTest::newRow("500") << 500 << false << "Server delete failed (500)";
+        QTest::newRow("403") << 403 << false << "Server delete failed (403)";
+    }
+    void theStatusDecidesWhetherTheDeleteIsDone() {
+        QFETCH(int, status);
+        QFETCH(bool, done);
+        QFETCH(QString, state);
+        server->answer(QStringLiteral("DELETE"), deletePath(QStringLiteral("s7")), status, QByteArray(), 1);
+        const SyncState before = device->engine().syncState();
+        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s7")));
+        QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(QStringLiteral("s7"))), 1);
+        QCOMPARE(device->engine().pendingDeletes().entries().isEmpty(), done);
+        if (done) {
+            QCOMPARE(device->engine().syncState(), before);
+        } else {
+            QCOMPARE(device->engine().syncState().phase, SyncPhase::error);
+            QCOMPARE(*device->engine().syncState().errorMessage, state);
+            QVERIFY(
+                device->errors().contains(QStringLiteral("Server delete failed: Note s7 (%1)").arg(status)));
+        }
+    }
+
+    void anIdBecomesOneEncodedSegment() {
+        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("a/b ?c")));
+        const QList<RecordedRequest> deletes =
+            server->requests(QStringLiteral("DELETE"), QStringLiteral("sync/delete/Note/a/b ?c/"));
+        QCOMPARE(deletes.size(), 1);
+        QCOMPARE(deletes.first().encodedPath, QStringLiteral("sync/delete/Note/a%2Fb%20%3Fc/"));
+        // Nothing that could climb out of its place is sent at all.
+        server->clearLog();
+        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("..")));
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    void aDeleteThatDidNotGoThroughIsRetriedAndTheRecordNeverComesBack_data() {
+        QTest::addColumn<int>("fault"); // 0 signed out, 1 error status, 2 connection dropped
+        QTest::newRow("made while signed out") << 0;
+        QTest::newRow("answered 503") << 1;
+        QTest::newRow("connection dropped") << 2;
+    }
+    void aDeleteThatDidNotGoThroughIsRetriedAndTheRecordNeverComesBack() {
+        QFETCH(int, fault);
+        const QString serverId = seedNote(QStringLiteral("note_1"));
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+        const std::optional<Note> row = TestSupport::run(device->db().getNote(QStringLiteral("note_1")));
+        QVERIFY(row.has_value());
+        // The holder deletes the local row and asks for the server delete, which fails.
+        TestSupport::run(device->db().deleteNote(QStringLiteral("note_1")));
+        if (fault == 0) {
+            device->enabled.set(false);
+            const AuthState signedIn = device->auth.state();
+            device->auth.set(AuthState());
+            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), serverId));
+            QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(serverId)), 0);
+            device->auth.set(signedIn);
+            device->settle();
+            device->enabled.set(true);
+        } else {
+            if (fault == 1)
+                server->answer(QStringLiteral("DELETE"), deletePath(serverId), 503, QByteArray("later"), 1);
+            else
+                server->closeConnection(QStringLiteral("DELETE"), deletePath(serverId), 2);
+            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), serverId));
+        }
+        QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
+
+        // Meanwhile another device changes the record: the pull must not bring it back.
+        server->sync().edit(QStringLiteral("notes"), serverId, QJsonObject{{"title", "Edited elsewhere"}});
+        server->hold(QStringLiteral("DELETE"), deletePath(serverId));
+        std::optional<SyncOutcome> outcome;
+        auto run = [](SyncManager* e, std::optional<SyncOutcome>* out) -> QCoro::Task<> {
+            *out = co_await e->syncNow();
+        };
+        run(&device->engine(), &outcome);
+        QTRY_COMPARE(server->heldCount(), 1);
+        server->releaseHeld(500, QByteArray("still down"));
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(!TestSupport::run(device->db().getNote(QStringLiteral("note_1"))));
+        QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
+
+        // The queue outlives the engine (a restart) and the next cycle ends it.
+        QCOMPARE(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().size(), 1);
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(device->engine().pendingDeletes().entries().isEmpty());
+        QVERIFY(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().isEmpty());
+        QCOMPARE(server->sync().count(QStringLiteral("notes")), 0);
+        QVERIFY(!TestSupport::run(device->db().getNote(QStringLiteral("note_1"))));
+    }
+
+    void aDeleteIsSentWithSyncSwitchedOff() {
+        device->enabled.set(false);
+        TestSupport::run(
+            device->engine().deleteFromServer(QStringLiteral("TimerTime"), QStringLiteral("r1")));
+        QCOMPARE(server->count(QStringLiteral("DELETE"), QStringLiteral("sync/delete/TimerTime/r1/")), 1);
+    }
+
+    void anotherUsersPendingDeleteWaitsForThatUser() {
+        server->addUser(QStringLiteral("ben"), QStringLiteral("ben@example.test"), QStringLiteral("pw-ben"));
+        server->answer(QStringLiteral("DELETE"), deletePath(QStringLiteral("s9")), 500, QByteArray(), 1);
+        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9")));
+        device->signOut();
+        device->signIn(QStringLiteral("ben"), QStringLiteral("pw-ben"));
+        QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(QStringLiteral("s9"))), 1);
+        QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
+    }
+};
+
+TOLVANE_TEST_MAIN(ServerDeletesTest)
+#include "tst_server_deletes.moc"

@@ -1,0 +1,249 @@
+// The cycle as holders and screens see it: who may start one, how it ends, what waiting callers
+// get, the sign-in listener with its timer, and the default workspace after a sign-in.
+#include "core/utils/delay_scale.h"
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+namespace {
+const QString kPush = QStringLiteral("sync/push/");
+const QString kPull = QStringLiteral("sync/pull/");
+
+QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
+}
+
+int workspaceCount(AppDatabase& db) {
+    return int(TestSupport::run(db.getWorkspaces()).size());
+}
+} // namespace
+
+class SyncCycleTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        server = std::make_unique<FakeServer>();
+        server->addUser(QStringLiteral("ann"), QStringLiteral("ann@example.test"), QStringLiteral("pw-ann"));
+        server->addUser(QStringLiteral("ben"), QStringLiteral("ben@example.test"), QStringLiteral("pw-ben"));
+    }
+    void cleanup() { server.reset(); }
+
+    void noCycleWithoutSignInOrWithSyncOff() {
+        SyncDevice device(*server);
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::SkippedSignedOut);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        server->clearLog();
+        device.enabled.set(false);
+        const SyncState before = device.engine().syncState();
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::SkippedSyncOff);
+        QCOMPARE(server->requests().size(), 0);
+        QCOMPARE(device.engine().syncState(), before);
+    }
+
+    void aSuccessfulCycleRaisesTheVersionOnceAndLogsStartAndSuccess() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const int version = device.version.state();
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(device.version.state(), version + 1);
+        const SyncState state = device.engine().syncState();
+        QCOMPARE(state.phase, SyncPhase::success);
+        QVERIFY(!state.errorMessage);
+        QVERIFY(state.lastSyncedAtLocal.has_value());
+        QCOMPARE(phaseText(state.phase), QStringLiteral("SyncPhase.success"));
+    }
+
+    void aFailedPushEndsInTheErrorStateAndTheNextCycleRuns() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const SyncState before = device.engine().syncState();
+        const int version = device.version.state();
+        TestSupport::run(device.db().customStatement(QStringLiteral("UPDATE workspaces SET needs_push = 1")));
+        server->answer(QStringLiteral("POST"), kPush, 500, QByteArray("oops"), 1);
+        const SyncOutcome failed = device.sync();
+        QCOMPARE(failed.kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(failed.message, QStringLiteral("Push failed: HTTP 500 oops"));
+        QCOMPARE(device.engine().syncState().phase, SyncPhase::error);
+        QCOMPARE(*device.engine().syncState().errorMessage,
+                 QStringLiteral("Exception: Push failed: HTTP 500 oops"));
+        QCOMPARE(device.engine().syncState().lastSyncedAtLocal, before.lastSyncedAtLocal);
+        QCOMPARE(device.version.state(), version);
+        QVERIFY(device.errors().contains(QStringLiteral("Exception: Push failed: HTTP 500 oops")));
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+    }
+
+    void aCallDuringACycleGetsThatCyclesOutcomeWithoutASecondCycle() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        TestSupport::run(device.db().customStatement(QStringLiteral("UPDATE workspaces SET needs_push = 1")));
+        server->clearLog();
+        server->hold(QStringLiteral("POST"), kPush);
+        std::optional<SyncOutcome> first, second;
+        runInto(&device.engine(), &first);
+        QTRY_COMPARE(server->heldCount(), 1);
+        runInto(&device.engine(), &second);
+        QVERIFY(!second);
+        server->releaseHeld(500, QByteArray("busy"));
+        QTRY_VERIFY(first && second);
+        QCOMPARE(*second, *first);
+        QCOMPARE(second->kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(server->count(QStringLiteral("POST"), kPush), 1);
+    }
+
+    void theSignInListenerRunsACycleAndTheTimerUntilSignOut() {
+        // The 600-second period passes in 30 ms for this engine.
+        const double scale = DelayScale::msPerSecond();
+        DelayScale::setMsPerSecond(0.05);
+        SyncDevice device(*server);
+        DelayScale::setMsPerSecond(scale);
+        device.periodic = true;
+        QVERIFY(!device.engine().periodicSyncRunning());
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        QVERIFY(device.engine().periodicSyncRunning());
+        QVERIFY(server->count(QStringLiteral("POST"), kPull) >= 1);
+        // A change of the ban fields alone starts nothing.
+        server->clearLog();
+        AuthState banned = device.auth.state();
+        banned.isBanned = true;
+        device.auth.set(banned);
+        QCOMPARE(server->count(QStringLiteral("POST"), kPull), 0);
+        // The periodic tick runs cycles while sync is on and nothing while it is off.
+        QTRY_VERIFY(server->count(QStringLiteral("POST"), kPull) >= 1);
+        device.settle();
+        device.enabled.set(false);
+        device.settle();
+        server->clearLog();
+        QTest::qWait(200);
+        QCOMPARE(server->count(QStringLiteral("POST"), kPull), 0);
+        QVERIFY(device.engine().periodicSyncRunning());
+        device.signOut();
+        QVERIFY(!device.engine().periodicSyncRunning());
+    }
+
+    void aCycleOfASignedOutUserStopsWithoutWriting() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const QString ws = server->sync().seed(
+            QStringLiteral("workspaces"), server->user(QStringLiteral("ann"))->id, QStringLiteral("ws_other"),
+            QJsonObject{{"name", "Shared"}, {"icon", "i"}, {"color", "#000000"}, {"is_pinned", false}});
+        Q_UNUSED(ws);
+        server->hold(QStringLiteral("POST"), kPull);
+        std::optional<SyncOutcome> outcome;
+        runInto(&device.engine(), &outcome);
+        QTRY_COMPARE(server->heldCount(), 1);
+        const int before = workspaceCount(device.db());
+        device.auth.set(AuthState());
+        server->releaseHeld();
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(outcome->kind, SyncOutcome::Kind::SkippedSignedOut);
+        QCOMPARE(workspaceCount(device.db()), before);
+        QVERIFY(!TestSupport::run(device.db().getLastSyncedAt()).has_value() ||
+                TestSupport::run(device.db().getLastSyncedAt()) != server->sync().lastServerTime());
+    }
+
+    void aNewWorkspaceAndItsNotesReachTheServerInOneCycle() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        TestSupport::run(
+            device.db().customStatement(QStringLiteral("INSERT INTO workspaces (id, name, icon, color, "
+                                                       "created_at) VALUES ('wsN', 'New', 'i', '#000', 5)")));
+        for (const char* id : {"n1", "n2"}) {
+            TestSupport::run(device.db().customStatement(
+                QStringLiteral("INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+                               "VALUES (?, 'wsN', 'T', 'c', '[]', 6)"),
+                {SqlValue(QString::fromLatin1(id))}));
+        }
+        server->clearLog();
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        const QList<RecordedRequest> pushes = server->requests(QStringLiteral("POST"), kPush);
+        QCOMPARE(pushes.size(), 2);
+        QCOMPARE(pushes[0].object().keys(), QStringList{QStringLiteral("workspaces")});
+        QVERIFY(!pushes[1].object().contains(QStringLiteral("workspaces")));
+        const QString wsServerId =
+            TestSupport::run(device.db().getWorkspace(QStringLiteral("wsN")))->serverId.value();
+        for (const QJsonValue& n : pushes[1].object().value(QStringLiteral("notes")).toArray())
+            QCOMPARE(n.toObject().value(QStringLiteral("workspace")).toString(), wsServerId);
+        QCOMPARE(server->sync().count(QStringLiteral("notes")), 2);
+        QCOMPARE(TestSupport::run(device.db().getAllNotesForPush()).size(), 0);
+    }
+
+    void aGoalOfANewGoalBookFollowsOneCycleLater() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const QString ws = TestSupport::run(device.db().getWorkspaces()).first().id;
+        TestSupport::run(device.db().customStatement(
+            QStringLiteral(
+                "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', ?, 'B', 1)"),
+            {SqlValue(ws)}));
+        TestSupport::run(device.db().customStatement(QStringLiteral(
+            "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g', 'gb', 'x', 1)")));
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(server->sync().count(QStringLiteral("goal_books")), 1);
+        QCOMPARE(server->sync().count(QStringLiteral("goals")), 0);
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(server->sync().count(QStringLiteral("goals")), 1);
+    }
+
+    void theDefaultWorkspaceIsMadeOnlyWhenTheStoreStaysEmpty() {
+        SyncDevice first(*server);
+        first.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        QCOMPARE(workspaceCount(first.db()), 1);
+        QCOMPARE(TestSupport::run(first.db().getWorkspaces()).first().name, QStringLiteral("Personal"));
+        // Pushed by the cycle that follows its making.
+        QTRY_COMPARE(server->sync().count(QStringLiteral("workspaces")), 1);
+        first.settle();
+
+        SyncDevice second(*server);
+        second.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        QCOMPARE(workspaceCount(second.db()), 1);
+        QCOMPARE(server->sync().count(QStringLiteral("workspaces")), 1);
+    }
+
+    void theDefaultWorkspaceIsMadeAlsoAfterAFailedFirstCycle() {
+        server->answer(QStringLiteral("POST"), kPull, 502, QByteArray("down"), 1);
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ben"), QStringLiteral("pw-ben"));
+        QCOMPARE(workspaceCount(device.db()), 1);
+        QVERIFY(!device.engine().defaultWorkspaceDeferred());
+    }
+
+    void twoDevicesConvergeThroughOneServer() {
+        SyncDevice a(*server);
+        SyncDevice b(*server);
+        a.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        b.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const Workspace ws = TestSupport::run(b.db().getWorkspaces()).first();
+        QVERIFY(ws.serverId.has_value());
+        TestSupport::run(a.db().customStatement(
+            QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) VALUES ('th', 'Dusk', "
+                           "'{\"color-primary-500\":\"#112233\"}')")));
+        QCOMPARE(a.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
+        const QList<CustomTheme> onB = TestSupport::run(b.db().getCustomThemes());
+        QCOMPARE(onB.size(), 1);
+        QCOMPARE(onB.first().name, QStringLiteral("Dusk"));
+        QCOMPARE(onB.first().colorsJson, QStringLiteral("{\"color-primary-500\":\"#112233\"}"));
+        QVERIFY(!onB.first().needsPush);
+
+        // B edits while A is offline; both come back and end with B's edit.
+        CustomThemesCompanion edit;
+        edit.id = onB.first().id;
+        edit.serverId = onB.first().serverId;
+        edit.name = QStringLiteral("Dawn");
+        edit.colorsJson = onB.first().colorsJson;
+        edit.updatedAt = DbDateTime(QDateTime::currentDateTime());
+        QVERIFY(TestSupport::run(b.db().updateCustomTheme(edit)));
+        a.enabled.set(false);
+        QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
+        a.enabled.set(true);
+        QCOMPARE(a.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(TestSupport::run(a.db().getCustomThemes()).first().name, QStringLiteral("Dawn"));
+        QCOMPARE(server->sync().count(QStringLiteral("custom_themes")), 1);
+    }
+
+private:
+    std::unique_ptr<FakeServer> server;
+};
+
+TOLVANE_TEST_MAIN(SyncCycleTest)
+#include "tst_sync_cycle.moc"

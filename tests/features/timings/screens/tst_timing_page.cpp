@@ -1,0 +1,277 @@
+#include "features/timings/screens/timing_page.h"
+#include "features/timings/widgets/timing/slot_grid.h"
+#include "features/timings/widgets/timing/timing_card.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
+#include "features/timings/widgets/timing/unslotted_area.h"
+#include "features/timings/widgets/timing/unslotted_tile.h"
+#include "../../settings/screens/screenshot.h"
+#include "timing_view_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace TimingRules;
+
+namespace {
+const QString today = QStringLiteral("2025-03-07");
+
+struct PageFixture : TimingViewFixture {
+    TimingPage* open() {
+        page = new TimingPage(registry, true, &window);
+        page->setEditorOpener([this](const QString& ws, const std::optional<QString>& id, const QString& date) {
+            opened << QStringList{ws, id.value_or(QStringLiteral("<new>")), date};
+        });
+        layout->addWidget(page);
+        window.show();
+        return page;
+    }
+    // The global centre of a grid cell.
+    QPoint cell(int slot, int row) const {
+        return page->grid()->body()->mapToGlobal(
+            QPoint(slot * slotWidth + slotWidth / 2, row * lanePitch + cellHeight / 2));
+    }
+    TimingCard* card(const QString& id) const { return page->grid()->cardFor(id); }
+
+    TimingPage* page = nullptr;
+    QList<QStringList> opened;
+};
+} // namespace
+
+class TimingPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutAWorkspaceOnlyTheMessageShows() {
+        PageFixture f;
+        f.registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
+        f.open();
+        QVERIFY(f.page->noWorkspaceLabel()->isVisible());
+        QCOMPARE(f.page->noWorkspaceLabel()->text(), QStringLiteral("No workspace selected"));
+        QVERIFY(!f.page->content()->isVisible());
+        f.registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("ws_1"));
+        QVERIFY(f.page->content()->isVisible());
+    }
+
+    void theDayLoadsAndSplitsIntoGridAndUnslotted() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 2, 4);
+        f.seed(QStringLiteral("2"), today, true, 3, 5);
+        f.seed(QStringLiteral("3"), today, false, 0, 0);
+        f.seed(QStringLiteral("4"), QStringLiteral("2025-03-08"), false, 0, 0);
+        f.open();
+        QTRY_COMPARE(f.page->grid()->cards().size(), 2);
+        QCOMPARE(f.page->grid()->lanes(), (QList<int>{0, 1}));
+        QCOMPARE(f.page->grid()->rows(), 3);
+        QCOMPARE(f.page->grid()->slotCount(), 24);
+        QCOMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        QCOMPARE(f.card(QStringLiteral("2"))->geometry(), QRect(3 * 80 + 2, 48 + 2, 3 * 80 - 4, 44));
+        QCOMPARE(f.page->datePill()->text().left(11), QStringLiteral("Mar 7, 2025"));
+        saveScreenshot(&f.window, QStringLiteral("timing_page_day"));
+    }
+
+    void theTodayPillShowsOnlyAwayFromToday() {
+        PageFixture f;
+        f.open();
+        QVERIFY(!f.page->todayPill()->isVisible());
+        QTest::mouseClick(f.page->nextButton(), Qt::LeftButton);
+        QCOMPARE(f.page->selectedDate(), QDate(2025, 3, 8));
+        QVERIFY(f.page->todayPill()->isVisible());
+        QTest::mouseClick(f.page->todayPill(), Qt::LeftButton);
+        QCOMPARE(f.page->selectedDate(), QDate(2025, 3, 7));
+        QVERIFY(!f.page->todayPill()->isVisible());
+        // Also in the month view.
+        f.page->_switchView(ViewMode::Month);
+        QVERIFY(!f.page->todayPill()->isVisible());
+        f.page->_goToNext();
+        QCOMPARE(f.page->selectedDate(), QDate(2025, 4, 1));
+        QVERIFY(f.page->todayPill()->isVisible());
+    }
+
+    void viewsChangeTheColumns() {
+        PageFixture f;
+        f.open();
+        f.page->_switchView(ViewMode::Month);
+        QCOMPARE(f.page->grid()->slotCount(), 31);
+        QCOMPARE(f.page->grid()->labels().last(), QStringLiteral("31"));
+        f.page->_switchView(ViewMode::Year);
+        QCOMPARE(f.page->grid()->labels().first(), QStringLiteral("Jan"));
+        QCOMPARE(f.page->datePill()->text().left(4), QStringLiteral("2025"));
+        QVERIFY(f.page->viewChips().at(2)->isChecked());
+    }
+
+    void aChosenDateIsLoadedAndThePickerRangeHoldsIt() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("2031-05-02"), false, 0, 0);
+        f.open();
+        DateRange asked;
+        f.page->setDatePicker([&](QWidget*, const QDate&, const DateRange& range, bool typing) {
+            asked = range;
+            Q_UNUSED(typing)
+            return std::optional<QDate>(QDate(2031, 5, 2));
+        });
+        f.page->openDatePicker();
+        QCOMPARE(f.page->dayKey(), QStringLiteral("2031-05-02"));
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        f.page->openDatePicker();
+        QCOMPARE(asked.last, QDate(2031, 5, 2));
+    }
+
+    void draggingAnUnslottedTimingOntoAFreeCellPlacesIt() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, false, 0, 0);
+        f.open();
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        dragTo(f.page->unslottedArea()->tiles().first(), f.cell(7, 1));
+        QTRY_VERIFY(f.stored(QStringLiteral("1"))->slotted);
+        QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 7);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        QVERIFY(f.page->unslottedArea()->tiles().isEmpty());
+    }
+
+    void aLongPressMovesACardAndKeepsItsSpan() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.seed(QStringLiteral("2"), today, true, 10, 10);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        // A cell under a card takes no drop, the carried card's own included.
+        dragTo(f.card(QStringLiteral("1")), f.cell(10, 0), true);
+        QTest::qWait(5);
+        QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
+        dragTo(f.card(QStringLiteral("1")), f.cell(5, 0), true);
+        QTest::qWait(5);
+        QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
+        // A free cell of any row places it at that slot.
+        dragTo(f.card(QStringLiteral("1")), f.cell(8, 1), true);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 8);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 10);
+    }
+
+    void edgesResizeInWholeSlots() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        TimingCard* card = f.card(QStringLiteral("1"));
+        QVERIFY(card->handlesShown());
+        // Right edge: 100 px is one slot.
+        dragTo(card->rightHandle(), card->rightHandle()->mapToGlobal(card->rightHandle()->rect().center()) + QPoint(100, 0));
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
+        QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
+        // Left edge: 170 px to the left is two slots.
+        card = f.card(QStringLiteral("1"));
+        QTRY_COMPARE(card->geometry().x(), 4 * 80 + 2);
+        dragTo(card->leftHandle(), card->leftHandle()->mapToGlobal(card->leftHandle()->rect().center()) - QPoint(170, 0));
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 2);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
+        // A drag that comes back to where it started saves nothing.
+        const int writes = f.sync->syncCalls;
+        card = f.card(QStringLiteral("1"));
+        QTRY_COMPARE(card->geometry().x(), 2 * 80 + 2);
+        _ResizeHandle* right = card->rightHandle();
+        const QPoint at = right->mapToGlobal(right->rect().center());
+        sendMouse(right, QEvent::MouseButtonPress, at);
+        sendMouse(right, QEvent::MouseMove, at + QPoint(90, 0));
+        QCOMPARE(f.page->grid()->pendingEndDelta(QStringLiteral("1")), 1);
+        sendMouse(right, QEvent::MouseMove, at);
+        sendMouse(right, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QTest::qWait(5);
+        QCOMPARE(f.sync->syncCalls, writes);
+        QCOMPARE(f.page->grid()->pendingEndDelta(QStringLiteral("1")), 0);
+    }
+
+    void droppingACardOnTheUnslottedAreaTakesItOffTheGrid() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        TimingUnslottedArea* area = f.page->unslottedArea();
+        dragTo(f.card(QStringLiteral("1")), area->mapToGlobal(area->rect().center()), true);
+        QTRY_VERIFY(!f.stored(QStringLiteral("1"))->slotted);
+        QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 0);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 0);
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        // An unslotted timing dropped there changes nothing.
+        const int syncs = f.sync->syncCalls;
+        UnslottedTile* tile = f.page->unslottedArea()->tiles().first();
+        dragTo(tile, f.page->unslottedArea()->mapToGlobal(QPoint(20, 130)));
+        QTest::qWait(5);
+        QCOMPARE(f.sync->syncCalls, syncs);
+    }
+
+    void theKeyboardMovesResizesAndUnslots() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        f.card(QStringLiteral("1"))->setFocus();
+        QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 5);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
+        // Focus survives the reload.
+        QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->hasFocus());
+        QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right, Qt::ShiftModifier);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->endSlot, 8);
+        QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().endSlot == 8);
+        QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
+        QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().startSlot == 4);
+        QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Down);
+        QTRY_VERIFY(!f.stored(QStringLiteral("1"))->slotted);
+        // And back onto the grid from its row.
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        QTest::keyClick(f.page->unslottedArea()->tiles().first(), Qt::Key_Up);
+        QTRY_VERIFY(f.stored(QStringLiteral("1"))->slotted);
+    }
+
+    void tapsSelectAndDoubleTapsOpen() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.seed(QStringLiteral("2"), today, false, 0, 0);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        QVERIFY(!f.page->deleteButton()->isVisible());
+        QTest::mouseClick(f.card(QStringLiteral("1")), Qt::LeftButton);
+        QTRY_COMPARE(f.registry.read(selectedTimingIdProvider)->state(), QStringLiteral("1"));
+        QVERIFY(f.card(QStringLiteral("1"))->isSelected());
+        QVERIFY(f.page->deleteButton()->isVisible());
+        QTest::mouseClick(f.page->unslottedArea()->tiles().first(), Qt::LeftButton);
+        QTRY_COMPARE(f.registry.read(selectedTimingIdProvider)->state(), QStringLiteral("2"));
+        QTest::mouseClick(f.page->unslottedArea()->tiles().first(), Qt::LeftButton);
+        QTRY_VERIFY(!f.registry.read(selectedTimingIdProvider)->state());
+        QVERIFY(!f.page->deleteButton()->isVisible());
+        // A double tap opens without selecting.
+        QTest::mouseDClick(f.card(QStringLiteral("1")), Qt::LeftButton);
+        QTest::qWait(5);
+        QVERIFY(!f.registry.read(selectedTimingIdProvider)->state());
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.first(), (QStringList{QStringLiteral("ws_1"), QStringLiteral("1"), today}));
+        QTest::mouseClick(f.page->addButton(), Qt::LeftButton);
+        QCOMPARE(f.opened.last(), (QStringList{QStringLiteral("ws_1"), QStringLiteral("<new>"), today}));
+    }
+
+    void deleteRemovesTheSelectedTiming() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("1"));
+        QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+        QVERIFY(!f.registry.read(selectedTimingIdProvider)->state());
+        QTRY_VERIFY(!f.stored(QStringLiteral("1")));
+        QTRY_VERIFY(f.page->grid()->cards().isEmpty());
+    }
+
+    void aSyncReloadsTheDay() {
+        PageFixture f;
+        f.open();
+        QTRY_VERIFY(f.timings()->state().contains(TimingsNotifier::mapKey(QStringLiteral("ws_1"), today)));
+        f.seed(QStringLiteral("1"), today, false, 0, 0);
+        f.registry.read(syncVersionProvider)->set(1);
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+    }
+};
+
+TOLVANE_TEST_MAIN(TimingPageTest)
+#include "tst_timing_page.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/managers/api_manager.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_manager.h"
+#include "support/fake_secret_protector.h"
+#include "support/fake_server.h"
+#include "support/memory_activity_log_store.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// Readable comparisons of the engine's values in test failures.
+namespace QTest {
+template <> inline char* toString(const SyncPhase& phase) {
+    return qstrdup(qPrintable(::phaseText(phase)));
+}
+template <> inline char* toString(const SyncOutcome::Kind& kind) {
+    static const char* const names[] = {"Done", "SkippedSyncOff", "SkippedSignedOut", "SkippedAlreadyRunning",
+                                        "Failed"};
+    return qstrdup(names[int(kind)]);
+}
+template <> inline char* toString(const SyncOutcome& outcome) {
+    QScopedArrayPointer<char> kind(toString(outcome.kind));
+    return qstrdup(qPrintable(QString::fromLatin1(kind.data()) + QStringLiteral(": ") + outcome.message));
+}
+template <> inline char* toString(const SyncState& state) {
+    return qstrdup(
+        qPrintable(::phaseText(state.phase) + QStringLiteral(" ") + state.errorMessage.value_or(QString()) +
+                   QStringLiteral(" ") +
+                   (state.lastSyncedAtLocal ? state.lastSyncedAtLocal->toString(Qt::ISODate) : QString())));
+}
+} // namespace QTest
+
+// One simulated device: its own store file, server client, activity log and sync engine, talking
+// to a FakeServer that other devices may share. Signing in publishes the signed-in state the
+// engine listens to, as the account holder would after emptying the store.
+class SyncDevice {
+public:
+    explicit SyncDevice(FakeServer& server);
+    ~SyncDevice();
+
+    // Signs in to the server, empties the store and publishes the signed-in state; the engine's
+    // own first cycle (and the default workspace after it) has finished when this returns.
+    void signIn(const QString& username, const QString& password);
+    // Publishes the signed-out state and forgets the tokens (the store is left as it is).
+    void signOut();
+    // Runs one cycle and waits for it.
+    SyncOutcome sync();
+    // Waits until no cycle runs and nothing of a sign-in is left to do.
+    void settle();
+
+    AppDatabase& db() { return *m_db; }
+    SyncManager& engine() { return *m_engine; }
+    ApiManager& api() { return *m_api; }
+    // The texts of every failure the engine logged so far.
+    QStringList errors();
+    QString storePath() const;
+
+    FakeServer& server;
+    StateHolder<AuthState> auth;
+    SyncEnabledHolder enabled{true};
+    SyncVersionHolder version{0};
+    // What the fake converter was given; it answers "<html>" + the Delta text.
+    QStringList converted;
+    // When set, the converter fails for every note.
+    bool converterFails = false;
+    // Whether the periodic cycles keep running after a sign-in; off, so that every cycle a test
+    // sees is one it started.
+    bool periodic = false;
+
+private:
+    void build();
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<FakeSecretProtector> m_protector = std::make_shared<FakeSecretProtector>();
+    std::shared_ptr<MemoryActivityLogStore> m_logStore = std::make_shared<MemoryActivityLogStore>();
+    UserActivityLogger m_logger;
+    std::unique_ptr<AppDatabase> m_db;
+    std::unique_ptr<ApiManager> m_api;
+    std::unique_ptr<SyncManager> m_engine;
+};
