@@ -19,6 +19,9 @@ public:
 
     SyncOutcome outcome;
     int syncCalls = 0;
+    // As between a sign-in and the end of its first cycle.
+    bool deferDefaultWorkspace = false;
+    bool defaultWorkspaceDeferred() const override { return deferDefaultWorkspace; }
     QStringList deletes; // "model/serverId"
 
     QCoro::Task<SyncOutcome> syncNow() override {

@@ -368,11 +368,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     response.body = reply->readAll();
     // A network error after the status line (the first hundred codes are the transport's own),
     // or fewer bytes than announced, means a cut-off answer, never a short one.
+    // Answers that carry no body by definition (204, 304) may still announce a length.
     const int error = int(reply->error());
+    const bool transportError = error > 0 && error < 100 && error != QNetworkReply::InsecureRedirectError &&
+                                error != QNetworkReply::TooManyRedirectsError;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
-    if ((error > 0 && error < 100) ||
-        (announced.isValid() && !decoded && announced.toLongLong() != response.body.size()))
+    const bool bodiless = response.statusCode == 204 || response.statusCode == 304 || response.statusCode < 200;
+    if (transportError ||
+        (announced.isValid() && !decoded && !bodiless && announced.toLongLong() != response.body.size()))
         throw ApiError(QStringLiteral("The server's answer was cut off."));
     co_return response;
 }

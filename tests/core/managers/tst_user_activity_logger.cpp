@@ -87,8 +87,10 @@ private Q_SLOTS:
         f.logMany(19);
         run(f.logger.log(QStringLiteral("last"), QStringLiteral("test")));
         QCOMPARE(f.store->rows.size(), 5);
-        QCOMPARE(f.logger.buffer().size(), 15);
-        QCOMPARE(f.logger.buffer().first().action, QStringLiteral("a5"));
+        // A flush writes its events as one: after a failure all of them wait for the next flush
+        // (written again by id, so nothing is doubled).
+        QCOMPARE(f.logger.buffer().size(), 20);
+        QCOMPARE(f.logger.buffer().first().action, QStringLiteral("a0"));
         f.store->failUpsertsAfter = -1;
         run(f.logger.flushNow());
         QCOMPARE(f.store->rows.size(), 20);

@@ -149,7 +149,7 @@ private Q_SLOTS:
         Fixture f;
         seed(f.store.db());
         const QByteArray written = f.exportBytes();
-        const QByteArray golden = readAll(QFINDTESTDATA("data/backup_golden.tolvane.json"));
+        const QByteArray golden = readAll(QStringLiteral(TOLVANE_SOURCE_ASSETS "/../tests/core/services/data/backup_golden.tolvane.json"));
         if (written != golden) {
             QFile out(QDir::temp().filePath(QStringLiteral("backup_actual.tolvane.json")));
             if (out.open(QIODevice::WriteOnly))

@@ -256,6 +256,7 @@ void TimelineAddEditPage::buildForm() {
     auto* scroll = new QScrollArea(m_form);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, m_timeline ? 16 : 64, 24, 96);
@@ -354,7 +355,7 @@ void TimelineAddEditPage::updateSaveButton() {
     if (!m_saveButton)
         return;
     const QString label = m_timeline ? t().update() : t().create();
-    m_saveButton->setText(m_saving ? QStringLiteral("⟳  ") + label : QStringLiteral("💾  ") + label);
+    m_saveButton->setText(m_saving ? t().saving() : label);
     m_saveButton->setEnabled(!m_saving);
     placeSaveButton();
 }

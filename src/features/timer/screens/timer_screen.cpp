@@ -28,7 +28,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
     , m_title(new QLabel(QStringLiteral("Timer"), this))
-    , m_historyButton(new QPushButton(QStringLiteral("🕘"), this))
+    , m_historyButton(new QPushButton(QStringLiteral("\u2630"), this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
     , m_buttons(new TimerButtons(registry, [this](TimerButtons::Action a) { run(a); }, this))

@@ -185,6 +185,11 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     Q_EMIT loaded();
 }
 
+void TimingAddEditPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateSaveButton();
+}
+
 void TimingAddEditPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
@@ -221,6 +226,7 @@ void TimingAddEditPage::buildForm() {
     auto* scroll = new QScrollArea(m_form);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 64, 24, 96);
@@ -338,11 +344,13 @@ void TimingAddEditPage::updateSaveButton() {
     if (!m_saveButton)
         return;
     const QString label = m_timing ? t().update() : t().create();
-    m_saveButton->setText(m_saving ? QStringLiteral("⟳  ") + label : QStringLiteral("💾  ") + label);
+    m_saveButton->setText(m_saving ? t().saving() : label);
     m_saveButton->setEnabled(!m_saving);
     m_saveButton->adjustSize();
-    if (m_form)
+    if (m_form) {
         m_saveButton->move(m_form->width() - m_saveButton->width() - 24, m_form->height() - m_saveButton->height() - 24);
+        m_saveButton->raise();
+    }
 }
 
 QString TimingAddEditPage::snapshot() const {

@@ -246,7 +246,7 @@ void TimingPage::refresh() {
     m_prev->setColors(withOpacity(Qt::white, 0.35), text);
     m_next->setColors(withOpacity(Qt::white, 0.35), text);
 
-    m_datePill->setText(formatDateDisplay(m_view, _selectedDate) + QStringLiteral("  \U0001F4C5"));
+    m_datePill->setText(formatDateDisplay(m_view, _selectedDate) + QStringLiteral("  \u25BE"));
     m_today->setVisible(_selectedDate != Clock::current().now().date());
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setChecked(int(m_view) == i);

@@ -139,7 +139,9 @@ QCoro::Task<> WorkspaceNotifier::_loadWorkspaces() {
                                      std::nullopt, QStringLiteral("WorkspaceNotifier")));
         throw;
     }
-    if (!list.isEmpty()) {
+    // After a sign-in the sync engine makes the default workspace itself once its first cycle
+    // has shown that neither this device nor the server has one.
+    if (!list.isEmpty() || (m_sync && m_sync->defaultWorkspaceDeferred())) {
         set(list);
         co_return;
     }

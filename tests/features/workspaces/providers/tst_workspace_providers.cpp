@@ -182,6 +182,15 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("workspaces"), QStringLiteral("needs_push = 1")), 1);
     }
 
+    void noDefaultIsMadeWhileTheFirstCycleAfterASignInRuns() {
+        Fixture f;
+        f.sync.deferDefaultWorkspace = true;
+        WorkspaceNotifier n(&f.store.db(), &f.sync, &f.logger);
+        TestSupport::run(n.loadWorkspaces());
+        QVERIFY(n.state().isEmpty());
+        QCOMPARE(f.count(QStringLiteral("workspaces")), 0);
+    }
+
     void overlappingLoadsOfAnEmptyStoreMakeOneDefault() {
         Fixture f;
         WorkspaceNotifier n(&f.store.db(), &f.sync, &f.logger);
