@@ -1,12 +1,12 @@
 #include "core/services/backup_format.h"
 
 #include "core/database/tables.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/json_writer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <algorithm>
 
 namespace BackupFormat {
@@ -187,39 +187,10 @@ QString timeText(qint64 storedSeconds) {
 }
 
 std::optional<qint64> readTime(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
+    const std::optional<QDateTime> moment = IsoTime::parse(text);
+    if (!moment)
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    QTime time(0, 0);
-    if (m.hasCaptured(4)) {
-        const int ms = m.hasCaptured(7) ? (m.captured(7) + QStringLiteral("00")).left(3).toInt() : 0;
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    QDateTime moment;
-    const QString zone = m.captured(8);
-    if (zone.isEmpty()) {
-        moment = QDateTime(date, time); // local time
-    } else if (zone == QLatin1String("Z")) {
-        moment = QDateTime(date, time, QTimeZone::utc());
-    } else {
-        const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-        moment = QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)));
-    }
-    if (!moment.isValid())
-        return std::nullopt;
-    return DbDateTime(moment).toStoredSeconds();
+    return DbDateTime(*moment).toStoredSeconds();
 }
 
 QString fileName(const QDateTime& now) {
@@ -271,46 +242,6 @@ QJsonObject recordObject(const Kind& kind, const SqlRow& row) {
 }
 
 namespace {
-void writeString(QByteArray& out, const QString& s) {
-    out += '"';
-    const QByteArray utf8 = s.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            if (uchar(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[(uchar(c) >> 4) & 0xF];
-                out += hex[uchar(c) & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void newline(QByteArray& out, int depth) {
     out += '\n';
     out.append(QByteArray(depth * 2, ' '));
@@ -367,7 +298,7 @@ void writeObject(QByteArray& out, const QJsonObject& o, const Kind* kind, int de
             out += ',';
         first = false;
         newline(out, depth + 1);
-        writeString(out, k);
+        JsonWriter::appendString(out, k);
         out += ": ";
         writeValue(out, o.value(k), childKind(kind, k), depth + 1);
     }
@@ -391,7 +322,7 @@ void writeValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int dept
         break;
     }
     case QJsonValue::String:
-        writeString(out, v.toString());
+        JsonWriter::appendString(out, v.toString());
         break;
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
