@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <qcorotask.h>
 
 namespace {
@@ -24,33 +25,49 @@ template <typename T> T wait(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
 }
 
-// Measures the longest gap between ticks of a 2 ms timer on the UI thread.
+// Measures the longest gap between ticks of a 2 ms timer on the UI thread, and the longest time
+// the UI thread itself spent working inside one gap (its own CPU time): on a busy machine the
+// first also counts the time the thread waited for a core.
 class BlockMeter {
 public:
     BlockMeter() {
         m_timer.setInterval(2);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
+            const qint64 cpu = threadCpuMs();
             m_longest = qMax(m_longest, now - m_last);
+            m_longestWork = qMax(m_longestWork, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start() {
         m_longest = 0;
+        m_longestWork = 0;
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
     qint64 stop() {
         m_timer.stop();
         return m_longest;
     }
+    qint64 longestWork() const { return m_longestWork; }
 
 private:
+    static qint64 threadCpuMs() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestWork = 0;
 };
 
 struct Device {
@@ -124,6 +141,7 @@ QCoro::Task<> fill(AppDatabase* db) {
 struct Run {
     double seconds = 0;
     qint64 longestBlockMs = 0;
+    qint64 longestWorkMs = 0; // of that, the UI thread's own work
 };
 
 Run timed(SyncManager& engine, BlockMeter& meter) {
@@ -131,7 +149,7 @@ Run timed(SyncManager& engine, BlockMeter& meter) {
     meter.start();
     t.start();
     const SyncOutcome outcome = wait(engine.syncNow());
-    Run r{t.nsecsElapsed() / 1e9, meter.stop()};
+    Run r{t.nsecsElapsed() / 1e9, meter.stop(), meter.longestWork()};
     if (outcome.kind != SyncOutcome::Kind::Done)
         std::fprintf(stderr, "cycle did not succeed: %s\n", qPrintable(outcome.message));
     return r;
@@ -202,13 +220,13 @@ int main(int argc, char* argv[]) {
     const double pullRate = pulled / pull.seconds;
     const double baseRate = kRecords / base;
     std::printf("sync push: %d records in %.2f s = %.0f records/s (ratio to bare transfer %.2f), longest UI "
-                "block %lld ms\n",
+                "block %lld ms (UI thread's own work %lld ms)\n",
                 kRecords, push.seconds, pushRate, pushRate / baseRate,
-                static_cast<long long>(push.longestBlockMs));
+                static_cast<long long>(push.longestBlockMs), static_cast<long long>(push.longestWorkMs));
     std::printf("sync pull: %lld records in %.2f s = %.0f records/s (ratio to bare transfer %.2f), longest "
-                "UI block %lld ms\n",
+                "UI block %lld ms (UI thread's own work %lld ms)\n",
                 static_cast<long long>(pulled), pull.seconds, pullRate, pullRate / baseRate,
-                static_cast<long long>(pull.longestBlockMs));
+                static_cast<long long>(pull.longestBlockMs), static_cast<long long>(pull.longestWorkMs));
     std::printf("bare transfer baseline: %.0f records/s\n", baseRate);
     const bool ok = pushRate >= 2000 && pullRate >= 2000 && push.longestBlockMs <= 50 &&
                     pull.longestBlockMs <= 50 && pulled == kRecords;

@@ -5,6 +5,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/widgets/rail_glyphs.h"
 #include "core/widgets/shell_environment.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/key_activation.h"
 
 #include <QMouseEvent>
@@ -127,7 +128,7 @@ protected:
         p.drawRoundedRect(square, 10, 10);
         QFont f = font();
         f.setPixelSize(18);
-        p.setFont(f);
+        p.setFont(fittedFont(f, m_icon, int(square.width()) - 6));
         p.setPen(Qt::white);
         p.drawText(square, Qt::AlignCenter, m_icon);
     }

@@ -1,5 +1,6 @@
 #include "shared/widgets/elided_text.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTextLayout>
 
@@ -26,4 +27,13 @@ QStringList elidedLines(const QFont& font, const QString& text, int width, int m
     }
     layout.endLayout();
     return lines;
+}
+
+QFont fittedFont(QFont font, const QString& text, int width, qreal minPointSize) {
+    // Pixel sizes are turned into point sizes first so that both kinds shrink the same way.
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(QFontInfo(font).pointSizeF());
+    while (font.pointSizeF() > minPointSize && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSizeF(qMax(minPointSize, font.pointSizeF() * 0.9));
+    return font;
 }

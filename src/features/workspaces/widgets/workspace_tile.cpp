@@ -1,6 +1,7 @@
 #include "features/workspaces/widgets/workspace_tile.h"
 
 #include "core/utils/color_utils.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     m_icon->setFixedSize(48, 48);
     QFont iconFont = m_icon->font();
     iconFont.setPointSizeF(iconFont.pointSizeF() * 1.6);
-    m_icon->setFont(iconFont);
+    m_icon->setFont(fittedFont(iconFont, m_icon->text(), m_icon->width() - 6));
     m_icon->setAutoFillBackground(false);
     row->addWidget(m_icon);
 
