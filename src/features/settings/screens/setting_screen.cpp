@@ -1,5 +1,7 @@
 #include "features/settings/screens/setting_screen.h"
 
+#include "features/settings/providers/custom_theme_provider.h"
+
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
@@ -8,6 +10,7 @@
 #include "core/utils/spawn.h"
 #include "core/widgets/floating_bottom_nav.h"
 #include "features/settings/models/settings_links.h"
+#include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/providers/language_provider.h"
 #include "features/settings/services/backup_service.h"
 #include "features/settings/widgets/section_creator.h"
@@ -367,6 +370,9 @@ QCoro::Task<> SettingScreen::_handleImport() {
         SnackBar::hideCurrent(messenger);
         if (result.value(QStringLiteral("success")).toBool() == true) {
             spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
+                  QStringLiteral("SettingScreen._handleImport"));
+            // The file's custom themes are merged too: the theme page must offer them at once.
+            spawn(m_registry.read(customThemesProvider)->loadCustomThemes(),
                   QStringLiteral("SettingScreen._handleImport"));
             spawn(m_registry.read(syncServiceProvider)->syncNow(),
                   QStringLiteral("SettingScreen._handleImport"));

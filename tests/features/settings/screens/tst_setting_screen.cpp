@@ -1,9 +1,12 @@
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/sync/sync_manager.h"
 #include "core/utils/asset_loader.h"
+#include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
@@ -215,6 +218,30 @@ private Q_SLOTS:
         QCOMPARE(f.snackColor(), green);
         QCOMPARE(f.backup->importedBackups.size(), 1);
         QCOMPARE(f.sync->syncCalls, 1);
+    }
+
+    // The merge also adds the file's custom themes: the theme list offers them without a restart.
+    void importedThemesAppearAtOnce() {
+        Fixture f;
+        CustomThemesNotifier* themes = f.registry.read(customThemesProvider);
+        QTRY_VERIFY(themes->state().isEmpty());
+        CustomThemesCompanion row;
+        row.id = QStringLiteral("theme-from-file");
+        row.name = QStringLiteral("Sea Glass");
+        row.colorsJson = QStringLiteral("{}");
+        row.isDark = false;
+        row.order = 0;
+        row.needsPush = true;
+        row.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+        QCoro::waitFor(f.registry.read(databaseProvider)->insertCustomTheme(row));
+        f.backup->picked = {{QStringLiteral("success"), true}, {QStringLiteral("data"), QJsonObject()}};
+        f.backup->imported = {{QStringLiteral("success"), true},
+                              {QStringLiteral("message"), QStringLiteral("Imported 0 workspaces, 0 items")}};
+        f.row(QStringLiteral("import"))->tap();
+        QTRY_VERIFY(f.importDialog());
+        f.importDialog()->findChild<QPushButton*>(QStringLiteral("importConfirm"))->click();
+        QTRY_COMPARE(themes->state().size(), 1);
+        QCOMPARE(themes->state().first().name, QStringLiteral("Sea Glass"));
     }
 
     void linkRowsOpenTheWebsiteAndReportARefusal() {
