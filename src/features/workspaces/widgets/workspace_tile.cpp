@@ -41,6 +41,10 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     iconFont.setPointSizeF(iconFont.pointSizeF() * 1.6);
     m_icon->setFont(fittedFont(iconFont, m_icon->text(), m_icon->width() - 6));
     m_icon->setAutoFillBackground(false);
+    // A word in place of an emoji is written in white on the workspace's colour, in every palette.
+    QPalette iconPalette = m_icon->palette();
+    iconPalette.setColor(QPalette::WindowText, Qt::white);
+    m_icon->setPalette(iconPalette);
     row->addWidget(m_icon);
 
     auto* column = new QVBoxLayout;
