@@ -4,6 +4,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -20,15 +21,51 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionMenuItem>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+// The delete entry's red.
+const QColor kDeleteRed(0xFFF44336);
+
+// A line glyph of the application's icons, drawn in one colour.
+QIcon glyphIcon(const char* asset, const QColor& color) {
+    QByteArray svg = AssetLoader::instance().load(QString::fromLatin1(asset));
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    QSvgRenderer renderer(svg);
+    QPixmap picture(40, 40);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, 40, 40));
+    return QIcon(picture);
+}
+
+// The header's menu: entries that destroy something are written in red.
+class WorkspaceMenu final : public QMenu {
+public:
+    static constexpr const char* kDestructive = "destructive";
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        if (!action->property(kDestructive).toBool())
+            return;
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                                               QPalette::HighlightedText})
+            option->palette.setColor(role, kDeleteRed);
+    }
+};
+
 struct TabInfo {
     const char* emoji;
     QString (Translations::*label)() const;
@@ -124,8 +161,13 @@ WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidge
 
 void WorkspaceScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
+    if (m_firstFrameDone) {
+        // Back from a page pushed over this one (members, an editor): the title is this screen's
+        // again.
+        if (!m_title.isEmpty())
+            m_registry.read(titleBarProvider)->set(m_title);
         return;
+    }
     m_firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
         // The screen shows its route's workspace, also when it was opened by path alone, so the
@@ -163,7 +205,8 @@ void WorkspaceScreen::refresh() {
     if (m_firstFrameDone && !m_membersLoaded) {
         m_membersLoaded = true;
         // The title is set once: it does not follow a later rename.
-        m_registry.read(titleBarProvider)->set(shown->name);
+        m_title = shown->name;
+        m_registry.read(titleBarProvider)->set(m_title);
         spawn(m_registry.read(workspaceMembersProvider)->loadMembers(m_workspaceId),
               QStringLiteral("WorkspaceScreen.loadMembers"));
         // The tab views are built after the first frame, so the screen opens at once.
@@ -222,12 +265,14 @@ void WorkspaceScreen::buildWorkspaceView() {
                                    std::nullopt, QStringLiteral("workspace_more"), m_menu);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
-    auto* menu = new QMenu(m_menu);
-    QAction* edit = menu->addAction(QStringLiteral("✏️  ") + t().editWorkspace());
+    auto* menu = new WorkspaceMenu(m_menu);
+    QAction* edit = menu->addAction(glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)),
+                                    t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove = menu->addAction(QStringLiteral("🗑️  ") + t().deleteWorkspaceTitle());
+    QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
+    remove->setProperty(WorkspaceMenu::kDestructive, true);
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     m_menu->setMenu(menu);
     header->addWidget(m_menu);

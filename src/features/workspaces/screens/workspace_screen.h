@@ -58,6 +58,8 @@ private:
     QString m_workspaceId;
     Mode m_mode = Mode::Loading;
     bool m_firstFrameDone = false;
+    // The title set on the first frame, set again whenever the screen shows again.
+    QString m_title;
     bool m_membersLoaded = false;
     QStackedWidget* m_modes;
     QWidget* m_loading;
