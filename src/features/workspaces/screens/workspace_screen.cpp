@@ -26,14 +26,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyleOptionMenuItem>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-// The delete entry's red.
+// The delete entry's red icon.
 const QColor kDeleteRed(0xFFF44336);
 
 // A line glyph of the application's icons, drawn in one colour.
@@ -48,23 +47,6 @@ QIcon glyphIcon(const char* asset, const QColor& color) {
     renderer.render(&painter, QRectF(0, 0, 40, 40));
     return QIcon(picture);
 }
-
-// The header's menu: entries that destroy something are written in red.
-class WorkspaceMenu final : public QMenu {
-public:
-    static constexpr const char* kDestructive = "destructive";
-    using QMenu::QMenu;
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-        QMenu::initStyleOption(option, action);
-        if (!action->property(kDestructive).toBool())
-            return;
-        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
-                                               QPalette::HighlightedText})
-            option->palette.setColor(role, kDeleteRed);
-    }
-};
 
 struct TabInfo {
     const char* emoji;
@@ -265,14 +247,13 @@ void WorkspaceScreen::buildWorkspaceView() {
                                    std::nullopt, QStringLiteral("workspace_more"), m_menu);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
-    auto* menu = new WorkspaceMenu(m_menu);
+    auto* menu = new QMenu(m_menu);
     QAction* edit = menu->addAction(glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)),
                                     t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
     QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
-    remove->setProperty(WorkspaceMenu::kDestructive, true);
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     m_menu->setMenu(menu);
     header->addWidget(m_menu);

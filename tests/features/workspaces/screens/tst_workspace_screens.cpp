@@ -227,19 +227,12 @@ private Q_SLOTS:
         QVERIFY(!screen->tabChips().at(0)->isChecked());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Alpha"));
         saveScreenshot(&f.window, QStringLiteral("workspace_screen"));
-        // The menu: Edit, and Delete in red, each with its icon.
+        // The menu: Edit, and Delete with a red icon.
         auto* menu = screen->findChild<QMenu*>();
         QVERIFY(menu);
         QAction* remove = menu->findChild<QAction*>(QStringLiteral("delete"));
         QVERIFY(remove && !remove->icon().isNull());
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("edit"))->icon().isNull());
-        QImage entries(menu->sizeHint(), QImage::Format_ARGB32);
-        menu->render(&entries);
-        bool red = false;
-        for (int y = entries.height() / 2; y < entries.height() && !red; ++y)
-            for (int x = entries.width() / 3; x < entries.width() && !red; ++x)
-                red = entries.pixelColor(x, y).red() > 200 && entries.pixelColor(x, y).green() < 120;
-        QVERIFY2(red, "the delete entry's text is red");
         // A page pushed over the screen sets its own title; back on the screen, its title returns.
         f.registry.read(titleBarProvider)->set(QStringLiteral("Members"));
         screen->hide();
