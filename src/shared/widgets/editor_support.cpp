@@ -1,9 +1,13 @@
 #include "shared/widgets/editor_support.h"
 
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/providers/registry.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QDialog>
@@ -64,5 +68,45 @@ bool confirmDiscard(QWidget* page) {
 void showMessage(QWidget* page, const QString& text, bool isError) {
     SnackBar::hideCurrent(page);
     SnackBar::show(page, text, isError ? errorColor : noticeColor, messageDurationMs);
+}
+
+void registerTitleRule(Registry& registry, QWidget* page, std::function<QString()> title, const QString& rule,
+                       const QString& screen, const QString& field, const QString& editor) {
+    try {
+        registry.read(appManagersProvider)
+            ->validatorManager()
+            ->registerWidget(std::move(title), rule, screen, messageSink(page), field);
+    } catch (const std::exception& e) {
+        spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt, editor),
+              QStringLiteral("EditorSupport.registerTitleRule"));
+    }
+}
+
+bool titleRulePasses(Registry& registry, const QString& rule) {
+    try {
+        return registry.read(appManagersProvider)->validatorManager()->validate(rule).isValid;
+    } catch (const ValidationError&) {
+        return true;
+    }
+}
+
+void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool saving) {
+    if (!button)
+        return;
+    button->setText(saving ? t().saving() : editing ? t().update() : t().create());
+    button->setEnabled(!saving);
+    button->adjustSize();
+    if (area) {
+        button->move(area->width() - button->width() - 24, area->height() - button->height() - 24);
+        button->raise();
+    }
+}
+
+void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix, const std::exception& error,
+                       const std::function<QString(const QString&)>& message) {
+    const QString text = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+    spawn(UserActivityLogger::instance().logError(logPrefix + text, std::nullopt, editor),
+          QStringLiteral("EditorSupport.reportSaveFailure"));
+    showMessage(page, message(text));
 }
 } // namespace EditorSupport

@@ -3,8 +3,13 @@
 #include "core/managers/validator_manager.h"
 
 #include <QColor>
+#include <QString>
+#include <exception>
+#include <functional>
 
+class QPushButton;
 class QWidget;
+class Registry;
 
 // What the feature editors share.
 namespace EditorSupport {
@@ -21,4 +26,18 @@ ValidationMessageSink messageSink(QWidget* page);
 bool confirmDiscard(QWidget* page);
 // A snack bar in the editors' colours.
 void showMessage(QWidget* page, const QString& text, bool isError = true);
+// Registers the editor's title field under its validation rule, with the editor's message sink;
+// a failure is logged under the editor's name.
+void registerTitleRule(Registry& registry, QWidget* page, std::function<QString()> title, const QString& rule,
+                       const QString& screen, const QString& field, const QString& editor);
+// Whether the title passes the editor's validation rule. A rule that is not registered yet (the
+// first frame has not passed) lets the save go on; the rules run on the next save.
+bool titleRulePasses(Registry& registry, const QString& rule);
+// The save button's label ("Update" for a stored record, "Create" for a new one, "Saving..." while
+// a save runs, when it is disabled), floating at the bottom end of its area, 24 px in.
+void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool saving);
+// A failed save: logged under the editor's name with the kind's prefix ("Timing save failed: "),
+// and shown in red in the kind's own words.
+void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix, const std::exception& error,
+                       const std::function<QString(const QString&)>& message);
 } // namespace EditorSupport

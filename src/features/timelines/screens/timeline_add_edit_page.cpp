@@ -203,16 +203,10 @@ void TimelineAddEditPage::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         if (!m_loading)
             m_registry.read(titleBarProvider)->set(m_timeline ? t().editTimeline() : t().newTimeline());
-        try {
-            m_registry.read(appManagersProvider)
-                ->validatorManager()
-                ->registerWidget([this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-                                 QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"),
-                                 EditorSupport::messageSink(this), QStringLiteral("timeline.title"));
-        } catch (const std::exception& e) {
-            spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                          QStringLiteral("TimelineAddEditPage")));
-        }
+        EditorSupport::registerTitleRule(
+            m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+            QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"), QStringLiteral("timeline.title"),
+            QStringLiteral("TimelineAddEditPage"));
     });
 }
 
@@ -340,24 +334,11 @@ void TimelineAddEditPage::selectTab(int tab) {
 
 void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeSaveButton();
-}
-
-void TimelineAddEditPage::placeSaveButton() {
-    if (!m_saveButton || !m_page)
-        return;
-    m_saveButton->adjustSize();
-    m_saveButton->move(m_page->width() - m_saveButton->width() - 24, m_page->height() - m_saveButton->height() - 24);
-    m_saveButton->raise();
+    updateSaveButton();
 }
 
 void TimelineAddEditPage::updateSaveButton() {
-    if (!m_saveButton)
-        return;
-    const QString label = m_timeline ? t().update() : t().create();
-    m_saveButton->setText(m_saving ? t().saving() : label);
-    m_saveButton->setEnabled(!m_saving);
-    placeSaveButton();
+    EditorSupport::updateSaveButton(m_saveButton, m_page, m_timeline.has_value(), m_saving);
 }
 
 QCoro::Task<> TimelineAddEditPage::_pickFile() {
@@ -400,12 +381,8 @@ void TimelineAddEditPage::navigateBack() {
 QCoro::Task<> TimelineAddEditPage::_save() {
     if (m_saving || m_loading || m_notFound)
         co_return;
-    try {
-        if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("timeline-title-le")).isValid)
-            co_return;
-    } catch (const ValidationError&) {
-        // Not registered yet (the first frame has not passed).
-    }
+    if (!EditorSupport::titleRulePasses(m_registry, QStringLiteral("timeline-title-le")))
+        co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
@@ -433,10 +410,9 @@ QCoro::Task<> TimelineAddEditPage::_save() {
     } catch (const std::exception& e) {
         if (!self)
             co_return;
-        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Timeline save failed: ") + error, std::nullopt,
-                                                      QStringLiteral("TimelineAddEditPage")));
-        EditorSupport::showMessage(this, t().timelineSaveFailed(error));
+        EditorSupport::reportSaveFailure(this, QStringLiteral("TimelineAddEditPage"),
+                                         QStringLiteral("Timeline save failed: "), e,
+                                         [](const QString& error) { return t().timelineSaveFailed(error); });
     }
     m_saving = false;
     updateSaveButton();

@@ -106,7 +106,6 @@ private:
     QCoro::Task<> _loadTimeline();
     void buildForm();
     void updateSaveButton();
-    void placeSaveButton();
     void navigateBack();
     QString snapshot() const;
 

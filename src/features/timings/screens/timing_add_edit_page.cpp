@@ -198,16 +198,10 @@ void TimingAddEditPage::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         if (!m_loading)
             m_registry.read(titleBarProvider)->set(m_timing ? t().editTiming() : t().newTiming());
-        try {
-            m_registry.read(appManagersProvider)
-                ->validatorManager()
-                ->registerWidget([this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-                                 QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"),
-                                 EditorSupport::messageSink(this), QStringLiteral("timing.title"));
-        } catch (const std::exception& e) {
-            spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                          QStringLiteral("TimingAddEditPage")));
-        }
+        EditorSupport::registerTitleRule(
+            m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+            QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"), QStringLiteral("timing.title"),
+            QStringLiteral("TimingAddEditPage"));
     });
 }
 
@@ -341,16 +335,7 @@ void TimingAddEditPage::updateDuration() {
 }
 
 void TimingAddEditPage::updateSaveButton() {
-    if (!m_saveButton)
-        return;
-    const QString label = m_timing ? t().update() : t().create();
-    m_saveButton->setText(m_saving ? t().saving() : label);
-    m_saveButton->setEnabled(!m_saving);
-    m_saveButton->adjustSize();
-    if (m_form) {
-        m_saveButton->move(m_form->width() - m_saveButton->width() - 24, m_form->height() - m_saveButton->height() - 24);
-        m_saveButton->raise();
-    }
+    EditorSupport::updateSaveButton(m_saveButton, m_form, m_timing.has_value(), m_saving);
 }
 
 QString TimingAddEditPage::snapshot() const {
@@ -381,12 +366,8 @@ void TimingAddEditPage::navigateBack() {
 QCoro::Task<> TimingAddEditPage::_save() {
     if (m_saving || m_loading || m_notFound)
         co_return;
-    try {
-        if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("timing-title-le")).isValid)
-            co_return;
-    } catch (const ValidationError&) {
-        // Not registered yet (the first frame has not passed): the title rules run on the next save.
-    }
+    if (!EditorSupport::titleRulePasses(m_registry, QStringLiteral("timing-title-le")))
+        co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
@@ -424,10 +405,9 @@ QCoro::Task<> TimingAddEditPage::_save() {
     } catch (const std::exception& e) {
         if (!self)
             co_return;
-        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Timing save failed: ") + error, std::nullopt,
-                                                      QStringLiteral("TimingAddEditPage")));
-        EditorSupport::showMessage(this, t().timingSaveFailed(error));
+        EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"),
+                                         QStringLiteral("Timing save failed: "), e,
+                                         [](const QString& error) { return t().timingSaveFailed(error); });
     }
     m_saving = false;
     updateSaveButton();
