@@ -131,6 +131,8 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     m_list->addWidget(m_more, 0, Qt::AlignHCenter);
     m_list->addStretch(1);
     m_scroll->setWidget(m_listBody);
+    // The scroll area fills its widget; the screen's background must show through.
+    m_listBody->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CommunityScreen::onScrolled);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CommunityScreen::onScrolled);

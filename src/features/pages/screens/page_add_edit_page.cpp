@@ -221,6 +221,7 @@ void PageAddEditPage::buildForm() {
     chips->setSpacing(8);
     chips->addStretch(1);
     chipScroll->setWidget(m_chipRow);
+    m_chipRow->setAutoFillBackground(false);
     chipScroll->viewport()->setAutoFillBackground(false);
     column->addWidget(chipScroll);
 

@@ -40,16 +40,24 @@ QPixmap render(const QString& html, const QSize& size, const QColor& text, qreal
     image.fill(Qt::transparent);
     SafeHtmlDocument document;
     document.setSafeHtml(html, QStringLiteral("body { color: %1; }").arg(text.name()));
-    document.setTextWidth(size.width());
+    document.setTextWidth(size.width() - 32);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, text);
-        context.clip = QRectF(QPointF(0, 0), QSizeF(size));
-        painter.setClipRect(context.clip);
+        // The page starts below the badge row, inset like the title.
+        const QPointF inset(16, 44);
+        painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.translate(inset);
+        context.clip = QRectF(QPointF(0, 0), QSizeF(size) - QSizeF(inset.x(), inset.y()));
         document.documentLayout()->draw(&painter, context);
     }
+    // A light blur under the veil: drawn small and smoothed back to size.
+    const QSize full = image.size();
+    image = image.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(devicePixelRatio);
     const QPixmap drawing = QPixmap::fromImage(image);
     const int cost = qMax(1, int(qint64(image.sizeInBytes()) / 1024));
     cache().insert(key, new QPixmap(drawing), cost);
@@ -191,9 +199,9 @@ void PageCard::paintEvent(QPaintEvent*) {
     QLinearGradient veil(rtl ? tile.topRight() : tile.topLeft(),
                          rtl ? tile.bottomLeft() : tile.bottomRight());
     QColor strong = m_colors.primary600;
-    strong.setAlphaF(0.78f);
+    strong.setAlphaF(0.6f);
     QColor weak = m_colors.primary600;
-    weak.setAlphaF(0.42f);
+    weak.setAlphaF(0.22f);
     veil.setColorAt(0, strong);
     veil.setColorAt(1, weak);
     p.fillRect(tile, veil);

@@ -178,20 +178,19 @@ private Q_SLOTS:
         QCOMPARE(f.list->shownState(), 2);
         QVERIFY(f.list->visibleCards().size() < 12);
         QScrollBar* bar = f.list->scrollArea()->verticalScrollBar();
-        f.window.repaint();
-        const int before = PageThumbnails::renderCount();
-        for (int step = 0; step < 10; ++step) {
-            bar->setValue(bar->maximum() * step / 10);
-            QCoreApplication::processEvents();
-            f.window.repaint();
-        }
-        const int scrolledDown = PageThumbnails::renderCount() - before;
-        // Scrolling back over the same pages draws nothing again.
-        for (int step = 10; step >= 0; --step) {
-            bar->setValue(bar->maximum() * step / 10);
-            f.window.repaint();
-        }
-        QCOMPARE(PageThumbnails::renderCount() - before, scrolledDown);
+        const auto pass = [&] {
+            for (int step = 0; step <= 20; ++step) {
+                bar->setValue(bar->maximum() * (step <= 10 ? step : 20 - step) / 10);
+                QCoreApplication::processEvents();
+                f.window.repaint();
+            }
+        };
+        pass();
+        const int drawn = PageThumbnails::renderCount();
+        QVERIFY(drawn > 20);
+        // Scrolling over pages already drawn draws nothing again.
+        pass();
+        QCOMPARE(PageThumbnails::renderCount(), drawn);
         QVERIFY(f.list->visibleCards().size() < 12);
     }
 };
