@@ -483,9 +483,12 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
                      {QStringLiteral("release_date"), QStringLiteral("2026-01-15T10:00:00Z")},
                  });
     }
-    if (r.method == QLatin1String("GET") && seg.size() == 2 &&
-        (seg[0] == QLatin1String("note") || seg[0] == QLatin1String("page"))) {
-        const auto it = m_public.constFind(seg[0] + QLatin1Char('/') + seg[1]);
+    // Public content by token; the token is one encoded segment and may hold any character.
+    const QStringList encodedSeg = r.encodedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (r.method == QLatin1String("GET") && encodedSeg.size() == 2 &&
+        (encodedSeg[0] == QLatin1String("note") || encodedSeg[0] == QLatin1String("page"))) {
+        const QString token = QUrl::fromPercentEncoding(encodedSeg[1].toUtf8());
+        const auto it = m_public.constFind(encodedSeg[0] + QLatin1Char('/') + token);
         if (it == m_public.constEnd())
             return json(404, detail(QStringLiteral("Not found.")));
         return json(200, it.value());

@@ -86,6 +86,7 @@ public:
     // --- content served by the read endpoints ---
     void setNewsletters(const QJsonArray& list) { m_newsletters = list; }
     void setFeed(const QJsonArray& posts) { m_feed = posts; }
+    QJsonArray feed() const { return m_feed; }
     void setPublicContent(const QString& kind, const QString& token, const QJsonObject& content);
     void setNotifications(const QJsonArray& list) { m_notifications = list; }
     void setChatMessages(const QString& workspaceServerId, const QJsonArray& list);

@@ -61,6 +61,28 @@ void seed(FakeServer& server) {
                     {"likes", 1},
                     {"community_visible", true}},
     });
+    // Enough further posts for the feed to page as it scrolls.
+    QJsonArray feed = server.feed();
+    for (int i = 0; i < 30; ++i) {
+        const bool page = i % 3 == 0;
+        const QString token = QStringLiteral("%1-sample-%2").arg(page ? QStringLiteral("page") : QStringLiteral("note")).arg(i);
+        feed.append(QJsonObject{{"id", 200 + i},
+                                {"content_type", page ? "page" : "note"},
+                                {"title", QStringLiteral("Sample %1 %2").arg(page ? QStringLiteral("page") : QStringLiteral("note")).arg(i + 1)},
+                                {"excerpt", i % 2 ? QStringLiteral("A few words about it.") : QString()},
+                                {"author", i % 4 ? "demo" : "secure"},
+                                {"author_id", i % 4 ? 1 : 2},
+                                {"public_token", token},
+                                {"created_at", QStringLiteral("2026-02-%1T12:00:00Z").arg(1 + i % 27, 2, 10, QLatin1Char('0'))},
+                                {"views", i * 3},
+                                {"likes", i % 5},
+                                {"community_visible", true}});
+        server.setPublicContent(page ? QStringLiteral("page") : QStringLiteral("note"), token,
+                                QJsonObject{{"title", QStringLiteral("Sample %1").arg(i + 1)},
+                                            {"html", QStringLiteral("<h2>Sample %1</h2><p>Shared from the test server.</p>").arg(i + 1)},
+                                            {"author", "demo"}});
+    }
+    server.setFeed(feed);
     server.setPublicContent(QStringLiteral("note"), QStringLiteral("note-weekly"),
                             QJsonObject{{"title", "Weekly planning template"},
                                         {"html", "<h2>Monday</h2><p>Pick three goals.</p>"},

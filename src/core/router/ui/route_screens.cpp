@@ -10,6 +10,12 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/community/screens/community_screen.h"
+#include "features/community/screens/public_note_viewer.h"
+#include "features/community/screens/public_page_viewer.h"
+#include "features/pages/screens/page_add_edit_page.h"
+#include "features/pages/screens/page_list_screen.h"
+#include "features/pages/screens/page_preview_screen.h"
 #include "features/settings/screens/account_page.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
@@ -98,6 +104,28 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                        match.id == RouteId::TimelineEdit
                                            ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
                                            : std::nullopt);
+    case RouteId::Pages:
+        return new PageListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::PageAdd:
+    case RouteId::PageEdit:
+        return new PageAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                   match.id == RouteId::PageEdit
+                                       ? std::optional<QString>(match.params.value(QStringLiteral("pageId")))
+                                       : std::nullopt);
+    case RouteId::PagePreview: {
+        // "page/preview" shows a given HTML text (none arrives through a path) instead of a page.
+        const QString pageId = match.params.value(QStringLiteral("pageId"));
+        if (pageId == QLatin1String("preview"))
+            return new PagePreviewScreen(registry, match.params.value(QStringLiteral("workspaceId")), std::nullopt,
+                                         QString());
+        return new PagePreviewScreen(registry, match.params.value(QStringLiteral("workspaceId")), pageId);
+    }
+    case RouteId::Community:
+        return new CommunityScreen(registry);
+    case RouteId::CommunityPage:
+        return new PublicPageViewer(registry, match.params.value(QStringLiteral("token")));
+    case RouteId::CommunityNote:
+        return new PublicNoteViewer(registry, match.params.value(QStringLiteral("token")));
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

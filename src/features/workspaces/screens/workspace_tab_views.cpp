@@ -1,5 +1,6 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/pages/screens/page_list_screen.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
 #include "features/timings/screens/timing_page.h"
@@ -11,6 +12,8 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
         return new TimerScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timings:
         return new TimingPage(registry, true, parent);
+    case WorkspaceTab::Pages:
+        return new PageListScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timelines:
         return new TimelineListWidget(registry, parent);
     default:

@@ -1,0 +1,183 @@
+#include "features/community/widgets/community_post_card.h"
+
+#include "core/utils/clock.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/tinted_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* plain(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Plain text on at most two lines, re-cut with an ellipsis whenever the width changes.
+class TwoLineLabel final : public QLabel {
+public:
+    TwoLineLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        setAccessibleName(text);
+    }
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const QString cut = elidedLines(font(), m_full, qMax(40, width()), 2).join(QLatin1Char('\n'));
+        if (cut != text())
+            setText(cut);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(font());
+        const int lines = qMax(1, int(elidedLines(font(), m_full, qMax(40, width()), 2).size()));
+        return QSize(QLabel::sizeHint().width(), fm.lineSpacing() * lines + 2);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QString m_full;
+};
+} // namespace
+
+CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<void()> onTap,
+                                     const Colors& colors, QWidget* parent)
+    : QFrame(parent)
+    , m_post(post)
+    , m_onTap(std::move(onTap))
+    , m_colors(colors) {
+    setObjectName(QStringLiteral("communityPostCard"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(post.title);
+    setAccessibleDescription(badgeText());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+    QColor dim = colors.text;
+    dim.setAlphaF(0.6f);
+    const QString dimStyle = QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb));
+
+    auto* top = new QHBoxLayout;
+    auto* badge = plain(badgeText(), this);
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 11px; font-weight: 600;"
+                                        " border-radius: 8px; padding: 3px 8px;")
+                             .arg(post.isPage() ? colors.accent.name() : QStringLiteral("#43A047")));
+    top->addWidget(badge);
+    top->addStretch(1);
+    auto* date = plain(dateText(), this);
+    date->setObjectName(QStringLiteral("date"));
+    date->setStyleSheet(dimStyle);
+    top->addWidget(date);
+    column->addLayout(top);
+
+    auto* title = new TwoLineLabel(post.title, this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(16);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(colors.text.name()));
+    column->addWidget(title);
+    if (!post.excerpt.isEmpty()) {
+        auto* excerpt = new TwoLineLabel(post.excerpt, this);
+        excerpt->setObjectName(QStringLiteral("excerpt"));
+        QFont small = excerpt->font();
+        small.setPixelSize(13);
+        excerpt->setFont(small);
+        excerpt->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
+        column->addWidget(excerpt);
+    }
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
+    auto* avatar = plain(avatarText(), this);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(24, 24);
+    QColor avatarFill = colors.accent;
+    avatarFill.setAlphaF(0.2f);
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 12px; font-size: 11px; font-weight: 600;")
+            .arg(avatarFill.name(QColor::HexArgb), colors.text.name()));
+    bottom->addWidget(avatar);
+    auto* author = plain(post.author, this);
+    author->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors.text.name()));
+    bottom->addWidget(author);
+    bottom->addStretch(1);
+    const auto counter = [&](const QString& icon, int value, const QString& name) {
+        auto* glyph = new QLabel(this);
+        glyph->setPixmap(tintedIcon(icon, dim, 14, devicePixelRatioF()));
+        bottom->addWidget(glyph);
+        auto* number = plain(QString::number(value), this);
+        number->setObjectName(name);
+        number->setStyleSheet(dimStyle);
+        bottom->addWidget(number);
+        bottom->addSpacing(8);
+    };
+    counter(QStringLiteral("icons/ui-multi/icon-eye-open.svg"), post.views, QStringLiteral("views"));
+    counter(QStringLiteral("icons/ui/icon-heart.svg"), post.likes, QStringLiteral("likes"));
+    column->addLayout(bottom);
+    applyStyle(false);
+}
+
+QString CommunityPostCard::badgeText() const {
+    return m_post.isPage() ? QStringLiteral("📄 ") + t().pages()
+                           : QStringLiteral("📝 ") + t().notesMetricLabel();
+}
+
+QString CommunityPostCard::avatarText() const {
+    return m_post.author.isEmpty() ? QStringLiteral("?") : m_post.author.left(1).toUpper();
+}
+
+QString CommunityPostCard::dateText() const {
+    return _formatDate(m_post.createdAt, Clock::current().now());
+}
+
+void CommunityPostCard::applyStyle(bool focused) {
+    QColor fill = m_colors.accent;
+    fill.setAlphaF(0.05f);
+    setStyleSheet(
+        QStringLiteral(
+            "QFrame#communityPostCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
+            .arg(fill.name(QColor::HexArgb))
+            .arg(focused ? 2 : 1)
+            .arg(focused ? m_colors.text.name() : m_colors.border.name(QColor::HexArgb)));
+}
+
+void CommunityPostCard::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    applyStyle(true);
+}
+
+void CommunityPostCard::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    applyStyle(false);
+}
+
+void CommunityPostCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CommunityPostCard::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        m_onTap) {
+        m_onTap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/community/models/community_post.h"
+
+#include <QColor>
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+
+// One post of the community feed: its kind and age, title, excerpt, author, views and likes.
+// The whole card is one button.
+class CommunityPostCard final : public QFrame {
+    Q_OBJECT
+
+public:
+    struct Colors {
+        QColor accent;
+        QColor border;
+        QColor text;
+    };
+
+    CommunityPostCard(const CommunityPost& post, std::function<void()> onTap, const Colors& colors,
+                      QWidget* parent = nullptr);
+
+    const CommunityPost& post() const { return m_post; }
+    QString badgeText() const;
+    QString avatarText() const;
+    QString dateText() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void applyStyle(bool focused);
+
+    CommunityPost m_post;
+    std::function<void()> m_onTap;
+    Colors m_colors;
+};

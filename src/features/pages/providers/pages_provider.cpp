@@ -1,0 +1,183 @@
+#include "features/pages/providers/pages_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+PageModel toModel(const Page& row) {
+    return PageModel{row.id,        row.title,       row.htmlContent,
+                     row.isPublic,  row.publicToken, row.communityVisible,
+                     row.templateId};
+}
+
+void logAction(const QString& action, const QString& screen, const QString& workspaceId,
+               const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, QStringLiteral("pages"), metadata, screen, workspaceId),
+          QStringLiteral("PagesNotifier.log"));
+}
+} // namespace
+
+PagesNotifier::PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                             UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , _store(store)
+    , _sync(sync)
+    , _memberFilter(memberFilter)
+    , _signedInUser(std::move(signedInUser)) {
+    if (_memberFilter) {
+        connect(_memberFilter, &HolderBase::changed, this, [this] {
+            if (_currentWorkspaceId && !_isLoading)
+                spawn(loadPages(*_currentWorkspaceId), QStringLiteral("PagesNotifier.memberFilter"));
+        });
+    }
+}
+
+std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, const QString& pageId) const {
+    for (const PageModel& page : state().value(workspaceId)) {
+        if (page.id == pageId)
+            return page;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
+    if (_isLoading)
+        co_return;
+    _isLoading = true;
+    const auto clearBusy = qScopeGuard([this] { _isLoading = false; });
+    _currentWorkspaceId = workspaceId;
+    try {
+        const std::optional<QString> userId = _memberFilter ? _memberFilter->state() : std::nullopt;
+        const QList<Page> rows = co_await _store->getPagesByWorkspace(workspaceId, userId);
+        QList<PageModel> pages;
+        pages.reserve(rows.size());
+        for (const Page& row : rows)
+            pages << toModel(row);
+        auto next = state();
+        next.insert(workspaceId, pages);
+        set(next);
+    } catch (const std::exception& e) {
+        // The list on screen stays as it was.
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Pages load failed: ") +
+                                                          QString::fromUtf8(e.what()),
+                                                      std::nullopt, QStringLiteral("PagesNotifier")),
+              QStringLiteral("PagesNotifier.loadPages"));
+    }
+}
+
+QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, QString htmlContent,
+                                            bool isPublic, bool communityVisible,
+                                            std::optional<QString> templateId) {
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next(QStringLiteral("pag_"));
+    PagesCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.workspaceId = workspaceId;
+    row.title = title;
+    row.htmlContent = htmlContent;
+    row.isPublic = isPublic;
+    row.publicToken = std::optional<QString>();
+    row.communityVisible = communityVisible;
+    row.coverImage = std::optional<QString>();
+    row.emoji = std::optional<QString>();
+    row.templateId = templateId;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await _store->insertPage(row);
+    co_await loadPages(workspaceId);
+    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.addPage"));
+    logAction(QStringLiteral("create"), QStringLiteral("PageAddEditPage"), workspaceId,
+              {{QStringLiteral("id"), id},
+               {QStringLiteral("title"), title},
+               {QStringLiteral("isPublic"), isPublic},
+               {QStringLiteral("communityVisible"), communityVisible}});
+    co_return id;
+}
+
+QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, bool isPublic,
+                                        PageChanges changes) {
+    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    if (!stored)
+        co_return;
+    PagesCompanion row;
+    row.id = stored->id;
+    row.userId = stored->userId;
+    row.serverId = stored->serverId;
+    row.workspaceId = workspaceId;
+    const QString title = changes.title.value_or(stored->title);
+    const bool communityVisible = changes.communityVisible.value_or(stored->communityVisible);
+    row.title = title;
+    row.htmlContent = changes.htmlContent.value_or(stored->htmlContent);
+    row.isPublic = isPublic;
+    // The token is the server's; it stays while the page is public and goes with privacy.
+    row.publicToken = isPublic ? stored->publicToken : std::optional<QString>();
+    row.communityVisible = communityVisible;
+    row.coverImage = stored->coverImage;
+    row.emoji = stored->emoji;
+    row.templateId = changes.templateId ? changes.templateId : stored->templateId;
+    row.needsPush = true;
+    row.createdAt = stored->createdAt;
+    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
+    co_await _store->updatePage(row);
+    co_await loadPages(workspaceId);
+    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.updatePage"));
+    logAction(QStringLiteral("update"), QStringLiteral("PageAddEditPage"), workspaceId,
+              {{QStringLiteral("id"), pageId},
+               {QStringLiteral("title"), title},
+               {QStringLiteral("communityVisible"), communityVisible}});
+}
+
+QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
+    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    if (!stored)
+        co_return;
+    const bool isPublic = !stored->isPublic;
+    co_await updatePage(pageId, workspaceId, isPublic);
+    logAction(QStringLiteral("toggle_public"), QStringLiteral("PageListScreen"), workspaceId,
+              {{QStringLiteral("id"), pageId}, {QStringLiteral("isPublic"), isPublic}});
+}
+
+QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
+    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    if (!stored)
+        co_return;
+    if (stored->serverId && !stored->serverId->isEmpty())
+        co_await _sync->deleteFromServer(QStringLiteral("Page"), *stored->serverId);
+    co_await _store->deletePage(pageId);
+    co_await loadPages(workspaceId);
+    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.deletePage"));
+    logAction(QStringLiteral("delete"), QStringLiteral("PageListScreen"), workspaceId,
+              {{QStringLiteral("id"), pageId}});
+}
+
+QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceId, QString pageId) {
+    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    if (!stored || stored->workspaceId != workspaceId)
+        co_return std::nullopt;
+    co_return toModel(*stored);
+}
+
+QCoro::Task<int> PagesNotifier::countActiveGoals(QString workspaceId) {
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM goals JOIN goal_books ON goals.goal_book_id = goal_books.id "
+                       "WHERE goal_books.workspace_id = ? AND goals.completed = 0");
+    const QList<SqlValue> args{SqlValue(workspaceId)};
+    const QList<SqlRow> rows = co_await _store->customSelect(sql, args);
+    co_return rows.isEmpty() ? 0 : int(rows.first().at(0).toInteger());
+}
+
+const Provider<PagesNotifier> pagesProvider(QStringLiteral("pagesProvider"), [](Registry& registry) {
+    return new PagesNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                             registry.read(selectedUserIdProvider),
+                             [&registry] { return registry.read(authProvider)->state().userId; });
+});

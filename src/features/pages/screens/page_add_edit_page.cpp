@@ -1,0 +1,483 @@
+#include "features/pages/screens/page_add_edit_page.h"
+
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/platform/clipboard.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/spawn.h"
+#include "features/pages/providers/pages_provider.h"
+#include "features/pages/widgets/html_source_field.h"
+#include "features/settings/widgets/settings_ui.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/tinted_icon.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+QWidget* busyIndicator(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* ring = new QProgressBar(host);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    auto* column = new QVBoxLayout(host);
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    return host;
+}
+
+QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;").arg(color.name()));
+    return label;
+}
+} // namespace
+
+PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> pageId,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_pages(registry.read(pagesProvider))
+    , m_workspaceId(std::move(workspaceId))
+    , m_pageId(std::move(pageId))
+    , m_confirmDiscard(EditorSupport::confirmDiscard)
+    , m_stack(new QStackedLayout(this)) {
+    setObjectName(QStringLiteral("PageAddEditPage"));
+    m_stack->addWidget(busyIndicator(this));
+    _loadTemplates();
+    spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
+}
+
+PageAddEditPage::~PageAddEditPage() = default;
+
+void PageAddEditPage::_loadTemplates() {
+    bool ok = false;
+    const QByteArray json = AssetLoader::instance().load(kTemplateAsset, &ok);
+    const std::optional<QList<_TemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
+    _templates = parsed ? *parsed : PageRules::builtInTemplates();
+    rebuildChips();
+}
+
+QCoro::Task<> PageAddEditPage::_loadPage() {
+    QPointer<PageAddEditPage> self(this);
+    if (m_pageId) {
+        _page = m_pages->findLoaded(m_workspaceId, *m_pageId);
+        // Opened before the workspace's pages were loaded: the store knows the page.
+        if (!_page) {
+            try {
+                const std::optional<PageModel> stored = co_await m_pages->findPage(m_workspaceId, *m_pageId);
+                if (!self)
+                    co_return;
+                _page = stored;
+            } catch (const std::exception& e) {
+                if (!self)
+                    co_return;
+                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
+                                                              QStringLiteral("PageAddEditPage")));
+            }
+        }
+        m_notFound = !_page;
+    }
+    if (m_notFound) {
+        m_notFoundView = new QWidget(this);
+        auto* column = new QVBoxLayout(m_notFoundView);
+        auto* missing = new QLabel(t().pageNotFound(), m_notFoundView);
+        missing->setAlignment(Qt::AlignCenter);
+        auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
+        back->setProperty("tolvaneBackAction", true);
+        connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
+        column->addStretch(1);
+        column->addWidget(missing);
+        column->addWidget(back, 0, Qt::AlignCenter);
+        column->addStretch(1);
+        m_stack->addWidget(m_notFoundView);
+        m_stack->setCurrentWidget(m_notFoundView);
+        _isLoading = false;
+        Q_EMIT loaded();
+        co_return;
+    }
+    buildForm();
+    if (_page) {
+        m_title->setText(_page->title);
+        m_source->setText(_page->htmlContent);
+        _isPublic = _page->isPublic;
+        _communityVisible = _page->communityVisible;
+        _publicToken = _page->publicToken;
+        _selectedTemplateId = _page->templateId;
+    }
+    _isLoading = false;
+    _isDirty = false;
+    rebuildChips();
+    updateSharing();
+    m_stack->setCurrentWidget(m_form);
+    setTitleBar();
+    Q_EMIT loaded();
+}
+
+void PageAddEditPage::setTitleBar() {
+    if (m_shown && !_isLoading)
+        m_registry.read(titleBarProvider)->set(_page ? t().editPage() : t().newPage());
+}
+
+void PageAddEditPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] { setTitleBar(); });
+}
+
+void PageAddEditPage::buildForm() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    m_field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
+    m_accent = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
+    m_text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const QColor border = palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77));
+
+    m_form = new QWidget(this);
+    auto* outer = new QVBoxLayout(m_form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Header: back at the start, save at the end.
+    auto* header = new QWidget(m_form);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 12, 24, 4);
+    auto* back = new RoundBackButton(header);
+    back->setAccessibleName(t().tooltipBack());
+    back->setToolTip(t().tooltipBack());
+    connect(back, &QAbstractButton::clicked, this, &PageAddEditPage::requestBack);
+    headerRow->addWidget(back);
+    headerRow->addStretch(1);
+    m_saveRing = new QProgressBar(header);
+    m_saveRing->setRange(0, 0);
+    m_saveRing->setTextVisible(false);
+    m_saveRing->setFixedSize(36, 6);
+    m_saveRing->hide();
+    headerRow->addWidget(m_saveRing);
+    m_save = new QPushButton(header);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-save.svg"), Qt::white, 20, devicePixelRatioF())));
+    m_save->setText(t().save());
+    m_save->setToolTip(t().save());
+    m_save->setShortcut(QKeySequence::Save);
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+                       " padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %2; }"
+                       " QPushButton:focus { border: 2px solid white; }")
+            .arg(m_accent.name(), m_field.name()));
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { spawn(_savePage(), QStringLiteral("PageAddEditPage._savePage")); });
+    headerRow->addWidget(m_save);
+    outer->addWidget(header);
+
+    auto* scroll = new QScrollArea(m_form);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 8, 24, 32);
+    column->setSpacing(12);
+
+    m_title = new ThemedTextField(t().pageTitle(), m_field, m_accent, m_text, std::nullopt, 1, false, nullptr,
+                                  body);
+    connect(m_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
+    column->addWidget(m_title);
+
+    column->addWidget(heading(t().selectTemplate(), m_text, body));
+    auto* chipScroll = new QScrollArea(body);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(48);
+    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_chipRow = new QWidget;
+    m_chipRow->setAutoFillBackground(false);
+    auto* chips = new QHBoxLayout(m_chipRow);
+    chips->setContentsMargins(0, 4, 0, 4);
+    chips->setSpacing(8);
+    chips->addStretch(1);
+    chipScroll->setWidget(m_chipRow);
+    m_chipRow->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(chipScroll);
+
+    column->addWidget(heading(t().htmlContent(), m_text, body));
+    m_source = new HtmlSourceField({m_text, border, m_accent}, body);
+    m_source->setFixedHeight(350);
+    m_source->editor()->setAccessibleName(t().htmlContent());
+    connect(m_source, &HtmlSourceField::textChanged, this, &PageAddEditPage::_markDirty);
+    column->addWidget(m_source);
+
+    const QString boxStyle = QStringLiteral("QFrame#switchBox { border: 1px solid %1; border-radius: 12px; }")
+                                 .arg(border.name(QColor::HexArgb));
+    const QString switchStyle =
+        QStringLiteral("QCheckBox { color: %1; font-size: 15px; font-weight: 600; spacing: 10px; }")
+            .arg(m_text.name());
+    auto* publicBox = new QFrame(body);
+    publicBox->setObjectName(QStringLiteral("switchBox"));
+    publicBox->setStyleSheet(boxStyle);
+    auto* publicColumn = new QVBoxLayout(publicBox);
+    m_publicSwitch = new QCheckBox(t().makePublic(), publicBox);
+    m_publicSwitch->setStyleSheet(switchStyle);
+    m_publicSwitch->setCursor(Qt::PointingHandCursor);
+    connect(m_publicSwitch, &QCheckBox::toggled, this, &PageAddEditPage::setPublic);
+    publicColumn->addWidget(m_publicSwitch);
+    auto* hint = new QLabel(t().publicPageHint(), publicBox);
+    QColor dim = m_text;
+    dim.setAlphaF(0.7f);
+    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
+    hint->setWordWrap(true);
+    publicColumn->addWidget(hint);
+    column->addWidget(publicBox);
+
+    m_communityBox = new QFrame(body);
+    m_communityBox->setObjectName(QStringLiteral("switchBox"));
+    m_communityBox->setStyleSheet(boxStyle);
+    auto* communityColumn = new QVBoxLayout(m_communityBox);
+    m_communitySwitch = new QCheckBox(t().showInCommunity(), m_communityBox);
+    m_communitySwitch->setStyleSheet(switchStyle);
+    m_communitySwitch->setCursor(Qt::PointingHandCursor);
+    connect(m_communitySwitch, &QCheckBox::toggled, this, &PageAddEditPage::setCommunityVisible);
+    communityColumn->addWidget(m_communitySwitch);
+    column->addWidget(m_communityBox);
+
+    m_linkBox = new QFrame(body);
+    m_linkBox->setObjectName(QStringLiteral("switchBox"));
+    m_linkBox->setStyleSheet(boxStyle);
+    auto* linkRow = new QHBoxLayout(m_linkBox);
+    m_linkLabel = new QLabel(m_linkBox);
+    m_linkLabel->setTextFormat(Qt::PlainText);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    m_linkLabel->setFont(mono);
+    m_linkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(m_text.name()));
+    m_linkLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linkRow->addWidget(m_linkLabel, 1);
+    m_copy = new QToolButton(m_linkBox);
+    m_copy->setCursor(Qt::PointingHandCursor);
+    m_copy->setAutoRaise(true);
+    m_copy->setText(t().copyLink());
+    m_copy->setToolTip(t().copyLink());
+    m_copy->setAccessibleName(t().copyLink());
+    m_copy->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/ui/icon-share.svg"), m_text, 18, devicePixelRatioF())));
+    connect(m_copy, &QToolButton::clicked, this, &PageAddEditPage::copyLink);
+    linkRow->addWidget(m_copy);
+    column->addWidget(m_linkBox);
+    column->addStretch(1);
+
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    m_stack->addWidget(m_form);
+    setTabOrder(m_title, m_source->editor());
+}
+
+void PageAddEditPage::rebuildChips() {
+    if (!m_chipRow)
+        return;
+    auto* row = static_cast<QHBoxLayout*>(m_chipRow->layout());
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    for (const _TemplateInfo& info : std::as_const(_templates)) {
+        auto* chip = new QPushButton(info.name, m_chipRow);
+        chip->setCheckable(true);
+        chip->setChecked(_selectedTemplateId == info.id);
+        chip->setEnabled(!_isSaving);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setProperty("templateId", info.id);
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
+                           " border-radius: 16px; padding: 6px 14px; }"
+                           "QPushButton:checked { background: %2; color: white; font-weight: 600; }"
+                           "QPushButton:focus { border: 2px solid %1; }")
+                .arg(m_text.name(), m_accent.name()));
+        const QString id = info.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] { selectTemplate(id); });
+        row->insertWidget(row->count() - 1, chip);
+        m_chips << chip;
+    }
+}
+
+QPushButton* PageAddEditPage::templateChip(const QString& id) const {
+    for (QPushButton* chip : m_chips) {
+        if (chip->property("templateId").toString() == id)
+            return chip;
+    }
+    return nullptr;
+}
+
+void PageAddEditPage::selectTemplate(const QString& id) {
+    if (_isSaving || _isLoading || m_notFound)
+        return;
+    if (_selectedTemplateId == id) {
+        // Deselecting keeps the text.
+        _selectedTemplateId.reset();
+        _isDirty = true;
+    } else {
+        for (const _TemplateInfo& info : std::as_const(_templates)) {
+            if (info.id != id)
+                continue;
+            _selectedTemplateId = id;
+            _isDirty = true;
+            m_source->setText(info.html);
+        }
+    }
+    for (QPushButton* chip : std::as_const(m_chips))
+        chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
+}
+
+void PageAddEditPage::_markDirty() {
+    if (_isDirty || _isLoading || _isSaving)
+        return;
+    _isDirty = true;
+}
+
+void PageAddEditPage::setPublic(bool on) {
+    if (_isSaving || !m_form)
+        return;
+    const bool changed = on != _isPublic;
+    _isPublic = on;
+    if (!on)
+        _communityVisible = true;
+    // A change of sharing is a change like any other: leaving asks, and saving keeps it.
+    if (changed && !_isLoading)
+        _isDirty = true;
+    updateSharing();
+}
+
+void PageAddEditPage::setCommunityVisible(bool on) {
+    if (_isSaving || !m_form)
+        return;
+    if (on != _communityVisible && !_isLoading)
+        _isDirty = true;
+    _communityVisible = on;
+    updateSharing();
+}
+
+void PageAddEditPage::updateSharing() {
+    if (!m_form)
+        return;
+    const QSignalBlocker a(m_publicSwitch);
+    const QSignalBlocker b(m_communitySwitch);
+    m_publicSwitch->setChecked(_isPublic);
+    m_communitySwitch->setChecked(_communityVisible);
+    m_communityBox->setVisible(_isPublic);
+    const bool hasLink = _isPublic && _publicToken && !_publicToken->isEmpty();
+    m_linkBox->setVisible(hasLink);
+    if (hasLink) {
+        const QString link = _getPublicLink(*_publicToken);
+        m_linkLabel->setText(link);
+        m_linkLabel->setToolTip(link);
+    }
+}
+
+QString PageAddEditPage::_getPublicLink(const QString& token) const {
+    ApiManager* api = m_registry.read(appManagersProvider)->apiManager();
+    return PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"), token,
+                                 PageRules::publicWebOrigin());
+}
+
+void PageAddEditPage::copyLink() {
+    if (!_publicToken || _publicToken->isEmpty())
+        return;
+    m_registry.read(clipboardProvider)->setText(_getPublicLink(*_publicToken));
+    SnackBar::show(this, t().linkCopied());
+}
+
+void PageAddEditPage::updateSaving() {
+    if (!m_form)
+        return;
+    m_save->setEnabled(!_isSaving);
+    m_saveRing->setVisible(_isSaving);
+    m_title->setEnabled(!_isSaving);
+    m_source->setEnabled(!_isSaving);
+    m_publicSwitch->setEnabled(!_isSaving);
+    m_communitySwitch->setEnabled(!_isSaving);
+    for (QPushButton* chip : std::as_const(m_chips))
+        chip->setEnabled(!_isSaving);
+}
+
+QCoro::Task<> PageAddEditPage::_savePage() {
+    if (_isSaving || _isLoading || m_notFound)
+        co_return;
+    const QString title = m_title->text().trimmed();
+    if (title.isEmpty()) {
+        SnackBar::show(this, t().enterPageTitle());
+        co_return;
+    }
+    QPointer<PageAddEditPage> self(this);
+    _isSaving = true;
+    updateSaving();
+    QString html = m_source->text().trimmed();
+    if (html.isEmpty())
+        html = QStringLiteral("<p></p>");
+    try {
+        if (!_page) {
+            co_await m_pages->addPage(m_workspaceId, title, html, _isPublic, _communityVisible,
+                                      _selectedTemplateId);
+        } else {
+            PageChanges changes{title, html, _communityVisible, _selectedTemplateId};
+            co_await m_pages->updatePage(_page->id, m_workspaceId, _isPublic, changes);
+        }
+        if (!self)
+            co_return;
+        _isDirty = false;
+        _isSaving = false;
+        updateSaving();
+        SnackBar::show(this, t().pageSaved());
+        Q_EMIT saved();
+        QTimer::singleShot(0, this, [this] { navigateBack(); });
+        co_return;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        SnackBar::show(this, t().pageSaveError(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())),
+                       EditorSupport::errorColor);
+    }
+    _isSaving = false;
+    updateSaving();
+}
+
+bool PageAddEditPage::_confirmDiscardIfDirty() {
+    if (!_isDirty || _isSaving)
+        return true;
+    return m_confirmDiscard && m_confirmDiscard(this);
+}
+
+void PageAddEditPage::requestBack() {
+    if (_confirmDiscardIfDirty())
+        navigateBack();
+}
+
+void PageAddEditPage::navigateBack() {
+    if (m_back)
+        m_back();
+    else
+        EditorSupport::navigateBack(this);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "features/pages/models/page_model.h"
+#include "features/pages/models/page_rules.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class HtmlSourceField;
+class PagesNotifier;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+class Registry;
+class ThemedTextField;
+
+// Creates a page of a workspace or edits one: title, a starting template, the HTML source with
+// line numbers and the sharing settings (public, shown in the community, the public link).
+// Leaving with unsaved changes asks first. A page that is not in the loaded list is read from
+// the store; one that exists nowhere shows that it was not found.
+class PageAddEditPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    PageAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> pageId,
+                    QWidget* parent = nullptr);
+    ~PageAddEditPage() override;
+
+    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
+        m_confirmDiscard = std::move(confirm);
+    }
+    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
+    // Where the template file is read from (relative to the assets).
+    static inline const QString kTemplateAsset = QStringLiteral("config/page_templates.json");
+
+    QCoro::Task<> _savePage();
+    void requestBack();
+    bool _confirmDiscardIfDirty();
+    void selectTemplate(const QString& id);
+    void setPublic(bool on);
+    void setCommunityVisible(bool on);
+    void copyLink();
+    QString _getPublicLink(const QString& token) const;
+
+    bool isLoading() const { return _isLoading; }
+    bool isSaving() const { return _isSaving; }
+    bool isDirty() const { return _isDirty; }
+    bool isNotFound() const { return m_notFound; }
+    bool isPublic() const { return _isPublic; }
+    bool communityVisible() const { return _communityVisible; }
+    std::optional<QString> selectedTemplateId() const { return _selectedTemplateId; }
+    const QList<_TemplateInfo>& templates() const { return _templates; }
+    const std::optional<PageModel>& page() const { return _page; }
+    ThemedTextField* titleField() const { return m_title; }
+    HtmlSourceField* sourceField() const { return m_source; }
+    QPushButton* saveButton() const { return m_save; }
+    QCheckBox* publicSwitch() const { return m_publicSwitch; }
+    QCheckBox* communitySwitch() const { return m_communitySwitch; }
+    QWidget* communityBox() const { return m_communityBox; }
+    QWidget* linkBox() const { return m_linkBox; }
+    QLabel* linkLabel() const { return m_linkLabel; }
+    QPushButton* templateChip(const QString& id) const;
+
+Q_SIGNALS:
+    void loaded();
+    void saved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> _loadPage();
+    void _loadTemplates();
+    void _markDirty();
+    void buildForm();
+    void rebuildChips();
+    void updateSharing();
+    void updateSaving();
+    void navigateBack();
+    void setTitleBar();
+
+    Registry& m_registry;
+    PagesNotifier* m_pages;
+    QString m_workspaceId;
+    std::optional<QString> m_pageId;
+    QList<_TemplateInfo> _templates;
+    std::optional<QString> _selectedTemplateId;
+    std::optional<PageModel> _page;
+    std::optional<QString> _publicToken;
+    bool _isPublic = false;
+    bool _communityVisible = true;
+    bool _isLoading = true;
+    bool _isSaving = false;
+    bool _isDirty = false;
+    bool m_notFound = false;
+    bool m_shown = false;
+    std::function<bool(QWidget*)> m_confirmDiscard;
+    std::function<void()> m_back;
+
+    QStackedLayout* m_stack;
+    QWidget* m_form = nullptr;
+    QWidget* m_notFoundView = nullptr;
+    ThemedTextField* m_title = nullptr;
+    QWidget* m_chipRow = nullptr;
+    QList<QPushButton*> m_chips;
+    HtmlSourceField* m_source = nullptr;
+    QCheckBox* m_publicSwitch = nullptr;
+    QWidget* m_communityBox = nullptr;
+    QCheckBox* m_communitySwitch = nullptr;
+    QWidget* m_linkBox = nullptr;
+    QLabel* m_linkLabel = nullptr;
+    QToolButton* m_copy = nullptr;
+    QPushButton* m_save = nullptr;
+    QProgressBar* m_saveRing = nullptr;
+    QColor m_text;
+    QColor m_accent;
+    QColor m_field;
+};

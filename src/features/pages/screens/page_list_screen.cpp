@@ -1,0 +1,368 @@
+#include "features/pages/screens/page_list_screen.h"
+
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/api_path.h"
+#include "core/utils/spawn.h"
+#include "features/pages/providers/pages_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/tinted_icon.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEasingCurve>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace {
+constexpr int kSpacing = 12;
+constexpr int kMargin = 16;
+// Room below the last card for the add button.
+constexpr int kBottomRoom = 96;
+} // namespace
+
+PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_pages(registry.read(pagesProvider))
+    , m_workspaceId(std::move(workspaceId))
+    , m_confirmDelete(&PageListScreen::askDelete)
+    , m_stack(new QStackedLayout)
+    , m_emptyText(new QLabel(this))
+    , m_createFirst(new QPushButton(this))
+    , m_scroll(new QScrollArea(this))
+    , m_canvas(new QWidget)
+    , m_add(new QPushButton(this))
+    , m_refresh(new QPushButton(this)) {
+    setObjectName(QStringLiteral("PageListScreen"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_stack);
+
+    // 0: the first load of an empty list.
+    auto* progressHost = new QWidget(this);
+    auto* progressColumn = new QVBoxLayout(progressHost);
+    auto* ring = new QProgressBar(progressHost);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    progressColumn->addWidget(ring, 0, Qt::AlignCenter);
+    m_stack->addWidget(progressHost);
+
+    // 1: no pages.
+    auto* empty = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* book = new QLabel(empty);
+    book->setObjectName(QStringLiteral("emptyIcon"));
+    book->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(book);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyText);
+    m_createFirst->setCursor(Qt::PointingHandCursor);
+    emptyColumn->addSpacing(12);
+    emptyColumn->addWidget(m_createFirst, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(empty);
+
+    // 2: the list.
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_canvas->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll);
+
+    for (QPushButton* button : {m_add, m_refresh}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->raise();
+    }
+    m_add->setFixedSize(56, 56);
+    m_refresh->setFixedSize(40, 40);
+    connect(m_add, &QPushButton::clicked, this, &PageListScreen::openAdd);
+    connect(m_createFirst, &QPushButton::clicked, this, &PageListScreen::openAdd);
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { spawn(_loadPages(), QStringLiteral("PageListScreen.refresh")); });
+    auto* reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, m_refresh, &QPushButton::click);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageListScreen::layoutCards);
+
+    m_navigate = [this](const QString& location) {
+        RootNavigator* navigator = RootNavigator::of(this);
+        if (!navigator)
+            navigator = navigatorKey().currentNavigator();
+        if (navigator)
+            navigator->push(location);
+    };
+    connect(m_pages, &HolderBase::changed, this, &PageListScreen::refresh);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
+            &PageListScreen::retranslate);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PageListScreen::retranslate);
+    bindRetranslate(this, [this] { retranslate(); });
+    // Start: the first load, before the first frame so a known list shows at once.
+    m_started = true;
+    QTimer::singleShot(0, this, [this] { spawn(_loadPages(), QStringLiteral("PageListScreen.load")); });
+}
+
+PageListScreen::~PageListScreen() = default;
+
+int PageListScreen::revealDurationMs(int index) {
+    return 250 + 40 * qMin(index, 6);
+}
+
+PageCard::Colors PageListScreen::cardColors() const {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    return {palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
+            palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+            palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
+}
+
+void PageListScreen::retranslate() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const QColor background = palette.color(QStringLiteral("color-primary-700"), scheme.surface);
+    const QColor accent = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    QPalette pal = this->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
+    const QString filled =
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                       " padding: 10px 18px; font-weight: 600; }"
+                       "QPushButton:focus { border: 2px solid white; }");
+    m_add->setStyleSheet(filled.arg(accent.name()).arg(16));
+    m_add->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 28, devicePixelRatioF())));
+    m_add->setIconSize(QSize(28, 28));
+    m_add->setToolTip(t().newPage());
+    m_add->setAccessibleName(t().newPage());
+    m_refresh->setStyleSheet(filled.arg(accent.name()).arg(20));
+    m_refresh->setIcon(QIcon(
+        tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), Qt::white, 20, devicePixelRatioF())));
+    m_refresh->setToolTip(t().tooltipRefresh());
+    m_refresh->setAccessibleName(t().tooltipRefresh());
+    m_createFirst->setText(t().createFirstPage());
+    m_createFirst->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 20, devicePixelRatioF())));
+    m_createFirst->setStyleSheet(filled.arg(accent.name()).arg(12));
+    m_emptyText->setText(t().noPages());
+    QColor dim = text;
+    dim.setAlphaF(0.7f);
+    m_emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
+    if (auto* icon = findChild<QLabel*>(QStringLiteral("emptyIcon")))
+        icon->setPixmap(
+            tintedIcon(QStringLiteral("icons/ui-multi/icon-note.svg"), dim, 64, devicePixelRatioF()));
+    const PageCard::Colors colors = cardColors();
+    for (PageCard* card : std::as_const(m_cards))
+        card->setColors(colors);
+    refresh();
+}
+
+void PageListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeAddButton();
+}
+
+QCoro::Task<> PageListScreen::_loadPages() {
+    QPointer<PageListScreen> self(this);
+    _isLoading = true;
+    refresh();
+    co_await m_pages->loadPages(m_workspaceId);
+    if (!self)
+        co_return;
+    _isLoading = false;
+    refresh();
+}
+
+int PageListScreen::shownState() const {
+    return m_stack->currentIndex();
+}
+
+void PageListScreen::refresh() {
+    m_list = m_pages->pagesFor(m_workspaceId);
+    if (m_list.isEmpty())
+        m_stack->setCurrentIndex(_isLoading ? 0 : 1);
+    else
+        m_stack->setCurrentIndex(2);
+    layoutCards();
+    placeAddButton();
+}
+
+void PageListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutCards();
+    placeAddButton();
+}
+
+void PageListScreen::placeAddButton() {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? 24 : width() - m_add->width() - 24;
+    m_add->move(x, height() - m_add->height() - 24);
+    m_refresh->move(rtl ? x + m_add->width() + 12 : x - m_refresh->width() - 12,
+                    height() - m_refresh->height() - 24 - 8);
+    m_add->raise();
+    m_refresh->raise();
+}
+
+QList<PageCard*> PageListScreen::visibleCards() const {
+    QList<PageCard*> out;
+    for (const PageModel& page : m_list) {
+        if (PageCard* card = m_cards.value(page.id))
+            out << card;
+    }
+    return out;
+}
+
+void PageListScreen::layoutCards() {
+    const int width = qMax(1, m_scroll->viewport()->width());
+    const int step = PageCard::kHeight + kSpacing;
+    const int count = int(m_list.size());
+    m_canvas->setFixedSize(width, kMargin + count * step + kBottomRoom);
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int bottom = top + m_scroll->viewport()->height();
+    const int first = qMax(0, (top - kMargin) / step - 1);
+    const int last = qMin(count - 1, (bottom - kMargin) / step + 1);
+    const PageCard::Colors colors = cardColors();
+    QSet<QString> wanted;
+    for (int index = first; index <= last && m_stack->currentIndex() == 2; ++index) {
+        const PageModel& page = m_list.at(index);
+        wanted.insert(page.id);
+        PageCard* card = m_cards.value(page.id);
+        if (!card) {
+            const QString id = page.id;
+            card = new PageCard(
+                page,
+                [this, id] {
+                    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
+                             ApiPath::encodeSegment(id));
+                },
+                [this, id] {
+                    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
+                             ApiPath::encodeSegment(id) + QStringLiteral("/edit"));
+                },
+                [this, id] {
+                    for (const PageModel& p : std::as_const(m_list)) {
+                        if (p.id == id) {
+                            spawn(_deletePage(p), QStringLiteral("PageListScreen._deletePage"));
+                            return;
+                        }
+                    }
+                },
+                [this, id] { spawn(_togglePublic(id), QStringLiteral("PageListScreen._togglePublic")); },
+                colors, m_canvas);
+            m_cards.insert(id, card);
+            card->show();
+            // Each page fades in once; a card that scrolls back into view is simply there.
+            if (!m_revealed.contains(id)) {
+                m_revealed.insert(id);
+                card->setReveal(0);
+                auto* animation = new QVariantAnimation(card);
+                animation->setStartValue(0.0);
+                animation->setEndValue(1.0);
+                animation->setDuration(revealDurationMs(index));
+                animation->setEasingCurve(QEasingCurve::OutCubic);
+                connect(animation, &QVariantAnimation::valueChanged, card,
+                        [card](const QVariant& v) { card->setReveal(v.toReal()); });
+                animation->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        card->setPage(page);
+        card->setGeometry(kMargin, kMargin + index * step, width - 2 * kMargin, PageCard::kHeight);
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        const bool stillListed =
+            std::any_of(m_list.cbegin(), m_list.cend(), [&](const PageModel& p) { return p.id == it.key(); });
+        if (wanted.contains(it.key()) ||
+            (stillListed && it.value()->hasFocus() && m_stack->currentIndex() == 2)) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_cards.erase(it);
+    }
+}
+
+void PageListScreen::navigate(const QString& location) {
+    if (m_navigate)
+        m_navigate(location);
+}
+
+void PageListScreen::openAdd() {
+    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/add"));
+}
+
+QCoro::Task<> PageListScreen::_togglePublic(QString pageId) {
+    QPointer<PageListScreen> self(this);
+    if (!m_pages->state().contains(m_workspaceId))
+        co_return;
+    const std::optional<PageModel> page = m_pages->findLoaded(m_workspaceId, pageId);
+    if (!page)
+        throw std::runtime_error("Page not found");
+    const bool wasPublic = page->isPublic;
+    // A failure is not caught here: it reaches the process-wide error hook.
+    co_await m_pages->togglePublic(m_workspaceId, pageId);
+    if (!self)
+        co_return;
+    SnackBar::show(this, wasPublic ? t().pagePrivate() : t().pagePublic());
+}
+
+QCoro::Task<> PageListScreen::_deletePage(PageModel page) {
+    QPointer<PageListScreen> self(this);
+    if (!m_confirmDelete || !m_confirmDelete(this, page.title))
+        co_return;
+    if (!self)
+        co_return;
+    co_await m_pages->deletePage(m_workspaceId, page.id);
+    if (!self)
+        co_return;
+    SnackBar::show(this, t().pageDeleted());
+}
+
+bool PageListScreen::askDelete(QWidget* parent, const QString& title) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(t().delete_());
+    auto* column = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(t().delete_(), &dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* message = new QLabel(t().confirmDeletePage(title), &dialog);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    column->addWidget(heading);
+    column->addWidget(message);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* cancel = buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    QPushButton* remove = buttons->addButton(t().delete_(), QDialogButtonBox::AcceptRole);
+    remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    cancel->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,136 @@
+#include "features/pages/widgets/html_source_field.h"
+
+#include "features/pages/models/page_rules.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+// A text edit whose viewport can be inset, so the numbers and the source keep their spacing
+// inside the box.
+class InsetTextEdit final : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    using QTextEdit::setViewportMargins;
+};
+
+QFont sourceFont() {
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(13);
+    return font;
+}
+} // namespace
+
+HtmlSourceField::HtmlSourceField(const Colors& colors, QWidget* parent)
+    : QFrame(parent)
+    , m_gutter(new InsetTextEdit(this))
+    , m_field(new InsetTextEdit(this)) {
+    setObjectName(QStringLiteral("htmlSourceField"));
+    QColor fill = colors.fill;
+    fill.setAlphaF(0.08f);
+    setStyleSheet(
+        QStringLiteral("QFrame#htmlSourceField { border: 1px solid %1; border-radius: 8px; background: %2; }")
+            .arg(colors.border.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(0);
+
+    QColor dim = colors.text;
+    dim.setAlphaF(0.5f);
+    const QString editStyle =
+        QStringLiteral("QTextEdit { background: transparent; border: none; color: %1; }");
+    m_gutter->setReadOnly(true);
+    m_gutter->setFocusPolicy(Qt::NoFocus);
+    m_gutter->setLineWrapMode(QTextEdit::NoWrap);
+    m_gutter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_gutter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_gutter->setFont(sourceFont());
+    m_gutter->setStyleSheet(editStyle.arg(dim.name(QColor::HexArgb)));
+    m_gutter->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_gutter->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
+    // The numbers start at the height of the first line of the source.
+    m_gutter->document()->setDocumentMargin(0);
+    static_cast<InsetTextEdit*>(m_gutter)->setViewportMargins(8, 14, 8, 14);
+    m_gutter->setAccessibleName(QStringLiteral("Line numbers"));
+    row->addWidget(m_gutter);
+
+    auto* divider = new QFrame(this);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(colors.border.name(QColor::HexArgb)));
+    row->addWidget(divider);
+
+    m_field->setAcceptRichText(false);
+    m_field->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_field->setFont(sourceFont());
+    m_field->setTabChangesFocus(true);
+    m_field->setStyleSheet(editStyle.arg(colors.text.name(QColor::HexArgb)));
+    m_field->document()->setDocumentMargin(0);
+    static_cast<InsetTextEdit*>(m_field)->setViewportMargins(12, 14, 12, 14);
+    row->addWidget(m_field, 1);
+
+    connect(m_field, &QTextEdit::textChanged, this, [this] {
+        _buildLineNumbers();
+        Q_EMIT textChanged();
+    });
+    connect(m_field->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
+    connect(m_gutter->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
+    connect(m_field->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HtmlSourceField::_syncScroll);
+    _buildLineNumbers();
+}
+
+QString HtmlSourceField::text() const {
+    return m_field->toPlainText();
+}
+
+void HtmlSourceField::setText(const QString& text) {
+    m_field->setPlainText(text);
+}
+
+int HtmlSourceField::gutterWidth() const {
+    return PageRules::_getLineNumberWidth(text());
+}
+
+void HtmlSourceField::_buildLineNumbers() {
+    const QString source = text();
+    m_gutter->setFixedWidth(PageRules::_getLineNumberWidth(source));
+    const int lines = PageRules::_gutterLineCount(source);
+    if (lines == m_shownLines)
+        return;
+    m_shownLines = lines;
+    QStringList numbers;
+    numbers.reserve(lines);
+    for (int i = 1; i <= lines; ++i)
+        numbers << QString::number(i);
+    m_gutter->setPlainText(numbers.join(QLatin1Char('\n')));
+    _syncScroll();
+}
+
+void HtmlSourceField::_syncScroll() {
+    QScrollBar* fieldBar = m_field->verticalScrollBar();
+    QScrollBar* gutterBar = m_gutter->verticalScrollBar();
+    const bool laidOut = m_field->isVisible() && m_gutter->isVisible();
+    const qreal e = laidOut ? fieldBar->value() : 0;
+    const qreal g = laidOut ? gutterBar->value() : 0;
+    if (qAbs(e - g) <= 0.5 || !laidOut)
+        return;
+    if (e != _lastEditorOffset) {
+        _lastEditorOffset = e;
+        gutterBar->setValue(int(qBound<qreal>(0, e, gutterBar->maximum())));
+        return;
+    }
+    if (g != _lastGutterOffset) {
+        _lastGutterOffset = g;
+        fieldBar->setValue(int(qBound<qreal>(0, g, fieldBar->maximum())));
+    }
+}
+
+void HtmlSourceField::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        m_field->setReadOnly(!isEnabled());
+}

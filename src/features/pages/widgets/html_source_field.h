@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+class QTextEdit;
+
+// The page editor's HTML source: a monospace field with a gutter of line numbers on its left.
+// Both scroll on their own; a synchroniser keeps them at the same offset, the field leading.
+class HtmlSourceField final : public QFrame {
+    Q_OBJECT
+
+public:
+    struct Colors {
+        QColor text = Qt::white;
+        QColor border = QColor(128, 128, 128, 77);
+        QColor fill; // the field's tint, drawn at 8% opacity
+    };
+
+    explicit HtmlSourceField(const Colors& colors, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    QTextEdit* editor() const { return m_field; }
+    QTextEdit* gutter() const { return m_gutter; }
+
+    // The numbers the gutter shows (1..N) and its width.
+    int lineNumberCount() const { return m_shownLines; }
+    int gutterWidth() const;
+
+    void _syncScroll();
+    qreal _lastEditorOffset = 0;
+    qreal _lastGutterOffset = 0;
+
+Q_SIGNALS:
+    void textChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _buildLineNumbers();
+
+    QTextEdit* m_gutter;
+    QTextEdit* m_field;
+    int m_shownLines = 0;
+};

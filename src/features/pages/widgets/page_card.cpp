@@ -1,0 +1,286 @@
+#include "features/pages/widgets/page_card.h"
+
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/safe_html_document.h"
+#include "shared/widgets/tinted_icon.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCache>
+#include <QCryptographicHash>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace PageThumbnails {
+namespace {
+int g_renders = 0;
+QCache<QByteArray, QPixmap>& cache() {
+    // Cost in kilobytes: about 48 MB of drawings.
+    static QCache<QByteArray, QPixmap> drawings(48 * 1024);
+    return drawings;
+}
+} // namespace
+
+QPixmap render(const QString& html, const QSize& size, const QColor& text, qreal devicePixelRatio) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(html.toUtf8());
+    const QByteArray key = hash.result() + QByteArray::number(size.width()) + 'x' +
+                           QByteArray::number(size.height()) + text.name(QColor::HexArgb).toLatin1() +
+                           QByteArray::number(devicePixelRatio);
+    if (QPixmap* found = cache().object(key))
+        return *found;
+    ++g_renders;
+    QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    SafeHtmlDocument document;
+    document.setSafeHtml(html, QStringLiteral("body { color: %1; }").arg(text.name()));
+    document.setTextWidth(size.width() - 32);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, text);
+        // The page starts below the badge row, inset like the title.
+        const QPointF inset(16, 44);
+        painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.translate(inset);
+        context.clip = QRectF(QPointF(0, 0), QSizeF(size) - QSizeF(inset.x(), inset.y()));
+        document.documentLayout()->draw(&painter, context);
+    }
+    // A light blur under the veil: drawn small and smoothed back to size.
+    const QSize full = image.size();
+    image = image.scaled(full / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(devicePixelRatio);
+    const QPixmap drawing = QPixmap::fromImage(image);
+    const int cost = qMax(1, int(qint64(image.sizeInBytes()) / 1024));
+    cache().insert(key, new QPixmap(drawing), cost);
+    return drawing;
+}
+
+int renderCount() {
+    return g_renders;
+}
+} // namespace PageThumbnails
+
+PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::function<void()> onEdit,
+                   std::function<void()> onDelete, std::function<void()> onTogglePublic, const Colors& colors,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_onTap(std::move(onTap))
+    , m_onEdit(std::move(onEdit))
+    , m_onDelete(std::move(onDelete))
+    , m_onTogglePublic(std::move(onTogglePublic))
+    , m_colors(colors)
+    , m_menu(new QToolButton(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kHeight);
+    setAccessibleDescription(QString());
+    m_menu->setText(QStringLiteral("⋮"));
+    m_menu->setAutoRaise(true);
+    m_menu->setCursor(Qt::PointingHandCursor);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setFixedSize(36, 36);
+    m_menu->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; font-size: 20px; font-weight: bold; border: none;"
+                       " border-radius: 18px; background: rgba(0, 0, 0, 60); }"
+                       "QToolButton:focus { border: 2px solid white; }"
+                       "QToolButton::menu-indicator { image: none; }"));
+    buildMenu();
+    updateAccessibleName();
+}
+
+void PageCard::buildMenu() {
+    auto* menu = new QMenu(m_menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const QColor text = palette().color(QPalette::WindowText);
+        const auto add = [&](const QString& value, const QString& icon, const QString& label,
+                             const QColor& color) {
+            QAction* action = menu->addAction(QIcon(tintedIcon(icon, color, 18, devicePixelRatioF())), label);
+            action->setData(value);
+            connect(action, &QAction::triggered, this, [this, value] { runMenuEntry(value); });
+        };
+        add(QStringLiteral("edit"), QStringLiteral("icons/glyph/icon-description.svg"), t().editPage(), text);
+        if (m_page.isPublic)
+            add(QStringLiteral("togglePublic"), QStringLiteral("icons/ui-multi/icon-lock.svg"),
+                t().makePrivate(), text);
+        else
+            add(QStringLiteral("togglePublic"), QStringLiteral("icons/glyph/icon-globe.svg"),
+                t().makePublic(), text);
+        add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
+            QColor(0xFF5252));
+    });
+    m_menu->setMenu(menu);
+}
+
+void PageCard::runMenuEntry(const QString& value) {
+    if (value == QLatin1String("edit") && m_onEdit)
+        m_onEdit();
+    else if (value == QLatin1String("togglePublic") && m_onTogglePublic)
+        m_onTogglePublic();
+    else if (value == QLatin1String("delete") && m_onDelete)
+        m_onDelete();
+}
+
+void PageCard::setPage(const PageModel& page) {
+    if (page == m_page)
+        return;
+    m_page = page;
+    updateAccessibleName();
+    update();
+}
+
+void PageCard::setColors(const Colors& colors) {
+    m_colors = colors;
+    update();
+}
+
+QString PageCard::chipText() const {
+    return m_page.isPublic ? t().pagePublic() : t().pagePrivate();
+}
+
+void PageCard::updateAccessibleName() {
+    setAccessibleName(m_page.title + QStringLiteral(", ") + chipText());
+    m_menu->setAccessibleName(m_page.title);
+    m_menu->setToolTip(m_page.title);
+}
+
+void PageCard::setReveal(qreal value) {
+    m_reveal = qBound<qreal>(0, value, 1);
+    m_menu->setVisible(m_reveal > 0.5);
+    update();
+}
+
+void PageCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - m_menu->width() - 8;
+    m_menu->move(x, 8);
+}
+
+void PageCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_reveal);
+    p.translate(0, (1 - m_reveal) * 16);
+    const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, 16, 16);
+    QColor tint = m_colors.primary500;
+    tint.setAlphaF(0.18f);
+    p.fillPath(shape, tint);
+    p.save();
+    p.setClipPath(shape);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+
+    // 1. The page itself, or a file icon for an empty one.
+    if (!m_page.htmlContent.trimmed().isEmpty()) {
+        const QPixmap drawing =
+            PageThumbnails::render(m_page.htmlContent, size(), QColor(Qt::white), devicePixelRatioF());
+        p.drawPixmap(0, 0, drawing);
+    } else {
+        QColor faint = m_colors.primary500;
+        faint.setAlphaF(0.25f);
+        p.fillRect(tile, faint);
+        const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"),
+                                        QColor(255, 255, 255, 150), 48, devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - 48) / 2.0, (height() - 48) / 2.0), icon);
+    }
+
+    // 2. The veil, stronger at the top start corner.
+    QLinearGradient veil(rtl ? tile.topRight() : tile.topLeft(),
+                         rtl ? tile.bottomLeft() : tile.bottomRight());
+    QColor strong = m_colors.primary600;
+    strong.setAlphaF(0.6f);
+    QColor weak = m_colors.primary600;
+    weak.setAlphaF(0.22f);
+    veil.setColorAt(0, strong);
+    veil.setColorAt(1, weak);
+    p.fillRect(tile, veil);
+
+    // 3. The template badge.
+    QFont small = font();
+    small.setPixelSize(11);
+    small.setWeight(QFont::DemiBold);
+    if (m_page.templateId && !m_page.templateId->isEmpty()) {
+        p.setFont(small);
+        const QFontMetrics fm(small);
+        const QString label = fm.elidedText(*m_page.templateId, Qt::ElideRight, width() / 2);
+        const int w = fm.horizontalAdvance(label) + 14 + 16;
+        const QRectF pill(rtl ? width() - 12 - w : 12, 12, w, 24);
+        QPainterPath path;
+        path.addRoundedRect(pill, 12, 12);
+        p.fillPath(path, QColor(0, 0, 0, 150));
+        const QPixmap icon =
+            tintedIcon(QStringLiteral("icons/glyph/icon-web-asset.svg"), Qt::white, 12, devicePixelRatioF());
+        p.drawPixmap(QPointF(pill.left() + 8, pill.top() + 6), icon);
+        p.setPen(Qt::white);
+        p.drawText(pill.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+
+    // 4. Title and chip.
+    QFont titleFont = font();
+    titleFont.setPixelSize(17);
+    titleFont.setWeight(QFont::Bold);
+    p.setFont(titleFont);
+    p.setPen(Qt::white);
+    const QFontMetrics tfm(titleFont);
+    const QRectF titleRect(16, height() - 16 - 26 - 8 - tfm.height(), width() - 32, tfm.height());
+    p.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               tfm.elidedText(m_page.title, Qt::ElideRight, int(titleRect.width())));
+    p.setFont(small);
+    const QFontMetrics cfm(small);
+    const QString chip = cfm.elidedText(chipText(), Qt::ElideRight, width() - 64);
+    const int cw = cfm.horizontalAdvance(chip) + 14 + 18;
+    const QRectF chipRect(rtl ? width() - 16 - cw : 16, height() - 16 - 26, cw, 26);
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(chipRect, 13, 13);
+    const QColor chipColor = m_page.isPublic ? QColor(0x69, 0xF0, 0xAE) : QColor(Qt::white);
+    QColor chipFill = chipColor;
+    chipFill.setAlphaF(0.25f);
+    p.fillPath(chipPath, chipFill);
+    p.setPen(QPen(chipColor, 1));
+    p.drawPath(chipPath);
+    const QPixmap chipIcon = tintedIcon(m_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
+                                                        : QStringLiteral("icons/ui-multi/icon-lock.svg"),
+                                        chipColor, 12, devicePixelRatioF());
+    p.drawPixmap(QPointF(chipRect.left() + 8, chipRect.top() + 7), chipIcon);
+    p.setPen(chipColor);
+    p.drawText(chipRect.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, chip);
+    p.restore();
+
+    // The frame, and the focus ring for the keyboard.
+    p.setPen(QPen(hasFocus() ? QColor(Qt::white) : m_colors.border, hasFocus() ? 2 : 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+void PageCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PageCard::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_onTap)
+            m_onTap();
+        return;
+    case Qt::Key_Menu:
+        m_menu->showMenu();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

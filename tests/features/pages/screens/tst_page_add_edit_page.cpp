@@ -1,0 +1,206 @@
+#include "../../settings/screens/screenshot.h"
+#include "../page_view_fixture.h"
+#include "core/providers/title_bar_provider.h"
+#include "features/pages/screens/page_add_edit_page.h"
+#include "features/pages/widgets/html_source_field.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+struct EditorFixture : PageViewFixture {
+    void open(std::optional<QString> id, bool loadFirst = true) {
+        if (loadFirst)
+            TestSupport::run(pages()->loadPages(QStringLiteral("ws_1")));
+        editor = new PageAddEditPage(registry, QStringLiteral("ws_1"), std::move(id), &window);
+        editor->setBackStep([this] { ++backSteps; });
+        editor->setDiscardConfirmation([this](QWidget*) {
+            ++questions;
+            return discardAnswer;
+        });
+        layout->addWidget(editor);
+        window.show();
+        QTRY_VERIFY(!editor->isLoading());
+    }
+    QString snack() {
+        SnackBar* bar = SnackBar::current(&window);
+        return bar ? bar->text() : QString();
+    }
+
+    PageAddEditPage* editor = nullptr;
+    int backSteps = 0;
+    int questions = 0;
+    bool discardAnswer = false;
+};
+} // namespace
+
+class PageAddEditPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void createsAPageTrimmedWithTheChosenTemplate() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Page"));
+        QVERIFY(f.editor->templates().size() >= 3);
+        f.editor->sourceField()->setText(QStringLiteral("typed"));
+        // A template replaces everything typed, without asking.
+        QTest::mouseClick(f.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
+        QVERIFY(f.editor->sourceField()->text().startsWith(QStringLiteral("<h1>Dashboard</h1>")));
+        QVERIFY(f.editor->templateChip(QStringLiteral("dashboard"))->isChecked());
+        // No title: nothing is saved.
+        TestSupport::run(f.editor->_savePage());
+        QCOMPARE(f.snack(), QStringLiteral("Please enter a page title"));
+        f.editor->titleField()->setText(QStringLiteral("  Board  "));
+        f.editor->sourceField()->setText(QStringLiteral("  <p>x</p>\n\n"));
+        TestSupport::run(f.editor->_savePage());
+        QCOMPARE(f.snack(), QStringLiteral("Page saved"));
+        QTRY_COMPARE(f.backSteps, 1);
+        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, QStringLiteral("Board"));
+        QCOMPARE(rows.first().htmlContent, QStringLiteral("<p>x</p>"));
+        QCOMPARE(rows.first().templateId, QStringLiteral("dashboard"));
+        QVERIFY(!f.editor->isDirty());
+    }
+
+    void blankHtmlIsStoredAsAnEmptyParagraph() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.editor->titleField()->setText(QStringLiteral("T"));
+        f.editor->sourceField()->setText(QStringLiteral("  \n\t "));
+        TestSupport::run(f.editor->_savePage());
+        QCOMPARE(TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1"))).first().htmlContent,
+                 QStringLiteral("<p></p>"));
+    }
+
+    void aLoadedPageIsCleanAndLeavesAtOnce() {
+        EditorFixture f;
+        f.seed(QStringLiteral("pag_1"), QStringLiteral("<p>a</p>"), true, QStringLiteral("tok"),
+               QStringLiteral("meeting_notes"));
+        f.open(QStringLiteral("pag_1"));
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Edit Page"));
+        QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Page pag_1"));
+        QVERIFY(f.editor->isPublic());
+        QVERIFY(!f.editor->isDirty());
+        QVERIFY(f.editor->linkBox()->isVisible());
+        QCOMPARE(f.editor->linkLabel()->text(), QStringLiteral("http://127.0.0.1:8765/community/page/tok"));
+        f.editor->copyLink();
+        QCOMPARE(f.clipboard->text(), QStringLiteral("http://127.0.0.1:8765/community/page/tok"));
+        QCOMPARE(f.snack(), QStringLiteral("Link copied to clipboard!"));
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 0);
+        QCOMPARE(f.backSteps, 1);
+    }
+
+    void typedChangesAskBeforeLeaving() {
+        EditorFixture f;
+        f.seed(QStringLiteral("pag_1"));
+        f.open(QStringLiteral("pag_1"));
+        QTest::keyClicks(f.editor->sourceField()->editor(), QStringLiteral("x"));
+        QVERIFY(f.editor->isDirty());
+        f.discardAnswer = false;
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 1);
+        QCOMPARE(f.backSteps, 0);
+        f.discardAnswer = true;
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 2);
+        QCOMPARE(f.backSteps, 1);
+    }
+
+    void sharingSwitchesAreChangesToo() {
+        // Changing only the sharing must neither be lost silently nor leave without asking.
+        EditorFixture f;
+        f.seed(QStringLiteral("pag_1"), QStringLiteral("<p>a</p>"), false, {}, QStringLiteral("dashboard"));
+        f.open(QStringLiteral("pag_1"));
+        QVERIFY(!f.editor->communityBox()->isVisible());
+        f.editor->publicSwitch()->click();
+        QVERIFY(f.editor->isPublic());
+        QVERIFY(f.editor->isDirty());
+        QVERIFY(f.editor->communityBox()->isVisible());
+        // Public without a token yet: no link.
+        QVERIFY(!f.editor->linkBox()->isVisible());
+        f.editor->communitySwitch()->click();
+        QVERIFY(!f.editor->communityVisible());
+        // Off and on again: the community flag is back on.
+        f.editor->publicSwitch()->click();
+        f.editor->publicSwitch()->click();
+        QVERIFY(f.editor->communityVisible());
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 1);
+        // Deselecting the template keeps the stored id.
+        QTest::mouseClick(f.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
+        QVERIFY(!(f.editor->selectedTemplateId()));
+        TestSupport::run(f.editor->_savePage());
+        const Page row = f.row(QStringLiteral("pag_1"));
+        QVERIFY(row.isPublic);
+        QCOMPARE(row.templateId, QStringLiteral("dashboard"));
+        QCOMPARE(row.htmlContent, QStringLiteral("<p>a</p>"));
+    }
+
+    void anUnloadedPageIsReadFromTheStore() {
+        EditorFixture f;
+        f.seed(QStringLiteral("pag_1"), QStringLiteral("<p>stored</p>"));
+        f.open(QStringLiteral("pag_1"), false);
+        QVERIFY(!f.editor->isNotFound());
+        QCOMPARE(f.editor->sourceField()->text(), QStringLiteral("<p>stored</p>"));
+        f.editor->titleField()->setText(QStringLiteral("Renamed"));
+        TestSupport::run(f.editor->_savePage());
+        // Saved over the same page, not as a new one.
+        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, QStringLiteral("Renamed"));
+    }
+
+    void anUnknownPageIsNotFound() {
+        EditorFixture f;
+        f.open(QStringLiteral("pag_missing"));
+        QVERIFY(f.editor->isNotFound());
+        TestSupport::run(f.editor->_savePage());
+        QVERIFY(TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        auto* back = f.editor->findChild<QPushButton*>();
+        QVERIFY(back);
+        back->click();
+        QCOMPARE(f.backSteps, 1);
+    }
+
+    void leavingDuringASaveDoesNotAsk() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.editor->titleField()->setText(QStringLiteral("T"));
+        auto saving = f.editor->_savePage();
+        QVERIFY(f.editor->isSaving());
+        QVERIFY(!f.editor->saveButton()->isEnabled());
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 0);
+        QCOMPARE(f.backSteps, 1);
+        TestSupport::run(std::move(saving));
+    }
+
+    void gutterFollowsTheTextAndTheScroll() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        HtmlSourceField* field = f.editor->sourceField();
+        QCOMPARE(field->lineNumberCount(), 1);
+        QCOMPARE(field->gutter()->width(), 40);
+        field->setText(QStringLiteral("<p>x</p>\n").repeated(150));
+        QCOMPARE(field->lineNumberCount(), 151);
+        QCOMPARE(field->gutter()->width(), 48);
+        saveScreenshot(&f.window, QStringLiteral("page_editor_source"));
+        QScrollBar* fieldBar = field->editor()->verticalScrollBar();
+        QScrollBar* gutterBar = field->gutter()->verticalScrollBar();
+        QTRY_VERIFY(fieldBar->maximum() > 100);
+        fieldBar->setValue(100);
+        QCOMPARE(gutterBar->value(), 100);
+        QCOMPARE(field->_lastEditorOffset, 100.0);
+    }
+};
+
+TOLVANE_TEST_MAIN(PageAddEditPageTest)
+#include "tst_page_add_edit_page.moc"
