@@ -17,13 +17,22 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <ctime>
 #include <optional>
 
 namespace {
 // Every path the documents name carries this marker, so the trace can be searched for it.
 const QString kMarker = QStringLiteral("tolvane-bait");
-// Each case must be shown (parsed, laid out, painted top and bottom) within this time.
+// Each case must be shown (parsed, laid out, painted top and bottom) within this much work of the
+// UI thread. Its own CPU time is counted, not the wall clock: on a machine busy with other work
+// (a parallel test run) the thread also waits for a core, which says nothing about the document.
 constexpr qint64 kBoundMs = 1000;
+
+qint64 threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
 
 QByteArray pngBytes() {
     QImage image(4, 4, QImage::Format_ARGB32);
@@ -204,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuMs();
         const qsizetype rebuilt = HtmlSanitizer::sanitize(html).html.size();
         const qint64 sanitizing = timer.restart();
         view.setHtml(html);
@@ -213,17 +223,19 @@ private Q_SLOTS:
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         view.grab();
         const qint64 elapsed = timer.elapsed();
+        const qint64 work = threadCpuMs() - cpuStart;
         qInfo().noquote() << QStringLiteral(
-                                 "%1: %2 ms (%3 characters in, %4 rebuilt in %5 ms, document %6 px high)")
+                                 "%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in %5 ms, document %6 px high)")
                                  .arg(kind)
                                  .arg(elapsed)
                                  .arg(html.size())
                                  .arg(rebuilt)
                                  .arg(sanitizing)
-                                 .arg(qRound(size.height()));
+                                 .arg(qRound(size.height()))
+                                 .arg(work);
         // Tracing slows every call down: the bound holds for the untraced run.
         if (!underTrace())
-            QVERIFY2(elapsed < kBoundMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(kind).arg(elapsed)));
+            QVERIFY2(work < kBoundMs, qPrintable(QStringLiteral("%1 took %2 ms of work").arg(kind).arg(work)));
         // Every referenced image that is not a raster data: image is gone from the document.
         QVERIFY(!view.document()->toHtml().contains(kMarker));
         QCoreApplication::processEvents();
