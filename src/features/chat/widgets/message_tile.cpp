@@ -46,9 +46,11 @@ QSizeF layOut(QTextLayout& layout, int width) {
 
 // A rounded rectangle whose bottom corner on the sender's side is less rounded.
 QPainterPath bubblePath(const QRectF& r, bool tightBottomRight) {
-    const qreal tl = radius, tr = radius;
-    const qreal br = tightBottomRight ? tightRadius : radius;
-    const qreal bl = tightBottomRight ? radius : tightRadius;
+    // A one-line bubble is a pill, never pointed at its ends.
+    const qreal round = std::min({radius, r.height() / 2, r.width() / 2});
+    const qreal tl = round, tr = round;
+    const qreal br = tightBottomRight ? tightRadius : round;
+    const qreal bl = tightBottomRight ? round : tightRadius;
     QPainterPath path;
     path.moveTo(r.left() + tl, r.top());
     path.lineTo(r.right() - tr, r.top());
@@ -256,6 +258,7 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const Geometry g = geometry(message, option.rect, option.direction);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(option.direction);
 
     // Avatar.
     const QString letter = avatarLetter(g.own ? m_username : std::optional<QString>(message.senderName));
