@@ -2,6 +2,7 @@
 
 #include "core/utils/spawn.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/widgets/message_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
@@ -44,11 +45,12 @@ void ChatInput::setColors(const QColor& field, const QColor& text, const QColor&
                                .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb),
                                     QColor(text.red(), text.green(), text.blue(), 60).name(QColor::HexArgb),
                                     accent.name(QColor::HexArgb)));
-    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none; "
+    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; "
                                          "border-radius: 20px; font-size: 18px; }"
                                          "QToolButton:hover { background: %2; }"
                                          "QToolButton:focus { border: 2px solid %3; }")
-                              .arg(accent.name(), accent.lighter(115).name(), text.name()));
+                              .arg(accent.name(), accent.lighter(115).name(), text.name(),
+                                   MessageTile::textOn(accent, text).name()));
 }
 
 void ChatInput::changeEvent(QEvent* event) {

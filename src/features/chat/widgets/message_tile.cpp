@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTextOption>
+#include <cmath>
 
 namespace {
 constexpr int rowMarginH = 12;
@@ -169,6 +170,13 @@ bool MessageTile::isOwn(const ChatMessageModel& message) const {
     return m_username && *m_username == message.senderId;
 }
 
+QColor MessageTile::textOn(const QColor& background, const QColor& darkText) {
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const qreal luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
+                            0.0722 * channel(background.blueF());
+    return luminance > 0.45 ? darkText : QColor(Qt::white);
+}
+
 QString MessageTile::avatarLetter(const std::optional<QString>& text) {
     if (!text || text->isEmpty())
         return QStringLiteral("?");
@@ -294,7 +302,7 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     }
     QTextLayout layout(message.content, option.font);
     layOut(layout, g.text.width());
-    painter->setPen(g.own ? QColor(Qt::white) : m_colors.otherText);
+    painter->setPen(g.own ? textOn(m_colors.ownBubble, m_colors.otherText) : m_colors.otherText);
     layout.draw(painter, g.text.topLeft());
 
     // The state of a message of this device.

@@ -56,6 +56,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // White on the own bubble, unless the palette makes that bubble so light that white cannot
+    // be read on it; then the palette's text colour.
+    static QColor textOn(const QColor& background, const QColor& darkText);
+
     // The one letter of an avatar: the first character of the text in upper case, "?" when empty.
     static QString avatarLetter(const std::optional<QString>& text);
 

@@ -195,8 +195,13 @@ private Q_SLOTS:
         if (rightToLeft)
             run(LocaleSettings::instance().setLocale(AppLocale::ar));
         f.mount();
-        if (rightToLeft)
+        if (rightToLeft) {
             f.window->setLayoutDirection(Qt::RightToLeft);
+        } else {
+            // A light palette for a look at the colours on both kinds of background.
+            f.registry->read(currentPaletteIdProvider)->set(QStringLiteral("azure"));
+            f.window->setPalette(f.registry->read(themeDataProvider)->state().palette);
+        }
         ChatScreen* screen = f.open(ws1);
         QTRY_COMPARE(screen->model()->rowCount(), 3);
         const bool mirrored = rightToLeft;
@@ -206,6 +211,9 @@ private Q_SLOTS:
         QCOMPARE(MessageTile::avatarLetter(QStringLiteral("bob")), QStringLiteral("B"));
         QCOMPARE(MessageTile::avatarLetter(QString()), QStringLiteral("?"));
         QCOMPARE(MessageTile::avatarLetter(std::nullopt), QStringLiteral("?"));
+        // Own text stays readable on a light palette's bubble.
+        QCOMPARE(MessageTile::textOn(QColor(0x5B, 0x4E, 0xE8), Qt::black), QColor(Qt::white));
+        QCOMPARE(MessageTile::textOn(QColor(0xBF, 0xE0, 0xF8), Qt::black), QColor(Qt::black));
         saveScreenshot(f.window.get(), rightToLeft ? QStringLiteral("chat_rtl") : QStringLiteral("chat_ltr"));
     }
 

@@ -190,6 +190,10 @@ private Q_SLOTS:
         QCOMPARE(screen->model()->newsletters().at(0).title, QStringLiteral("Unread <i>news</i>"));
         QCOMPARE(screen->model()->index(1).data(NewsletterListModel::ReadRole).toBool(), true);
         saveScreenshot(&f.window, QStringLiteral("newsletters"));
+        f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("azure"));
+        f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+        QTest::qWait(20);
+        saveScreenshot(&f.window, QStringLiteral("newsletters_light"));
 
         QStringList opened;
         screen->setOpener([&opened](const QString& id) { opened << id; });
