@@ -10,9 +10,12 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/chat/screens/chat_screen.h"
 #include "features/community/screens/community_screen.h"
 #include "features/community/screens/public_note_viewer.h"
 #include "features/community/screens/public_page_viewer.h"
+#include "features/newsletters/screens/newsletter_list_screen.h"
+#include "features/newsletters/screens/newsletter_viewer_screen.h"
 #include "features/pages/screens/page_add_edit_page.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/pages/screens/page_preview_screen.h"
@@ -79,6 +82,12 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return new WorkspaceScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::WorkspaceEdit:
         return new WorkspaceAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::Chat:
+        return new ChatScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::Newsletters:
+        return new NewsletterListScreen(registry);
+    case RouteId::Newsletter:
+        return new NewsletterViewerScreen(registry, match.params.value(QStringLiteral("newsletterId")));
     case RouteId::WorkspaceMembers:
         return new MembersScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::Settings:

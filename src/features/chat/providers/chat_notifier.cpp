@@ -102,6 +102,13 @@ QCoro::Task<std::optional<QString>> ChatNotifier::_getWorkspaceServerId(QString 
     co_return workspace->serverId;
 }
 
+QCoro::Task<bool> ChatNotifier::canSend(QString workspaceId) {
+    if (!m_username())
+        co_return false;
+    const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
+    co_return serverId.has_value();
+}
+
 QCoro::Task<bool> ChatNotifier::sendMessage(QString workspaceId, QString text) {
     const QString trimmed = text.trimmed();
     const std::optional<QString> username = m_username();

@@ -33,6 +33,10 @@ public:
                  QObject* parent = nullptr);
     ~ChatNotifier() override;
 
+    // The signed-in user's name, which marks the user's own messages.
+    std::optional<QString> username() const { return m_username(); }
+    // Whether a send could go out at all: a name is known and the workspace has a server id.
+    QCoro::Task<bool> canSend(QString workspaceId);
     // True when the server accepted the message.
     QCoro::Task<bool> sendMessage(QString workspaceId, QString text);
     // Sends a failed placeholder again; true when the server accepted it.

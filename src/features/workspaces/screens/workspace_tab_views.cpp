@@ -1,5 +1,6 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/chat/screens/chat_screen.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
@@ -8,6 +9,8 @@
 QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QString& routeWorkspaceId,
                                QWidget* parent) {
     switch (tab) {
+    case WorkspaceTab::Chat:
+        return new ChatScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timer:
         return new TimerScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timings:

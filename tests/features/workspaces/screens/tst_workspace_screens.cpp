@@ -5,6 +5,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/auth/providers/auth_state.h"
+#include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
@@ -48,6 +49,10 @@ struct Fixture {
         registry.override<SyncService>(syncServiceProvider, sync);
         registry.override(workspaceMembersProvider,
                           new MembersNotifier(&store.db(), api.api.get(), sync, &auth));
+        // The chat tab talks to the test server only.
+        registry.override(chatNotifierProvider,
+                          new ChatNotifier(store.db(), *api.api,
+                                           [this] { return auth.state().username; }));
         window.resize(1000, 760);
         window.setPalette(registry.read(themeDataProvider)->state().palette);
         window.setAutoFillBackground(true);
