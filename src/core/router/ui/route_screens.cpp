@@ -10,6 +10,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/notes/screens/note_add_edit_page.h"
 #include "features/settings/screens/account_page.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
@@ -98,6 +99,12 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                        match.id == RouteId::TimelineEdit
                                            ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
                                            : std::nullopt);
+    case RouteId::NoteAdd:
+    case RouteId::NoteEdit:
+        return new NoteAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                   match.id == RouteId::NoteEdit
+                                       ? std::optional<QString>(match.params.value(QStringLiteral("noteId")))
+                                       : std::nullopt);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });
