@@ -38,13 +38,14 @@ struct NoteViewFixture {
     NotesNotifier* notes() { return registry.read(notesProvider); }
 
     void seed(const QString& id, const QString& title, const QString& content, const QString& deltaJson,
-              bool isPublic = false, std::optional<QString> token = std::nullopt) {
+              bool isPublic = false, std::optional<QString> token = std::nullopt,
+              const QString& paperColor = QStringLiteral("#FFF9E6")) {
         NotesCompanion row;
         row.id = id;
         row.userId = QStringLiteral("u1");
         row.serverId = QStringLiteral("srv-") + id;
         row.workspaceId = QStringLiteral("ws_1");
-        row.paperColor = QStringLiteral("#FFF9E6");
+        row.paperColor = paperColor;
         row.title = title;
         row.content = content;
         row.deltaJson = deltaJson;

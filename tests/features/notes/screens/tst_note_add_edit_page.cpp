@@ -1,4 +1,7 @@
+#include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "features/notes/widgets/notes_list.h"
+#include "i18n/locale_settings.h"
 #include "core/richtext/delta_document.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
@@ -359,6 +362,63 @@ private Q_SLOTS:
         const Note row = *f.row(QStringLiteral("1"));
         QVERIFY(!row.isPublic);
         QCOMPARE(row.publicToken, std::nullopt);
+    }
+
+    // Grabs of the editor and the notes tab in a light and a dark palette and in Arabic, for a
+    // look under a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        const QString rich = QStringLiteral(
+            R"([{"insert":"Weekly plan"},{"insert":"\n","attributes":{"header":1}},)"
+            R"({"insert":"Write "},{"insert":"clearly","attributes":{"bold":true}},{"insert":", keep it "},)"
+            R"({"insert":"short","attributes":{"italic":true,"color":"#f44336"}},{"insert":" and "},)"
+            R"({"insert":"highlighted","attributes":{"background":"#ffeb3b"}},{"insert":".\n"},)"
+            R"({"insert":"Goals"},{"insert":"\n","attributes":{"header":2}},)"
+            R"({"insert":"Finish the draft"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+            R"({"insert":"Review it"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+            R"({"insert":"Call the team"},{"insert":"\n","attributes":{"list":"checked"}},)"
+            R"({"insert":"Book the room"},{"insert":"\n","attributes":{"list":"unchecked"}},)"
+            R"({"insert":"A quote worth keeping."},{"insert":"\n","attributes":{"blockquote":true}},)"
+            R"({"insert":"See "},{"insert":"the docs","attributes":{"link":"https://example.com"}},{"insert":"\n"},)"
+            R"({"insert":"مرحبا بالعالم، هذه ملاحظة"},{"insert":"\n","attributes":{"direction":"rtl","align":"right"}}])");
+        const struct {
+            const char* name;
+            const char* palette;
+            AppLocale locale;
+            const char* paper;
+            int tab;
+        } shots[] = {{"note_light", "dovizedi", AppLocale::en, "#FFF9E6", 0},
+                     {"note_dark", "arctic", AppLocale::en, "#1a1a1a", 1},
+                     {"note_arabic", "twilight", AppLocale::ar, "#FFFFFF", 2}};
+        for (const auto& shot : shots) {
+            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            PageFixture f;
+            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
+            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            f.seed(QStringLiteral("1"), QStringLiteral("Plans"), QStringLiteral("Weekly plan"), rich, true,
+                   QStringLiteral("tok"), QString::fromLatin1(shot.paper));
+            f.seed(QStringLiteral("2"), QStringLiteral("Shopping"), QStringLiteral("<p>milk, bread, <b>eggs</b></p>"), QString());
+            f.open(QStringLiteral("1"));
+            f.page->toolbar()->selectTab(shot.tab);
+            QTest::qWait(400);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name));
+            _SharingBottomSheet* sheet = f.page->_showSharingSheet();
+            QTest::qWait(200);
+            if (shot.locale == AppLocale::en && shot.tab == 0)
+                sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") + QStringLiteral("/note_sharing.png"));
+            sheet->close();
+            delete f.page;
+            auto* list = new NotesList(f.registry, &f.window);
+            f.layout->addWidget(list);
+            QTRY_COMPARE(list->visibleCards().size(), 2);
+            QTest::qWait(200);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void publicLinks_data() {
