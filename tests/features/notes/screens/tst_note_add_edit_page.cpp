@@ -2,6 +2,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "features/notes/widgets/notes_list.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "core/richtext/delta_document.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
@@ -21,8 +22,8 @@
 #include <QToolButton>
 
 namespace {
-const QString kStoredDelta = QStringLiteral(
-    R"([{"insert":"Plan"},{"insert":"\n","attributes":{"header":1}},{"insert":"buy milk","attributes":{"bold":true}},{"insert":"\n","attributes":{"list":"unchecked"}}])");
+const QString kStoredDelta = QString::fromUtf8(
+    "[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"buy milk\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]");
 
 struct PageFixture : NoteViewFixture {
     void open(std::optional<QString> id) {
@@ -98,15 +99,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoSave");
         QTest::newRow("empty delta, html")
             << "<h2>From the web</h2><p>Hi <b>there</b><script>x()</script></p>" << ""
-            << R"([{"insert":"From the web"},{"insert":"\n","attributes":{"header":2}},{"insert":"Hi "},{"insert":"there","attributes":{"bold":true}},{"insert":"\n"}])"
+            << "[{\"insert\":\"From the web\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Hi \"},{\"insert\":\"there\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"
             << true;
-        QTest::newRow("unreadable delta") << "<p>Kept</p>" << "{not json" << R"([{"insert":"Kept\n"}])" << true;
-        QTest::newRow("delta not a list") << "<p>Kept</p>" << R"({"ops":[]})" << R"([{"insert":"Kept\n"}])" << true;
+        QTest::newRow("unreadable delta") << "<p>Kept</p>" << "{not json" << "[{\"insert\":\"Kept\\n\"}]" << true;
+        QTest::newRow("delta not a list") << "<p>Kept</p>" << "{\"ops\":[]}" << "[{\"insert\":\"Kept\\n\"}]" << true;
         QTest::newRow("empty body") << "" << kStoredDelta
-                                    << R"([{"insert":"⚠️ This note appears empty. Edit and re‑save to restore content.\n"}])"
+                                    << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
                                     << false;
         QTest::newRow("empty paragraph") << "<p><br/></p>" << kStoredDelta
-                                         << R"([{"insert":"⚠️ This note appears empty. Edit and re‑save to restore content.\n"}])"
+                                         << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
                                          << false;
     }
     void legacyRowsFallBackToTheirHtml() {
@@ -230,7 +231,9 @@ private Q_SLOTS:
         f.page->titleField()->setText(QStringLiteral("T"));
         QVERIFY(!TestSupport::run(f.page->_save(false)));
         QCOMPARE(f.snack(), QStringLiteral("Cannot save empty note – please add some content."));
-        f.type(QStringLiteral("one  two\nthree"));
+        f.type(QStringLiteral("one  two"));
+        QTest::keyClick(f.page->editor(), Qt::Key_Return);
+        f.type(QStringLiteral("three"));
         f.page->titleField()->setText(QStringLiteral("  "));
         QVERIFY(!TestSupport::run(f.page->_save(false)));
         QCOMPARE(f.snack(), QStringLiteral("Please enter a title"));
@@ -243,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Week plan"));
         QCOMPARE(rows.first().paperColor, QStringLiteral("#F0F8FF"));
-        QCOMPARE(rows.first().deltaJson, QStringLiteral(R"([{"insert":"   one  two\nthree\n"}])"));
+        QCOMPARE(rows.first().deltaJson, QString::fromUtf8("[{\"insert\":\"   one  two\\nthree\\n\"}]"));
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
     }
 
@@ -280,7 +283,7 @@ private Q_SLOTS:
         });
         TestSupport::run(f.page->_applyTemplate());
         QCOMPARE(f.snack(), QStringLiteral("Template applied"));
-        QVERIFY(f.page->deltaJson().startsWith(QStringLiteral(R"([{"insert":"Meeting Notes"},{"insert":"\n","attributes":{"header":1}})")));
+        QVERIFY(f.page->deltaJson().startsWith(QString::fromUtf8("[{\"insert\":\"Meeting Notes\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}")));
         QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
         QCOMPARE(f.page->editor()->textCursor().position(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
@@ -304,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(f.snack(), QStringLiteral("Import successful"));
         QCOMPARE(f.dialogs.requests.last().extensions, (QStringList{QStringLiteral("md"), QStringLiteral("markdown")}));
         QCOMPARE(f.page->deltaJson(),
-                 QStringLiteral(R"([{"insert":"Heading"},{"insert":"\n","attributes":{"header":1}},{"insert":"task"},{"insert":"\n","attributes":{"list":"unchecked"}}])"));
+                 QString::fromUtf8("[{\"insert\":\"Heading\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
 
         f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("empty.html"), "<script>only()</script>"));
         TestSupport::run(f.page->_importHtml());
@@ -369,19 +372,19 @@ private Q_SLOTS:
     void screenshots() {
         if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
             QSKIP("TOLVANE_SCREENSHOTS is not set");
-        const QString rich = QStringLiteral(
-            R"([{"insert":"Weekly plan"},{"insert":"\n","attributes":{"header":1}},)"
-            R"({"insert":"Write "},{"insert":"clearly","attributes":{"bold":true}},{"insert":", keep it "},)"
-            R"({"insert":"short","attributes":{"italic":true,"color":"#f44336"}},{"insert":" and "},)"
-            R"({"insert":"highlighted","attributes":{"background":"#ffeb3b"}},{"insert":".\n"},)"
-            R"({"insert":"Goals"},{"insert":"\n","attributes":{"header":2}},)"
-            R"({"insert":"Finish the draft"},{"insert":"\n","attributes":{"list":"ordered"}},)"
-            R"({"insert":"Review it"},{"insert":"\n","attributes":{"list":"ordered"}},)"
-            R"({"insert":"Call the team"},{"insert":"\n","attributes":{"list":"checked"}},)"
-            R"({"insert":"Book the room"},{"insert":"\n","attributes":{"list":"unchecked"}},)"
-            R"({"insert":"A quote worth keeping."},{"insert":"\n","attributes":{"blockquote":true}},)"
-            R"({"insert":"See "},{"insert":"the docs","attributes":{"link":"https://example.com"}},{"insert":"\n"},)"
-            R"({"insert":"مرحبا بالعالم، هذه ملاحظة"},{"insert":"\n","attributes":{"direction":"rtl","align":"right"}}])");
+        const QString rich = QString::fromUtf8(
+            "[{\"insert\":\"Weekly plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
+            "{\"insert\":\"Write \"},{\"insert\":\"clearly\",\"attributes\":{\"bold\":true}},{\"insert\":\", keep it \"},"
+            "{\"insert\":\"short\",\"attributes\":{\"italic\":true,\"color\":\"#f44336\"}},{\"insert\":\" and \"},"
+            "{\"insert\":\"highlighted\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\".\\n\"},"
+            "{\"insert\":\"Goals\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},"
+            "{\"insert\":\"Finish the draft\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
+            "{\"insert\":\"Review it\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
+            "{\"insert\":\"Call the team\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}},"
+            "{\"insert\":\"Book the room\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
+            "{\"insert\":\"A quote worth keeping.\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
+            "{\"insert\":\"See \"},{\"insert\":\"the docs\",\"attributes\":{\"link\":\"https://example.com\"}},{\"insert\":\"\\n\"},"
+            "{\"insert\":\"مرحبا بالعالم، هذه ملاحظة\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\",\"align\":\"right\"}}]");
         const struct {
             const char* name;
             const char* palette;

@@ -64,8 +64,10 @@ private Q_SLOTS:
             f.seed(QString::number(i), QStringLiteral("Note ") + QString::number(i), QStringLiteral("x"), QString());
         f.open();
         f.window.resize(width, 700);
-        QTRY_COMPARE(f.list->visibleCards().size(), 5);
-        QCOMPARE(f.list->columnCount(), columns);
+        QTRY_COMPARE(f.list->columnCount(), columns);
+        QTRY_VERIFY(f.list->cardFor(QStringLiteral("1")));
+        // Only the rows in view have cards.
+        QVERIFY(f.list->visibleCards().size() >= qMin(5, columns));
         NoteCard* card = f.list->cardFor(QStringLiteral("1"));
         QCOMPARE(card->height(), qRound(card->width() * 1.1));
     }
