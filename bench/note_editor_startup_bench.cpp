@@ -7,6 +7,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/richtext/delta.h"
+#include "core/richtext/delta_document.h"
 #include "core/sync/sync_service.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
@@ -128,6 +129,20 @@ int main(int argc, char** argv) {
     const double bareOpen = double(t.nsecsElapsed()) / 1e6;
     const std::vector<double> bareKeys = keystrokes(bare);
 
+    // The same formatted document in a bare editor: what the text engine itself costs.
+    QWidget formattedWindow;
+    formattedWindow.resize(1000, 800);
+    auto* formatted = new QTextEdit(&formattedWindow);
+    formatted->resize(1000, 800);
+    t.restart();
+    DeltaDocument::load(note, formatted->document());
+    formattedWindow.show();
+    settle();
+    const double formattedOpen = double(t.nsecsElapsed()) / 1e6;
+    const std::vector<double> formattedKeys = keystrokes(formatted);
+    formattedWindow.hide();
+    bareWindow.hide();
+
     // The note editor.
     QWidget window;
     window.resize(1000, 800);
@@ -176,6 +191,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(plain.size()));
     std::printf("  open: bare plain text %8.2f ms, note editor %8.2f ms (ratio %.2fx, target < 500 ms)\n", bareOpen,
                 open, open / bareOpen);
+    std::printf("  formatted document in a bare editor: open %8.2f ms, keystroke p95 %6.2f ms\n", formattedOpen,
+                percentile(formattedKeys, 0.95));
     std::printf("  keystroke p95: bare %6.2f ms, note editor %6.2f ms (ratio %.2fx, target < 16 ms)\n", bareP95, p95,
                 p95 / bareP95);
     std::printf("  automatic save: %8.2f ms in all, longest UI stall %6.2f ms (target < 50 ms);"

@@ -12,7 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <cctype>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QImage>
 #include <QMimeData>
 #include <QAbstractTextDocumentLayout>
@@ -168,11 +168,6 @@ QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdi
     outer->addStretch(0);
     m_card->setMaximumWidth(900);
     m_card->setObjectName(QStringLiteral("QuillPaperCard"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    m_card->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(8);
@@ -218,6 +213,19 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     pal.setColor(QPalette::Text, dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
     m_editor->setPalette(pal);
     m_editor->viewport()->setAutoFillBackground(false);
+}
+
+void QuillPaper::paintEvent(QPaintEvent*) {
+    // A soft shadow painted around the card: a graphics effect would render the whole editor
+    // off screen again at every keystroke.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 3);
+    for (int i = 1; i <= 6; ++i) {
+        p.setBrush(QColor(0, 0, 0, 7));
+        p.drawRoundedRect(card.adjusted(-i, -i + 1, i, i), 12 + i, 12 + i);
+    }
 }
 
 bool QuillPaper::eventFilter(QObject* watched, QEvent* event) {

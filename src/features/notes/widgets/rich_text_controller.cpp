@@ -6,14 +6,22 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <utility>
 
 RichTextController::RichTextController(QTextEdit* editor, QObject* parent)
     : QObject(parent)
     , m_editor(editor) {
-    connect(editor, &QTextEdit::textChanged, this, &RichTextController::changed);
-    connect(editor, &QTextEdit::cursorPositionChanged, this, &RichTextController::changed);
-    connect(editor, &QTextEdit::selectionChanged, this, &RichTextController::changed);
-    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichTextController::changed);
+    connect(editor, &QTextEdit::textChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::selectionChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichTextController::invalidate);
+}
+
+void RichTextController::invalidate() {
+    const std::optional<QJsonObject> before = std::exchange(m_style, std::nullopt);
+    // The controls only need to hear of a change of the style they show.
+    if (!before || selectionStyle() != *before)
+        Q_EMIT changed();
 }
 
 QTextDocument* RichTextController::document() const {
@@ -27,6 +35,8 @@ bool RichTextController::hasSelection() const {
 QJsonObject RichTextController::selectionStyle() const {
     if (!m_editor)
         return {};
+    if (m_style)
+        return *m_style;
     const QTextCursor cursor = m_editor->textCursor();
     QJsonObject style;
     if (cursor.hasSelection()) {
@@ -42,6 +52,7 @@ QJsonObject RichTextController::selectionStyle() const {
     const QJsonObject block = DeltaDocument::blockAttributes(line.blockFormat());
     for (auto it = block.begin(); it != block.end(); ++it)
         style.insert(it.key(), it.value());
+    m_style = style;
     return style;
 }
 
@@ -62,15 +73,20 @@ void RichTextController::formatSelection(const QString& key, const QJsonValue& v
             attributes.insert(key, value);
         m_editor->setCurrentCharFormat(DeltaDocument::charFormat(attributes));
     }
+    m_style.reset();
     Q_EMIT changed();
 }
 
 void RichTextController::undo() {
     if (m_editor)
         m_editor->undo();
+    m_style.reset();
+    Q_EMIT changed();
 }
 
 void RichTextController::redo() {
     if (m_editor)
         m_editor->redo();
+    m_style.reset();
+    Q_EMIT changed();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
+#include <optional>
 
 class QTextDocument;
 
@@ -39,5 +40,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void invalidate();
+
     QPointer<QTextEdit> m_editor;
+    // The style of the selection, worked out once per change however many controls ask.
+    mutable std::optional<QJsonObject> m_style;
 };
