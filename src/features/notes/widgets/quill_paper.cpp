@@ -33,6 +33,10 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(false);
     setAccessibleName(t().noteContent());
+    // Body text at the 16 px the note's own sizes are measured against.
+    QFont body = document()->defaultFont();
+    body.setPixelSize(16);
+    document()->setDefaultFont(body);
     viewport()->setCursor(Qt::IBeamCursor);
 }
 
