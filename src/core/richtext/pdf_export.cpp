@@ -1,6 +1,7 @@
 #include "core/richtext/pdf_export.h"
 
 #include "core/utils/html_resources.h"
+#include "core/utils/html_sanitizer.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -19,13 +20,15 @@ public:
 
 protected:
     // Qt's image handler reads a file path by itself when a resource comes back empty, so
-    // anything refused here still answers with an image: an empty one.
+    // anything refused here still answers with an image: an empty one. Pictures are decoded
+    // only as raster data: images with their declared format forced and their size capped (an
+    // SVG, or a PNG that is really something else, is never decoded).
     QVariant loadResource(int type, const QUrl& name) override {
-        const std::optional<QByteArray> payload = HtmlResources::decodeDataUrl(name);
         if (type == QTextDocument::ImageResource) {
-            const QImage image = payload ? QImage::fromData(*payload) : QImage();
-            return image.isNull() ? QVariant(placeholder()) : QVariant(image);
+            const std::optional<QImage> image = HtmlSanitizer::decodeRasterDataImage(name.toString());
+            return image ? QVariant(*image) : QVariant(placeholder());
         }
+        const std::optional<QByteArray> payload = HtmlResources::decodeDataUrl(name);
         return payload ? QVariant(*payload) : QVariant();
     }
 
@@ -37,18 +40,23 @@ private:
     }
 };
 
-// Images whose address is not inline data are taken out before printing: they could not be
-// shown anyway, and their empty stand-ins would only add blank objects to the file.
+// Images that are not inline raster data are taken out before printing: they could not be
+// shown anyway, and their empty stand-ins would only add blank objects to the file. The pictures
+// that stay are decoded once here and handed to the document.
 void removeOutsideImages(QTextDocument& document) {
     QList<int> positions;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat() &&
-                !HtmlResources::decodeDataUrl(QUrl(fragment.charFormat().toImageFormat().name()))) {
-                for (int i = 0; i < fragment.length(); ++i)
-                    positions.prepend(fragment.position() + i);
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QString name = fragment.charFormat().toImageFormat().name();
+            if (const std::optional<QImage> image = HtmlSanitizer::decodeRasterDataImage(name)) {
+                document.addResource(QTextDocument::ImageResource, QUrl(name), *image);
+                continue;
             }
+            for (int i = 0; i < fragment.length(); ++i)
+                positions.prepend(fragment.position() + i);
         }
     }
     QTextCursor cursor(&document);

@@ -43,6 +43,23 @@ private Q_SLOTS:
         QVERIFY(!hasImage(htmlToPdf(QStringLiteral("<p><img src=\"secret.png\"></p>"))));
     }
 
+    // Inline pictures are decoded only as the raster format they declare: an SVG (whose renderer
+    // follows references of its own) or bytes that are not the declared format print nothing.
+    void onlyRasterDataImagesAreDecoded_data() {
+        QTest::addColumn<QString>("src");
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+                               "<rect width='40' height='40' fill='red'/></svg>";
+        QTest::newRow("svg") << QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(svg.toBase64());
+        QTest::newRow("svg claiming png")
+            << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(svg.toBase64());
+        QTest::newRow("png claiming gif")
+            << QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(pngBytes().toBase64());
+    }
+    void onlyRasterDataImagesAreDecoded() {
+        QFETCH(QString, src);
+        QVERIFY(!hasImage(htmlToPdf(QStringLiteral("<p>x<img src=\"") + src + QStringLiteral("\"></p>"))));
+    }
+
     void thePageIsA4() {
         const QByteArray pdf = htmlToPdf(QStringLiteral("<p>hello</p>"), QStringLiteral("t"));
         QVERIFY(pdf.startsWith("%PDF-"));

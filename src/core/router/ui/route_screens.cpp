@@ -16,6 +16,7 @@
 #include "features/community/screens/public_page_viewer.h"
 #include "features/newsletters/screens/newsletter_list_screen.h"
 #include "features/newsletters/screens/newsletter_viewer_screen.h"
+#include "features/notes/screens/note_add_edit_page.h"
 #include "features/pages/screens/page_add_edit_page.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/pages/screens/page_preview_screen.h"
@@ -135,6 +136,12 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return new PublicPageViewer(registry, match.params.value(QStringLiteral("token")));
     case RouteId::CommunityNote:
         return new PublicNoteViewer(registry, match.params.value(QStringLiteral("token")));
+    case RouteId::NoteAdd:
+    case RouteId::NoteEdit:
+        return new NoteAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                   match.id == RouteId::NoteEdit
+                                       ? std::optional<QString>(match.params.value(QStringLiteral("noteId")))
+                                       : std::nullopt);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

@@ -1,6 +1,7 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
 #include "features/chat/screens/chat_screen.h"
+#include "features/notes/widgets/notes_list.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
@@ -19,6 +20,8 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
         return new PageListScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timelines:
         return new TimelineListWidget(registry, parent);
+    case WorkspaceTab::Notes:
+        return new NotesList(registry, parent);
     default:
         return nullptr;
     }

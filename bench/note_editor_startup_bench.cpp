@@ -1,0 +1,205 @@
+// The note editor over a 1.5 MB note: opening it (store read, document build, first frame), one
+// keystroke in the middle of it (95th percentile), and the longest stall of the UI thread while
+// an automatic save serialises and writes it. Each is set against a baseline measured in the
+// same run: the same text as plain text in a bare QTextEdit.
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/providers/registry.h"
+#include "core/providers/selected_user_provider.h"
+#include "core/richtext/delta.h"
+#include "core/richtext/delta_document.h"
+#include "core/sync/sync_service.h"
+#include "features/notes/providers/note_provider.h"
+#include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/quill_paper.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <qcorotask.h>
+#include <vector>
+
+namespace {
+class NoSync final : public SyncService {
+public:
+    QCoro::Task<SyncOutcome> syncNow() override { co_return SyncOutcome{}; }
+    QCoro::Task<> deleteFromServer(QString, QString) override { co_return; }
+};
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+// About 1.5 MB of JSON: headings, formatted runs, lists and plain paragraphs.
+Delta bigNote() {
+    Delta delta;
+    int i = 0;
+    while (delta.toJson().size() < 1'500'000) {
+        for (int k = 0; k < 200; ++k, ++i) {
+            delta.insert(QStringLiteral("Section %1").arg(i));
+            delta.insert(QStringLiteral("\n"), QJsonObject{{QStringLiteral("header"), 2}});
+            delta.insert(QStringLiteral("Some "));
+            delta.insert(QStringLiteral("bold words"), QJsonObject{{QStringLiteral("bold"), true}});
+            delta.insert(QStringLiteral(" and a coloured run "), QJsonObject{{QStringLiteral("color"), QStringLiteral("#f44336")}});
+            delta.insert(QStringLiteral("in a paragraph that goes on for a while to look like real writing.\n"));
+            delta.insert(QStringLiteral("item %1").arg(i));
+            delta.insert(QStringLiteral("\n"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
+        }
+    }
+    return delta.normalized();
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double typeOne(QWidget* target) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    QApplication::processEvents();
+    target->repaint();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+std::vector<double> keystrokes(QTextEdit* editor) {
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+    settle();
+    std::vector<double> times;
+    for (int i = 0; i < 200; ++i)
+        times.push_back(typeOne(editor->viewport()));
+    return times;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const Delta note = bigNote();
+    const QString json = note.toJson();
+    const QString plain = note.plainText();
+
+    Registry registry;
+    registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(dir.filePath(QStringLiteral("b.db")))));
+    auto* sync = new NoSync;
+    registry.override<SyncService>(syncServiceProvider, sync);
+    registry.override(notesProvider, new NotesNotifier(registry.read(databaseProvider), sync,
+                                                       registry.read(selectedUserIdProvider),
+                                                       [] { return std::optional<QString>(QStringLiteral("u")); }));
+    {
+        NotesCompanion row;
+        row.id = QStringLiteral("big");
+        row.serverId = QStringLiteral("srv-big");
+        row.workspaceId = QStringLiteral("ws");
+        row.paperColor = QStringLiteral("#FFFFFF");
+        row.title = QStringLiteral("Big");
+        row.content = plain;
+        row.deltaJson = json;
+        row.needsPush = false;
+        row.createdAt = DbDateTime(QDateTime::currentDateTime());
+        QCoro::waitFor(registry.read(databaseProvider)->insertNote(row));
+    }
+
+    // Baseline: the plain text in a bare editor.
+    QWidget bareWindow;
+    bareWindow.resize(1000, 800);
+    auto* bare = new QTextEdit(&bareWindow);
+    bare->resize(1000, 800);
+    QElapsedTimer t;
+    t.start();
+    bare->setPlainText(plain);
+    bareWindow.show();
+    settle();
+    const double bareOpen = double(t.nsecsElapsed()) / 1e6;
+    const std::vector<double> bareKeys = keystrokes(bare);
+
+    // The same formatted document in a bare editor: what the text engine itself costs.
+    QWidget formattedWindow;
+    formattedWindow.resize(1000, 800);
+    auto* formatted = new QTextEdit(&formattedWindow);
+    formatted->resize(1000, 800);
+    t.restart();
+    DeltaDocument::load(note, formatted->document());
+    formattedWindow.show();
+    settle();
+    const double formattedOpen = double(t.nsecsElapsed()) / 1e6;
+    const std::vector<double> formattedKeys = keystrokes(formatted);
+    formattedWindow.hide();
+    bareWindow.hide();
+
+    // The note editor.
+    QWidget window;
+    window.resize(1000, 800);
+    auto* layout = new QVBoxLayout(&window);
+    t.restart();
+    auto* page = new NoteAddEditPage(registry, QStringLiteral("ws"), QStringLiteral("big"), &window);
+    layout->addWidget(page);
+    window.show();
+    while (page->isLoading())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle();
+    const double open = double(t.nsecsElapsed()) / 1e6;
+    const std::vector<double> keys = keystrokes(page->editor());
+
+    // The longest gap between ticks of a 1 ms timer while the save runs.
+    double longest = 0;
+    QElapsedTimer gap;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    bool done = false;
+    QElapsedTimer whole;
+    gap.start();
+    whole.start();
+    ticker.start();
+    auto save = [&]() -> QCoro::Task<> {
+        co_await page->_save(true);
+        done = true;
+    };
+    QCoro::Task<> task = save();
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ticker.stop();
+    const double saveTotal = double(whole.nsecsElapsed()) / 1e6;
+    QElapsedTimer readTimer;
+    readTimer.start();
+    (void)page->deltaJson();
+    const double readAndJson = double(readTimer.nsecsElapsed()) / 1e6;
+
+    const double p95 = percentile(keys, 0.95);
+    const double bareP95 = percentile(bareKeys, 0.95);
+    std::printf("note editor over a %.2f MB note (%lld characters)\n", double(json.toUtf8().size()) / 1e6,
+                static_cast<long long>(plain.size()));
+    std::printf("  open: bare plain text %8.2f ms, note editor %8.2f ms (ratio %.2fx, target < 500 ms)\n", bareOpen,
+                open, open / bareOpen);
+    std::printf("  formatted document in a bare editor: open %8.2f ms, keystroke p95 %6.2f ms\n", formattedOpen,
+                percentile(formattedKeys, 0.95));
+    std::printf("  keystroke p95: bare %6.2f ms, note editor %6.2f ms (ratio %.2fx, target < 16 ms)\n", bareP95, p95,
+                p95 / bareP95);
+    std::printf("  automatic save: %8.2f ms in all, longest UI stall %6.2f ms (target < 50 ms);"
+                " document read + JSON on one thread %6.2f ms\n",
+                saveTotal, longest, readAndJson);
+    std::printf("  written: %s\n", page->autoSavesWritten() == 1 ? "yes" : "no");
+    const bool ok = open < 500 && p95 < 16 && longest < 50;
+    delete page;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,85 @@
+#include "features/notes/widgets/note_card.h"
+
+#include "core/utils/html_text.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/tap_gestures.h"
+
+#include <QPainter>
+
+namespace {
+// Long contents are cut before tag stripping: the card shows four lines at most.
+QString excerptOf(const QString& content) {
+    return stripHtml(content.left(4000)).simplified();
+}
+} // namespace
+
+NoteCard::NoteCard(const NoteModel& note, bool isSelected, const Colors& colors, QWidget* parent)
+    : QWidget(parent)
+    , m_note(note)
+    , m_excerpt(excerptOf(note.content))
+    , m_selected(isSelected)
+    , m_colors(colors)
+    , m_gestures(new TapGestures(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(note.title);
+    setAccessibleDescription(m_excerpt.left(200));
+    connect(m_gestures, &TapGestures::tapped, this, &NoteCard::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &NoteCard::doubleTapped);
+}
+
+void NoteCard::setNote(const NoteModel& note) {
+    if (note == m_note)
+        return;
+    m_note = note;
+    m_excerpt = excerptOf(note.content);
+    setAccessibleName(note.title);
+    setAccessibleDescription(m_excerpt.left(200));
+    update();
+}
+
+void NoteCard::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void NoteCard::setColors(const Colors& colors) {
+    m_colors = colors;
+    update();
+}
+
+void NoteCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setBrush(backgroundColor());
+    p.drawRoundedRect(box, 14, 14);
+
+    const QRect inner = box.toRect().adjusted(14, 14, -14, -14);
+    QFont title = font();
+    title.setBold(true);
+    title.setPixelSize(qBound(14, int(box.width() / 12), 20));
+    p.setFont(title);
+    p.setPen(m_colors.text);
+    const int titleHeight = QFontMetrics(title).height();
+    int y = inner.top();
+    for (const QString& line : elidedLines(title, m_note.title, inner.width(), 2)) {
+        p.drawText(QRect(inner.left(), y, inner.width(), titleHeight), Qt::AlignCenter, line);
+        y += titleHeight;
+    }
+    y += 8;
+    QFont body = font();
+    body.setPixelSize(qBound(12, int(box.width() / 16), 15));
+    p.setFont(body);
+    QColor dim = m_colors.text;
+    dim.setAlphaF(0.75);
+    p.setPen(dim);
+    const int lineHeight = QFontMetrics(body).height();
+    const int room = qMax(0, (inner.bottom() - y) / lineHeight);
+    for (const QString& line : elidedLines(body, m_excerpt, inner.width(), qMin(4, room))) {
+        p.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignCenter, line);
+        y += lineHeight;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "features/notes/models/note_model.h"
+
+#include <QColor>
+#include <QWidget>
+
+class TapGestures;
+
+// The tile of one note: its title and the first lines of its text. A tap selects, a double tap
+// (or Enter) opens.
+class NoteCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Colors {
+        QColor selected;
+        QColor normal;
+        QColor text;
+    };
+
+    NoteCard(const NoteModel& note, bool isSelected, const Colors& colors, QWidget* parent = nullptr);
+
+    const NoteModel& note() const { return m_note; }
+    void setNote(const NoteModel& note);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    void setColors(const Colors& colors);
+    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
+    // The text below the title: the content without tags.
+    QString excerpt() const { return m_excerpt; }
+    TapGestures* gestures() const { return m_gestures; }
+
+Q_SIGNALS:
+    void tapped();
+    void doubleTapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NoteModel m_note;
+    QString m_excerpt;
+    bool m_selected;
+    Colors m_colors;
+    TapGestures* m_gestures;
+};

@@ -1,0 +1,239 @@
+#include "features/notes/widgets/quill_paper.h"
+
+#include "core/platform/url_opener.h"
+#include "core/richtext/delta_document.h"
+#include "core/richtext/html_to_delta.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/html_resources.h"
+#include "core/utils/html_sanitizer.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <cctype>
+#include <QPainter>
+#include <QImage>
+#include <QMimeData>
+#include <QAbstractTextDocumentLayout>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+NoteTextEdit::NoteTextEdit(QWidget* parent)
+    : QTextEdit(parent) {
+    setAcceptRichText(true);
+    setFrameShape(QFrame::NoFrame);
+    // The editor scrolls its own text, so a long note never lays out one giant widget.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    setAccessibleName(t().noteContent());
+    // Body text at the 16 px the note's own sizes are measured against.
+    QFont body = document()->defaultFont();
+    body.setPixelSize(16);
+    document()->setDefaultFont(body);
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+QVariant NoteTextEdit::loadResource(int type, const QUrl& name) {
+    if (type == QTextDocument::ImageResource) {
+        if (const std::optional<QImage> image = HtmlSanitizer::decodeRasterDataImage(name.toString()))
+            return *image;
+        if (const std::optional<QString> asset = HtmlResources::assetPath(name)) {
+            QImage image;
+            if (image.load(AssetLoader::instance().path(*asset)))
+                return image;
+        }
+        // An empty picture, so that the toolkit never looks for the address on disk itself.
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    if (const std::optional<QByteArray> payload = HtmlResources::decodeDataUrl(name))
+        return *payload;
+    return QVariant();
+}
+
+bool NoteTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasHtml() || source->hasText();
+}
+
+void NoteTextEdit::insertFromMimeData(const QMimeData* source) {
+    QTextCursor cursor = textCursor();
+    if (source->hasHtml()) {
+        const std::optional<Delta> delta = htmlToDelta(source->html());
+        if (delta && !delta->isEmpty()) {
+            QTextDocument scratch;
+            DeltaDocument::load(*delta, &scratch);
+            // The converter ends the document with a line break; a paste into a line keeps it.
+            QTextCursor all(&scratch);
+            all.movePosition(QTextCursor::End);
+            all.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+            cursor.insertFragment(QTextDocumentFragment(all));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    if (source->hasText()) {
+        cursor.insertText(source->text());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+}
+
+QMimeData* NoteTextEdit::createMimeDataFromSelection() const {
+    // Copies within the application keep their formatting through the sanitising converter on
+    // the way back in; other programs get the text.
+    auto* data = new QMimeData;
+    const QTextDocumentFragment fragment = textCursor().selection();
+    data->setText(fragment.toPlainText());
+    data->setHtml(fragment.toHtml());
+    return data;
+}
+
+void NoteTextEdit::toggleChecklistItem(int blockNumber) {
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (!block.isValid())
+        return;
+    const QString kind = DeltaDocument::blockAttributes(block.blockFormat()).value(QStringLiteral("list")).toString();
+    if (kind != QLatin1String("checked") && kind != QLatin1String("unchecked"))
+        return;
+    QTextCursor cursor(block);
+    DeltaDocument::applyBlockAttribute(cursor, QStringLiteral("list"),
+                                       kind == QLatin1String("checked") ? QStringLiteral("unchecked")
+                                                                        : QStringLiteral("checked"));
+}
+
+void NoteTextEdit::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPointF at = event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(at);
+        if (block.isValid() && block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) {
+            // The box is ticked through the stored attribute, so the note keeps it.
+            toggleChecklistItem(block.blockNumber());
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void NoteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        const QString href = anchorAt(event->position().toPoint());
+        if (!href.isEmpty() && m_opener) {
+            m_opener->open(QUrl(href));
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+QColor QuillPaper::_parseColor(const QString& text) {
+    const qsizetype hash = text.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return QColor(Qt::white);
+    QString number = text;
+    number.replace(hash, 1, QStringLiteral("0xFF"));
+    if (!number.startsWith(QLatin1String("0x")))
+        return QColor(Qt::white);
+    const QString digits = number.mid(2);
+    if (digits.isEmpty() || digits.size() > 16)
+        return QColor(Qt::white);
+    for (const QChar c : digits) {
+        if (!isxdigit(c.toLatin1()))
+            return QColor(Qt::white);
+    }
+    bool ok = false;
+    const quint64 value = digits.toULongLong(&ok, 16);
+    if (!ok)
+        return QColor(Qt::white);
+    return QColor::fromRgba(quint32(value & 0xFFFFFFFFu));
+}
+
+QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField,
+                       const QString& paperColor, QWidget* parent)
+    : QWidget(parent)
+    , m_card(new QWidget(this))
+    , m_editor(editor)
+    , m_border(borderColor) {
+    setObjectName(QStringLiteral("QuillPaper"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 24);
+    outer->addStretch(0);
+    outer->addWidget(m_card, 1);
+    outer->addStretch(0);
+    m_card->setMaximumWidth(900);
+    m_card->setObjectName(QStringLiteral("QuillPaperCard"));
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(8);
+
+    titleField->setParent(m_card);
+    titleField->setAlignment(Qt::AlignCenter);
+    titleField->setFrame(false);
+    titleField->setPlaceholderText(t().title());
+    titleField->setAccessibleName(t().title());
+    QFont titleFont = titleField->font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(22);
+    titleField->setFont(titleFont);
+    // The title stays black on every paper, the dark ones included.
+    QPalette titlePalette = titleField->palette();
+    titlePalette.setColor(QPalette::Text, Qt::black);
+    titlePalette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 110));
+    titlePalette.setColor(QPalette::Base, Qt::transparent);
+    titleField->setPalette(titlePalette);
+    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; border: none; }"));
+    column->addWidget(titleField);
+    auto* divider = new QFrame(m_card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(borderColor.name(QColor::HexArgb)));
+    column->addWidget(divider);
+    editor->setParent(m_card);
+    editor->setMinimumHeight(320);
+    column->addWidget(editor, 1);
+    m_card->installEventFilter(this);
+    setPaperColor(paperColor);
+}
+
+void QuillPaper::setPaperColor(const QString& paperColor) {
+    m_background = _parseColor(paperColor);
+    m_card->setStyleSheet(QStringLiteral("#QuillPaperCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                              .arg(m_background.name(QColor::HexArgb), m_border.name(QColor::HexArgb)));
+    m_card->setAttribute(Qt::WA_StyledBackground, true);
+    // The editor draws on the paper; text keeps the colours the note gives it.
+    QPalette pal = m_editor->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    const bool dark = m_background.alpha() > 0 && m_background.lightnessF() < 0.45;
+    pal.setColor(QPalette::Text, dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
+    m_editor->setPalette(pal);
+    m_editor->viewport()->setAutoFillBackground(false);
+}
+
+void QuillPaper::paintEvent(QPaintEvent*) {
+    // A soft shadow painted around the card: a graphics effect would render the whole editor
+    // off screen again at every keystroke.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 3);
+    for (int i = 1; i <= 6; ++i) {
+        p.setBrush(QColor(0, 0, 0, 7));
+        p.drawRoundedRect(card.adjusted(-i, -i + 1, i, i), 12 + i, 12 + i);
+    }
+}
+
+bool QuillPaper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_card && event->type() == QEvent::MouseButtonPress && !m_editor->hasFocus())
+        m_editor->setFocus(Qt::MouseFocusReason);
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/platform/url_opener.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QWidget>
+
+
+// The rich-text editor of a note. Pasted or dropped HTML is read through the sanitising HTML
+// converter (never the toolkit's own HTML import), pictures load only from data: addresses and
+// the application's own assets, and a link opens (with Ctrl held) only through the URL opener.
+class NoteTextEdit final : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit NoteTextEdit(QWidget* parent = nullptr);
+    void setUrlOpener(UrlOpener* opener) { m_opener = opener; }
+
+    // Inserts outside content at the cursor as the editor would paste it.
+    void pasteMimeData(const QMimeData* source) { insertFromMimeData(source); }
+
+    QVariant loadResource(int type, const QUrl& name) override;
+    // Ticks or unticks the checklist item of a line (its box was clicked).
+    void toggleChecklistItem(int blockNumber);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<UrlOpener> m_opener;
+};
+
+// The writing surface of the note editor: a card in the note's paper colour with the title
+// field above the editor, at most 900 px wide and centred.
+class QuillPaper final : public QWidget {
+    Q_OBJECT
+
+public:
+    QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField, const QString& paperColor,
+               QWidget* parent = nullptr);
+
+    void setPaperColor(const QString& paperColor);
+    QColor backgroundColor() const { return m_background; }
+    QWidget* card() const { return m_card; }
+
+    // "#rrggbb" as an opaque colour and "#aarrggbb" with its alpha; anything else is white. A
+    // "#" with three digits is fully transparent.
+    static QColor _parseColor(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_card;
+    NoteTextEdit* m_editor;
+    QColor m_border;
+    QColor m_background;
+};

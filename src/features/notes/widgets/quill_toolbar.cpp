@@ -1,0 +1,702 @@
+#include "features/notes/widgets/quill_toolbar.h"
+
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "features/notes/widgets/rich_text_controller.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <cctype>
+#include <cmath>
+#include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kInactive(0x9e, 0x9e, 0x9e);
+
+QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold = false) {
+    return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                          " min-width: 34px; min-height: 34px; font-size: 15px; font-weight: %3; }"
+                          "QToolButton:hover { background: rgba(255,255,255,0.18); }"
+                          "QToolButton:focus { border: 2px solid %2; }")
+        .arg(fill.isValid() ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"), text.name(),
+             bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+}
+} // namespace
+
+// ---- StyleButton ----
+
+StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
+                         const QString& accessibleName, QWidget* parent)
+    : QToolButton(parent)
+    , m_controller(controller)
+    , m_attribute(attribute) {
+    setText(glyph);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont f = font();
+    if (attribute == QLatin1String("bold"))
+        f.setBold(true);
+    else if (attribute == QLatin1String("italic"))
+        f.setItalic(true);
+    else if (attribute == QLatin1String("underline"))
+        f.setUnderline(true);
+    else if (attribute == QLatin1String("strike"))
+        f.setStrikeOut(true);
+    setFont(f);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->formatSelection(m_attribute, true);
+    });
+    connect(controller, &RichTextController::changed, this, &StyleButton::refresh);
+    refresh();
+}
+
+void StyleButton::refresh() {
+    m_active = m_controller && m_controller->selectionStyle().contains(m_attribute);
+    setStyleSheet(glyphButtonStyle(QColor(), m_active ? QColor(Qt::white) : kInactive, true));
+}
+
+// ---- ListButton ----
+
+ListButton::ListButton(RichTextController* controller, const QString& kind, const QString& glyph,
+                       const QString& accessibleName, QWidget* parent)
+    : QToolButton(parent)
+    , m_controller(controller)
+    , m_kind(kind) {
+    setText(glyph);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->formatSelection(QStringLiteral("list"), m_kind);
+    });
+    connect(controller, &RichTextController::changed, this, &ListButton::refresh);
+    refresh();
+}
+
+void ListButton::refresh() {
+    m_active = m_controller && m_controller->selectionStyle().contains(QStringLiteral("list"));
+    setStyleSheet(glyphButtonStyle(QColor(), m_active ? QColor(Qt::white) : kInactive, true));
+}
+
+// ---- AlignButton ----
+
+AlignButton::AlignButton(Registry& registry, RichTextController* controller, const QString& key,
+                         const QString& value, const QString& iconName, const QString& iconStyle,
+                         const QString& accessibleName, QWidget* parent)
+    : QToolButton(parent)
+    , m_controller(controller)
+    , m_key(key)
+    , m_value(value) {
+    setAccessibleName(accessibleName);
+    setToolTip(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(38, 38);
+    auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"),
+                                   22, std::nullopt, iconStyle, this);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->formatSelection(m_key, m_value);
+    });
+    connect(controller, &RichTextController::changed, this, &AlignButton::refresh);
+    refresh();
+}
+
+void AlignButton::refresh() {
+    const QJsonObject style = m_controller ? m_controller->selectionStyle() : QJsonObject();
+    const bool highlighted = m_key == QLatin1String("align")
+                                 ? style.contains(QStringLiteral("align"))
+                                 : style.value(QStringLiteral("direction")).toString() == m_value;
+    if (highlighted != m_highlighted) {
+        m_highlighted = highlighted;
+        update();
+    }
+}
+
+void AlignButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_highlighted) {
+        QColor fill = palette().color(QPalette::Highlight);
+        fill.setAlphaF(0.3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
+}
+
+// ---- ColorToolbarSwatch ----
+
+const QList<QColor>& ColorToolbarSwatch::dotColors() {
+    static const QList<QColor> colors{QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF), QColor(0xF4, 0x43, 0x36),
+                                      QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xEB, 0x3B), QColor(0x4C, 0xAF, 0x50),
+                                      QColor(0x21, 0x96, 0xF3), QColor(0x3F, 0x51, 0xB5), QColor(0x9C, 0x27, 0xB0)};
+    return colors;
+}
+
+ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBackground, const QColor& boxColor,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_box(boxColor) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(4);
+    QPointer<RichTextController> guard(controller);
+    for (const QColor& color : dotColors()) {
+        auto* dot = new QToolButton(this);
+        dot->setFixedSize(20, 20);
+        dot->setCursor(Qt::PointingHandCursor);
+        dot->setAccessibleName(color.name());
+        dot->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(0,0,0,0.25);"
+                                          " border-radius: 10px; } QToolButton:focus { border: 2px solid #5B4EE8; }")
+                               .arg(color.name()));
+        const QString hex = QuillToolbar::_colorToHexOpaque(color);
+        connect(dot, &QToolButton::clicked, this, [guard, isBackground, hex] {
+            if (guard)
+                guard->formatSelection(isBackground ? QStringLiteral("background") : QStringLiteral("color"), hex);
+        });
+        row->addWidget(dot);
+        m_dots << dot;
+    }
+}
+
+void ColorToolbarSwatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_box);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+// ---- FontFamilyDropdown ----
+
+const QStringList& FontFamilyDropdown::families() {
+    static const QStringList list{QStringLiteral("Roboto"),      QStringLiteral("Open Sans"),
+                                  QStringLiteral("Lato"),        QStringLiteral("Montserrat"),
+                                  QStringLiteral("Poppins"),     QStringLiteral("Inter"),
+                                  QStringLiteral("Nunito"),      QStringLiteral("Work Sans"),
+                                  QStringLiteral("Quicksand"),   QStringLiteral("Playfair Display"),
+                                  QStringLiteral("Merriweather"), QStringLiteral("DM Sans"),
+                                  QStringLiteral("JetBrains Mono"), QStringLiteral("Fira Code"),
+                                  QStringLiteral("Space Grotesk")};
+    return list;
+}
+
+FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QColor& accent, const QColor& text,
+                                       QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_combo(new QComboBox(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_combo);
+    m_combo->setAccessibleName(t().tooltipFontFamily());
+    m_combo->setToolTip(t().tooltipFontFamily());
+    for (const QString& family : families()) {
+        m_combo->addItem(family);
+        QFont f = m_combo->font();
+        f.setFamilies({family});
+        m_combo->setItemData(m_combo->count() - 1, f, Qt::FontRole);
+    }
+    m_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
+                                          " padding: 6px 10px; min-width: 130px; }"
+                                          "QComboBox:focus { border: 2px solid %2; }")
+                               .arg(accent.name(), text.name()));
+    m_combo->setCurrentText(_selectedFont);
+    connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(m_combo->itemText(index)); });
+}
+
+void FontFamilyDropdown::choose(const QString& family) {
+    _selectedFont = family;
+    m_combo->setCurrentText(family);
+    if (m_controller)
+        m_controller->formatSelection(QStringLiteral("font"), family);
+}
+
+// ---- FontSizeDialog / FontSizeButton ----
+
+FontSizeDialog::FontSizeDialog(double size, QWidget* parent)
+    : QDialog(parent)
+    , m_pending(size)
+    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_field(new QLineEdit(this)) {
+    setWindowTitle(t().fontSize());
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(t().fontSize(), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPixelSize(18);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* sliderRow = new QHBoxLayout;
+    auto* sliderLabel = new QLabel(QString::number(qRound(size)), this);
+    m_slider->setRange(8, 72);
+    m_slider->setSingleStep(1);
+    m_slider->setValue(qBound(8, int(size), 72));
+    m_slider->setAccessibleName(t().fontSize());
+    sliderRow->addWidget(m_slider, 1);
+    sliderRow->addWidget(sliderLabel);
+    column->addLayout(sliderRow);
+    auto* fieldRow = new QHBoxLayout;
+    auto* fieldLabel = new QLabel(t().customSize(), this);
+    m_field->setText(QString::number(qRound(size)));
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_field->setAccessibleName(t().customSize());
+    fieldLabel->setBuddy(m_field);
+    fieldRow->addWidget(fieldLabel);
+    fieldRow->addWidget(m_field, 1);
+    fieldRow->addWidget(new QLabel(QStringLiteral("px"), this));
+    column->addLayout(fieldRow);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    m_apply = buttons->addButton(t().apply(), QDialogButtonBox::AcceptRole);
+    m_apply->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    connect(m_slider, &QSlider::valueChanged, this, [this, sliderLabel](int value) {
+        m_pending = value;
+        sliderLabel->setText(QString::number(value));
+        const QSignalBlocker block(m_field);
+        m_field->setText(QString::number(value));
+    });
+    connect(m_field, &QLineEdit::textChanged, this, [this, sliderLabel](const QString& text) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok || value < 8 || value > 72)
+            return;
+        m_pending = value;
+        sliderLabel->setText(QString::number(qRound(value)));
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(int(value));
+    });
+}
+
+FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
+                               QWidget* parent)
+    : QPushButton(parent)
+    , m_controller(controller)
+    , m_run([](QDialog* dialog) { return dialog->exec(); }) {
+    setText(QString::number(qRound(_fontSize)));
+    setAccessibleName(t().tooltipFontSize());
+    setToolTip(t().tooltipFontSize());
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                                 " padding: 6px 12px; min-width: 34px; } QPushButton:focus { border: 2px solid %2; }")
+                      .arg(accent.name(), text.name()));
+    connect(this, &QPushButton::clicked, this, &FontSizeButton::showDialog);
+}
+
+void FontSizeButton::applySize(double size) {
+    _fontSize = size;
+    setText(QString::number(qRound(size)));
+    if (m_controller)
+        m_controller->formatSelection(QStringLiteral("size"), size);
+}
+
+void FontSizeButton::showDialog() {
+    QPointer<FontSizeButton> self(this);
+    auto* dialog = new FontSizeDialog(_fontSize, this);
+    m_dialog = dialog;
+    const int result = m_run(dialog);
+    if (!self)
+        return;
+    if (result == QDialog::Accepted)
+        applySize(dialog->pendingSize());
+    dialog->deleteLater();
+}
+
+// ---- QuillToolbar ----
+
+const QStringList& QuillToolbar::paperPresetColors() {
+    static const QStringList presets{QStringLiteral("#F5F5F5"), QStringLiteral("#FFF9E6"), QStringLiteral("#FFF0E6"),
+                                     QStringLiteral("#F0F8FF"), QStringLiteral("#FFF0F0"), QStringLiteral("#F0F0FF"),
+                                     QStringLiteral("#1a1a1a"), QStringLiteral("#2d2d2d"), QStringLiteral("#0f0f0f"),
+                                     QStringLiteral("#16213e"), QStringLiteral("#1b1b2f")};
+    return presets;
+}
+
+QColor QuillToolbar::_parseHex(const QString& text) {
+    QString digits = text;
+    if (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    if (digits.size() != 6 && digits.size() != 8)
+        return QColor(Qt::white);
+    bool ok = false;
+    const quint32 value = digits.toUInt(&ok, 16);
+    // toUInt accepts a sign or "0x"; only plain digits count.
+    for (const QChar c : digits) {
+        if (!isxdigit(c.toLatin1()))
+            ok = false;
+    }
+    if (!ok)
+        return QColor(Qt::white);
+    if (digits.size() == 6)
+        return QColor::fromRgb(0xFF000000u | value);
+    return QColor::fromRgba(value);
+}
+
+QString QuillToolbar::_colorToHexOpaque(const QColor& color) {
+    const auto part = [](float fraction) {
+        return QStringLiteral("%1").arg(qBound(0, int(std::lround(fraction * 255.0)), 255), 2, 16, QLatin1Char('0'));
+    };
+    const QColor rgb = color.toRgb();
+    return QLatin1Char('#') + part(rgb.redF()) + part(rgb.greenF()) + part(rgb.blueF());
+}
+
+void QuillToolbar::applyLink(RichTextController* controller, const QString& text) {
+    if (!controller)
+        return;
+    QString link = text.trimmed();
+    if (link.isEmpty()) {
+        controller->formatSelection(QStringLiteral("link"), QJsonValue());
+        return;
+    }
+    if (!link.startsWith(QLatin1String("http")))
+        link.prepend(QStringLiteral("https://"));
+    controller->formatSelection(QStringLiteral("link"), link);
+}
+
+void QuillToolbar::_clearFormatting(RichTextController* controller) {
+    if (!controller || !controller->hasSelection())
+        return;
+    for (const char* key : {"bold", "italic", "underline", "strike", "color", "background", "link", "code"})
+        controller->formatSelection(QString::fromLatin1(key), QJsonValue());
+}
+
+QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, const QColor& backgroundColor,
+                           const QColor& accentColor, const QColor& textColor, const QString& paperColor,
+                           PaperColorChanged onPaperColorChanged, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_controller(controller)
+    , m_background(backgroundColor)
+    , m_accent(accentColor)
+    , m_text(textColor)
+    , m_paperColor(paperColor)
+    , m_onPaperColorChanged(std::move(onPaperColorChanged)) {
+    setObjectName(QStringLiteral("QuillToolbar"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, backgroundColor);
+    pal.setColor(QPalette::WindowText, textColor);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(6);
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(6);
+    strip->addStretch(1);
+    const QStringList labels{t().toolbarFont(), t().toolbarColour(), t().toolbarAlign(), t().toolbarList()};
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* pill = new QPushButton(labels.at(i), this);
+        pill->setCursor(Qt::PointingHandCursor);
+        connect(pill, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        strip->addWidget(pill);
+        m_tabButtons << pill;
+    }
+    strip->addStretch(1);
+    column->addLayout(strip);
+
+    const QList<ThemePalette>& palettes = registry.read(allPalettesProvider)->palettes();
+    QColor pickerStart = registry.read(themeDataProvider)->state().colorScheme.primaryContainer;
+    if (!palettes.isEmpty())
+        pickerStart = currentViewPalette(registry).color(QStringLiteral("color-primary-500"), pickerStart);
+
+    m_tabs = new QStackedWidget(this);
+    m_tabs->addWidget(_buildFontTab());
+    m_tabs->addWidget(_buildColourTab(pickerStart));
+    m_tabs->addWidget(_buildAlignTab());
+    m_tabs->addWidget(_buildListTab());
+    column->addWidget(m_tabs);
+    refreshTabs();
+}
+
+QWidget* QuillToolbar::tabContent(int index) const {
+    return m_tabs->widget(index);
+}
+
+void QuillToolbar::selectTab(int index) {
+    if (index < 0 || index > 3 || index == _selectedTab)
+        return;
+    _selectedTab = index;
+    m_tabs->setCurrentIndex(index);
+    // The new tab fades in.
+    QWidget* shown = m_tabs->currentWidget();
+    auto* effect = new QGraphicsOpacityEffect(shown);
+    shown->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(200);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    // The effect goes once the fade is over (it owns the animation, so not from inside it).
+    connect(fade, &QPropertyAnimation::finished, shown,
+            [shown] { QTimer::singleShot(0, shown, [shown] { shown->setGraphicsEffect(nullptr); }); });
+    fade->start();
+    refreshTabs();
+}
+
+void QuillToolbar::refreshTabs() {
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        const bool selected = i == _selectedTab;
+        m_tabButtons.at(i)->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                           " padding: 5px 16px; font-weight: %3; } QPushButton:focus { border: 2px solid %2; }")
+                .arg(selected ? m_accent.name() : QStringLiteral("transparent"), m_text.name(),
+                     selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        m_tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    }
+}
+
+QWidget* QuillToolbar::_wrapSection(const QList<QWidget*>& controls) {
+    auto* section = new QWidget;
+    auto* flow = new FlowLayout(section, 6, true);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : controls)
+        flow->addWidget(control);
+    return section;
+}
+
+QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setText(glyph);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(glyphButtonStyle(QColor(), m_text));
+    return button;
+}
+
+QWidget* QuillToolbar::_buildHeaderButtons() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (int level = 1; level <= 3; ++level) {
+        auto* chip = new QToolButton(row);
+        chip->setText(QStringLiteral("H") + QString::number(level));
+        chip->setAccessibleName(chip->text());
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                           " padding: 6px 9px; font-weight: bold; } QToolButton:focus { border: 2px solid %2; }")
+                .arg(m_accent.name(), m_text.name()));
+        connect(chip, &QToolButton::clicked, this, [this, level] {
+            if (m_controller)
+                m_controller->formatSelection(QStringLiteral("header"), level);
+        });
+        layout->addWidget(chip);
+    }
+    return row;
+}
+
+QWidget* QuillToolbar::_buildFontTab() {
+    RichTextController* c = m_controller;
+    m_fontFamily = new FontFamilyDropdown(c, m_accent, m_text);
+    m_fontSize = new FontSizeButton(c, m_accent, m_text);
+    m_link = plainButton(QStringLiteral("🔗"), QStringLiteral("Insert Link"));
+    connect(m_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
+    m_clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));
+    connect(m_clear, &QToolButton::clicked, this, [this] { _clearFormatting(m_controller); });
+    return _wrapSection({new StyleButton(c, QStringLiteral("bold"), QStringLiteral("B"), t().tooltipBold()),
+                         new StyleButton(c, QStringLiteral("italic"), QStringLiteral("I"), t().tooltipItalic()),
+                         new StyleButton(c, QStringLiteral("underline"), QStringLiteral("U"), t().tooltipUnderline()),
+                         new StyleButton(c, QStringLiteral("strike"), QStringLiteral("S"), t().tooltipStrikethrough()),
+                         _buildHeaderButtons(), m_fontFamily, m_fontSize,
+                         new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), QStringLiteral("Code")),
+                         new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), QStringLiteral("Quote")),
+                         m_link, m_clear});
+}
+
+namespace {
+// A label above a row of controls.
+QWidget* colorGroupCard(const QString& label, const QList<QWidget*>& content, const QColor& text) {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(6, 2, 6, 2);
+    column->setSpacing(4);
+    auto* caption = new QLabel(label, card);
+    QPalette pal = caption->palette();
+    pal.setColor(QPalette::WindowText, text);
+    caption->setPalette(pal);
+    QFont f = caption->font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    caption->setFont(f);
+    column->addWidget(caption);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (QWidget* w : content)
+        row->addWidget(w);
+    row->addStretch(1);
+    column->addLayout(row);
+    return card;
+}
+} // namespace
+
+QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
+    RichTextController* c = m_controller;
+    QPointer<RichTextController> guard(c);
+    auto* textPicker = new ProColorPicker(
+        m_registry, pickerStart,
+        [guard](const QColor& color) {
+            if (guard)
+                guard->formatSelection(QStringLiteral("color"), _colorToHexOpaque(color));
+        },
+        26);
+    textPicker->setAccessibleName(t().tooltipTextColor());
+    auto* backgroundPicker = new ProColorPicker(
+        m_registry, pickerStart,
+        [guard](const QColor& color) {
+            if (guard)
+                guard->formatSelection(QStringLiteral("background"), _colorToHexOpaque(color));
+        },
+        26);
+    backgroundPicker->setAccessibleName(t().tooltipBackgroundColor());
+
+    QList<QWidget*> paper;
+    for (const QString& preset : paperPresetColors()) {
+        auto* square = new QToolButton;
+        square->setFixedSize(24, 24);
+        square->setCursor(Qt::PointingHandCursor);
+        square->setAccessibleName(preset);
+        square->setToolTip(preset);
+        square->setProperty("preset", preset);
+        connect(square, &QToolButton::clicked, this, [this, preset] {
+            if (m_onPaperColorChanged)
+                m_onPaperColorChanged(preset);
+        });
+        m_paperPresets << square;
+        paper << square;
+    }
+    m_paperPicker = new ProColorPicker(
+        m_registry, _parseHex(m_paperColor),
+        [this](const QColor& color) {
+            if (m_onPaperColorChanged)
+                m_onPaperColorChanged(_colorToHexOpaque(color));
+        },
+        24);
+    m_paperPicker->setAccessibleName(t().paperColor());
+    paper << m_paperPicker;
+    refreshPaperPresets();
+    return _wrapSection({colorGroupCard(t().textColor(), {new ColorToolbarSwatch(c, false, m_accent), textPicker}, m_text),
+                         colorGroupCard(t().backgroundColor(),
+                                        {new ColorToolbarSwatch(c, true, m_accent), backgroundPicker}, m_text),
+                         colorGroupCard(t().paperColor(), paper, m_text)});
+}
+
+void QuillToolbar::setPaperColor(const QString& paperColor) {
+    m_paperColor = paperColor;
+    refreshPaperPresets();
+}
+
+void QuillToolbar::refreshPaperPresets() {
+    for (QToolButton* square : std::as_const(m_paperPresets)) {
+        const QString preset = square->property("preset").toString();
+        const bool marked = preset == m_paperColor;
+        square->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 4px; }"
+                                             "QToolButton:focus { border: 2px dashed %3; }")
+                                  .arg(_parseHex(preset).name(), marked ? QStringLiteral("3") : QStringLiteral("1"),
+                                       marked ? m_text.name() : QStringLiteral("rgba(0,0,0,0.3)")));
+        square->setChecked(marked);
+        square->setProperty("marked", marked);
+    }
+}
+
+QWidget* QuillToolbar::_buildAlignTab() {
+    RichTextController* c = m_controller;
+    const QString align = QStringLiteral("align");
+    const QString direction = QStringLiteral("direction");
+    return _wrapSection(
+        {new AlignButton(m_registry, c, align, QStringLiteral("left"), QStringLiteral("icon-align-left"),
+                         QStringLiteral("note_align_left"), t().tooltipAlignLeft()),
+         new AlignButton(m_registry, c, align, QStringLiteral("center"), QStringLiteral("icon-align-center"),
+                         QStringLiteral("note_align_center"), t().tooltipAlignCenter()),
+         new AlignButton(m_registry, c, align, QStringLiteral("right"), QStringLiteral("icon-align-right"),
+                         QStringLiteral("note_align_right"), t().tooltipAlignRight()),
+         new AlignButton(m_registry, c, align, QStringLiteral("justify"), QStringLiteral("icon-align-justify"),
+                         QStringLiteral("note_align_justify"), t().tooltipAlignJustify()),
+         new AlignButton(m_registry, c, direction, QStringLiteral("ltr"), QStringLiteral("icon-direction-left"),
+                         QStringLiteral("note_direction_ltr"), t().tooltipDirectionLTR()),
+         new AlignButton(m_registry, c, direction, QStringLiteral("rtl"), QStringLiteral("icon-direction-right"),
+                         QStringLiteral("note_direction_rtl"), t().tooltipDirectionRTL())});
+}
+
+QWidget* QuillToolbar::_buildListTab() {
+    RichTextController* c = m_controller;
+    auto* undo = plainButton(QStringLiteral("↶"), t().undo());
+    connect(undo, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->undo();
+    });
+    auto* redo = plainButton(QStringLiteral("↷"), t().redo());
+    connect(redo, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->redo();
+    });
+    return _wrapSection({new ListButton(c, QStringLiteral("ordered"), QStringLiteral("1."), t().tooltipListNumbered()),
+                         new ListButton(c, QStringLiteral("bullet"), QStringLiteral("•"), t().tooltipListBullet()),
+                         new ListButton(c, QStringLiteral("unchecked"), QStringLiteral("☐"), t().tooltipListCheck()),
+                         undo, redo});
+}
+
+void QuillToolbar::_showLinkDialog() {
+    QPointer<RichTextController> controller(m_controller);
+    const QJsonValue current = controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
+    QDialog dialog(this);
+    dialog.setWindowTitle(t().tooltipLink());
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(t().tooltipLink(), &dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* label = new QLabel(QStringLiteral("URL"), &dialog);
+    auto* field = new QLineEdit(current.isString() ? current.toString() : QString(), &dialog);
+    field->setPlaceholderText(QStringLiteral("https://..."));
+    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    field->setAccessibleName(QStringLiteral("URL"));
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    QPushButton* save = buttons->addButton(t().save(), QDialogButtonBox::AcceptRole);
+    save->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() == QDialog::Accepted)
+        applyLink(controller, field->text());
+}

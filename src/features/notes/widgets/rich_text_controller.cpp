@@ -1,0 +1,92 @@
+#include "features/notes/widgets/rich_text_controller.h"
+
+#include "core/richtext/delta_attributes.h"
+#include "core/richtext/delta_document.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <utility>
+
+RichTextController::RichTextController(QTextEdit* editor, QObject* parent)
+    : QObject(parent)
+    , m_editor(editor) {
+    connect(editor, &QTextEdit::textChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::selectionChanged, this, &RichTextController::invalidate);
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichTextController::invalidate);
+}
+
+void RichTextController::invalidate() {
+    const std::optional<QJsonObject> before = std::exchange(m_style, std::nullopt);
+    // The controls only need to hear of a change of the style they show.
+    if (!before || selectionStyle() != *before)
+        Q_EMIT changed();
+}
+
+QTextDocument* RichTextController::document() const {
+    return m_editor ? m_editor->document() : nullptr;
+}
+
+bool RichTextController::hasSelection() const {
+    return m_editor && m_editor->textCursor().hasSelection();
+}
+
+QJsonObject RichTextController::selectionStyle() const {
+    if (!m_editor)
+        return {};
+    if (m_style)
+        return *m_style;
+    const QTextCursor cursor = m_editor->textCursor();
+    QJsonObject style;
+    if (cursor.hasSelection()) {
+        // The format of the first selected character.
+        QTextCursor first(cursor.document());
+        first.setPosition(cursor.selectionStart() + 1);
+        style = DeltaDocument::inlineAttributes(first.charFormat());
+    } else {
+        style = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
+    }
+    QTextCursor line(cursor.document());
+    line.setPosition(cursor.selectionStart());
+    const QJsonObject block = DeltaDocument::blockAttributes(line.blockFormat());
+    for (auto it = block.begin(); it != block.end(); ++it)
+        style.insert(it.key(), it.value());
+    m_style = style;
+    return style;
+}
+
+void RichTextController::formatSelection(const QString& key, const QJsonValue& value) {
+    if (!m_editor)
+        return;
+    QTextCursor cursor = m_editor->textCursor();
+    if (DeltaAttributes::isBlockKey(key)) {
+        DeltaDocument::applyBlockAttribute(cursor, key, value);
+    } else if (cursor.hasSelection()) {
+        DeltaDocument::applyInlineAttribute(cursor, key, value);
+    } else {
+        // What is typed next carries the attribute.
+        QJsonObject attributes = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
+        if (value.isNull() || value.isUndefined())
+            attributes.remove(key);
+        else
+            attributes.insert(key, value);
+        m_editor->setCurrentCharFormat(DeltaDocument::charFormat(attributes));
+    }
+    m_style.reset();
+    Q_EMIT changed();
+}
+
+void RichTextController::undo() {
+    if (m_editor)
+        m_editor->undo();
+    m_style.reset();
+    Q_EMIT changed();
+}
+
+void RichTextController::redo() {
+    if (m_editor)
+        m_editor->redo();
+    m_style.reset();
+    Q_EMIT changed();
+}

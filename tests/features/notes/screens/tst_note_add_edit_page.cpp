@@ -1,0 +1,446 @@
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "features/notes/widgets/notes_list.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "core/richtext/delta_document.h"
+#include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/quill_paper.h"
+#include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/rich_text_controller.h"
+#include "shared/widgets/snack_bar.h"
+#include "support/test_home.h"
+#include "../../settings/screens/screenshot.h"
+#include "../note_view_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString kStoredDelta = QString::fromUtf8(
+    "[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"buy milk\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]");
+
+struct PageFixture : NoteViewFixture {
+    void open(std::optional<QString> id) {
+        page = new NoteAddEditPage(registry, QStringLiteral("ws_1"), std::move(id), &window);
+        page->setBackStep([this] { ++backSteps; });
+        page->setDiscardConfirmation([this](QWidget*) {
+            ++asked;
+            return answer;
+        });
+        page->setFileDialogs(&dialogs);
+        layout->addWidget(page);
+        window.show();
+        QTRY_VERIFY(!page->isLoading());
+    }
+    void type(const QString& text) {
+        page->editor()->setFocus();
+        QTextCursor cursor = page->editor()->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        page->editor()->setTextCursor(cursor);
+        QTest::keyClicks(page->editor(), text);
+    }
+    QString snack() {
+        SnackBar* bar = SnackBar::current(&window);
+        return bar ? bar->text() : QString();
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = home.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    TestHome home;
+    FakeFileDialogs dialogs;
+    NoteAddEditPage* page = nullptr;
+    int backSteps = 0;
+    int asked = 0;
+    bool answer = false;
+};
+} // namespace
+
+class NoteAddEditPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aStoredDeltaIsLoadedWithItsSettings() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, true,
+               QStringLiteral("tok"));
+        f.open(QStringLiteral("1"));
+        QVERIFY(f.page->note().has_value());
+        QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
+        QCOMPARE(f.page->paperColor(), QStringLiteral("#FFF9E6"));
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+        QVERIFY(f.page->isPublicNotifier()->state());
+        QCOMPARE(f.page->publicTokenNotifier()->state(), std::optional<QString>(QStringLiteral("tok")));
+        QVERIFY(f.page->autoSaveEnabled());
+        QCOMPARE(f.page->appBarTitle()->text(), QStringLiteral("Edit Note"));
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Edit Note"));
+        // A stored title starts the word count; opening writes nothing.
+        QTRY_COMPARE(f.page->wordCount(), 3);
+        QCOMPARE(f.page->wordCountLabel()->text(), QStringLiteral("3 words"));
+        QTest::qWait(50);
+        QVERIFY(!f.page->autoSaveTimer()->isActive());
+        saveScreenshot(&f.window, QStringLiteral("note_editor"));
+    }
+
+    void legacyRowsFallBackToTheirHtml_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("delta");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("empty delta, html")
+            << "<h2>From the web</h2><p>Hi <b>there</b><script>x()</script></p>" << ""
+            << "[{\"insert\":\"From the web\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Hi \"},{\"insert\":\"there\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"
+            << true;
+        QTest::newRow("unreadable delta") << "<p>Kept</p>" << "{not json" << "[{\"insert\":\"Kept\\n\"}]" << true;
+        QTest::newRow("delta not a list") << "<p>Kept</p>" << "{\"ops\":[]}" << "[{\"insert\":\"Kept\\n\"}]" << true;
+        QTest::newRow("empty body") << "" << kStoredDelta
+                                    << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
+                                    << false;
+        QTest::newRow("empty paragraph") << "<p><br/></p>" << kStoredDelta
+                                         << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
+                                         << false;
+    }
+    void legacyRowsFallBackToTheirHtml() {
+        QFETCH(QString, content);
+        QFETCH(QString, delta);
+        QFETCH(QString, expected);
+        QFETCH(bool, autoSave);
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("T"), content, delta);
+        f.open(QStringLiteral("1"));
+        QCOMPARE(f.page->deltaJson(), expected);
+        QCOMPARE(f.page->autoSaveEnabled(), autoSave);
+        // The stored row is never touched by opening.
+        QCOMPARE(f.row(QStringLiteral("1"))->content, content);
+        if (!autoSave) {
+            f.type(QStringLiteral(" more"));
+            QVERIFY(!f.page->autoSaveTimer()->isActive());
+        }
+    }
+
+    void anUnknownNoteIsNotFoundAndNeverCreated() {
+        PageFixture f;
+        f.open(QStringLiteral("nowhere"));
+        QVERIFY(f.page->isNotFound());
+        TestSupport::run(f.page->_save(false));
+        QVERIFY(f.rows().isEmpty());
+    }
+
+    void typingSavesTwoSecondsAfterTheLastChangeAndTheStatusStaysSaved() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.open(QStringLiteral("1"));
+        const int syncsBefore = f.sync->syncCalls;
+        f.type(QStringLiteral(" and eggs"));
+        QVERIFY(f.page->autoSaveTimer()->isActive());
+        QCOMPARE(f.page->autoSaveTimer()->interval(), 2000);
+        QCOMPARE(f.page->saveStatus(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
+        const Note row = *f.row(QStringLiteral("1"));
+        QVERIFY(row.deltaJson.contains(QStringLiteral("buy milk and eggs")));
+        QCOMPARE(row.content, QStringLiteral("Plan\nbuy milk and eggs\n"));
+        QCOMPARE(row.paperColor, QStringLiteral("#FFF9E6"));
+        QCOMPARE(f.sync->syncCalls, syncsBefore + 1);
+        // "Saved" stays until the next change.
+        QTest::qWait(1200);
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
+        QCOMPARE(f.backSteps, 0);
+        f.type(QStringLiteral("!"));
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Not saved"));
+    }
+
+    void cursorMovesAloneWriteNothing() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.open(QStringLiteral("1"));
+        QTextCursor cursor = f.page->editor()->textCursor();
+        cursor.setPosition(2);
+        f.page->editor()->setTextCursor(cursor);
+        TestSupport::run(f.page->_save(true));
+        QCOMPARE(f.page->autoSavesWritten(), 0);
+        QCOMPARE(f.sync->syncCalls, 0);
+        // Typing and undoing it is no change either.
+        f.type(QStringLiteral("x"));
+        f.page->editor()->undo();
+        TestSupport::run(f.page->_save(true));
+        QCOMPARE(f.page->autoSavesWritten(), 0);
+        // The paper colour is.
+        f.page->setPaperColor(QStringLiteral("#1a1a1a"));
+        TestSupport::run(f.page->_save(true));
+        QCOMPARE(f.page->autoSavesWritten(), 1);
+        QCOMPARE(f.row(QStringLiteral("1"))->paperColor, QStringLiteral("#1a1a1a"));
+    }
+
+    void leavingWithAPendingSaveSavesIt() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.open(QStringLiteral("1"));
+        f.type(QStringLiteral(" now"));
+        QVERIFY(f.page->autoSaveTimer()->isActive());
+        TestSupport::run(f.page->leave());
+        QCOMPARE(f.backSteps, 1);
+        QCOMPARE(f.asked, 0);
+        QVERIFY(f.row(QStringLiteral("1"))->deltaJson.contains(QStringLiteral("buy milk now")));
+
+        // Closed another way (the page destroyed) with a change still waiting: saved as well.
+        PageFixture g;
+        g.seed(QStringLiteral("2"), QStringLiteral("Other"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        g.open(QStringLiteral("2"));
+        g.type(QStringLiteral(" later"));
+        delete g.page;
+        QTRY_VERIFY(g.row(QStringLiteral("2"))->deltaJson.contains(QStringLiteral("buy milk later")));
+    }
+
+    void leavingANewNoteWithContentAsks() {
+        PageFixture f;
+        f.open(std::nullopt);
+        QCOMPARE(f.page->appBarTitle()->text(), QStringLiteral("New Note"));
+        // Nothing typed: leaves at once.
+        TestSupport::run(f.page->leave());
+        QCOMPARE(f.backSteps, 1);
+        QCOMPARE(f.asked, 0);
+        f.type(QStringLiteral("Draft"));
+        // A new note is never saved by itself.
+        QVERIFY(!f.page->autoSaveTimer()->isActive());
+        TestSupport::run(f.page->leave());
+        QCOMPARE(f.asked, 1);
+        QCOMPARE(f.backSteps, 1);
+        f.answer = true;
+        TestSupport::run(f.page->leave());
+        QCOMPARE(f.asked, 2);
+        QCOMPARE(f.backSteps, 2);
+        QVERIFY(f.rows().isEmpty());
+    }
+
+    void aSaveByHandChecksItsInputAndCreatesTheNote() {
+        PageFixture f;
+        f.open(std::nullopt);
+        // A body of blanks only cannot be saved.
+        f.type(QStringLiteral("   "));
+        f.page->titleField()->setText(QStringLiteral("T"));
+        QVERIFY(!TestSupport::run(f.page->_save(false)));
+        QCOMPARE(f.snack(), QStringLiteral("Cannot save empty note – please add some content."));
+        f.type(QStringLiteral("one  two"));
+        QTest::keyClick(f.page->editor(), Qt::Key_Return);
+        f.type(QStringLiteral("three"));
+        f.page->titleField()->setText(QStringLiteral("  "));
+        QVERIFY(!TestSupport::run(f.page->_save(false)));
+        QCOMPARE(f.snack(), QStringLiteral("Please enter a title"));
+        QTRY_COMPARE(f.page->wordCount(), 3);
+        f.page->titleField()->setText(QStringLiteral(" Week plan "));
+        f.page->setPaperColor(QStringLiteral("#F0F8FF"));
+        QVERIFY(TestSupport::run(f.page->_save(false)));
+        QCOMPARE(f.backSteps, 1);
+        const QList<Note> rows = f.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().title, QStringLiteral("Week plan"));
+        QCOMPARE(rows.first().paperColor, QStringLiteral("#F0F8FF"));
+        QCOMPARE(rows.first().deltaJson, QString::fromUtf8("[{\"insert\":\"   one  two\\nthree\\n\"}]"));
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
+    }
+
+    void aFailedSaveKeepsThePageAndSaysSo() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.open(QStringLiteral("1"));
+        TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE notes")));
+        f.type(QStringLiteral("!"));
+        QVERIFY(!TestSupport::run(f.page->_save(false)));
+        QCOMPARE(f.backSteps, 0);
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Error"));
+        QVERIFY(f.snack().startsWith(QStringLiteral("Error: ")));
+        QVERIFY(!f.page->isSaving());
+        QVERIFY(f.page->saveButton()->isVisible());
+    }
+
+    void aTemplateReplacesTheBodyAndIsSaved() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.open(QStringLiteral("1"));
+        QStringList offered;
+        f.page->setTemplateChooser([&offered](QWidget*, const QStringList& names) {
+            offered = names;
+            return std::optional<int>();
+        });
+        TestSupport::run(f.page->_applyTemplate());
+        QVERIFY(offered.contains(QStringLiteral("Meeting Notes")));
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+        QCOMPARE(f.snack(), QString());
+
+        f.page->setTemplateChooser([](QWidget*, const QStringList& names) {
+            return std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes"))));
+        });
+        TestSupport::run(f.page->_applyTemplate());
+        QCOMPARE(f.snack(), QStringLiteral("Template applied"));
+        QVERIFY(f.page->deltaJson().startsWith(QString::fromUtf8("[{\"insert\":\"Meeting Notes\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}")));
+        QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
+        QCOMPARE(f.page->editor()->textCursor().position(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
+        QVERIFY(f.row(QStringLiteral("1"))->deltaJson.contains(QStringLiteral("Attendees")));
+        // One undo brings the old body back.
+        f.page->editor()->undo();
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+    }
+
+    void importAndExportGoThroughTheFileDialog() {
+        PageFixture f;
+        f.open(std::nullopt);
+        f.page->titleField()->setText(QStringLiteral("Trip: day #1"));
+        // Cancelled: nothing happens.
+        TestSupport::run(f.page->_importHtml());
+        QCOMPARE(f.snack(), QString());
+        QCOMPARE(f.dialogs.requests.last().extensions, (QStringList{QStringLiteral("html"), QStringLiteral("htm")}));
+
+        f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("in.md"), "# Heading\n\n- [ ] task\n"));
+        TestSupport::run(f.page->_importMarkdown());
+        QCOMPARE(f.snack(), QStringLiteral("Import successful"));
+        QCOMPARE(f.dialogs.requests.last().extensions, (QStringList{QStringLiteral("md"), QStringLiteral("markdown")}));
+        QCOMPARE(f.page->deltaJson(),
+                 QString::fromUtf8("[{\"insert\":\"Heading\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+
+        f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("empty.html"), "<script>only()</script>"));
+        TestSupport::run(f.page->_importHtml());
+        QCOMPARE(f.snack(), QStringLiteral("Import failed: Invalid HTML"));
+        QVERIFY(f.page->deltaJson().contains(QStringLiteral("Heading")));
+
+        f.dialogs.answers.enqueue(f.home.path() + QStringLiteral("/missing.html"));
+        TestSupport::run(f.page->_importHtml());
+        QVERIFY(f.snack().startsWith(QStringLiteral("Import failed: ")));
+
+        // An unsaved note exports what the editor holds.
+        TestSupport::run(f.page->_exportHtml());
+        QVERIFY(f.snack().startsWith(QStringLiteral("HTML saved to: ") + f.home.documents() + QStringLiteral("/Trip_day_1_")));
+        TestSupport::run(f.page->_exportMarkdown());
+        QVERIFY(f.snack().startsWith(QStringLiteral("Markdown saved to: ")));
+        TestSupport::run(f.page->_exportPdf());
+        QVERIFY(f.snack().startsWith(QStringLiteral("PDF saved to: ")));
+        const QStringList files = QDir(f.home.documents()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 3);
+        QFile markdown(f.home.documents() + QLatin1Char('/') +
+                       *std::find_if(files.cbegin(), files.cend(), [](const QString& n) { return n.endsWith(".md"); }));
+        QVERIFY(markdown.open(QIODevice::ReadOnly));
+        QVERIFY(markdown.readAll().contains("- [ ] task"));
+        QVERIFY(f.rows().isEmpty());
+    }
+
+    void theSharingSheetFollowsAndChangesTheFlags() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, true,
+               QStringLiteral("abc123"));
+        f.open(QStringLiteral("1"));
+        QCOMPARE(f.page->shareButton()->toolTip(), QStringLiteral("Make Private"));
+        _SharingBottomSheet* sheet = f.page->_showSharingSheet();
+        QVERIFY(sheet->publicSwitch()->isChecked());
+        QVERIFY(sheet->communitySwitch()->isVisible());
+        QVERIFY(sheet->linkBox()->isVisible());
+        QVERIFY(sheet->linkLabel()->property("link").toString().endsWith(QStringLiteral("/community/note/abc123")));
+        sheet->copyButton()->click();
+        QCOMPARE(f.clipboard->text(), sheet->linkLabel()->property("link").toString());
+        QCOMPARE(f.snack(), QStringLiteral("Link copied to clipboard!"));
+
+        sheet->communitySwitch()->click();
+        QVERIFY(!f.page->communityVisibleNotifier()->state());
+        // Switching public off brings the community flag back and hides the rest.
+        sheet->publicSwitch()->click();
+        QVERIFY(!f.page->isPublicNotifier()->state());
+        QVERIFY(f.page->communityVisibleNotifier()->state());
+        QVERIFY(!sheet->communitySwitch()->isVisible());
+        QVERIFY(!sheet->linkBox()->isVisible());
+        QCOMPARE(f.page->shareButton()->toolTip(), QStringLiteral("Make Public"));
+        sheet->closeButton()->click();
+        // The change of the flags is a change of the note: the next automatic save writes it.
+        QVERIFY(f.page->autoSaveTimer()->isActive());
+        TestSupport::run(f.page->_save(true));
+        const Note row = *f.row(QStringLiteral("1"));
+        QVERIFY(!row.isPublic);
+        QCOMPARE(row.publicToken, std::nullopt);
+    }
+
+    // Grabs of the editor and the notes tab in a light and a dark palette and in Arabic, for a
+    // look under a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        const QString rich = QString::fromUtf8(
+            "[{\"insert\":\"Weekly plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
+            "{\"insert\":\"Write \"},{\"insert\":\"clearly\",\"attributes\":{\"bold\":true}},{\"insert\":\", keep it \"},"
+            "{\"insert\":\"short\",\"attributes\":{\"italic\":true,\"color\":\"#f44336\"}},{\"insert\":\" and \"},"
+            "{\"insert\":\"highlighted\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\".\\n\"},"
+            "{\"insert\":\"Goals\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},"
+            "{\"insert\":\"Finish the draft\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
+            "{\"insert\":\"Review it\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
+            "{\"insert\":\"Call the team\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}},"
+            "{\"insert\":\"Book the room\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
+            "{\"insert\":\"A quote worth keeping.\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
+            "{\"insert\":\"See \"},{\"insert\":\"the docs\",\"attributes\":{\"link\":\"https://example.com\"}},{\"insert\":\"\\n\"},"
+            "{\"insert\":\"مرحبا بالعالم، هذه ملاحظة\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\",\"align\":\"right\"}}]");
+        const struct {
+            const char* name;
+            const char* palette;
+            AppLocale locale;
+            const char* paper;
+            int tab;
+        } shots[] = {{"note_light", "dovizedi", AppLocale::en, "#FFF9E6", 0},
+                     {"note_dark", "arctic", AppLocale::en, "#1a1a1a", 1},
+                     {"note_arabic", "twilight", AppLocale::ar, "#FFFFFF", 2}};
+        for (const auto& shot : shots) {
+            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            PageFixture f;
+            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
+            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            f.seed(QStringLiteral("1"), QStringLiteral("Plans"), QStringLiteral("Weekly plan"), rich, true,
+                   QStringLiteral("tok"), QString::fromLatin1(shot.paper));
+            f.seed(QStringLiteral("2"), QStringLiteral("Shopping"), QStringLiteral("<p>milk, bread, <b>eggs</b></p>"), QString());
+            f.open(QStringLiteral("1"));
+            f.page->toolbar()->selectTab(shot.tab);
+            QTest::qWait(400);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name));
+            _SharingBottomSheet* sheet = f.page->_showSharingSheet();
+            QTest::qWait(200);
+            if (shot.locale == AppLocale::en && shot.tab == 0)
+                sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") + QStringLiteral("/note_sharing.png"));
+            sheet->close();
+            delete f.page;
+            auto* list = new NotesList(f.registry, &f.window);
+            f.layout->addWidget(list);
+            QTRY_COMPARE(list->visibleCards().size(), 2);
+            QTest::qWait(200);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void publicLinks_data() {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("path dropped") << "https://api.example.com/api/" << "https://api.example.com/community/note/t1";
+        QTest::newRow("port kept") << "http://127.0.0.1:8765/api/" << "http://127.0.0.1:8765/community/note/t1";
+        QTest::newRow("not set") << "" << "https://fallback.example/community/note/t1";
+        QTest::newRow("no origin") << "api/" << "https://fallback.example/community/note/t1";
+        QTest::newRow("other scheme") << "file:///srv/api" << "https://fallback.example/community/note/t1";
+    }
+    void publicLinks() {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, link);
+        QCOMPARE(NoteAddEditPage::publicLink(baseUrl, QStringLiteral("note"), QStringLiteral("t1"),
+                                             QStringLiteral("https://fallback.example")),
+                 link);
+    }
+};
+
+TOLVANE_TEST_MAIN(NoteAddEditPageTest)
+#include "tst_note_add_edit_page.moc"

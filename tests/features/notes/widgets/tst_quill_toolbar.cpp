@@ -1,0 +1,325 @@
+#include "core/providers/registry.h"
+#include "core/richtext/delta.h"
+#include "core/richtext/delta_document.h"
+#include "features/notes/widgets/quill_paper.h"
+#include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/rich_text_controller.h"
+#include "support/test_main.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSlider>
+#include <QTextCursor>
+
+namespace {
+// An editor over a document with a toolbar working on it.
+struct Bench {
+    explicit Bench(const QString& json = QStringLiteral("[{\"insert\":\"Hello world\\nSecond line\\n\"}]")) {
+        DeltaDocument::load(*Delta::fromJson(json), editor.document());
+        toolbar = new QuillToolbar(registry, &controller, Qt::darkBlue, Qt::blue, Qt::white, QStringLiteral("#FFFFFF"),
+                                   [this](const QString& color) { reported << color; });
+    }
+    ~Bench() { delete toolbar; }
+
+    void select(int from, int to) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+    }
+    QString json() const { return DeltaDocument::read(editor.document()).toJson(); }
+
+    Registry registry;
+    NoteTextEdit editor;
+    RichTextController controller{&editor};
+    QuillToolbar* toolbar = nullptr;
+    QStringList reported;
+};
+} // namespace
+
+class QuillToolbarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachAttributeIsSetAndStored_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("bold") << "bold" << QJsonValue(true)
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"bold\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("italic") << "italic" << QJsonValue(true)
+                                << "[{\"insert\":\"Hello\",\"attributes\":{\"italic\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("underline") << "underline" << QJsonValue(true)
+                                   << "[{\"insert\":\"Hello\",\"attributes\":{\"underline\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("strike") << "strike" << QJsonValue(true)
+                                << "[{\"insert\":\"Hello\",\"attributes\":{\"strike\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("font") << "font" << QJsonValue(QStringLiteral("Fira Code"))
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"font\":\"Fira Code\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("size") << "size" << QJsonValue(17.5)
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":17.5}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("whole size") << "size" << QJsonValue(16.0)
+                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":16.0}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("color") << "color" << QJsonValue(QStringLiteral("#f44336"))
+                               << "[{\"insert\":\"Hello\",\"attributes\":{\"color\":\"#f44336\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("background") << "background" << QJsonValue(QStringLiteral("#ffeb3b"))
+                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("header") << "header" << QJsonValue(2)
+                                << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Second line\\n\"}]";
+        QTest::newRow("code block") << "code-block" << QJsonValue(true)
+                                    << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},{\"insert\":\"Second line\\n\"}]";
+        QTest::newRow("quote") << "blockquote" << QJsonValue(true)
+                               << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},{\"insert\":\"Second line\\n\"}]";
+        QTest::newRow("checklist") << "list" << QJsonValue(QStringLiteral("unchecked"))
+                                   << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},{\"insert\":\"Second line\\n\"}]";
+        QTest::newRow("align") << "align" << QJsonValue(QStringLiteral("center"))
+                               << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\"}},{\"insert\":\"Second line\\n\"}]";
+        QTest::newRow("direction") << "direction" << QJsonValue(QStringLiteral("rtl"))
+                                   << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\"}},{\"insert\":\"Second line\\n\"}]";
+    }
+    void eachAttributeIsSetAndStored() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, stored);
+        Bench b;
+        b.select(0, 5);
+        b.controller.formatSelection(key, value);
+        QCOMPARE(b.json(), stored);
+        QVERIFY(b.controller.selectionStyle().contains(key));
+        // Applying it again keeps it; undo takes it away.
+        b.controller.formatSelection(key, value);
+        QCOMPARE(b.json(), stored);
+        b.controller.undo();
+        b.controller.undo();
+        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"Hello world\\nSecond line\\n\"}]"));
+        b.controller.redo();
+        QCOMPARE(b.json(), stored);
+    }
+
+    void aBlockValueIsReplacedByAnotherOfTheSameKey() {
+        Bench b;
+        b.select(0, 0);
+        b.controller.formatSelection(QStringLiteral("list"), QStringLiteral("ordered"));
+        b.controller.formatSelection(QStringLiteral("list"), QStringLiteral("bullet"));
+        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}},{\"insert\":\"Second line\\n\"}]"));
+    }
+
+    void styleButtonsFollowTheSelection() {
+        Bench b;
+        StyleButton bold(&b.controller, QStringLiteral("bold"), QStringLiteral("B"), QStringLiteral("Bold"));
+        ListButton bullets(&b.controller, QStringLiteral("bullet"), QStringLiteral("•"), QStringLiteral("Bullets"));
+        b.select(0, 5);
+        QVERIFY(!bold.isActive());
+        bold.click();
+        QVERIFY(bold.isActive());
+        // A tap on an active style keeps it.
+        bold.click();
+        QVERIFY(bold.isActive());
+        QVERIFY(b.json().contains(QStringLiteral("\"bold\":true")));
+        // Any list kind lights every list button.
+        b.controller.formatSelection(QStringLiteral("list"), QStringLiteral("ordered"));
+        QVERIFY(bullets.isActive());
+        b.select(13, 14);
+        QVERIFY(!bold.isActive());
+        QVERIFY(!bullets.isActive());
+    }
+
+    void everyAlignButtonLightsForAnyAlignButOnlyTheMatchingDirection() {
+        Bench b;
+        AlignButton left(b.registry, &b.controller, QStringLiteral("align"), QStringLiteral("left"),
+                         QStringLiteral("icon-align-left"), QStringLiteral("note_align_left"), QStringLiteral("Left"));
+        AlignButton justify(b.registry, &b.controller, QStringLiteral("align"), QStringLiteral("justify"),
+                            QStringLiteral("icon-align-justify"), QStringLiteral("note_align_justify"), QStringLiteral("J"));
+        AlignButton ltr(b.registry, &b.controller, QStringLiteral("direction"), QStringLiteral("ltr"),
+                        QStringLiteral("icon-direction-left"), QStringLiteral("note_direction_ltr"), QStringLiteral("L"));
+        AlignButton rtl(b.registry, &b.controller, QStringLiteral("direction"), QStringLiteral("rtl"),
+                        QStringLiteral("icon-direction-right"), QStringLiteral("note_direction_rtl"), QStringLiteral("R"));
+        b.select(2, 2);
+        QVERIFY(!left.isHighlighted() && !justify.isHighlighted());
+        b.controller.formatSelection(QStringLiteral("align"), QStringLiteral("center"));
+        QVERIFY(left.isHighlighted());
+        QVERIFY(justify.isHighlighted());
+        QVERIFY(!ltr.isHighlighted() && !rtl.isHighlighted());
+        rtl.click();
+        QVERIFY(rtl.isHighlighted());
+        QVERIFY(!ltr.isHighlighted());
+        ltr.click();
+        QVERIFY(ltr.isHighlighted() && !rtl.isHighlighted());
+    }
+
+    void clearFormattingRemovesInlineStylesOnly() {
+        Bench b(QString::fromUtf8(
+            "[{\"insert\":\"Styled\",\"attributes\":{\"bold\":true,\"italic\":true,\"underline\":true,\"strike\":true,\"color\":\"#ff0000\",\"background\":\"#00ff00\",\"link\":\"https://a.example\",\"code\":true,\"font\":\"Lato\",\"size\":20.0}},{\"insert\":\"\\n\",\"attributes\":{\"header\":1,\"align\":\"center\"}}]"));
+        // A collapsed cursor changes nothing.
+        const QString before = b.json();
+        b.select(3, 3);
+        QuillToolbar::_clearFormatting(&b.controller);
+        QCOMPARE(b.json(), before);
+        b.select(0, 6);
+        b.toolbar->clearButton()->click();
+        QCOMPARE(b.json(), QString::fromUtf8(
+            "[{\"insert\":\"Styled\",\"attributes\":{\"font\":\"Lato\",\"size\":20.0}},{\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\",\"header\":1}}]"));
+    }
+
+    void linksAreCompletedAndAnEmptyFieldRemovesThem_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no scheme") << " example.com/a " << "https://example.com/a";
+        QTest::newRow("https kept") << "https://x.example" << "https://x.example";
+        QTest::newRow("http kept") << "http://x.example" << "http://x.example";
+        QTest::newRow("emptied") << "   " << "";
+    }
+    void linksAreCompletedAndAnEmptyFieldRemovesThem() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Bench b;
+        b.select(0, 5);
+        QuillToolbar::applyLink(&b.controller, QStringLiteral("https://before.example"));
+        QuillToolbar::applyLink(&b.controller, typed);
+        const QJsonValue link = b.controller.selectionStyle().value(QStringLiteral("link"));
+        QCOMPARE(link.toString(), stored);
+        QCOMPARE(link.isUndefined(), stored.isEmpty());
+    }
+
+    void theSizeDialogTakesOnlySizesFrom8To72() {
+        FontSizeDialog dialog(16);
+        QCOMPARE(dialog.field()->text(), QStringLiteral("16"));
+        dialog.field()->setText(QStringLiteral("7"));
+        QCOMPARE(dialog.pendingSize(), 16.0);
+        dialog.field()->setText(QStringLiteral("73"));
+        QCOMPARE(dialog.pendingSize(), 16.0);
+        dialog.field()->setText(QStringLiteral("abc"));
+        QCOMPARE(dialog.pendingSize(), 16.0);
+        dialog.field()->setText(QStringLiteral("17.5"));
+        QCOMPARE(dialog.pendingSize(), 17.5);
+        dialog.slider()->setValue(40);
+        QCOMPARE(dialog.pendingSize(), 40.0);
+        QCOMPARE(dialog.field()->text(), QStringLiteral("40"));
+
+        Bench b;
+        b.select(0, 5);
+        b.toolbar->fontSize()->setDialogRunner([](QDialog* d) {
+            static_cast<FontSizeDialog*>(d)->field()->setText(QStringLiteral("17.5"));
+            return int(QDialog::Accepted);
+        });
+        b.toolbar->fontSize()->click();
+        QCOMPARE(b.toolbar->fontSize()->fontSize(), 17.5);
+        QCOMPARE(b.toolbar->fontSize()->text(), QStringLiteral("18"));
+        QVERIFY(b.json().contains(QStringLiteral("\"size\":17.5")));
+    }
+
+    void theFontListAppliesItsOwnChoice() {
+        Bench b;
+        QCOMPARE(FontFamilyDropdown::families().size(), 15);
+        QCOMPARE(b.toolbar->fontFamily()->selectedFont(), QStringLiteral("Roboto"));
+        b.select(0, 5);
+        b.toolbar->fontFamily()->choose(QStringLiteral("Merriweather"));
+        QVERIFY(b.json().contains(QStringLiteral("\"font\":\"Merriweather\"")));
+        // What the cursor moves over does not change the shown choice.
+        b.select(8, 9);
+        QCOMPARE(b.toolbar->fontFamily()->selectedFont(), QStringLiteral("Merriweather"));
+    }
+
+    void colourDotsAndPaperPresetsReportTheirText() {
+        Bench b;
+        QCOMPARE(ColorToolbarSwatch::dotColors().size(), 9);
+        ColorToolbarSwatch swatch(&b.controller, true, Qt::gray);
+        b.select(0, 5);
+        swatch.dots().at(2)->click();
+        QVERIFY(b.json().contains(QStringLiteral("\"background\":\"#f44336\"")));
+
+        QCOMPARE(b.toolbar->paperPresets().size(), 11);
+        b.toolbar->paperPresets().at(6)->click();
+        QCOMPARE(b.reported, QStringList{QStringLiteral("#1a1a1a")});
+        // The same colour from the picker reads the same.
+        QCOMPARE(QuillToolbar::_colorToHexOpaque(QuillToolbar::_parseHex(QStringLiteral("#1a1a1a"))),
+                 QStringLiteral("#1a1a1a"));
+        b.toolbar->setPaperColor(QStringLiteral("#1a1a1a"));
+        QVERIFY(b.toolbar->paperPresets().at(6)->property("marked").toBool());
+        b.toolbar->setPaperColor(QStringLiteral("#1A1A1A"));
+        QVERIFY(!b.toolbar->paperPresets().at(6)->property("marked").toBool());
+    }
+
+    void theTabsSwitch() {
+        Bench b;
+        QCOMPARE(b.toolbar->selectedTab(), 0);
+        QCOMPARE(b.toolbar->tabButtons().size(), 4);
+        QCOMPARE(b.toolbar->tabButtons().at(1)->text(), QStringLiteral("Colour"));
+        b.toolbar->tabButtons().at(3)->click();
+        QCOMPARE(b.toolbar->selectedTab(), 3);
+    }
+
+    void parseHex_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("six") << "#FFF9E6" << QColor(0xFF, 0xF9, 0xE6);
+        QTest::newRow("no hash") << "F0F8FF" << QColor(0xF0, 0xF8, 0xFF);
+        QTest::newRow("eight") << "#80112233" << QColor(0x11, 0x22, 0x33, 0x80);
+        QTest::newRow("three") << "#abc" << QColor(Qt::white);
+        QTest::newRow("not hex") << "#GGHHII" << QColor(Qt::white);
+        QTest::newRow("sign") << "#+12345" << QColor(Qt::white);
+        QTest::newRow("empty") << "" << QColor(Qt::white);
+    }
+    void parseHex() {
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        QCOMPARE(QuillToolbar::_parseHex(text).rgba(), color.rgba());
+    }
+
+    void colorToHexOpaque_data() {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("opaque") << QColor(0x1A, 0x1A, 0x1A) << "#1a1a1a";
+        QTest::newRow("alpha dropped") << QColor(0xF4, 0x43, 0x36, 0x20) << "#f44336";
+        QTest::newRow("black") << QColor(Qt::black) << "#000000";
+        QTest::newRow("white") << QColor(Qt::white) << "#ffffff";
+    }
+    void colorToHexOpaque() {
+        QFETCH(QColor, color);
+        QFETCH(QString, text);
+        QCOMPARE(QuillToolbar::_colorToHexOpaque(color), text);
+    }
+
+    void paperParseColor_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("cream") << "#FFF9E6" << QColor(0xFF, 0xF9, 0xE6);
+        QTest::newRow("half") << "#80FFF9E6" << QColor(0xFF, 0xF9, 0xE6, 0x80);
+        QTest::newRow("no hash") << "F0F8FF" << QColor(Qt::white);
+        QTest::newRow("three digits") << "#abc" << QColor(0x0f, 0xfa, 0xbc, 0);
+        QTest::newRow("junk") << "#zz" << QColor(Qt::white);
+    }
+    void paperParseColor() {
+        QFETCH(QString, text);
+        QFETCH(QColor, color);
+        QCOMPARE(QuillPaper::_parseColor(text).rgba(), color.rgba());
+    }
+
+    void aChecklistItemIsTickedInTheStoredNote() {
+        Bench b(QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+        b.editor.toggleChecklistItem(0);
+        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}}]"));
+        b.editor.toggleChecklistItem(0);
+        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+    }
+
+    // Outside HTML goes through the sanitising converter: scripts and handlers never arrive, and
+    // the formatting that stays is stored as attributes.
+    void pastedHtmlIsSanitised() {
+        Bench b(QString::fromUtf8("[{\"insert\":\"\\n\"}]"));
+        QMimeData data;
+        data.setHtml(QStringLiteral("<p><b onclick=\"x()\">Bold</b><script>alert(1)</script>"
+                                    "<a href=\"javascript:evil()\">bad</a><img src=\"file:///etc/passwd\"></p>"));
+        b.editor.pasteMimeData(&data);
+        const QString json = b.json();
+        QVERIFY2(json.contains(QString::fromUtf8("{\"insert\":\"Bold\",\"attributes\":{\"bold\":true}}")), qPrintable(json));
+        QVERIFY(!json.contains(QStringLiteral("alert")));
+        QVERIFY(!json.contains(QStringLiteral("javascript")));
+        QVERIFY(!json.contains(QStringLiteral("passwd")));
+        QVERIFY(b.editor.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                    .value<QImage>()
+                    .width() <= 1);
+    }
+};
+
+TOLVANE_TEST_MAIN(QuillToolbarTest)
+#include "tst_quill_toolbar.moc"
