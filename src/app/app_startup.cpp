@@ -27,6 +27,7 @@
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -164,6 +165,7 @@ void AppStartup::bringWindowForward() {
         m_window->showNormal();
     m_window->raise();
     m_window->activateWindow();
+    SnackBar::show(m_window.get(), t().appAlreadyRunning());
 }
 
 void AppStartup::finishPendingWork() {
@@ -175,10 +177,11 @@ void AppStartup::finishPendingWork() {
                              << "operations unfinished";
 }
 
-QCoro::Task<> tellAlreadyRunning() {
+QCoro::Task<> tellAlreadyRunningWithoutAnswer() {
     const QString code = co_await ::loadSavedLanguage();
     co_await LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(code));
-    auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), t().appAlreadyRunning(), QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), t().appAlreadyRunningNoAnswer(),
+                                QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, qApp, &QCoreApplication::quit);
     box->open();

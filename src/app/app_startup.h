@@ -9,9 +9,9 @@
 class AppShellEnvironment;
 class TolvaneApp;
 
-// Shown by a second start of the application on the same store, which then ends; the running
-// instance has been asked to come forward.
-QCoro::Task<> tellAlreadyRunning();
+// Shown by a second start of the application on the same store when the running instance did
+// not answer its request to come forward; the second start ends when the message is closed.
+QCoro::Task<> tellAlreadyRunningWithoutAnswer();
 
 // The application's own start-up steps. Owns what start-up creates for the life of the
 // process: the window is closed and destroyed before the registry, so views never outlive the
@@ -44,7 +44,8 @@ public:
     void showRootView(Registry& registry) override;
     void reportFailure(const QString& step, const QString& message) override;
 
-    // A later start of the application asked for this one: its window comes forward.
+    // A later start of the application asked for this one: its window comes forward and says
+    // that the application was already running.
     void bringWindowForward();
     // After the event loop has ended: work the quit started (the activity-log flush, a
     // clearing) reaches the store before the store closes.

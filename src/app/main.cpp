@@ -26,17 +26,20 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(appVersion());
 
     // One instance per store: a second start brings the first one's window forward and ends.
+    // Only when the running one does not answer does this start say so itself.
     SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
     if (!instance.acquire()) {
-        instance.askRunningInstanceToShow();
-        spawn(tellAlreadyRunning(), QStringLiteral("second start"));
+        if (instance.askRunningInstanceToShow())
+            return 0;
+        spawn(tellAlreadyRunningWithoutAnswer(), QStringLiteral("second start"));
         return app.exec();
     }
 
     // Outlives the event loop: the window goes first, then the registry, whose store finishes
     // its queued work and closes its file.
     AppStartup startup;
-    QObject::connect(&instance, &SingleInstance::showRequested, &app, [&startup] { startup.bringWindowForward(); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &app,
+                     [&startup] { startup.bringWindowForward(); });
     spawn(runStartup(startup), QStringLiteral("start-up"));
     const int code = app.exec();
     // The quit's own work (aboutToQuit has run by now) reaches the store before anything closes.

@@ -1,4 +1,7 @@
 #include "app/app_startup.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/snack_bar.h"
 #include "support/test_main.h"
 
 class AppStartupTest : public QObject {
@@ -16,6 +19,21 @@ private Q_SLOTS:
         QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         window->resize(500, 400);
         QCOMPARE(window->size(), QSize(800, 600));
+    }
+
+    // Asked by a later start: a minimised window comes back and says the application was
+    // already running.
+    void broughtForwardWindowShowsItWasAlreadyRunning() {
+        AppStartup startup;
+        startup.bringWindowForward(); // no window yet: nothing happens
+        TestSupport::run(startup.setUpWindow());
+        QWidget* window = startup.window();
+        window->showMinimized();
+        startup.bringWindowForward();
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        QVERIFY(SnackBar::current(window));
+        QCOMPARE(SnackBar::current(window)->text(), t().appAlreadyRunning());
     }
 };
 

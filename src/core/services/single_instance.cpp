@@ -1,14 +1,20 @@
 #include "core/services/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
-constexpr int kConnectWaitMs = 500;
+const QByteArray kShownReply = QByteArrayLiteral("shown\n");
+// How long a later start waits for the running instance to answer. The running instance
+// listens moments after it took the lock, so a start right behind it retries for a while.
+constexpr int kAnswerWaitMs = 5000;
+constexpr int kRetryPauseMs = 50;
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
@@ -41,8 +47,12 @@ bool SingleInstance::acquire() {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kShowRequest.trimmed()))
-                    Q_EMIT showRequested();
+                // Waits for a whole line; anything but the request is ignored.
+                if (!socket->canReadLine() || socket->readLine(64) != kShowRequest)
+                    return;
+                Q_EMIT showRequested();
+                // The later start ends once it reads that this instance has come forward.
+                socket->write(kShownReply);
                 socket->disconnectFromServer();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -53,12 +63,26 @@ bool SingleInstance::acquire() {
 }
 
 bool SingleInstance::askRunningInstanceToShow() {
+    const QDeadlineTimer deadline(kAnswerWaitMs);
     QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(kConnectWaitMs))
-        return false;
+    for (;;) {
+        socket.connectToServer(serverName());
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPauseMs);
+    }
     socket.write(kShowRequest);
-    const bool written = socket.waitForBytesWritten(kConnectWaitMs);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return false;
+    QByteArray answer;
+    while (!answer.contains(kShownReply) && !deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
     socket.disconnectFromServer();
-    return written;
+    return answer.contains(kShownReply);
 }

@@ -20,8 +20,8 @@ public:
 
     // True when this process is now the running instance (it then listens for later starts).
     bool acquire();
-    // From a later start: asks the running instance to bring its window forward. False when it
-    // could not be reached.
+    // From a later start: asks the running instance to bring its window forward. True once it
+    // answered that it did; false when it did not answer within a few seconds.
     bool askRunningInstanceToShow();
 
     QString lockPath() const { return m_lockPath; }

@@ -80,19 +80,421 @@ private Q_SLOTS:
         QCOMPARE(ws.createdAt.toMSecsSinceEpoch(), clock.nowMs() / 1000 * 1000);
         QCOMPARE(userVersion(store.db()), 17);
 
-        // Exactly the 25 tables, in creation order, each stored with its declared statement.
-        QStringList expected;
+        // Exactly the 25 tables, in creation order; their statements are checked one by one below.
+        const QStringList expected =
+            QStringLiteral("notes goal_books goals timelines timings summaries timer_history "
+                           "timer_state_table timer_pauses timer_timelines home_records sync_meta "
+                           "custom_themes workspaces events alarms boards board_items "
+                           "board_connections workspace_members chat_messages pages "
+                           "device_sessions invitations activity_logs")
+                .split(QLatin1Char(' '));
+        QStringList declared;
         for (const TableInfo* t : AppDatabase::allSchemaEntities())
-            expected << t->name();
+            declared << t->name();
+        QCOMPARE(declared, expected);
         QCOMPARE(tableNames(store.db()), expected);
+    }
+
+    // Each table of a new file is created by exactly this statement, written out column by
+    // column: quoted name and type, NULL or NOT NULL, the default, the boolean CHECK, then the
+    // primary key. SQLite keeps it as "CREATE TABLE ..." without "IF NOT EXISTS" and the ";".
+    void newFileStoresEachTableAsDeclared_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("notes")
+            << QStringLiteral("notes")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "notes" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("paper_color" TEXT NOT NULL DEFAULT '#FFFFFF', )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("content" TEXT NOT NULL, )sql"
+                   R"sql("delta_json" TEXT NOT NULL, )sql"
+                   R"sql("is_public" INTEGER NOT NULL DEFAULT 0 CHECK ("is_public" IN (0, 1)), )sql"
+                   R"sql("public_token" TEXT NULL, )sql"
+                   R"sql("community_visible" INTEGER NOT NULL DEFAULT 1 CHECK ("community_visible" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("pages")
+            << QStringLiteral("pages")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "pages" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("html_content" TEXT NOT NULL, )sql"
+                   R"sql("is_public" INTEGER NOT NULL DEFAULT 0 CHECK ("is_public" IN (0, 1)), )sql"
+                   R"sql("public_token" TEXT NULL, )sql"
+                   R"sql("community_visible" INTEGER NOT NULL DEFAULT 1 CHECK ("community_visible" IN (0, 1)), )sql"
+                   R"sql("cover_image" TEXT NULL, )sql"
+                   R"sql("emoji" TEXT NULL, )sql"
+                   R"sql("template_id" TEXT NULL, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("custom_themes")
+            << QStringLiteral("custom_themes")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "custom_themes" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("name" TEXT NOT NULL, )sql"
+                   R"sql("colors_json" TEXT NOT NULL, )sql"
+                   R"sql("is_dark" INTEGER NOT NULL DEFAULT 0 CHECK ("is_dark" IN (0, 1)), )sql"
+                   R"sql("order" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("home_records")
+            << QStringLiteral("home_records")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "home_records" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("date" INTEGER NOT NULL, )sql"
+                   R"sql("total_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("activity_logs")
+            << QStringLiteral("activity_logs")
+            << QString::fromLatin1(R"sql(CREATE TABLE IF NOT EXISTS "activity_logs" ()sql"
+                                   R"sql("id" TEXT NOT NULL, )sql"
+                                   R"sql("timestamp" INTEGER NOT NULL, )sql"
+                                   R"sql("feature" TEXT NOT NULL, )sql"
+                                   R"sql("action" TEXT NOT NULL, )sql"
+                                   R"sql("screen" TEXT NULL, )sql"
+                                   R"sql("workspace_id" TEXT NULL, )sql"
+                                   R"sql("metadata" TEXT NULL, )sql"
+                                   R"sql("sent" INTEGER NOT NULL DEFAULT 0 CHECK ("sent" IN (0, 1)), )sql"
+                                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("sync_meta") << QStringLiteral("sync_meta")
+                                   << QString::fromLatin1(R"sql(CREATE TABLE IF NOT EXISTS "sync_meta" ()sql"
+                                                          R"sql("id" TEXT NOT NULL, )sql"
+                                                          R"sql("last_synced_at" TEXT NULL, )sql"
+                                                          R"sql("updated_at" INTEGER NULL, )sql"
+                                                          R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("workspaces")
+            << QStringLiteral("workspaces")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "workspaces" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("name" TEXT NOT NULL, )sql"
+                   R"sql("icon" TEXT NOT NULL, )sql"
+                   R"sql("color" TEXT NOT NULL, )sql"
+                   R"sql("description" TEXT NULL, )sql"
+                   R"sql("is_pinned" INTEGER NOT NULL DEFAULT 0 CHECK ("is_pinned" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("workspace_members")
+            << QStringLiteral("workspace_members")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "workspace_members" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NOT NULL, )sql"
+                   R"sql("user_name" TEXT NOT NULL, )sql"
+                   R"sql("role" TEXT NOT NULL, )sql"
+                   R"sql("is_banned" INTEGER NOT NULL DEFAULT 0 CHECK ("is_banned" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("joined_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("chat_messages")
+            << QStringLiteral("chat_messages")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "chat_messages" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("sender_id" TEXT NOT NULL, )sql"
+                   R"sql("sender_name" TEXT NOT NULL, )sql"
+                   R"sql("content" TEXT NOT NULL, )sql"
+                   R"sql("sent_at" INTEGER NOT NULL, )sql"
+                   R"sql("is_local" INTEGER NOT NULL DEFAULT 0 CHECK ("is_local" IN (0, 1)), )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("invitations")
+            << QStringLiteral("invitations")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "invitations" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("inviter_id" TEXT NOT NULL, )sql"
+                   R"sql("invitee_email" TEXT NOT NULL, )sql"
+                   R"sql("token" TEXT NOT NULL, )sql"
+                   R"sql("status" TEXT NOT NULL, )sql"
+                   R"sql("expires_at" INTEGER NOT NULL, )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("device_sessions")
+            << QStringLiteral("device_sessions")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "device_sessions" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NOT NULL, )sql"
+                   R"sql("device_name" TEXT NOT NULL, )sql"
+                   R"sql("device_token" TEXT NULL, )sql"
+                   R"sql("last_active" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("boards")
+            << QStringLiteral("boards")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "boards" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("name" TEXT NOT NULL, )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("board_items")
+            << QStringLiteral("board_items")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "board_items" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("board_id" TEXT NOT NULL, )sql"
+                   R"sql("type" TEXT NOT NULL, )sql"
+                   R"sql("target_id" TEXT NOT NULL, )sql"
+                   R"sql("x" REAL NOT NULL, )sql"
+                   R"sql("y" REAL NOT NULL, )sql"
+                   R"sql("width" REAL NULL, )sql"
+                   R"sql("height" REAL NULL, )sql"
+                   R"sql("color" TEXT NULL, )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("board_connections")
+            << QStringLiteral("board_connections")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "board_connections" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("board_id" TEXT NOT NULL, )sql"
+                   R"sql("source_item_id" TEXT NOT NULL, )sql"
+                   R"sql("target_item_id" TEXT NOT NULL, )sql"
+                   R"sql("label" TEXT NULL, )sql"
+                   R"sql("color" TEXT NULL, )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timings")
+            << QStringLiteral("timings")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timings" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("date" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("time_to_spend_in" TEXT NULL, )sql"
+                   R"sql("color" TEXT NULL, )sql"
+                   R"sql("description" TEXT NULL, )sql"
+                   R"sql("time_expect" TEXT NULL, )sql"
+                   R"sql("time_start" TEXT NULL, )sql"
+                   R"sql("time_stop" TEXT NULL, )sql"
+                   R"sql("slotted" INTEGER NOT NULL DEFAULT 0 CHECK ("slotted" IN (0, 1)), )sql"
+                   R"sql("start_slot" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("end_slot" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timelines")
+            << QStringLiteral("timelines")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timelines" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("time_to_spend_in" TEXT NULL, )sql"
+                   R"sql("description" TEXT NULL, )sql"
+                   R"sql("time_expect" TEXT NULL, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timer_history")
+            << QStringLiteral("timer_history")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timer_history" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NULL, )sql"
+                   R"sql("date" INTEGER NOT NULL, )sql"
+                   R"sql("start_time" INTEGER NOT NULL, )sql"
+                   R"sql("total_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("pause_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("upload_time" INTEGER NULL, )sql"
+                   R"sql("is_running" INTEGER NOT NULL DEFAULT 0 CHECK ("is_running" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timer_pauses")
+            << QStringLiteral("timer_pauses")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timer_pauses" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("run_id" TEXT NOT NULL, )sql"
+                   R"sql("stop_time" INTEGER NOT NULL, )sql"
+                   R"sql("resume_time" INTEGER NULL, )sql"
+                   R"sql("duration_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timer_timelines")
+            << QStringLiteral("timer_timelines")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timer_timelines" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("run_id" TEXT NOT NULL, )sql"
+                   R"sql("timeline_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("start_time" INTEGER NOT NULL, )sql"
+                   R"sql("elapsed_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("upload_time" INTEGER NULL, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("timer_state_table")
+            << QStringLiteral("timer_state_table")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "timer_state_table" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("accumulated_seconds" INTEGER NOT NULL DEFAULT 0, )sql"
+                   R"sql("start_time" INTEGER NULL, )sql"
+                   R"sql("is_running" INTEGER NOT NULL DEFAULT 0 CHECK ("is_running" IN (0, 1)), )sql"
+                   R"sql("is_paused" INTEGER NOT NULL DEFAULT 0 CHECK ("is_paused" IN (0, 1)), )sql"
+                   R"sql("current_run_id" TEXT NULL, )sql"
+                   R"sql("updated_at" INTEGER NOT NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("goal_books")
+            << QStringLiteral("goal_books")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "goal_books" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("goals")
+            << QStringLiteral("goals")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "goals" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("goal_book_id" TEXT NOT NULL, )sql"
+                   R"sql("description" TEXT NOT NULL, )sql"
+                   R"sql("completed" INTEGER NOT NULL DEFAULT 0 CHECK ("completed" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("summaries")
+            << QStringLiteral("summaries")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "summaries" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("importance" TEXT NOT NULL, )sql"
+                   R"sql("description" TEXT NULL, )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL, )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("events")
+            << QStringLiteral("events")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "events" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("description" TEXT NULL, )sql"
+                   R"sql("date" INTEGER NOT NULL, )sql"
+                   R"sql("recurrence" TEXT NOT NULL, )sql"
+                   R"sql("custom_interval" INTEGER NULL, )sql"
+                   R"sql("reminder_minutes_before" INTEGER NULL, )sql"
+                   R"sql("is_completed" INTEGER NOT NULL DEFAULT 0 CHECK ("is_completed" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+        QTest::newRow("alarms")
+            << QStringLiteral("alarms")
+            << QString::fromLatin1(
+                   R"sql(CREATE TABLE IF NOT EXISTS "alarms" ()sql"
+                   R"sql("id" TEXT NOT NULL, )sql"
+                   R"sql("user_id" TEXT NULL, )sql"
+                   R"sql("server_id" TEXT NULL, )sql"
+                   R"sql("workspace_id" TEXT NOT NULL, )sql"
+                   R"sql("title" TEXT NOT NULL, )sql"
+                   R"sql("time" TEXT NOT NULL, )sql"
+                   R"sql("days_of_week" TEXT NULL, )sql"
+                   R"sql("is_enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("is_enabled" IN (0, 1)), )sql"
+                   R"sql("vibrate" INTEGER NOT NULL DEFAULT 1 CHECK ("vibrate" IN (0, 1)), )sql"
+                   R"sql("snooze" INTEGER NOT NULL DEFAULT 1 CHECK ("snooze" IN (0, 1)), )sql"
+                   R"sql("needs_push" INTEGER NOT NULL DEFAULT 1 CHECK ("needs_push" IN (0, 1)), )sql"
+                   R"sql("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), )sql"
+                   R"sql("updated_at" INTEGER NULL, )sql"
+                   R"sql("ringtone" TEXT NULL, )sql"
+                   R"sql(PRIMARY KEY ("id"));)sql");
+    }
+
+    void newFileStoresEachTableAsDeclared() {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        const TableInfo* info = nullptr;
         for (const TableInfo* t : AppDatabase::allSchemaEntities()) {
-            const QList<SqlRow> rows = run(store->customSelect(
-                QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {SqlValue(t->name())}));
-            QString declared = t->createSql();
-            declared.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
-            declared.chop(1); // SQLite keeps the statement without its ";"
-            QCOMPARE(rows.at(0).value(QStringLiteral("sql")).toText(), declared);
+            if (t->name() == table)
+                info = t;
         }
+        QVERIFY2(info, qPrintable(table));
+        QCOMPARE(info->createSql(), statement);
+
+        TestStore store;
+        run(store->getWorkspaces());
+        const QList<SqlRow> rows = run(store->customSelect(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
+            {SqlValue(table)}));
+        QCOMPARE(rows.size(), 1);
+        QString stored = statement;
+        stored.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+        stored.chop(1);
+        QCOMPARE(rows.at(0).value(QStringLiteral("sql")).toText(), stored);
     }
 
     void fileAtCurrentVersionRunsNoSchemaStatement() {

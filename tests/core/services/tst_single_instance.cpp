@@ -3,8 +3,53 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace {
+// The running instance on a thread of its own, so it answers a later start while this thread
+// waits for the answer, as two processes would.
+class RunningInstance {
+public:
+    explicit RunningInstance(const QString& folder) {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, folder] {
+                m_instance = std::make_unique<SingleInstance>(folder);
+                m_acquired = m_instance->acquire();
+                QObject::connect(m_instance.get(), &SingleInstance::showRequested, m_instance.get(),
+                                 [this] { ++m_shown; });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~RunningInstance() { stop(); }
+
+    bool acquired() const { return m_acquired; }
+    int shown() const { return m_shown; }
+    QString lockPath() const { return m_instance ? m_instance->lockPath() : QString(); }
+
+    void stop() {
+        if (!m_thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_instance.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<SingleInstance> m_instance;
+    bool m_acquired = false;
+    std::atomic<int> m_shown{0};
+};
+} // namespace
 
 class SingleInstanceTest : public QObject {
     Q_OBJECT
@@ -12,24 +57,38 @@ class SingleInstanceTest : public QObject {
 private Q_SLOTS:
     void secondStartOnTheSameStoreIsRefusedAndShowsTheFirst() {
         TestHome home;
-        auto first = std::make_unique<SingleInstance>(home.documents());
-        QVERIFY(first->acquire());
-        QVERIFY(QFile::exists(first->lockPath()));
-        QSignalSpy shown(first.get(), &SingleInstance::showRequested);
+        RunningInstance first(home.documents());
+        QVERIFY(first.acquired());
+        QVERIFY(QFile::exists(first.lockPath()));
 
         SingleInstance second(home.documents());
         QVERIFY(!second.acquire());
+        // True only once the running instance has answered that it came forward.
         QVERIFY(second.askRunningInstanceToShow());
-        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(first.shown(), 1);
 
         // Another store folder is another instance.
         SingleInstance elsewhere(home.path());
         QVERIFY(elsewhere.acquire());
 
         // Once the first has ended, the next start runs.
-        first.reset();
+        first.stop();
         SingleInstance next(home.documents());
         QVERIFY(next.acquire());
+    }
+
+    // A running instance that never answers (its loop is busy) leaves the later start with
+    // false after a bounded wait, not blocked for ever.
+    void unansweredRequestEndsInTime() {
+        TestHome home;
+        SingleInstance first(home.documents());
+        QVERIFY(first.acquire());
+        SingleInstance second(home.documents());
+        QVERIFY(!second.acquire());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!second.askRunningInstanceToShow());
+        QVERIFY(clock.elapsed() < 10'000);
     }
 
     void lockOfAnEndedProcessIsTakenOver() {

@@ -1,0 +1,119 @@
+#include "support/test_home.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <memory>
+
+// Starts of the built application on one store: a later start brings the running one forward
+// and ends by itself; a lock left by a killed instance does not keep the next start out.
+namespace {
+constexpr int kWaitMs = 30'000;
+
+QString appBinary() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolvane"));
+}
+
+// The application on the offscreen platform with `home` as its home folder.
+std::unique_ptr<QProcess> startApp(const TestHome& home, const QString& logName) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setStandardOutputFile(QDir(home.path()).filePath(logName));
+    process->setStandardErrorFile(QDir(home.path()).filePath(logName), QIODevice::Append);
+    process->start(appBinary(), {});
+    return process;
+}
+
+// The process id written in the store folder's lock file, 0 when there is none.
+qint64 lockOwner(const TestHome& home) {
+    QFile file(QDir(home.documents()).filePath(QStringLiteral("tolvane.lock")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().trimmed().toLongLong();
+}
+
+bool storeExists(const TestHome& home) {
+    return QFile::exists(QDir(home.documents()).filePath(QStringLiteral("tolvane_db.db")));
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished(kWaitMs);
+}
+} // namespace
+
+class SecondStartTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        if (!QFile::exists(appBinary()))
+            QSKIP("The application binary is not built");
+    }
+
+    void secondStartBringsTheRunningOneForwardAndEnds() {
+        TestHome home;
+        auto first = startApp(home, QStringLiteral("first.log"));
+        QVERIFY(first->waitForStarted(kWaitMs));
+        // Started through: it holds the lock and has opened its store.
+        QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == first->processId() && storeExists(home), kWaitMs);
+
+        auto second = startApp(home, QStringLiteral("second.log"));
+        QVERIFY(second->waitForStarted(kWaitMs));
+        // It ends by itself, successfully, only once the running one answered that it came forward.
+        QVERIFY(second->waitForFinished(kWaitMs));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(lockOwner(home), first->processId());
+        stop(*first);
+    }
+
+    void lockOfAKilledInstanceLetsTheNextStartRun() {
+        TestHome home;
+        auto first = startApp(home, QStringLiteral("first.log"));
+        QVERIFY(first->waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == first->processId(), kWaitMs);
+        const qint64 killed = first->processId();
+        stop(*first);
+        QCOMPARE(lockOwner(home), killed); // left behind
+
+        auto next = startApp(home, QStringLiteral("next.log"));
+        QVERIFY(next->waitForStarted(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == next->processId() && storeExists(home), kWaitMs);
+        QCOMPARE(next->state(), QProcess::Running);
+        stop(*next);
+    }
+
+    // A running instance that does not answer: the later start neither ends silently nor
+    // opens the store; it stays to tell the user (its message waits to be closed).
+    void unansweredStartTellsAndKeepsOffTheStore() {
+        TestHome home;
+        // This test process holds the lock, as a running instance would, without listening.
+        QLockFile held(QDir(home.documents()).filePath(QStringLiteral("tolvane.lock")));
+        QVERIFY(held.tryLock(0));
+
+        auto second = startApp(home, QStringLiteral("second.log"));
+        QVERIFY(second->waitForStarted(kWaitMs));
+        // Longer than it waits for an answer.
+        QVERIFY(!second->waitForFinished(8'000));
+        QCOMPARE(second->state(), QProcess::Running);
+        QVERIFY(!storeExists(home));
+        QCOMPARE(lockOwner(home), QCoreApplication::applicationPid());
+        stop(*second);
+    }
+};
+
+TOLVANE_TEST_MAIN(SecondStartTest)
+#include "tst_second_start.moc"
