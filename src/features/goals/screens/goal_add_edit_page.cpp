@@ -164,7 +164,7 @@ void GoalAddEditPage::buildForm() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     m_listHost = new QWidget;
     m_listHost->setAutoFillBackground(false);
@@ -222,26 +222,30 @@ void GoalAddEditPage::rebuildGoals() {
     if (!m_list)
         return;
     // An inline edit in progress keeps what was typed across a reload.
-    std::optional<QString> typed;
+    bool editFocused = false;
     if (m_editingGoal) {
-        if (EditorGoalTile* tile = tileFor(*m_editingGoal); tile && tile->editField())
-            typed = tile->editField()->text();
+        if (EditorGoalTile* tile = tileFor(*m_editingGoal); tile && tile->editField()) {
+            m_editDraft = tile->editField()->text();
+            editFocused = tile->editField()->hasFocus();
+        }
     }
-    const bool editFocused = m_editingGoal && tileFor(*m_editingGoal) && tileFor(*m_editingGoal)->editField() &&
-                             tileFor(*m_editingGoal)->editField()->hasFocus();
     for (EditorGoalTile* tile : std::as_const(m_tiles))
         tile->deleteLater();
     m_tiles.clear();
     m_tileIds.clear();
     const QList<GoalModel> goals = m_currentId ? m_goals->goalsOf(*m_currentId) : QList<GoalModel>();
-    // A goal that is gone can be neither selected nor edited.
-    const auto present = [&](const std::optional<QString>& id) {
-        return id && std::any_of(goals.cbegin(), goals.cend(), [&](const GoalModel& g) { return g.id == *id; });
+    // A goal that is gone can be neither selected nor edited; a reload first publishes an empty
+    // list for a moment, which must not drop the selection.
+    const auto gone = [&](const std::optional<QString>& id) {
+        return id && !goals.isEmpty() &&
+               std::none_of(goals.cbegin(), goals.cend(), [&](const GoalModel& g) { return g.id == *id; });
     };
-    if (!present(m_selectedGoal))
+    if (gone(m_selectedGoal))
         m_selectedGoal.reset();
-    if (!present(m_editingGoal))
+    if (gone(m_editingGoal)) {
         m_editingGoal.reset();
+        m_editDraft.reset();
+    }
     int index = 0;
     for (const GoalModel& goal : goals) {
         const bool editing = m_editingGoal == goal.id;
@@ -257,9 +261,10 @@ void GoalAddEditPage::rebuildGoals() {
         m_tiles << tile;
         m_tileIds << id;
         if (editing) {
-            if (typed)
-                tile->editField()->setText(*typed);
-            if (editFocused || !typed)
+            const bool fresh = !m_editDraft;
+            if (m_editDraft)
+                tile->editField()->setText(*m_editDraft);
+            if (editFocused || fresh)
                 QTimer::singleShot(0, tile->editField(), [field = tile->editField()] { field->setFocus(); });
         }
     }
@@ -360,8 +365,10 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
 }
 
 void GoalAddEditPage::tapGoal(const QString& goalId) {
-    if (m_editingGoal && *m_editingGoal != goalId)
+    if (m_editingGoal && *m_editingGoal != goalId) {
         m_editingGoal.reset();
+        m_editDraft.reset();
+    }
     m_selectedGoal = m_selectedGoal == goalId ? std::nullopt : std::optional<QString>(goalId);
     rebuildGoals();
 }
@@ -370,6 +377,7 @@ void GoalAddEditPage::_enterEditMode(const QString& goalId) {
     if (m_editingGoal == goalId)
         return;
     m_editingGoal = goalId;
+    m_editDraft.reset();
     rebuildGoals();
 }
 
@@ -382,11 +390,13 @@ void GoalAddEditPage::_saveEditGoal(const QString& goalId, const QString& text) 
     if (m_currentId)
         spawn(m_goals->updateGoalDescription(*m_currentId, goalId, text), QStringLiteral("GoalAddEditPage.edit"));
     m_editingGoal.reset();
+    m_editDraft.reset();
     QTimer::singleShot(0, this, &GoalAddEditPage::rebuildGoals);
 }
 
 void GoalAddEditPage::_cancelEditGoal() {
     m_editingGoal.reset();
+    m_editDraft.reset();
     // The tile that asked is still handling its signal; replace it once that is done.
     QTimer::singleShot(0, this, &GoalAddEditPage::rebuildGoals);
 }
@@ -397,6 +407,7 @@ void GoalAddEditPage::_deleteSelectedGoal() {
     spawn(m_goals->deleteGoal(*m_currentId, *m_selectedGoal), QStringLiteral("GoalAddEditPage.deleteGoal"));
     m_selectedGoal.reset();
     m_editingGoal.reset();
+    m_editDraft.reset();
     rebuildGoals();
 }
 

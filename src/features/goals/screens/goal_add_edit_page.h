@@ -91,6 +91,8 @@ private:
     std::optional<QString> m_currentId;
     std::optional<QString> m_selectedGoal;
     std::optional<QString> m_editingGoal;
+    // The text typed into the goal being edited, kept while its row is rebuilt.
+    std::optional<QString> m_editDraft;
     bool m_addRowShown = false;
     bool m_loading = true;
     bool m_saving = false;

@@ -142,7 +142,7 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_listHost->setAutoFillBackground(false);
     m_list->setContentsMargins(0, 0, 0, 0);

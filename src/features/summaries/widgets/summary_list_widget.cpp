@@ -48,7 +48,7 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
     m_scroll->setWidgetResizable(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_canvas);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_canvas->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(m_actions);
@@ -140,6 +140,9 @@ void SummaryListWidget::refresh() {
 void SummaryListWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutCards();
+    // The scroll area takes its new size only after this; place the cards again then, so that
+    // a taller window fills with cards at once.
+    QTimer::singleShot(0, this, &SummaryListWidget::layoutCards);
 }
 
 QList<SummaryCard*> SummaryListWidget::visibleCards() const {

@@ -14,6 +14,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
+#include "i18n/translation_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
@@ -103,14 +104,19 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         window.show();
-        const auto shoot = [&](QWidget* view, const QString& name) {
+        const auto show = [&](QWidget* view) {
             layout->addWidget(view);
+            return view;
+        };
+        const auto shoot = [&](QWidget* view, const QString& name) {
+            show(view);
             QTest::qWait(600);
             window.grab().save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name, palette, language)));
             delete view;
         };
 
         auto* goalsTab = new GoalListWidget(registry);
+        show(goalsTab);
         QTRY_COMPARE(goalsTab->visibleCards().size(), 3);
         QCOMPARE(goalsTab->visibleCards().first()->backgroundColor(),
                  colours.color(QStringLiteral("color-primary-600"), Qt::black));
@@ -118,11 +124,13 @@ private Q_SLOTS:
         auto* goalEditor = new GoalAddEditPage(registry, ws, health);
         shoot(goalEditor, QStringLiteral("goal_editor"));
         auto* summariesTab = new SummaryListWidget(registry);
+        show(summariesTab);
         QTRY_COMPARE(summariesTab->visibleCards().size(), 3);
         shoot(summariesTab, QStringLiteral("summaries_tab"));
         const QString firstSummary = summaries->summariesFor(ws).first().id;
         shoot(new SummaryAddEditPage(registry, ws, firstSummary), QStringLiteral("summary_editor"));
         auto* eventsTab = new EventListScreen(registry, ws);
+        show(eventsTab);
         QTRY_COMPARE(eventsTab->cards().size(), 3);
         shoot(eventsTab, QStringLiteral("events_tab"));
         const QString firstEvent = events->eventsFor(ws).first().id;

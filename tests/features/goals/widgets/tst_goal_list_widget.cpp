@@ -1,3 +1,4 @@
+#include "core/utils/card_grid_rules.h"
 #include "features/goals/widgets/goal_list_widget.h"
 #include "../../settings/screens/screenshot.h"
 #include "../goal_view_fixture.h"
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.tab->visibleCards().size(), 1);
         QTRY_COMPARE(f.tab->columnCount(), columns);
         GoalBookCard* card = f.tab->visibleCards().first();
-        QCOMPARE(card->height(), int(card->width() * 1.1));
+        QCOMPARE(card->height(), cardCellHeight(card->width()));
     }
 
     void booksShowTheirGoalsAndTicksToggleThem() {

@@ -49,7 +49,9 @@ private Q_SLOTS:
         f.editor->descriptionField()->setText(QStringLiteral("Went well "));
         // Choosing from the menu stores the English value.
         QComboBox* combo = f.editor->importanceDropdown()->comboBox();
-        combo->setCurrentIndex(combo->findData(QStringLiteral("Side Quest")));
+        const int sideQuest = combo->findText(QStringLiteral("Side Quest"));
+        combo->setCurrentIndex(sideQuest);
+        Q_EMIT combo->activated(sideQuest);
         QCOMPARE(f.editor->importance(), QStringLiteral("Side Quest"));
         QVERIFY(f.editor->hasUnsavedChanges());
         f.editor->requestBack();
