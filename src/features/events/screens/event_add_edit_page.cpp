@@ -196,7 +196,9 @@ void EventAddEditPage::buildForm() {
     outer->setSpacing(0);
     auto* header = new QWidget(m_page);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(72, 12, 16, 8);
+    // Room for the back button on the reading side, whichever side that is.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    headerRow->setContentsMargins(rtl ? 16 : 72, 12, rtl ? 72 : 16, 8);
     m_heading = new QLabel(pageTitle(), header);
     QFont headingFont = m_heading->font();
     headingFont.setPixelSize(20);
