@@ -14,6 +14,9 @@
 #include "features/community/screens/community_screen.h"
 #include "features/community/screens/public_note_viewer.h"
 #include "features/community/screens/public_page_viewer.h"
+#include "features/events/screens/event_add_edit_page.h"
+#include "features/events/screens/event_list_screen.h"
+#include "features/goals/screens/goal_add_edit_page.h"
 #include "features/newsletters/screens/newsletter_list_screen.h"
 #include "features/newsletters/screens/newsletter_viewer_screen.h"
 #include "features/notes/screens/note_add_edit_page.h"
@@ -26,6 +29,7 @@
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/screens/theme_page.h"
 #include "features/settings/screens/update_page.h"
+#include "features/summaries/screens/summary_add_edit_page.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timings/screens/timing_add_edit_page.h"
 #include "features/workspaces/screens/members_screen.h"
@@ -142,6 +146,26 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                    match.id == RouteId::NoteEdit
                                        ? std::optional<QString>(match.params.value(QStringLiteral("noteId")))
                                        : std::nullopt);
+    case RouteId::GoalAdd:
+    case RouteId::GoalEdit:
+        return new GoalAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                   match.id == RouteId::GoalEdit
+                                       ? std::optional<QString>(match.params.value(QStringLiteral("goalBookId")))
+                                       : std::nullopt);
+    case RouteId::SummaryAdd:
+    case RouteId::SummaryEdit:
+        return new SummaryAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                      match.id == RouteId::SummaryEdit
+                                          ? std::optional<QString>(match.params.value(QStringLiteral("summaryId")))
+                                          : std::nullopt);
+    case RouteId::Events:
+        return new EventListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::EventAdd:
+    case RouteId::EventEdit:
+        return new EventAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                    match.id == RouteId::EventEdit
+                                        ? std::optional<QString>(match.params.value(QStringLiteral("eventId")))
+                                        : std::nullopt);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

@@ -1,8 +1,11 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
 #include "features/chat/screens/chat_screen.h"
+#include "features/events/screens/event_list_screen.h"
+#include "features/goals/widgets/goal_list_widget.h"
 #include "features/notes/widgets/notes_list.h"
 #include "features/pages/screens/page_list_screen.h"
+#include "features/summaries/widgets/summary_list_widget.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
 #include "features/timings/screens/timing_page.h"
@@ -22,6 +25,12 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
         return new TimelineListWidget(registry, parent);
     case WorkspaceTab::Notes:
         return new NotesList(registry, parent);
+    case WorkspaceTab::Goals:
+        return new GoalListWidget(registry, parent);
+    case WorkspaceTab::Summary:
+        return new SummaryListWidget(registry, parent);
+    case WorkspaceTab::Events:
+        return new EventListScreen(registry, routeWorkspaceId, parent);
     default:
         return nullptr;
     }

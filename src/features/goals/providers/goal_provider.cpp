@@ -1,0 +1,322 @@
+#include "features/goals/providers/goal_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+bool hasServerId(const std::optional<QString>& serverId) {
+    return serverId && !serverId->isEmpty();
+}
+
+void logAction(const QString& action, const QString& feature, const QString& screen,
+               std::optional<QString> workspaceId, const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, feature, metadata, screen, std::move(workspaceId)),
+          QStringLiteral("GoalsLog"));
+}
+
+void logBook(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
+    logAction(action, QStringLiteral("goal_books"), QStringLiteral("GoalBookList"), workspaceId, metadata);
+}
+
+void logGoal(const QString& action, const QJsonObject& metadata) {
+    logAction(action, QStringLiteral("goals"), QStringLiteral("GoalList"), std::nullopt, metadata);
+}
+
+bool ownedBy(const Goal& goal, const QString& userId) {
+    return goal.userId && *goal.userId == userId;
+}
+} // namespace
+
+// ---- Goal books
+
+GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                                     UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_memberFilter(memberFilter)
+    , m_signedInUser(std::move(signedInUser)) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (m_lastWorkspaceId && !m_isLoading)
+                spawn(loadGoalBooks(*m_lastWorkspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
+        });
+    }
+}
+
+QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) const {
+    QList<GoalBookModel> out;
+    for (const auto& [id, book] : state()) {
+        if (book.workspaceId == workspaceId)
+            out << book;
+    }
+    return out;
+}
+
+QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
+    m_lastWorkspaceId = workspaceId;
+    const std::optional<QString> member = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    set({});
+    try {
+        const QList<GoalBook> rows = co_await m_store->getGoalBooksByWorkspace(workspaceId);
+        GoalBookMap next;
+        for (const GoalBook& row : rows) {
+            if (member) {
+                const QList<Goal> goals = co_await m_store->getGoals(row.id);
+                if (std::none_of(goals.cbegin(), goals.cend(), [&](const Goal& g) { return ownedBy(g, *member); }))
+                    continue;
+            }
+            next.insert(row.id, GoalBookModel{row.id, row.workspaceId, row.title});
+        }
+        set(next);
+    } catch (const std::exception& e) {
+        // The list stays empty; the failure is logged, not thrown at the screen.
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goal books load failed: ") +
+                                                          QString::fromUtf8(e.what()),
+                                                      std::nullopt, QStringLiteral("GoalBookList")));
+    }
+}
+
+QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString title) {
+    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next();
+    GoalBooksCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.workspaceId = workspaceId;
+    row.title = title;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertGoalBook(row);
+    co_await loadGoalBooks(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.addGoalBook"));
+    logBook(QStringLiteral("create"), workspaceId, {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}});
+    co_return id;
+}
+
+QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString newTitle) {
+    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
+    if (!stored)
+        co_return;
+    GoalBooksCompanion row;
+    row.id = stored->id;
+    row.userId = stored->userId;
+    row.serverId = stored->serverId;
+    row.workspaceId = stored->workspaceId;
+    row.title = newTitle;
+    row.needsPush = true;
+    row.createdAt = stored->createdAt;
+    row.updatedAt = DbDateTime(Clock::current().now());
+    co_await m_store->updateGoalBook(row);
+    co_await loadGoalBooks(stored->workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.updateGoalBookTitle"));
+    logBook(QStringLiteral("update"), stored->workspaceId,
+            {{QStringLiteral("id"), goalBookId}, {QStringLiteral("newTitle"), newTitle}});
+}
+
+QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
+    const std::optional<GoalBookModel> listed = state().value(goalBookId);
+    if (!listed)
+        co_return false;
+    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
+    if (stored && hasServerId(stored->serverId))
+        co_await m_sync->deleteFromServer(QStringLiteral("GoalBook"), *stored->serverId);
+    co_await m_store->deleteGoalBook(goalBookId);
+    co_await loadGoalBooks(listed->workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.deleteGoalBook"));
+    logBook(QStringLiteral("delete"), listed->workspaceId,
+            {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
+    co_return true;
+}
+
+QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QString id) {
+    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return GoalBookModel{stored->id, stored->workspaceId, stored->title};
+}
+
+// ---- Goals
+
+GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                             UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_memberFilter(memberFilter)
+    , m_signedInUser(std::move(signedInUser)) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (m_lastGoalBookId && !m_isLoading)
+                spawn(loadGoals(*m_lastGoalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
+        });
+    }
+}
+
+QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
+    m_lastGoalBookId = goalBookId;
+    const std::optional<QString> member = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    auto emptied = state();
+    emptied.insert(goalBookId, {});
+    set(emptied);
+    try {
+        const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
+        QList<GoalModel> goals;
+        for (const Goal& row : rows) {
+            if (!member || ownedBy(row, *member))
+                goals << GoalModel{row.id, row.description, row.completed};
+        }
+        auto next = state();
+        next.insert(goalBookId, goals);
+        set(next);
+    } catch (const std::exception& e) {
+        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goals load failed: ") +
+                                                          QString::fromUtf8(e.what()),
+                                                      std::nullopt, QStringLiteral("GoalList")));
+    }
+}
+
+QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString description) {
+    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next();
+    GoalsCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.goalBookId = goalBookId;
+    row.description = description;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertGoal(row);
+    co_await loadGoals(goalBookId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.addGoal"));
+    logGoal(QStringLiteral("create"), {{QStringLiteral("id"), id},
+                                       {QStringLiteral("goalBookId"), goalBookId},
+                                       {QStringLiteral("description"), description}});
+    co_return id;
+}
+
+QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goalId, std::optional<bool> completed,
+                                                std::optional<QString> description) {
+    // A goal that never reached the server is saved locally and stays flagged; the next push
+    // sends it as a creation.
+    const std::optional<Goal> fresh = co_await m_store->getById<Goal>(goalId);
+    if (!fresh)
+        co_return;
+    GoalsCompanion row;
+    row.id = fresh->id;
+    row.userId = fresh->userId;
+    row.serverId = fresh->serverId;
+    row.goalBookId = fresh->goalBookId;
+    row.description = description.value_or(fresh->description);
+    row.completed = completed.value_or(fresh->completed);
+    row.needsPush = true;
+    row.createdAt = fresh->createdAt;
+    row.updatedAt = DbDateTime(Clock::current().now());
+    co_await m_store->updateGoal(row);
+    co_await loadGoals(goalBookId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.update"));
+}
+
+QCoro::Task<> GoalsNotifier::updateGoalDescription(QString goalBookId, QString goalId, QString description) {
+    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    if (!stored)
+        co_return;
+    co_await _updateGoalFromRow(goalBookId, goalId, std::nullopt, description);
+    logGoal(QStringLiteral("update_description"), {{QStringLiteral("id"), goalId}});
+}
+
+QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString goalId) {
+    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    if (!stored)
+        co_return;
+    const bool completed = !stored->completed;
+    co_await _updateGoalFromRow(goalBookId, goalId, completed, std::nullopt);
+    logGoal(QStringLiteral("toggle_complete"), {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}});
+}
+
+QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
+    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    if (stored && hasServerId(stored->serverId))
+        co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *stored->serverId);
+    co_await m_store->deleteGoal(goalId);
+    co_await loadGoals(goalBookId);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteGoal"));
+    logGoal(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
+}
+
+QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
+    const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
+    for (const Goal& row : rows) {
+        if (hasServerId(row.serverId))
+            co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *row.serverId);
+        co_await m_store->deleteGoal(row.id);
+    }
+    auto next = state();
+    next.insert(goalBookId, {});
+    set(next);
+    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
+    logGoal(QStringLiteral("delete_all"),
+            {{QStringLiteral("goalBookId"), goalBookId}, {QStringLiteral("count"), int(rows.size())}});
+}
+
+// ---- Providers
+
+namespace {
+GoalBooksNotifier::UserIdSource signedInUser(Registry& registry) {
+    return [&registry] { return registry.read(authProvider)->state().userId; };
+}
+} // namespace
+
+const Provider<GoalBooksNotifier> goalBooksProvider(QStringLiteral("goalBooksProvider"), [](Registry& registry) {
+    return new GoalBooksNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                                 registry.read(selectedUserIdProvider), signedInUser(registry));
+});
+
+const Provider<GoalsNotifier> goalsProvider(QStringLiteral("goalsProvider"), [](Registry& registry) {
+    return new GoalsNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                             registry.read(selectedUserIdProvider), signedInUser(registry));
+});
+
+const Provider<SelectedGoalBookIdHolder>
+    selectedGoalBookIdProvider(QStringLiteral("selectedGoalBookIdProvider"),
+                               [](Registry&) { return new SelectedGoalBookIdHolder(std::nullopt); });
+
+WorkspaceGoalsHolder::WorkspaceGoalsHolder(GoalBooksNotifier* books, GoalsNotifier* goals, QString workspaceId,
+                                           QObject* parent)
+    : StateHolder({}, parent)
+    , m_books(books)
+    , m_goals(goals)
+    , m_workspaceId(std::move(workspaceId)) {
+    connect(m_books, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
+    connect(m_goals, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
+    recompute();
+}
+
+void WorkspaceGoalsHolder::recompute() {
+    QList<GoalModel> all;
+    for (const GoalBookModel& book : m_books->booksOf(m_workspaceId))
+        all << m_goals->goalsOf(book.id);
+    set(all);
+}
+
+const ProviderFamily<WorkspaceGoalsHolder, QString>
+    workspaceGoalsProvider(QStringLiteral("workspaceGoalsProvider"), [](Registry& registry, const QString& workspaceId) {
+        return new WorkspaceGoalsHolder(registry.read(goalBooksProvider), registry.read(goalsProvider), workspaceId);
+    });

@@ -1,0 +1,129 @@
+#include "features/goals/widgets/goal/editor_goal_tile.h"
+
+#include "features/goals/widgets/goal_card.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/tap_gestures.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+QPushButton* goalRowIconButton(Registry& registry, const QString& assetPath, const QString& accessibleName,
+                               const QColor& focusColor, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(34, 34);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")
+                              .arg(focusColor.name()));
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(3, 3, 3, 3);
+    auto* icon = new ThemedSvgIcon(registry, assetPath, 28, std::nullopt, std::nullopt, button);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    return button;
+}
+
+EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, bool completed,
+                               const QColor& textColor, bool isEditing, const QColor& backgroundColor,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_description(description)
+    , m_editing(isEditing)
+    , m_background(backgroundColor)
+    , m_text(textColor) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+    QFont body = font();
+    body.setPixelSize(16);
+    if (isEditing) {
+        m_field = new QLineEdit(description, this);
+        m_field->setFont(body);
+        m_field->setFrame(false);
+        m_field->setAccessibleName(t().goalDescriptionHint());
+        m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+        m_field->installEventFilter(this);
+        row->addWidget(m_field, 1);
+        m_confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
+                                      t().save(), textColor, this);
+        m_cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
+                                     textColor, this);
+        connect(m_confirm, &QPushButton::clicked, this, &EditorGoalTile::confirmEdit);
+        connect(m_cancel, &QPushButton::clicked, this, &EditorGoalTile::cancelRequested);
+        row->addWidget(m_confirm);
+        row->addWidget(m_cancel);
+        setFocusProxy(m_field);
+        return;
+    }
+    m_tick = new QPushButton(this);
+    m_tick->setFlat(true);
+    m_tick->setCursor(Qt::PointingHandCursor);
+    m_tick->setFixedSize(30, 30);
+    m_tick->setAccessibleName(completed ? t().completed() : t().upcoming());
+    m_tick->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
+                                         " color: %3; font-weight: bold; } QPushButton:focus { border-style: dashed; }")
+                              .arg(textColor.name(), completed ? textColor.name() : QStringLiteral("transparent"),
+                                   backgroundColor.name()));
+    m_tick->setText(completed ? QStringLiteral("✓") : QString());
+    connect(m_tick, &QPushButton::clicked, this, &EditorGoalTile::toggled);
+    row->addWidget(m_tick, 0, Qt::AlignVCenter);
+    auto* label = new _ElidedLabel(2, this);
+    m_label = label;
+    body.setStrikeOut(completed);
+    label->setFont(body);
+    QColor color = textColor;
+    if (completed)
+        color.setAlphaF(0.4);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setFullText(description.isEmpty() ? QStringLiteral("Untitled") : description);
+    row->addWidget(label, 1);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(description);
+    m_gestures = new TapGestures(this);
+    connect(m_gestures, &TapGestures::tapped, this, &EditorGoalTile::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &EditorGoalTile::doubleTapped);
+}
+
+void EditorGoalTile::confirmEdit() {
+    if (!m_field)
+        return;
+    const QString text = m_field->text().trimmed();
+    if (text.isEmpty())
+        Q_EMIT cancelRequested();
+    else
+        Q_EMIT saveRequested(text);
+}
+
+bool EditorGoalTile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            Q_EMIT cancelRequested();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            confirmEdit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorGoalTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(hasFocus() ? QPen(m_text, 1, Qt::DashLine) : Qt::NoPen);
+    p.setBrush(m_background);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}

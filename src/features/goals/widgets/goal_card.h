@@ -1,0 +1,117 @@
+#pragma once
+
+#include "features/goals/models/goal_models.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QWidget>
+
+class GoalsNotifier;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class Registry;
+class TapGestures;
+
+// A label that wraps its text into at most a given number of lines and ends the last one in an
+// ellipsis when text remains.
+class _ElidedLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    _ElidedLabel(int maxLines, QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_text; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void relayout();
+
+    int m_maxLines;
+    QString m_text;
+};
+
+// One goal on a goal book card: a tick that toggles it and its text, faded and struck through
+// when done.
+class _GoalDisplayTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    _GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId, const QColor& textColor,
+                     const QString& successColor, QWidget* parent = nullptr);
+
+    const GoalModel& goal() const { return m_goal; }
+    QPushButton* tickButton() const { return m_tick; }
+    _ElidedLabel* textLabel() const { return m_text; }
+
+Q_SIGNALS:
+    void toggleRequested();
+
+private:
+    GoalModel m_goal;
+    QPushButton* m_tick;
+    _ElidedLabel* m_text;
+};
+
+// The card of one goal book on the goals tab: its title and its goals, each with a tick. A tap
+// selects, a double tap (or Enter) opens the book.
+class GoalBookCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Colors {
+        QColor selected;
+        QColor normal;
+        QColor text;
+        QColor success;
+    };
+
+    GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId, bool isSelected,
+                 const Colors& colors, QWidget* parent = nullptr);
+
+    const GoalBookModel& book() const { return m_book; }
+    void setBook(const GoalBookModel& book);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    void setColors(const Colors& colors);
+    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
+    QList<_GoalDisplayTile*> goalTiles() const { return m_tiles; }
+    QLabel* emptyLabel() const { return m_empty; }
+    _ElidedLabel* titleLabel() const { return m_title; }
+    TapGestures* gestures() const { return m_gestures; }
+
+Q_SIGNALS:
+    void tapped();
+    void doubleTapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshGoals();
+    void applyTextColors();
+
+    Registry& m_registry;
+    GoalsNotifier* m_goals;
+    GoalBookModel m_book;
+    QString m_workspaceId;
+    bool m_selected;
+    Colors m_colors;
+    QList<GoalModel> m_shown;
+    bool m_built = false;
+
+    _ElidedLabel* m_title;
+    QLabel* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_listHost;
+    QVBoxLayout* m_list;
+    QList<_GoalDisplayTile*> m_tiles;
+    TapGestures* m_gestures;
+};
+
+// "#rrggbb" of a colour, the alpha dropped.
+QString colorHexText(const QColor& color);

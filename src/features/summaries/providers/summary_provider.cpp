@@ -1,0 +1,127 @@
+#include "features/summaries/providers/summary_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+SummaryModel toModel(const Summary& row) {
+    return SummaryModel{row.id, row.title, row.importance, row.description};
+}
+
+void logAction(const QString& action, const QString& screen, const QString& workspaceId,
+               const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, QStringLiteral("summaries"), metadata, screen, workspaceId),
+          QStringLiteral("SummariesNotifier.log"));
+}
+} // namespace
+
+SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                                     UserIdSource signedInUser, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_memberFilter(memberFilter)
+    , m_signedInUser(std::move(signedInUser)) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (m_lastWorkspaceId && !m_isLoading)
+                spawn(loadSummaries(*m_lastWorkspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
+        });
+    }
+}
+
+QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    // A failed read must not leave every later load dropped.
+    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
+    m_lastWorkspaceId = workspaceId;
+    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const QList<Summary> rows = co_await m_store->getSummariesByWorkspace(workspaceId, userId);
+    QList<SummaryModel> summaries;
+    summaries.reserve(rows.size());
+    for (const Summary& row : rows)
+        summaries << toModel(row);
+    auto next = state();
+    next.insert(workspaceId, summaries);
+    set(next);
+}
+
+QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
+    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const QString id = IdSource::instance().next();
+    SummariesCompanion row;
+    row.id = id;
+    row.userId = userId;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.importance = input.importance;
+    row.description = input.description;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertSummary(row);
+    co_await loadSummaries(input.workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.addSummary"));
+    logAction(QStringLiteral("create"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
+              {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
+    co_return id;
+}
+
+QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput input) {
+    const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
+    if (!stored)
+        co_return;
+    SummariesCompanion row;
+    row.id = stored->id;
+    row.userId = stored->userId;
+    row.serverId = stored->serverId;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.importance = input.importance;
+    row.description = input.description;
+    row.needsPush = true;
+    row.createdAt = stored->createdAt;
+    row.updatedAt = DbDateTime(Clock::current().now());
+    co_await m_store->updateSummary(row);
+    co_await loadSummaries(input.workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.updateSummary"));
+    logAction(QStringLiteral("update"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
+              {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}});
+}
+
+QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
+    const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
+    if (stored && stored->serverId && !stored->serverId->isEmpty())
+        co_await m_sync->deleteFromServer(QStringLiteral("Summary"), *stored->serverId);
+    co_await m_store->deleteSummary(summaryId);
+    co_await loadSummaries(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.deleteSummary"));
+    logAction(QStringLiteral("delete"), QStringLiteral("SummaryList"), workspaceId, {{QStringLiteral("id"), summaryId}});
+}
+
+QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {
+    const std::optional<Summary> stored = co_await m_store->getSummary(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return toModel(*stored);
+}
+
+const Provider<SummariesNotifier> summariesProvider(QStringLiteral("summariesProvider"), [](Registry& registry) {
+    return new SummariesNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                                 registry.read(selectedUserIdProvider),
+                                 [&registry] { return registry.read(authProvider)->state().userId; });
+});
+
+const Provider<SelectedSummaryIdHolder>
+    selectedSummaryIdProvider(QStringLiteral("selectedSummaryIdProvider"),
+                              [](Registry&) { return new SelectedSummaryIdHolder(std::nullopt); });

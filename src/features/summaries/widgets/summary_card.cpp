@@ -1,0 +1,96 @@
+#include "features/summaries/widgets/summary_card.h"
+
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/tap_gestures.h"
+
+#include <QPainter>
+
+SummaryCard::SummaryCard(const SummaryModel& summary, int number, bool isSelected, const Colors& colors,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_summary(summary)
+    , m_number(number)
+    , m_selected(isSelected)
+    , m_colors(colors)
+    , m_gestures(new TapGestures(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedHeight(kHeight);
+    setAccessibleName(QString::number(number) + QStringLiteral(". ") + summary.title);
+    connect(m_gestures, &TapGestures::tapped, this, &SummaryCard::tapped);
+    connect(m_gestures, &TapGestures::doubleTapped, this, &SummaryCard::doubleTapped);
+}
+
+QColor SummaryCard::importanceColor(const QString& importance) {
+    if (importance == QLatin1String("Spotlight"))
+        return QColor(0xF6, 0xC8, 0x4C);
+    if (importance == QLatin1String("Side Quest"))
+        return QColor(0xF5, 0x9E, 0x0B);
+    return QColor(0xC9, 0xD6, 0xE3);
+}
+
+void SummaryCard::setSummary(const SummaryModel& summary, int number) {
+    if (summary == m_summary && number == m_number)
+        return;
+    m_summary = summary;
+    m_number = number;
+    setAccessibleName(QString::number(number) + QStringLiteral(". ") + summary.title);
+    update();
+}
+
+void SummaryCard::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void SummaryCard::setColors(const Colors& colors) {
+    m_colors = colors;
+    update();
+}
+
+void SummaryCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setBrush(backgroundColor());
+    p.drawRoundedRect(box, 12, 12);
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QColor accent = badgeColor();
+    const int badgeSide = 46;
+    const int top = (height() - badgeSide) / 2;
+    QRect badge(12, top, badgeSide, badgeSide);
+    QRect stripe(badge.right() + 10, 10, 4, height() - 20);
+    QRect title(stripe.right() + 12, 6, width() - stripe.right() - 12 - 14, height() - 12);
+    if (rtl) {
+        badge.moveRight(width() - 12);
+        stripe.moveRight(badge.left() - 10);
+        title.moveLeft(14);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRoundedRect(badge, 10, 10);
+    p.drawRoundedRect(stripe, 2, 2);
+    QFont numberFont = font();
+    numberFont.setBold(true);
+    numberFont.setPixelSize(18);
+    p.setFont(numberFont);
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter, QString::number(m_number));
+
+    QFont titleFont = font();
+    titleFont.setPixelSize(16);
+    titleFont.setWeight(QFont::Medium);
+    p.setFont(titleFont);
+    p.setPen(m_colors.text);
+    const QStringList lines = elidedLines(titleFont, m_summary.title, title.width(), 2);
+    const int lineHeight = QFontMetrics(titleFont).lineSpacing();
+    int y = title.top() + (title.height() - lineHeight * int(lines.size())) / 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(title.left(), y, title.width(), lineHeight),
+                   (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+}

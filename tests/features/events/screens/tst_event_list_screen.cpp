@@ -1,0 +1,125 @@
+#include "features/events/screens/event_list_screen.h"
+#include "shared/widgets/plain_text_label.h"
+#include "../../settings/screens/screenshot.h"
+#include "../event_view_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+struct ListFixture : EventViewFixture {
+    void open() {
+        screen = new EventListScreen(registry, QStringLiteral("ws_1"), &window);
+        screen->setNavigate([this](const QString& location) { pushed << location; });
+        screen->setDeleteConfirmation([this](QWidget*, const QString& title) {
+            asked << title;
+            return answer;
+        });
+        layout->addWidget(screen);
+        window.show();
+        QTRY_VERIFY(!screen->isLoading());
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (EventCard* card : screen->cards())
+            out << card->event().title;
+        return out;
+    }
+    EventCard* card(const QString& title) const {
+        for (EventCard* c : screen->cards())
+            if (c->event().title == title)
+                return c;
+        return nullptr;
+    }
+    EventListScreen* screen = nullptr;
+    QStringList pushed;
+    QStringList asked;
+    bool answer = false;
+};
+} // namespace
+
+class EventListScreenTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theFilterSplitsByCompletionOnly() {
+        ListFixture f;
+        const QDateTime now = f.clock.now();
+        f.seed(QStringLiteral("1"), QStringLiteral("Yesterday's call"), now.addDays(-1));
+        f.seed(QStringLiteral("2"), QStringLiteral("Standup"), now.addSecs(3600), false, QStringLiteral("weekly"));
+        f.seed(QStringLiteral("3"), QStringLiteral("Old review"), QDateTime(QDate(2025, 3, 5), QTime(8, 0)), true,
+               QStringLiteral("fortnightly"));
+        f.open();
+        QCOMPARE(f.titles(), (QStringList{"Yesterday's call", "Standup"}));
+        QVERIFY(!f.card(QStringLiteral("Yesterday's call"))->isToday());
+        QVERIFY(f.card(QStringLiteral("Standup"))->isToday());
+        QVERIFY(!f.card(QStringLiteral("Yesterday's call"))->recurrenceLine()->isVisibleTo(f.screen));
+        QCOMPARE(f.card(QStringLiteral("Standup"))->recurrenceLine()->text(), QStringLiteral("🔁 Weekly"));
+        QCOMPARE(f.card(QStringLiteral("Standup"))->dateLabel()->text(), QStringLiteral("2025-03-07"));
+        saveScreenshot(&f.window, QStringLiteral("events_tab"));
+        QTest::mouseClick(f.screen->completedChip(), Qt::LeftButton);
+        QVERIFY(f.screen->isShowingCompleted());
+        QCOMPARE(f.titles(), (QStringList{"Old review"}));
+        QCOMPARE(f.card(QStringLiteral("Old review"))->dateLabel()->text(), QStringLiteral("2025-03-05"));
+        QCOMPARE(f.card(QStringLiteral("Old review"))->recurrenceLine()->text(), QStringLiteral("🔁 fortnightly"));
+
+        // Ticking moves the event to the other filter once the state reloads.
+        QTest::mouseClick(f.card(QStringLiteral("Old review"))->tickButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.screen->messageLabel()->isVisible());
+        QCOMPARE(f.screen->messageLabel()->text(), QStringLiteral("No completed events."));
+        QTest::mouseClick(f.screen->upcomingChip(), Qt::LeftButton);
+        QCOMPARE(f.titles().size(), 3);
+    }
+
+    void onlyCompletedEventsLeaveUpcomingEmpty() {
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Done"), f.clock.now(), true);
+        f.open();
+        QVERIFY(f.screen->messageLabel()->isVisible());
+        QCOMPARE(f.screen->messageLabel()->text(), QStringLiteral("No events yet.\nTap + to create one."));
+        f.screen->showCompleted(true);
+        QCOMPARE(f.titles(), (QStringList{"Done"}));
+    }
+
+    void anEmptyWorkspaceShowsTheEmptyState() {
+        ListFixture f;
+        f.open();
+        QVERIFY(f.screen->emptyState()->isVisible());
+        QTest::mouseClick(f.screen->addButton(), Qt::LeftButton);
+        QCOMPARE(f.pushed, (QStringList{"/workspace/ws_1/event/add"}));
+    }
+
+    void deletingAsksFirstAndEditingOpensTheEditor() {
+        ListFixture f;
+        f.seed(QStringLiteral("e1"), QStringLiteral("Dentist"), f.clock.now().addDays(2));
+        f.open();
+        Q_EMIT f.card(QStringLiteral("Dentist"))->editRequested();
+        QCOMPARE(f.pushed, (QStringList{"/workspace/ws_1/event/e1/edit"}));
+        EventModel event = f.card(QStringLiteral("Dentist"))->event();
+        TestSupport::run(f.screen->_deleteEvent(event));
+        QCOMPARE(f.asked, (QStringList{"Dentist"}));
+        QVERIFY(TestSupport::run(f.db()->getEvent(QStringLiteral("e1"))));
+        f.answer = true;
+        TestSupport::run(f.screen->_deleteEvent(event));
+        QVERIFY(!TestSupport::run(f.db()->getEvent(QStringLiteral("e1"))));
+        QTRY_VERIFY(f.screen->emptyState()->isVisible());
+    }
+
+    void cardsComeInOncePerEvent() {
+        QCOMPARE(_EntranceHost::durationFor(0), 250);
+        QCOMPARE(_EntranceHost::durationFor(6), 490);
+        QCOMPARE(_EntranceHost::durationFor(7), 490);
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("A"), f.clock.now());
+        f.open();
+        QVERIFY(f.screen->hosts().first()->child()->graphicsEffect());
+        QTRY_VERIFY(!f.screen->hosts().first()->child()->graphicsEffect());
+        // A rebuild of the list shows the same event without animating it again.
+        f.screen->showCompleted(true);
+        f.screen->showCompleted(false);
+        QVERIFY(!f.screen->hosts().first()->child()->graphicsEffect());
+    }
+};
+
+TOLVANE_TEST_MAIN(EventListScreenTest)
+#include "tst_event_list_screen.moc"

@@ -1,0 +1,173 @@
+#include "features/goals/screens/goal_add_edit_page.h"
+#include "features/goals/widgets/goal/add_goal_row.h"
+#include "features/goals/widgets/goal/editor_goal_tile.h"
+#include "../../settings/screens/screenshot.h"
+#include "../goal_view_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+struct EditorFixture : GoalViewFixture {
+    void open(std::optional<QString> id, bool loadFirst = true) {
+        if (loadFirst) {
+            TestSupport::run(books()->loadGoalBooks(QStringLiteral("ws_1")));
+            for (const GoalBookModel& b : books()->booksOf(QStringLiteral("ws_1")))
+                TestSupport::run(goals()->loadGoals(b.id));
+        }
+        editor = new GoalAddEditPage(registry, QStringLiteral("ws_1"), std::move(id), &window);
+        editor->setBackStep([this] { ++backSteps; });
+        editor->setDiscardConfirmation([this](QWidget*) {
+            ++questions;
+            return discard;
+        });
+        layout->addWidget(editor);
+        window.show();
+        QTRY_VERIFY(!editor->isLoading());
+    }
+    QStringList descriptions() const {
+        QStringList out;
+        for (EditorGoalTile* tile : editor->goalTiles())
+            out << tile->description();
+        return out;
+    }
+
+    GoalAddEditPage* editor = nullptr;
+    int backSteps = 0;
+    int questions = 0;
+    bool discard = false;
+};
+} // namespace
+
+class GoalAddEditPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theCardSideFollowsTheRoom_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("side");
+        QTest::newRow("wide") << 1000 << 700 << 420;
+        QTest::newRow("narrow tall") << 500 << 800 << 450;
+        QTest::newRow("small") << 250 << 250 << 225;
+        QTest::newRow("tiny") << 200 << 200 << 200;
+    }
+    void theCardSideFollowsTheRoom() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, side);
+        QCOMPARE(GoalAddEditPage::cardSide(width, height), side);
+    }
+
+    void aFirstGoalCreatesAnUntitledBookAndEnterAddsNothing() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Create")));
+        QVERIFY(!f.editor->isAddRowShown());
+        QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
+        QVERIFY(f.editor->isAddRowShown());
+        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Drink water"));
+        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
+        QTest::qWait(20);
+        QVERIFY(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(f.editor->isAddRowShown());
+
+        TestSupport::run(f.editor->_confirmAddGoal());
+        const QList<GoalBook> stored = TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1")));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().title, QStringLiteral("Untitled"));
+        QCOMPARE(f.editor->currentGoalBookId(), stored.first().id);
+        QVERIFY(!f.editor->isAddRowShown());
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water"}));
+        QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Update")));
+        saveScreenshot(&f.window, QStringLiteral("goal_editor"));
+
+        // The action button then renames that book.
+        f.editor->titleField()->setText(QStringLiteral("Habits"));
+        TestSupport::run(f.editor->_save());
+        QCOMPARE(f.backSteps, 1);
+        QCOMPARE(TestSupport::run(f.db()->getGoalBookById(stored.first().id))->title, QStringLiteral("Habits"));
+        QCOMPARE(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).size(), 1);
+    }
+
+    void inlineEditingSelectionAndDeletion() {
+        EditorFixture f;
+        f.book(QStringLiteral("a"), QStringLiteral("Health"));
+        f.goal(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Run"));
+        f.goal(QStringLiteral("2"), QStringLiteral("a"), QStringLiteral("Swim"));
+        f.open(QStringLiteral("a"));
+        QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Health"));
+        QCOMPARE(f.descriptions(), (QStringList{"Run", "Swim"}));
+
+        // A double tap edits without selecting; a blank text leaves the goal as it was.
+        f.editor->_enterEditMode(QStringLiteral("1"));
+        QVERIFY(f.editor->tileFor(QStringLiteral("1"))->isEditing());
+        QVERIFY(!f.editor->selectedGoalId());
+        f.editor->tileFor(QStringLiteral("1"))->editField()->setText(QStringLiteral("   "));
+        f.editor->tileFor(QStringLiteral("1"))->confirmEdit();
+        QTRY_VERIFY(!f.editor->editingGoalId());
+        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description, QStringLiteral("Run"));
+
+        // Tapping another goal ends the edit unsaved and selects that goal.
+        f.editor->_enterEditMode(QStringLiteral("1"));
+        f.editor->tileFor(QStringLiteral("1"))->editField()->setText(QStringLiteral("Typed"));
+        QVERIFY(f.editor->hasUnsavedChanges());
+        f.editor->tapGoal(QStringLiteral("2"));
+        QVERIFY(!f.editor->editingGoalId());
+        QCOMPARE(f.editor->selectedGoalId(), QStringLiteral("2"));
+        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description, QStringLiteral("Run"));
+
+        // Confirming a real text saves it; Enter confirms an inline edit.
+        f.editor->_enterEditMode(QStringLiteral("2"));
+        QLineEdit* field = f.editor->tileFor(QStringLiteral("2"))->editField();
+        field->setText(QStringLiteral(" Swim 1 km "));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2")))->description, QStringLiteral("Swim 1 km"));
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Run", "Swim 1 km"}));
+
+        // The trash icon deletes the selected goal and clears the selection.
+        QVERIFY(f.editor->selectedGoalId());
+        QVERIFY(f.editor->deleteButton()->isVisible());
+        f.editor->_deleteSelectedGoal();
+        QVERIFY(!f.editor->selectedGoalId());
+        QVERIFY(!f.editor->deleteButton()->isVisible());
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Run"}));
+    }
+
+    void leavingAsksOnlyWithATypedTitle() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 0);
+        QCOMPARE(f.backSteps, 1);
+        f.editor->titleField()->setText(QStringLiteral("Draft"));
+        f.editor->requestBack();
+        QCOMPARE(f.questions, 1);
+        QCOMPARE(f.backSteps, 1);
+        // A blank title saves nothing and asks nothing.
+        f.editor->titleField()->setText(QStringLiteral("   "));
+        TestSupport::run(f.editor->_save());
+        QVERIFY(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+    }
+
+    void anUnloadedBookIsReadFromTheStoreAndAnUnknownOneIsNotFound() {
+        EditorFixture f;
+        f.book(QStringLiteral("a"), QStringLiteral("Stored"));
+        f.goal(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Run"));
+        f.open(QStringLiteral("a"), false);
+        QVERIFY(!f.editor->isNotFound());
+        QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Stored"));
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Run"}));
+        QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Update")));
+
+        EditorFixture g;
+        g.book(QStringLiteral("b"), QStringLiteral("Other workspace"), QStringLiteral("ws_2"));
+        g.open(QStringLiteral("b"));
+        QVERIFY(g.editor->isNotFound());
+        TestSupport::run(g.editor->_save());
+        QVERIFY(TestSupport::run(g.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+    }
+};
+
+TOLVANE_TEST_MAIN(GoalAddEditPageTest)
+#include "tst_goal_add_edit_page.moc"
