@@ -1,5 +1,6 @@
 #include "features/analytics/models/analytics_models.h"
 
+#include "core/database/tables.h"
 #include "i18n/translations.h"
 
 #include <QHash>

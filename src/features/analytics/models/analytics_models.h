@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/database/tables.h"
-
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -9,6 +7,7 @@
 #include <optional>
 
 class Translations;
+struct ActivityLog;
 
 // The eight counts of the analytics dashboard, in the order of its cards.
 struct AnalyticsSummary {

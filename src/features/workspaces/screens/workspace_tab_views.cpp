@@ -1,5 +1,6 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/dashboard/widgets/workspace_dashboard.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
 #include "features/timings/screens/timing_page.h"
@@ -7,6 +8,8 @@
 QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QString& routeWorkspaceId,
                                QWidget* parent) {
     switch (tab) {
+    case WorkspaceTab::Dashboard:
+        return new WorkspaceDashboard(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timer:
         return new TimerScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timings:
