@@ -220,9 +220,14 @@ void AnalyticsDashboardScreen::layoutCards() {
 
 void AnalyticsDashboardScreen::render() {
     const ThemePalette palette = currentViewPalette(m_registry);
-    const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8));
     const QColor tint = palette.color(QStringLiteral("color-primary-300"), QColor(0xB4C6F2));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
+    // Cards are the tint at a third of its strength over the page.
+    const QColor page = this->palette().color(QPalette::Window);
+    const QColor card = QColor::fromRgbF(page.redF() * 0.65f + tint.redF() * 0.35f, page.greenF() * 0.65f + tint.greenF() * 0.35f,
+                                         page.blueF() * 0.65f + tint.blueF() * 0.35f);
+    const QColor primary =
+        legibleOn(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8)), card, text);
     const AnalyticsState& state = m_analytics->state();
 
     m_title->setText(t().analyticsDashboard());

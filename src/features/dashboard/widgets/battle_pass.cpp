@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kItemWidth = 58;
+constexpr int kItemWidth = 50;
 constexpr int kItemHeight = 96;
 constexpr int kCircle = 36;
 } // namespace
@@ -94,7 +94,7 @@ BattlePass::BattlePass(QWidget* parent)
     m_title->setFont(bold);
     m_empty->setAlignment(Qt::AlignCenter);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(4);
+    m_rowLayout->setSpacing(2);
     m_scroll->setWidget(m_row);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -27,3 +27,6 @@ private:
 // Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win).
 class QLabel;
 void setTextColor(QLabel* label, const QColor& color);
+// The colour itself when it stands out from the background, else moved halfway towards the text
+// colour, so a palette whose accent is close to its surfaces still shows icons and bars.
+QColor legibleOn(const QColor& color, const QColor& background, const QColor& text);

@@ -82,9 +82,10 @@ void LineChartWidget::retranslate() {
     m_title->setText(t().activityTrend());
     m_empty->setText(t().noActivityData());
     m_badge->setText(t().lastDays(m_points.labels.size()));
+    // The badge is filled with the series colour; its text takes whichever of black and white
+    // reads better on it.
     const QColor c = m_seriesColor.isValid() ? m_seriesColor : QColor(0x5B4EE8);
-    QColor fill = c;
-    fill.setAlphaF(0.18);
+    const QColor ink = c.lightnessF() > 0.6 ? QColor(0x1A1A1A) : QColor(Qt::white);
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                               .arg(c.name(), fill.name(QColor::HexArgb)));
+                               .arg(ink.name(), c.name()));
 }

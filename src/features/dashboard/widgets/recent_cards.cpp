@@ -192,7 +192,7 @@ SummaryTile::SummaryTile(const QString& title, const QString& importance, const 
     , m_color(importanceColor(importance))
     , m_chip(new QLabel(this)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 2, 0, 2);
+    row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(10);
     auto* label = new ElidedLabel(title, 1, this);
     setTextColor(label, text);
