@@ -7,6 +7,7 @@
 #include "core/router/ui/router_error_page.h"
 #include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/analytics/screens/analytics_dashboard_screen.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
@@ -166,6 +167,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                     match.id == RouteId::EventEdit
                                         ? std::optional<QString>(match.params.value(QStringLiteral("eventId")))
                                         : std::nullopt);
+    case RouteId::Analytics:
+        return new AnalyticsDashboardScreen(registry);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

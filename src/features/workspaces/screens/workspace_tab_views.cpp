@@ -1,6 +1,7 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
 #include "features/chat/screens/chat_screen.h"
+#include "features/dashboard/widgets/workspace_dashboard.h"
 #include "features/events/screens/event_list_screen.h"
 #include "features/goals/widgets/goal_list_widget.h"
 #include "features/notes/widgets/notes_list.h"
@@ -15,6 +16,8 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
     switch (tab) {
     case WorkspaceTab::Chat:
         return new ChatScreen(registry, routeWorkspaceId, parent);
+    case WorkspaceTab::Dashboard:
+        return new WorkspaceDashboard(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timer:
         return new TimerScreen(registry, routeWorkspaceId, parent);
     case WorkspaceTab::Timings:

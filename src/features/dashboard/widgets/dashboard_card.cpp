@@ -1,0 +1,59 @@
+#include "features/dashboard/widgets/dashboard_card.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <QPainter>
+#include <QVBoxLayout>
+
+DashboardCard::DashboardCard(QWidget* parent)
+    : QFrame(parent)
+    , m_tint(QColor(0xB4, 0xC6, 0xF2))
+    , m_body(new QVBoxLayout(this)) {
+    m_body->setContentsMargins(16, 14, 16, 14);
+    m_body->setSpacing(8);
+}
+
+void DashboardCard::setTint(const QColor& tint) {
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
+void DashboardCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_tint;
+    fill.setAlphaF(m_tint.alphaF() * 0.35f);
+    QColor border = m_tint;
+    border.setAlphaF(0.8);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    label->setPalette(pal);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+}
+
+namespace {
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+QColor legibleOn(const QColor& color, const QColor& background, const QColor& text) {
+    const double a = luminance(color);
+    const double b = luminance(background);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    if (contrast >= 2.0)
+        return color;
+    return QColor::fromRgbF((color.redF() + text.redF()) / 2, (color.greenF() + text.greenF()) / 2,
+                            (color.blueF() + text.blueF()) / 2);
+}

@@ -1,0 +1,114 @@
+#include "features/dashboard/widgets/goal_progress_ring.h"
+
+#include "features/dashboard/widgets/dashboard_card.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <algorithm>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+ProgressRing::ProgressRing(QWidget* parent)
+    : QWidget(parent) {
+    setFixedSize(84, 84);
+}
+
+QString ProgressRing::percentText(double ratio) {
+    return QString::number(qint64(std::trunc(ratio * 100.0 + 1e-9))) + QLatin1Char('%');
+}
+
+void ProgressRing::setValue(double ratio, const QColor& arc, const QColor& text) {
+    m_ratio = ratio;
+    m_arc = arc;
+    m_text = text;
+    update();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double stroke = 8;
+    const QRectF ring = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
+    QColor track = m_arc;
+    track.setAlphaF(0.2);
+    p.setPen(QPen(track, stroke));
+    p.drawEllipse(ring);
+    const double clamped = std::clamp(m_ratio, 0.0, 1.0);
+    if (clamped > 0) {
+        p.setPen(QPen(m_arc, stroke, Qt::SolidLine, Qt::RoundCap));
+        // From the top, clockwise.
+        p.drawArc(ring, 90 * 16, -int(std::round(clamped * 360 * 16)));
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    p.setFont(bold);
+    p.setPen(m_text);
+    p.drawText(rect(), Qt::AlignCenter, percentText(m_ratio));
+}
+
+GoalProgressRing::GoalProgressRing(QWidget* parent)
+    : QFrame(parent)
+    , m_ring(new ProgressRing(this))
+    , m_title(new QLabel(this))
+    , m_counts(new QLabel(this))
+    , m_allDone(new QLabel(this)) {
+    setObjectName(QStringLiteral("GoalProgressRing"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(16);
+    row->addWidget(m_ring, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    m_title->setFont(bold);
+    m_counts->setWordWrap(true);
+    m_allDone->setWordWrap(true);
+    column->addStretch(1);
+    column->addWidget(m_title);
+    column->addWidget(m_counts);
+    column->addWidget(m_allDone);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    retranslate();
+}
+
+void GoalProgressRing::setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success,
+                                   const QColor& text) {
+    m_ratio = ratio;
+    m_total = totalGoals;
+    m_completed = completedGoals;
+    m_ring->setValue(ratio, success, text);
+    setTextColor(m_title, text);
+    setTextColor(m_counts, text);
+    setTextColor(m_allDone, success);
+    m_allDone->setVisible(ratio >= 1.0);
+    retranslate();
+}
+
+void GoalProgressRing::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void GoalProgressRing::retranslate() {
+    m_title->setText(t().goalProgress());
+    m_counts->setText(t().completedOutOfTotal(m_completed, m_total));
+    m_allDone->setText(t().allGoalsCompleted());
+}
+
+void GoalProgressRing::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? QColor(0x424242) : QColor(0xF5F5F5));
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+}

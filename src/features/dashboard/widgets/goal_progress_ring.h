@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+class QLabel;
+
+// The ring of the goal progress card, with the percentage in its middle.
+class ProgressRing final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProgressRing(QWidget* parent = nullptr);
+    void setValue(double ratio, const QColor& arc, const QColor& text);
+    double value() const { return m_ratio; }
+    // "66%": the ratio x 100, truncated.
+    static QString percentText(double ratio);
+    QSize sizeHint() const override { return {84, 84}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_ratio = 0;
+    QColor m_arc;
+    QColor m_text;
+};
+
+// The goal progress card: the ring, the title, "n completed out of m total goals" and, when every
+// goal is done, the all-completed line in the success colour.
+class GoalProgressRing final : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit GoalProgressRing(QWidget* parent = nullptr);
+    void setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success, const QColor& text);
+
+    ProgressRing* ring() const { return m_ring; }
+    QLabel* countsLabel() const { return m_counts; }
+    QLabel* allDoneLabel() const { return m_allDone; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void retranslate();
+
+    ProgressRing* m_ring;
+    QLabel* m_title;
+    QLabel* m_counts;
+    QLabel* m_allDone;
+    double m_ratio = 0;
+    int m_total = 0;
+    int m_completed = 0;
+};

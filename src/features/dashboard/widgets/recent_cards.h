@@ -1,0 +1,136 @@
+#pragma once
+
+#include "features/dashboard/providers/dashboard_providers.h"
+#include "features/dashboard/widgets/dashboard_card.h"
+
+#include <QList>
+#include <functional>
+
+class ElidedLabel;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// Header (title and link) and rows of the dashboard's list cards; empty text when no rows.
+class DashboardListCard : public DashboardCard {
+    Q_OBJECT
+
+public:
+    explicit DashboardListCard(QWidget* parent = nullptr);
+
+    // The link switches the workspace screen to the tab that lists every item.
+    void setOnLink(std::function<void()> onLink) { m_onLink = std::move(onLink); }
+    QLabel* titleLabel() const { return m_title; }
+    QPushButton* link() const { return m_link; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QList<QWidget*> rows() const { return m_rows; }
+
+    static constexpr QRgb kLinkColor = 0xFF7B6EE8;
+    static constexpr QRgb kAccent = 0xFF5B4EE8;
+
+protected:
+    void setHeader(const QString& title, const QString& link, const QString& empty);
+    void setRows(const QList<QWidget*>& rows, const QColor& tint, const QColor& text);
+
+private:
+    QLabel* m_title;
+    QPushButton* m_link;
+    QLabel* m_empty;
+    QVBoxLayout* m_rowsLayout;
+    QList<QWidget*> m_rows;
+    std::function<void()> m_onLink;
+};
+
+// A note: a dot, the title (two lines at most) above the dimmed age text.
+class NoteRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& text,
+            QWidget* parent = nullptr);
+    QString shownTitle() const;
+
+private:
+    ElidedLabel* m_title;
+};
+
+class RecentNotesCard final : public DashboardListCard {
+    Q_OBJECT
+
+public:
+    explicit RecentNotesCard(QWidget* parent = nullptr);
+    void setNotes(const QList<NoteModel>& notes, const QColor& tint, const QColor& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QList<NoteModel> m_notes;
+    QColor m_tint, m_text;
+};
+
+// An open goal: the description with its progress, and a bar as many pixels wide as the percent.
+class GoalRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    GoalRow(const QString& title, int progress, const QColor& text, QWidget* parent = nullptr);
+    int barWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_progress;
+    ElidedLabel* m_title;
+};
+
+class RecentGoalsCard final : public DashboardListCard {
+    Q_OBJECT
+
+public:
+    explicit RecentGoalsCard(QWidget* parent = nullptr);
+    void setGoals(const QList<WorkspaceGoal>& goals, const QColor& tint, const QColor& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QList<WorkspaceGoal> m_goals;
+    QColor m_tint, m_text;
+};
+
+// A summary: a short bar in its importance colour, the title and a chip with the importance.
+class SummaryTile final : public QWidget {
+    Q_OBJECT
+
+public:
+    SummaryTile(const QString& title, const QString& importance, const QColor& text, QWidget* parent = nullptr);
+    static QColor importanceColor(const QString& importance);
+    QLabel* chip() const { return m_chip; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+    QLabel* m_chip;
+};
+
+class SummarySection final : public DashboardListCard {
+    Q_OBJECT
+
+public:
+    explicit SummarySection(QWidget* parent = nullptr);
+    void setSummaries(const QList<DashboardSummary>& summaries, const QColor& tint, const QColor& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QList<DashboardSummary> m_summaries;
+    QColor m_tint, m_text;
+};
+
+// "1d ago": whole days between the creation time and now, truncated towards zero.
+QString noteAgeText(const QDateTime& createdAt, const QDateTime& now);

@@ -1,0 +1,304 @@
+#include "features/home/screens/home_time_detail_page.h"
+
+#include "core/database/database_provider.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/duration_text.h"
+#include "core/utils/spawn.h"
+#include "features/home/models/home_rules.h"
+#include "features/home/providers/home_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/tap_gestures.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+HomeTimeDetailPage::RunPageFactory& runPageFactory() {
+    static HomeTimeDetailPage::RunPageFactory factory;
+    return factory;
+}
+
+struct PageColors {
+    QColor card;
+    QColor band;
+    QColor text;
+};
+
+PageColors colorsOf(Registry& registry) {
+    ThemePalette palette = currentViewPalette(registry);
+    if (palette.colors.isEmpty())
+        palette = BuiltInPalettes::dovizedi();
+    const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
+    const QColor secondary = scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : scheme.secondary;
+    const QColor primary = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+    return {palette.color(QStringLiteral("color-primary-600"), secondary),
+            palette.color(QStringLiteral("color-primary-500"), primary),
+            palette.color(QStringLiteral("color-text-primary"), Qt::black)};
+}
+
+// A rounded, filled panel.
+class Panel final : public QWidget {
+public:
+    explicit Panel(QWidget* parent = nullptr)
+        : QWidget(parent) {}
+    QColor fill;
+    int radius = 14;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
+QLabel* centred(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return label;
+}
+} // namespace
+
+void HomeTimeDetailPage::setRunPageFactory(RunPageFactory factory) {
+    runPageFactory() = std::move(factory);
+}
+
+QString HomeTimeDetailPage::_fmtClock(const QDateTime& time) {
+    return HomeRules::clockText(time);
+}
+
+namespace {
+HistoryEntry entryOf(const TimerHistoryData& run) {
+    HistoryEntry e;
+    e.id = run.id;
+    e.date = run.date.toLocal();
+    e.startTime = run.startTime.toLocal();
+    e.totalSeconds = run.totalSeconds;
+    if (run.uploadTime)
+        e.uploadTime = run.uploadTime->toLocal();
+    e.isSelected = false;
+    return e;
+}
+} // namespace
+
+HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_activity(std::move(activity))
+    , m_dayLabel(nullptr)
+    , m_headerCard(new Panel)
+    , m_mainCard(new Panel)
+    , m_band(new Panel)
+    , m_rows(new QVBoxLayout)
+    , m_empty(nullptr)
+    , m_spinner(nullptr)
+    , m_footer(nullptr) {
+    setObjectName(QStringLiteral("HomeTimeDetailPage"));
+    setAutoFillBackground(true);
+    const PageColors colors = colorsOf(registry);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(12, 8, 12, 0);
+    auto* back = new QPushButton(QStringLiteral("←"), this);
+    back->setAccessibleName(t().tooltipBack());
+    back->setToolTip(t().tooltipBack());
+    back->setFixedSize(40, 40);
+    back->setProperty(RootNavigator::kBackActionProperty, true);
+    back->setStyleSheet(QStringLiteral("QPushButton { border-radius: 20px; background: %1; color: %2; "
+                                       "font-size: 18px; }")
+                            .arg(colors.band.name(), colors.text.name()));
+    connect(back, &QPushButton::clicked, this, &HomeTimeDetailPage::close);
+    top->addWidget(back);
+    top->addStretch(1);
+    outer->addLayout(top);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(12);
+
+    static_cast<Panel*>(m_headerCard)->fill = colors.card;
+    auto* headerLayout = new QVBoxLayout(m_headerCard);
+    headerLayout->setContentsMargins(16, 16, 16, 16);
+    m_dayLabel = centred(m_activity.date, colors.text, m_headerCard);
+    QFont big = m_dayLabel->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    m_dayLabel->setFont(big);
+    headerLayout->addWidget(m_dayLabel);
+    column->addWidget(m_headerCard);
+
+    static_cast<Panel*>(m_mainCard)->fill = colors.card;
+    auto* main = new QVBoxLayout(m_mainCard);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    static_cast<Panel*>(m_band)->fill = colors.band;
+    auto* bandRow = new QHBoxLayout(m_band);
+    bandRow->setContentsMargins(8, 10, 8, 10);
+    const struct {
+        QString label;
+        const char* icon;
+    } headers[] = {{t().timerStart(), "assets/icons/ui-multi/icon-time-start.svg"},
+                   {t().timerDuration(), "assets/icons/ui-multi/icon-timer.svg"},
+                   {t().timerUpload(), "assets/icons/ui-multi/icon-time-upload.svg"}};
+    for (const auto& h : headers) {
+        // _Header: an icon above a label.
+        auto* cell = new QWidget(m_band);
+        auto* cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->setSpacing(4);
+        auto* icon = new ThemedSvgIcon(registry, QString::fromLatin1(h.icon), 28.0, std::nullopt, std::nullopt, cell);
+        cellColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        QLabel* label = centred(h.label, colors.text, cell);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        m_bandLabels << label;
+        cellColumn->addWidget(label);
+        bandRow->addWidget(cell, 1);
+    }
+    main->addWidget(m_band);
+    m_rows->setContentsMargins(8, 8, 8, 8);
+    m_rows->setSpacing(2);
+    main->addLayout(m_rows);
+    auto* footerBand = new Panel(m_mainCard);
+    footerBand->fill = colors.band;
+    auto* footerRow = new QHBoxLayout(footerBand);
+    footerRow->setContentsMargins(8, 10, 8, 10);
+    m_footer = centred(formatDuration(0), colors.text, footerBand);
+    QFont footerFont = m_footer->font();
+    footerFont.setBold(true);
+    footerFont.setPointSizeF(footerFont.pointSizeF() * 1.2);
+    m_footer->setFont(footerFont);
+    footerRow->addWidget(m_footer);
+    main->addWidget(footerBand);
+    column->addWidget(m_mainCard);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    rebuild();
+}
+
+void HomeTimeDetailPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] {
+        m_registry.read(titleBarProvider)->set(m_activity.date);
+        _loadRuns();
+    });
+}
+
+void HomeTimeDetailPage::_loadRuns() {
+    QPointer<HomeTimeDetailPage> self(this);
+    AppDatabase* store = m_registry.read(databaseProvider);
+    const QString key = m_activity.date;
+    spawn([](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day) -> QCoro::Task<> {
+        QCoro::Task<DayRuns> reading = loadRunsOfDay(db, day);
+        const DayRuns runs = co_await std::move(reading);
+        if (!page)
+            co_return;
+        QList<HistoryEntry> entries;
+        for (const TimerHistoryData& run : runs.runs)
+            entries << entryOf(run);
+        page->m_runs = entries;
+        page->m_total = runs.totalSeconds;
+        page->rebuild();
+    }(self, store, key),
+          QStringLiteral("HomeTimeDetailPage._loadRuns"));
+}
+
+QList<QStringList> HomeTimeDetailPage::rowTexts() const {
+    QList<QStringList> out;
+    if (!m_runs)
+        return out;
+    for (const HistoryEntry& run : *m_runs)
+        out << QStringList{_fmtClock(run.startTime), formatDuration(run.totalSeconds),
+                           run.uploadTime ? _fmtClock(*run.uploadTime) : QStringLiteral("--:--:--")};
+    return out;
+}
+
+QString HomeTimeDetailPage::footerText() const {
+    return m_footer->text();
+}
+
+void HomeTimeDetailPage::rebuild() {
+    const PageColors colors = colorsOf(m_registry);
+    qDeleteAll(m_rowWidgets);
+    m_rowWidgets.clear();
+    delete m_empty;
+    m_empty = nullptr;
+    delete m_spinner;
+    m_spinner = nullptr;
+    if (!m_runs) {
+        auto* bar = new QProgressBar(m_mainCard);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedSize(120, 6);
+        m_spinner = bar;
+        m_rows->addWidget(bar, 0, Qt::AlignHCenter);
+    } else if (m_runs->isEmpty()) {
+        m_empty = centred(t().timerNoRuns(), colors.text, m_mainCard);
+        m_empty->setMinimumHeight(60);
+        m_rows->addWidget(m_empty);
+    } else {
+        const QList<QStringList> texts = rowTexts();
+        for (int i = 0; i < texts.size(); ++i) {
+            auto* row = new QWidget(m_mainCard);
+            row->setFocusPolicy(Qt::StrongFocus);
+            row->setCursor(Qt::PointingHandCursor);
+            row->setAccessibleName(texts.at(i).join(QLatin1Char(' ')));
+            auto* cells = new QHBoxLayout(row);
+            cells->setContentsMargins(0, 6, 0, 6);
+            for (const QString& text : texts.at(i))
+                cells->addWidget(centred(text, colors.text, row), 1);
+            auto* gestures = new TapGestures(row);
+            connect(gestures, &TapGestures::doubleTapped, this, [this, i] { openRun(i); });
+            m_rows->addWidget(row);
+            m_rowWidgets << row;
+        }
+    }
+    m_footer->setText(formatDuration(m_total));
+}
+
+void HomeTimeDetailPage::openRun(int index) {
+    if (!m_runs || index < 0 || index >= m_runs->size() || !runPageFactory())
+        return;
+    QWidget* page = runPageFactory()(m_registry, m_runs->at(index));
+    if (!page)
+        return;
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->pushPage(page);
+    else
+        delete page;
+}
+
+void HomeTimeDetailPage::close() {
+    if (RootNavigator* navigator = RootNavigator::of(this); navigator && navigator->currentPage() == this)
+        navigator->pop();
+    else
+        hide();
+}
