@@ -8,8 +8,12 @@
 #include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/alarms/screens/alarm_add_edit_page.h"
+#include "features/alarms/screens/alarm_list_screen.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/notifications/screens/notification_center_screen.h"
+#include "features/notifications/screens/ringing_screen.h"
 #include "features/settings/screens/account_page.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/language_page.h"
@@ -98,6 +102,20 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                        match.id == RouteId::TimelineEdit
                                            ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
                                            : std::nullopt);
+    case RouteId::Ringing:
+        return underTitleBar(new RingingScreen(registry, match.queryValue(QStringLiteral("payload")).value_or(QString()),
+                                               match.queryValue(QStringLiteral("ringtone"))),
+                             registry);
+    case RouteId::Alarms:
+        return new AlarmListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::AlarmAdd:
+    case RouteId::AlarmEdit:
+        return new AlarmAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                    match.id == RouteId::AlarmEdit
+                                        ? std::optional<QString>(match.params.value(QStringLiteral("alarmId")))
+                                        : std::nullopt);
+    case RouteId::Notifications:
+        return new NotificationCenterScreen(registry);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

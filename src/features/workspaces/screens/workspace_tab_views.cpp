@@ -1,5 +1,6 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/alarms/screens/alarm_list_screen.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/screens/timer_screen.h"
 #include "features/timings/screens/timing_page.h"
@@ -13,6 +14,8 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
         return new TimingPage(registry, true, parent);
     case WorkspaceTab::Timelines:
         return new TimelineListWidget(registry, parent);
+    case WorkspaceTab::Alarms:
+        return new AlarmListScreen(registry, routeWorkspaceId, parent);
     default:
         return nullptr;
     }
