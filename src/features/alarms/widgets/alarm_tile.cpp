@@ -62,8 +62,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     row->setSpacing(14);
     auto* icon =
         new ThemedSvgIcon(registry,
-                          m_alarm.isEnabled ? QStringLiteral("assets/icons/ui/icon-clock.svg")
-                                            : QStringLiteral("assets/icons/ui/icon-notifications.svg"),
+                          m_alarm.isEnabled ? QStringLiteral("assets/icons/glyph/icon-clock.svg")
+                                            : QStringLiteral("assets/icons/glyph/icon-notifications.svg"),
                           28, std::nullopt, std::nullopt, this);
     icon->setObjectName(m_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
     if (!m_alarm.isEnabled) {

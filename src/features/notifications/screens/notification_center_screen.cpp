@@ -11,6 +11,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,7 +56,8 @@ QString _NotificationTile::iconFor(const QString& type) {
         {QStringLiteral("note_shared"), QString::fromUtf8("\u270E")},
         {QStringLiteral("page_published"), QString::fromUtf8("\u2641")},
     };
-    return icons.value(type, QString::fromUtf8("\u266A"));
+    // Empty: the bell, drawn from the icon set.
+    return icons.value(type);
 }
 
 _NotificationTile::_NotificationTile(Registry& registry, NotificationModel notification,
@@ -90,6 +92,14 @@ _NotificationTile::_NotificationTile(Registry& registry, NotificationModel notif
     icon->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; border-radius: 20px; font-size: 18px; }")
             .arg(withAlpha(accent, 0.15).name(QColor::HexArgb), accent.name()));
+    if (icon->text().isEmpty()) {
+        auto* bellLayout = new QHBoxLayout(icon);
+        bellLayout->setContentsMargins(0, 0, 0, 0);
+        auto* bell = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui/icon-bell.svg"), 22,
+                                       std::nullopt, std::nullopt, icon);
+        bell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bellLayout->addWidget(bell, 0, Qt::AlignCenter);
+    }
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

@@ -101,7 +101,7 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* icon = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-clock.svg"), 80,
+    auto* icon = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/glyph/icon-clock.svg"), 80,
                                    std::nullopt, std::nullopt, page);
     column->addWidget(icon, 0, Qt::AlignCenter);
     m_title = new QLabel(alarm ? alarm->title : QStringLiteral("Alarm"), page);
