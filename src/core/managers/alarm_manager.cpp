@@ -38,20 +38,31 @@ QList<int> days(const std::optional<QString>& daysOfWeek) {
     return result;
 }
 
+std::optional<QTime> setTime(const QString& time) {
+    const QStringList pieces = time.split(QLatin1Char(':'));
+    if (pieces.size() != 2)
+        return std::nullopt;
+    const std::optional<int> hour = decimal(pieces.at(0));
+    const std::optional<int> minute = decimal(pieces.at(1));
+    if (!hour || !minute || *hour > 23 || *minute > 59)
+        return std::nullopt;
+    return QTime(*hour, *minute);
+}
+
 bool isDue(const AlarmCheckEntry& alarm, const QDateTime& now) {
     if (!alarm.isEnabled)
         return false;
     const QList<int> weekdays = days(alarm.daysOfWeek);
     if (weekdays.isEmpty() || !weekdays.contains(now.date().dayOfWeek() % 7))
         return false;
-    const QStringList pieces = alarm.time.split(QLatin1Char(':'));
-    if (pieces.size() != 2)
-        return false;
-    const std::optional<int> hour = decimal(pieces.at(0));
-    const std::optional<int> minute = decimal(pieces.at(1));
-    if (!hour || !minute || *hour != now.time().hour() || *minute != now.time().minute())
-        return false;
-    return now.time().second() <= 10;
+    const std::optional<QTime> at = setTime(alarm.time);
+    // Any pass within the minute rings: a tick that comes a little late still finds it.
+    return at && at->hour() == now.time().hour() && at->minute() == now.time().minute();
+}
+
+QString ringKey(const AlarmCheckEntry& alarm) {
+    const std::optional<QTime> at = setTime(alarm.time);
+    return alarm.id + QLatin1Char('@') + (at ? at->toString(QStringLiteral("HH:mm")) : alarm.time);
 }
 
 } // namespace AlarmRules
@@ -71,6 +82,7 @@ void AlarmManager::start() {
     m_isRunning = true;
     delete m_checkTimer;
     m_checkTimer = new QTimer(this);
+    m_checkTimer->setTimerType(Qt::PreciseTimer);
     m_checkTimer->setInterval(DelayScale::seconds(10));
     connect(m_checkTimer, &QTimer::timeout, this, &AlarmManager::checkNow);
     m_checkTimer->start();
@@ -102,9 +114,14 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         co_return;
     }
     for (const AlarmCheckEntry& alarm : std::as_const(alarms)) {
-        if (!AlarmRules::isDue(alarm, now) || m_triggeredToday.contains(alarm.id))
+        if (!AlarmRules::isDue(alarm, now))
             continue;
-        m_triggeredToday.insert(alarm.id);
+        // Once per day and set time: an alarm moved to a later minute rings again, one switched
+        // off and on at the same time does not.
+        const QString key = AlarmRules::ringKey(alarm);
+        if (m_triggeredToday.contains(key))
+            continue;
+        m_triggeredToday.insert(key);
         const QString payload = QStringLiteral("alarm_") + alarm.id;
         NotificationManager::showRingingScreen(payload, alarm.ringtone);
         NotificationManager::addInAppNotification(alarm.title, QStringLiteral("Alarm at ") + alarm.time,

@@ -26,13 +26,16 @@ namespace AlarmRules {
 QString dayKey(const QDate& date);
 // Weekday numbers 0 (Sunday) to 6 (Saturday) named by "0,2,6"; other pieces are dropped.
 QList<int> days(const std::optional<QString>& daysOfWeek);
-// Whether the alarm rings at `now`: enabled, on today's weekday, at this hour and minute, and
-// within the first eleven seconds (0 to 10) of that minute.
+// The hour and minute of a "H:M" text (pieces need not have two digits); none when unreadable.
+std::optional<QTime> setTime(const QString& time);
+// Whether the alarm rings at `now`: enabled, on today's weekday, and within its minute.
 bool isDue(const AlarmCheckEntry& alarm, const QDateTime& now);
+// What "rung today" remembers: the alarm and the time it was set to ("alm_1@07:05").
+QString ringKey(const AlarmCheckEntry& alarm);
 } // namespace AlarmRules
 
 // Makes alarms ring while the application runs: a pass at start, every 10 seconds, and on
-// demand; each alarm rings at most once per day.
+// demand; each alarm rings at most once per day for each time it is set to.
 class AlarmManager final : public QObject {
     Q_OBJECT
 
@@ -46,6 +49,8 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_isRunning; }
+    QSet<QString> triggeredToday() const { return m_triggeredToday; }
+    QString lastCheckedDay() const { return m_lastCheckedDay; }
     // Runs one pass without waiting for it.
     void checkNow();
 
@@ -55,6 +60,6 @@ private:
     AlarmSource m_source;
     QTimer* m_checkTimer = nullptr;
     bool m_isRunning = false;
-    QSet<QString> m_triggeredToday;
+    QSet<QString> m_triggeredToday; // ring keys of the day named by m_lastCheckedDay
     QString m_lastCheckedDay;
 };

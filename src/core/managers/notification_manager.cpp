@@ -1,17 +1,55 @@
 #include "core/managers/notification_manager.h"
 
+#include "core/managers/user_activity_logger.h"
+#include "core/platform/local_notifications.h"
+#include "core/providers/registry.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
 #include <QDebug>
 #include <QTimeZone>
 
 Registry* NotificationManager::rootContainer = nullptr;
 NotificationManager::RingingHandler NotificationManager::ringingScreenHandler;
 
+namespace {
+LocalNotifications* installedService = nullptr;
+} // namespace
+
+void NotificationManager::setLocalNotifications(LocalNotifications* service) {
+    installedService = service;
+}
+
+LocalNotifications& NotificationManager::localNotifications() {
+    if (installedService)
+        return *installedService;
+    static DesktopLocalNotifications desktop;
+    return desktop;
+}
+
 QCoro::Task<> NotificationManager::init() {
     // Qt reads the zone database itself; a system zone it cannot name keeps UTC offsets working.
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (!zone.isValid())
         qInfo() << "System time zone unknown; local times follow the default zone";
-    co_return;
+    // Reminders are shown inside the application, so a notification service that does not start
+    // costs nothing but the cancel of old platform notices: start-up goes on.
+    try {
+        co_await localNotifications().initialize();
+    } catch (const std::exception& e) {
+        const QString message =
+            QStringLiteral("Notification service failed to start: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << message;
+        spawn(UserActivityLogger::instance().logError(message, std::nullopt,
+                                                      QStringLiteral("NotificationManager")),
+              QStringLiteral("NotificationManager.init"));
+    } catch (...) {
+        qWarning() << "Notification service failed to start";
+    }
 }
 
 void NotificationManager::setRingingHandler(RingingHandler handler) {
@@ -24,8 +62,50 @@ void NotificationManager::showRingingScreen(const QString& payload,
         ringingScreenHandler(payload, ringtonePath);
 }
 
-void NotificationManager::addInAppNotification(const QString&, const QString&, const QString&) {
+void NotificationManager::addInAppNotification(const QString& title, const QString& body,
+                                               const QString& payload) {
     if (!rootContainer)
         return;
-    // The notification centre is not part of the application yet: there is nowhere to add to.
+    NotificationModel note;
+    // The id source keeps two notes made in the same millisecond apart.
+    note.id = IdSource::instance().next(QStringLiteral("notif_"));
+    note.title = title;
+    note.body = body;
+    note.type = QStringLiteral("system");
+    note.actionData = QVariantMap{{QStringLiteral("payload"), payload}};
+    note.isRead = false;
+    note.isBroadcast = false;
+    note.isLocalOnly = true;
+    note.createdAt = Clock::current().now();
+    rootContainer->read(notificationsProvider)->addNotification(std::move(note));
+}
+
+QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time,
+                                                 QString title, bool) {
+    if (daysOfWeek.isEmpty())
+        co_return;
+    addInAppNotification(title, QStringLiteral("Alarm scheduled at ") + time,
+                         QStringLiteral("alarm_") + alarmId);
+}
+
+QCoro::Task<> NotificationManager::scheduleEventReminder(QString eventId, QString title, QDateTime eventDate,
+                                                         int minutesBefore) {
+    if (minutesBefore <= 0)
+        co_return;
+    const QDateTime remindAt = eventDate.addSecs(-qint64(minutesBefore) * 60);
+    if (remindAt < Clock::current().now())
+        co_return;
+    addInAppNotification(t().reminderNotification(title), t().eventStartsIn(minutesBefore),
+                         QStringLiteral("event_") + eventId);
+}
+
+QCoro::Task<> NotificationManager::cancelEventReminder(QString eventId) {
+    co_await localNotifications().cancel(_stableHash(QStringLiteral("event_") + eventId));
+}
+
+int NotificationManager::_stableHash(const QString& text) {
+    quint32 h = 5381;
+    for (const QChar unit : text)
+        h = (h * 33 + unit.unicode()) & 0x7fffffffu;
+    return int(h);
 }

@@ -7,6 +7,8 @@
 #include "core/router/ui/router_error_page.h"
 #include "core/services/key_value_store.h"
 #include "core/widgets/global_title_bar.h"
+#include "features/alarms/screens/alarm_add_edit_page.h"
+#include "features/alarms/screens/alarm_list_screen.h"
 #include "features/analytics/screens/analytics_dashboard_screen.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/account_pages.h"
@@ -21,6 +23,8 @@
 #include "features/newsletters/screens/newsletter_list_screen.h"
 #include "features/newsletters/screens/newsletter_viewer_screen.h"
 #include "features/notes/screens/note_add_edit_page.h"
+#include "features/notifications/screens/notification_center_screen.h"
+#include "features/notifications/screens/ringing_screen.h"
 #include "features/pages/screens/page_add_edit_page.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/pages/screens/page_preview_screen.h"
@@ -169,6 +173,20 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
                                         : std::nullopt);
     case RouteId::Analytics:
         return new AnalyticsDashboardScreen(registry);
+    case RouteId::Ringing:
+        return underTitleBar(new RingingScreen(registry, match.queryValue(QStringLiteral("payload")).value_or(QString()),
+                                               match.queryValue(QStringLiteral("ringtone"))),
+                             registry);
+    case RouteId::Alarms:
+        return new AlarmListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::AlarmAdd:
+    case RouteId::AlarmEdit:
+        return new AlarmAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
+                                    match.id == RouteId::AlarmEdit
+                                        ? std::optional<QString>(match.params.value(QStringLiteral("alarmId")))
+                                        : std::nullopt);
+    case RouteId::Notifications:
+        return new NotificationCenterScreen(registry);
     case RouteId::SettingsDevices:
         return new DeviceScreen(registry, registry.read(appManagersProvider)->apiManager(),
                                 [] { return SettingsKeyValueStore().value(QStringLiteral("device_id")); });

@@ -1,5 +1,6 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 
+#include "features/alarms/screens/alarm_list_screen.h"
 #include "features/chat/screens/chat_screen.h"
 #include "features/dashboard/widgets/workspace_dashboard.h"
 #include "features/events/screens/event_list_screen.h"
@@ -34,6 +35,8 @@ QWidget* buildWorkspaceTabView(WorkspaceTab tab, Registry& registry, const QStri
         return new SummaryListWidget(registry, parent);
     case WorkspaceTab::Events:
         return new EventListScreen(registry, routeWorkspaceId, parent);
+    case WorkspaceTab::Alarms:
+        return new AlarmListScreen(registry, routeWorkspaceId, parent);
     default:
         return nullptr;
     }

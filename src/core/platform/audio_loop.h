@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// Plays one sound file over and over until stopped. A file that cannot be played is reported
+// through failed(), possibly after play() has returned.
+class AudioLoop : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual void play(const QString& path) = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void failed();
+};
+
+namespace RingtoneRules {
+// Audio file types the ringing page plays.
+bool isAudioFile(const QString& path);
+// The ringtone to try: only an absolute local path to an existing regular audio file. Paths from
+// another device that do not exist here, URLs and network (UNC) paths give none, so the built-in
+// sound plays instead.
+std::optional<QString> usableRingtone(const std::optional<QString>& ringtone);
+// The built-in alarm sound shipped with the application.
+QString builtInSound();
+} // namespace RingtoneRules

@@ -1,0 +1,9 @@
+#include "core/platform/local_notifications.h"
+
+QCoro::Task<> DesktopLocalNotifications::initialize() {
+    co_return;
+}
+
+QCoro::Task<> DesktopLocalNotifications::cancel(int) {
+    co_return;
+}

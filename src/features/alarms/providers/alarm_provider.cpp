@@ -1,0 +1,182 @@
+#include "features/alarms/providers/alarm_provider.h"
+
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
+#include "core/managers/alarm_manager.h"
+#include "core/managers/alarm_manager_provider.h"
+#include "core/managers/notification_manager.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_source.h"
+#include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+
+#include <QJsonObject>
+#include <QScopeGuard>
+
+namespace {
+AlarmModel toModel(const Alarm& row) {
+    return AlarmModel{
+        row.id,        row.title,   row.time,   AlarmsNotifier::_parseDaysOfWeek(row.daysOfWeek),
+        row.isEnabled, row.vibrate, row.snooze, row.ringtone};
+}
+
+void logAction(const QString& action, const QString& screen, const std::optional<QString>& workspaceId,
+               const QJsonObject& metadata) {
+    spawn(UserActivityLogger::instance().log(action, QStringLiteral("alarms"), metadata, screen, workspaceId),
+          QStringLiteral("AlarmsNotifier.log"));
+}
+} // namespace
+
+AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                               UserIdSource signedInUser, CheckRequest requestCheck, QObject* parent)
+    : StateHolder({}, parent)
+    , m_store(store)
+    , m_sync(sync)
+    , m_signedInUser(std::move(signedInUser))
+    , m_requestCheck(std::move(requestCheck))
+    , m_memberFilter(memberFilter) {
+    if (m_memberFilter) {
+        connect(m_memberFilter, &HolderBase::changed, this, [this] {
+            if (m_lastWorkspaceId && !m_isLoading)
+                spawn(loadAlarms(*m_lastWorkspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
+        });
+    }
+}
+
+QList<int> AlarmsNotifier::_parseDaysOfWeek(const std::optional<QString>& text) {
+    return AlarmRules::days(text);
+}
+
+QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
+    QStringList pieces;
+    for (const int day : days)
+        pieces << QString::number(day);
+    return pieces.join(QLatin1Char(','));
+}
+
+QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
+    if (m_isLoading)
+        co_return;
+    m_isLoading = true;
+    // A failed read must not leave every later load dropped.
+    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
+    m_lastWorkspaceId = workspaceId;
+    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const QList<Alarm> rows = co_await m_store->getAlarmsByWorkspace(workspaceId, userId);
+    QList<AlarmModel> alarms;
+    alarms.reserve(rows.size());
+    for (const Alarm& row : rows)
+        alarms << toModel(row);
+    auto next = state();
+    next.insert(workspaceId, alarms);
+    set(next);
+}
+
+QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title, QString time,
+                                              QList<int> daysOfWeek, bool vibrate, bool snooze,
+                                              std::optional<QString> ringtone) {
+    const QString id = IdSource::instance().next(QStringLiteral("alm_"));
+    AlarmsCompanion row;
+    row.id = id;
+    row.userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    row.workspaceId = workspaceId;
+    row.title = title;
+    row.time = time;
+    row.daysOfWeek = std::optional<QString>(_encodeDaysOfWeek(daysOfWeek));
+    row.isEnabled = true;
+    row.vibrate = vibrate;
+    row.snooze = snooze;
+    row.ringtone = ringtone;
+    row.needsPush = true;
+    row.createdAt = DbDateTime(Clock::current().now());
+    co_await m_store->insertAlarm(row);
+    co_await loadAlarms(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.addAlarm"));
+    logAction(QStringLiteral("create"), QStringLiteral("AlarmAddEditPage"), workspaceId,
+              {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}});
+    if (!daysOfWeek.isEmpty())
+        co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
+    if (m_requestCheck)
+        m_requestCheck();
+    co_return id;
+}
+
+QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QString workspaceId,
+                                          AlarmChanges changes) {
+    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    if (!stored)
+        co_return;
+    const QString title = changes.title.value_or(stored->title);
+    const QString time = changes.time.value_or(stored->time);
+    const QList<int> days = changes.daysOfWeek.value_or(_parseDaysOfWeek(stored->daysOfWeek));
+    const bool vibrate = changes.vibrate.value_or(stored->vibrate);
+    const bool snooze = changes.snooze.value_or(stored->snooze);
+    const std::optional<QString> ringtone = changes.ringtone ? *changes.ringtone : stored->ringtone;
+
+    AlarmsCompanion row;
+    row.id = stored->id;
+    row.serverId = stored->serverId;
+    row.userId = stored->userId;
+    row.createdAt = stored->createdAt;
+    row.workspaceId = workspaceId;
+    row.isEnabled = isEnabled;
+    row.title = title;
+    row.time = time;
+    row.daysOfWeek = std::optional<QString>(_encodeDaysOfWeek(days));
+    row.vibrate = vibrate;
+    row.snooze = snooze;
+    row.ringtone = ringtone;
+    row.needsPush = true;
+    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
+    co_await m_store->updateAlarm(row);
+    co_await loadAlarms(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.updateAlarm"));
+    logAction(QStringLiteral("update"), QStringLiteral("AlarmAddEditPage"), workspaceId,
+              {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}});
+    if (isEnabled && !days.isEmpty())
+        co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
+    if (m_requestCheck)
+        m_requestCheck();
+}
+
+QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) {
+    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    if (!stored)
+        co_return;
+    if (stored->serverId && !stored->serverId->isEmpty())
+        co_await m_sync->deleteFromServer(QStringLiteral("Alarm"), *stored->serverId);
+    co_await m_store->deleteAlarm(alarmId);
+    co_await loadAlarms(workspaceId);
+    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.deleteAlarm"));
+    logAction(QStringLiteral("delete"), QStringLiteral("AlarmListScreen"), std::nullopt,
+              {{QStringLiteral("id"), alarmId}});
+    if (m_requestCheck)
+        m_requestCheck();
+}
+
+QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId) {
+    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    if (!stored)
+        co_return;
+    const bool enabled = !stored->isEnabled;
+    co_await updateAlarm(alarmId, enabled, workspaceId);
+    logAction(QStringLiteral("toggle_enabled"), QStringLiteral("AlarmListScreen"), std::nullopt,
+              {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}});
+}
+
+QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
+    const std::optional<Alarm> stored = co_await m_store->getAlarm(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return toModel(*stored);
+}
+
+const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), [](Registry& registry) {
+    return new AlarmsNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        [&registry] { registry.read(alarmManagerProvider)->checkNow(); });
+});

@@ -1,0 +1,201 @@
+#include "features/alarms/screens/alarm_list_screen.h"
+
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/spawn.h"
+#include "features/alarms/providers/alarm_provider.h"
+#include "features/alarms/widgets/alarm_tile.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_alarms(registry.read(alarmsProvider))
+    , m_workspaceId(std::move(workspaceId))
+    , m_confirmDelete(askDelete) {
+    setObjectName(QStringLiteral("AlarmListScreen"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(this);
+    m_stack = new QStackedLayout(host);
+
+    m_busy = new QWidget(host);
+    auto* busyColumn = new QVBoxLayout(m_busy);
+    auto* ring = new QProgressBar(m_busy);
+    ring->setRange(0, 0);
+    ring->setMaximumWidth(160);
+    busyColumn->addWidget(ring, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_busy);
+
+    m_emptyView = new QWidget(host);
+    auto* emptyColumn = new QVBoxLayout(m_emptyView);
+    emptyColumn->addStretch(1);
+    auto* icon = new QLabel(QString::fromUtf8("\u23F0"), m_emptyView);
+    QFont iconFont = icon->font();
+    iconFont.setPixelSize(64);
+    icon->setFont(iconFont);
+    icon->setAlignment(Qt::AlignCenter);
+    auto* faint = new QGraphicsOpacityEffect(icon);
+    faint->setOpacity(0.35);
+    icon->setGraphicsEffect(faint);
+    emptyColumn->addWidget(icon);
+    m_empty = new QLabel(t().noAlarms(), m_emptyView);
+    m_empty->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch(1);
+    m_stack->addWidget(m_emptyView);
+
+    m_scroll = new QScrollArea(host);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_listHost = new QWidget;
+    m_listHost->setAutoFillBackground(false);
+    m_list = new QVBoxLayout(m_listHost);
+    // Room below the last row, so the add button never covers it.
+    m_list->setContentsMargins(16, 16, 16, 100);
+    m_list->setSpacing(10);
+    m_scroll->setWidget(m_listHost);
+    m_stack->addWidget(m_scroll);
+    grid->addWidget(host, 0, 0);
+    grid->setContentsMargins(0, 0, 0, 16);
+
+    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                           QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
+    grid->addWidget(m_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    connect(m_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
+
+    connect(m_alarms, &HolderBase::changed, this, &AlarmListScreen::refresh);
+    refresh();
+    spawn(load(), QStringLiteral("AlarmListScreen.load"));
+}
+
+QCoro::Task<> AlarmListScreen::load() {
+    QPointer<AlarmListScreen> self(this);
+    m_loading = true;
+    refresh();
+    try {
+        co_await m_alarms->loadAlarms(m_workspaceId);
+    } catch (...) {
+        if (self) {
+            m_loading = false;
+            refresh();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    refresh();
+    Q_EMIT loaded();
+}
+
+QList<AlarmTile*> AlarmListScreen::tiles() const {
+    return m_listHost->findChildren<AlarmTile*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool AlarmListScreen::showsProgress() const {
+    return m_stack->currentWidget() == m_busy;
+}
+
+void AlarmListScreen::refresh() {
+    const QList<AlarmModel> alarms = m_alarms->alarmsFor(m_workspaceId);
+    if (m_loading && alarms.isEmpty()) {
+        m_stack->setCurrentWidget(m_busy);
+        return;
+    }
+    if (alarms.isEmpty()) {
+        m_stack->setCurrentWidget(m_emptyView);
+        return;
+    }
+    for (AlarmTile* tile : tiles()) {
+        m_list->removeWidget(tile);
+        tile->deleteLater();
+        tile->setParent(nullptr);
+    }
+    while (QLayoutItem* item = m_list->takeAt(0))
+        delete item;
+    for (const AlarmModel& alarm : alarms) {
+        const QString id = alarm.id;
+        auto* tile = new AlarmTile(
+            m_registry, alarm,
+            [this, id] {
+                spawn(m_alarms->toggleEnabled(m_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
+            },
+            [this, id] {
+                navigate(QStringLiteral("/workspace/") + m_workspaceId + QStringLiteral("/alarm/") + id +
+                         QStringLiteral("/edit"));
+            },
+            [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); },
+            m_listHost);
+        m_list->addWidget(tile);
+    }
+    m_list->addStretch(1);
+    m_stack->setCurrentWidget(m_scroll);
+}
+
+void AlarmListScreen::addAlarm() {
+    navigate(QStringLiteral("/workspace/") + m_workspaceId + QStringLiteral("/alarm/add"));
+}
+
+void AlarmListScreen::navigate(const QString& location) {
+    if (m_navigate) {
+        m_navigate(location);
+        return;
+    }
+    RootNavigator* navigator = RootNavigator::of(this);
+    if (!navigator)
+        navigator = navigatorKey().currentNavigator();
+    if (navigator)
+        navigator->push(location);
+}
+
+QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
+    QPointer<AlarmListScreen> self(this);
+    if (!m_confirmDelete(this, alarm.title))
+        co_return;
+    co_await m_alarms->deleteAlarm(m_workspaceId, alarm.id);
+    if (!self)
+        co_return;
+    EditorSupport::showMessage(this, t().alarmDeleted(), false);
+    Q_EMIT deleted();
+}
+
+bool AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(t().deleteAlarm());
+    auto* column = new QVBoxLayout(&dialog);
+    auto* heading = new QLabel(t().deleteAlarm(), &dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* message = new QLabel(t().confirmDeleteAlarm(title), &dialog);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    column->addWidget(heading);
+    column->addWidget(message);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* cancel = buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    QPushButton* remove = buttons->addButton(t().delete_(), QDialogButtonBox::AcceptRole);
+    remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    cancel->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}

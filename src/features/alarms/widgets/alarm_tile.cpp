@@ -1,0 +1,150 @@
+#include "features/alarms/widgets/alarm_tile.h"
+
+#include "core/providers/theme_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/key_activation.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+void dim(QLabel* label, bool dimmed) {
+    QPalette p = label->palette();
+    QColor c = p.color(QPalette::WindowText);
+    c.setAlphaF(dimmed ? 0.5f : 1.0f);
+    p.setColor(QPalette::WindowText, c);
+    label->setPalette(p);
+}
+} // namespace
+
+QString AlarmTile::shortDayName(int day) {
+    static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return day >= 0 && day <= 6 ? QString::fromLatin1(names[day]) : QString();
+}
+
+QString AlarmTile::daysText(const QList<int>& days) {
+    QStringList names;
+    for (const int day : days)
+        names << shortDayName(day);
+    return names.join(QLatin1Char(' '));
+}
+
+AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()> onToggle,
+                     std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
+    : QFrame(parent)
+    , m_alarm(std::move(alarm))
+    , m_onToggle(std::move(onToggle))
+    , m_onEdit(std::move(onEdit))
+    , m_onDelete(std::move(onDelete)) {
+    setObjectName(QStringLiteral("AlarmTile"));
+    const ThemePalette palette = currentViewPalette(registry);
+    const QColor primary = palette.color(QStringLiteral("color-primary-600"), QColor(0x5B, 0x4E, 0xE8));
+    const QColor error = palette.color(QStringLiteral("color-error"), QColor(0xD3, 0x2F, 0x2F));
+    QColor card = palette.color(QStringLiteral("color-surface-elevated"), Qt::white);
+    card.setAlphaF(0.72f);
+    QColor border = palette.color(QStringLiteral("color-border"), Qt::gray);
+    border.setAlphaF(0.4f);
+    setStyleSheet(QStringLiteral("#AlarmTile { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                                 "#AlarmTile:focus { border: 2px solid %3; }")
+                      .arg(card.name(QColor::HexArgb), border.name(QColor::HexArgb), primary.name()));
+    setCursor(Qt::PointingHandCursor);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(14);
+    auto* icon =
+        new ThemedSvgIcon(registry,
+                          m_alarm.isEnabled ? QStringLiteral("assets/icons/glyph/icon-clock.svg")
+                                            : QStringLiteral("assets/icons/glyph/icon-notifications.svg"),
+                          28, std::nullopt, std::nullopt, this);
+    icon->setObjectName(m_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
+    if (!m_alarm.isEnabled) {
+        auto* faded = new QGraphicsOpacityEffect(icon);
+        faded->setOpacity(0.45);
+        icon->setGraphicsEffect(faded);
+    }
+    row->addWidget(icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(m_alarm.title, this);
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(16);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    texts->addWidget(m_title);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(10);
+    m_time = new QLabel(m_alarm.time, this);
+    m_time->setTextFormat(Qt::PlainText);
+    QFont timeFont = m_time->font();
+    timeFont.setBold(true);
+    timeFont.setPixelSize(15);
+    m_time->setFont(timeFont);
+    timeRow->addWidget(m_time);
+    m_days = new QLabel(daysText(m_alarm.daysOfWeek), this);
+    m_days->setTextFormat(Qt::PlainText);
+    QFont small = m_days->font();
+    small.setPixelSize(12);
+    m_days->setFont(small);
+    m_days->setVisible(!m_alarm.daysOfWeek.isEmpty());
+    timeRow->addWidget(m_days);
+    timeRow->addStretch(1);
+    texts->addLayout(timeRow);
+    row->addLayout(texts, 1);
+    dim(m_title, !m_alarm.isEnabled);
+    dim(m_time, !m_alarm.isEnabled);
+
+    m_switch = new QCheckBox(this);
+    m_switch->setChecked(m_alarm.isEnabled);
+    m_switch->setAccessibleName(t().enabled());
+    m_switch->setCursor(Qt::PointingHandCursor);
+    connect(m_switch, &QCheckBox::clicked, this, [this] {
+        if (m_onToggle)
+            m_onToggle();
+    });
+    row->addWidget(m_switch);
+
+    m_menu = new QToolButton(this);
+    m_menu->setText(QString::fromUtf8("\u22EE"));
+    m_menu->setAccessibleName(t().editAlarm());
+    m_menu->setAutoRaise(true);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_menu);
+    QAction* edit = menu->addAction(t().editAlarm());
+    edit->setData(QStringLiteral("edit"));
+    QAction* remove = menu->addAction(t().deleteAlarm());
+    remove->setData(QStringLiteral("delete"));
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(error.name()));
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
+    m_menu->setMenu(menu);
+    row->addWidget(m_menu);
+
+    KeyActivation::install(this, [this] {
+        if (m_onEdit)
+            m_onEdit();
+    });
+}
+
+void AlarmTile::chooseMenuEntry(const QString& value) {
+    if (value == QStringLiteral("edit") && m_onEdit)
+        m_onEdit();
+    else if (value == QStringLiteral("delete") && m_onDelete)
+        m_onDelete();
+}
+
+void AlarmTile::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onEdit)
+        m_onEdit();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/alarms/models/alarm_model.h"
+
+#include <QFrame>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class Registry;
+
+// One row of the alarms tab: icon, title, time and days, an on/off switch and a menu with Edit
+// and Delete. A click (or Enter) on the row edits.
+class AlarmTile final : public QFrame {
+    Q_OBJECT
+
+public:
+    AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()> onToggle,
+              std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent = nullptr);
+
+    // 0 "Sun" ... 6 "Sat"; anything else gives "".
+    static QString shortDayName(int day);
+    // The short names of the days in list order, joined by one space ("Mon Wed Fri").
+    static QString daysText(const QList<int>& days);
+
+    const AlarmModel& alarm() const { return m_alarm; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* timeLabel() const { return m_time; }
+    QLabel* daysLabel() const { return m_days; }
+    QCheckBox* enabledSwitch() const { return m_switch; }
+    QToolButton* menuButton() const { return m_menu; }
+    // What the menu's entries run ("edit" or "delete").
+    void chooseMenuEntry(const QString& value);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    AlarmModel m_alarm;
+    std::function<void()> m_onToggle;
+    std::function<void()> m_onEdit;
+    std::function<void()> m_onDelete;
+    QLabel* m_title;
+    QLabel* m_time;
+    QLabel* m_days;
+    QCheckBox* m_switch;
+    QToolButton* m_menu;
+};

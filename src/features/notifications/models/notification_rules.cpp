@@ -1,0 +1,62 @@
+#include "features/notifications/models/notification_rules.h"
+
+#include "core/utils/api_path.h"
+#include "features/notifications/models/notification_model.h"
+#include "features/workspaces/models/workspace_model.h"
+
+#include <QRegularExpression>
+
+namespace NotificationRules {
+
+std::optional<QString> routeFor(const std::optional<QVariantMap>& actionData,
+                                const QList<WorkspaceModel>& workspaces) {
+    if (!actionData)
+        return std::nullopt;
+    const QVariant workspace = actionData->value(QStringLiteral("workspace_id"));
+    const QVariant screen = actionData->value(QStringLiteral("screen"));
+    if (workspace.typeId() != QMetaType::QString || screen.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString wanted = workspace.toString();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    std::optional<QString> localId;
+    for (const WorkspaceModel& model : workspaces) {
+        if (model.id == wanted || (model.serverId && *model.serverId == wanted)) {
+            localId = model.id;
+            break;
+        }
+    }
+    if (!localId)
+        return std::nullopt;
+    const QString base = QStringLiteral("/workspace/") + ApiPath::encodeSegment(*localId);
+    const QString name = screen.toString();
+    if (name == QStringLiteral("members"))
+        return base + QStringLiteral("/members");
+    if (name == QStringLiteral("events"))
+        return base + QStringLiteral("/events");
+    return base;
+}
+
+QString relativeDate(const QDateTime& at, const QDateTime& now) {
+    const qint64 seconds = at.secsTo(now);
+    if (seconds < 60)
+        return QStringLiteral("Just now");
+    if (seconds < 3600)
+        return QStringLiteral("%1m ago").arg(seconds / 60);
+    if (seconds < 86400)
+        return QStringLiteral("%1h ago").arg(seconds / 3600);
+    if (seconds < 7 * 86400)
+        return QStringLiteral("%1d ago").arg(seconds / 86400);
+    const QDate day = at.toLocalTime().date();
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+bool hasUnreadServerNotification(const QList<NotificationModel>& items) {
+    for (const NotificationModel& item : items) {
+        if (!item.isRead && !item.isLocalOnly)
+            return true;
+    }
+    return false;
+}
+
+} // namespace NotificationRules

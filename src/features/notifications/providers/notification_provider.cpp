@@ -1,0 +1,180 @@
+#include "features/notifications/providers/notification_provider.h"
+
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
+#include "core/utils/api_path.h"
+#include "core/utils/spawn.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+QString notificationPath(const QString& id, const QString& action) {
+    return ApiPath(QStringLiteral("notifications")).segment(id).segment(action).toString();
+}
+
+QList<NotificationModel> localNotes(const QList<NotificationModel>& items) {
+    QList<NotificationModel> kept;
+    for (const NotificationModel& item : items) {
+        if (item.isLocalOnly)
+            kept << item;
+    }
+    return kept;
+}
+} // namespace
+
+NotificationsNotifier::NotificationsNotifier(ApiManager* api, QObject* parent)
+    : StateHolder(NotificationState{}, parent)
+    , m_api(api) {
+}
+
+bool NotificationsNotifier::_isValidUuid(const QString& id) {
+    // Anchored at both ends: "$" alone would also accept a trailing line break.
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(QStringLiteral(
+                                             "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return uuid.match(id).hasMatch();
+}
+
+QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
+    if (state().isLoading)
+        co_return;
+    if (!state().hasMore && !refresh)
+        co_return;
+    // A refresh starts again from the first page; the notes made on this device are not on the
+    // server, so they stay.
+    const int localKept = refresh ? int(localNotes(state().items).size()) : 0;
+    if (refresh)
+        set(state().copyWith(localNotes(state().items), std::nullopt, 1, true));
+    else
+        set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, true));
+    const int page = state().currentPage;
+    try {
+        if (!m_api)
+            throw ApiError(QStringLiteral("No server client"));
+        QVariantMap query;
+        query.insert(QStringLiteral("page"), QString::number(page));
+        query.insert(QStringLiteral("page_size"), QString::number(pageSize));
+        const ApiResponse response = co_await m_api->get(QStringLiteral("notifications/"), query);
+        if (response.statusCode != 200) {
+            const QString error = QStringLiteral("Failed to load notifications: %1").arg(response.statusCode);
+            set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, error));
+            co_return;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+        if (!document.isObject())
+            throw std::invalid_argument("The notifications answer is not a JSON object");
+        const QJsonObject answer = document.object();
+        const QJsonValue resultsValue = answer.value(QStringLiteral("results"));
+        if (!resultsValue.isUndefined() && !resultsValue.isNull() && !resultsValue.isArray())
+            throw std::invalid_argument("The notifications answer holds no list of results");
+        QList<NotificationModel> records;
+        for (const QJsonValue& element : resultsValue.toArray()) {
+            if (!element.isObject())
+                throw std::invalid_argument("A notification is not a JSON object");
+            records << NotificationModel::fromJson(element.toObject());
+        }
+        QList<NotificationModel> items = state().items;
+        items << records;
+        const QJsonValue count = answer.value(QStringLiteral("count"));
+        const int totalCount = count.isDouble() ? count.toInt() + localKept : int(items.size());
+        const QJsonValue totalPages = answer.value(QStringLiteral("total_pages"));
+        const bool hasMore = totalPages.isDouble() ? page < totalPages.toInt() : records.size() == pageSize;
+        set(state().copyWith(items, totalCount, page + 1, false, hasMore));
+    } catch (const std::exception& e) {
+        set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+                             QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<> NotificationsNotifier::refresh() {
+    return loadNextPage(true);
+}
+
+QCoro::Task<bool> NotificationsNotifier::markRead(QString id) {
+    if (_isValidUuid(id)) {
+        if (!m_api)
+            co_return false;
+        try {
+            const ApiResponse response = co_await m_api->post(notificationPath(id, QStringLiteral("read")));
+            if (response.statusCode != 200)
+                co_return false;
+        } catch (const std::exception&) {
+            co_return false;
+        }
+        QList<NotificationModel> items = state().items;
+        for (NotificationModel& item : items) {
+            if (item.id == id) {
+                item = item.copyWith();
+                break;
+            }
+        }
+        set(state().copyWith(items));
+        co_return true;
+    }
+    QList<NotificationModel> items = state().items;
+    for (NotificationModel& item : items) {
+        if (item.id == id) {
+            if (item.isRead)
+                co_return false;
+            item = item.copyWith();
+            set(state().copyWith(items));
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> NotificationsNotifier::del(QString id) {
+    if (_isValidUuid(id)) {
+        if (!m_api)
+            co_return false;
+        try {
+            const ApiResponse response = co_await m_api->del(notificationPath(id, QStringLiteral("delete")));
+            if (response.statusCode != 204)
+                co_return false;
+        } catch (const std::exception&) {
+            co_return false;
+        }
+    }
+    QList<NotificationModel> items = state().items;
+    items.removeIf([&id](const NotificationModel& item) { return item.id == id; });
+    set(state().copyWith(items, state().totalCount - 1));
+    co_return true;
+}
+
+QCoro::Task<bool> NotificationsNotifier::markAllRead() {
+    if (!m_api)
+        co_return false;
+    try {
+        const ApiResponse response = co_await m_api->post(QStringLiteral("notifications/read-all/"));
+        if (response.statusCode != 200)
+            co_return false;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    QList<NotificationModel> items = state().items;
+    for (NotificationModel& item : items)
+        item = item.copyWith();
+    set(state().copyWith(items));
+    co_return true;
+}
+
+void NotificationsNotifier::addNotification(NotificationModel model) {
+    QList<NotificationModel> items = state().items;
+    items.prepend(std::move(model));
+    set(state().copyWith(items, state().totalCount + 1));
+}
+
+const Provider<NotificationsNotifier>
+    notificationsProvider(QStringLiteral("notificationsProvider"), [](Registry& registry) {
+        auto* notifier = new NotificationsNotifier(registry.read(appManagersProvider)->apiManager());
+        QTimer::singleShot(0, notifier, [notifier] {
+            spawn(notifier->loadNextPage(), QStringLiteral("NotificationsNotifier.loadNextPage"));
+        });
+        return notifier;
+    });

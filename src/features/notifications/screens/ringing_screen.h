@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class AudioLoop;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class Registry;
+
+// The full-window page of a ringing alarm: its title and time, Dismiss and Snooze, and the
+// alarm's sound in a loop until the page closes. A ringtone that cannot be played gives the
+// built-in sound; a built-in sound that cannot be played leaves the page silent.
+class RingingScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    using AudioFactory = std::function<AudioLoop*(QObject* parent)>;
+
+    RingingScreen(Registry& registry, QString payload, std::optional<QString> ringtone,
+                  QWidget* parent = nullptr);
+    ~RingingScreen() override;
+
+    // Tests hand in a fake player; nullptr restores the Qt Multimedia one.
+    static void setAudioFactory(AudioFactory factory);
+
+    QString alarmId() const;
+    bool isLoading() const { return m_loading; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* timeLabel() const { return m_time; }
+    QPushButton* dismissButton() const { return m_dismiss; }
+    QPushButton* snoozeButton() const { return m_snooze; }
+    AudioLoop* player() const { return m_player; }
+    // Stops the sound and closes the page.
+    void close_();
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    void _playSound();
+    QCoro::Task<> loadAlarm();
+
+    Registry& m_registry;
+    QString m_payload;
+    std::optional<QString> m_ringtone;
+    AudioLoop* m_player;
+    bool m_playingBuiltIn = false;
+    bool m_loading = true;
+    QStackedLayout* m_stack;
+    QLabel* m_title = nullptr;
+    QLabel* m_time = nullptr;
+    QPushButton* m_dismiss = nullptr;
+    QPushButton* m_snooze = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "core/managers/notification_manager.h"
+#include "core/platform/local_notifications.h"
+#include "core/providers/registry.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "support/fake_clock.h"
+#include "support/test_main.h"
+
+#include <stdexcept>
+
+namespace {
+// The platform service, failing on demand and recording what it was asked to cancel.
+class FakeLocalNotifications final : public LocalNotifications {
+public:
+    bool failInit = false;
+    QList<int> cancelled;
+    QCoro::Task<> initialize() override {
+        if (failInit)
+            throw std::runtime_error("service unavailable");
+        co_return;
+    }
+    QCoro::Task<> cancel(int id) override {
+        cancelled << id;
+        co_return;
+    }
+};
+} // namespace
+
+class NotificationManagerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Registry> m_registry;
+    NotificationsNotifier* m_centre = nullptr;
+
+    QStringList notes() const {
+        QStringList texts;
+        for (const NotificationModel& n : m_centre->state().items)
+            texts << n.title + QLatin1Char('|') + n.body + QLatin1Char('|') +
+                         n.actionData.value_or(QVariantMap()).value(QStringLiteral("payload")).toString();
+        return texts;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_registry = std::make_unique<Registry>();
+        m_centre = new NotificationsNotifier(nullptr);
+        m_registry->override<NotificationsNotifier>(notificationsProvider, m_centre);
+        NotificationManager::rootContainer = m_registry.get();
+    }
+    void cleanup() {
+        NotificationManager::rootContainer = nullptr;
+        NotificationManager::setLocalNotifications(nullptr);
+        m_registry.reset();
+    }
+
+    void stableHash_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hash");
+        QTest::newRow("empty") << QString() << 5381;
+        QTest::newRow("a") << QStringLiteral("a") << 177670;
+        QTest::newRow("abc") << QStringLiteral("abc") << 193485963;
+        // Long texts stay below 2^31 at every step.
+        QTest::newRow("long") << QString(200, QLatin1Char('z')) << -1;
+    }
+
+    void stableHash() {
+        QFETCH(QString, text);
+        QFETCH(int, hash);
+        const int value = NotificationManager::_stableHash(text);
+        if (hash >= 0)
+            QCOMPARE(value, hash);
+        QVERIFY(value >= 0);
+        QCOMPARE(NotificationManager::_stableHash(text), value);
+    }
+
+    void inAppNoteIsALocalUnreadSystemNote() {
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(7, 30)));
+        NotificationManager::addInAppNotification(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
+                                                  QStringLiteral("alarm_alm_1"));
+        NotificationManager::addInAppNotification(QStringLiteral("Tea"), QStringLiteral("Alarm at 07:30"),
+                                                  QStringLiteral("alarm_alm_2"));
+        const NotificationState state = m_centre->state();
+        QCOMPARE(state.items.size(), 2);
+        QCOMPARE(state.totalCount, 2);
+        const NotificationModel& newest = state.items.first();
+        QCOMPARE(newest.title, QStringLiteral("Tea"));
+        QVERIFY(newest.id.startsWith(QStringLiteral("notif_")));
+        QVERIFY(newest.id != state.items.at(1).id);
+        QCOMPARE(newest.type, QStringLiteral("system"));
+        QVERIFY(newest.isLocalOnly);
+        QVERIFY(!newest.isRead);
+        QCOMPARE(newest.createdAt, clock.now());
+        QCOMPARE(newest.actionData, std::optional<QVariantMap>(QVariantMap{
+                                        {QStringLiteral("payload"), QStringLiteral("alarm_alm_2")}}));
+    }
+
+    void withoutRegistryNothingHappens() {
+        NotificationManager::rootContainer = nullptr;
+        NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(), QString());
+        NotificationManager::showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
+        QVERIFY(m_centre->state().items.isEmpty());
+    }
+
+    void scheduleAlarmConfirmsOnlyWithDays() {
+        TestSupport::run(NotificationManager::scheduleAlarm(
+            QStringLiteral("alm_1"), {}, QStringLiteral("07:30"), QStringLiteral("Wake"), true));
+        QVERIFY(notes().isEmpty());
+        TestSupport::run(NotificationManager::scheduleAlarm(
+            QStringLiteral("alm_1"), {1, 3}, QStringLiteral("07:30"), QStringLiteral("Wake"), true));
+        QCOMPARE(notes(), QStringList{QStringLiteral("Wake|Alarm scheduled at 07:30|alarm_alm_1")});
+    }
+
+    void eventReminderWindow_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("eventInMinutes");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("no reminder") << 0 << 120 << false;
+        QTest::newRow("negative") << -5 << 120 << false;
+        QTest::newRow("moment passed") << 15 << 10 << false;
+        QTest::newRow("moment is now") << 15 << 15 << true;
+        QTest::newRow("ahead") << 15 << 120 << true;
+    }
+
+    void eventReminderWindow() {
+        QFETCH(int, minutes);
+        QFETCH(int, eventInMinutes);
+        QFETCH(bool, added);
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
+        TestSupport::run(
+            NotificationManager::scheduleEventReminder(QStringLiteral("evt_1"), QStringLiteral("Stand-up"),
+                                                       clock.now().addSecs(eventInMinutes * 60), minutes));
+        if (added)
+            QCOMPARE(notes(), QStringList{QStringLiteral(
+                                  "Reminder: Stand-up|Event starts in 15 minutes|event_evt_1")});
+        else
+            QVERIFY(notes().isEmpty());
+    }
+
+    void cancelUsesTheStableId() {
+        FakeLocalNotifications service;
+        NotificationManager::setLocalNotifications(&service);
+        TestSupport::run(NotificationManager::cancelEventReminder(QStringLiteral("evt_1")));
+        QCOMPARE(service.cancelled,
+                 QList<int>{NotificationManager::_stableHash(QStringLiteral("event_evt_1"))});
+    }
+
+    void failingServiceAtStartUpIsLoggedAndIgnored() {
+        FakeLocalNotifications service;
+        service.failInit = true;
+        NotificationManager::setLocalNotifications(&service);
+        QTest::ignoreMessage(QtWarningMsg, "Notification service failed to start: service unavailable");
+        TestSupport::run(NotificationManager::init());
+    }
+};
+
+TOLVANE_TEST_MAIN(NotificationManagerTest)
+#include "tst_notification_manager.moc"

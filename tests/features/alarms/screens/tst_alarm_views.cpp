@@ -1,0 +1,235 @@
+#include "core/database/database_provider.h"
+#include "core/managers/notification_manager.h"
+#include "core/managers/user_activity_logger.h"
+#include "core/providers/selected_user_provider.h"
+#include "core/providers/theme_provider.h"
+#include "features/alarms/providers/alarm_provider.h"
+#include "features/alarms/screens/alarm_add_edit_page.h"
+#include "features/alarms/screens/alarm_list_screen.h"
+#include "features/alarms/widgets/alarm_tile.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/fake_sync_service.h"
+#include "support/memory_activity_log_store.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using TestSupport::run;
+
+namespace {
+const QString ws = QStringLiteral("ws_1");
+
+struct Fixture {
+    Fixture() {
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        registry.override<SyncService>(syncServiceProvider, sync);
+        registry.override(alarmsProvider,
+                          new AlarmsNotifier(
+                              registry.read(databaseProvider), sync, registry.read(selectedUserIdProvider),
+                              [] { return std::optional<QString>(QStringLiteral("u1")); }, [] {}));
+        window.resize(900, 700);
+        window.setPalette(registry.read(themeDataProvider)->state().palette);
+        layout = new QVBoxLayout(&window);
+    }
+    AlarmsNotifier* alarms() { return registry.read(alarmsProvider); }
+    QString add(const QString& title, const QString& time, QList<int> days, bool enabled = true) {
+        const QString id = run(alarms()->addAlarm(ws, title, time, days, true, true));
+        if (!enabled)
+            run(alarms()->toggleEnabled(ws, id));
+        return id;
+    }
+
+    FakeClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 30))};
+    TestStore store;
+    Registry registry;
+    FakeSyncService* sync = new FakeSyncService;
+    QWidget window;
+    QVBoxLayout* layout = nullptr;
+};
+} // namespace
+
+class AlarmViewsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+
+    void tileShowsTimeDaysAndState() {
+        Fixture f;
+        AlarmModel on{
+            QStringLiteral("a1"), QStringLiteral("<b>Wake</b>"), QStringLiteral("07:30"), {1, 3, 5}, true};
+        AlarmModel off{QStringLiteral("a2"), QStringLiteral("Nap"), QStringLiteral("13:00"), {}, false};
+        int toggles = 0, edits = 0, deletes = 0;
+        AlarmTile first(
+            f.registry, on, [&] { ++toggles; }, [&] { ++edits; }, [&] { ++deletes; });
+        AlarmTile second(f.registry, off, {}, {}, {});
+        QCOMPARE(first.titleLabel()->text(), QStringLiteral("<b>Wake</b>"));
+        QCOMPARE(first.titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(first.daysLabel()->text(), QStringLiteral("Mon Wed Fri"));
+        QVERIFY(!second.daysLabel()->isVisibleTo(&second));
+        QVERIFY(first.enabledSwitch()->isChecked());
+        QVERIFY(!second.enabledSwitch()->isChecked());
+        QVERIFY(second.titleLabel()->palette().color(QPalette::WindowText).alphaF() < 0.6);
+        first.enabledSwitch()->click();
+        first.chooseMenuEntry(QStringLiteral("edit"));
+        first.chooseMenuEntry(QStringLiteral("delete"));
+        QCOMPARE(toggles, 1);
+        QCOMPARE(edits, 1);
+        QCOMPARE(deletes, 1);
+        QCOMPARE(AlarmTile::shortDayName(7), QString());
+    }
+
+    void listShowsEmptyThenRowsAndAsksBeforeDeleting() {
+        Fixture f;
+        auto* list = new AlarmListScreen(f.registry, ws);
+        QStringList pushed;
+        list->setNavigate([&](const QString& location) { pushed << location; });
+        bool answer = false;
+        int asked = 0;
+        list->setDeleteConfirmation([&](QWidget*, const QString& title) {
+            ++asked;
+            return answer && title == QStringLiteral("Wake");
+        });
+        f.layout->addWidget(list);
+        f.window.show();
+        QTRY_VERIFY(!list->isLoading());
+        QVERIFY(list->emptyLabel()->isVisible());
+        QCOMPARE(list->emptyLabel()->text(), QStringLiteral("No alarms yet.\nTap + to create one."));
+
+        f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
+        QTRY_COMPARE(list->tiles().size(), 1);
+        list->addButton()->click();
+        list->tiles().first()->chooseMenuEntry(QStringLiteral("edit"));
+        QCOMPARE(pushed, (QStringList{QStringLiteral("/workspace/ws_1/alarm/add"),
+                                      QStringLiteral("/workspace/ws_1/alarm/") +
+                                          list->tiles().first()->alarm().id + QStringLiteral("/edit")}));
+
+        // Cancel keeps the alarm; Delete removes it.
+        run(list->deleteAlarm(list->tiles().first()->alarm()));
+        QCOMPARE(asked, 1);
+        QCOMPARE(f.alarms()->alarmsFor(ws).size(), 1);
+        answer = true;
+        run(list->deleteAlarm(list->tiles().first()->alarm()));
+        QVERIFY(f.alarms()->alarmsFor(ws).isEmpty());
+        QTRY_VERIFY(list->emptyLabel()->isVisible());
+    }
+
+    void switchTogglesTheStoredAlarm() {
+        Fixture f;
+        const QString id = f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
+        auto* list = new AlarmListScreen(f.registry, ws);
+        f.layout->addWidget(list);
+        f.window.show();
+        QTRY_COMPARE(list->tiles().size(), 1);
+        list->tiles().first()->enabledSwitch()->click();
+        QTRY_VERIFY(!run(f.registry.read(databaseProvider)->getAlarm(id))->isEnabled);
+        QTRY_VERIFY(!list->tiles().first()->enabledSwitch()->isChecked());
+    }
+
+    void editorSavesANewAlarm() {
+        Fixture f;
+        FakeFileDialogs dialogs;
+        auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
+        page->setFileDialogs(&dialogs);
+        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        int backs = 0;
+        page->setBackStep([&] { ++backs; });
+        f.layout->addWidget(page);
+        f.window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->heading(), QStringLiteral("New Alarm"));
+        QVERIFY(!page->enabledSwitch());
+
+        // Spaces only: nothing saved.
+        QTest::keyClicks(page->titleField(), QStringLiteral("   "));
+        run(page->_save());
+        QVERIFY(f.alarms()->alarmsFor(ws).isEmpty());
+        QCOMPARE(backs, 0);
+
+        page->titleField()->setText(QString());
+        QTest::keyClicks(page->titleField(), QStringLiteral("  Wake  "));
+        page->pickTime();
+        page->dayChips().at(5)->click();
+        page->dayChips().at(1)->click();
+        QCOMPARE(page->selectedDays(), (QList<int>{1, 5}));
+        dialogs.answers.enqueue(QStringLiteral("/music/bell.mp3"));
+        run(page->pickSound());
+        QCOMPARE(page->soundTitle()->text(), QStringLiteral("bell.mp3"));
+        QCOMPARE(page->soundSubtitle()->text(), QStringLiteral("Custom ringtone selected"));
+        run(page->_save());
+        QCOMPARE(backs, 1);
+        const QList<AlarmModel> saved = f.alarms()->alarmsFor(ws);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().title, QStringLiteral("Wake"));
+        QCOMPARE(saved.first().time, QStringLiteral("07:05"));
+        QCOMPARE(saved.first().daysOfWeek, (QList<int>{1, 5}));
+        QVERIFY(saved.first().isEnabled);
+        QCOMPARE(saved.first().ringtone, std::optional<QString>(QStringLiteral("/music/bell.mp3")));
+    }
+
+    void editorEditsAndGuardsUnsavedChanges() {
+        Fixture f;
+        const QString id = run(f.alarms()->addAlarm(ws, QStringLiteral("Wake"), QStringLiteral("6:45"), {0},
+                                                    true, true, QStringLiteral("/music/bell.mp3")));
+        auto* page = new AlarmAddEditPage(f.registry, ws, id);
+        bool discard = false;
+        int asked = 0, backs = 0;
+        page->setDiscardConfirmation([&](QWidget*) {
+            ++asked;
+            return discard;
+        });
+        page->setBackStep([&] { ++backs; });
+        f.layout->addWidget(page);
+        f.window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->heading(), QStringLiteral("Edit Alarm"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("Wake"));
+        QCOMPARE(page->selectedTime(), QTime(6, 45));
+        QVERIFY(page->enabledSwitch());
+        QVERIFY(!page->isChanged());
+
+        // No change: leaves without asking.
+        page->requestBack();
+        QCOMPARE(asked, 0);
+        QCOMPARE(backs, 1);
+
+        page->clearSound();
+        QCOMPARE(page->soundTitle()->text(), QStringLiteral("Default alarm sound"));
+        page->requestBack();
+        QCOMPARE(asked, 1);
+        QCOMPARE(backs, 1);
+        QCOMPARE(page->ringtone(), std::optional<QString>());
+        discard = true;
+        page->requestBack();
+        QCOMPARE(backs, 2);
+        QCOMPARE(run(f.registry.read(databaseProvider)->getAlarm(id))->ringtone,
+                 std::optional<QString>(QStringLiteral("/music/bell.mp3")));
+
+        page->enabledSwitch()->click();
+        run(page->_save());
+        const std::optional<Alarm> row = run(f.registry.read(databaseProvider)->getAlarm(id));
+        QVERIFY(!row->isEnabled);
+        QCOMPARE(row->ringtone, std::optional<QString>());
+        QCOMPARE(row->time, QStringLiteral("06:45"));
+    }
+
+    void editorForAnUnknownIdSaysNotFound() {
+        Fixture f;
+        auto* page = new AlarmAddEditPage(f.registry, ws, QStringLiteral("alm_gone"));
+        f.layout->addWidget(page);
+        f.window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->isNotFound());
+        QVERIFY(!page->saveButton());
+    }
+};
+
+TOLVANE_TEST_MAIN(AlarmViewsTest)
+#include "tst_alarm_views.moc"

@@ -1,0 +1,301 @@
+#include "core/database/database_provider.h"
+#include "core/platform/audio_loop.h"
+#include "core/providers/theme_provider.h"
+#include "features/notifications/models/notification_rules.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "features/notifications/screens/notification_center_screen.h"
+#include "features/notifications/screens/ringing_screen.h"
+#include "features/workspaces/models/workspace_model.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "support/api_fixture.h"
+#include "support/fake_clock.h"
+#include "support/test_main.h"
+#include "support/test_store.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using TestSupport::run;
+
+namespace {
+// Records what it was asked to play; a path in `broken` fails as a missing file would.
+class FakeAudioLoop final : public AudioLoop {
+public:
+    using AudioLoop::AudioLoop;
+    static inline QStringList played;
+    static inline QStringList broken;
+    static inline int stops = 0;
+    static inline bool playing = false;
+    void play(const QString& path) override {
+        played << path;
+        playing = true;
+        if (broken.contains(path))
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT failed(); }, Qt::QueuedConnection);
+    }
+    void stop() override {
+        ++stops;
+        playing = false;
+    }
+};
+
+WorkspaceModel workspace(const QString& id, const QString& serverId) {
+    WorkspaceModel model;
+    model.id = id;
+    model.serverId = serverId;
+    return model;
+}
+
+NotificationModel note(const QString& id, bool local, bool read,
+                       std::optional<QVariantMap> action = std::nullopt) {
+    NotificationModel n;
+    n.id = id;
+    n.title = QStringLiteral("<i>Title</i> ") + id;
+    n.body = QStringLiteral("Body");
+    n.isLocalOnly = local;
+    n.isRead = read;
+    n.actionData = std::move(action);
+    n.createdAt = QDateTime(QDate(2026, 3, 7), QTime(9, 0));
+    return n;
+}
+
+const QString kUuid = QStringLiteral("0f0e0d0c-aaaa-4bbb-8ccc-0123456789ab");
+} // namespace
+
+class NotificationViewsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        FakeAudioLoop::played.clear();
+        FakeAudioLoop::broken.clear();
+        FakeAudioLoop::stops = 0;
+        FakeAudioLoop::playing = false;
+        RingingScreen::setAudioFactory([](QObject* parent) { return new FakeAudioLoop(parent); });
+    }
+    void cleanup() { RingingScreen::setAudioFactory({}); }
+
+    void ringingSoundFallsBack_data() {
+        QTest::addColumn<QString>("ringtone");
+        QTest::addColumn<bool>("toneBroken");
+        QTest::addColumn<bool>("builtInBroken");
+        QTest::addColumn<int>("expectedPlays");
+        QTest::addColumn<bool>("firstIsTone");
+        QTest::newRow("no ringtone") << QString() << false << false << 1 << false;
+        QTest::newRow("missing file") << QStringLiteral("/nowhere/tone.mp3") << false << false << 1 << false;
+        QTest::newRow("network path")
+            << QStringLiteral("//server/share/tone.mp3") << false << false << 1 << false;
+        QTest::newRow("existing tone") << QStringLiteral("tone.wav") << false << false << 1 << true;
+        QTest::newRow("undecodable tone") << QStringLiteral("tone.wav") << true << false << 2 << true;
+        QTest::newRow("both fail: silent") << QStringLiteral("tone.wav") << true << true << 2 << true;
+    }
+
+    void ringingSoundFallsBack() {
+        QFETCH(QString, ringtone);
+        QFETCH(bool, toneBroken);
+        QFETCH(bool, builtInBroken);
+        QFETCH(int, expectedPlays);
+        QFETCH(bool, firstIsTone);
+        TestStore store;
+        Registry registry;
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        QTemporaryDir dir;
+        std::optional<QString> tone;
+        if (ringtone == QStringLiteral("tone.wav")) {
+            QFile file(dir.filePath(ringtone));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("RIFF");
+            tone = file.fileName();
+        } else if (!ringtone.isEmpty()) {
+            tone = ringtone;
+        }
+        if (toneBroken && tone)
+            FakeAudioLoop::broken << *tone;
+        if (builtInBroken)
+            FakeAudioLoop::broken << RingtoneRules::builtInSound();
+        {
+            RingingScreen page(registry, QStringLiteral("alarm_alm_1"), tone);
+            QTRY_COMPARE(FakeAudioLoop::played.size(), expectedPlays);
+            QTest::qWait(20);
+            QCOMPARE(FakeAudioLoop::played.size(), expectedPlays);
+            QCOMPARE(FakeAudioLoop::played.first() == tone.value_or(QString()), firstIsTone);
+            if (expectedPlays == 2 || !firstIsTone)
+                QCOMPARE(FakeAudioLoop::played.last(), RingtoneRules::builtInSound());
+        }
+        // Closing the page any way stops the sound.
+        QVERIFY(!FakeAudioLoop::playing);
+    }
+
+    void ringingShowsTheAlarmAndStopsOnDismissOrSnooze_data() {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("showsTime");
+        QTest::addColumn<bool>("snooze");
+        QTest::newRow("stored alarm")
+            << QStringLiteral("alarm_alm_1") << QStringLiteral("Wake up") << true << false;
+        QTest::newRow("empty payload") << QString() << QStringLiteral("Alarm") << false << true;
+        QTest::newRow("deleted alarm")
+            << QStringLiteral("alarm_alm_9") << QStringLiteral("Alarm") << false << false;
+    }
+
+    void ringingShowsTheAlarmAndStopsOnDismissOrSnooze() {
+        QFETCH(QString, payload);
+        QFETCH(QString, title);
+        QFETCH(bool, showsTime);
+        QFETCH(bool, snooze);
+        TestStore store;
+        Registry registry;
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_1");
+        row.workspaceId = QStringLiteral("ws_1");
+        row.title = QStringLiteral("Wake up");
+        row.time = QStringLiteral("06:45");
+        run(registry.read(databaseProvider)->insertAlarm(row));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new RingingScreen(registry, payload, std::nullopt);
+        layout->addWidget(page);
+        window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->titleLabel()->text(), title);
+        QCOMPARE(page->timeLabel()->isVisible(), showsTime);
+        if (showsTime)
+            QCOMPARE(page->timeLabel()->text(), QStringLiteral("06:45"));
+        QVERIFY(FakeAudioLoop::playing);
+        (snooze ? page->snoozeButton() : page->dismissButton())->click();
+        QVERIFY(!FakeAudioLoop::playing);
+    }
+
+    void routesFromActionData_data() {
+        QTest::addColumn<QVariantMap>("action");
+        QTest::addColumn<QString>("route");
+        const QString ws = QStringLiteral("ws_1");
+        QTest::newRow("events") << QVariantMap{{"workspace_id", ws}, {"screen", "events"}}
+                                << QStringLiteral("/workspace/ws_1/events");
+        QTest::newRow("members") << QVariantMap{{"workspace_id", ws}, {"screen", "members"}}
+                                 << QStringLiteral("/workspace/ws_1/members");
+        QTest::newRow("other screen")
+            << QVariantMap{{"workspace_id", ws}, {"screen", "chat"}} << QStringLiteral("/workspace/ws_1");
+        QTest::newRow("server id") << QVariantMap{{"workspace_id", "srv_1"}, {"screen", "events"}}
+                                   << QStringLiteral("/workspace/ws_1/events");
+        QTest::newRow("no screen") << QVariantMap{{"workspace_id", ws}} << QString();
+        QTest::newRow("unknown workspace")
+            << QVariantMap{{"workspace_id", "ws_9"}, {"screen", "events"}} << QString();
+        QTest::newRow("path in id") << QVariantMap{{"workspace_id", "../settings"}, {"screen", "x"}}
+                                    << QString();
+        QTest::newRow("not text") << QVariantMap{{"workspace_id", 5}, {"screen", "events"}} << QString();
+    }
+
+    void routesFromActionData() {
+        QFETCH(QVariantMap, action);
+        QFETCH(QString, route);
+        const QList<WorkspaceModel> known{workspace(QStringLiteral("ws_1"), QStringLiteral("srv_1"))};
+        QCOMPARE(NotificationRules::routeFor(action, known).value_or(QString()), route);
+    }
+
+    void relativeDates_data() {
+        QTest::addColumn<int>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("now") << 59 << QStringLiteral("Just now");
+        QTest::newRow("minutes") << 5 * 60 << QStringLiteral("5m ago");
+        QTest::newRow("hours") << 3 * 3600 + 5 << QStringLiteral("3h ago");
+        QTest::newRow("days") << 6 * 86400 << QStringLiteral("6d ago");
+        QTest::newRow("date") << 8 * 86400 << QStringLiteral("27/2/2026");
+    }
+
+    void relativeDates() {
+        QFETCH(int, secondsAgo);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 3, 7), QTime(12, 0));
+        QCOMPARE(NotificationRules::relativeDate(now.addSecs(-secondsAgo), now), text);
+    }
+
+    void centreListsTapsAndDeletes() {
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
+        ApiFixture api;
+        QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        api.server.setNotifications(QJsonArray{
+            QJsonObject{{"id", kUuid},
+                        {"title", "Invite"},
+                        {"type", "workspace_invite"},
+                        {"action_data", QJsonObject{{"workspace_id", "ws_1"}, {"screen", "events"}}},
+                        {"created_at", "2026-03-07T09:00:00"}}});
+        TestStore store;
+        Registry registry;
+        auto* centre = new NotificationsNotifier(api.api.get());
+        registry.override(notificationsProvider, centre);
+        auto* workspaces = new WorkspaceNotifier(&store.db());
+        registry.override(workspaceListProvider, workspaces);
+        workspaces->set({workspace(QStringLiteral("ws_1"), QStringLiteral("srv_1"))});
+
+        QWidget window;
+        window.resize(800, 600);
+        auto* layout = new QVBoxLayout(&window);
+        auto* screen = new NotificationCenterScreen(registry);
+        QStringList pushed;
+        screen->setNavigate([&](const QString& location) { pushed << location; });
+        layout->addWidget(screen);
+        window.show();
+        QCOMPARE(screen->currentView(), screen->emptyLabel()->parentWidget());
+        run(centre->loadNextPage());
+        centre->addNotification(
+            note(QStringLiteral("notif_1"), true, false,
+                 QVariantMap{{QStringLiteral("payload"), QStringLiteral("alarm_alm_1")}}));
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        _NotificationTile* local = screen->tiles().at(0);
+        _NotificationTile* server = screen->tiles().at(1);
+        // Outside text is plain text.
+        QCOMPARE(local->titleLabel()->textFormat(), Qt::PlainText);
+        // Local notes: no dot, no mark-read, no menu, "Local".
+        QVERIFY(!local->unreadDot() && !local->markReadButton() && !local->menuButton());
+        QCOMPARE(local->localLabel()->text(), QStringLiteral("Local"));
+        QVERIFY(server->unreadDot() && server->markReadButton() && server->menuButton());
+        QVERIFY(screen->markAllReadButton()->isVisible());
+
+        // A local note leads nowhere and stays unread.
+        screen->_handleTap(local->notification());
+        QVERIFY(pushed.isEmpty());
+        QVERIFY(!centre->state().items.first().isRead);
+        // A server notification is marked read and opens the events of its workspace.
+        screen->_handleTap(server->notification());
+        QCOMPARE(pushed, QStringList{QStringLiteral("/workspace/ws_1/events")});
+        QTRY_VERIFY(centre->state().items.at(1).isRead);
+        QTRY_VERIFY(!screen->markAllReadButton()->isVisible());
+
+        // The keyboard's swipe on a local note does nothing; on a server one it deletes.
+        QTest::keyClick(screen->tiles().at(0), Qt::Key_Delete);
+        QCOMPARE(centre->state().items.size(), 2);
+        QTest::keyClick(screen->tiles().at(1), Qt::Key_Delete);
+        QTRY_COMPARE(screen->tiles().size(), 1);
+        QCOMPARE(api.server.count(QStringLiteral("DELETE"),
+                                  QStringLiteral("notifications/") + kUuid + QStringLiteral("/delete/")),
+                 1);
+    }
+
+    void centreShowsLoadErrorsWithRetry() {
+        ApiFixture api;
+        QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        api.server.answer(QStringLiteral("GET"), QStringLiteral("notifications/"), 500, QByteArray("{}"), 1);
+        Registry registry;
+        auto* centre = new NotificationsNotifier(api.api.get());
+        registry.override(notificationsProvider, centre);
+        NotificationCenterScreen screen(registry);
+        screen.resize(600, 400);
+        screen.show();
+        run(centre->loadNextPage());
+        QCOMPARE(screen.errorLabel()->text(), QStringLiteral("Failed to load notifications: 500"));
+        QVERIFY(screen.retryButton()->isVisible());
+        screen.retryButton()->click();
+        QTRY_VERIFY(screen.emptyLabel()->isVisible());
+    }
+};
+
+TOLVANE_TEST_MAIN(NotificationViewsTest)
+#include "tst_notification_views.moc"
