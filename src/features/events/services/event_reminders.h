@@ -8,8 +8,8 @@
 #include <qcorotask.h>
 
 // What the events holder asks of the reminder service: add the reminder of an event (the
-// service decides whether its moment is still ahead) and cancel it. The default does nothing;
-// the application puts the real reminder service in its place.
+// service decides whether its moment is still ahead) and cancel it. This base does nothing (a
+// holder without reminders); the provider gives the notification manager's reminders.
 class EventReminders : public QObject {
     Q_OBJECT
 
