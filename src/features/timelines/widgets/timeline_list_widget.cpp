@@ -14,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/entry_animation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_timelines(registry.read(timelineProvider))
+    , m_entries(new EntryAnimator(this))
     , m_message(new QLabel(this))
     , m_scroll(new QScrollArea(this))
     , m_canvas(new QWidget)
@@ -214,6 +216,7 @@ void TimelineListWidget::layoutCards() {
                 connect(card, &TimelineCard::doubleTapped, this, [this, id] { openTimeline(id); });
                 m_cards.insert(id, card);
                 card->show();
+                m_entries->enter(card, id, index);
             }
             card->setTimeline(timeline);
             card->setSelected(selected == timeline.id);

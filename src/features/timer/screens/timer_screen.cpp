@@ -9,6 +9,8 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "features/timer/providers/timer_provider.h"
+#include "features/timer/screens/active_timeline_detail_page.h"
+#include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
 
@@ -70,6 +72,10 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     connect(m_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
     connect(m_history, &HistoryList::entryTapped, this,
             [this](const QString& id) { m_timer->toggleHistorySelection(m_workspaceId, id); });
+    connect(m_history, &HistoryList::entryOpened, this, &TimerScreen::openRun);
+    connect(m_active, &ActiveTimelinesSection::timelineTapped, this, [this](const ActiveTimeline& timeline) {
+        pushPage(new ActiveTimelineDetailPage(m_registry, timeline));
+    });
 
     m_pushPage = [this](QWidget* page) {
         RootNavigator* navigator = RootNavigator::of(this);
@@ -131,6 +137,15 @@ void TimerScreen::toggleDrawer() {
 void TimerScreen::pushPage(QWidget* page) {
     if (m_pushPage)
         m_pushPage(page);
+}
+
+void TimerScreen::openRun(const QString& entryId) {
+    for (const HistoryEntry& entry : m_data->state().history) {
+        if (entry.id == entryId) {
+            pushPage(new TimerTimeDetailPage(m_registry, entry));
+            return;
+        }
+    }
 }
 
 void TimerScreen::run(TimerButtons::Action action) {
