@@ -49,6 +49,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     m_scroll->setWidget(m_canvas);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
     m_canvas->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 4, 0, 12);
@@ -173,6 +174,14 @@ QCoro::Task<> TimelineListWidget::fetchTotals(QString workspaceId, QStringList i
 void TimelineListWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutCards();
+}
+
+bool TimelineListWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The cells follow the viewport: it gets its real size only once the tab is laid out, which
+    // can be after this widget's own resize (a tab built or restyled while hidden).
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<TimelineCard*> TimelineListWidget::visibleCards() const {

@@ -13,6 +13,7 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
+#include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_timer(registry.read(timerProvider))
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
-    , m_title(new QLabel(QStringLiteral("Timer"), this))
+    , m_title(new PlainTextLabel(QStringLiteral("Timer"), this))
     , m_historyButton(new QPushButton(QStringLiteral("\u2630"), this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
@@ -100,8 +101,11 @@ TimerScreen::~TimerScreen() = default;
 void TimerScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_tick->start();
-    if (m_firstShown)
+    if (m_firstShown) {
+        // Back from a page laid over the tab: the title bar names the tab again.
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
         return;
+    }
     m_firstShown = true;
     QTimer::singleShot(0, this, [this] {
         m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));

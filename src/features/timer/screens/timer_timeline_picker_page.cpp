@@ -15,11 +15,13 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* parent)
@@ -41,7 +43,7 @@ TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* pa
     back->setAccessibleName(t().tooltipBack());
     back->setFlat(true);
     back->setFixedSize(40, 40);
-    auto* title = new QLabel(QStringLiteral("Select Timelines"), this);
+    auto* title = new PlainTextLabel(QStringLiteral("Select Timelines"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -156,7 +158,9 @@ void TimerTimelinePickerPage::refresh() {
         spawn(fetchTotals(ids), QStringLiteral("TimerTimelinePickerPage.totals"));
     }
     m_columns = cardGridColumns(width(), 600, 900);
-    const int cell = qMax(80, (m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width()) / m_columns);
+    // The cells share the page's width (the viewport is not laid out yet when the page is
+    // resized), with room for a scroll bar.
+    const int cell = qMax(80, (width() - m_scroll->verticalScrollBar()->sizeHint().width()) / m_columns);
     const int cellHeight = cardCellHeight(cell);
     const ThemePalette palette = currentViewPalette(m_registry);
     const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
@@ -169,7 +173,8 @@ void TimerTimelinePickerPage::refresh() {
         connect(card, &TimelineCard::tapped, this, [this, id] { toggle(id); });
         if (m_totals.contains(id))
             card->setTotalSeconds(m_totals.value(id));
-        card->setGeometry((i % m_columns) * cell, (i / m_columns) * cellHeight, cell, cell);
+        const int col = layoutDirection() == Qt::RightToLeft ? m_columns - 1 - (i % m_columns) : i % m_columns;
+        card->setGeometry(col * cell, (i / m_columns) * cellHeight, cell, cell);
         card->show();
         m_cards << card;
     }

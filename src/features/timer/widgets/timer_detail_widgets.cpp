@@ -96,7 +96,11 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
-    p.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
+    // The text keeps its own reading order ("2025-03-07 — 09:05:00" stays so in a right-to-left
+    // interface) and starts where the interface starts.
+    p.setLayoutDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignAbsolute | side) | Qt::TextSingleLine, shown);
 }
 
 TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent)
@@ -302,8 +306,11 @@ void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& t
         auto* time = new QLabel(cell.at(1), tile);
         time->setAlignment(Qt::AlignCenter);
         time->setFont(monospace(time->font()));
-        column->addWidget(title, 1);
+        // Title and time stay together in the middle of the cell.
+        column->addStretch(1);
+        column->addWidget(title);
         column->addWidget(time);
+        column->addStretch(1);
         m_cellWidgets << tile;
     }
     scroll->setWidget(m_grid);

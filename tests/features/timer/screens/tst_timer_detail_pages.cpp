@@ -231,6 +231,10 @@ private Q_SLOTS:
         page->resize(600, 600);
         page->show();
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Active Timeline"));
+        // Back on the tab, the title bar names it again.
+        f.screen->hide();
+        f.screen->show();
+        QCOMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Timer"));
         QSignalSpy closed(page, &ActiveTimelineDetailPage::closed);
         QTest::mouseClick(page->detachButton(), Qt::LeftButton);
         QCOMPARE(closed.size(), 1);

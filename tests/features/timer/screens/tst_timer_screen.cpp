@@ -112,10 +112,13 @@ private Q_SLOTS:
         f.open();
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Timer"));
         QCOMPARE(f.screen->display()->text(), QStringLiteral("00  :  00  :  00"));
+        f.screen->buttons()->button(Action::Play)->setFocus();
         f.screen->buttons()->button(Action::Play)->click();
         QTRY_COMPARE(f.timer()->dataFor(ws).state, TimerState::running);
         QCOMPARE(f.screen->buttons()->shownActions(),
                  (QList<Action>{Action::AttachTimelines, Action::Upload, Action::Pause}));
+        // The keyboard stays in the row when the pressed control goes away.
+        QVERIFY(f.screen->buttons()->isAncestorOf(QApplication::focusWidget()));
         f.clock.advanceSecs(3723);
         // The tick runs on the delay scale.
         QTRY_COMPARE(f.screen->display()->text(), QStringLiteral("01  :  02  :  03"));
@@ -191,6 +194,8 @@ private Q_SLOTS:
         picker->show();
         QTRY_COMPARE(picker->cards().size(), 3);
         QCOMPARE(picker->columnCount(), 2);
+        // The tiles share the page's width, even when laid out before the page was shown.
+        QVERIFY(picker->cards().first()->width() > 400);
         // Each tile shows its timeline's total tracked time.
         QTRY_COMPARE(picker->totals().size(), 3);
         QStringList totals;
