@@ -14,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/entry_animation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_timelines(registry.read(timelineProvider))
+    , m_entries(new EntryAnimator(this))
     , m_message(new QLabel(this))
     , m_scroll(new QScrollArea(this))
     , m_canvas(new QWidget)
@@ -47,6 +49,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     m_scroll->setWidget(m_canvas);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
     m_canvas->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 4, 0, 12);
@@ -173,6 +176,14 @@ void TimelineListWidget::resizeEvent(QResizeEvent* event) {
     layoutCards();
 }
 
+bool TimelineListWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The cells follow the viewport: it gets its real size only once the tab is laid out, which
+    // can be after this widget's own resize (a tab built or restyled while hidden).
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
+}
+
 QList<TimelineCard*> TimelineListWidget::visibleCards() const {
     QList<TimelineCard*> out;
     for (const TimelineModel& timeline : m_list) {
@@ -214,6 +225,7 @@ void TimelineListWidget::layoutCards() {
                 connect(card, &TimelineCard::doubleTapped, this, [this, id] { openTimeline(id); });
                 m_cards.insert(id, card);
                 card->show();
+                m_entries->enter(card, id, index);
             }
             card->setTimeline(timeline);
             card->setSelected(selected == timeline.id);

@@ -15,6 +15,7 @@ class QScrollArea;
 class QStackedLayout;
 class Registry;
 class TimelineNotifier;
+class EntryAnimator;
 
 // The timelines tab of the workspace screen: square tiles with each timeline's title and total
 // tracked time, a tap selects and a double tap opens the editor; the bar at the bottom deletes
@@ -42,6 +43,7 @@ public:
     // How many times the totals were asked of the store.
     int totalsRequests() const { return m_totalsRequests; }
     const QHash<QString, qint64>& totals() const { return m_totals; }
+    EntryAnimator* entryAnimator() const { return m_entries; }
 
     void toggleSelection(const QString& id);
     void openTimeline(const QString& id);
@@ -50,6 +52,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -69,6 +72,7 @@ private:
     QHash<QString, TimelineCard*> m_cards;
     int m_columns = 1;
     Navigate m_navigate;
+    EntryAnimator* m_entries;
 
     QStackedLayout* m_stack;
     QLabel* m_message;

@@ -9,8 +9,11 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "features/timer/providers/timer_provider.h"
+#include "features/timer/screens/active_timeline_detail_page.h"
+#include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
+#include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +30,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_timer(registry.read(timerProvider))
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
-    , m_title(new QLabel(QStringLiteral("Timer"), this))
+    , m_title(new PlainTextLabel(QStringLiteral("Timer"), this))
     , m_historyButton(new QPushButton(QStringLiteral("\u2630"), this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
@@ -70,6 +73,10 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     connect(m_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
     connect(m_history, &HistoryList::entryTapped, this,
             [this](const QString& id) { m_timer->toggleHistorySelection(m_workspaceId, id); });
+    connect(m_history, &HistoryList::entryOpened, this, &TimerScreen::openRun);
+    connect(m_active, &ActiveTimelinesSection::timelineTapped, this, [this](const ActiveTimeline& timeline) {
+        pushPage(new ActiveTimelineDetailPage(m_registry, timeline));
+    });
 
     m_pushPage = [this](QWidget* page) {
         RootNavigator* navigator = RootNavigator::of(this);
@@ -94,8 +101,11 @@ TimerScreen::~TimerScreen() = default;
 void TimerScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_tick->start();
-    if (m_firstShown)
+    if (m_firstShown) {
+        // Back from a page laid over the tab: the title bar names the tab again.
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
         return;
+    }
     m_firstShown = true;
     QTimer::singleShot(0, this, [this] {
         m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
@@ -131,6 +141,15 @@ void TimerScreen::toggleDrawer() {
 void TimerScreen::pushPage(QWidget* page) {
     if (m_pushPage)
         m_pushPage(page);
+}
+
+void TimerScreen::openRun(const QString& entryId) {
+    for (const HistoryEntry& entry : m_data->state().history) {
+        if (entry.id == entryId) {
+            pushPage(new TimerTimeDetailPage(m_registry, entry));
+            return;
+        }
+    }
 }
 
 void TimerScreen::run(TimerButtons::Action action) {

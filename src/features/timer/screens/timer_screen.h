@@ -39,6 +39,8 @@ public:
     QTimer* tickTimer() const { return m_tick; }
     void toggleDrawer();
     void run(TimerButtons::Action action);
+    // Opens the detail page of one of today's runs.
+    void openRun(const QString& entryId);
 
 protected:
     void showEvent(QShowEvent* event) override;

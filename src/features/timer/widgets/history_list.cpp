@@ -96,8 +96,12 @@ void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setPen(m_text);
     const QStringList cells = HistoryModel::cellTexts(entry);
     const int w = r.width() / 3;
-    for (int i = 0; i < 3; ++i)
-        painter->drawText(QRect(r.left() + i * w, r.top(), w, r.height()), Qt::AlignCenter, cells.at(i));
+    // The cells sit under their headings, which a right-to-left layout mirrors.
+    const bool rtl = option.direction == Qt::RightToLeft;
+    for (int i = 0; i < 3; ++i) {
+        const int column = rtl ? 2 - i : i;
+        painter->drawText(QRect(r.left() + column * w, r.top(), w, r.height()), Qt::AlignCenter, cells.at(i));
+    }
     painter->restore();
 }
 

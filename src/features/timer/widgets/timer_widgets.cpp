@@ -62,6 +62,7 @@ TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAct
 
 void TimerButtons::setState(TimerState state, bool anySelected) {
     const bool active = state != TimerState::initial;
+    bool hadFocus = false;
     for (const auto& [action, button] : std::as_const(m_buttons)) {
         bool show = false;
         switch (action) {
@@ -83,7 +84,17 @@ void TimerButtons::setState(TimerState state, bool anySelected) {
             show = state == TimerState::paused;
             break;
         }
+        hadFocus = hadFocus || (!show && button->hasFocus());
         button->setVisible(show);
+    }
+    // The control just pressed went away (play became pause): the keyboard stays in the row.
+    if (hadFocus) {
+        for (const auto& [action, button] : std::as_const(m_buttons)) {
+            if (button->isVisibleTo(this)) {
+                button->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "features/timings/screens/timing_page.h"
 
+#include "shared/widgets/entry_animation.h"
+
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -98,6 +100,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     , m_registry(registry)
     , m_timings(registry.read(timingsProvider))
     , m_drags(new TimingDragController(this))
+    , m_entries(new EntryAnimator(this))
     , _selectedDate(Clock::current().now().date())
     , m_datePicker(askForDate)
     , m_stack(new QStackedLayout(this))
@@ -300,6 +303,8 @@ void TimingPage::rebuildParts(const QString& identity) {
     };
     m_area = new TimingUnslottedArea(Qt::gray, Qt::black, area, m_drags, this);
     m_area->setObjectName(QStringLiteral("unslotted-") + identity.mid(5));
+    m_grid->setEntryAnimator(m_entries);
+    m_area->setEntryAnimator(m_entries);
     m_partsHost->addWidget(m_grid, 1);
     m_partsHost->addWidget(m_area);
     if (hadFocus)

@@ -14,6 +14,7 @@ class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class Registry;
+class EntryAnimator;
 class TimingDragController;
 class TimingSlotGrid;
 class TimingUnslottedArea;
@@ -28,6 +29,7 @@ class TimingPage final : public QWidget {
     Q_OBJECT
 
 public:
+    EntryAnimator* entryAnimator() const { return m_entries; }
     // Asks for a date in a range; none when cancelled. allowTyping: whether the user may also type.
     using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
                                                           const TimingRules::DateRange& range, bool allowTyping)>;
@@ -84,6 +86,7 @@ private:
     Registry& m_registry;
     TimingsNotifier* m_timings;
     TimingDragController* m_drags;
+    EntryAnimator* m_entries;
     QDate _selectedDate;
     TimingRules::ViewMode m_view = TimingRules::ViewMode::Day;
     std::optional<QString> m_lastWorkspaceId;

@@ -1,5 +1,6 @@
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
+#include "shared/widgets/entry_animation.h"
 #include "../../settings/screens/screenshot.h"
 #include "../timeline_view_fixture.h"
 
@@ -73,6 +74,29 @@ private Q_SLOTS:
             QCOMPARE(f.card(QStringLiteral("2"))->y(), 0);
         else
             QVERIFY(f.card(QStringLiteral("2"))->y() >= int(first->width() * 1.1) - 1);
+    }
+
+    void eachTileEntersOnceWhenFirstShown() {
+        ListFixture f;
+        f.seed(QStringLiteral("1"));
+        f.seed(QStringLiteral("2"));
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("2")));
+        EntryAnimator* entries = f.list->entryAnimator();
+        QVERIFY(entries->hasEntered(QStringLiteral("1")));
+        QVERIFY(entries->hasEntered(QStringLiteral("2")));
+        QVERIFY(qobject_cast<EntryEffect*>(f.card(QStringLiteral("2"))->graphicsEffect()));
+        // A tile can be selected while it still enters.
+        QTest::mouseClick(f.card(QStringLiteral("1")), Qt::LeftButton);
+        QTRY_COMPARE(f.registry.read(selectedTimelineIdProvider)->state(), std::optional<QString>(QStringLiteral("1")));
+        QTRY_COMPARE_WITH_TIMEOUT(entries->running(), 0, 2000);
+        QVERIFY(!f.card(QStringLiteral("1"))->graphicsEffect());
+        // A reload with a new timeline lets only the new one enter.
+        f.seed(QStringLiteral("3"));
+        TestSupport::run(f.timelines()->loadTimelines(QStringLiteral("ws_1")));
+        QTRY_VERIFY(f.card(QStringLiteral("3")));
+        QCOMPARE(entries->running(), 1);
+        QVERIFY(!f.card(QStringLiteral("1"))->graphicsEffect());
     }
 
     void tilesShowTheirTotalsReadOncePerList() {

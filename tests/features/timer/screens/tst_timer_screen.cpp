@@ -2,6 +2,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/timelines/providers/timeline_provider.h"
+#include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/timer/screens/timer_screen.h"
@@ -111,10 +112,13 @@ private Q_SLOTS:
         f.open();
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Timer"));
         QCOMPARE(f.screen->display()->text(), QStringLiteral("00  :  00  :  00"));
+        f.screen->buttons()->button(Action::Play)->setFocus();
         f.screen->buttons()->button(Action::Play)->click();
         QTRY_COMPARE(f.timer()->dataFor(ws).state, TimerState::running);
         QCOMPARE(f.screen->buttons()->shownActions(),
                  (QList<Action>{Action::AttachTimelines, Action::Upload, Action::Pause}));
+        // The keyboard stays in the row when the pressed control goes away.
+        QVERIFY(f.screen->buttons()->isAncestorOf(QApplication::focusWidget()));
         f.clock.advanceSecs(3723);
         // The tick runs on the delay scale.
         QTRY_COMPARE(f.screen->display()->text(), QStringLiteral("01  :  02  :  03"));
@@ -169,6 +173,17 @@ private Q_SLOTS:
             row.createdAt = DbDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
             TestSupport::run(f.registry.read(databaseProvider)->insertTimeline(row));
         }
+        // Earlier runs tracked 3723 s on "a" (in two shares) and nothing on the others.
+        for (const auto& [rowId, seconds] : {std::pair{QStringLiteral("s1"), 3600}, std::pair{QStringLiteral("s2"), 123}}) {
+            TimerTimelinesCompanion share;
+            share.id = rowId;
+            share.runId = QStringLiteral("old_run");
+            share.timelineId = QStringLiteral("a");
+            share.title = QStringLiteral("A");
+            share.startTime = DbDateTime(QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
+            share.elapsedSeconds = seconds;
+            TestSupport::run(f.registry.read(databaseProvider)->insertTimerTimeline(share));
+        }
         f.open();
         f.screen->buttons()->button(Action::Play)->click();
         QTRY_COMPARE(f.timer()->dataFor(ws).state, TimerState::running);
@@ -179,6 +194,16 @@ private Q_SLOTS:
         picker->show();
         QTRY_COMPARE(picker->cards().size(), 3);
         QCOMPARE(picker->columnCount(), 2);
+        // The tiles share the page's width, even when laid out before the page was shown.
+        QVERIFY(picker->cards().first()->width() > 400);
+        // Each tile shows its timeline's total tracked time.
+        QTRY_COMPARE(picker->totals().size(), 3);
+        QStringList totals;
+        for (TimelineCard* card : picker->cards())
+            totals << card->timeline().id + QLatin1Char('=') + card->totalText();
+        totals.sort();
+        QCOMPARE(totals, (QStringList{QStringLiteral("a=01:02:03"), QStringLiteral("b=00:00:00"),
+                                      QStringLiteral("c=00:00:00")}));
         picker->toggle(QStringLiteral("c"));
         picker->toggle(QStringLiteral("a"));
         picker->toggle(QStringLiteral("b"));
@@ -190,6 +215,21 @@ private Q_SLOTS:
         QCOMPARE(attached.at(1).timelineId, QStringLiteral("a"));
         QTRY_VERIFY(f.screen->activeTimelines()->isVisible());
         QCOMPARE(f.screen->activeTimelines()->rowTexts().first(), QStringLiteral("C 00:00:00"));
+
+        // The floating add button opens the editor of a new timeline; when it closes, the grid
+        // offers what was added.
+        std::unique_ptr<QWidget> editor;
+        picker->setPagePusher([&editor](QWidget* page) { editor.reset(page); });
+        QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+        QVERIFY(qobject_cast<TimelineAddEditPage*>(editor.get()));
+        TimelinesCompanion added;
+        added.id = QStringLiteral("d");
+        added.workspaceId = ws;
+        added.title = QStringLiteral("D");
+        added.createdAt = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
+        TestSupport::run(f.registry.read(databaseProvider)->insertTimeline(added));
+        editor.reset();
+        QTRY_COMPARE(picker->cards().size(), 4);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "features/timings/screens/timing_page.h"
+#include "shared/widgets/entry_animation.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -66,6 +67,12 @@ private Q_SLOTS:
         QCOMPARE(f.page->unslottedArea()->tiles().size(), 1);
         QCOMPARE(f.card(QStringLiteral("2"))->geometry(), QRect(3 * 80 + 2, 48 + 2, 3 * 80 - 4, 44));
         QCOMPARE(f.page->datePill()->text().left(11), QStringLiteral("Mar 7, 2025"));
+        // The day's cards enter once each; another day's timing has not been shown.
+        EntryAnimator* entries = f.page->entryAnimator();
+        for (const QString& id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+            QVERIFY(entries->hasEntered(id));
+        QVERIFY(!entries->hasEntered(QStringLiteral("4")));
+        QTRY_COMPARE_WITH_TIMEOUT(entries->running(), 0, 2000);
         saveScreenshot(&f.window, QStringLiteral("timing_page_day"));
     }
 
@@ -127,6 +134,8 @@ private Q_SLOTS:
         QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
         QTRY_VERIFY(f.card(QStringLiteral("1")));
         QVERIFY(f.page->unslottedArea()->tiles().isEmpty());
+        // It entered in the unslotted area already: on the grid it simply appears.
+        QVERIFY(!f.card(QStringLiteral("1"))->graphicsEffect());
     }
 
     void aLongPressMovesACardAndKeepsItsSpan() {

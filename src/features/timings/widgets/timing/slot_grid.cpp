@@ -1,5 +1,7 @@
 #include "features/timings/widgets/timing/slot_grid.h"
 
+#include "shared/widgets/entry_animation.h"
+
 #include "core/utils/color_utils.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/widgets/timing/timing_card.h"
@@ -183,13 +185,22 @@ void TimingSlotGrid::setTimings(const QList<TimingModel>& timings, const std::op
         card->hide();
         it = m_cards.erase(it);
     }
-    for (const TimingModel& t : timings) {
-        if (TimingCard* card = m_cards.value(t.id))
+    QList<QPair<TimingCard*, int>> entering;
+    for (int i = 0; i < timings.size(); ++i) {
+        const TimingModel& t = timings.at(i);
+        if (TimingCard* card = m_cards.value(t.id)) {
             card->setTiming(t);
-        else
-            m_cards.insert(t.id, makeCard(t));
+        } else {
+            TimingCard* made = makeCard(t);
+            m_cards.insert(t.id, made);
+            entering << qMakePair(made, i);
+        }
     }
     relayout();
+    if (m_entries) {
+        for (const auto& [card, position] : std::as_const(entering))
+            m_entries->enter(card, card->timing().id, position);
+    }
     if (!m_focusId.isEmpty() && hasFocus()) {
         if (TimingCard* card = m_cards.value(m_focusId)) {
             card->setFocus();

@@ -15,6 +15,7 @@ class QScrollArea;
 class TimingCard;
 class TimingSlotGridBody;
 class TimingSlotGridHeading;
+class EntryAnimator;
 
 // The slotted timings of one day on a grid of equal columns (slots) and stacked rows (lanes).
 // A long press picks a card up to move it to a free cell; its edges widen or narrow it in
@@ -39,6 +40,8 @@ public:
 
     void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
     void setColors(const QColor& colorPrimary100, const QColor& colorTextPrimary);
+    // Lets each new card enter with the list's entry animation, once per timing.
+    void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
 
     int slotCount() const { return m_slotCount; }
     const QStringList& labels() const { return m_labels; }
@@ -81,6 +84,7 @@ private:
     QColor m_text;
     Operations m_ops;
     QPointer<TimingDragController> m_drags;
+    QPointer<EntryAnimator> m_entries;
     QList<TimingModel> m_timings;
     std::optional<QString> m_selectedId;
     QList<int> m_lanes;

@@ -110,7 +110,8 @@ void TimingUnslottedArea::rebuild() {
         tile->deleteLater();
     }
     m_tiles.clear();
-    for (const TimingModel& timing : std::as_const(m_timings)) {
+    for (int position = 0; position < m_timings.size(); ++position) {
+        const TimingModel& timing = m_timings.at(position);
         auto* tile = new UnslottedTile(timing, m_selectedId && *m_selectedId == timing.id, m_text, m_listHost);
         const TimingModel copy = timing;
         connect(tile, &UnslottedTile::tapped, this, [this, copy] {
@@ -128,6 +129,8 @@ void TimingUnslottedArea::rebuild() {
         tile->installEventFilter(this);
         m_list->insertWidget(m_list->count() - 1, tile);
         m_tiles << tile;
+        if (m_entries)
+            m_entries->enter(tile, timing.id, position);
         if (!m_focusId.isEmpty() && m_focusId == timing.id && hasFocus()) {
             tile->setFocus();
             m_focusId.clear();

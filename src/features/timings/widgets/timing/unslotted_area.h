@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/entry_animation.h"
+
 #include "features/timings/models/timing_model.h"
 #include "features/timings/widgets/timing/timing_drag.h"
 
@@ -37,6 +39,8 @@ public:
 
     void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
     void setColors(const QColor& colorPrimary600, const QColor& colorTextPrimary);
+    // Lets each new tile enter with the list's entry animation, once per timing.
+    void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
     QList<UnslottedTile*> tiles() const;
     UnslottedTile* tileFor(const QString& id) const;
     bool isHovered() const { return m_hovered; }
@@ -59,6 +63,7 @@ private:
     QColor m_text;
     Operations m_ops;
     QPointer<TimingDragController> m_drags;
+    QPointer<EntryAnimator> m_entries;
     QList<TimingModel> m_timings;
     std::optional<QString> m_selectedId;
     bool m_hovered = false;

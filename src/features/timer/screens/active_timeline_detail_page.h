@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/timer/models/timer_models.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class Registry;
+class TimerDetailTopBar;
+
+// One timeline attached to the running timer: its title, the time since it was attached and a
+// button that detaches it.
+class ActiveTimelineDetailPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    ActiveTimelineDetailPage(Registry& registry, ActiveTimeline timeline, QWidget* parent = nullptr);
+
+    const ActiveTimeline& timeline() const { return m_timeline; }
+    TimerDetailTopBar* topBar() const { return m_topBar; }
+    QLabel* elapsedLabel() const { return m_elapsed; }
+    QPushButton* detachButton() const { return m_detach; }
+    // Detaches the timeline from the selected workspace's run and leaves the page.
+    void detach();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void close();
+
+    Registry& m_registry;
+    ActiveTimeline m_timeline;
+    bool m_shown = false;
+    TimerDetailTopBar* m_topBar;
+    QLabel* m_elapsed;
+    QPushButton* m_detach;
+};

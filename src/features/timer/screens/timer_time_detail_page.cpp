@@ -1,0 +1,102 @@
+#include "features/timer/screens/timer_time_detail_page.h"
+
+#include "core/database/database_provider.h"
+#include "core/providers/registry.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/duration_text.h"
+#include "core/utils/spawn.h"
+#include "features/timings/models/timing_rules.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_entry(std::move(entry)) {
+    setObjectName(QStringLiteral("TimerTimeDetailPage"));
+    const TimerDetailColors colors = TimerDetailColors::current(registry);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topBar = new TimerDetailTopBar(titleText(m_entry), colors, this);
+    column->addWidget(m_topBar);
+    connect(m_topBar, &TimerDetailTopBar::backRequested, this, &TimerTimeDetailPage::close);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(16, 8, 16, 16);
+    bodyColumn->setSpacing(16);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(10);
+    const QString upload = m_entry.uploadTime ? TimerRules::timeOfDay(*m_entry.uploadTime) : QStringLiteral("--:--:--");
+    m_cards << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"), t().timerStart(),
+                             TimerRules::timeOfDay(m_entry.startTime), colors, body)
+            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"), t().timerDuration(),
+                             formatDuration(m_entry.totalSeconds), colors, body)
+            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"), t().timerUpload(),
+                             upload, colors, body);
+    for (_InfoCard* card : std::as_const(m_cards))
+        figures->addWidget(card, 1);
+    bodyColumn->addLayout(figures);
+    m_breaks = new BreaksSection(registry, colors, body);
+    m_timelines = new TimelinesSection(colors, body);
+    bodyColumn->addWidget(m_breaks);
+    bodyColumn->addWidget(m_timelines);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    column->addWidget(scroll, 1);
+    spawn(load(), QStringLiteral("TimerTimeDetailPage.load"));
+}
+
+QString TimerTimeDetailPage::titleText(const HistoryEntry& entry) {
+    return TimingRules::dayKey(entry.date.toLocalTime().date()) + QStringLiteral(" — ") +
+           TimerRules::timeOfDay(entry.startTime);
+}
+
+QCoro::Task<> TimerTimeDetailPage::load() {
+    QPointer<TimerTimeDetailPage> self(this);
+    AppDatabase* store = m_registry.read(databaseProvider);
+    const QString runId = m_entry.id;
+    QList<TimerPause> breaks;
+    QList<TimerTimeline> timelines;
+    try {
+        breaks = co_await store->getPausesForRun(runId);
+        timelines = co_await store->getTimelinesForRun(runId);
+    } catch (...) {
+        // Unreadable: both areas keep their progress indicators.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_breaks->setBreaks(breaks);
+    m_timelines->setTimelines(timelines);
+    m_loaded = true;
+    Q_EMIT loaded();
+}
+
+void TimerTimeDetailPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Timer Detail")); });
+}
+
+void TimerTimeDetailPage::close() {
+    Q_EMIT closed();
+    if (RootNavigator* navigator = RootNavigator::of(this); navigator && navigator->currentPage() == this)
+        navigator->pop();
+}

@@ -1,0 +1,348 @@
+#include "features/timer/widgets/timer_detail_widgets.h"
+
+#include "core/database/app_database.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/duration_text.h"
+#include "core/utils/palette_helper.h"
+#include "features/timer/models/timer_models.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/themed_svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QString openEnd = QStringLiteral("--:--:--");
+
+QFont monospace(const QFont& base, int pixelSize = 0) {
+    QFont mono = base;
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    if (pixelSize > 0)
+        mono.setPixelSize(pixelSize);
+    return mono;
+}
+
+void colour(QWidget* widget, const QColor& background, const QColor& text) {
+    QPalette pal = widget->palette();
+    if (background.isValid())
+        pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Text, text);
+    widget->setPalette(pal);
+}
+
+QWidget* progressIndicator(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* ring = new QProgressBar(host);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    auto* column = new QVBoxLayout(host);
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    return host;
+}
+
+// An icon above a label, one column of a header strip.
+QWidget* headerCell(Registry& registry, const QString& asset, const QString& label, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(new ThemedSvgIcon(registry, asset, 22, std::nullopt, std::nullopt, cell), 0, Qt::AlignHCenter);
+    auto* text = new QLabel(label, cell);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    return cell;
+}
+} // namespace
+
+TimerDetailColors TimerDetailColors::current(Registry& registry) {
+    const ThemePalette palette = safeGetPalette(registry.read(allPalettesProvider)->palettes(),
+                                                registry.read(currentPaletteIdProvider)->state(),
+                                                BuiltInPalettes::dovizedi());
+    const ThemeData& theme = registry.read(themeDataProvider)->state();
+    return {palette.color(QStringLiteral("color-primary-600"), theme.colorScheme.secondaryContainer),
+            palette.color(QStringLiteral("color-primary-500"), theme.colorScheme.primaryContainer),
+            palette.color(QStringLiteral("color-text-primary"), theme.palette.color(QPalette::WindowText))};
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
+    , m_text(text) {
+    setTextFormat(Qt::PlainText);
+    // The whole text stays readable for tools and screen readers.
+    setText(text);
+    setAccessibleName(text);
+    setToolTip(text);
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+    // The text keeps its own reading order ("2025-03-07 — 09:05:00" stays so in a right-to-left
+    // interface) and starts where the interface starts.
+    p.setLayoutDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignAbsolute | side) | Qt::TextSingleLine, shown);
+}
+
+TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent)
+    : QWidget(parent)
+    , m_back(new QPushButton(this))
+    , m_title(new ElidedLabel(title, this)) {
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 12, 0);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setFlat(true);
+    m_back->setFixedSize(40, 40);
+    m_back->setAccessibleName(t().tooltipBack());
+    m_back->setToolTip(t().tooltipBack());
+    m_back->setProperty(RootNavigator::kBackActionProperty, true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    const auto arrow = [this] {
+        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    };
+    arrow();
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPixelSize(18);
+    m_title->setFont(bold);
+    QFont arrowFont = m_back->font();
+    arrowFont.setPixelSize(20);
+    m_back->setFont(arrowFont);
+    colour(m_title, QColor(), colors.text);
+    colour(m_back, QColor(), colors.text);
+    row->addWidget(m_back);
+    row->addWidget(m_title, 1);
+    connect(m_back, &QPushButton::clicked, this, &TimerDetailTopBar::backRequested);
+}
+
+_InfoCard::_InfoCard(Registry& registry, const QString& iconAsset, const QString& label, const QString& value,
+                     const TimerDetailColors& colors, QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_value(new QLabel(value, this)) {
+    setAutoFillBackground(true);
+    colour(this, colors.panel, colors.text);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 12, 8, 12);
+    column->setSpacing(4);
+    column->addWidget(new ThemedSvgIcon(registry, iconAsset, 28, std::nullopt, std::nullopt, this), 0,
+                      Qt::AlignHCenter);
+    m_label->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_label);
+    m_value->setAlignment(Qt::AlignCenter);
+    m_value->setFont(monospace(m_value->font(), 16));
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_value);
+}
+
+TimerDetailPanel::TimerDetailPanel(const QString& emptyText, const TimerDetailColors& colors, QWidget* parent)
+    : QWidget(parent)
+    , m_colors(colors)
+    , m_header(new QVBoxLayout)
+    , m_area(new QWidget(this))
+    , m_stack(new QStackedLayout(m_area))
+    , m_empty(new QLabel(emptyText, m_area)) {
+    setAutoFillBackground(true);
+    colour(this, colors.panel, colors.text);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QWidget(this);
+    strip->setAutoFillBackground(true);
+    colour(strip, colors.accent, colors.text);
+    strip->setLayout(m_header);
+    m_header->setContentsMargins(8, 8, 8, 8);
+    column->addWidget(strip);
+    m_area->setFixedHeight(kAreaHeight);
+    m_stack->addWidget(progressIndicator(m_area));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_stack->addWidget(m_empty);
+    column->addWidget(m_area);
+}
+
+bool TimerDetailPanel::isLoaded() const {
+    return m_stack->currentIndex() != 0;
+}
+
+void TimerDetailPanel::showLoaded(bool empty, QWidget* content) {
+    if (empty) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_stack->addWidget(content);
+    m_stack->setCurrentWidget(content);
+}
+
+BreaksSection::BreaksSection(Registry& registry, const TimerDetailColors& colors, QWidget* parent)
+    : TimerDetailPanel(QStringLiteral("No breaks recorded for this session."), colors, parent)
+    , m_total(new QLabel(formatDuration(0), this)) {
+    auto* heads = new QHBoxLayout;
+    heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
+                                QStringLiteral("Start"), this),
+                     1);
+    heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
+                                QStringLiteral("Duration"), this),
+                     1);
+    heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-stop.svg"),
+                                QStringLiteral("Stop"), this),
+                     1);
+    headerHost()->addLayout(heads);
+    auto* bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    colour(bar, colors.accent, colors.text);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    m_total->setAlignment(Qt::AlignCenter);
+    QFont totalFont = monospace(m_total->font());
+    totalFont.setBold(true);
+    m_total->setFont(totalFont);
+    m_total->setObjectName(QStringLiteral("breaksTotal"));
+    barRow->addWidget(m_total);
+    layout()->addWidget(bar);
+}
+
+void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
+    if (!breaks)
+        return;
+    qint64 total = 0;
+    m_rows.clear();
+    for (const TimerPause& pause : *breaks) {
+        total += pause.durationSeconds;
+        m_rows << QStringList{TimerRules::timeOfDay(pause.stopTime.toLocal()), formatDuration(pause.durationSeconds),
+                              pause.resumeTime ? TimerRules::timeOfDay(pause.resumeTime->toLocal()) : openEnd};
+    }
+    m_total->setText(formatDuration(total));
+    if (m_rows.isEmpty()) {
+        showLoaded(true, nullptr);
+        return;
+    }
+    auto* scroll = new QScrollArea(area());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(0);
+    const QFont mono = monospace(font());
+    for (const QStringList& cells : std::as_const(m_rows)) {
+        auto* line = new QHBoxLayout;
+        for (const QString& cell : cells) {
+            auto* label = new QLabel(cell, body);
+            label->setFont(mono);
+            label->setAlignment(Qt::AlignCenter);
+            label->setMinimumHeight(32);
+            line->addWidget(label, 1);
+        }
+        column->addLayout(line);
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    showLoaded(false, scroll);
+}
+
+TimelinesSection::TimelinesSection(const TimerDetailColors& colors, QWidget* parent)
+    : TimerDetailPanel(QStringLiteral("No timelines were attached to this session."), colors, parent) {
+    auto* heading = new QLabel(QStringLiteral("Timelines"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setAlignment(Qt::AlignCenter);
+    headerHost()->addWidget(heading);
+}
+
+void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& timelines) {
+    if (!timelines)
+        return;
+    m_cells.clear();
+    for (const TimerTimeline& row : *timelines)
+        m_cells << QStringList{row.title, QStringLiteral("+") + formatDuration(row.elapsedSeconds)};
+    if (m_cells.isEmpty()) {
+        showLoaded(true, nullptr);
+        return;
+    }
+    auto* scroll = new QScrollArea(area());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_grid = new QWidget;
+    for (const QStringList& cell : std::as_const(m_cells)) {
+        auto* tile = new QWidget(m_grid);
+        tile->setAutoFillBackground(true);
+        colour(tile, m_colors.accent, m_colors.text);
+        auto* column = new QVBoxLayout(tile);
+        column->setContentsMargins(8, 6, 8, 6);
+        column->setSpacing(2);
+        auto* title = new QLabel(tile);
+        title->setTextFormat(Qt::PlainText);
+        title->setAlignment(Qt::AlignCenter);
+        title->setProperty("fullTitle", cell.at(0));
+        title->setToolTip(cell.at(0));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        auto* time = new QLabel(cell.at(1), tile);
+        time->setAlignment(Qt::AlignCenter);
+        time->setFont(monospace(time->font()));
+        // Title and time stay together in the middle of the cell.
+        column->addStretch(1);
+        column->addWidget(title);
+        column->addWidget(time);
+        column->addStretch(1);
+        m_cellWidgets << tile;
+    }
+    scroll->setWidget(m_grid);
+    showLoaded(false, scroll);
+    placeCells();
+}
+
+void TimelinesSection::resizeEvent(QResizeEvent* event) {
+    TimerDetailPanel::resizeEvent(event);
+    placeCells();
+}
+
+void TimelinesSection::placeCells() {
+    if (!m_grid)
+        return;
+    constexpr int columns = 3;
+    constexpr int gap = 6;
+    const int available = qMax(90, area()->width() - 2 * gap - 16);
+    const int cellWidth = available / columns;
+    // Each cell is 1.4 times as wide as it is high.
+    const int cellHeight = qRound(cellWidth / 1.4);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (int i = 0; i < m_cellWidgets.size(); ++i) {
+        const int col = i % columns;
+        const int row = i / columns;
+        const int x = gap + (rtl ? (columns - 1 - col) : col) * cellWidth;
+        QWidget* tile = m_cellWidgets.at(i);
+        tile->setGeometry(x + 2, gap + row * cellHeight + 2, cellWidth - 4, cellHeight - 4);
+        auto* title = tile->findChild<QLabel*>();
+        const QString full = title->property("fullTitle").toString();
+        title->setText(elidedLines(title->font(), full, qMax(10, cellWidth - 24), 2).join(QLatin1Char('\n')));
+    }
+    const int rows = int((m_cellWidgets.size() + columns - 1) / columns);
+    m_grid->setFixedSize(available + 2 * gap, rows * cellHeight + 2 * gap);
+}
