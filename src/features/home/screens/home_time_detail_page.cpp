@@ -1,5 +1,7 @@
 #include "features/home/screens/home_time_detail_page.h"
 
+#include "features/timer/screens/timer_time_detail_page.h"
+
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
@@ -10,6 +12,7 @@
 #include "core/utils/spawn.h"
 #include "features/home/models/home_rules.h"
 #include "features/home/providers/home_provider.h"
+#include "features/timer/screens/timer_time_detail_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/tap_gestures.h"
@@ -27,7 +30,10 @@
 
 namespace {
 HomeTimeDetailPage::RunPageFactory& runPageFactory() {
-    static HomeTimeDetailPage::RunPageFactory factory;
+    // The stopwatch's run detail page, unless a test puts another in its place.
+    static HomeTimeDetailPage::RunPageFactory factory = [](Registry& registry, const HistoryEntry& run) -> QWidget* {
+        return new TimerTimeDetailPage(registry, run);
+    };
     return factory;
 }
 

@@ -19,7 +19,7 @@ class HomeTimeDetailPage final : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the run detail page for a run; set by the stopwatch's screens.
+    // Builds the run detail page for a run (the stopwatch's, unless replaced).
     using RunPageFactory = std::function<QWidget*(Registry&, const HistoryEntry&)>;
     static void setRunPageFactory(RunPageFactory factory);
 
