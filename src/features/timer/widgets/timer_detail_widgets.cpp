@@ -78,7 +78,7 @@ TimerDetailColors TimerDetailColors::current(Registry& registry) {
             palette.color(QStringLiteral("color-text-primary"), theme.palette.color(QPalette::WindowText))};
 }
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+RunTitleLabel::RunTitleLabel(const QString& text, QWidget* parent)
     : QLabel(parent)
     , m_text(text) {
     setTextFormat(Qt::PlainText);
@@ -88,11 +88,11 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
     setToolTip(text);
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
+QSize RunTitleLabel::minimumSizeHint() const {
     return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height());
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void RunTitleLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
@@ -106,7 +106,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
     , m_back(new QPushButton(this))
-    , m_title(new ElidedLabel(title, this)) {
+    , m_title(new RunTitleLabel(title, this)) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 12, 0);

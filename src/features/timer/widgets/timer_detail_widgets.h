@@ -24,12 +24,13 @@ struct TimerDetailColors {
     static TimerDetailColors current(Registry& registry);
 };
 
-// A one-line plain text cut with an ellipsis when it does not fit.
-class ElidedLabel final : public QLabel {
+// A run's one-line title, cut with an ellipsis when it does not fit; the text keeps its own
+// reading order in either interface direction.
+class RunTitleLabel final : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    explicit RunTitleLabel(const QString& text, QWidget* parent = nullptr);
     QString fullText() const { return m_text; }
     QSize minimumSizeHint() const override;
 
@@ -47,14 +48,14 @@ class TimerDetailTopBar final : public QWidget {
 public:
     TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent = nullptr);
     QPushButton* backButton() const { return m_back; }
-    ElidedLabel* title() const { return m_title; }
+    RunTitleLabel* title() const { return m_title; }
 
 Q_SIGNALS:
     void backRequested();
 
 private:
     QPushButton* m_back;
-    ElidedLabel* m_title;
+    RunTitleLabel* m_title;
 };
 
 // One figure of a run: an icon, a label and the value in monospace, stacked.
