@@ -53,7 +53,10 @@ public:
         // The sign-in route shows the account pages; the page on top of them is the screen.
         if (auto* pages = qobject_cast<AccountPages*>(current); pages && pages->current())
             return QString::fromLatin1(pages->current()->metaObject()->className());
-        // A screen that is built already names itself by its class.
+        // A screen that is built already names itself by its class; one outside the shell stands
+        // in a plain page under its own title bar, which carries the screen's name.
+        if (current && current->metaObject() == &QWidget::staticMetaObject && !current->objectName().isEmpty())
+            return current->objectName();
         return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }

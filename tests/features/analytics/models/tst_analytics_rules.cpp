@@ -1,3 +1,4 @@
+#include "core/database/tables.h"
 #include "features/analytics/models/analytics_models.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
