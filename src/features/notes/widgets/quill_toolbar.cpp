@@ -49,7 +49,7 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
     setText(glyph);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     QFont f = font();
     if (attribute == QLatin1String("bold"))
         f.setBold(true);
@@ -83,7 +83,7 @@ ListButton::ListButton(RichTextController* controller, const QString& kind, cons
     setText(glyph);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_controller)
             m_controller->formatSelection(QStringLiteral("list"), m_kind);
@@ -109,7 +109,7 @@ AlignButton::AlignButton(Registry& registry, RichTextController* controller, con
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(38, 38);
     auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"),
                                    22, std::nullopt, iconStyle, this);
@@ -492,7 +492,7 @@ QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tool
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(glyphButtonStyle(QColor(), m_text));
     return button;
 }

@@ -13,6 +13,7 @@
 #include "../../settings/screens/screenshot.h"
 #include "../note_view_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,27 @@ private Q_SLOTS:
         QCOMPARE(f.backSteps, 0);
         f.type(QStringLiteral("!"));
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Not saved"));
+    }
+
+    // A click on a formatting button leaves the keyboard in the text, as in any desktop editor;
+    // the buttons are still reached with Tab.
+    void toolbarClicksKeepTheTypingInTheText() {
+        PageFixture f;
+        f.open(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.type(QStringLiteral("one "));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
+        const auto buttons = f.page->findChild<QWidget*>(QStringLiteral("QuillToolbar"))->findChildren<QToolButton*>();
+        QToolButton* visible = nullptr;
+        for (QToolButton* b : buttons)
+            if (b->isVisible() && !visible)
+                visible = b;
+        QVERIFY(visible);
+        QCOMPARE(visible->focusPolicy(), Qt::TabFocus);
+        QTest::mouseClick(visible, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("two"));
+        QVERIFY(f.page->editor()->toPlainText().contains(QStringLiteral("two")));
     }
 
     void cursorMovesAloneWriteNothing() {
