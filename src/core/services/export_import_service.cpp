@@ -5,13 +5,13 @@
 #include "core/services/backup_format.h"
 #include "core/utils/clock.h"
 #include "core/utils/paths.h"
+#include "core/utils/whole_file.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <qcorofuture.h>
@@ -94,19 +94,9 @@ QString selectSql(const Format::Kind& kind, const char* whereColumn) {
     return sql;
 }
 
-// QSaveFile: the target is replaced only once every byte is on disk.
+// The target is replaced only once every byte is on disk.
 QString writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return WholeFile::write(path, bytes).error;
 }
 } // namespace
 

@@ -1,12 +1,13 @@
 #include "core/sync/pending_deletes.h"
 
+#include "core/utils/whole_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -72,9 +73,7 @@ bool PendingDeletes::save() const {
                                 {QStringLiteral("owner"), e.owner}});
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return WholeFile::write(m_path,
+                            QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact))
+        .ok;
 }

@@ -6,11 +6,11 @@
 #include "core/richtext/pdf_export.h"
 #include "core/utils/clock.h"
 #include "core/utils/paths.h"
+#include "core/utils/whole_file.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -103,11 +103,10 @@ QCoro::Task<QString> NoteExportService::_saveToFile(QByteArray bytes, QString na
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         throw std::runtime_error(("The documents folder cannot be created: " + folder.path()).toStdString());
     const QString path = folder.filePath(name + QLatin1Char('.') + extension);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const WholeFile::Result written = WholeFile::write(path, bytes);
+    if (!written)
         throw std::runtime_error(
-            (QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString())
-                .toStdString());
+            (QStringLiteral("Could not write ") + path + QStringLiteral(": ") + written.error).toStdString());
     co_return path;
 }
 
