@@ -18,6 +18,7 @@
 #include "core/richtext/html_to_delta.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "features/notes/providers/note_provider.h"
@@ -756,7 +757,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         if (!_note) {
             const QString id = co_await m_notes->addNote(fields);
             if (self && !_note) {
-                _note = NoteModel{id, title, body.plain, QDateTime::currentDateTime()};
+                _note = NoteModel{id, title, body.plain, Clock::current().now()};
                 m_noteId = id;
             }
         } else {
