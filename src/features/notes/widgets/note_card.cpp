@@ -5,11 +5,18 @@
 #include "shared/widgets/tap_gestures.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 // Long contents are cut before tag stripping: the card shows four lines at most.
+// The end of a line (a closing block tag or a break) becomes a space first, so the words of two
+// lines never run together.
 QString excerptOf(const QString& content) {
-    return stripHtml(content.left(4000)).simplified();
+    static const QRegularExpression lineEnd(
+        QStringLiteral("</(?:p|h[1-6]|li|div|blockquote|pre|tr)\\s*>|<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    QString text = content.left(4000);
+    text.replace(lineEnd, QStringLiteral(" "));
+    return stripHtml(text).simplified();
 }
 } // namespace
 

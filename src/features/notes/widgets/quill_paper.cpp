@@ -181,17 +181,14 @@ QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdi
     titleField->setFrame(false);
     titleField->setPlaceholderText(t().title());
     titleField->setAccessibleName(t().title());
-    QFont titleFont = titleField->font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(22);
-    titleField->setFont(titleFont);
-    // The title stays black on every paper, the dark ones included.
+    // The look goes in the style sheet: under the application's style sheet a font or palette
+    // set by hand is dropped when the field is polished again. The title stays black on every
+    // paper, the dark ones included.
     QPalette titlePalette = titleField->palette();
-    titlePalette.setColor(QPalette::Text, Qt::black);
     titlePalette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 110));
-    titlePalette.setColor(QPalette::Base, Qt::transparent);
     titleField->setPalette(titlePalette);
-    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; border: none; }"));
+    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; border: none;"
+                                             " font-size: 22px; font-weight: bold; }"));
     column->addWidget(titleField);
     auto* divider = new QFrame(m_card);
     divider->setFrameShape(QFrame::HLine);
@@ -210,12 +207,11 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     m_card->setStyleSheet(QStringLiteral("#QuillPaperCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
                               .arg(m_background.name(QColor::HexArgb), m_border.name(QColor::HexArgb)));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
-    // The editor draws on the paper; text keeps the colours the note gives it.
-    QPalette pal = m_editor->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
+    // The editor draws on the paper; text keeps the colours the note gives it. As for the title,
+    // the colours go in the style sheet so that polishing never brings the theme's text back.
     const bool dark = m_background.alpha() > 0 && m_background.lightnessF() < 0.45;
-    pal.setColor(QPalette::Text, dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
-    m_editor->setPalette(pal);
+    m_editor->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; font-size: 16px; }")
+                                .arg(dark ? QStringLiteral("#eeeeee") : QStringLiteral("#212121")));
     m_editor->viewport()->setAutoFillBackground(false);
 }
 

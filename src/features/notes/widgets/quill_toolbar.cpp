@@ -420,6 +420,8 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
     for (int i = 0; i < labels.size(); ++i) {
         auto* pill = new QPushButton(labels.at(i), this);
         pill->setCursor(Qt::PointingHandCursor);
+        // A click on a tab leaves the keyboard in the text, like the formatting buttons.
+        pill->setFocusPolicy(Qt::TabFocus);
         connect(pill, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         strip->addWidget(pill);
         m_tabButtons << pill;

@@ -29,6 +29,9 @@ public:
     // every line the selection touches. An inline attribute on a collapsed cursor applies to
     // what is typed next.
     void formatSelection(const QString& key, const QJsonValue& value);
+    // Turns an inline attribute off when the selection has it, else on (the editor's Ctrl+B,
+    // Ctrl+I and Ctrl+U).
+    void toggle(const QString& key);
     // True when the selection is not collapsed.
     bool hasSelection() const;
 

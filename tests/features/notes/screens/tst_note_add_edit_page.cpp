@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,6 +92,29 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!f.page->autoSaveTimer()->isActive());
         saveScreenshot(&f.window, QStringLiteral("note_editor"));
+    }
+
+    // The running application has a style sheet of its own; polishing the page under it must
+    // not take the paper's title font or text colour away from a note opened for editing.
+    void theTitleAndTextKeepTheirLookUnderTheApplicationStyleSheet() {
+        qApp->setStyleSheet(QStringLiteral("QToolTip { color: red; } QDialog { color: white; }"));
+        QPalette dark = QApplication::palette();
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, false,
+               std::nullopt, QStringLiteral("#FFFFFF"));
+        f.open(QStringLiteral("1"));
+        QTest::qWait(50);
+        QCOMPARE(f.page->titleField()->font().pixelSize(), 22);
+        QVERIFY(f.page->titleField()->font().bold());
+        QCOMPARE(f.page->titleField()->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(f.page->editor()->palette().color(QPalette::Text), QColor(0x21, 0x21, 0x21));
+        QCOMPARE(f.page->editor()->document()->defaultFont().pixelSize(), 16);
+        f.page->setPaperColor(QStringLiteral("#1a1a1a"));
+        QCOMPARE(f.page->editor()->palette().color(QPalette::Text), QColor(0xee, 0xee, 0xee));
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
     }
 
     void legacyRowsFallBackToTheirHtml_data() {
@@ -180,6 +204,19 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("two"));
         QVERIFY(f.page->editor()->toPlainText().contains(QStringLiteral("two")));
+        // A click on one of the toolbar's tabs leaves the keyboard in the text too.
+        auto* tab = f.page->findChild<QWidget*>(QStringLiteral("QuillToolbar"))->findChild<QPushButton*>();
+        QVERIFY(tab);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
+        // The button above was Bold; Ctrl+B turns it off for what is typed next and on again.
+        QTest::keyClick(f.page->editor(), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClicks(f.page->editor(), QStringLiteral("off"));
+        QTest::keyClick(f.page->editor(), Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClicks(f.page->editor(), QStringLiteral("on"));
+        QCOMPARE(f.page->deltaJson(),
+                 QStringLiteral("[{\"insert\":\"one \"},{\"insert\":\"two\",\"attributes\":{\"bold\":true}},"
+                                "{\"insert\":\"off\"},{\"insert\":\"on\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"));
     }
 
     void cursorMovesAloneWriteNothing() {

@@ -41,8 +41,12 @@ private Q_SLOTS:
         ListFixture f;
         f.seed(QStringLiteral("1"), QStringLiteral("From the server"), QStringLiteral("<p>Hello <b>world</b></p>"), QString());
         f.seed(QStringLiteral("2"), QStringLiteral("Local"), QStringLiteral("plain text"), QString());
+        f.seed(QStringLiteral("3"), QStringLiteral("Lines"),
+               QStringLiteral("<h1>Plan</h1><ul><li>Tickets</li><li>Hotel</li></ul><p>See<br/>you</p>"), QString());
         f.open();
-        QTRY_COMPARE(f.list->visibleCards().size(), 2);
+        QTRY_COMPARE(f.list->visibleCards().size(), 3);
+        // The lines of a note stay apart in its card.
+        QCOMPARE(f.list->cardFor(QStringLiteral("3"))->excerpt(), QStringLiteral("Plan Tickets Hotel See you"));
         QCOMPARE(f.list->cardFor(QStringLiteral("1"))->excerpt(), QStringLiteral("Hello world"));
         QCOMPARE(f.list->cardFor(QStringLiteral("2"))->excerpt(), QStringLiteral("plain text"));
         saveScreenshot(&f.window, QStringLiteral("notes_list"));
