@@ -1,6 +1,7 @@
 #include "features/notes/widgets/quill_paper.h"
 
 #include "core/platform/url_opener.h"
+#include "core/richtext/delta_attributes.h"
 #include "core/richtext/delta_document.h"
 #include "core/richtext/html_to_delta.h"
 #include "core/utils/asset_loader.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QAbstractTextDocumentLayout>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -108,6 +110,25 @@ void NoteTextEdit::toggleChecklistItem(int blockNumber) {
     DeltaDocument::applyBlockAttribute(cursor, QStringLiteral("list"),
                                        kind == QLatin1String("checked") ? QStringLiteral("unchecked")
                                                                         : QStringLiteral("checked"));
+}
+
+void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
+    // Enter at the end of a heading starts a plain line, as in every word processor: the new
+    // line takes neither the heading nor the heading's look.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QTextCursor cursor = textCursor();
+    if (enter && !(event->modifiers() & Qt::ShiftModifier) && !cursor.hasSelection() && cursor.atBlockEnd() &&
+        cursor.blockFormat().headingLevel() > 0) {
+        cursor.beginEditBlock();
+        cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+        DeltaDocument::applyBlockAttribute(cursor, QString::fromLatin1(DeltaAttributes::kHeader), QJsonValue());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        setCurrentCharFormat(QTextCharFormat());
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void NoteTextEdit::mousePressEvent(QMouseEvent* event) {

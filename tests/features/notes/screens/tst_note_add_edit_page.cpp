@@ -219,6 +219,19 @@ private Q_SLOTS:
                                 "{\"insert\":\"off\"},{\"insert\":\"on\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"));
     }
 
+    void enterAtTheEndOfAHeadingStartsAPlainLine() {
+        PageFixture f;
+        f.open(std::nullopt);
+        f.type(QStringLiteral("Plan"));
+        f.page->controller()->formatSelection(QStringLiteral("header"), 1);
+        QTest::keyClick(f.page->editor(), Qt::Key_Return);
+        QTest::keyClicks(f.page->editor(), QStringLiteral("text"));
+        QCOMPARE(f.page->deltaJson(),
+                 QStringLiteral("[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
+                                "{\"insert\":\"text\\n\"}]"));
+        QVERIFY(!f.page->editor()->textCursor().charFormat().font().bold());
+    }
+
     void cursorMovesAloneWriteNothing() {
         PageFixture f;
         f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
