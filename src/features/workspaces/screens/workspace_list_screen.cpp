@@ -15,12 +15,15 @@
 #include "i18n/translations.h"
 #include "i18n/ui/retranslate.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +32,20 @@ namespace {
 QColor textColor(Registry& registry) {
     return currentViewPalette(registry).color(QStringLiteral("color-text-primary"),
                                               QWidget().palette().color(QPalette::WindowText));
+}
+
+// A magnifying glass drawn in a grey that reads on light and dark themes alike.
+QIcon searchIcon() {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1.8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+    painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    return QIcon(pixmap);
 }
 } // namespace
 
@@ -64,7 +81,7 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
 
     m_search->setObjectName(QStringLiteral("searchWorkspaces"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    m_search->addAction(searchIcon(), QLineEdit::LeadingPosition);
     m_search->setFrame(false);
     m_search->setMinimumHeight(36);
     connect(m_search, &QLineEdit::textChanged, this, &WorkspaceListScreen::queueRebuild);
