@@ -72,6 +72,9 @@ void NoteCard::paintEvent(QPaintEvent*) {
     p.setPen(m_colors.text);
     const int titleHeight = QFontMetrics(title).height();
     int y = inner.top();
+    // Each text runs in its own direction, whatever the language of the application: an English
+    // note keeps its full stop at the end under Arabic, and the other way round.
+    p.setLayoutDirection(m_note.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     for (const QString& line : elidedLines(title, m_note.title, inner.width(), 2)) {
         p.drawText(QRect(inner.left(), y, inner.width(), titleHeight), Qt::AlignCenter, line);
         y += titleHeight;
@@ -85,6 +88,7 @@ void NoteCard::paintEvent(QPaintEvent*) {
     p.setPen(dim);
     const int lineHeight = QFontMetrics(body).height();
     const int room = qMax(0, (inner.bottom() - y) / lineHeight);
+    p.setLayoutDirection(m_excerpt.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     for (const QString& line : elidedLines(body, m_excerpt, inner.width(), qMin(4, room))) {
         p.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignCenter, line);
         y += lineHeight;

@@ -129,6 +129,15 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTextEdit::keyPressEvent(event);
+    // A new line keeps the look of the text before it, but never its link.
+    if (enter) {
+        const QString link = QString::fromLatin1(DeltaAttributes::kLink);
+        QJsonObject attributes = DeltaDocument::inlineAttributes(currentCharFormat());
+        if (attributes.contains(link)) {
+            attributes.remove(link);
+            setCurrentCharFormat(DeltaDocument::charFormat(attributes));
+        }
+    }
 }
 
 void NoteTextEdit::mousePressEvent(QMouseEvent* event) {

@@ -219,7 +219,7 @@ private Q_SLOTS:
                                 "{\"insert\":\"off\"},{\"insert\":\"on\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"));
     }
 
-    void enterAtTheEndOfAHeadingStartsAPlainLine() {
+    void aNewLineLeavesTheHeadingAndTheLinkBehind() {
         PageFixture f;
         f.open(std::nullopt);
         f.type(QStringLiteral("Plan"));
@@ -230,6 +230,15 @@ private Q_SLOTS:
                  QStringLiteral("[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
                                 "{\"insert\":\"text\\n\"}]"));
         QVERIFY(!f.page->editor()->textCursor().charFormat().font().bold());
+        // A new line after a link keeps the highlight but not the link.
+        f.page->controller()->formatSelection(QStringLiteral("background"), QStringLiteral("#ffeb3b"));
+        f.page->controller()->formatSelection(QStringLiteral("link"), QStringLiteral("https://example.org"));
+        QTest::keyClicks(f.page->editor(), QStringLiteral("site"));
+        QTest::keyClick(f.page->editor(), Qt::Key_Return);
+        QTest::keyClicks(f.page->editor(), QStringLiteral("next"));
+        QVERIFY2(f.page->deltaJson().endsWith(
+                     QStringLiteral("{\"insert\":\"next\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\"\\n\"}]")),
+                 qPrintable(f.page->deltaJson()));
     }
 
     void cursorMovesAloneWriteNothing() {
