@@ -95,11 +95,12 @@ QTextBlockFormat blockFormat(const QJsonObject& attributes) {
         format.setHeadingLevel(*level);
     if (A::isOn(attributes.value(QLatin1String(A::kCodeBlock)))) {
         format.setNonBreakableLines(true);
-        format.setBackground(QColor(0xf0, 0xf0, 0xf0));
+        // A see-through grey: it shades light and dark papers alike and keeps the text readable.
+        format.setBackground(QColor(0x80, 0x80, 0x80, 0x33));
     }
     if (A::isOn(attributes.value(QLatin1String(A::kBlockquote)))) {
         format.setLeftMargin(16);
-        format.setBackground(QColor(0xf8, 0xf9, 0xfa));
+        format.setBackground(QColor(0x80, 0x80, 0x80, 0x1a));
     }
     const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
     if (align == QLatin1String("center"))
