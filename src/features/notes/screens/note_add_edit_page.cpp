@@ -238,7 +238,8 @@ void _SharingBottomSheet::refresh() {
         m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideRight, qMax(100, m_link->width())));
         m_link->setProperty("link", link);
     }
-    adjustSize();
+    if (isVisible())
+        placeAtBottom();
 }
 
 void _SharingBottomSheet::copyLink() {
@@ -250,14 +251,20 @@ void _SharingBottomSheet::copyLink() {
 
 void _SharingBottomSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Along the bottom edge of the window that opened it.
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        const int width = qMin(host->width(), 560);
-        resize(width, sizeHint().height());
-        const QPoint bottom = host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height()));
-        move(bottom);
-    }
     refresh();
+    placeAtBottom();
+}
+
+void _SharingBottomSheet::placeAtBottom() {
+    // Along the bottom edge of the window that opened it, growing upwards as rows appear.
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host)
+        return;
+    const int width = qMin(host->width(), 560);
+    layout()->activate();
+    const int wanted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setFixedSize(width, qMax(wanted, layout()->totalMinimumSize().height()));
+    move(host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height())));
 }
 
 // ---- NoteAddEditPage ----
@@ -559,8 +566,9 @@ void NoteAddEditPage::buildPage() {
     m_wordLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
     row->addWidget(m_wordLabel);
     row->addStretch(1);
-    m_statusLabel = new QLabel(_saveStatus, bottom);
-    m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(dim.name(QColor::HexArgb)));
+    m_statusLabel = new QLabel(bottom);
+    m_statusColor = dim;
+    showSaveStatus();
     row->addWidget(m_statusLabel);
     m_saveButton = new QPushButton(QStringLiteral("💾 ") + t().save(), bottom);
     m_saveButton->setCursor(Qt::PointingHandCursor);
@@ -612,13 +620,24 @@ void NoteAddEditPage::refreshSaving() {
     m_savingRing->setVisible(_isSaving);
     m_saveIcon->setEnabled(!_isSaving);
     m_saveIcon->setText(_isSaving ? QStringLiteral("⏳") : QStringLiteral("💾"));
-    m_statusLabel->setText(_saveStatus);
+    showSaveStatus();
 }
 
 void NoteAddEditPage::setSaveStatus(const QString& status) {
     _saveStatus = status;
-    if (m_statusLabel)
-        m_statusLabel->setText(status);
+    showSaveStatus();
+}
+
+void NoteAddEditPage::showSaveStatus() {
+    if (!m_statusLabel)
+        return;
+    m_statusLabel->setText(_saveStatus);
+    // Italic only for left-to-right text: the fonts at hand have no slanted Arabic letters, and
+    // a slanted font without them shows empty boxes.
+    m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-style: %2;")
+                                     .arg(m_statusColor.name(QColor::HexArgb),
+                                          _saveStatus.isRightToLeft() ? QStringLiteral("normal")
+                                                                      : QStringLiteral("italic")));
 }
 
 void NoteAddEditPage::setPaperColor(const QString& color) {

@@ -59,6 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeAtBottom();
     void refresh();
 
     Registry& m_registry;
@@ -180,6 +181,7 @@ private:
     void _triggerAutoSave();
     void markChanged();
     void setSaveStatus(const QString& status);
+    void showSaveStatus();
     void loadDocument(const QJsonArray& ops);
     void replaceDocument(const QString& deltaJson);
     void navigateBack();
@@ -245,6 +247,7 @@ private:
     QuillPaper* m_paper = nullptr;
     QLabel* m_wordLabel = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QColor m_statusColor;
     QPushButton* m_saveButton = nullptr;
     QWidget* m_savingRing = nullptr;
 };

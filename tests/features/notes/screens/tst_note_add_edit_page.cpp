@@ -438,6 +438,10 @@ private Q_SLOTS:
         QVERIFY(f.page->communityVisibleNotifier()->state());
         QVERIFY(!sheet->communitySwitch()->isVisible());
         QVERIFY(!sheet->linkBox()->isVisible());
+        // The sheet keeps to the bottom edge of the window as its rows come and go.
+        const QWidget* host = f.page->window();
+        QCOMPARE(sheet->pos().y() + sheet->height(), host->mapToGlobal(QPoint(0, host->height())).y());
+        QCOMPARE(sheet->width(), qMin(host->width(), 560));
         QCOMPARE(f.page->shareButton()->toolTip(), QStringLiteral("Make Public"));
         sheet->closeButton()->click();
         // The change of the flags is a change of the note: the next automatic save writes it.
