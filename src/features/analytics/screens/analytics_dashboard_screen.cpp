@@ -9,9 +9,9 @@
 #include "features/analytics/providers/analytics_provider.h"
 #include "features/dashboard/widgets/bar_plot.h"
 #include "features/dashboard/widgets/dashboard_card.h"
-#include "features/dashboard/widgets/elided_label.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "core/utils/chart_rules.h"
-
-#include <QColor>
-#include <QList>
-#include <QWidget>
-#include <functional>
-
-class QVariantAnimation;
+#include "features/dashboard/widgets/chart_plot.h"
 
 // A bar chart drawn by hand: one bar per value from 0, an optional horizontal grid, left-axis
 // texts on the grid values and a text under each bar. New values grow from the old ones over
 // the animation time.
-class BarPlot final : public QWidget {
+class BarPlot final : public ChartPlot {
     Q_OBJECT
 
 public:
@@ -30,33 +23,23 @@ public:
 
     explicit BarPlot(Style style, QWidget* parent = nullptr);
 
-    void setValues(const QList<double>& values, const ChartRules::Scale& scale);
     void setStyle(const Style& style);
-    // Jumps to the end of a running animation.
-    void finishAnimation();
 
-    // Geometry of the settled chart, in widget coordinates.
-    QRectF plotRect() const;
+    // Geometry of the settled bar, in widget coordinates.
     QRectF barRect(int index) const;
-    QList<double> gridLineYs() const;
-    // Left-axis texts with the y of their grid line; a text equal to the one below it is dropped.
-    QList<QPair<QString, double>> leftLabels() const;
+    // The texts under the bars.
     QStringList bottomLabels() const;
-    const ChartRules::Scale& scale() const { return m_scale; }
-    const QList<double>& values() const { return m_values; }
 
     QSize sizeHint() const override { return {320, 200}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    Axes axes() const override;
+    // Bars grow from 0.
+    double entryValue(double) const override { return 0.0; }
 
 private:
     QRectF barRectFor(int index, double value) const;
 
     Style m_style;
-    QList<double> m_values;
-    QList<double> m_from;
-    double m_progress = 1.0;
-    ChartRules::Scale m_scale;
-    QVariantAnimation* m_animation;
 };

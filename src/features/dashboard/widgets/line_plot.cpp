@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 namespace {
 constexpr double kLeftAxis = 56;
@@ -16,18 +15,10 @@ constexpr double kSidePad = 18;
 } // namespace
 
 LinePlot::LinePlot(Style style, QWidget* parent)
-    : QWidget(parent)
-    , m_style(std::move(style))
-    , m_animation(new QVariantAnimation(this)) {
+    : ChartPlot({kLeftAxis, kTopPad, kSidePad, kBottomAxis}, parent)
+    , m_style(std::move(style)) {
     setMinimumHeight(180);
     setMouseTracking(true);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(QEasingCurve::Linear);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_progress = v.toDouble();
-        update();
-    });
 }
 
 void LinePlot::setStyle(const Style& style) {
@@ -35,75 +26,26 @@ void LinePlot::setStyle(const Style& style) {
     update();
 }
 
-void LinePlot::setValues(const QList<double>& values, const ChartRules::Scale& scale) {
-    if (values == m_values && scale == m_scale)
-        return;
-    QList<double> shown;
-    for (int i = 0; i < values.size(); ++i) {
-        const double from = i < m_from.size() ? m_from.at(i) : (values.at(i));
-        const double to = i < m_values.size() ? m_values.at(i) : values.at(i);
-        shown << from + (to - from) * m_progress;
-    }
-    m_from = shown;
-    m_values = values;
-    m_scale = scale;
-    m_hovered = -1;
-    m_animation->stop();
-    if (isVisible() && m_style.animationMs > 0) {
-        m_progress = 0.0;
-        m_animation->setDuration(m_style.animationMs);
-        m_animation->start();
-    } else {
-        m_progress = 1.0;
-    }
-    update();
-}
-
-void LinePlot::finishAnimation() {
-    m_animation->stop();
-    m_progress = 1.0;
-    update();
-}
-
-QRectF LinePlot::plotRect() const {
-    return QRectF(kLeftAxis, kTopPad, std::max(0.0, width() - kLeftAxis - kSidePad),
-                  std::max(0.0, height() - kTopPad - kBottomAxis));
+ChartPlot::Axes LinePlot::axes() const {
+    return {m_style.text, m_style.grid, true, m_style.animationMs, m_style.leftLabel, false};
 }
 
 QPointF LinePlot::pointFor(int index, double value) const {
     const QRectF plot = plotRect();
-    const int n = int(m_values.size());
+    const int n = int(values().size());
     // x runs from 0 to n - 1; a single point sits in the middle.
     const double x = n <= 1 ? plot.center().x() : plot.left() + plot.width() * index / (n - 1);
-    return {x, ChartRules::yFor(m_scale, value, plot.top(), plot.bottom())};
+    return {x, ChartRules::yFor(scale(), value, plot.top(), plot.bottom())};
 }
 
 QPointF LinePlot::pointAt(int index) const {
-    return index >= 0 && index < m_values.size() ? pointFor(index, m_values.at(index)) : QPointF();
-}
-
-QList<double> LinePlot::gridLineYs() const {
-    QList<double> ys;
-    const QRectF plot = plotRect();
-    for (double v : ChartRules::gridValues(m_scale))
-        ys << ChartRules::yFor(m_scale, v, plot.top(), plot.bottom());
-    return ys;
-}
-
-QList<QPair<QString, double>> LinePlot::leftLabels() const {
-    QList<QPair<QString, double>> out;
-    if (!m_style.leftLabel)
-        return out;
-    const QRectF plot = plotRect();
-    for (double v : ChartRules::gridValues(m_scale))
-        out << qMakePair(m_style.leftLabel(v), ChartRules::yFor(m_scale, v, plot.top(), plot.bottom()));
-    return out;
+    return index >= 0 && index < values().size() ? pointFor(index, values().at(index)) : QPointF();
 }
 
 int LinePlot::pointNear(const QPointF& pos) const {
     int best = -1;
     double bestDistance = kPickRadius;
-    for (int i = 0; i < m_values.size(); ++i) {
+    for (int i = 0; i < values().size(); ++i) {
         const QPointF d = pointAt(i) - pos;
         const double distance = std::hypot(d.x(), d.y());
         if (distance <= bestDistance) {
@@ -137,19 +79,8 @@ void LinePlot::paintEvent(QPaintEvent*) {
     const QRectF plot = plotRect();
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
-    p.setPen(QPen(m_style.grid, 1, Qt::DashLine));
-    for (double y : gridLineYs())
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-
-    QFont small = font();
-    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
-    p.setFont(small);
-    p.setPen(m_style.text);
-    const QFontMetricsF fm(small);
-    for (const auto& [text, y] : leftLabels())
-        p.drawText(QRectF(0, y - fm.height() / 2, kLeftAxis - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                   text);
-    for (int i = 0; i < m_values.size(); ++i) {
+    const QFontMetricsF fm = paintAxes(p, plot);
+    for (int i = 0; i < values().size(); ++i) {
         const QString text = m_style.bottomLabel ? m_style.bottomLabel(i) : QString();
         const QPointF at = pointAt(i);
         p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kBottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop,
@@ -157,10 +88,8 @@ void LinePlot::paintEvent(QPaintEvent*) {
     }
 
     QList<QPointF> points;
-    for (int i = 0; i < m_values.size(); ++i) {
-        const double from = i < m_from.size() ? m_from.at(i) : m_values.at(i);
-        points << pointFor(i, from + (m_values.at(i) - from) * m_progress);
-    }
+    for (int i = 0; i < values().size(); ++i)
+        points << pointFor(i, shownValue(i));
     if (points.isEmpty())
         return;
     QPainterPath line(points.first());

@@ -1,19 +1,12 @@
 #pragma once
 
-#include "core/utils/chart_rules.h"
-
-#include <QColor>
-#include <QList>
-#include <QWidget>
-#include <functional>
-
-class QVariantAnimation;
+#include "features/dashboard/widgets/chart_plot.h"
 
 // A smoothed line chart drawn by hand: the curve through the points with the area under it
 // fading out downwards, a dot on every point (the last one larger), horizontal grid lines,
 // left-axis texts on the grid values and two lines of text under each point. Hovering a point
 // (within 10 pixels) shows its tooltip.
-class LinePlot final : public QWidget {
+class LinePlot final : public ChartPlot {
     Q_OBJECT
 
 public:
@@ -37,20 +30,14 @@ public:
 
     explicit LinePlot(Style style, QWidget* parent = nullptr);
 
-    void setValues(const QList<double>& values, const ChartRules::Scale& scale);
     void setStyle(const Style& style);
-    void finishAnimation();
 
-    QRectF plotRect() const;
     // Pixel position of point i of the settled chart.
     QPointF pointAt(int index) const;
-    QList<double> gridLineYs() const;
-    QList<QPair<QString, double>> leftLabels() const;
     // The point within the pick radius of a position, or -1.
     int pointNear(const QPointF& pos) const;
     int hoveredIndex() const { return m_hovered; }
     void setHoveredIndex(int index);
-    const ChartRules::Scale& scale() const { return m_scale; }
 
     QSize sizeHint() const override { return {320, 220}; }
 
@@ -58,15 +45,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    Axes axes() const override;
+    // A new point appears at its place.
+    double entryValue(double value) const override { return value; }
+    void valuesReplaced() override { m_hovered = -1; }
 
 private:
     QPointF pointFor(int index, double value) const;
 
     Style m_style;
-    QList<double> m_values;
-    QList<double> m_from;
-    double m_progress = 1.0;
-    ChartRules::Scale m_scale;
     int m_hovered = -1;
-    QVariantAnimation* m_animation;
 };

@@ -3,7 +3,7 @@
 #include "core/utils/clock.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "features/dashboard/widgets/elided_label.h"
+#include "shared/widgets/elided_label.h"
 
 #include <algorithm>
 #include <QEvent>

@@ -4,7 +4,6 @@
 #include "core/providers/registry.h"
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
-#include "shared/widgets/elided_text.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -19,42 +18,6 @@ QString colorHexText(const QColor& color) {
     return QColor(color.red(), color.green(), color.blue()).name(QColor::HexRgb).toLower();
 }
 
-// ---- _ElidedLabel
-
-_ElidedLabel::_ElidedLabel(int maxLines, QWidget* parent)
-    : QLabel(parent)
-    , m_maxLines(maxLines) {
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-void _ElidedLabel::setFullText(const QString& text) {
-    m_text = text;
-    setAccessibleName(text);
-    setToolTip(text);
-    relayout();
-}
-
-void _ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    relayout();
-}
-
-void _ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        relayout();
-}
-
-void _ElidedLabel::relayout() {
-    const int width = qMax(40, contentsRect().width());
-    const QStringList lines = elidedLines(font(), m_text, width, m_maxLines);
-    const QString shown = lines.join(QLatin1Char('\n'));
-    if (shown != text())
-        setText(shown);
-    setMinimumHeight(QFontMetrics(font()).lineSpacing() * qMax<qsizetype>(1, lines.size()));
-}
-
 // ---- _GoalDisplayTile
 
 _GoalDisplayTile::_GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
@@ -62,8 +25,9 @@ _GoalDisplayTile::_GoalDisplayTile(Registry& registry, const GoalModel& goal, co
     : QWidget(parent)
     , m_goal(goal)
     , m_tick(new QPushButton(this))
-    , m_text(new _ElidedLabel(2, this)) {
+    , m_text(new ElidedLabel(QString(), 2, this)) {
     Q_UNUSED(goalBookId)
+    m_text->setHeightMode(ElidedLabel::Height::AtLeastLines);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
@@ -116,7 +80,7 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     , m_workspaceId(workspaceId)
     , m_selected(isSelected)
     , m_colors(colors)
-    , m_title(new _ElidedLabel(2, this))
+    , m_title(new ElidedLabel(QString(), 2, this))
     , m_empty(new QLabel(QStringLiteral("No goals yet"), this))
     , m_scroll(new QScrollArea(this))
     , m_listHost(new QWidget)
@@ -132,6 +96,7 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setHeightMode(ElidedLabel::Height::AtLeastLines);
     m_title->setFullText(book.title);
     column->addWidget(m_title);
     QFont emptyFont = m_empty->font();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/goals/models/goal_models.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QColor>
 #include <QLabel>
@@ -14,27 +15,6 @@ class QVBoxLayout;
 class Registry;
 class TapGestures;
 
-// A label that wraps its text into at most a given number of lines and ends the last one in an
-// ellipsis when text remains.
-class _ElidedLabel final : public QLabel {
-    Q_OBJECT
-
-public:
-    _ElidedLabel(int maxLines, QWidget* parent = nullptr);
-    void setFullText(const QString& text);
-    QString fullText() const { return m_text; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void relayout();
-
-    int m_maxLines;
-    QString m_text;
-};
-
 // One goal on a goal book card: a tick that toggles it and its text, faded and struck through
 // when done.
 class _GoalDisplayTile final : public QWidget {
@@ -46,7 +26,7 @@ public:
 
     const GoalModel& goal() const { return m_goal; }
     QPushButton* tickButton() const { return m_tick; }
-    _ElidedLabel* textLabel() const { return m_text; }
+    ElidedLabel* textLabel() const { return m_text; }
 
 Q_SIGNALS:
     void toggleRequested();
@@ -54,7 +34,7 @@ Q_SIGNALS:
 private:
     GoalModel m_goal;
     QPushButton* m_tick;
-    _ElidedLabel* m_text;
+    ElidedLabel* m_text;
 };
 
 // The card of one goal book on the goals tab: its title and its goals, each with a tick. A tap
@@ -81,7 +61,7 @@ public:
     QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
     QList<_GoalDisplayTile*> goalTiles() const { return m_tiles; }
     QLabel* emptyLabel() const { return m_empty; }
-    _ElidedLabel* titleLabel() const { return m_title; }
+    ElidedLabel* titleLabel() const { return m_title; }
     TapGestures* gestures() const { return m_gestures; }
 
 Q_SIGNALS:
@@ -104,7 +84,7 @@ private:
     QList<GoalModel> m_shown;
     bool m_built = false;
 
-    _ElidedLabel* m_title;
+    ElidedLabel* m_title;
     QLabel* m_empty;
     QScrollArea* m_scroll;
     QWidget* m_listHost;

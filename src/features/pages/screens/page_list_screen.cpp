@@ -21,8 +21,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
@@ -31,10 +29,17 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSpacing = 12;
-constexpr int kMargin = 16;
-// Room below the last card for the add button.
-constexpr int kBottomRoom = 96;
+LazyCardGrid::Shape pageRows() {
+    LazyCardGrid::Shape shape;
+    shape.responsive = false;
+    shape.rowHeight = PageCard::kHeight;
+    shape.sideMargin = 16;
+    shape.topMargin = 16;
+    shape.spacing = 12;
+    // Room below the last card for the add button.
+    shape.bottomRoom = 96;
+    return shape;
+}
 } // namespace
 
 PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget* parent)
@@ -46,8 +51,10 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     , m_stack(new QStackedLayout)
     , m_emptyText(new QLabel(this))
     , m_createFirst(new QPushButton(this))
-    , m_scroll(new QScrollArea(this))
-    , m_canvas(new QWidget)
+    , m_grid(new LazyCardGrid(
+          pageRows(), [this](int index, QWidget* canvas) { return makeCard(index, canvas); },
+          [this](QWidget* card, int index) { static_cast<PageCard*>(card)->setPage(m_list.at(index)); },
+          this))
     , m_add(new QPushButton(this))
     , m_refresh(new QPushButton(this)) {
     setObjectName(QStringLiteral("PageListScreen"));
@@ -85,14 +92,7 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     m_stack->addWidget(empty);
 
     // 2: the list.
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_canvas);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_canvas->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_grid);
 
     for (QPushButton* button : {m_add, m_refresh}) {
         button->setCursor(Qt::PointingHandCursor);
@@ -107,7 +107,6 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, m_refresh, &QPushButton::click);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageListScreen::layoutCards);
 
     m_navigate = [this](const QString& location) {
         RootNavigator* navigator = RootNavigator::of(this);
@@ -177,7 +176,7 @@ void PageListScreen::retranslate() {
         icon->setPixmap(
             tintedIcon(QStringLiteral("icons/ui-multi/icon-note.svg"), dim, 64, devicePixelRatioF()));
     const PageCard::Colors colors = cardColors();
-    for (PageCard* card : std::as_const(m_cards))
+    for (PageCard* card : visibleCards())
         card->setColors(colors);
     refresh();
 }
@@ -204,17 +203,20 @@ int PageListScreen::shownState() const {
 
 void PageListScreen::refresh() {
     m_list = m_pages->pagesFor(m_workspaceId);
+    QStringList ids;
+    for (const PageModel& page : std::as_const(m_list))
+        ids << page.id;
+    // The grid takes the new list before it can show: its cards are made from m_list by position.
+    m_grid->setIds(ids);
     if (m_list.isEmpty())
         m_stack->setCurrentIndex(_isLoading ? 0 : 1);
     else
         m_stack->setCurrentIndex(2);
-    layoutCards();
     placeAddButton();
 }
 
 void PageListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutCards();
     placeAddButton();
 }
 
@@ -229,82 +231,45 @@ void PageListScreen::placeAddButton() {
 }
 
 QList<PageCard*> PageListScreen::visibleCards() const {
-    QList<PageCard*> out;
-    for (const PageModel& page : m_list) {
-        if (PageCard* card = m_cards.value(page.id))
-            out << card;
-    }
-    return out;
+    return m_grid->cardsAs<PageCard>();
 }
 
-void PageListScreen::layoutCards() {
-    const int width = qMax(1, m_scroll->viewport()->width());
-    const int step = PageCard::kHeight + kSpacing;
-    const int count = int(m_list.size());
-    m_canvas->setFixedSize(width, kMargin + count * step + kBottomRoom);
-    const int top = m_scroll->verticalScrollBar()->value();
-    const int bottom = top + m_scroll->viewport()->height();
-    const int first = qMax(0, (top - kMargin) / step - 1);
-    const int last = qMin(count - 1, (bottom - kMargin) / step + 1);
-    const PageCard::Colors colors = cardColors();
-    QSet<QString> wanted;
-    for (int index = first; index <= last && m_stack->currentIndex() == 2; ++index) {
-        const PageModel& page = m_list.at(index);
-        wanted.insert(page.id);
-        PageCard* card = m_cards.value(page.id);
-        if (!card) {
-            const QString id = page.id;
-            card = new PageCard(
-                page,
-                [this, id] {
-                    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
-                             ApiPath::encodeSegment(id));
-                },
-                [this, id] {
-                    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
-                             ApiPath::encodeSegment(id) + QStringLiteral("/edit"));
-                },
-                [this, id] {
-                    for (const PageModel& p : std::as_const(m_list)) {
-                        if (p.id == id) {
-                            spawn(_deletePage(p), QStringLiteral("PageListScreen._deletePage"));
-                            return;
-                        }
-                    }
-                },
-                [this, id] { spawn(_togglePublic(id), QStringLiteral("PageListScreen._togglePublic")); },
-                colors, m_canvas);
-            m_cards.insert(id, card);
-            card->show();
-            // Each page fades in once; a card that scrolls back into view is simply there.
-            if (!m_revealed.contains(id)) {
-                m_revealed.insert(id);
-                card->setReveal(0);
-                auto* animation = new QVariantAnimation(card);
-                animation->setStartValue(0.0);
-                animation->setEndValue(1.0);
-                animation->setDuration(revealDurationMs(index));
-                animation->setEasingCurve(QEasingCurve::OutCubic);
-                connect(animation, &QVariantAnimation::valueChanged, card,
-                        [card](const QVariant& v) { card->setReveal(v.toReal()); });
-                animation->start(QAbstractAnimation::DeleteWhenStopped);
+QWidget* PageListScreen::makeCard(int index, QWidget* canvas) {
+    const QString id = m_list.at(index).id;
+    auto* card = new PageCard(
+        m_list.at(index),
+        [this, id] {
+            navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
+                     ApiPath::encodeSegment(id));
+        },
+        [this, id] {
+            navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
+                     ApiPath::encodeSegment(id) + QStringLiteral("/edit"));
+        },
+        [this, id] {
+            for (const PageModel& p : std::as_const(m_list)) {
+                if (p.id == id) {
+                    spawn(_deletePage(p), QStringLiteral("PageListScreen._deletePage"));
+                    return;
+                }
             }
-        }
-        card->setPage(page);
-        card->setGeometry(kMargin, kMargin + index * step, width - 2 * kMargin, PageCard::kHeight);
+        },
+        [this, id] { spawn(_togglePublic(id), QStringLiteral("PageListScreen._togglePublic")); },
+        cardColors(), canvas);
+    // Each page fades in once; a card that scrolls back into view is simply there.
+    if (!m_revealed.contains(id)) {
+        m_revealed.insert(id);
+        card->setReveal(0);
+        auto* animation = new QVariantAnimation(card);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(revealDurationMs(index));
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, card,
+                [card](const QVariant& v) { card->setReveal(v.toReal()); });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        const bool stillListed =
-            std::any_of(m_list.cbegin(), m_list.cend(), [&](const PageModel& p) { return p.id == it.key(); });
-        if (wanted.contains(it.key()) ||
-            (stillListed && it.value()->hasFocus() && m_stack->currentIndex() == 2)) {
-            ++it;
-            continue;
-        }
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = m_cards.erase(it);
-    }
+    return card;
 }
 
 void PageListScreen::navigate(const QString& location) {

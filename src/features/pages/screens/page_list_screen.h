@@ -2,8 +2,8 @@
 
 #include "features/pages/models/page_model.h"
 #include "features/pages/widgets/page_card.h"
+#include "shared/widgets/lazy_card_grid.h"
 
-#include <QHash>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -12,7 +12,6 @@
 class PagesNotifier;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class Registry;
 
@@ -41,10 +40,10 @@ public:
     // 0 progress, 1 empty state, 2 list.
     int shownState() const;
     QList<PageCard*> visibleCards() const;
-    PageCard* cardFor(const QString& id) const { return m_cards.value(id); }
+    PageCard* cardFor(const QString& id) const { return m_grid->cardAs<PageCard>(id); }
     QPushButton* addButton() const { return m_add; }
     QPushButton* createFirstButton() const { return m_createFirst; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const { return m_grid; }
     // The entry animation's length for a card at that position.
     static int revealDurationMs(int index);
 
@@ -54,7 +53,7 @@ protected:
 
 private:
     void refresh();
-    void layoutCards();
+    QWidget* makeCard(int index, QWidget* canvas);
     void placeAddButton();
     void retranslate();
     void navigate(const QString& location);
@@ -67,7 +66,6 @@ private:
     bool _isLoading = true;
     bool m_started = false;
     QList<PageModel> m_list;
-    QHash<QString, PageCard*> m_cards;
     QSet<QString> m_revealed;
     Navigate m_navigate;
     ConfirmDelete m_confirmDelete;
@@ -75,8 +73,7 @@ private:
     QStackedLayout* m_stack;
     QLabel* m_emptyText;
     QPushButton* m_createFirst;
-    QScrollArea* m_scroll;
-    QWidget* m_canvas;
+    LazyCardGrid* m_grid;
     QPushButton* m_add;
     QPushButton* m_refresh;
 };

@@ -78,36 +78,12 @@ TimerDetailColors TimerDetailColors::current(Registry& registry) {
             palette.color(QStringLiteral("color-text-primary"), theme.palette.color(QPalette::WindowText))};
 }
 
-RunTitleLabel::RunTitleLabel(const QString& text, QWidget* parent)
-    : QLabel(parent)
-    , m_text(text) {
-    setTextFormat(Qt::PlainText);
-    // The whole text stays readable for tools and screen readers.
-    setText(text);
-    setAccessibleName(text);
-    setToolTip(text);
-}
-
-QSize RunTitleLabel::minimumSizeHint() const {
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, QLabel::minimumSizeHint().height());
-}
-
-void RunTitleLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
-    // The text keeps its own reading order ("2025-03-07 — 09:05:00" stays so in a right-to-left
-    // interface) and starts where the interface starts.
-    p.setLayoutDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignAbsolute | side) | Qt::TextSingleLine, shown);
-}
-
 TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
     , m_back(new QPushButton(this))
-    , m_title(new RunTitleLabel(title, this)) {
+    , m_title(new ElidedLabel(title, 1, this)) {
     setFixedHeight(56);
+    m_title->setHeightMode(ElidedLabel::Height::AtLeastLines);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 12, 0);
     m_back->setObjectName(QStringLiteral("backButton"));

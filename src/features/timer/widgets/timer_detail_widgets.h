@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/elided_label.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -24,23 +26,6 @@ struct TimerDetailColors {
     static TimerDetailColors current(Registry& registry);
 };
 
-// A run's one-line title, cut with an ellipsis when it does not fit; the text keeps its own
-// reading order in either interface direction.
-class RunTitleLabel final : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit RunTitleLabel(const QString& text, QWidget* parent = nullptr);
-    QString fullText() const { return m_text; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-};
-
 // The 56-pixel bar at the top of a run page: a back arrow (Escape does the same) and a title.
 class TimerDetailTopBar final : public QWidget {
     Q_OBJECT
@@ -48,14 +33,14 @@ class TimerDetailTopBar final : public QWidget {
 public:
     TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent = nullptr);
     QPushButton* backButton() const { return m_back; }
-    RunTitleLabel* title() const { return m_title; }
+    ElidedLabel* title() const { return m_title; }
 
 Q_SIGNALS:
     void backRequested();
 
 private:
     QPushButton* m_back;
-    RunTitleLabel* m_title;
+    ElidedLabel* m_title;
 };
 
 // One figure of a run: an icon, a label and the value in monospace, stacked.

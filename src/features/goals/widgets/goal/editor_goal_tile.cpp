@@ -76,7 +76,8 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     m_tick->setText(completed ? QStringLiteral("✓") : QString());
     connect(m_tick, &QPushButton::clicked, this, &EditorGoalTile::toggled);
     row->addWidget(m_tick, 0, Qt::AlignVCenter);
-    auto* label = new _ElidedLabel(2, this);
+    auto* label = new ElidedLabel(QString(), 2, this);
+    label->setHeightMode(ElidedLabel::Height::AtLeastLines);
     m_label = label;
     body.setStrikeOut(completed);
     label->setFont(body);

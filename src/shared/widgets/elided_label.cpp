@@ -1,22 +1,30 @@
-#include "features/dashboard/widgets/elided_label.h"
+#include "shared/widgets/elided_label.h"
 
 #include "shared/widgets/elided_text.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QResizeEvent>
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : PlainTextLabel(parent)
-    , m_full(text)
     , m_maxLines(std::max(1, maxLines)) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setToolTip(text);
-    reflow();
+    setFullText(text);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
     m_full = text;
     setToolTip(text);
+    setAccessibleName(text);
+    reflow();
+}
+
+void ElidedLabel::setHeightMode(Height mode) {
+    m_height = mode;
+    setSizePolicy(QSizePolicy::Ignored, mode == Height::Lines ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    if (mode == Height::AtLeastLines)
+        setMaximumHeight(QWIDGETSIZE_MAX);
     reflow();
 }
 
@@ -35,13 +43,21 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
         reflow();
 }
 
+void ElidedLabel::changeEvent(QEvent* event) {
+    PlainTextLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        reflow();
+}
+
 void ElidedLabel::reflow() {
-    const int w = std::max(20, width());
-    const QStringList lines = elidedLines(font(), m_full, w, m_maxLines);
+    const QStringList lines = elidedLines(font(), m_full, std::max(20, contentsRect().width()), m_maxLines);
     const QString shown = lines.join(QLatin1Char('\n'));
-    if (shown != text()) {
+    if (shown != text())
         setText(shown);
-        setFixedHeight(QFontMetrics(font()).lineSpacing() * std::max<qsizetype>(1, lines.size()));
-        updateGeometry();
-    }
+    const int height = QFontMetrics(font()).lineSpacing() * std::max<int>(1, int(lines.size()));
+    if (m_height == Height::Lines)
+        setFixedHeight(height);
+    else
+        setMinimumHeight(height);
+    updateGeometry();
 }

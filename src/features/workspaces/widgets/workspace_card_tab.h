@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/providers/state_holder.h"
+#include "shared/widgets/lazy_card_grid.h"
+
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class HolderBase;
+class QLabel;
+class QPushButton;
+class Registry;
+
+// The frame of a workspace tab that shows the selected workspace's records as cards: a lazy card
+// grid, a centred message when no workspace is selected or the list is empty, and two icons
+// floating at the bottom, delete (while a record is selected) and add. A tap on a card selects
+// it (a second tap clears the selection), a double tap opens it. The list loads when the
+// workspace changes and again after each sync; colours follow the palette.
+//
+// A tab passes its parts in `Setup`, implements the hooks and calls `start()` as the last step
+// of its constructor.
+class WorkspaceCardTab : public QWidget {
+    Q_OBJECT
+
+public:
+    using Navigate = std::function<void(const QString& location)>;
+    using Selection = StateHolder<std::optional<QString>>;
+
+    ~WorkspaceCardTab() override;
+
+    // Opens a location (the editor's route); the router's push by default.
+    void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
+
+    int columnCount() const { return m_grid->columnCount(); }
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* addButton() const { return m_add; }
+    QWidget* actionRow() const { return m_actions; }
+    QScrollArea* scrollArea() const { return m_grid; }
+
+    // Selects the record, or clears the selection when it was that record.
+    void toggleSelection(const QString& id);
+    // Deletes the selected record; the selection goes first, so the delete icon vanishes at once.
+    void deleteSelected();
+
+protected:
+    struct Setup {
+        // The object name, also naming the tab's background tasks.
+        QString name;
+        // The holder whose changes re-read the list.
+        HolderBase* records = nullptr;
+        Selection* selection = nullptr;
+        // The route segment of the records: ".../<segment>/<id>" opens one, ".../<segment>/add"
+        // starts one.
+        QString routeSegment;
+        LazyCardGrid::Shape shape;
+        QString addIconStyle = QStringLiteral("timing_add");
+        QMargins actionMargins{0, 4, 0, 12};
+        // -1 for the style's spacing.
+        int actionSpacing = -1;
+        // Delete only a selection that this tab lists (not one left from another workspace).
+        bool deleteOnlyListed = false;
+    };
+
+    WorkspaceCardTab(Registry& registry, Setup setup, QWidget* parent);
+    // Watches the holders and shows the first state.
+    void start();
+
+    Registry& registry() const { return m_registry; }
+    const std::optional<QString>& workspaceId() const { return m_lastWorkspaceId; }
+    const LazyCardGrid* grid() const { return m_grid; }
+    bool isSelected(const QString& id) const { return m_setup.selection->state() == id; }
+    void openRecord(const QString& id);
+    void addRecord();
+
+    // Loads the workspace's records into their holder.
+    virtual QCoro::Task<> load(QString workspaceId) = 0;
+    // Reads the workspace's records from their holder; answers their ids in the order shown.
+    virtual QStringList readList(const QString& workspaceId) = 0;
+    virtual QString emptyText() const = 0;
+    virtual QString addText() const;
+    // Gives the cards that exist the palette's colours.
+    virtual void recolour() = 0;
+    virtual QWidget* makeCard(int index, QWidget* canvas) = 0;
+    virtual void updateCard(QWidget* card, int index) = 0;
+    virtual QCoro::Task<> deleteRecord(QString workspaceId, QString id) = 0;
+
+private:
+    void refresh();
+    void retranslate();
+    void navigate(const QString& location);
+
+    Registry& m_registry;
+    Setup m_setup;
+    std::optional<QString> m_lastWorkspaceId;
+    Navigate m_navigate;
+
+    QLabel* m_message;
+    LazyCardGrid* m_grid;
+    QWidget* m_actions;
+    QPushButton* m_delete;
+    QPushButton* m_add;
+};

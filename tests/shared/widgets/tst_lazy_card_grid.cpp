@@ -1,0 +1,105 @@
+#include "shared/widgets/lazy_card_grid.h"
+#include "support/test_main.h"
+
+#include <QScrollBar>
+
+namespace {
+struct GridFixture {
+    explicit GridFixture(const LazyCardGrid::Shape& shape)
+        : grid(
+              shape,
+              [this](int index, QWidget* canvas) {
+                  auto* card = new QWidget(canvas);
+                  card->setFocusPolicy(Qt::StrongFocus);
+                  card->setObjectName(ids.at(index));
+                  ++made;
+                  return card;
+              },
+              [this](QWidget* card, int index) { QCOMPARE(card->objectName(), ids.at(index)); }) {}
+
+    void show(int width, int height, int count) {
+        for (int i = 0; i < count; ++i)
+            ids << QStringLiteral("c%1").arg(i);
+        grid.resize(width, height);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setIds(ids);
+    }
+
+    QStringList ids;
+    int made = 0;
+    LazyCardGrid grid;
+};
+
+LazyCardGrid::Shape rows() {
+    LazyCardGrid::Shape shape;
+    shape.responsive = false;
+    shape.rowHeight = 50;
+    shape.sideMargin = 16;
+    shape.topMargin = 8;
+    shape.spacing = 10;
+    shape.bottomRoom = 40;
+    return shape;
+}
+} // namespace
+
+class LazyCardGridTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cellsSitByTheShapeAndMirrorRightToLeft_data() {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QRect>("second");
+        // 600 wide with gaps of 8: two columns of (600 - 16 - 8) / 2 = 288.
+        QTest::newRow("left to right") << false << QRect(304, 8, 288, 317);
+        QTest::newRow("right to left") << true << QRect(8, 8, 288, 317);
+    }
+    void cellsSitByTheShapeAndMirrorRightToLeft() {
+        QFETCH(bool, rtl);
+        QFETCH(QRect, second);
+        LazyCardGrid::Shape shape;
+        shape.sideMargin = 8;
+        shape.topMargin = 8;
+        shape.spacing = 8;
+        GridFixture f(shape);
+        f.grid.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        f.show(600, 800, 3);
+        QCOMPARE(f.grid.columnCount(), 2);
+        QCOMPARE(f.grid.card(QStringLiteral("c1"))->geometry(), second);
+        // The third card starts the second row, one cell and a gap lower.
+        QCOMPARE(f.grid.card(QStringLiteral("c2"))->y(), 8 + 317 + 8);
+    }
+
+    void cardsMakeRoomForTheScrollBar() {
+        GridFixture f(rows());
+        f.show(400, 300, 40);
+        // The scroll bar comes once the canvas outgrows the view, and takes room from the cards.
+        QTRY_VERIFY(f.grid.verticalScrollBar()->isVisible());
+        const int room = f.grid.viewport()->width();
+        QVERIFY(room < 400);
+        QCOMPARE(f.grid.card(QStringLiteral("c0"))->geometry(), QRect(16, 8, room - 32, 50));
+    }
+
+    void onlyRowsInViewHaveCardsAndTheFocusedOneStays() {
+        GridFixture f(rows());
+        f.show(400, 300, 500);
+        QVERIFY(f.grid.cards().size() < 12);
+        f.grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+        QWidget* first = f.grid.card(QStringLiteral("c0"));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->maximum());
+        QVERIFY(f.grid.card(QStringLiteral("c499")));
+        QCOMPARE(f.grid.card(QStringLiteral("c0")), first);
+        QVERIFY(f.grid.cards().size() < 14);
+        QCOMPARE(f.grid.cards().first(), first);
+        // Once its item goes, so does the focused card.
+        f.ids.removeFirst();
+        f.grid.setIds(f.ids);
+        QVERIFY(!f.grid.card(QStringLiteral("c0")));
+    }
+};
+
+TOLVANE_TEST_MAIN(LazyCardGridTest)
+#include "tst_lazy_card_grid.moc"
