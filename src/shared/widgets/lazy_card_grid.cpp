@@ -42,6 +42,22 @@ void LazyCardGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void LazyCardGrid::layoutCards() {
+    // Sizing the canvas moves the scroll bar, and hiding a focused card moves the focus: either
+    // can ask for a layout while one runs. Such a request is run after the current pass, never
+    // inside it, so the cards are never changed under a pass that is walking them.
+    if (m_laying) {
+        m_layoutAgain = true;
+        return;
+    }
+    m_laying = true;
+    do {
+        m_layoutAgain = false;
+        layoutPass();
+    } while (m_layoutAgain);
+    m_laying = false;
+}
+
+void LazyCardGrid::layoutPass() {
     const int width = qMax(1, viewport()->width() > 0 ? viewport()->width() : this->width());
     // The column count follows the width the grid has, the cells the room beside the scroll bar.
     m_columns = m_shape.responsive ? cardGridColumns(this->width()) : 1;
@@ -78,13 +94,17 @@ void LazyCardGrid::layoutCards() {
                               cellWidth, cardHeight);
         }
     }
+    QList<QWidget*> gone;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (wanted.contains(it.key()) || (it.value()->hasFocus() && m_ids.contains(it.key()))) {
             ++it;
             continue;
         }
-        it.value()->hide();
-        it.value()->deleteLater();
+        gone << it.value();
         it = m_cards.erase(it);
+    }
+    for (QWidget* card : std::as_const(gone)) {
+        card->hide();
+        card->deleteLater();
     }
 }

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutPass();
+
     Shape m_shape;
     MakeCard m_make;
     UpdateCard m_update;
@@ -67,4 +69,6 @@ private:
     QHash<QString, QWidget*> m_cards;
     int m_columns = 1;
     QWidget* m_canvas;
+    bool m_laying = false;
+    bool m_layoutAgain = false;
 };
