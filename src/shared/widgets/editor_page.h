@@ -18,7 +18,9 @@ public:
     ~EditorPage() override;
 
     // Asks whether to leave with unsaved changes; true leaves.
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
+    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
+        m_confirmDiscard = std::move(confirm);
+    }
     // Runs instead of the back step (tests, and hosts without a router).
     void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 

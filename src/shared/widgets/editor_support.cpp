@@ -34,9 +34,10 @@ QWidget* busyIndicator(QWidget* parent) {
 QPushButton* floatingSaveButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; "
+                                         "border-radius: 16px; padding: 12px 22px;"
+                                         " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } "
+                                         "QPushButton:focus { border: 2px solid white; }"));
     return button;
 }
 

@@ -29,11 +29,10 @@ void logReadFailure(const QString& editor, const std::exception& error);
 
 // The record an editor opens: the loaded one of that id, else the stored one (for an editor opened
 // before its list was loaded); none when neither knows it. A failed read is logged under the
-// editor's name and finds nothing. Name the arguments before awaiting this (GCC 12).
-template <typename Model>
-QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id,
-                                             std::function<QCoro::Task<std::optional<Model>>(QString)> read,
-                                             QString editor) {
+// editor's name and finds nothing. `read` takes the id and answers a task of the stored one.
+// Name the lambda before awaiting this (GCC 12).
+template <typename Model, typename Read>
+QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Read read, QString editor) {
     for (const Model& model : loaded) {
         if (model.id == id)
             co_return model;

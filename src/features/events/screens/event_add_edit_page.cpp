@@ -102,11 +102,9 @@ QCoro::Task<> EventAddEditPage::load() {
         // Opened before the workspace's events were loaded: the store knows it.
         EventsNotifier* events = m_events;
         const QList<EventModel> loaded = events->eventsFor(m_workspaceId);
-        const std::function<QCoro::Task<std::optional<EventModel>>(QString)> read = [events](QString id) {
-            return events->findEvent(std::move(id));
-        };
-        std::optional<EventModel> found = co_await EditorSupport::findRecord<EventModel>(
-            loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"));
+        const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
+        std::optional<EventModel> found =
+            co_await EditorSupport::findRecord(loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"));
         if (!self)
             co_return;
         m_event = std::move(found);

@@ -169,7 +169,8 @@ void GoalAddEditPage::buildForm() {
     connect(back, &QAbstractButton::clicked, this, &GoalAddEditPage::requestBack);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
     connect(m_goals, &HolderBase::changed, this, &GoalAddEditPage::rebuildGoals);
     setTabOrder(_titleCtrl, m_plus);
     rebuildGoals();
@@ -318,7 +319,8 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
     } catch (const std::exception& e) {
         if (!self)
             co_return;
-        EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"), QStringLiteral("Goal add failed: "), e,
+        EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+                                         QStringLiteral("Goal add failed: "), e,
                                          [](const QString& text) { return t().goalAddFailed(text); });
     }
     m_saving = false;
@@ -409,8 +411,9 @@ void GoalAddEditPage::markSaved() {
 }
 
 void GoalAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"), QStringLiteral("Goal book save failed: "),
-                                     error, [](const QString& text) { return t().goalSaveFailed(text); });
+    EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+                                     QStringLiteral("Goal book save failed: "), error,
+                                     [](const QString& text) { return t().goalSaveFailed(text); });
 }
 
 bool GoalAddEditPage::hasUnsavedChanges() const {

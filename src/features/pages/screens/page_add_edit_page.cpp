@@ -5,9 +5,9 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -69,11 +69,11 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
         PagesNotifier* pages = m_pages;
         const QString workspaceId = m_workspaceId;
         const QList<PageModel> loaded = pages->state().value(workspaceId);
-        const std::function<QCoro::Task<std::optional<PageModel>>(QString)> read = [pages, workspaceId](QString id) {
+        const auto read = [pages, workspaceId](QString id) {
             return pages->findPage(workspaceId, std::move(id));
         };
-        std::optional<PageModel> found = co_await EditorSupport::findRecord<PageModel>(
-            loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"));
+        std::optional<PageModel> found =
+            co_await EditorSupport::findRecord(loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"));
         if (!self)
             co_return;
         _page = std::move(found);

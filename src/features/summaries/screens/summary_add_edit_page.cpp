@@ -31,8 +31,8 @@ QList<ThemedDropdown::Item> importanceItems(const QString& current) {
 }
 } // namespace
 
-SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> summaryId,
-                                       QWidget* parent)
+SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
+                                       std::optional<QString> summaryId, QWidget* parent)
     : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent)
     , m_summaries(registry.read(summariesProvider))
     , m_workspaceId(std::move(workspaceId))
@@ -53,10 +53,8 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
         // Opened before the workspace's summaries were loaded: the store knows it.
         SummariesNotifier* summaries = m_summaries;
         const QList<SummaryModel> loaded = summaries->summariesFor(m_workspaceId);
-        const std::function<QCoro::Task<std::optional<SummaryModel>>(QString)> read = [summaries](QString id) {
-            return summaries->findSummary(std::move(id));
-        };
-        std::optional<SummaryModel> found = co_await EditorSupport::findRecord<SummaryModel>(
+        const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
+        std::optional<SummaryModel> found = co_await EditorSupport::findRecord(
             loaded, *m_summaryId, read, QStringLiteral("SummaryAddEditPage"));
         if (!self)
             co_return;
@@ -83,8 +81,8 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
 void SummaryAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
         m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-        QStringLiteral("summary-title-le"), QStringLiteral("summary_add_edit"), QStringLiteral("summary.title"),
-        QStringLiteral("SummaryAddEditPage"));
+        QStringLiteral("summary-title-le"), QStringLiteral("summary_add_edit"),
+        QStringLiteral("summary.title"), QStringLiteral("SummaryAddEditPage"));
 }
 
 void SummaryAddEditPage::buildForm() {
@@ -159,8 +157,9 @@ void SummaryAddEditPage::markSaved() {
 }
 
 void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("SummaryAddEditPage"), QStringLiteral("Summary save failed: "),
-                                     error, [](const QString& text) { return t().summarySaveFailed(text); });
+    EditorSupport::reportSaveFailure(this, QStringLiteral("SummaryAddEditPage"),
+                                     QStringLiteral("Summary save failed: "), error,
+                                     [](const QString& text) { return t().summarySaveFailed(text); });
 }
 
 QCoro::Task<> SummaryAddEditPage::_save() {

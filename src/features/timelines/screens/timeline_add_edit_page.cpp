@@ -108,8 +108,8 @@ QCoro::Task<> _HistoryTab::load(QString timelineId) {
     Q_EMIT loaded();
 }
 
-TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timelineId,
-                                         QWidget* parent)
+TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
+                                         std::optional<QString> timelineId, QWidget* parent)
     : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent)
     , m_timelines(registry.read(timelineProvider))
     , m_workspaceId(std::move(workspaceId))
@@ -130,10 +130,8 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
         // Opened before the workspace's timelines were loaded: the store knows it.
         TimelineNotifier* timelines = m_timelines;
         const QList<TimelineModel> loaded = timelines->timelinesFor(m_workspaceId);
-        const std::function<QCoro::Task<std::optional<TimelineModel>>(QString)> read = [timelines](QString id) {
-            return timelines->findTimeline(std::move(id));
-        };
-        std::optional<TimelineModel> found = co_await EditorSupport::findRecord<TimelineModel>(
+        const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
+        std::optional<TimelineModel> found = co_await EditorSupport::findRecord(
             loaded, *m_timelineId, read, QStringLiteral("TimelineAddEditPage"));
         if (!self)
             co_return;
@@ -161,8 +159,8 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
 void TimelineAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
         m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-        QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"), QStringLiteral("timeline.title"),
-        QStringLiteral("TimelineAddEditPage"));
+        QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"),
+        QStringLiteral("timeline.title"), QStringLiteral("TimelineAddEditPage"));
 }
 
 void TimelineAddEditPage::buildForm() {
@@ -259,7 +257,8 @@ void TimelineAddEditPage::buildForm() {
     connect(back, &QAbstractButton::clicked, this, &TimelineAddEditPage::requestBack);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
     selectTab(0);
     showSaveState();
 }

@@ -114,10 +114,8 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
         // Opened before its day was loaded (a route has no date): the store knows it.
         TimingsNotifier* timings = m_timings;
         const QList<TimingModel> loaded = timings->timingsFor(m_workspaceId, _date);
-        const std::function<QCoro::Task<std::optional<TimingModel>>(QString)> read = [timings](QString id) {
-            return timings->findTiming(std::move(id));
-        };
-        std::optional<TimingModel> found = co_await EditorSupport::findRecord<TimingModel>(
+        const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
+        std::optional<TimingModel> found = co_await EditorSupport::findRecord(
             loaded, *m_timingId, read, QStringLiteral("TimingAddEditPage"));
         if (!self)
             co_return;
@@ -301,8 +299,9 @@ void TimingAddEditPage::markSaved() {
 }
 
 void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"), QStringLiteral("Timing save failed: "),
-                                     error, [](const QString& text) { return t().timingSaveFailed(text); });
+    EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"),
+                                     QStringLiteral("Timing save failed: "), error,
+                                     [](const QString& text) { return t().timingSaveFailed(text); });
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {
