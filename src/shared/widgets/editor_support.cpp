@@ -14,11 +14,38 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace EditorSupport {
+QWidget* busyIndicator(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* ring = new QProgressBar(host);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedWidth(120);
+    auto* column = new QVBoxLayout(host);
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    return host;
+}
+
+QPushButton* floatingSaveButton(QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; "
+                                         "border-radius: 16px; padding: 12px 22px;"
+                                         " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } "
+                                         "QPushButton:focus { border: 2px solid white; }"));
+    return button;
+}
+
+void logReadFailure(const QString& editor, const std::exception& error) {
+    spawn(UserActivityLogger::instance().logError(QString::fromUtf8(error.what()), std::nullopt, editor),
+          QStringLiteral("EditorSupport.logReadFailure"));
+}
+
 void navigateBack(QWidget* page) {
     RootNavigator* navigator = RootNavigator::of(page);
     if (!navigator)

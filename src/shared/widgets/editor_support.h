@@ -3,9 +3,12 @@
 #include "core/managers/validator_manager.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <qcorotask.h>
 
 class QPushButton;
 class QWidget;
@@ -16,6 +19,31 @@ namespace EditorSupport {
 inline const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
 inline const QColor noticeColor = QColor(0xEF, 0x6C, 0x00);
 inline constexpr int messageDurationMs = 3000;
+
+// The indeterminate progress ring, centred, that an editor shows while it reads its record.
+QWidget* busyIndicator(QWidget* parent);
+// The accent-coloured save button that floats over an editor's form (placed by updateSaveButton).
+QPushButton* floatingSaveButton(QWidget* parent);
+// Logs a failed read of the record an editor opens, under the editor's name.
+void logReadFailure(const QString& editor, const std::exception& error);
+
+// The record an editor opens: the loaded one of that id, else the stored one (for an editor opened
+// before its list was loaded); none when neither knows it. A failed read is logged under the
+// editor's name and finds nothing. `read` takes the id and answers a task of the stored one.
+// Name the lambda before awaiting this (GCC 12).
+template <typename Model, typename Read>
+QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Read read, QString editor) {
+    for (const Model& model : loaded) {
+        if (model.id == id)
+            co_return model;
+    }
+    try {
+        co_return co_await read(id);
+    } catch (const std::exception& e) {
+        logReadFailure(editor, e);
+    }
+    co_return std::nullopt;
+}
 
 // Leaves an editor: back to the page below when there is one, else to the workspace list.
 void navigateBack(QWidget* page);

@@ -1,27 +1,11 @@
 #pragma once
 
-#include "core/database/database_provider.h"
-#include "core/providers/theme_provider.h"
-#include "support/fake_clock.h"
-#include "support/test_main.h"
-#include "support/test_store.h"
+#include "support/ui/view_fixture.h"
 
-#include <QVBoxLayout>
-
-// A registry over a temporary store, a fixed clock and a window to show views in.
-struct DashboardViewFixture {
+// The shared view fixture, on 10 March 2025 at noon unless told otherwise.
+struct DashboardViewFixture : ViewFixture {
     explicit DashboardViewFixture(const QDateTime& now = QDateTime(QDate(2025, 3, 10), QTime(12, 0)))
-        : clock(now) {
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        window.resize(900, 1400);
-        window.setPalette(registry.read(themeDataProvider)->state().palette);
-        window.setAutoFillBackground(true);
-        layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-
-    AppDatabase* db() { return registry.read(databaseProvider); }
+        : ViewFixture(QSize(900, 1400), now) {}
 
     void seedRun(const QString& id, const QDate& day, qint64 seconds, QTime start = QTime(9, 5, 3),
                  std::optional<QTime> upload = QTime(10, 7, 8), const QString& workspaceId = QStringLiteral("ws_1")) {
@@ -39,10 +23,4 @@ struct DashboardViewFixture {
         c.createdAt = DbDateTime(QDateTime(day, start));
         TestSupport::run(db()->insertTimerHistory(c));
     }
-
-    FakeClock clock;
-    TestStore store;
-    Registry registry;
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
 };

@@ -1,38 +1,22 @@
 #pragma once
 
-#include "core/database/database_provider.h"
 #include "core/providers/selected_user_provider.h"
-#include "core/providers/theme_provider.h"
-#include "features/events/providers/event_provider.h"
-#include "support/fake_clock.h"
-#include "support/fake_sync_service.h"
-#include "support/test_main.h"
-#include "support/test_store.h"
 #include "event_reminders_spy.h"
-
-#include <QVBoxLayout>
+#include "features/events/providers/event_provider.h"
+#include "support/ui/view_fixture.h"
 
 // A registry over a temporary store with the events holder, a reminder spy, a fake sync engine
 // and a fixed clock (7 March 2025, 09:05).
-struct EventViewFixture {
-    EventViewFixture() {
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        registry.override<SyncService>(syncServiceProvider, sync);
+struct EventViewFixture : ViewFixture {
+    EventViewFixture()
+        : ViewFixture(QSize(800, 700), QDateTime(QDate(2025, 3, 7), QTime(9, 5))) {
         reminders->now = clock.now();
         registry.override<EventReminders>(eventRemindersProvider, reminders);
-        registry.override(eventsProvider,
-                          new EventsNotifier(registry.read(databaseProvider), sync, reminders,
-                                             registry.read(selectedUserIdProvider),
-                                             [] { return std::optional<QString>(QStringLiteral("u1")); }));
-        window.resize(800, 700);
-        window.setPalette(registry.read(themeDataProvider)->state().palette);
-        window.setAutoFillBackground(true);
-        layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        registry.override(
+            eventsProvider,
+            new EventsNotifier(db(), sync, reminders, registry.read(selectedUserIdProvider), signedInUser));
     }
 
-    AppDatabase* db() { return registry.read(databaseProvider); }
     EventsNotifier* events() { return registry.read(eventsProvider); }
 
     void seed(const QString& id, const QString& title, const QDateTime& date, bool completed = false,
@@ -50,11 +34,5 @@ struct EventViewFixture {
         TestSupport::run(db()->insertEvent(row));
     }
 
-    FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 5))};
-    TestStore store;
-    Registry registry;
-    FakeSyncService* sync = new FakeSyncService;
     EventRemindersSpy* reminders = new EventRemindersSpy;
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
 };

@@ -1,38 +1,23 @@
 #pragma once
 
-#include "core/database/database_provider.h"
 #include "core/providers/selected_user_provider.h"
-#include "core/providers/theme_provider.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
-#include "support/fake_clock.h"
-#include "support/fake_sync_service.h"
-#include "support/test_main.h"
-#include "support/test_store.h"
-
-#include <QVBoxLayout>
+#include "support/ui/view_fixture.h"
 
 // A registry over a temporary store with the goal holders, a fake sync engine, a fixed clock and
 // an open workspace.
-struct GoalViewFixture {
-    GoalViewFixture() {
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        registry.override<SyncService>(syncServiceProvider, sync);
-        const auto user = [] { return std::optional<QString>(QStringLiteral("u1")); };
-        registry.override(goalBooksProvider, new GoalBooksNotifier(registry.read(databaseProvider), sync,
-                                                                   registry.read(selectedUserIdProvider), user));
-        registry.override(goalsProvider, new GoalsNotifier(registry.read(databaseProvider), sync,
-                                                           registry.read(selectedUserIdProvider), user));
+struct GoalViewFixture : ViewFixture {
+    GoalViewFixture()
+        : ViewFixture(QSize(1000, 760)) {
+        registry.override(
+            goalBooksProvider,
+            new GoalBooksNotifier(db(), sync, registry.read(selectedUserIdProvider), signedInUser));
+        registry.override(goalsProvider,
+                          new GoalsNotifier(db(), sync, registry.read(selectedUserIdProvider), signedInUser));
         registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("ws_1"));
-        window.resize(1000, 760);
-        window.setPalette(registry.read(themeDataProvider)->state().palette);
-        window.setAutoFillBackground(true);
-        layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
     }
 
-    AppDatabase* db() { return registry.read(databaseProvider); }
     GoalBooksNotifier* books() { return registry.read(goalBooksProvider); }
     GoalsNotifier* goals() { return registry.read(goalsProvider); }
 
@@ -61,11 +46,4 @@ struct GoalViewFixture {
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
         TestSupport::run(db()->insertGoal(row));
     }
-
-    FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
-    TestStore store;
-    Registry registry;
-    FakeSyncService* sync = new FakeSyncService;
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
 };

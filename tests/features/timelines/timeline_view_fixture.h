@@ -1,37 +1,21 @@
 #pragma once
 
-#include "core/database/database_provider.h"
 #include "core/providers/selected_user_provider.h"
-#include "core/providers/theme_provider.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
-#include "support/fake_clock.h"
-#include "support/fake_sync_service.h"
-#include "support/test_main.h"
-#include "support/test_store.h"
-
-#include <QVBoxLayout>
+#include "support/ui/view_fixture.h"
 
 // A registry over a temporary store with the timelines holder, a fake sync engine, a fixed
 // clock and an open workspace.
-struct TimelineViewFixture {
-    TimelineViewFixture() {
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        registry.override<SyncService>(syncServiceProvider, sync);
-        registry.override(timelineProvider,
-                          new TimelineNotifier(registry.read(databaseProvider), sync,
-                                               registry.read(selectedUserIdProvider),
-                                               [] { return std::optional<QString>(QStringLiteral("u1")); }));
+struct TimelineViewFixture : ViewFixture {
+    TimelineViewFixture()
+        : ViewFixture(QSize(1000, 760)) {
+        registry.override(
+            timelineProvider,
+            new TimelineNotifier(db(), sync, registry.read(selectedUserIdProvider), signedInUser));
         registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("ws_1"));
-        window.resize(1000, 760);
-        window.setPalette(registry.read(themeDataProvider)->state().palette);
-        window.setAutoFillBackground(true);
-        layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
     }
 
-    AppDatabase* db() { return registry.read(databaseProvider); }
     TimelineNotifier* timelines() { return registry.read(timelineProvider); }
 
     void seed(const QString& id, const QString& title = QString(), std::optional<QString> expect = std::nullopt) {
@@ -55,11 +39,4 @@ struct TimelineViewFixture {
         row.elapsedSeconds = seconds;
         TestSupport::run(db()->insertTimerTimeline(row));
     }
-
-    FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
-    TestStore store;
-    Registry registry;
-    FakeSyncService* sync = new FakeSyncService;
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
 };

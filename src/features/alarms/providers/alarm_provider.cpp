@@ -13,19 +13,16 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("alarms");
+
 AlarmModel toModel(const Alarm& row) {
     return AlarmModel{
         row.id,        row.title,   row.time,   AlarmsNotifier::_parseDaysOfWeek(row.daysOfWeek),
         row.isEnabled, row.vibrate, row.snooze, row.ringtone};
-}
-
-void logAction(const QString& action, const QString& screen, const std::optional<QString>& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("alarms"), metadata, screen, workspaceId),
-          QStringLiteral("AlarmsNotifier.log"));
 }
 } // namespace
 
@@ -36,13 +33,10 @@ AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUs
     , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
     , m_requestCheck(std::move(requestCheck))
-    , m_memberFilter(memberFilter) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastWorkspaceId && !m_isLoading)
-                spawn(loadAlarms(*m_lastWorkspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
-        });
-    }
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadAlarms(workspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
+    });
 }
 
 QList<int> AlarmsNotifier::_parseDaysOfWeek(const std::optional<QString>& text) {
@@ -57,21 +51,12 @@ QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
 }
 
 QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    // A failed read must not leave every later load dropped.
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastWorkspaceId = workspaceId;
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = m_loads.member();
     const QList<Alarm> rows = co_await m_store->getAlarmsByWorkspace(workspaceId, userId);
-    QList<AlarmModel> alarms;
-    alarms.reserve(rows.size());
-    for (const Alarm& row : rows)
-        alarms << toModel(row);
-    auto next = state();
-    next.insert(workspaceId, alarms);
-    set(next);
+    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title, QString time,
@@ -94,7 +79,7 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
     co_await m_store->insertAlarm(row);
     co_await loadAlarms(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.addAlarm"));
-    logAction(QStringLiteral("create"), QStringLiteral("AlarmAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("AlarmAddEditPage"), workspaceId,
               {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}});
     if (!daysOfWeek.isEmpty())
         co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
@@ -133,7 +118,7 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
     co_await m_store->updateAlarm(row);
     co_await loadAlarms(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.updateAlarm"));
-    logAction(QStringLiteral("update"), QStringLiteral("AlarmAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("AlarmAddEditPage"), workspaceId,
               {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}});
     if (isEnabled && !days.isEmpty())
         co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
@@ -145,12 +130,12 @@ QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) 
     const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
     if (!stored)
         co_return;
-    if (stored->serverId && !stored->serverId->isEmpty())
+    if (HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Alarm"), *stored->serverId);
     co_await m_store->deleteAlarm(alarmId);
     co_await loadAlarms(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.deleteAlarm"));
-    logAction(QStringLiteral("delete"), QStringLiteral("AlarmListScreen"), std::nullopt,
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("AlarmListScreen"), std::nullopt,
               {{QStringLiteral("id"), alarmId}});
     if (m_requestCheck)
         m_requestCheck();
@@ -162,7 +147,7 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
         co_return;
     const bool enabled = !stored->isEnabled;
     co_await updateAlarm(alarmId, enabled, workspaceId);
-    logAction(QStringLiteral("toggle_enabled"), QStringLiteral("AlarmListScreen"), std::nullopt,
+    logAction(kFeature, QStringLiteral("toggle_enabled"), QStringLiteral("AlarmListScreen"), std::nullopt,
               {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}});
 }
 

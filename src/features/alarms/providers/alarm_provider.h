@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -41,8 +42,8 @@ public:
                    UserIdSource signedInUser, CheckRequest requestCheck, QObject* parent = nullptr);
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_lastWorkspaceId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     QCoro::Task<> loadAlarms(QString workspaceId);
     // Returns the new alarm's id. New alarms are enabled.
@@ -68,9 +69,7 @@ private:
     SyncService* m_sync;
     UserIdSource m_signedInUser;
     CheckRequest m_requestCheck;
-    SelectedUserIdHolder* m_memberFilter;
-    std::optional<QString> m_lastWorkspaceId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<AlarmsNotifier> alarmsProvider;

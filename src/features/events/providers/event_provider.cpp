@@ -11,9 +11,12 @@
 #include "features/events/services/event_reminders.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("events");
+
 std::optional<int> optionalInt(const std::optional<qint64>& value) {
     if (!value)
         return std::nullopt;
@@ -36,12 +39,6 @@ std::optional<qint64> optionalWide(const std::optional<int>& value) {
         return std::nullopt;
     return qint64(*value);
 }
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("events"), metadata, screen, workspaceId),
-          QStringLiteral("EventsNotifier.log"));
-}
 } // namespace
 
 EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventReminders* reminders,
@@ -50,32 +47,20 @@ EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventRemin
     , m_store(store)
     , m_sync(sync)
     , m_reminders(reminders)
-    , m_memberFilter(memberFilter)
-    , m_signedInUser(std::move(signedInUser)) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastWorkspaceId && !m_isLoading)
-                spawn(loadEvents(*m_lastWorkspaceId), QStringLiteral("EventsNotifier.memberFilter"));
-        });
-    }
+    , m_signedInUser(std::move(signedInUser))
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadEvents(workspaceId), QStringLiteral("EventsNotifier.memberFilter"));
+    });
 }
 
 QCoro::Task<> EventsNotifier::loadEvents(QString workspaceId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    // A failed read must not leave every later load dropped.
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastWorkspaceId = workspaceId;
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = m_loads.member();
     const QList<Event> rows = co_await m_store->getEventsByWorkspace(workspaceId, userId);
-    QList<EventModel> events;
-    events.reserve(rows.size());
-    for (const Event& row : rows)
-        events << toModel(row);
-    auto next = state();
-    next.insert(workspaceId, events);
-    set(next);
+    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
@@ -97,7 +82,7 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
     co_await m_store->insertEvent(row);
     co_await loadEvents(event.workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.addEvent"));
-    logAction(QStringLiteral("create"), QStringLiteral("EventAddEditPage"), event.workspaceId,
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("EventAddEditPage"), event.workspaceId,
               {{QStringLiteral("id"), id}, {QStringLiteral("title"), event.title}});
     if (event.reminderMinutesBefore.value_or(0) > 0)
         co_await m_reminders->scheduleEventReminder(id, event.title, event.date, *event.reminderMinutesBefore);
@@ -135,7 +120,7 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
     co_await m_store->updateEvent(row);
     co_await loadEvents(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.updateEvent"));
-    logAction(QStringLiteral("update"), QStringLiteral("EventAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("EventAddEditPage"), workspaceId,
               {{QStringLiteral("id"), eventId}, {QStringLiteral("title"), title}});
     if (reminder.value_or(0) > 0)
         co_await m_reminders->scheduleEventReminder(eventId, title, date, *reminder);
@@ -146,12 +131,12 @@ QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) 
     if (!stored)
         co_return;
     co_await m_reminders->cancelEventReminder(eventId);
-    if (stored->serverId && !stored->serverId->isEmpty())
+    if (HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Event"), *stored->serverId);
     co_await m_store->deleteEvent(eventId);
     co_await loadEvents(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.deleteEvent"));
-    logAction(QStringLiteral("delete"), QStringLiteral("EventListScreen"), workspaceId,
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("EventListScreen"), workspaceId,
               {{QStringLiteral("id"), eventId}});
 }
 
@@ -161,7 +146,7 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
         co_return;
     const bool completed = !stored->isCompleted;
     co_await updateEvent(eventId, completed, workspaceId);
-    logAction(QStringLiteral("toggle_complete"), QStringLiteral("EventListScreen"), workspaceId,
+    logAction(kFeature, QStringLiteral("toggle_complete"), QStringLiteral("EventListScreen"), workspaceId,
               {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}});
 }
 

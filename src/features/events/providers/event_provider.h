@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -51,8 +52,8 @@ public:
                    SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent = nullptr);
 
     QList<EventModel> eventsFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_lastWorkspaceId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     QCoro::Task<> loadEvents(QString workspaceId);
     // Returns the new event's id ("evt_" and the milliseconds).
@@ -70,10 +71,8 @@ private:
     AppDatabase* m_store;
     SyncService* m_sync;
     EventReminders* m_reminders;
-    SelectedUserIdHolder* m_memberFilter;
     UserIdSource m_signedInUser;
-    std::optional<QString> m_lastWorkspaceId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<EventsNotifier> eventsProvider;

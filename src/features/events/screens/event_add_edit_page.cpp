@@ -4,7 +4,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -26,25 +25,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 std::optional<QDate> askForDay(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last) {
     QDialog dialog(parent);
     dialog.setWindowTitle(t().eventDate());
@@ -94,31 +79,14 @@ QString EventAddEditPage::dateText(const QDateTime& date) {
 
 EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> eventId,
                                    QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("EventAddEditPage"), t().eventNotFound(), parent)
     , m_events(registry.read(eventsProvider))
     , m_workspaceId(std::move(workspaceId))
     , m_eventId(std::move(eventId))
     , m_date(Clock::current().now())
-    , m_datePicker(askForDay)
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_loadingView(busyIndicator(this))
-    , m_notFoundView(new QWidget(this)) {
-    setObjectName(QStringLiteral("EventAddEditPage"));
+    , m_datePicker(askForDay) {
     // Whole seconds, as the store keeps them.
     m_date = QDateTime::fromSecsSinceEpoch(m_date.toSecsSinceEpoch());
-    m_stack->addWidget(m_loadingView);
-    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(t().eventNotFound(), m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
-    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-    notFoundColumn->addStretch(1);
-    notFoundColumn->addWidget(missing);
-    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
-    notFoundColumn->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
     spawn(load(), QStringLiteral("EventAddEditPage.load"));
 }
 
@@ -131,23 +99,15 @@ QString EventAddEditPage::pageTitle() const {
 QCoro::Task<> EventAddEditPage::load() {
     QPointer<EventAddEditPage> self(this);
     if (m_eventId) {
-        for (const EventModel& event : m_events->eventsFor(m_workspaceId)) {
-            if (event.id == *m_eventId)
-                m_event = event;
-        }
         // Opened before the workspace's events were loaded: the store knows it.
-        if (!m_event) {
-            std::optional<EventModel> stored;
-            try {
-                stored = co_await m_events->findEvent(*m_eventId);
-            } catch (const std::exception& e) {
-                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                              QStringLiteral("EventAddEditPage")));
-            }
-            if (!self)
-                co_return;
-            m_event = stored;
-        }
+        EventsNotifier* events = m_events;
+        const QList<EventModel> loaded = events->eventsFor(m_workspaceId);
+        const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
+        std::optional<EventModel> found =
+            co_await EditorSupport::findRecord(loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"));
+        if (!self)
+            co_return;
+        m_event = std::move(found);
         m_notFound = !m_event;
     }
     if (m_event) {
@@ -159,26 +119,13 @@ QCoro::Task<> EventAddEditPage::load() {
     }
     m_loading = false;
     if (m_notFound) {
-        m_stack->setCurrentWidget(m_notFoundView);
+        showNotFound();
     } else {
         buildForm();
-        m_stack->setCurrentWidget(m_page);
+        showView(m_page);
     }
     m_changed = false;
-    if (m_shown)
-        m_registry.read(titleBarProvider)->set(pageTitle());
-    Q_EMIT loaded();
-}
-
-void EventAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_loading)
-            m_registry.read(titleBarProvider)->set(pageTitle());
-    });
+    finishLoading();
 }
 
 void EventAddEditPage::buildForm() {
@@ -299,8 +246,7 @@ void EventAddEditPage::buildForm() {
     back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
     connect(back, &QAbstractButton::clicked, this, &EventAddEditPage::requestBack);
-    m_stack->addWidget(m_page);
-    updateSaveButton();
+    showSaveState();
 }
 
 void EventAddEditPage::markChanged() {
@@ -345,7 +291,7 @@ void EventAddEditPage::setCompleted(bool completed) {
     m_changed = true;
 }
 
-void EventAddEditPage::updateSaveButton() {
+void EventAddEditPage::showSaveState() {
     if (!m_saveButton)
         return;
     m_saveButton->setText(m_saving ? t().saving() : t().save());
@@ -357,21 +303,20 @@ void EventAddEditPage::updateSaveButton() {
     }
 }
 
-void EventAddEditPage::requestBack() {
-    if (m_changed && !m_notFound && !m_confirmDiscard(this))
-        return;
-    navigateBack();
+void EventAddEditPage::markSaved() {
+    m_changed = false;
+    SnackBar::show(this, t().eventSaved());
 }
 
-void EventAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+void EventAddEditPage::reportSaveFailure(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    spawn(UserActivityLogger::instance().logError(QStringLiteral("Event save failed: ") + text, std::nullopt,
+                                                  QStringLiteral("EventAddEditPage")));
+    SnackBar::show(this, t().eventSaveError(text));
 }
 
 QCoro::Task<> EventAddEditPage::_save() {
-    if (m_saving || m_loading || m_notFound || !m_title)
+    if (!canSave() || !m_title)
         co_return;
     const QString title = m_title->text().trimmed();
     if (title.isEmpty()) {
@@ -380,8 +325,7 @@ QCoro::Task<> EventAddEditPage::_save() {
     }
     QPointer<EventAddEditPage> self(this);
     EventsNotifier* events = m_events;
-    m_saving = true;
-    updateSaveButton();
+    beginSave();
     const QString description = m_description->text().trimmed();
     try {
         if (!m_event) {
@@ -394,22 +338,10 @@ QCoro::Task<> EventAddEditPage::_save() {
             const bool completed = m_completed;
             co_await events->updateEvent(id, completed, workspaceId, std::move(changes));
         }
-        if (!self)
-            co_return;
-        m_changed = false;
-        m_saving = false;
-        SnackBar::show(this, t().eventSaved());
-        Q_EMIT saved();
-        navigateBack();
-        co_return;
+        if (self)
+            saveSucceeded();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        const QString error = QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Event save failed: ") + error, std::nullopt,
-                                                      QStringLiteral("EventAddEditPage")));
-        SnackBar::show(this, t().eventSaveError(error));
+        if (self)
+            saveFailed(e);
     }
-    m_saving = false;
-    updateSaveButton();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/events/models/event_model.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +15,6 @@ class EventsNotifier;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class Registry;
 class ThemedDropdown;
 class ThemedTextField;
@@ -23,7 +23,7 @@ class ThemedTextField;
 // for "custom"), reminder and, for an existing event, whether it is done. Leaving with unsaved
 // changes asks first. An id that is not in the loaded list is read from the store; one that
 // exists nowhere shows that the event was not found.
-class EventAddEditPage final : public QWidget {
+class EventAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -40,8 +40,6 @@ public:
     ~EventAddEditPage() override;
 
     void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 
     static const QStringList& recurrenceOptions();
     static const QList<ReminderOption>& reminderOptions();
@@ -53,12 +51,8 @@ public:
     void setRecurrence(const QString& recurrence);
     void setReminderMinutes(int minutes);
     void setCompleted(bool completed);
-    void requestBack();
-    bool hasUnsavedChanges() const { return m_changed; }
+    bool hasUnsavedChanges() const override { return m_changed; }
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
     const std::optional<EventModel>& loadedEvent() const { return m_event; }
     QDateTime selectedDate() const { return m_date; }
     QString recurrence() const { return m_recurrence; }
@@ -74,22 +68,17 @@ public:
     QPushButton* dateButton() const { return m_dateButton; }
     QPushButton* saveButton() const { return m_saveButton; }
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override;
+    void showSaveState() override;
+    void markSaved() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> load();
     void buildForm();
     void markChanged();
-    void updateSaveButton();
-    void navigateBack();
-    QString pageTitle() const;
 
-    Registry& m_registry;
     EventsNotifier* m_events;
     QString m_workspaceId;
     std::optional<QString> m_eventId;
@@ -98,19 +87,10 @@ private:
     std::optional<int> m_customInterval;
     std::optional<int> m_reminder;
     bool m_completed = false;
-    bool m_loading = true;
-    bool m_saving = false;
     bool m_changed = false;
-    bool m_notFound = false;
-    bool m_shown = false;
     std::optional<EventModel> m_event;
     DatePicker m_datePicker;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView;
     QWidget* m_page = nullptr;
     QLabel* m_heading = nullptr;
     ThemedTextField* m_title = nullptr;

@@ -10,25 +10,16 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
 
 namespace {
-bool hasServerId(const std::optional<QString>& serverId) {
-    return serverId && !serverId->isEmpty();
-}
-
-void logAction(const QString& action, const QString& feature, const QString& screen,
-               std::optional<QString> workspaceId, const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, feature, metadata, screen, std::move(workspaceId)),
-          QStringLiteral("GoalsLog"));
-}
-
 void logBook(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
-    logAction(action, QStringLiteral("goal_books"), QStringLiteral("GoalBookList"), workspaceId, metadata);
+    HolderSupport::logAction(QStringLiteral("goal_books"), action, QStringLiteral("GoalBookList"),
+                             workspaceId, metadata);
 }
 
 void logGoal(const QString& action, const QJsonObject& metadata) {
-    logAction(action, QStringLiteral("goals"), QStringLiteral("GoalList"), std::nullopt, metadata);
+    HolderSupport::logAction(QStringLiteral("goals"), action, QStringLiteral("GoalList"), std::nullopt,
+                             metadata);
 }
 
 bool ownedBy(const Goal& goal, const QString& userId) {
@@ -38,19 +29,17 @@ bool ownedBy(const Goal& goal, const QString& userId) {
 
 // ---- Goal books
 
-GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                                     UserIdSource signedInUser, QObject* parent)
+GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync,
+                                     SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
+                                     QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
     , m_sync(sync)
-    , m_memberFilter(memberFilter)
-    , m_signedInUser(std::move(signedInUser)) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastWorkspaceId && !m_isLoading)
-                spawn(loadGoalBooks(*m_lastWorkspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
-        });
-    }
+    , m_signedInUser(std::move(signedInUser))
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadGoalBooks(workspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
+    });
 }
 
 QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) const {
@@ -63,12 +52,10 @@ QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) cons
 }
 
 QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastWorkspaceId = workspaceId;
-    const std::optional<QString> member = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> member = m_loads.member();
     set({});
     try {
         const QList<GoalBook> rows = co_await m_store->getGoalBooksByWorkspace(workspaceId);
@@ -132,7 +119,7 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
     if (!listed)
         co_return false;
     const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
-    if (stored && hasServerId(stored->serverId))
+    if (stored && HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("GoalBook"), *stored->serverId);
     co_await m_store->deleteGoalBook(goalBookId);
     co_await loadGoalBooks(listed->workspaceId);
@@ -156,26 +143,19 @@ GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUser
     : StateHolder({}, parent)
     , m_store(store)
     , m_sync(sync)
-    , m_memberFilter(memberFilter)
-    , m_signedInUser(std::move(signedInUser)) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastGoalBookId && !m_isLoading)
-                spawn(loadGoals(*m_lastGoalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
-        });
-    }
+    , m_signedInUser(std::move(signedInUser))
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& goalBookId) {
+        spawn(loadGoals(goalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
+    });
 }
 
 QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(goalBookId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastGoalBookId = goalBookId;
-    const std::optional<QString> member = m_memberFilter ? m_memberFilter->state() : std::nullopt;
-    auto emptied = state();
-    emptied.insert(goalBookId, {});
-    set(emptied);
+    const std::optional<QString> member = m_loads.member();
+    HolderSupport::publish(*this, goalBookId, {});
     try {
         const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
         QList<GoalModel> goals;
@@ -183,9 +163,7 @@ QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
             if (!member || ownedBy(row, *member))
                 goals << GoalModel{row.id, row.description, row.completed};
         }
-        auto next = state();
-        next.insert(goalBookId, goals);
-        set(next);
+        HolderSupport::publish(*this, goalBookId, goals);
     } catch (const std::exception& e) {
         spawn(UserActivityLogger::instance().logError(QStringLiteral("Goals load failed: ") +
                                                           QString::fromUtf8(e.what()),
@@ -253,7 +231,7 @@ QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString go
 
 QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
     const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
-    if (stored && hasServerId(stored->serverId))
+    if (stored && HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *stored->serverId);
     co_await m_store->deleteGoal(goalId);
     co_await loadGoals(goalBookId);
@@ -264,13 +242,11 @@ QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
 QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
     const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
     for (const Goal& row : rows) {
-        if (hasServerId(row.serverId))
+        if (HolderSupport::onServer(row.serverId))
             co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *row.serverId);
         co_await m_store->deleteGoal(row.id);
     }
-    auto next = state();
-    next.insert(goalBookId, {});
-    set(next);
+    HolderSupport::publish(*this, goalBookId, {});
     spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
     logGoal(QStringLiteral("delete_all"),
             {{QStringLiteral("goalBookId"), goalBookId}, {QStringLiteral("count"), int(rows.size())}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -32,8 +33,8 @@ public:
     GoalBooksNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                       UserIdSource signedInUser, QObject* parent = nullptr);
 
-    std::optional<QString> lastWorkspaceId() const { return m_lastWorkspaceId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
     // The listed books of one workspace, in map order.
     QList<GoalBookModel> booksOf(const QString& workspaceId) const;
     std::optional<GoalBookModel> book(const QString& id) const { return state().value(id); }
@@ -54,10 +55,8 @@ public:
 private:
     AppDatabase* m_store;
     SyncService* m_sync;
-    SelectedUserIdHolder* m_memberFilter;
     UserIdSource m_signedInUser;
-    std::optional<QString> m_lastWorkspaceId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 // The goals of every goal book loaded since start, keyed by goal book id, in store order; under
@@ -72,8 +71,8 @@ public:
                   UserIdSource signedInUser, QObject* parent = nullptr);
 
     QList<GoalModel> goalsOf(const QString& goalBookId) const { return state().value(goalBookId); }
-    std::optional<QString> lastGoalBookId() const { return m_lastGoalBookId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastGoalBookId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     QCoro::Task<> loadGoals(QString goalBookId);
     // Returns the new goal's id.
@@ -90,10 +89,8 @@ private:
 
     AppDatabase* m_store;
     SyncService* m_sync;
-    SelectedUserIdHolder* m_memberFilter;
     UserIdSource m_signedInUser;
-    std::optional<QString> m_lastGoalBookId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<GoalBooksNotifier> goalBooksProvider;

@@ -1,6 +1,5 @@
 #include "features/goals/screens/goal_add_edit_page.h"
 
-#include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -18,25 +17,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 ThemePalette editorFallback() {
     ThemePalette palette = BuiltInPalettes::dovizedi();
     palette.colors.insert(QStringLiteral("color-primary-400"), QColor(0xB4, 0xC6, 0xF2));
@@ -47,28 +33,11 @@ ThemePalette editorFallback() {
 
 GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                                  QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("GoalAddEditPage"), t().goalBookNotFound(), parent)
     , m_books(registry.read(goalBooksProvider))
     , m_goals(registry.read(goalsProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_goalBookId(std::move(goalBookId))
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_loadingView(busyIndicator(this))
-    , m_notFoundView(new QWidget(this)) {
-    setObjectName(QStringLiteral("GoalAddEditPage"));
-    m_stack->addWidget(m_loadingView);
-    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(t().goalBookNotFound(), m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
-    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-    notFoundColumn->addStretch(1);
-    notFoundColumn->addWidget(missing);
-    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
-    notFoundColumn->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
+    , m_goalBookId(std::move(goalBookId)) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
 }
 
@@ -95,8 +64,7 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
             try {
                 stored = co_await m_books->findGoalBook(*m_goalBookId);
             } catch (const std::exception& e) {
-                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                              QStringLiteral("GoalAddEditPage")));
+                EditorSupport::logReadFailure(QStringLiteral("GoalAddEditPage"), e);
             }
             if (!self)
                 co_return;
@@ -112,17 +80,17 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
     }
     m_loading = false;
     if (m_notFound) {
-        m_stack->setCurrentWidget(m_notFoundView);
+        showNotFound();
     } else {
         buildForm();
         if (m_book)
             _titleCtrl->setText(m_book->title);
         m_initialTitle = _titleCtrl->text();
-        m_stack->setCurrentWidget(m_page);
+        showView(m_page);
         if (loadGoals)
             spawn(m_goals->loadGoals(m_book->id), QStringLiteral("GoalAddEditPage.loadGoals"));
     }
-    Q_EMIT loaded();
+    finishLoading();
 }
 
 void GoalAddEditPage::buildForm() {
@@ -200,13 +168,9 @@ void GoalAddEditPage::buildForm() {
     back->pinToStart(16, 12);
     connect(back, &QAbstractButton::clicked, this, &GoalAddEditPage::requestBack);
 
-    m_saveButton = new QPushButton(m_page);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
-    m_stack->addWidget(m_page);
+    m_saveButton = EditorSupport::floatingSaveButton(m_page);
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
     connect(m_goals, &HolderBase::changed, this, &GoalAddEditPage::rebuildGoals);
     setTabOrder(_titleCtrl, m_plus);
     rebuildGoals();
@@ -275,9 +239,11 @@ void GoalAddEditPage::updateButtons() {
     if (!m_saveButton)
         return;
     m_trash->setVisible(m_selectedGoal.has_value());
-    m_saveButton->setText(m_saving ? t().saving() : (m_book ? t().update() : t().create()));
-    m_saveButton->setEnabled(!m_saving);
     placeWidgets();
+}
+
+void GoalAddEditPage::showSaveState() {
+    updateButtons();
 }
 
 void GoalAddEditPage::resizeEvent(QResizeEvent* event) {
@@ -296,9 +262,7 @@ void GoalAddEditPage::placeWidgets() {
     m_card->setGeometry(x, y, side, side);
     m_icons->adjustSize();
     m_icons->move((m_page->width() - m_icons->width()) / 2, y + side + 12);
-    m_saveButton->adjustSize();
-    m_saveButton->move(m_page->width() - m_saveButton->width() - 24, m_page->height() - m_saveButton->height() - 24);
-    m_saveButton->raise();
+    EditorSupport::updateSaveButton(m_saveButton, m_page, m_book.has_value(), m_saving);
 }
 
 void GoalAddEditPage::_showAddGoalRow() {
@@ -355,10 +319,9 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
     } catch (const std::exception& e) {
         if (!self)
             co_return;
-        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goal add failed: ") + error, std::nullopt,
-                                                      QStringLiteral("GoalAddEditPage")));
-        EditorSupport::showMessage(this, t().goalAddFailed(error));
+        EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+                                         QStringLiteral("Goal add failed: "), e,
+                                         [](const QString& text) { return t().goalAddFailed(text); });
     }
     m_saving = false;
     updateButtons();
@@ -412,7 +375,7 @@ void GoalAddEditPage::_deleteSelectedGoal() {
 }
 
 QCoro::Task<> GoalAddEditPage::_save() {
-    if (m_saving || m_loading || m_notFound || !_titleCtrl)
+    if (!canSave() || !_titleCtrl)
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
@@ -423,8 +386,7 @@ QCoro::Task<> GoalAddEditPage::_save() {
     }
     QPointer<GoalAddEditPage> self(this);
     GoalBooksNotifier* books = m_books;
-    m_saving = true;
-    updateButtons();
+    beginSave();
     try {
         if (!m_book) {
             const QString id = co_await books->addGoalBook(m_workspaceId, title);
@@ -435,23 +397,23 @@ QCoro::Task<> GoalAddEditPage::_save() {
         } else {
             const QString id = m_book->id;
             co_await books->updateGoalBookTitle(id, title);
-            if (!self)
-                co_return;
         }
-        m_saving = false;
-        m_initialTitle = _titleCtrl->text();
-        navigateBack();
-        co_return;
+        if (self)
+            saveSucceeded();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goal book save failed: ") + error, std::nullopt,
-                                                      QStringLiteral("GoalAddEditPage")));
-        EditorSupport::showMessage(this, t().goalSaveFailed(error));
+        if (self)
+            saveFailed(e);
     }
-    m_saving = false;
-    updateButtons();
+}
+
+void GoalAddEditPage::markSaved() {
+    m_initialTitle = _titleCtrl->text();
+}
+
+void GoalAddEditPage::reportSaveFailure(const std::exception& error) {
+    EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+                                     QStringLiteral("Goal book save failed: "), error,
+                                     [](const QString& text) { return t().goalSaveFailed(text); });
 }
 
 bool GoalAddEditPage::hasUnsavedChanges() const {
@@ -468,17 +430,4 @@ bool GoalAddEditPage::hasUnsavedChanges() const {
             return tile->editField()->text().trimmed() != tile->description().trimmed();
     }
     return false;
-}
-
-void GoalAddEditPage::requestBack() {
-    if (hasUnsavedChanges() && !m_confirmDiscard(this))
-        return;
-    navigateBack();
-}
-
-void GoalAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/goals/models/goal_models.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QColor>
 #include <QPointer>
@@ -15,7 +16,6 @@ class GoalBooksNotifier;
 class GoalsNotifier;
 class QLineEdit;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 class Registry;
 
@@ -23,16 +23,13 @@ class Registry;
 // where goals are added, selected, edited inline, ticked and deleted in place; the action button
 // creates the book or saves its new title. An id that is not in the loaded list is read from the
 // store; one that exists nowhere shows that the book was not found.
-class GoalAddEditPage final : public QWidget {
+class GoalAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
     GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                     QWidget* parent = nullptr);
     ~GoalAddEditPage() override;
-
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 
     // The side of the square card for the room available to it.
     static int cardSide(int width, int height);
@@ -47,12 +44,8 @@ public:
     void _deleteSelectedGoal();
     void tapGoal(const QString& goalId);
     void toggleGoal(const QString& goalId);
-    void requestBack();
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
     const std::optional<GoalBookModel>& existingBook() const { return m_book; }
     std::optional<QString> currentGoalBookId() const { return m_currentId; }
     std::optional<QString> selectedGoalId() const { return m_selectedGoal; }
@@ -68,11 +61,11 @@ public:
     QPushButton* addButton() const { return m_plus; }
     QWidget* card() const { return m_card; }
 
-Q_SIGNALS:
-    void loaded();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showSaveState() override;
+    void markSaved() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadGoalBook();
@@ -80,9 +73,7 @@ private:
     void rebuildGoals();
     void updateButtons();
     void placeWidgets();
-    void navigateBack();
 
-    Registry& m_registry;
     GoalBooksNotifier* m_books;
     GoalsNotifier* m_goals;
     QString m_workspaceId;
@@ -94,21 +85,13 @@ private:
     // The text typed into the goal being edited, kept while its row is rebuilt.
     std::optional<QString> m_editDraft;
     bool m_addRowShown = false;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_notFound = false;
     QString m_initialTitle;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
     QColor m_cardColor;
     QColor m_rowColor;
     QColor m_selectedRowColor;
     QColor m_addRowColor;
     QColor m_text;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView;
     QWidget* m_page = nullptr;
     QWidget* m_card = nullptr;
     QLineEdit* _titleCtrl = nullptr;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
@@ -18,10 +19,8 @@ QString nonNull(const std::optional<QString>& text) {
 }
 
 void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               QJsonObject metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("notes"), std::move(metadata), screen,
-                                             workspaceId),
-          QStringLiteral("NotesNotifier.log"));
+               const QJsonObject& metadata) {
+    HolderSupport::logAction(QStringLiteral("notes"), action, screen, workspaceId, metadata);
 }
 
 QJsonObject changeMetadata(const QString& id, const NoteFields& fields) {
@@ -48,9 +47,7 @@ NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUser
 }
 
 void NotesNotifier::_replace(const QString& workspaceId, QList<NoteModel> notes) {
-    NotesByWorkspace next = state();
-    next.insert(workspaceId, std::move(notes));
-    set(std::move(next));
+    HolderSupport::publish(*this, workspaceId, std::move(notes));
 }
 
 QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {

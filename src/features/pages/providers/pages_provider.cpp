@@ -10,19 +10,16 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("pages");
+
 PageModel toModel(const Page& row) {
     return PageModel{row.id,        row.title,       row.htmlContent,
                      row.isPublic,  row.publicToken, row.communityVisible,
                      row.templateId};
-}
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("pages"), metadata, screen, workspaceId),
-          QStringLiteral("PagesNotifier.log"));
 }
 } // namespace
 
@@ -31,14 +28,11 @@ PagesNotifier::PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUser
     : StateHolder({}, parent)
     , _store(store)
     , _sync(sync)
-    , _memberFilter(memberFilter)
-    , _signedInUser(std::move(signedInUser)) {
-    if (_memberFilter) {
-        connect(_memberFilter, &HolderBase::changed, this, [this] {
-            if (_currentWorkspaceId && !_isLoading)
-                spawn(loadPages(*_currentWorkspaceId), QStringLiteral("PagesNotifier.memberFilter"));
-        });
-    }
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadPages(workspaceId), QStringLiteral("PagesNotifier.memberFilter"));
+    });
 }
 
 std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, const QString& pageId) const {
@@ -50,21 +44,13 @@ std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, c
 }
 
 QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
-    if (_isLoading)
+    const auto pass = _loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    _isLoading = true;
-    const auto clearBusy = qScopeGuard([this] { _isLoading = false; });
-    _currentWorkspaceId = workspaceId;
     try {
-        const std::optional<QString> userId = _memberFilter ? _memberFilter->state() : std::nullopt;
+        const std::optional<QString> userId = _loads.member();
         const QList<Page> rows = co_await _store->getPagesByWorkspace(workspaceId, userId);
-        QList<PageModel> pages;
-        pages.reserve(rows.size());
-        for (const Page& row : rows)
-            pages << toModel(row);
-        auto next = state();
-        next.insert(workspaceId, pages);
-        set(next);
+        HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
     } catch (const std::exception& e) {
         // The list on screen stays as it was.
         spawn(UserActivityLogger::instance().logError(QStringLiteral("Pages load failed: ") +
@@ -96,7 +82,7 @@ QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, 
     co_await _store->insertPage(row);
     co_await loadPages(workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.addPage"));
-    logAction(QStringLiteral("create"), QStringLiteral("PageAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("PageAddEditPage"), workspaceId,
               {{QStringLiteral("id"), id},
                {QStringLiteral("title"), title},
                {QStringLiteral("isPublic"), isPublic},
@@ -131,7 +117,7 @@ QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, boo
     co_await _store->updatePage(row);
     co_await loadPages(workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.updatePage"));
-    logAction(QStringLiteral("update"), QStringLiteral("PageAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("PageAddEditPage"), workspaceId,
               {{QStringLiteral("id"), pageId},
                {QStringLiteral("title"), title},
                {QStringLiteral("communityVisible"), communityVisible}});
@@ -143,7 +129,7 @@ QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
         co_return;
     const bool isPublic = !stored->isPublic;
     co_await updatePage(pageId, workspaceId, isPublic);
-    logAction(QStringLiteral("toggle_public"), QStringLiteral("PageListScreen"), workspaceId,
+    logAction(kFeature, QStringLiteral("toggle_public"), QStringLiteral("PageListScreen"), workspaceId,
               {{QStringLiteral("id"), pageId}, {QStringLiteral("isPublic"), isPublic}});
 }
 
@@ -151,12 +137,12 @@ QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
     const std::optional<Page> stored = co_await _store->getPage(pageId);
     if (!stored)
         co_return;
-    if (stored->serverId && !stored->serverId->isEmpty())
+    if (HolderSupport::onServer(stored->serverId))
         co_await _sync->deleteFromServer(QStringLiteral("Page"), *stored->serverId);
     co_await _store->deletePage(pageId);
     co_await loadPages(workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.deletePage"));
-    logAction(QStringLiteral("delete"), QStringLiteral("PageListScreen"), workspaceId,
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("PageListScreen"), workspaceId,
               {{QStringLiteral("id"), pageId}});
 }
 

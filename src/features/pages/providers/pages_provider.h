@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -41,8 +42,8 @@ public:
 
     QList<PageModel> pagesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<PageModel> findLoaded(const QString& workspaceId, const QString& pageId) const;
-    std::optional<QString> currentWorkspaceId() const { return _currentWorkspaceId; }
-    bool isLoading() const { return _isLoading; }
+    std::optional<QString> currentWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     // A failed read is logged and leaves the workspace's list as it was.
     QCoro::Task<> loadPages(QString workspaceId);
@@ -67,10 +68,8 @@ public:
 private:
     AppDatabase* _store;
     SyncService* _sync;
-    SelectedUserIdHolder* _memberFilter;
     UserIdSource _signedInUser;
-    std::optional<QString> _currentWorkspaceId;
-    bool _isLoading = false;
+    HolderSupport::LoadGate _loads;
 };
 
 extern const Provider<PagesNotifier> pagesProvider;

@@ -7,7 +7,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -28,23 +28,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -55,15 +43,11 @@ QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
 
 PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> pageId,
                                  QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("PageAddEditPage"), t().pageNotFound(), parent)
     , m_pages(registry.read(pagesProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_pageId(std::move(pageId))
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this)) {
-    setObjectName(QStringLiteral("PageAddEditPage"));
-    m_stack->addWidget(busyIndicator(this));
+    , m_pageId(std::move(pageId)) {
+    notFoundBackButton()->setProperty(RootNavigator::kBackActionProperty, true);
     _loadTemplates();
     spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
 }
@@ -81,38 +65,23 @@ void PageAddEditPage::_loadTemplates() {
 QCoro::Task<> PageAddEditPage::_loadPage() {
     QPointer<PageAddEditPage> self(this);
     if (m_pageId) {
-        _page = m_pages->findLoaded(m_workspaceId, *m_pageId);
         // Opened before the workspace's pages were loaded: the store knows the page.
-        if (!_page) {
-            try {
-                const std::optional<PageModel> stored = co_await m_pages->findPage(m_workspaceId, *m_pageId);
-                if (!self)
-                    co_return;
-                _page = stored;
-            } catch (const std::exception& e) {
-                if (!self)
-                    co_return;
-                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                              QStringLiteral("PageAddEditPage")));
-            }
-        }
+        PagesNotifier* pages = m_pages;
+        const QString workspaceId = m_workspaceId;
+        const QList<PageModel> loaded = pages->state().value(workspaceId);
+        const auto read = [pages, workspaceId](QString id) {
+            return pages->findPage(workspaceId, std::move(id));
+        };
+        std::optional<PageModel> found =
+            co_await EditorSupport::findRecord(loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"));
+        if (!self)
+            co_return;
+        _page = std::move(found);
         m_notFound = !_page;
     }
     if (m_notFound) {
-        m_notFoundView = new QWidget(this);
-        auto* column = new QVBoxLayout(m_notFoundView);
-        auto* missing = new QLabel(t().pageNotFound(), m_notFoundView);
-        missing->setAlignment(Qt::AlignCenter);
-        auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-        back->setProperty("tolvaneBackAction", true);
-        connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-        column->addStretch(1);
-        column->addWidget(missing);
-        column->addWidget(back, 0, Qt::AlignCenter);
-        column->addStretch(1);
-        m_stack->addWidget(m_notFoundView);
-        m_stack->setCurrentWidget(m_notFoundView);
-        _isLoading = false;
+        showNotFound();
+        m_loading = false;
         Q_EMIT loaded();
         co_return;
     }
@@ -125,26 +94,16 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
         _publicToken = _page->publicToken;
         _selectedTemplateId = _page->templateId;
     }
-    _isLoading = false;
+    m_loading = false;
     _isDirty = false;
     rebuildChips();
     updateSharing();
-    m_stack->setCurrentWidget(m_form);
-    setTitleBar();
-    Q_EMIT loaded();
+    showView(m_form);
+    finishLoading();
 }
 
-void PageAddEditPage::setTitleBar() {
-    if (m_shown && !_isLoading)
-        m_registry.read(titleBarProvider)->set(_page ? t().editPage() : t().newPage());
-}
-
-void PageAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QTimer::singleShot(0, this, [this] { setTitleBar(); });
+QString PageAddEditPage::pageTitle() const {
+    return _page ? t().editPage() : t().newPage();
 }
 
 void PageAddEditPage::buildForm() {
@@ -294,7 +253,6 @@ void PageAddEditPage::buildForm() {
 
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    m_stack->addWidget(m_form);
     setTabOrder(m_title, m_source->editor());
 }
 
@@ -308,7 +266,7 @@ void PageAddEditPage::rebuildChips() {
         auto* chip = new QPushButton(info.name, m_chipRow);
         chip->setCheckable(true);
         chip->setChecked(_selectedTemplateId == info.id);
-        chip->setEnabled(!_isSaving);
+        chip->setEnabled(!m_saving);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("templateId", info.id);
         chip->setStyleSheet(
@@ -333,7 +291,7 @@ QPushButton* PageAddEditPage::templateChip(const QString& id) const {
 }
 
 void PageAddEditPage::selectTemplate(const QString& id) {
-    if (_isSaving || _isLoading || m_notFound)
+    if (m_saving || m_loading || m_notFound)
         return;
     if (_selectedTemplateId == id) {
         // Deselecting keeps the text.
@@ -353,28 +311,28 @@ void PageAddEditPage::selectTemplate(const QString& id) {
 }
 
 void PageAddEditPage::_markDirty() {
-    if (_isDirty || _isLoading || _isSaving)
+    if (_isDirty || m_loading || m_saving)
         return;
     _isDirty = true;
 }
 
 void PageAddEditPage::setPublic(bool on) {
-    if (_isSaving || !m_form)
+    if (m_saving || !m_form)
         return;
     const bool changed = on != _isPublic;
     _isPublic = on;
     if (!on)
         _communityVisible = true;
     // A change of sharing is a change like any other: leaving asks, and saving keeps it.
-    if (changed && !_isLoading)
+    if (changed && !m_loading)
         _isDirty = true;
     updateSharing();
 }
 
 void PageAddEditPage::setCommunityVisible(bool on) {
-    if (_isSaving || !m_form)
+    if (m_saving || !m_form)
         return;
-    if (on != _communityVisible && !_isLoading)
+    if (on != _communityVisible && !m_loading)
         _isDirty = true;
     _communityVisible = on;
     updateSharing();
@@ -410,21 +368,21 @@ void PageAddEditPage::copyLink() {
     SnackBar::show(this, t().linkCopied());
 }
 
-void PageAddEditPage::updateSaving() {
+void PageAddEditPage::showSaveState() {
     if (!m_form)
         return;
-    m_save->setEnabled(!_isSaving);
-    m_saveRing->setVisible(_isSaving);
-    m_title->setEnabled(!_isSaving);
-    m_source->setEnabled(!_isSaving);
-    m_publicSwitch->setEnabled(!_isSaving);
-    m_communitySwitch->setEnabled(!_isSaving);
+    m_save->setEnabled(!m_saving);
+    m_saveRing->setVisible(m_saving);
+    m_title->setEnabled(!m_saving);
+    m_source->setEnabled(!m_saving);
+    m_publicSwitch->setEnabled(!m_saving);
+    m_communitySwitch->setEnabled(!m_saving);
     for (QPushButton* chip : std::as_const(m_chips))
-        chip->setEnabled(!_isSaving);
+        chip->setEnabled(!m_saving);
 }
 
 QCoro::Task<> PageAddEditPage::_savePage() {
-    if (_isSaving || _isLoading || m_notFound)
+    if (!canSave())
         co_return;
     const QString title = m_title->text().trimmed();
     if (title.isEmpty()) {
@@ -432,8 +390,7 @@ QCoro::Task<> PageAddEditPage::_savePage() {
         co_return;
     }
     QPointer<PageAddEditPage> self(this);
-    _isSaving = true;
-    updateSaving();
+    beginSave();
     QString html = m_source->text().trimmed();
     if (html.isEmpty())
         html = QStringLiteral("<p></p>");
@@ -448,36 +405,25 @@ QCoro::Task<> PageAddEditPage::_savePage() {
         if (!self)
             co_return;
         _isDirty = false;
-        _isSaving = false;
-        updateSaving();
+        m_saving = false;
+        showSaveState();
         SnackBar::show(this, t().pageSaved());
         Q_EMIT saved();
         QTimer::singleShot(0, this, [this] { navigateBack(); });
         co_return;
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        SnackBar::show(this, t().pageSaveError(QStringLiteral("Exception: ") + QString::fromUtf8(e.what())),
-                       EditorSupport::errorColor);
+        if (self)
+            saveFailed(e);
     }
-    _isSaving = false;
-    updateSaving();
+}
+
+void PageAddEditPage::reportSaveFailure(const std::exception& error) {
+    SnackBar::show(this, t().pageSaveError(QStringLiteral("Exception: ") + QString::fromUtf8(error.what())),
+                   EditorSupport::errorColor);
 }
 
 bool PageAddEditPage::_confirmDiscardIfDirty() {
-    if (!_isDirty || _isSaving)
+    if (!hasUnsavedChanges())
         return true;
-    return m_confirmDiscard && m_confirmDiscard(this);
-}
-
-void PageAddEditPage::requestBack() {
-    if (_confirmDiscardIfDirty())
-        navigateBack();
-}
-
-void PageAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+    return confirmsDiscard();
 }

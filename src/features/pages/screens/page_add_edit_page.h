@@ -2,6 +2,7 @@
 
 #include "features/pages/models/page_model.h"
 #include "features/pages/models/page_rules.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,7 +16,6 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 class Registry;
@@ -25,7 +25,7 @@ class ThemedTextField;
 // line numbers and the sharing settings (public, shown in the community, the public link).
 // Leaving with unsaved changes asks first. A page that is not in the loaded list is read from
 // the store; one that exists nowhere shows that it was not found.
-class PageAddEditPage final : public QWidget {
+class PageAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -33,26 +33,19 @@ public:
                     QWidget* parent = nullptr);
     ~PageAddEditPage() override;
 
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        m_confirmDiscard = std::move(confirm);
-    }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
     // Where the template file is read from (relative to the assets).
     static inline const QString kTemplateAsset = QStringLiteral("config/page_templates.json");
 
     QCoro::Task<> _savePage();
-    void requestBack();
     bool _confirmDiscardIfDirty();
+    bool hasUnsavedChanges() const override { return _isDirty && !m_saving; }
     void selectTemplate(const QString& id);
     void setPublic(bool on);
     void setCommunityVisible(bool on);
     void copyLink();
     QString _getPublicLink(const QString& token) const;
 
-    bool isLoading() const { return _isLoading; }
-    bool isSaving() const { return _isSaving; }
     bool isDirty() const { return _isDirty; }
-    bool isNotFound() const { return m_notFound; }
     bool isPublic() const { return _isPublic; }
     bool communityVisible() const { return _communityVisible; }
     std::optional<QString> selectedTemplateId() const { return _selectedTemplateId; }
@@ -68,12 +61,10 @@ public:
     QLabel* linkLabel() const { return m_linkLabel; }
     QPushButton* templateChip(const QString& id) const;
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override;
+    void showSaveState() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadPage();
@@ -82,11 +73,7 @@ private:
     void buildForm();
     void rebuildChips();
     void updateSharing();
-    void updateSaving();
-    void navigateBack();
-    void setTitleBar();
 
-    Registry& m_registry;
     PagesNotifier* m_pages;
     QString m_workspaceId;
     std::optional<QString> m_pageId;
@@ -96,17 +83,9 @@ private:
     std::optional<QString> _publicToken;
     bool _isPublic = false;
     bool _communityVisible = true;
-    bool _isLoading = true;
-    bool _isSaving = false;
     bool _isDirty = false;
-    bool m_notFound = false;
-    bool m_shown = false;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
 
-    QStackedLayout* m_stack;
     QWidget* m_form = nullptr;
-    QWidget* m_notFoundView = nullptr;
     ThemedTextField* m_title = nullptr;
     QWidget* m_chipRow = nullptr;
     QList<QPushButton*> m_chips;

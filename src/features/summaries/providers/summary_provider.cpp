@@ -10,51 +10,37 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("summaries");
+
 SummaryModel toModel(const Summary& row) {
     return SummaryModel{row.id, row.title, row.importance, row.description};
 }
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("summaries"), metadata, screen, workspaceId),
-          QStringLiteral("SummariesNotifier.log"));
-}
 } // namespace
 
-SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                                     UserIdSource signedInUser, QObject* parent)
+SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
+                                     SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
+                                     QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
     , m_sync(sync)
-    , m_memberFilter(memberFilter)
-    , m_signedInUser(std::move(signedInUser)) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastWorkspaceId && !m_isLoading)
-                spawn(loadSummaries(*m_lastWorkspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
-        });
-    }
+    , m_signedInUser(std::move(signedInUser))
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadSummaries(workspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
+    });
 }
 
 QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    // A failed read must not leave every later load dropped.
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastWorkspaceId = workspaceId;
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = m_loads.member();
     const QList<Summary> rows = co_await m_store->getSummariesByWorkspace(workspaceId, userId);
-    QList<SummaryModel> summaries;
-    summaries.reserve(rows.size());
-    for (const Summary& row : rows)
-        summaries << toModel(row);
-    auto next = state();
-    next.insert(workspaceId, summaries);
-    set(next);
+    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
@@ -72,7 +58,7 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
     co_await m_store->insertSummary(row);
     co_await loadSummaries(input.workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.addSummary"));
-    logAction(QStringLiteral("create"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
               {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
     co_return id;
 }
@@ -95,18 +81,19 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
     co_await m_store->updateSummary(row);
     co_await loadSummaries(input.workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.updateSummary"));
-    logAction(QStringLiteral("update"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
               {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}});
 }
 
 QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
     const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
-    if (stored && stored->serverId && !stored->serverId->isEmpty())
+    if (stored && HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Summary"), *stored->serverId);
     co_await m_store->deleteSummary(summaryId);
     co_await loadSummaries(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.deleteSummary"));
-    logAction(QStringLiteral("delete"), QStringLiteral("SummaryList"), workspaceId, {{QStringLiteral("id"), summaryId}});
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("SummaryList"), workspaceId,
+              {{QStringLiteral("id"), summaryId}});
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {

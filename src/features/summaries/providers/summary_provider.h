@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -35,8 +36,8 @@ public:
                       UserIdSource signedInUser, QObject* parent = nullptr);
 
     QList<SummaryModel> summariesFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_lastWorkspaceId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     QCoro::Task<> loadSummaries(QString workspaceId);
     // Returns the new summary's id.
@@ -52,10 +53,8 @@ public:
 private:
     AppDatabase* m_store;
     SyncService* m_sync;
-    SelectedUserIdHolder* m_memberFilter;
     UserIdSource m_signedInUser;
-    std::optional<QString> m_lastWorkspaceId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<SummariesNotifier> summariesProvider;

@@ -1,12 +1,8 @@
 #include "features/summaries/screens/summary_add_edit_page.h"
 
-#include "core/managers/app_managers.h"
-#include "core/managers/user_activity_logger.h"
-#include "core/managers/validator_manager.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -17,27 +13,12 @@
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 QList<ThemedDropdown::Item> importanceItems(const QString& current) {
     QList<ThemedDropdown::Item> items{{QStringLiteral("Spotlight"), t().spotlight()},
                                       {QStringLiteral("Standard"), t().standard()},
@@ -50,29 +31,12 @@ QList<ThemedDropdown::Item> importanceItems(const QString& current) {
 }
 } // namespace
 
-SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> summaryId,
-                                       QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
+                                       std::optional<QString> summaryId, QWidget* parent)
+    : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent)
     , m_summaries(registry.read(summariesProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_summaryId(std::move(summaryId))
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_loadingView(busyIndicator(this))
-    , m_notFoundView(new QWidget(this)) {
-    setObjectName(QStringLiteral("SummaryAddEditPage"));
-    m_stack->addWidget(m_loadingView);
-    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(t().summaryNotFound(), m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
-    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-    notFoundColumn->addStretch(1);
-    notFoundColumn->addWidget(missing);
-    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
-    notFoundColumn->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
+    , m_summaryId(std::move(summaryId)) {
     spawn(_loadSummary(), QStringLiteral("SummaryAddEditPage._loadSummary"));
 }
 
@@ -86,30 +50,22 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
     QPointer<SummaryAddEditPage> self(this);
     m_loading = true;
     if (m_summaryId) {
-        for (const SummaryModel& summary : m_summaries->summariesFor(m_workspaceId)) {
-            if (summary.id == *m_summaryId)
-                m_summary = summary;
-        }
         // Opened before the workspace's summaries were loaded: the store knows it.
-        if (!m_summary) {
-            std::optional<SummaryModel> stored;
-            try {
-                stored = co_await m_summaries->findSummary(*m_summaryId);
-            } catch (const std::exception& e) {
-                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                              QStringLiteral("SummaryAddEditPage")));
-            }
-            if (!self)
-                co_return;
-            m_summary = stored;
-        }
+        SummariesNotifier* summaries = m_summaries;
+        const QList<SummaryModel> loaded = summaries->summariesFor(m_workspaceId);
+        const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
+        std::optional<SummaryModel> found = co_await EditorSupport::findRecord(
+            loaded, *m_summaryId, read, QStringLiteral("SummaryAddEditPage"));
+        if (!self)
+            co_return;
+        m_summary = std::move(found);
         m_notFound = !m_summary;
     }
     if (m_summary)
         _importance = m_summary->importance;
     m_loading = false;
     if (m_notFound) {
-        m_stack->setCurrentWidget(m_notFoundView);
+        showNotFound();
     } else {
         buildForm();
         if (m_summary) {
@@ -117,32 +73,16 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
             _descCtrl->setText(m_summary->description.value_or(QString()));
         }
         m_initial = snapshot();
-        m_stack->setCurrentWidget(m_page);
+        showView(m_page);
     }
-    if (m_shown)
-        m_registry.read(titleBarProvider)->set(pageTitle());
-    Q_EMIT loaded();
+    finishLoading();
 }
 
-void SummaryAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_loading)
-            m_registry.read(titleBarProvider)->set(pageTitle());
-        try {
-            m_registry.read(appManagersProvider)
-                ->validatorManager()
-                ->registerWidget([this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-                                 QStringLiteral("summary-title-le"), QStringLiteral("summary_add_edit"),
-                                 EditorSupport::messageSink(this), QStringLiteral("summary.title"));
-        } catch (const std::exception& e) {
-            spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                          QStringLiteral("SummaryAddEditPage")));
-        }
-    });
+void SummaryAddEditPage::firstFrameShown() {
+    EditorSupport::registerTitleRule(
+        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        QStringLiteral("summary-title-le"), QStringLiteral("summary_add_edit"),
+        QStringLiteral("summary.title"), QStringLiteral("SummaryAddEditPage"));
 }
 
 void SummaryAddEditPage::buildForm() {
@@ -182,14 +122,9 @@ void SummaryAddEditPage::buildForm() {
     back->pinToStart(16, 12);
     connect(back, &QAbstractButton::clicked, this, &SummaryAddEditPage::requestBack);
 
-    m_saveButton = new QPushButton(m_page);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    m_saveButton = EditorSupport::floatingSaveButton(m_page);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
-    m_stack->addWidget(m_page);
-    updateSaveButton();
+    showSaveState();
 }
 
 void SummaryAddEditPage::setImportance(const QString& importance) {
@@ -200,24 +135,11 @@ void SummaryAddEditPage::setImportance(const QString& importance) {
 
 void SummaryAddEditPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeSaveButton();
+    showSaveState();
 }
 
-void SummaryAddEditPage::placeSaveButton() {
-    if (!m_saveButton || !m_page)
-        return;
-    m_saveButton->adjustSize();
-    m_saveButton->move(m_page->width() - m_saveButton->width() - 24, m_page->height() - m_saveButton->height() - 24);
-    m_saveButton->raise();
-}
-
-void SummaryAddEditPage::updateSaveButton() {
-    if (!m_saveButton)
-        return;
-    const QString label = m_summary ? t().update() : t().create();
-    m_saveButton->setText(m_saving ? t().saving() : label);
-    m_saveButton->setEnabled(!m_saving);
-    placeSaveButton();
+void SummaryAddEditPage::showSaveState() {
+    EditorSupport::updateSaveButton(m_saveButton, m_page, m_summary.has_value(), m_saving);
 }
 
 QString SummaryAddEditPage::snapshot() const {
@@ -230,28 +152,19 @@ bool SummaryAddEditPage::hasUnsavedChanges() const {
     return !m_loading && !m_notFound && snapshot() != m_initial;
 }
 
-void SummaryAddEditPage::requestBack() {
-    if (hasUnsavedChanges() && !m_confirmDiscard(this))
-        return;
-    navigateBack();
+void SummaryAddEditPage::markSaved() {
+    m_initial = snapshot();
 }
 
-void SummaryAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
+    EditorSupport::reportSaveFailure(this, QStringLiteral("SummaryAddEditPage"),
+                                     QStringLiteral("Summary save failed: "), error,
+                                     [](const QString& text) { return t().summarySaveFailed(text); });
 }
 
 QCoro::Task<> SummaryAddEditPage::_save() {
-    if (m_saving || m_loading || m_notFound)
+    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("summary-title-le")))
         co_return;
-    try {
-        if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("summary-title-le")).isValid)
-            co_return;
-    } catch (const ValidationError&) {
-        // Not registered yet (the first frame has not passed).
-    }
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
@@ -261,8 +174,7 @@ QCoro::Task<> SummaryAddEditPage::_save() {
     }
     QPointer<SummaryAddEditPage> self(this);
     SummariesNotifier* summaries = m_summaries;
-    m_saving = true;
-    updateSaveButton();
+    beginSave();
     const SummaryInput input{title, _importance, _descCtrl->text().trimmed(), m_workspaceId};
     try {
         if (m_summary) {
@@ -271,21 +183,10 @@ QCoro::Task<> SummaryAddEditPage::_save() {
         } else {
             co_await summaries->addSummary(input);
         }
-        if (!self)
-            co_return;
-        m_saving = false;
-        m_initial = snapshot();
-        Q_EMIT saved();
-        navigateBack();
-        co_return;
+        if (self)
+            saveSucceeded();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        const QString error = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Summary save failed: ") + error, std::nullopt,
-                                                      QStringLiteral("SummaryAddEditPage")));
-        EditorSupport::showMessage(this, t().summarySaveFailed(error));
+        if (self)
+            saveFailed(e);
     }
-    m_saving = false;
-    updateSaveButton();
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "features/summaries/models/summary_model.h"
+#include "shared/widgets/editor_page.h"
 
-#include <QWidget>
-#include <functional>
 #include <optional>
 #include <qcorotask.h>
 
 class QPushButton;
-class QStackedLayout;
 class Registry;
 class SummariesNotifier;
 class ThemedDropdown;
@@ -17,7 +15,7 @@ class ThemedTextField;
 // Creates a summary or edits the title, importance and description of one. An id that is not in
 // the loaded list is read from the store; one that exists nowhere shows that the summary was not
 // found. A stored importance outside the three choices is kept until another one is picked.
-class SummaryAddEditPage final : public QWidget {
+class SummaryAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -25,16 +23,9 @@ public:
                        QWidget* parent = nullptr);
     ~SummaryAddEditPage() override;
 
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
-
     QCoro::Task<> _save();
-    void requestBack();
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
     const std::optional<SummaryModel>& editedSummary() const { return m_summary; }
     QString importance() const { return _importance; }
     void setImportance(const QString& importance);
@@ -43,40 +34,26 @@ public:
     ThemedDropdown* importanceDropdown() const { return m_importance; }
     QPushButton* saveButton() const { return m_saveButton; }
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    QString pageTitle() const override;
+    void firstFrameShown() override;
+    void showSaveState() override;
+    void markSaved() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadSummary();
     void buildForm();
-    void updateSaveButton();
-    void placeSaveButton();
-    void navigateBack();
     QString snapshot() const;
-    QString pageTitle() const;
 
-    Registry& m_registry;
     SummariesNotifier* m_summaries;
     QString m_workspaceId;
     std::optional<QString> m_summaryId;
     QString _importance = QStringLiteral("Standard");
     std::optional<SummaryModel> m_summary;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_notFound = false;
-    bool m_shown = false;
     QString m_initial;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView;
     QWidget* m_page = nullptr;
     ThemedTextField* _titleCtrl = nullptr;
     ThemedDropdown* m_importance = nullptr;

@@ -10,18 +10,14 @@
 #include "features/auth/providers/auth_provider.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("timelines");
+
 TimelineModel toModel(const Timeline& row) {
     return TimelineModel{row.id, row.title, row.timeToSpendIn, row.description, row.timeExpect};
-}
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("timelines"), metadata, screen,
-                                             workspaceId),
-          QStringLiteral("TimelineNotifier.log"));
 }
 } // namespace
 
@@ -31,31 +27,19 @@ TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, Select
     , m_store(store)
     , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_memberFilter(memberFilter) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (m_lastWorkspaceId && !m_isLoading)
-                spawn(loadTimelines(*m_lastWorkspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
-        });
-    }
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadTimelines(workspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
+    });
 }
 
 QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
-    if (m_isLoading)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_isLoading = true;
-    // A failed read must not leave every later load dropped.
-    const auto clearBusy = qScopeGuard([this] { m_isLoading = false; });
-    m_lastWorkspaceId = workspaceId;
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = m_loads.member();
     const QList<Timeline> rows = co_await m_store->getTimelinesByWorkspace(workspaceId, userId);
-    QList<TimelineModel> timelines;
-    timelines.reserve(rows.size());
-    for (const Timeline& row : rows)
-        timelines << toModel(row);
-    auto next = state();
-    next.insert(workspaceId, timelines);
-    set(next);
+    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
@@ -74,7 +58,7 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
     co_await m_store->insertTimeline(row);
     co_await loadTimelines(input.workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.addTimeline"));
-    logAction(QStringLiteral("create"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
               {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
     co_return id;
 }
@@ -98,7 +82,7 @@ QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput
     co_await m_store->updateTimeline(row);
     co_await loadTimelines(input.workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.updateTimeline"));
-    logAction(QStringLiteral("update"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
               {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}});
 }
 
@@ -106,12 +90,12 @@ QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString time
     const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
     if (!stored)
         co_return;
-    if (stored->serverId && !stored->serverId->isEmpty())
+    if (HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Timeline"), *stored->serverId);
     co_await m_store->deleteTimeline(timelineId);
     co_await loadTimelines(workspaceId);
     spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.deleteTimeline"));
-    logAction(QStringLiteral("delete"), QStringLiteral("TimelineList"), workspaceId,
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("TimelineList"), workspaceId,
               {{QStringLiteral("id"), timelineId}});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -44,8 +45,8 @@ public:
                      UserIdSource signedInUser, QObject* parent = nullptr);
 
     QList<TimelineModel> timelinesFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_lastWorkspaceId; }
-    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     QCoro::Task<> loadTimelines(QString workspaceId);
     // Returns the new timeline's id.
@@ -68,9 +69,7 @@ private:
     AppDatabase* m_store;
     SyncService* m_sync;
     UserIdSource m_signedInUser;
-    SelectedUserIdHolder* m_memberFilter;
-    std::optional<QString> m_lastWorkspaceId;
-    bool m_isLoading = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<TimelineNotifier> timelineProvider;

@@ -1,13 +1,9 @@
 #include "features/timelines/screens/timeline_add_edit_page.h"
 
-#include "core/managers/app_managers.h"
-#include "core/managers/user_activity_logger.h"
-#include "core/managers/validator_manager.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -23,24 +19,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 
 namespace {
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 QString tabStyle(const QColor& fill, const QColor& text, bool bold) {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 12px; font-weight: %3; }"
                           "QPushButton:focus { border-bottom: 2px solid %2; }")
@@ -57,7 +41,7 @@ _HistoryTab::_HistoryTab(TimelineNotifier* timelines, const TimelineModel& timel
     , m_text(text)
     , m_stack(new QStackedLayout(this))
     , m_empty(new QLabel(QStringLiteral("No timer sessions yet"), this)) {
-    m_stack->addWidget(busyIndicator(this));
+    m_stack->addWidget(EditorSupport::busyIndicator(this));
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);
     auto* scroll = new QScrollArea(this);
@@ -124,62 +108,41 @@ QCoro::Task<> _HistoryTab::load(QString timelineId) {
     Q_EMIT loaded();
 }
 
-TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timelineId,
-                                         QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
+                                         std::optional<QString> timelineId, QWidget* parent)
+    : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent)
     , m_timelines(registry.read(timelineProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_timelineId(std::move(timelineId))
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_loadingView(busyIndicator(this))
-    , m_notFoundView(new QWidget(this)) {
-    setObjectName(QStringLiteral("TimelineAddEditPage"));
-    m_stack->addWidget(m_loadingView);
-    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(t().timelineNotFound(), m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
-    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-    notFoundColumn->addStretch(1);
-    notFoundColumn->addWidget(missing);
-    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
-    notFoundColumn->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
+    , m_timelineId(std::move(timelineId)) {
     spawn(_loadTimeline(), QStringLiteral("TimelineAddEditPage._loadTimeline"));
 }
 
 TimelineAddEditPage::~TimelineAddEditPage() = default;
 
+QString TimelineAddEditPage::pageTitle() const {
+    return m_timeline ? t().editTimeline() : t().newTimeline();
+}
+
 QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
     QPointer<TimelineAddEditPage> self(this);
     m_loading = true;
     if (m_timelineId) {
-        for (const TimelineModel& timeline : m_timelines->timelinesFor(m_workspaceId)) {
-            if (timeline.id == *m_timelineId)
-                m_timeline = timeline;
-        }
         // Opened before the workspace's timelines were loaded: the store knows it.
-        if (!m_timeline) {
-            std::optional<TimelineModel> stored;
-            try {
-                stored = co_await m_timelines->findTimeline(*m_timelineId);
-            } catch (const std::exception& e) {
-                spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                              QStringLiteral("TimelineAddEditPage")));
-            }
-            if (!self)
-                co_return;
-            m_timeline = stored;
-        }
+        TimelineNotifier* timelines = m_timelines;
+        const QList<TimelineModel> loaded = timelines->timelinesFor(m_workspaceId);
+        const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
+        std::optional<TimelineModel> found = co_await EditorSupport::findRecord(
+            loaded, *m_timelineId, read, QStringLiteral("TimelineAddEditPage"));
+        if (!self)
+            co_return;
+        m_timeline = std::move(found);
         m_notFound = !m_timeline;
     }
     if (m_timeline)
         _timeExpect = m_timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
     m_loading = false;
     if (m_notFound) {
-        m_stack->setCurrentWidget(m_notFoundView);
+        showNotFound();
     } else {
         buildForm();
         if (m_timeline) {
@@ -188,26 +151,16 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
             _descCtrl->setText(m_timeline->description.value_or(QString()));
         }
         m_initial = snapshot();
-        m_stack->setCurrentWidget(m_page);
+        showView(m_page);
     }
-    if (m_shown)
-        m_registry.read(titleBarProvider)->set(m_timeline ? t().editTimeline() : t().newTimeline());
-    Q_EMIT loaded();
+    finishLoading();
 }
 
-void TimelineAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_loading)
-            m_registry.read(titleBarProvider)->set(m_timeline ? t().editTimeline() : t().newTimeline());
-        EditorSupport::registerTitleRule(
-            m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-            QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"), QStringLiteral("timeline.title"),
-            QStringLiteral("TimelineAddEditPage"));
-    });
+void TimelineAddEditPage::firstFrameShown() {
+    EditorSupport::registerTitleRule(
+        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"),
+        QStringLiteral("timeline.title"), QStringLiteral("TimelineAddEditPage"));
 }
 
 void TimelineAddEditPage::buildForm() {
@@ -303,15 +256,11 @@ void TimelineAddEditPage::buildForm() {
     back->pinToStart(16, 12);
     connect(back, &QAbstractButton::clicked, this, &TimelineAddEditPage::requestBack);
 
-    m_saveButton = new QPushButton(m_page);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
-    m_stack->addWidget(m_page);
+    m_saveButton = EditorSupport::floatingSaveButton(m_page);
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
     selectTab(0);
-    updateSaveButton();
+    showSaveState();
 }
 
 void TimelineAddEditPage::selectTab(int tab) {
@@ -334,10 +283,10 @@ void TimelineAddEditPage::selectTab(int tab) {
 
 void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateSaveButton();
+    showSaveState();
 }
 
-void TimelineAddEditPage::updateSaveButton() {
+void TimelineAddEditPage::showSaveState() {
     EditorSupport::updateSaveButton(m_saveButton, m_page, m_timeline.has_value(), m_saving);
 }
 
@@ -365,23 +314,18 @@ bool TimelineAddEditPage::hasUnsavedChanges() const {
     return !m_loading && !m_notFound && snapshot() != m_initial;
 }
 
-void TimelineAddEditPage::requestBack() {
-    if (hasUnsavedChanges() && !m_confirmDiscard(this))
-        return;
-    navigateBack();
+void TimelineAddEditPage::markSaved() {
+    m_initial = snapshot();
 }
 
-void TimelineAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
+    EditorSupport::reportSaveFailure(this, QStringLiteral("TimelineAddEditPage"),
+                                     QStringLiteral("Timeline save failed: "), error,
+                                     [](const QString& text) { return t().timelineSaveFailed(text); });
 }
 
 QCoro::Task<> TimelineAddEditPage::_save() {
-    if (m_saving || m_loading || m_notFound)
-        co_return;
-    if (!EditorSupport::titleRulePasses(m_registry, QStringLiteral("timeline-title-le")))
+    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("timeline-title-le")))
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
@@ -391,8 +335,7 @@ QCoro::Task<> TimelineAddEditPage::_save() {
         co_return;
     }
     QPointer<TimelineAddEditPage> self(this);
-    m_saving = true;
-    updateSaveButton();
+    beginSave();
     const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(), _timeExpect,
                               m_workspaceId};
     try {
@@ -400,20 +343,10 @@ QCoro::Task<> TimelineAddEditPage::_save() {
             co_await m_timelines->updateTimeline(m_timeline->id, input);
         else
             co_await m_timelines->addTimeline(input);
-        if (!self)
-            co_return;
-        m_saving = false;
-        m_initial = snapshot();
-        Q_EMIT saved();
-        navigateBack();
-        co_return;
+        if (self)
+            saveSucceeded();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        EditorSupport::reportSaveFailure(this, QStringLiteral("TimelineAddEditPage"),
-                                         QStringLiteral("Timeline save failed: "), e,
-                                         [](const QString& error) { return t().timelineSaveFailed(error); });
+        if (self)
+            saveFailed(e);
     }
-    m_saving = false;
-    updateSaveButton();
 }

@@ -2,6 +2,7 @@
 
 #include "features/timelines/models/timeline_model.h"
 #include "features/timelines/providers/timeline_provider.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,7 +59,7 @@ private:
 // description and expected time; an existing timeline also shows its run history. An id that
 // is not in the loaded list is read from the store; one that exists nowhere shows that the
 // timeline was not found.
-class TimelineAddEditPage final : public QWidget {
+class TimelineAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -67,18 +68,12 @@ public:
     ~TimelineAddEditPage() override;
 
     void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 
     QCoro::Task<> _save();
     QCoro::Task<> _pickFile();
-    void requestBack();
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
     void selectTab(int tab);
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
     int selectedTab() const { return m_tab; }
     const std::optional<TimelineModel>& editedTimeline() const { return m_timeline; }
     QString timeExpect() const { return _timeExpect; }
@@ -94,43 +89,31 @@ public:
     QPushButton* historyTabButton() const { return m_historyTab; }
     _HistoryTab* historyTab() const { return m_history; }
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    QString pageTitle() const override;
+    void firstFrameShown() override;
+    void showSaveState() override;
+    void markSaved() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadTimeline();
     void buildForm();
-    void updateSaveButton();
-    void navigateBack();
     QString snapshot() const;
 
-    Registry& m_registry;
     TimelineNotifier* m_timelines;
     QString m_workspaceId;
     std::optional<QString> m_timelineId;
     QString _timeExpect = QStringLiteral("00:00:00");
     std::optional<TimelineModel> m_timeline;
     int m_tab = 0;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_notFound = false;
-    bool m_shown = false;
     QString m_initial;
     FileDialogs* m_dialogs = nullptr;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
     QColor m_odd;
     QColor m_even;
     QColor m_text;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView;
     QWidget* m_page = nullptr;
     QWidget* m_tabStrip = nullptr;
     QPushButton* m_editTab = nullptr;

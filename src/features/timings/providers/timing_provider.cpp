@@ -11,19 +11,16 @@
 #include "features/timings/models/timing_rules.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
+
+using HolderSupport::logAction;
 
 namespace {
+const QString kFeature = QStringLiteral("timings");
+
 TimingModel toModel(const Timing& row) {
     return TimingModel{row.id,          row.date,        row.title,    row.timeToSpendIn, row.color,
                        row.description, row.timeExpect,  row.timeStart, row.timeStop,    row.slotted,
                        int(row.startSlot), int(row.endSlot)};
-}
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("timings"), metadata, screen, workspaceId),
-          QStringLiteral("TimingsNotifier.log"));
 }
 } // namespace
 
@@ -33,14 +30,12 @@ TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, Selected
     , m_store(store)
     , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_memberFilter(memberFilter) {
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (!m_lastWorkspaceId.isEmpty() && !m_busy)
-                spawn(loadTimingsByDate(m_lastWorkspaceId, m_lastDayKey),
-                      QStringLiteral("TimingsNotifier.memberFilter"));
-        });
-    }
+    , m_loads(memberFilter) {
+    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        if (!workspaceId.isEmpty())
+            spawn(loadTimingsByDate(workspaceId, m_lastDayKey),
+                  QStringLiteral("TimingsNotifier.memberFilter"));
+    });
 }
 
 QString TimingsNotifier::mapKey(const QString& workspaceId, const QString& dayKey) {
@@ -56,27 +51,16 @@ QList<TimingModel> TimingsNotifier::timingsFor(const QString& workspaceId, const
 }
 
 QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString dayKey) {
-    if (m_busy)
+    const auto pass = m_loads.enter(workspaceId);
+    if (!pass)
         co_return;
-    m_busy = true;
-    // A failed read must not leave every later load dropped.
-    const auto clearBusy = qScopeGuard([this] { m_busy = false; });
-    m_lastWorkspaceId = workspaceId;
     m_lastDayKey = dayKey;
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = m_loads.member();
     const QString key = mapKey(workspaceId, dayKey);
-    auto emptied = state();
-    emptied.insert(key, {});
-    set(emptied);
+    HolderSupport::publish(*this, key, {});
 
     const QList<Timing> rows = co_await m_store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
-    QList<TimingModel> timings;
-    timings.reserve(rows.size());
-    for (const Timing& row : rows)
-        timings << toModel(row);
-    auto loaded = state();
-    loaded.insert(key, timings);
-    set(loaded);
+    HolderSupport::publish(*this, key, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
@@ -100,8 +84,10 @@ QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
     co_await m_store->insertTiming(row);
     co_await loadTimingsByDate(timing.workspaceId, date);
     spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.addTiming"));
-    logAction(QStringLiteral("create"), QStringLiteral("TimingAddEditPage"), timing.workspaceId,
-              {{QStringLiteral("id"), id}, {QStringLiteral("title"), timing.title}, {QStringLiteral("date"), date}});
+    logAction(kFeature, QStringLiteral("create"), QStringLiteral("TimingAddEditPage"), timing.workspaceId,
+              {{QStringLiteral("id"), id},
+               {QStringLiteral("title"), timing.title},
+               {QStringLiteral("date"), date}});
     co_return id;
 }
 
@@ -133,7 +119,7 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
     co_await m_store->updateTiming(row);
     co_await loadTimingsByDate(workspaceId, normalized);
     spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.updateTiming"));
-    logAction(QStringLiteral("update"), QStringLiteral("TimingAddEditPage"), workspaceId,
+    logAction(kFeature, QStringLiteral("update"), QStringLiteral("TimingAddEditPage"), workspaceId,
               {{QStringLiteral("id"), id},
                {QStringLiteral("title"), changes.title.value_or(stored->title)},
                {QStringLiteral("date"), normalized}});
@@ -141,18 +127,17 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
 
 QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
     const std::optional<Timing> stored = co_await m_store->getTiming(id);
-    if (stored && stored->serverId && !stored->serverId->isEmpty())
+    if (stored && HolderSupport::onServer(stored->serverId))
         co_await m_sync->deleteFromServer(QStringLiteral("Timing"), *stored->serverId);
     co_await m_store->deleteTiming(id);
     co_await loadTimingsByDate(workspaceId, dayKey);
     spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.deleteTiming"));
-    logAction(QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}});
+    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId,
+              {{QStringLiteral("id"), id}});
 }
 
 void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& dayKey) {
-    auto cleared = state();
-    cleared.insert(mapKey(workspaceId, dayKey), {});
-    set(cleared);
+    HolderSupport::publish(*this, mapKey(workspaceId, dayKey), {});
 }
 
 QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -57,7 +58,7 @@ public:
     static QString _normalizeDate(const QString& text);
 
     QList<TimingModel> timingsFor(const QString& workspaceId, const QString& dayKey) const;
-    bool isLoading() const { return m_busy; }
+    bool isLoading() const { return m_loads.isBusy(); }
 
     // The day key is used as given.
     QCoro::Task<> loadTimingsByDate(QString workspaceId, QString dayKey);
@@ -76,10 +77,8 @@ private:
     AppDatabase* m_store;
     SyncService* m_sync;
     UserIdSource m_signedInUser;
-    SelectedUserIdHolder* m_memberFilter;
-    QString m_lastWorkspaceId;
     QString m_lastDayKey;
-    bool m_busy = false;
+    HolderSupport::LoadGate m_loads;
 };
 
 extern const Provider<TimingsNotifier> timingsProvider;

@@ -1,11 +1,7 @@
 #include "features/timings/screens/timing_add_edit_page.h"
 
-#include "core/managers/app_managers.h"
-#include "core/managers/user_activity_logger.h"
-#include "core/managers/validator_manager.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
@@ -26,10 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 
 namespace {
@@ -98,65 +92,34 @@ const QList<QColor>& TimingAddEditPage::swatchColors() {
 
 TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timingId,
                                      std::optional<QString> date, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("TimingAddEditPage"), t().timingNotFound(), parent)
     , m_timings(registry.read(timingsProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_timingId(std::move(timingId))
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_loadingView(new QWidget(this))
-    , m_notFoundView(new QWidget(this)) {
-    setObjectName(QStringLiteral("TimingAddEditPage"));
+    , m_timingId(std::move(timingId)) {
     _date = date && !date->isEmpty() ? *date : TimingRules::dayKey(Clock::current().now().date());
     m_markedSwatch = int(swatchColors().indexOf(_selectedColor));
-
-    auto* ring = new QProgressBar(m_loadingView);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* loadingColumn = new QVBoxLayout(m_loadingView);
-    loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_loadingView);
-
-    auto* notFoundColumn = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(t().timingNotFound(), m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
-    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-    notFoundColumn->addStretch(1);
-    notFoundColumn->addWidget(missing);
-    notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
-    notFoundColumn->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
-
     spawn(_loadTiming(), QStringLiteral("TimingAddEditPage._loadTiming"));
 }
 
 TimingAddEditPage::~TimingAddEditPage() = default;
 
+QString TimingAddEditPage::pageTitle() const {
+    return m_timing ? t().editTiming() : t().newTiming();
+}
+
 QCoro::Task<> TimingAddEditPage::_loadTiming() {
     QPointer<TimingAddEditPage> self(this);
     m_loading = true;
     if (m_timingId) {
-        for (const TimingModel& timing : m_timings->timingsFor(m_workspaceId, _date)) {
-            if (timing.id == *m_timingId)
-                m_timing = timing;
-        }
         // Opened before its day was loaded (a route has no date): the store knows it.
-        if (!m_timing) {
-            std::optional<TimingModel> stored;
-            try {
-                stored = co_await m_timings->findTiming(*m_timingId);
-            } catch (const std::exception& e) {
-                if (self)
-                    spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt,
-                                                                  QStringLiteral("TimingAddEditPage")));
-            }
-            if (!self)
-                co_return;
-            m_timing = stored;
-        }
+        TimingsNotifier* timings = m_timings;
+        const QList<TimingModel> loaded = timings->timingsFor(m_workspaceId, _date);
+        const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
+        std::optional<TimingModel> found = co_await EditorSupport::findRecord(
+            loaded, *m_timingId, read, QStringLiteral("TimingAddEditPage"));
+        if (!self)
+            co_return;
+        m_timing = std::move(found);
         m_notFound = !m_timing;
     }
     if (m_timing) {
@@ -173,36 +136,26 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     }
     m_loading = false;
     if (m_notFound) {
-        m_stack->setCurrentWidget(m_notFoundView);
+        showNotFound();
     } else {
         buildForm();
         fill();
         m_initial = snapshot();
-        m_stack->setCurrentWidget(m_form);
+        showView(m_form);
     }
-    if (m_shown)
-        m_registry.read(titleBarProvider)->set(m_timing ? t().editTiming() : t().newTiming());
-    Q_EMIT loaded();
+    finishLoading();
 }
 
 void TimingAddEditPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateSaveButton();
+    showSaveState();
 }
 
-void TimingAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_loading)
-            m_registry.read(titleBarProvider)->set(m_timing ? t().editTiming() : t().newTiming());
-        EditorSupport::registerTitleRule(
-            m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
-            QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"), QStringLiteral("timing.title"),
-            QStringLiteral("TimingAddEditPage"));
-    });
+void TimingAddEditPage::firstFrameShown() {
+    EditorSupport::registerTitleRule(
+        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"), QStringLiteral("timing.title"),
+        QStringLiteral("TimingAddEditPage"));
 }
 
 void TimingAddEditPage::buildForm() {
@@ -284,20 +237,11 @@ void TimingAddEditPage::buildForm() {
     back->pinToStart(16, 12);
     connect(back, &QAbstractButton::clicked, this, &TimingAddEditPage::requestBack);
 
-    m_saveButton = new QPushButton(m_form);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 12px 22px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    m_saveButton = EditorSupport::floatingSaveButton(m_form);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
     m_form->installEventFilter(this);
-    m_stack->addWidget(m_form);
-    updateSaveButton();
-    QTimer::singleShot(0, m_saveButton, [this] {
-        m_saveButton->adjustSize();
-        m_saveButton->move(m_form->width() - m_saveButton->width() - 24, m_form->height() - m_saveButton->height() - 24);
-        m_saveButton->raise();
-    });
+    showSaveState();
+    QTimer::singleShot(0, m_saveButton, [this] { showSaveState(); });
 }
 
 void TimingAddEditPage::fill() {
@@ -334,7 +278,7 @@ void TimingAddEditPage::updateDuration() {
         m_duration->setText(t().duration() + QStringLiteral(": ") + _calculateDuration());
 }
 
-void TimingAddEditPage::updateSaveButton() {
+void TimingAddEditPage::showSaveState() {
     EditorSupport::updateSaveButton(m_saveButton, m_form, m_timing.has_value(), m_saving);
 }
 
@@ -350,23 +294,18 @@ bool TimingAddEditPage::hasUnsavedChanges() const {
     return !m_loading && !m_notFound && snapshot() != m_initial;
 }
 
-void TimingAddEditPage::requestBack() {
-    if (hasUnsavedChanges() && !m_confirmDiscard(this))
-        return;
-    navigateBack();
+void TimingAddEditPage::markSaved() {
+    m_initial = snapshot();
 }
 
-void TimingAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
+    EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"),
+                                     QStringLiteral("Timing save failed: "), error,
+                                     [](const QString& text) { return t().timingSaveFailed(text); });
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {
-    if (m_saving || m_loading || m_notFound)
-        co_return;
-    if (!EditorSupport::titleRulePasses(m_registry, QStringLiteral("timing-title-le")))
+    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("timing-title-le")))
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
@@ -376,8 +315,7 @@ QCoro::Task<> TimingAddEditPage::_save() {
         co_return;
     }
     QPointer<TimingAddEditPage> self(this);
-    m_saving = true;
-    updateSaveButton();
+    beginSave();
     const QString color = colorToHex(_selectedColor);
     try {
         if (!m_timing) {
@@ -395,20 +333,10 @@ QCoro::Task<> TimingAddEditPage::_save() {
             changes.timeStop = _timeStop;
             co_await m_timings->updateTiming(_date, m_timing->id, m_workspaceId, changes);
         }
-        if (!self)
-            co_return;
-        m_saving = false;
-        m_initial = snapshot();
-        Q_EMIT saved();
-        navigateBack();
-        co_return;
+        if (self)
+            saveSucceeded();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"),
-                                         QStringLiteral("Timing save failed: "), e,
-                                         [](const QString& error) { return t().timingSaveFailed(error); });
+        if (self)
+            saveFailed(e);
     }
-    m_saving = false;
-    updateSaveButton();
 }

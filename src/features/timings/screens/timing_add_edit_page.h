@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/timings/models/timing_model.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QColor>
 #include <QPointer>
@@ -12,7 +13,6 @@
 class QAbstractButton;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class Registry;
 class ThemedTextField;
 class TimePicker;
@@ -35,7 +35,7 @@ private:
 // Creates a timing or edits one: title, time to spend in, colour, description, start and stop,
 // with the duration between them. An id that is not in the loaded day is read from the store;
 // an id that exists nowhere shows that the timing was not found.
-class TimingAddEditPage final : public QWidget {
+class TimingAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -46,20 +46,10 @@ public:
                       std::optional<QString> date, QWidget* parent = nullptr);
     ~TimingAddEditPage() override;
 
-    // Asks whether to leave with unsaved changes; true leaves.
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
-    // Runs instead of the back step (tests, and hosts without a router).
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
-
     QCoro::Task<> _save();
     QString _calculateDuration() const;
-    // The back button: leaves, after asking when something changed.
-    void requestBack();
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const override;
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
     const std::optional<TimingModel>& editedTiming() const { return m_timing; }
     QString date() const { return _date; }
     QString timeStart() const { return _timeStart; }
@@ -79,24 +69,21 @@ public:
     void setTimes(const QString& start, const QString& stop);
     void chooseColor(const QColor& color, std::optional<int> swatch);
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    QString pageTitle() const override;
+    void firstFrameShown() override;
+    void showSaveState() override;
+    void markSaved() override;
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadTiming();
     void buildForm();
     void fill();
     void updateDuration();
-    void updateSaveButton();
-    void navigateBack();
     QString snapshot() const;
 
-    Registry& m_registry;
     TimingsNotifier* m_timings;
     QString m_workspaceId;
     std::optional<QString> m_timingId;
@@ -106,17 +93,8 @@ private:
     QColor _selectedColor = QColor::fromRgba(defaultColor);
     std::optional<int> m_markedSwatch;
     std::optional<TimingModel> m_timing;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_notFound = false;
-    bool m_shown = false;
     QString m_initial;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView;
     QWidget* m_form = nullptr;
     ThemedTextField* _titleCtrl = nullptr;
     ThemedTextField* _timeSpendCtrl = nullptr;

@@ -1,38 +1,23 @@
 #pragma once
 
-#include "core/database/database_provider.h"
 #include "core/providers/selected_user_provider.h"
-#include "core/providers/theme_provider.h"
 #include "features/timings/providers/timing_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
-#include "support/fake_clock.h"
-#include "support/fake_sync_service.h"
-#include "support/test_main.h"
-#include "support/test_store.h"
+#include "support/ui/view_fixture.h"
 
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 // A registry over a temporary store with the timings holder, a fake sync engine, a fixed
 // clock and an open workspace.
-struct TimingViewFixture {
-    TimingViewFixture() {
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        registry.override<SyncService>(syncServiceProvider, sync);
-        registry.override(timingsProvider,
-                          new TimingsNotifier(registry.read(databaseProvider), sync,
-                                              registry.read(selectedUserIdProvider),
-                                              [] { return std::optional<QString>(QStringLiteral("u1")); }));
+struct TimingViewFixture : ViewFixture {
+    TimingViewFixture()
+        : ViewFixture(QSize(1000, 760)) {
+        registry.override(
+            timingsProvider,
+            new TimingsNotifier(db(), sync, registry.read(selectedUserIdProvider), signedInUser));
         registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("ws_1"));
-        window.resize(1000, 760);
-        window.setPalette(registry.read(themeDataProvider)->state().palette);
-        window.setAutoFillBackground(true);
-        layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
     }
 
-    AppDatabase* db() { return registry.read(databaseProvider); }
     TimingsNotifier* timings() { return registry.read(timingsProvider); }
 
     void seed(const QString& id, const QString& date, bool slotted, int start, int end,
@@ -55,13 +40,6 @@ struct TimingViewFixture {
     }
 
     std::optional<Timing> stored(const QString& id) { return TestSupport::run(db()->getTiming(id)); }
-
-    FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
-    TestStore store;
-    Registry registry;
-    FakeSyncService* sync = new FakeSyncService;
-    QWidget window;
-    QVBoxLayout* layout = nullptr;
 };
 
 // Mouse events sent straight to a widget with a global position, the way the widget that holds
