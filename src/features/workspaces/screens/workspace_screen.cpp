@@ -254,6 +254,11 @@ void WorkspaceScreen::buildWorkspaceView() {
     QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
+    // The destructive entry reads in red. Under the application's style sheet an entry cannot
+    // take a colour of its own; the menu's one "default" entry can, and a default entry changes
+    // nothing else (arrow keys, Enter and the hover highlight stay the menu's own).
+    menu->setDefaultAction(remove);
+    menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(kDeleteRed.name()));
     m_menu->setMenu(menu);
     header->addWidget(m_menu);
     column->addLayout(header);
