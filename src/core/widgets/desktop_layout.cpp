@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/router/navigation_rules.h"
+#include "core/router/ui/root_navigator.h"
 #include "core/widgets/rail_glyphs.h"
 #include "core/widgets/shell_environment.h"
 #include "core/widgets/shell_panel.h"
@@ -164,7 +165,7 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     const auto leaveWorkspaceFor = [this](const QString& location) {
         return [this, location] {
             m_env.selectedWorkspaceId()->set(std::nullopt);
-            m_router->go(location);
+            goTo(location);
         };
     };
     rail->addWidget(addButton(Glyph::Dashboard, "railWorkspaces", leaveWorkspaceFor(RoutePaths::workspaces)),
@@ -174,7 +175,7 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     rail->addWidget(addButton(Glyph::People, "railCommunity", leaveWorkspaceFor(RoutePaths::community)), 0,
                     Qt::AlignHCenter);
     rail->addStretch(1);
-    rail->addWidget(addButton(Glyph::Gear, "railSettings", [this] { m_router->go(RoutePaths::settings); }), 0,
+    rail->addWidget(addButton(Glyph::Gear, "railSettings", [this] { goTo(RoutePaths::settings); }), 0,
                     Qt::AlignHCenter);
     rail->addSpacing(6);
     m_avatar = new Avatar([this](QWidget* anchor) { openAvatarMenu(anchor); }, m_mainRail);
@@ -195,6 +196,13 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     connect(m_env.userChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
     connect(m_env.paletteChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
     refresh();
+}
+
+void DesktopLayout::goTo(const QString& location) {
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->go(location);
+    else
+        m_router->go(location);
 }
 
 void DesktopLayout::setState(const QColor& accentColor, const QColor& textColor, int navIndex) {

@@ -28,6 +28,8 @@ public:
 private:
     void refresh();
     void openAvatarMenu(QWidget* anchor);
+    // A rail switch: through the navigator, so pages opened on top close too.
+    void goTo(const QString& location);
 
     QWidget* m_child;
     QColor m_accent;

@@ -18,6 +18,7 @@
 #include "support/ui/fake_shell_environment.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -213,6 +214,55 @@ private Q_SLOTS:
         QCOMPARE(f.location(), location);
         QCOMPARE(f.env.selectedWorkspaceId()->state().has_value(), keepsWorkspace);
         QCOMPARE(f.find<QWidget>(button)->property("active").toBool(), true);
+    }
+
+    // A page opened on top of a place (a run's detail, an editor) belongs to that place: a rail
+    // switch shows the place chosen, also when it is the place already shown, while back still
+    // closes only the page on top.
+    void railSwitchClosesPagesOpenedOnTop_data() { railButtonsNavigate_data(); }
+
+    void railSwitchClosesPagesOpenedOnTop() {
+        QFETCH(QString, button);
+        QFETCH(QString, location);
+        for (const QString& from : {QStringLiteral("/workspace/w1/chat"), location}) {
+            ShellFixture f(true);
+            f.navigator->go(from);
+            QPointer<QWidget> detail = new QWidget;
+            detail->setObjectName(QStringLiteral("detailPage"));
+            f.navigator->pushPage(detail);
+            QPointer<QWidget> deeper = new QWidget;
+            f.navigator->pushPage(deeper);
+            QCOMPARE(f.navigator->currentPage(), deeper.data());
+            f.navigator->pop();
+            QCOMPARE(f.navigator->currentPage(), detail.data());
+            QTest::mouseClick(f.find<QWidget>(button), Qt::LeftButton);
+            QCOMPARE(f.location(), location);
+            QVERIFY(!f.navigator->currentPage() || f.navigator->currentPage() != detail.data());
+            QTRY_VERIFY(!detail);
+            QVERIFY(f.navigator->currentPage());
+            QVERIFY(f.navigator->currentPage()->isVisible());
+        }
+    }
+
+    void pagesOnTopCloseWhenTheRouterMovesOn() {
+        ShellFixture f(true);
+        f.env.workspaces()->set({{QStringLiteral("w1"), QStringLiteral("One"), QStringLiteral("🚀"),
+                                  QStringLiteral("#112233")}});
+        QPointer<QWidget> detail = new QWidget;
+        f.navigator->pushPage(detail);
+        // The workspace rail pushes on the router itself.
+        QTest::mouseClick(f.find<QWidget>(QStringLiteral("workspaceTile:w1")), Qt::LeftButton);
+        QCOMPARE(f.currentScreen(), QStringLiteral("WorkspaceScreen"));
+        QTRY_VERIFY(!detail);
+        // A page opened over the workspace stays while the router stays.
+        QPointer<QWidget> over = new QWidget;
+        f.navigator->pushPage(over);
+        f.env.workspaces()->set({{QStringLiteral("w1"), QStringLiteral("Renamed"), QStringLiteral("🚀"),
+                                  QStringLiteral("#112233")}});
+        QCOMPARE(f.navigator->currentPage(), over.data());
+        f.navigator->router()->pop();
+        QCOMPARE(f.location(), QStringLiteral("/workspaces"));
+        QTRY_VERIFY(!over);
     }
 
     void railButtonActiveRules() {

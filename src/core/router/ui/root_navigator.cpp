@@ -42,13 +42,32 @@ QString RootNavigator::location() const {
 }
 
 void RootNavigator::go(const QString& location) {
+    closePlainPages();
     if (m_router)
         m_router->go(location);
 }
 
 void RootNavigator::push(const QString& location) {
+    closePlainPages();
     if (m_router)
         m_router->push(location);
+}
+
+void RootNavigator::closePlainPages() {
+    if (m_plainPages.isEmpty())
+        return;
+    for (const PlainPage& plain : std::as_const(m_plainPages)) {
+        if (plain.widget) {
+            plain.widget->hide();
+            plain.widget->deleteLater();
+        }
+    }
+    m_plainPages.clear();
+    syncPages();
+}
+
+QWidget* RootNavigator::routerTop() const {
+    return m_entries.isEmpty() ? nullptr : m_entries.constLast().widget.data();
 }
 
 bool RootNavigator::canPop() const {
@@ -57,7 +76,7 @@ bool RootNavigator::canPop() const {
 
 void RootNavigator::pop() {
     if (!m_plainPages.isEmpty()) {
-        if (QWidget* page = m_plainPages.takeLast()) {
+        if (QWidget* page = m_plainPages.takeLast().widget) {
             page->hide();
             page->deleteLater();
         }
@@ -76,13 +95,14 @@ void RootNavigator::pushPage(QWidget* page) {
         if (m_plainPages.isEmpty())
             overShell = m_stack->currentWidget() == m_shell;
         else
-            overShell = m_plainPages.constLast() && m_plainPages.constLast()->parentWidget() == m_shellStack;
+            overShell = m_plainPages.constLast().widget &&
+                        m_plainPages.constLast().widget->parentWidget() == m_shellStack;
     }
     if (overShell)
         m_shellStack->addWidget(page);
     else
         m_stack->addWidget(page);
-    m_plainPages.append(page);
+    m_plainPages.append(PlainPage{page, routerTop()});
     syncPages();
 }
 
@@ -127,8 +147,8 @@ void RootNavigator::focusCurrentPage() {
 }
 
 QWidget* RootNavigator::currentPage() const {
-    if (!m_plainPages.isEmpty() && m_plainPages.constLast())
-        return m_plainPages.constLast();
+    if (!m_plainPages.isEmpty() && m_plainPages.constLast().widget)
+        return m_plainPages.constLast().widget;
     if (m_entries.isEmpty())
         return nullptr;
     return m_entries.constLast().widget;
@@ -140,9 +160,9 @@ void RootNavigator::attachRouter() {
     m_router = m_routers->state();
     // A new router starts from its initial location: pages pushed without a path go, and its
     // shell has a navigator of its own.
-    for (const QPointer<QWidget>& page : std::as_const(m_plainPages)) {
-        if (page)
-            page->deleteLater();
+    for (const PlainPage& page : std::as_const(m_plainPages)) {
+        if (page.widget)
+            page.widget->deleteLater();
     }
     m_plainPages.clear();
     dropShell();
@@ -195,8 +215,21 @@ void RootNavigator::syncPages() {
     }
     m_entries = entries;
 
-    if (!m_plainPages.isEmpty() && m_plainPages.constLast()) {
-        QWidget* top = m_plainPages.constLast();
+    // Pages opened over a router page that is no longer on top belong to a place the user has
+    // left: they close, so the router's new page shows.
+    QWidget* const routed = routerTop();
+    if (!m_plainPages.isEmpty() && m_plainPages.constFirst().over != routed) {
+        for (const PlainPage& plain : std::as_const(m_plainPages)) {
+            if (plain.widget) {
+                plain.widget->hide();
+                plain.widget->deleteLater();
+            }
+        }
+        m_plainPages.clear();
+    }
+
+    if (!m_plainPages.isEmpty() && m_plainPages.constLast().widget) {
+        QWidget* top = m_plainPages.constLast().widget;
         if (m_shellStack && top->parentWidget() == m_shellStack) {
             m_shellStack->setCurrentWidget(top);
             m_stack->setCurrentWidget(m_shell);

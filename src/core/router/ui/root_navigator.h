@@ -36,6 +36,8 @@ public:
     AppRouter* router() const { return m_router; }
     QString location() const;
 
+    // Both close the plain pages on top first: a switch to another place (the rail, the
+    // bottom bar) shows that place, not a page that was opened over the old one.
     void go(const QString& location);
     void push(const QString& location);
     bool canPop() const;
@@ -43,7 +45,8 @@ public:
     void pop();
     // Shows a page that has no path (a plain page) on top; the navigator owns it. Over the
     // shell's pages it takes the shell's content area, below the title bar; elsewhere it covers
-    // everything.
+    // everything. It stays while the router's page it was opened over is the router's top page:
+    // when the router moves elsewhere (whoever moves it), the plain pages above close.
     void pushPage(QWidget* page);
     // What Escape does: the current page's own back button when it has a visible one (a button
     // whose kBackActionProperty is true), else pop when there is something to pop. Answers
@@ -68,10 +71,17 @@ private:
         RouterPage page;
         QPointer<QWidget> widget;
     };
+    struct PlainPage {
+        QPointer<QWidget> widget;
+        // The router's top page when this page was opened.
+        QPointer<QWidget> over;
+    };
 
     void attachRouter();
     void syncPages();
     void dropShell();
+    void closePlainPages();
+    QWidget* routerTop() const;
     void focusCurrentPage();
 
     RouterNotifier* m_routers;
@@ -81,7 +91,7 @@ private:
     QPointer<QWidget> m_shell;
     QPointer<QStackedWidget> m_shellStack;
     QList<Entry> m_entries;
-    QList<QPointer<QWidget>> m_plainPages;
+    QList<PlainPage> m_plainPages;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the

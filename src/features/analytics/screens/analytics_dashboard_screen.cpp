@@ -1,6 +1,7 @@
 #include "features/analytics/screens/analytics_dashboard_screen.h"
 
 #include "core/providers/registry.h"
+#include "core/widgets/page_title.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/chart_rules.h"
@@ -95,6 +96,8 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     , m_noRecent(nullptr)
     , m_recentRows(new QVBoxLayout)
     , m_lastUpdated(new QLabel) {
+    // Reached from the rail: the bar names this screen, not the place left.
+    PageTitle::bind(registry, this, [] { return t().analyticsDashboard(); });
     setObjectName(QStringLiteral("AnalyticsDashboardScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -52,6 +52,12 @@ double IconRain::opacityAt(double animationValue) {
     return std::clamp(1.0 - animationValue, 0.0, 1.0);
 }
 
+double IconRain::entryOpacity(int top, int iconSize) {
+    if (iconSize <= 0)
+        return 1.0;
+    return std::clamp(double(top + iconSize) / double(2 * iconSize), 0.0, 1.0);
+}
+
 QRect IconRain::iconRect(const _FallingIcon& icon, qint64 nowMs) const {
     const double t = animationValue(icon.progressAt(nowMs));
     const double half = m_iconSize / 2.0;
@@ -165,7 +171,8 @@ void IconRain::paintEvent(QPaintEvent* event) {
         const auto picture = m_pictures.constFind(icon.assetPath);
         if (picture == m_pictures.cend() || !event->region().intersects(where))
             continue;
-        painter.setOpacity(opacityAt(animationValue(icon.progressAt(now))));
+        painter.setOpacity(std::min(opacityAt(animationValue(icon.progressAt(now))),
+                                    entryOpacity(where.top(), m_iconSize)));
         painter.drawPixmap(where.topLeft(), *picture);
     }
     m_drawn = drawn;

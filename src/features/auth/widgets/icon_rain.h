@@ -64,6 +64,11 @@ public:
     // Where an icon is drawn at a moment of the clock, and how opaque.
     QRect iconRect(const _FallingIcon& icon, qint64 nowMs) const;
     static double opacityAt(double animationValue);
+    // How far an icon has come out at the top edge of the backdrop (right under the title bar),
+    // from 0 as its bottom edge appears to 1 once it is a full icon's height inside. The fall
+    // starts slowly, so an icon cut by the edge at full strength would stand there like a
+    // stray piece of picture for seconds.
+    static double entryOpacity(int top, int iconSize);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QUrl>
@@ -66,8 +68,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     , m_emptyText(new QLabel(m_emptyState))
     , m_message(new QLabel(this))
     , m_scroll(new QScrollArea(this))
-    , m_listHost(new QWidget)
-    , m_list(new QVBoxLayout(m_listHost)) {
+    , m_listHost(new QWidget) {
     setObjectName(QStringLiteral("EventListScreen"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -115,11 +116,9 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_listHost->setAutoFillBackground(false);
-    // Room below the last card so that it scrolls clear of the add icon.
-    m_list->setContentsMargins(16, 12, 16, 100);
-    m_list->setSpacing(10);
-    m_list->addStretch(1);
     m_scroll->setWidget(m_listHost);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventListScreen::layoutRows);
     m_content->addWidget(m_scroll);
 
     auto* column = new QVBoxLayout;
@@ -273,29 +272,148 @@ void EventListScreen::_buildContent() {
     m_builtOnce = true;
     m_shownList = shown;
     m_shownCompleted = m_showCompleted;
-    for (_EntranceHost* host : std::as_const(m_hosts))
+    // Cards show their event as it was when they were made: all of them are made again.
+    const bool hadFocus = m_listHost->isAncestorOf(focusWidget());
+    for (_EntranceHost* host : std::as_const(m_rows)) {
+        host->hide();
         host->deleteLater();
-    m_hosts.clear();
-    m_cards.clear();
-    const EventCard::Colors c = colors();
-    const QDate today = Clock::current().now().date();
-    for (int i = 0; i < shown.size(); ++i) {
-        const EventModel& event = shown.at(i);
-        auto* card = new EventCard(m_registry, event, c, today);
-        const QString id = event.id;
-        connect(card, &EventCard::toggleRequested, this, [this, id] { toggleEvent(id); });
-        connect(card, &EventCard::editRequested, this, [this, id] { editEvent(id); });
-        connect(card, &EventCard::deleteRequested, this, [this, event] {
-            spawn(_deleteEvent(event), QStringLiteral("EventListScreen._deleteEvent"));
-        });
-        const bool animate = !m_animated.contains(id);
-        m_animated.insert(id);
-        auto* host = new _EntranceHost(card, i, animate, m_listHost);
-        host->setMinimumHeight(card->sizeHint().height());
-        m_list->insertWidget(i, host);
-        m_hosts << host;
-        m_cards << card;
     }
+    m_rows.clear();
+    m_heights.clear();
+    layoutRows();
+    if (hadFocus)
+        m_scroll->setFocus();
+}
+
+namespace {
+// Room around the cards; the bottom leaves the last card clear of the add icon.
+constexpr int kListLeft = 16;
+constexpr int kListTop = 12;
+constexpr int kListRight = 16;
+constexpr int kListBottom = 100;
+constexpr int kRowSpacing = 10;
+} // namespace
+
+QList<EventCard*> EventListScreen::cards() const {
+    QList<EventCard*> out;
+    for (const EventModel& event : m_shownList) {
+        if (_EntranceHost* host = m_rows.value(event.id))
+            out << static_cast<EventCard*>(host->child());
+    }
+    return out;
+}
+
+QList<_EntranceHost*> EventListScreen::hosts() const {
+    QList<_EntranceHost*> out;
+    for (const EventModel& event : m_shownList) {
+        if (_EntranceHost* host = m_rows.value(event.id))
+            out << host;
+    }
+    return out;
+}
+
+int EventListScreen::rowHeight(int index) const {
+    return m_heights.value(m_shownList.at(index).id, m_estimate);
+}
+
+_EntranceHost* EventListScreen::buildRow(int index, int position) {
+    const EventModel& event = m_shownList.at(index);
+    auto* card = new EventCard(m_registry, event, colors(), Clock::current().now().date());
+    const QString id = event.id;
+    connect(card, &EventCard::toggleRequested, this, [this, id] { toggleEvent(id); });
+    connect(card, &EventCard::editRequested, this, [this, id] { editEvent(id); });
+    connect(card, &EventCard::deleteRequested, this, [this, event] {
+        spawn(_deleteEvent(event), QStringLiteral("EventListScreen._deleteEvent"));
+    });
+    const bool animate = !m_animated.contains(id);
+    m_animated.insert(id);
+    auto* host = new _EntranceHost(card, position, animate, m_listHost);
+    m_rows.insert(id, host);
+    return host;
+}
+
+void EventListScreen::layoutRows() {
+    if (m_layingOut || !m_builtOnce)
+        return;
+    m_layingOut = true;
+    const int scrolledFrom = m_scroll->verticalScrollBar()->value();
+    const auto done = qScopeGuard([this, scrolledFrom] {
+        m_layingOut = false;
+        // A list that became shorter moved the view: lay out again for where it is now.
+        if (m_scroll->verticalScrollBar()->value() != scrolledFrom)
+            QMetaObject::invokeMethod(this, &EventListScreen::layoutRows, Qt::QueuedConnection);
+    });
+    const int width = qMax(1, m_scroll->viewport()->width() - kListLeft - kListRight);
+    if (width != m_measuredWidth) {
+        // Titles wrap differently at another width.
+        m_measuredWidth = width;
+        m_heights.clear();
+    }
+    const int count = int(m_shownList.size());
+    // Twice at most: the first pass may measure cards whose height differs from the estimate.
+    for (int pass = 0; pass < 2; ++pass) {
+        QList<int> tops(count);
+        int y = kListTop;
+        for (int i = 0; i < count; ++i) {
+            tops[i] = y;
+            y += rowHeight(i) + kRowSpacing;
+        }
+        const int total = (count > 0 ? y - kRowSpacing : y) + kListBottom;
+        m_listHost->setFixedHeight(total);
+
+        // The rows in view and a screen's height on either side.
+        const int viewTop = m_scroll->verticalScrollBar()->value();
+        const int viewHeight = qMax(1, m_scroll->viewport()->height());
+        const int from = viewTop - viewHeight;
+        const int to = viewTop + 2 * viewHeight;
+        QSet<QString> wanted;
+        bool measuredNew = false;
+        int firstInView = -1;
+        for (int i = 0; i < count; ++i) {
+            const int top = tops.at(i);
+            const int bottom = top + rowHeight(i);
+            if (bottom < from || top > to)
+                continue;
+            const QString& id = m_shownList.at(i).id;
+            wanted.insert(id);
+            if (firstInView < 0)
+                firstInView = i;
+            _EntranceHost* host = m_rows.value(id);
+            if (!host) {
+                host = buildRow(i, i - firstInView);
+                host->show();
+            }
+            if (!m_heights.contains(id)) {
+                const int measured = host->child()->hasHeightForWidth() ? host->child()->heightForWidth(width)
+                                                                        : host->child()->sizeHint().height();
+                const int height = qMax(measured, host->child()->minimumSizeHint().height());
+                m_heights.insert(id, height);
+                if (height != m_estimate)
+                    measuredNew = true;
+                m_estimate = height;
+            }
+            host->setGeometry(kListLeft, top, width, m_heights.value(id));
+        }
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            // The focused card stays while its event is listed, so the keyboard keeps its place.
+            const bool focused = it.value()->isAncestorOf(focusWidget());
+            if (wanted.contains(it.key()) || focused) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+        }
+        if (!measuredNew)
+            break;
+    }
+}
+
+bool EventListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &EventListScreen::layoutRows, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void EventListScreen::navigate(const QString& location) {

@@ -3,6 +3,7 @@
 #include "features/events/models/event_model.h"
 #include "features/events/widgets/event_card.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -13,11 +14,11 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 class Registry;
 
 // The events of one workspace: an Upcoming / Completed filter over an animated list of event
 // cards, with a tick per event, a menu to edit or delete it and an icon to add one. F5 reloads.
+// Only the cards in view (and a screen's height around it) exist, so a long list stays quick.
 class EventListScreen final : public QWidget {
     Q_OBJECT
 
@@ -41,8 +42,10 @@ public:
 
     bool isLoading() const { return m_loading; }
     bool isShowingCompleted() const { return m_showCompleted; }
-    QList<EventCard*> cards() const { return m_cards; }
-    QList<_EntranceHost*> hosts() const { return m_hosts; }
+    // The cards that exist now, in list order.
+    QList<EventCard*> cards() const;
+    QList<_EntranceHost*> hosts() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
     QLabel* messageLabel() const { return m_message; }
     QWidget* emptyState() const { return m_emptyState; }
     QPushButton* upcomingChip() const { return m_upcoming; }
@@ -53,9 +56,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _buildContent();
+    // Places the rows, builds the cards that come into view and drops the ones far from it.
+    void layoutRows();
+    _EntranceHost* buildRow(int index, int position);
+    int rowHeight(int index) const;
     void styleChips();
     void retranslate();
     EventCard::Colors colors() const;
@@ -85,8 +93,11 @@ private:
     QLabel* m_message;
     QScrollArea* m_scroll;
     QWidget* m_listHost;
-    QVBoxLayout* m_list;
-    QList<EventCard*> m_cards;
-    QList<_EntranceHost*> m_hosts;
+    QHash<QString, _EntranceHost*> m_rows;
+    // Heights of the cards measured at the current width; rows not built yet take the estimate.
+    QHash<QString, int> m_heights;
+    int m_measuredWidth = 0;
+    int m_estimate = 96;
+    bool m_layingOut = false;
     QPushButton* m_add;
 };

@@ -1,6 +1,7 @@
 #include "features/newsletters/screens/newsletter_list_screen.h"
 
 #include "core/providers/registry.h"
+#include "core/widgets/page_title.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/api_path.h"
@@ -169,6 +170,8 @@ NewsletterListScreen::NewsletterListScreen(Registry& registry, QWidget* parent)
     , m_list(new QListView(this))
     , m_model(new NewsletterListModel(this))
     , m_tile(new NewsletterTile(this)) {
+    // Reached from the rail: the bar names this screen, not the place left.
+    PageTitle::bind(registry, this, [] { return t().newsletters(); });
     setObjectName(QStringLiteral("NewsletterListScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);

@@ -3,16 +3,18 @@
 #include "core/utils/duration_text.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 
 namespace TimingRules {
 namespace {
-const QStringList monthNames{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                             QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                             QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                             QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+// The month's short name in the interface language: the application sets the default locale
+// to the chosen language.
+QString shortMonthName(int month) {
+    return QLocale().monthName(month, QLocale::ShortFormat);
+}
 
 QString twoDigits(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
@@ -74,7 +76,8 @@ SlotConfig slotConfig(ViewMode view, const QDate& date) {
         break;
     case ViewMode::Year:
         config.slotCount = 12;
-        config.labels = monthNames;
+        for (int month = 1; month <= 12; ++month)
+            config.labels << shortMonthName(month);
         return config;
     }
     for (int i = 1; i <= config.slotCount; ++i)
@@ -83,7 +86,7 @@ SlotConfig slotConfig(ViewMode view, const QDate& date) {
 }
 
 QString formatDateDisplay(ViewMode view, const QDate& date) {
-    const QString month = monthNames.value(date.month() - 1);
+    const QString month = shortMonthName(date.month());
     switch (view) {
     case ViewMode::Day:
         return month + QLatin1Char(' ') + QString::number(date.day()) + QStringLiteral(", ") +

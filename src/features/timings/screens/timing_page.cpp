@@ -221,6 +221,8 @@ void TimingPage::retranslate() {
     m_add->setToolTip(t().create());
     m_prev->setAccessibleName(QStringLiteral("Previous"));
     m_next->setAccessibleName(QStringLiteral("Next"));
+    // The grid's month labels and its direction follow the language: build it again.
+    m_identity.clear();
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #include "features/workspaces/screens/workspace_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
+#include "core/widgets/page_title.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
@@ -135,6 +135,7 @@ WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidge
     notFoundColumn->addStretch(2);
     m_modes->addWidget(m_notFound);
 
+    PageTitle::bind(registry, this, [this] { return m_title; });
     connect(registry.read(workspaceListProvider), &HolderBase::changed, this, &WorkspaceScreen::refresh);
     connect(registry.read(selectedWorkspaceTabProvider), &HolderBase::changed, this,
             &WorkspaceScreen::showTab);
@@ -143,13 +144,10 @@ WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidge
 
 void WorkspaceScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone) {
-        // Back from a page pushed over this one (members, an editor): the title is this screen's
-        // again.
-        if (!m_title.isEmpty())
-            m_registry.read(titleBarProvider)->set(m_title);
+    // Back from a page pushed over this one (members, an editor), the title binding names this
+    // screen (or its tab) again.
+    if (m_firstFrameDone)
         return;
-    }
     m_firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
         // The screen shows its route's workspace, also when it was opened by path alone, so the
@@ -188,7 +186,8 @@ void WorkspaceScreen::refresh() {
         m_membersLoaded = true;
         // The title is set once: it does not follow a later rename.
         m_title = shown->name;
-        m_registry.read(titleBarProvider)->set(m_title);
+        if (PageTitle* title = PageTitle::of(this))
+            title->refresh();
         spawn(m_registry.read(workspaceMembersProvider)->loadMembers(m_workspaceId),
               QStringLiteral("WorkspaceScreen.loadMembers"));
         // The tab views are built after the first frame, so the screen opens at once.
@@ -255,6 +254,11 @@ void WorkspaceScreen::buildWorkspaceView() {
     QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
+    // The destructive entry reads in red. Under the application's style sheet an entry cannot
+    // take a colour of its own; the menu's one "default" entry can, and a default entry changes
+    // nothing else (arrow keys, Enter and the hover highlight stay the menu's own).
+    menu->setDefaultAction(remove);
+    menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(kDeleteRed.name()));
     m_menu->setMenu(menu);
     header->addWidget(m_menu);
     column->addLayout(header);
@@ -326,6 +330,9 @@ void WorkspaceScreen::showTab() {
     }
     if (m_content && m_tabs[index])
         m_content->setCurrentWidget(m_tabs[index]);
+    // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
+    if (PageTitle* title = PageTitle::of(this))
+        title->refresh();
 }
 
 QWidget* WorkspaceScreen::tabView(WorkspaceTab tab) const {

@@ -2,6 +2,7 @@
 #include "features/analytics/screens/analytics_dashboard_screen.h"
 #include "features/auth/providers/auth_state.h"
 #include "features/dashboard/widgets/bar_plot.h"
+#include "core/providers/title_bar_provider.h"
 #include "../../dashboard/dashboard_view_fixture.h"
 
 #include <QLabel>
@@ -48,6 +49,8 @@ private Q_SLOTS:
         QCOMPARE(screen->lastUpdatedLabel()->text(), QStringLiteral("Last updated: 12:00 10/3/2025"));
         f.window.resize(599, 1000);
         QTRY_COMPARE(screen->gridColumns(), 2);
+        // Reached from the rail, the screen names the title bar instead of leaving the last one.
+        QCOMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Analytics Dashboard"));
     }
 
     void aFailureShowsItsTextAndRetryReloads() {

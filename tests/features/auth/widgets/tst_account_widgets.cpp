@@ -111,6 +111,13 @@ private Q_SLOTS:
         QCOMPARE(IconRain::opacityAt(-0.1), 1.0);
         QCOMPARE(IconRain::opacityAt(0.5), 0.5);
         QCOMPARE(IconRain::opacityAt(1.1), 0.0);
+        // Coming out at the top edge, an icon fades in over its own height instead of standing
+        // there cut in half at full strength.
+        QCOMPARE(IconRain::entryOpacity(-36, 36), 0.0);
+        QCOMPARE(IconRain::entryOpacity(-18, 36), 0.25);
+        QCOMPARE(IconRain::entryOpacity(0, 36), 0.5);
+        QCOMPARE(IconRain::entryOpacity(36, 36), 1.0);
+        QCOMPARE(IconRain::entryOpacity(400, 36), 1.0);
     }
 
     // The backdrop costs little: one painted layer without a widget or an effect per icon,

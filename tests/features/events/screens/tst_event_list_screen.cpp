@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 struct ListFixture : EventViewFixture {
@@ -103,6 +105,29 @@ private Q_SLOTS:
         TestSupport::run(f.screen->_deleteEvent(event));
         QVERIFY(!TestSupport::run(f.db()->getEvent(QStringLiteral("e1"))));
         QTRY_VERIFY(f.screen->emptyState()->isVisible());
+    }
+
+    // A long list makes only the cards near the view; scrolling makes the others as they come.
+    void aLongListBuildsOnlyTheCardsInView() {
+        ListFixture f;
+        const QDateTime now = f.clock.now();
+        for (int i = 0; i < 400; ++i)
+            f.seed(QString::number(i), QStringLiteral("Event %1").arg(i, 3, 10, QLatin1Char('0')), now.addDays(i + 1));
+        f.open();
+        QTRY_VERIFY(!f.screen->cards().isEmpty());
+        QVERIFY(f.screen->cards().size() < 60);
+        QCOMPARE(f.titles().first(), QStringLiteral("Event 000"));
+        QScrollArea* scroll = f.screen->scrollArea();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 300 * 40);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(f.card(QStringLiteral("Event 399")));
+        QVERIFY(!f.card(QStringLiteral("Event 000")));
+        QVERIFY(f.screen->cards().size() < 60);
+        // The rows stack without overlapping, in list order.
+        const QList<_EntranceHost*> hosts = f.screen->hosts();
+        for (qsizetype i = 1; i < hosts.size(); ++i)
+            QVERIFY(hosts.at(i)->geometry().top() > hosts.at(i - 1)->geometry().bottom());
+        QVERIFY(f.card(QStringLiteral("Event 399"))->isVisible());
     }
 
     void cardsComeInOncePerEvent() {

@@ -234,6 +234,52 @@ private Q_SLOTS:
         QTRY_VERIFY(f.stored(QStringLiteral("1"))->slotted);
     }
 
+    // In a right-to-left language the slots run from the right, the edges and arrow keys follow
+    // what the user sees, and the dates use the language's month names.
+    void rightToLeftMirrorsTheGridAndLocalisesTheDate() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Arabic));
+        const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+        const QString march = QLocale().monthName(3, QLocale::ShortFormat);
+        QVERIFY(march != QStringLiteral("Mar"));
+        PageFixture f;
+        f.window.setLayoutDirection(Qt::RightToLeft);
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.seed(QStringLiteral("2"), today, false, 0, 0);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        QVERIFY(f.page->datePill()->text().startsWith(march + QStringLiteral(" 7, 2025")));
+        TimingSlotGrid* grid = f.page->grid();
+        // Slot 0 is the rightmost column; the card covers columns 23-6 to 23-4.
+        QCOMPARE(grid->slotLeft(0), 23 * 80);
+        TimingCard* card = f.card(QStringLiteral("1"));
+        QCOMPARE(card->geometry().x(), (23 - 6) * 80 + 2);
+        QVERIFY(card->leftHandle()->geometry().x() > card->rightHandle()->geometry().x());
+        const auto column = [&](int slot) {
+            return grid->body()->mapToGlobal(QPoint(grid->slotLeft(slot) + 40, cellHeight / 2));
+        };
+        QCOMPARE(grid->cellAt(column(10)), std::optional(qMakePair(10, 0)));
+        // The start edge, on the right, dragged a slot further right: one slot earlier.
+        _ResizeHandle* start = card->leftHandle();
+        dragTo(start, start->mapToGlobal(start->rect().center()) + QPoint(100, 0));
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 3);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 6);
+        // Left is onwards.
+        QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().startSlot == 3);
+        f.card(QStringLiteral("1"))->setFocus();
+        QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Left);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
+        // A tile dropped on a column lands in that column's slot.
+        QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
+        dragTo(f.page->unslottedArea()->tiles().first(), column(12));
+        QTRY_VERIFY(f.stored(QStringLiteral("2"))->slotted);
+        QCOMPARE(f.stored(QStringLiteral("2"))->startSlot, 12);
+        // The year's columns carry the language's month names.
+        f.page->_switchView(ViewMode::Year);
+        QCOMPARE(f.page->grid()->labels().value(2), march);
+    }
+
     void tapsSelectAndDoubleTapsOpen() {
         PageFixture f;
         f.seed(QStringLiteral("1"), today, true, 4, 6);

@@ -30,7 +30,7 @@ protected:
         font.setBold(true);
         p.setFont(font);
         for (int s = 0; s < m_grid->m_slotCount; ++s) {
-            const QRect box(s * slotWidth, 0, slotWidth, headingHeight);
+            const QRect box(m_grid->slotLeft(s), 0, slotWidth, headingHeight);
             p.fillRect(box, m_grid->m_light);
             p.setPen(m_grid->m_text);
             p.drawText(box, Qt::AlignCenter, m_grid->m_labels.value(s));
@@ -57,12 +57,14 @@ protected:
         const QRect dirty = event->rect();
         for (int r = 0; r < rows; ++r) {
             for (int s = 0; s < m_grid->m_slotCount; ++s) {
-                const QRect cell(s * slotWidth, r * lanePitch, slotWidth, cellHeight);
+                const QRect cell(m_grid->slotLeft(s), r * lanePitch, slotWidth, cellHeight);
                 if (!dirty.intersects(cell))
                     continue;
                 if (m_grid->m_hoverCell && *m_grid->m_hoverCell == qMakePair(s, r))
                     p.fillRect(cell, withOpacity(m_grid->m_light, 0.45));
-                p.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), right);
+                // The line that closes a slot on the side of the next one.
+                const int closing = isRightToLeft() ? cell.left() : cell.right();
+                p.fillRect(QRect(closing, cell.top(), 1, cell.height()), right);
                 p.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), bottom);
             }
         }
@@ -85,8 +87,8 @@ TimingSlotGrid::TimingSlotGrid(int slotCount, QStringList labels, QColor colorPr
     , m_body(new TimingSlotGridBody(this))
     , m_headingScroll(new QScrollArea(this))
     , m_bodyScroll(new QScrollArea(this)) {
-    // Slots are hours, days or months from left to right in every language.
-    setLayoutDirection(Qt::LeftToRight);
+    // Slots run in the reading direction: from the right in right-to-left languages. The
+    // geometry is placed by hand, so every position goes through slotLeft() and slotAt().
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -118,6 +120,10 @@ TimingSlotGrid::~TimingSlotGrid() {
             m_drags->cancel();
         m_drags->removeTarget(this);
     }
+}
+
+int TimingSlotGrid::slotLeft(int slot) const {
+    return (isRightToLeft() ? m_slotCount - 1 - slot : slot) * slotWidth;
 }
 
 int TimingSlotGrid::rows() const {
@@ -265,7 +271,8 @@ void TimingSlotGrid::relayout() {
             continue;
         const SlotSpan span =
             effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id), m_endDelta.value(t.id), m_slotCount);
-        card->setGeometry(slotWidth * span.start + 2, lanePitch * m_lanes.at(i) + 2,
+        const int left = isRightToLeft() ? slotLeft(span.end) : slotLeft(span.start);
+        card->setGeometry(left + 2, lanePitch * m_lanes.at(i) + 2,
                           slotWidth * (span.end - span.start + 1) - 4, cellHeight);
         card->setSelected(m_selectedId && *m_selectedId == t.id);
         card->setShowHandles(true);
@@ -282,7 +289,7 @@ void TimingSlotGrid::onLeftDrag(const QString& id, double dx) {
     const auto t = timingOf(id);
     if (!t)
         return;
-    const int steps = accumulate(m_startRemainder[id], dx);
+    const int steps = accumulate(m_startRemainder[id], isRightToLeft() ? -dx : dx);
     if (steps == 0)
         return;
     const int candidate = m_startDelta.value(id) + steps;
@@ -296,7 +303,7 @@ void TimingSlotGrid::onRightDrag(const QString& id, double dx) {
     const auto t = timingOf(id);
     if (!t)
         return;
-    const int steps = accumulate(m_endRemainder[id], dx);
+    const int steps = accumulate(m_endRemainder[id], isRightToLeft() ? -dx : dx);
     if (steps == 0)
         return;
     const int candidate = m_endDelta.value(id) + steps;
@@ -353,6 +360,13 @@ bool TimingSlotGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TimingSlotGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A switch of language between the two reading directions.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        relayout();
+}
+
 std::optional<QPair<int, int>> TimingSlotGrid::cellAt(const QPoint& globalPos) const {
     const QPoint inViewport = m_bodyScroll->viewport()->mapFromGlobal(globalPos);
     if (!m_bodyScroll->viewport()->rect().contains(inViewport))
@@ -360,9 +374,10 @@ std::optional<QPair<int, int>> TimingSlotGrid::cellAt(const QPoint& globalPos) c
     const QPoint p = m_body->mapFromGlobal(globalPos);
     if (p.x() < 0 || p.y() < 0)
         return std::nullopt;
-    const int s = p.x() / slotWidth;
+    const int visual = p.x() / slotWidth;
+    const int s = isRightToLeft() ? m_slotCount - 1 - visual : visual;
     const int r = p.y() / lanePitch;
-    if (s >= m_slotCount || r >= rows() || p.y() % lanePitch >= cellHeight)
+    if (visual >= m_slotCount || r >= rows() || p.y() % lanePitch >= cellHeight)
         return std::nullopt;
     return qMakePair(s, r);
 }

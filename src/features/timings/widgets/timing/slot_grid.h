@@ -44,6 +44,8 @@ public:
     void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
 
     int slotCount() const { return m_slotCount; }
+    // The left edge of a slot's column in the body: slots run in the reading direction.
+    int slotLeft(int slot) const;
     const QStringList& labels() const { return m_labels; }
     int rows() const;
     QList<int> lanes() const { return m_lanes; }
@@ -64,6 +66,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TimingSlotGridBody;

@@ -24,14 +24,16 @@ void _ResizeHandle::paintEvent(QPaintEvent*) {
     // Rounded on the card's outer side only.
     QPainterPath path;
     path.addRoundedRect(r, 4, 4);
+    // The start handle sits on the right in right-to-left languages.
+    const bool onLeft = m_isLeft != isRightToLeft();
     QPainterPath inner;
-    inner.addRect(m_isLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+    inner.addRect(onLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
     p.fillPath(path.united(inner), QColor(255, 255, 255, 56));
     QPen pen(QColor(255, 255, 255, 179), 2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const QPointF c = r.center();
-    const double d = m_isLeft ? 3 : -3;
+    const double d = onLeft ? 3 : -3;
     p.drawLine(QPointF(c.x() + d, c.y() - 5), QPointF(c.x() - d, c.y()));
     p.drawLine(QPointF(c.x() - d, c.y()), QPointF(c.x() + d, c.y() + 5));
 }
@@ -122,13 +124,22 @@ void TimingCard::placeHandles() {
     const bool show = m_showHandles && m_timing.slotted;
     m_left->setVisible(show);
     m_right->setVisible(show);
-    m_left->setGeometry(0, 0, TimingRules::handleWidth, height());
-    m_right->setGeometry(width() - TimingRules::handleWidth, 0, TimingRules::handleWidth, height());
+    // The start edge leads in the reading direction.
+    const int leading = isRightToLeft() ? width() - TimingRules::handleWidth : 0;
+    const int trailing = isRightToLeft() ? 0 : width() - TimingRules::handleWidth;
+    m_left->setGeometry(leading, 0, TimingRules::handleWidth, height());
+    m_right->setGeometry(trailing, 0, TimingRules::handleWidth, height());
 }
 
 void TimingCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeHandles();
+}
+
+void TimingCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeHandles();
 }
 
 void TimingCard::paintEvent(QPaintEvent*) {
@@ -177,8 +188,9 @@ void TimingCard::keyPressEvent(QKeyEvent* event) {
             Q_EMIT unslotRequested();
         return;
     }
-    // The grid runs left to right in every language, so Right is always a later slot.
-    const int step = key == Qt::Key_Right ? 1 : -1;
+    // The grid runs in the reading direction: the arrow that points onwards is a later slot.
+    const int onwards = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    const int step = key == onwards ? 1 : -1;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier)
         Q_EMIT moveRequested(step);

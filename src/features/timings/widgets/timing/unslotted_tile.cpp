@@ -55,7 +55,8 @@ void UnslottedTile::paintEvent(QPaintEvent*) {
     title.setBold(m_selected);
     QFont small = font();
     small.setPixelSize(qMax(10, font().pixelSize() > 0 ? font().pixelSize() - 2 : 11));
-    const int align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    // Absolute: the painter of a right-to-left widget would otherwise flip the side again.
+    const int align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
     p.setFont(title);
     p.setPen(m_selected ? m_text : withOpacity(m_text, 0.75));
     const QFontMetrics titleMetrics(title);
