@@ -3,9 +3,6 @@
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/material_scheme.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
-#include "i18n/ui/retranslate.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -94,11 +91,6 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
             _WindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"), this);
         for (_WindowButton* b : std::as_const(m_buttons))
             row->addWidget(b);
-        bindRetranslate(this, [this] {
-            m_buttons.at(0)->setToolTip(t().minimize());
-            m_buttons.at(1)->setToolTip(t().maximize());
-            m_buttons.at(2)->setToolTip(t().tooltipClose());
-        });
     }
     setColors(backgroundColor, textColor);
     connect(registry.read(titleBarProvider), &HolderBase::changed, this, &GlobalTitleBar::refreshTitle);

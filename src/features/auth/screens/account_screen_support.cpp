@@ -1,6 +1,6 @@
 #include "features/auth/screens/account_screen_support.h"
 
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/screens/account_pages.h"
@@ -13,6 +13,10 @@
 #include <QVBoxLayout>
 
 namespace AccountScreens {
+void setTitle(Registry& registry, const QString& title) {
+    registry.read(titleBarProvider)->set(title);
+}
+
 void leaveForWorkspaces(QWidget* screen) {
     QTimer::singleShot(0, screen, [guard = QPointer<QWidget>(screen)] {
         RootNavigator* navigator = guard ? RootNavigator::of(guard) : nullptr;
@@ -47,13 +51,13 @@ void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton*
 }
 } // namespace AccountScreens
 
-AccountScreen::AccountScreen(Registry& registry, const QString& objectName, std::function<QString()> title,
+AccountScreen::AccountScreen(Registry& registry, const QString& objectName, const QString& title,
                              const QString& icon, const QString& iconStyle, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider)) {
+    , m_session(registry.read(accountSessionProvider))
+    , m_title(title) {
     setObjectName(objectName);
-    PageTitle::bind(registry, this, std::move(title));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_frame = new AccountFrame(registry, icon, iconStyle, this);
@@ -65,7 +69,10 @@ void AccountScreen::showEvent(QShowEvent* event) {
     if (m_firstFrameDone)
         return;
     m_firstFrameDone = true;
-    QTimer::singleShot(0, this, [this] { onFirstFrame(); });
+    QTimer::singleShot(0, this, [this] {
+        AccountScreens::setTitle(m_registry, m_title);
+        onFirstFrame();
+    });
 }
 
 PlainTextLabel* AccountScreen::addSubtitle() {

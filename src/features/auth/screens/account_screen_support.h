@@ -13,8 +13,8 @@ class PlainTextLabel;
 struct AccountView;
 
 // What the sign-in, sign-up, reset and two-factor screens share: the account frame filling the
-// screen, the session they talk to, the title bar's text (in the interface language, set again
-// when the language changes) and one step after the first frame that hands on to `onFirstFrame`.
+// screen, the session they talk to, and one step after the first frame that sets the title
+// bar's text (a fixed English text in every language) and hands on to `onFirstFrame`.
 class AccountScreen : public QWidget {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     AccountFrame* frame() const { return m_frame; }
 
 protected:
-    AccountScreen(Registry& registry, const QString& objectName, std::function<QString()> title, const QString& icon,
+    AccountScreen(Registry& registry, const QString& objectName, const QString& title, const QString& icon,
                   const QString& iconStyle, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
@@ -36,11 +36,14 @@ protected:
     AccountFrame* m_frame;
 
 private:
+    QString m_title;
     bool m_firstFrameDone = false;
 };
 
 // Steps the account screens share.
 namespace AccountScreens {
+// Sets the title bar's text (a fixed English text in every language).
+void setTitle(Registry& registry, const QString& title);
 // After the frame in which a screen saw the user signed in: on to the workspaces.
 void leaveForWorkspaces(QWidget* screen);
 // Puts `next` in the place of `screen` in the account flow.

@@ -1,8 +1,6 @@
 #include "features/auth/screens/forgot_password_screen.h"
 
 #include "features/auth/screens/account_screen_support.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/account_session.h"
@@ -19,7 +17,7 @@ const QColor kSentColor(0x4C, 0xAF, 0x50);
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("ForgotPasswordScreen"), [] { return t().forgotPasswordTitle(); },
+    : AccountScreen(registry, QStringLiteral("ForgotPasswordScreen"), QStringLiteral("Forgot Password"),
                     QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
                     parent) {
     QVBoxLayout* rows = m_frame->rows();

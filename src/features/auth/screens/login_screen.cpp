@@ -2,8 +2,6 @@
 
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/screens/account_screen_support.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "features/auth/screens/forgot_password_screen.h"
 #include "features/auth/screens/signup_screen.h"
 #include "features/auth/screens/two_factor_screen.h"
@@ -18,7 +16,7 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("LoginScreen"), [] { return t().login(); },
+    : AccountScreen(registry, QStringLiteral("LoginScreen"), QStringLiteral("Login"),
                     QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
                     parent) {
     QVBoxLayout* rows = m_frame->rows();

@@ -3,8 +3,6 @@
 #include "core/platform/url_opener.h"
 #include "core/utils/asset_loader.h"
 #include "features/auth/screens/account_screen_support.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/account_session.h"
@@ -35,7 +33,7 @@ ThemedTextField* makePasswordField(Registry& registry, AccountEyeToggle*& eye) {
 } // namespace
 
 SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("SignupScreen"), [] { return t().signUpTitle(); },
+    : AccountScreen(registry, QStringLiteral("SignupScreen"), QStringLiteral("Sign Up"),
                     QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
                     parent) {
     QVBoxLayout* rows = m_frame->rows();

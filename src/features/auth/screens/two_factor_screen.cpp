@@ -2,8 +2,6 @@
 
 #include "core/platform/clipboard.h"
 #include "features/auth/screens/account_screen_support.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/account_session.h"
@@ -16,7 +14,7 @@
 #include <QVBoxLayout>
 
 TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("TwoFactorScreen"), [] { return t().twoFactorTitle(); },
+    : AccountScreen(registry, QStringLiteral("TwoFactorScreen"), QStringLiteral("Two Factor"),
                     QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
                     parent) {
     QVBoxLayout* rows = m_frame->rows();

@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/api_path.h"
@@ -160,7 +160,7 @@ void CommunityScreen::showEvent(QShowEvent* event) {
     m_started = true;
     // Every opening reloads the feed from its start, with the current filter.
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().community(); })->refresh();
+        m_registry.read(titleBarProvider)->set(t().community());
         spawn(m_feed->loadFeed(true), QStringLiteral("CommunityScreen.open"));
     });
 }

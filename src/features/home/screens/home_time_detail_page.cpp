@@ -6,7 +6,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/spawn.h"
@@ -213,7 +213,7 @@ void HomeTimeDetailPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [this] { return m_activity.date; })->refresh();
+        m_registry.read(titleBarProvider)->set(m_activity.date);
         _loadRuns();
     });
 }

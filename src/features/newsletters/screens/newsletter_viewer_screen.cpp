@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
 #include "features/newsletters/providers/cover_image_loader.h"
@@ -136,7 +136,7 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
             &NewsletterViewerScreen::applyColors);
     m_retry->setText(t().retry());
     applyColors();
-    PageTitle::bind(registry, this, [] { return t().newsletter(); });
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().newsletter()); });
 }
 
 QString NewsletterViewerScreen::cssColor(const QColor& color) {

@@ -368,7 +368,7 @@ void NoteAddEditPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(_note ? t().editNote() : t().newNote());
+        m_registry.read(titleBarProvider)->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
         try {
             m_registry.read(appManagersProvider)
                 ->validatorManager()
@@ -389,7 +389,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         _isLoading = false;
         buildPage();
         if (m_shown)
-            m_registry.read(titleBarProvider)->set(t().newNote());
+            m_registry.read(titleBarProvider)->set(QStringLiteral("New Note"));
         Q_EMIT loaded();
         co_return;
     }
@@ -470,7 +470,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             _updateWordCountDebounced();
     }
     if (m_shown && !m_notFound)
-        m_registry.read(titleBarProvider)->set(_note ? t().editNote() : t().newNote());
+        m_registry.read(titleBarProvider)->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
     Q_EMIT loaded();
 }
 

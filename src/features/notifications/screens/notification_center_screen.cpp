@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -310,11 +310,8 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
 
 void NotificationCenterScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (PageTitle::of(this))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().notifications(); })->refresh();
-    });
+    QTimer::singleShot(0, this,
+                       [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Notifications")); });
 }
 
 void NotificationCenterScreen::keyPressEvent(QKeyEvent* event) {

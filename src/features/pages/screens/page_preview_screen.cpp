@@ -4,7 +4,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/notes/providers/note_provider.h"
@@ -166,7 +166,7 @@ void PagePreviewScreen::showEvent(QShowEvent* event) {
     if (m_titleSet)
         return;
     m_titleSet = true;
-    QTimer::singleShot(0, this, [this] { PageTitle::bind(m_registry, this, [] { return t().preview(); })->refresh(); });
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().preview()); });
 }
 
 void PagePreviewScreen::rebuild() {

@@ -2,7 +2,7 @@
 
 #include "core/managers/api_manager.h"
 #include "core/platform/url_opener.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/utils/app_version.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -36,7 +36,7 @@ void UpdatePage::showEvent(QShowEvent* event) {
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().update(); })->refresh();
+        m_registry.read(titleBarProvider)->set(t().update());
         spawn(_loadCurrentVersion(), QStringLiteral("UpdatePage"));
     });
 }

@@ -1,7 +1,7 @@
 #include "features/timer/screens/active_timeline_detail_page.h"
 
 #include "core/providers/registry.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
@@ -120,9 +120,7 @@ void ActiveTimelineDetailPage::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().activeTimeline(); })->refresh();
-    });
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Active Timeline")); });
 }
 
 void ActiveTimelineDetailPage::detach() {

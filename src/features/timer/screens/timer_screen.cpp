@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -13,8 +13,6 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -103,12 +101,14 @@ TimerScreen::~TimerScreen() = default;
 void TimerScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_tick->start();
-    if (m_firstShown)
+    if (m_firstShown) {
+        // Back from a page laid over the tab: the title bar names the tab again.
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
         return;
+    }
     m_firstShown = true;
     QTimer::singleShot(0, this, [this] {
-        // From now on the title bar names the tab whenever it comes back into view.
-        PageTitle::bind(m_registry, this, [] { return t().timer(); })->refresh();
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
         spawn(m_timer->loadState(m_workspaceId), QStringLiteral("TimerScreen.loadState"));
     });
 }

@@ -2,7 +2,7 @@
 
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/spawn.h"
@@ -92,9 +92,7 @@ void TimerTimeDetailPage::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().timerDetail(); })->refresh();
-    });
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Timer Detail")); });
 }
 
 void TimerTimeDetailPage::close() {

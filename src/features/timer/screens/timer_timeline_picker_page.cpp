@@ -3,7 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/card_grid_rules.h"
 #include "core/utils/spawn.h"
@@ -82,7 +82,7 @@ void TimerTimelinePickerPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().selectTimelines(); })->refresh();
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Select Timelines"));
         if (const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state())
             spawn(m_registry.read(timelineProvider)->loadTimelines(*ws), QStringLiteral("TimerTimelinePickerPage"));
     });

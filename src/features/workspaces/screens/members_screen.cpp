@@ -1,7 +1,7 @@
 #include "features/workspaces/screens/members_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -130,7 +130,7 @@ void MembersScreen::showEvent(QShowEvent* event) {
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().memberScreenTitle(); })->refresh();
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Members"));
         load();
     });
 }

@@ -1,7 +1,7 @@
 #include "features/workspaces/screens/workspace_list_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
@@ -118,7 +118,7 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return t().workspaces(); })->refresh();
+        m_registry.read(titleBarProvider)->set(QStringLiteral("Workspaces"));
         spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
               QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });
