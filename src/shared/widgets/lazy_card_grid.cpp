@@ -2,6 +2,7 @@
 
 #include "core/utils/card_grid_rules.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 
@@ -42,6 +43,23 @@ void LazyCardGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void LazyCardGrid::layoutCards() {
+    // Hiding a focused card moves the focus on, and the scroll area scrolls the newly focused card
+    // into view, which asks for a layout from inside this one: that one runs once this one is done.
+    if (m_laying) {
+        m_again = true;
+        return;
+    }
+    const QScopedValueRollback<bool> laying(m_laying, true);
+    // A few passes at most, should each one move the focus again.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_again = false;
+        placeCards();
+        if (!m_again)
+            break;
+    }
+}
+
+void LazyCardGrid::placeCards() {
     const int width = qMax(1, viewport()->width() > 0 ? viewport()->width() : this->width());
     // The column count follows the width the grid has, the cells the room beside the scroll bar.
     m_columns = m_shape.responsive ? cardGridColumns(this->width()) : 1;
@@ -78,13 +96,17 @@ void LazyCardGrid::layoutCards() {
                               cellWidth, cardHeight);
         }
     }
+    QList<QWidget*> dropped;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (wanted.contains(it.key()) || (it.value()->hasFocus() && m_ids.contains(it.key()))) {
             ++it;
             continue;
         }
-        it.value()->hide();
-        it.value()->deleteLater();
+        dropped << it.value();
         it = m_cards.erase(it);
+    }
+    for (QWidget* card : std::as_const(dropped)) {
+        card->hide();
+        card->deleteLater();
     }
 }
