@@ -8,15 +8,12 @@
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/snack_bar.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace EditorSupport {
@@ -58,6 +55,14 @@ void navigateBack(QWidget* page) {
         navigator->go(RoutePaths::workspaces);
 }
 
+void navigateTo(QWidget* page, const QString& location) {
+    RootNavigator* navigator = RootNavigator::of(page);
+    if (!navigator)
+        navigator = navigatorKey().currentNavigator();
+    if (navigator)
+        navigator->push(location);
+}
+
 ValidationMessageSink messageSink(QWidget* page) {
     QPointer<QWidget> guard(page);
     return [guard](const QString&, const QString& text, int durationMs, const QString& messageType) {
@@ -70,26 +75,7 @@ ValidationMessageSink messageSink(QWidget* page) {
 }
 
 bool confirmDiscard(QWidget* page) {
-    QDialog dialog(page);
-    dialog.setWindowTitle(t().discardChanges());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(t().discardChanges(), &dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* message = new QLabel(t().discardChangesMessage(), &dialog);
-    message->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(message);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* keep = buttons->addButton(t().keepEditing(), QDialogButtonBox::RejectRole);
-    QPushButton* discard = buttons->addButton(t().discard(), QDialogButtonBox::AcceptRole);
-    discard->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-    keep->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    return confirmAction(page, t().discardChanges(), t().discardChangesMessage(), t().keepEditing(), t().discard());
 }
 
 void showMessage(QWidget* page, const QString& text, bool isError) {

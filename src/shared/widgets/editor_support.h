@@ -47,6 +47,8 @@ QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Re
 
 // Leaves an editor: back to the page below when there is one, else to the workspace list.
 void navigateBack(QWidget* page);
+// Opens a location on the page's router, else on the current one.
+void navigateTo(QWidget* page, const QString& location);
 // The validation message sink of an editor: hides the current snack bar and shows the message,
 // red for errors and orange otherwise, for the given time (3 s when none is given).
 ValidationMessageSink messageSink(QWidget* page);

@@ -2,6 +2,7 @@
 
 #include "core/utils/card_grid_rules.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 
@@ -42,22 +43,23 @@ void LazyCardGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void LazyCardGrid::layoutCards() {
-    // Sizing the canvas moves the scroll bar, and hiding a focused card moves the focus: either
-    // can ask for a layout while one runs. Such a request is run after the current pass, never
-    // inside it, so the cards are never changed under a pass that is walking them.
+    // Hiding a focused card moves the focus on, and the scroll area scrolls the newly focused card
+    // into view, which asks for a layout from inside this one: that one runs once this one is done.
     if (m_laying) {
-        m_layoutAgain = true;
+        m_again = true;
         return;
     }
-    m_laying = true;
-    do {
-        m_layoutAgain = false;
-        layoutPass();
-    } while (m_layoutAgain);
-    m_laying = false;
+    const QScopedValueRollback<bool> laying(m_laying, true);
+    // A few passes at most, should each one move the focus again.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_again = false;
+        placeCards();
+        if (!m_again)
+            break;
+    }
 }
 
-void LazyCardGrid::layoutPass() {
+void LazyCardGrid::placeCards() {
     const int width = qMax(1, viewport()->width() > 0 ? viewport()->width() : this->width());
     // The column count follows the width the grid has, the cells the room beside the scroll bar.
     m_columns = m_shape.responsive ? cardGridColumns(this->width()) : 1;
@@ -94,16 +96,16 @@ void LazyCardGrid::layoutPass() {
                               cellWidth, cardHeight);
         }
     }
-    QList<QWidget*> gone;
+    QList<QWidget*> dropped;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (wanted.contains(it.key()) || (it.value()->hasFocus() && m_ids.contains(it.key()))) {
             ++it;
             continue;
         }
-        gone << it.value();
+        dropped << it.value();
         it = m_cards.erase(it);
     }
-    for (QWidget* card : std::as_const(gone)) {
+    for (QWidget* card : std::as_const(dropped)) {
         card->hide();
         card->deleteLater();
     }

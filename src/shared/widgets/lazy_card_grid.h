@@ -35,6 +35,14 @@ public:
 
     LazyCardGrid(const Shape& shape, MakeCard make, UpdateCard update, QWidget* parent = nullptr);
 
+    // The ids of items that have an `id`, in order.
+    template <class Item> static QStringList idsOf(const QList<Item>& items) {
+        QStringList ids;
+        for (const Item& item : items)
+            ids << item.id;
+        return ids;
+    }
+
     // The items in order, by id; lays the cards out again.
     void setIds(const QStringList& ids);
     // Places the cards in view again, building the ones that came into view.
@@ -60,7 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutPass();
+    void placeCards();
 
     Shape m_shape;
     MakeCard m_make;
@@ -68,7 +76,7 @@ private:
     QStringList m_ids;
     QHash<QString, QWidget*> m_cards;
     int m_columns = 1;
-    QWidget* m_canvas;
     bool m_laying = false;
-    bool m_layoutAgain = false;
+    bool m_again = false;
+    QWidget* m_canvas;
 };

@@ -1,16 +1,15 @@
 #include "features/alarms/screens/alarm_list_screen.h"
 
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/state_views.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QLabel>
@@ -41,8 +40,6 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     m_stack->addWidget(m_busy);
 
     m_emptyView = new QWidget(host);
-    auto* emptyColumn = new QVBoxLayout(m_emptyView);
-    emptyColumn->addStretch(1);
     auto* icon = new QLabel(QString::fromUtf8("\u23F0"), m_emptyView);
     QFont iconFont = icon->font();
     iconFont.setPixelSize(64);
@@ -51,11 +48,9 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     auto* faint = new QGraphicsOpacityEffect(icon);
     faint->setOpacity(0.35);
     icon->setGraphicsEffect(faint);
-    emptyColumn->addWidget(icon);
     m_empty = new QLabel(t().noAlarms(), m_emptyView);
     m_empty->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_empty);
-    emptyColumn->addStretch(1);
+    centreInView(m_emptyView, {icon, m_empty});
     m_stack->addWidget(m_emptyView);
 
     m_scroll = new QScrollArea(host);
@@ -154,15 +149,10 @@ void AlarmListScreen::addAlarm() {
 }
 
 void AlarmListScreen::navigate(const QString& location) {
-    if (m_navigate) {
+    if (m_navigate)
         m_navigate(location);
-        return;
-    }
-    RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
-        navigator = navigatorKey().currentNavigator();
-    if (navigator)
-        navigator->push(location);
+    else
+        EditorSupport::navigateTo(this, location);
 }
 
 QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
@@ -177,25 +167,5 @@ QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
 }
 
 bool AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(t().deleteAlarm());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* heading = new QLabel(t().deleteAlarm(), &dialog);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    auto* message = new QLabel(t().confirmDeleteAlarm(title), &dialog);
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    column->addWidget(heading);
-    column->addWidget(message);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* cancel = buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
-    QPushButton* remove = buttons->addButton(t().delete_(), QDialogButtonBox::AcceptRole);
-    remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-    cancel->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    return confirmAction(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title), t().cancel(), t().delete_());
 }

@@ -4,13 +4,14 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/api_path.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/community_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QHBoxLayout>
@@ -26,14 +27,6 @@
 
 namespace {
 const QStringList kFilters{QStringLiteral("all"), QStringLiteral("page"), QStringLiteral("note")};
-
-QLabel* centred(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 } // namespace
 
 CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
@@ -45,14 +38,14 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     , m_stack(new QStackedLayout)
     , m_loadingView(new QWidget(this))
     , m_errorView(new QWidget(this))
-    , m_errorIcon(centred(m_errorView))
-    , m_errorHeading(centred(m_errorView))
-    , m_errorText(centred(m_errorView))
+    , m_errorIcon(centredLabel(m_errorView))
+    , m_errorHeading(centredLabel(m_errorView))
+    , m_errorText(centredLabel(m_errorView))
     , m_retry(new QPushButton(m_errorView))
     , m_emptyView(new QWidget(this))
-    , m_emptyIcon(centred(m_emptyView))
-    , m_emptyTitle(centred(m_emptyView))
-    , m_emptyHint(centred(m_emptyView))
+    , m_emptyIcon(centredLabel(m_emptyView))
+    , m_emptyTitle(centredLabel(m_emptyView))
+    , m_emptyHint(centredLabel(m_emptyView))
     , m_scroll(new QScrollArea(this))
     , m_listBody(new QWidget)
     , m_list(new QVBoxLayout(m_listBody))
@@ -89,32 +82,16 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     column->addLayout(chips);
     column->addLayout(m_stack, 1);
 
-    auto* ring = new QProgressBar(m_loadingView);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    (new QVBoxLayout(m_loadingView))->addWidget(ring, 0, Qt::AlignCenter);
+    fillWithBusyRing(m_loadingView);
     m_stack->addWidget(m_loadingView);
 
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(m_errorIcon);
-    errorColumn->addWidget(m_errorHeading);
-    errorColumn->addWidget(m_errorText);
-    errorColumn->addSpacing(12);
     m_retry->setCursor(Qt::PointingHandCursor);
     connect(m_retry, &QPushButton::clicked, this,
             [this] { spawn(m_feed->refresh(), QStringLiteral("CommunityScreen.retry")); });
-    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
+    centreInView(m_errorView, {m_errorIcon, m_errorHeading, m_errorText}, m_retry);
     m_stack->addWidget(m_errorView);
 
-    auto* emptyColumn = new QVBoxLayout(m_emptyView);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(m_emptyIcon);
-    emptyColumn->addWidget(m_emptyTitle);
-    emptyColumn->addWidget(m_emptyHint);
-    emptyColumn->addStretch(1);
+    centreInView(m_emptyView, {m_emptyIcon, m_emptyTitle, m_emptyHint});
     m_stack->addWidget(m_emptyView);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -137,13 +114,7 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CommunityScreen::onScrolled);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CommunityScreen::onScrolled);
 
-    m_navigate = [this](const QString& location) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->push(location);
-    };
+    m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
     connect(m_feed, &HolderBase::changed, this, &CommunityScreen::rebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &CommunityScreen::applyColors);

@@ -16,25 +16,15 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
-
-namespace {
-QLabel* centred(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-} // namespace
 
 _PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent)
     : QWidget(parent)
@@ -48,13 +38,13 @@ _PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bo
     , m_stack(new QStackedLayout)
     , m_loadingView(new QWidget(this))
     , m_errorView(new QWidget(this))
-    , m_errorIcon(centred(m_errorView))
-    , m_errorHeading(centred(m_errorView))
-    , m_errorText(centred(m_errorView))
+    , m_errorIcon(centredLabel(m_errorView))
+    , m_errorHeading(centredLabel(m_errorView))
+    , m_errorText(centredLabel(m_errorView))
     , m_contentView(new QWidget(this))
     , m_paper(new QFrame(m_contentView))
     , m_view(new SafeHtmlView(registry, m_paper))
-    , m_empty(centred(this)) {
+    , m_empty(centredLabel(this)) {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,19 +67,10 @@ _PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bo
     column->addWidget(m_header);
     column->addLayout(m_stack, 1);
 
-    auto* ring = new QProgressBar(m_loadingView);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    (new QVBoxLayout(m_loadingView))->addWidget(ring, 0, Qt::AlignCenter);
+    fillWithBusyRing(m_loadingView);
     m_stack->addWidget(m_loadingView);
 
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(m_errorIcon);
-    errorColumn->addWidget(m_errorHeading);
-    errorColumn->addWidget(m_errorText);
-    errorColumn->addStretch(1);
+    centreInView(m_errorView, {m_errorIcon, m_errorHeading, m_errorText});
     m_stack->addWidget(m_errorView);
 
     auto* contentColumn = new QVBoxLayout(m_contentView);

@@ -55,10 +55,7 @@ QCoro::Task<> GoalListWidget::_loadBooksAndGoals(QString workspaceId) {
 
 QStringList GoalListWidget::readList(const QString& workspaceId) {
     m_books = m_books_->booksOf(workspaceId);
-    QStringList ids;
-    for (const GoalBookModel& book : std::as_const(m_books))
-        ids << book.id;
-    return ids;
+    return LazyCardGrid::idsOf(m_books);
 }
 
 QString GoalListWidget::emptyText() const {

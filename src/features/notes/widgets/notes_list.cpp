@@ -38,10 +38,7 @@ QCoro::Task<> NotesList::load(QString workspaceId) {
 
 QStringList NotesList::readList(const QString& workspaceId) {
     m_list = m_notes->state().value(workspaceId);
-    QStringList ids;
-    for (const NoteModel& note : std::as_const(m_list))
-        ids << note.id;
-    return ids;
+    return LazyCardGrid::idsOf(m_list);
 }
 
 QString NotesList::emptyText() const {

@@ -4,22 +4,21 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/api_path.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/confirm_action.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEasingCurve>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -49,7 +48,7 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     , m_workspaceId(std::move(workspaceId))
     , m_confirmDelete(&PageListScreen::askDelete)
     , m_stack(new QStackedLayout)
-    , m_emptyText(new QLabel(this))
+    , m_emptyText(centredLabel(this))
     , m_createFirst(new QPushButton(this))
     , m_grid(new LazyCardGrid(
           pageRows(), [this](int index, QWidget* canvas) { return makeCard(index, canvas); },
@@ -65,30 +64,16 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
 
     // 0: the first load of an empty list.
     auto* progressHost = new QWidget(this);
-    auto* progressColumn = new QVBoxLayout(progressHost);
-    auto* ring = new QProgressBar(progressHost);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    progressColumn->addWidget(ring, 0, Qt::AlignCenter);
+    fillWithBusyRing(progressHost);
     m_stack->addWidget(progressHost);
 
     // 1: no pages.
     auto* empty = new QWidget(this);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
     auto* book = new QLabel(empty);
     book->setObjectName(QStringLiteral("emptyIcon"));
     book->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(book);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setTextFormat(Qt::PlainText);
-    m_emptyText->setWordWrap(true);
-    emptyColumn->addWidget(m_emptyText);
     m_createFirst->setCursor(Qt::PointingHandCursor);
-    emptyColumn->addSpacing(12);
-    emptyColumn->addWidget(m_createFirst, 0, Qt::AlignCenter);
-    emptyColumn->addStretch(1);
+    centreInView(empty, {book, m_emptyText}, m_createFirst);
     m_stack->addWidget(empty);
 
     // 2: the list.
@@ -108,13 +93,7 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, m_refresh, &QPushButton::click);
 
-    m_navigate = [this](const QString& location) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->push(location);
-    };
+    m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
     connect(m_pages, &HolderBase::changed, this, &PageListScreen::refresh);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &PageListScreen::retranslate);
@@ -203,11 +182,8 @@ int PageListScreen::shownState() const {
 
 void PageListScreen::refresh() {
     m_list = m_pages->pagesFor(m_workspaceId);
-    QStringList ids;
-    for (const PageModel& page : std::as_const(m_list))
-        ids << page.id;
     // The grid takes the new list before it can show: its cards are made from m_list by position.
-    m_grid->setIds(ids);
+    m_grid->setIds(LazyCardGrid::idsOf(m_list));
     if (m_list.isEmpty())
         m_stack->setCurrentIndex(_isLoading ? 0 : 1);
     else
@@ -309,25 +285,5 @@ QCoro::Task<> PageListScreen::_deletePage(PageModel page) {
 }
 
 bool PageListScreen::askDelete(QWidget* parent, const QString& title) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(t().delete_());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* heading = new QLabel(t().delete_(), &dialog);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    auto* message = new QLabel(t().confirmDeletePage(title), &dialog);
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    column->addWidget(heading);
-    column->addWidget(message);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* cancel = buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
-    QPushButton* remove = buttons->addButton(t().delete_(), QDialogButtonBox::AcceptRole);
-    remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
-    cancel->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    return confirmAction(parent, t().delete_(), t().confirmDeletePage(title), t().cancel(), t().delete_());
 }

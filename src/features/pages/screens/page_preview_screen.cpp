@@ -17,12 +17,12 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -37,7 +37,7 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
     , m_loadingView(new QWidget(this))
     , m_messageView(new QWidget(this))
     , m_messageIcon(new QLabel(m_messageView))
-    , m_message(new QLabel(m_messageView))
+    , m_message(centredLabel(m_messageView))
     , m_contentView(new QWidget(this))
     , m_view(new SafeHtmlView(registry, m_contentView))
     , m_header(new QWidget(this))
@@ -68,22 +68,11 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
     column->addWidget(m_header);
     column->addLayout(m_stack, 1);
 
-    auto* ring = new QProgressBar(m_loadingView);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    (new QVBoxLayout(m_loadingView))->addWidget(ring, 0, Qt::AlignCenter);
+    fillWithBusyRing(m_loadingView);
     m_stack->addWidget(m_loadingView);
 
-    auto* messageColumn = new QVBoxLayout(m_messageView);
-    messageColumn->addStretch(1);
     m_messageIcon->setAlignment(Qt::AlignCenter);
-    messageColumn->addWidget(m_messageIcon);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    messageColumn->addWidget(m_message);
-    messageColumn->addStretch(1);
+    centreInView(m_messageView, {m_messageIcon, m_message});
     m_stack->addWidget(m_messageView);
 
     auto* contentColumn = new QVBoxLayout(m_contentView);

@@ -42,10 +42,7 @@ QCoro::Task<> SummaryListWidget::load(QString workspaceId) {
 
 QStringList SummaryListWidget::readList(const QString& workspaceId) {
     m_list = m_summaries->summariesFor(workspaceId);
-    QStringList ids;
-    for (const SummaryModel& summary : std::as_const(m_list))
-        ids << summary.id;
-    return ids;
+    return LazyCardGrid::idsOf(m_list);
 }
 
 QString SummaryListWidget::emptyText() const {

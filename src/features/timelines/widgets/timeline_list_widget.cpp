@@ -46,9 +46,7 @@ QCoro::Task<> TimelineListWidget::load(QString workspaceId) {
 
 QStringList TimelineListWidget::readList(const QString& workspaceId) {
     const QList<TimelineModel> list = m_timelines->timelinesFor(workspaceId);
-    QStringList ids;
-    for (const TimelineModel& timeline : list)
-        ids << timeline.id;
+    const QStringList ids = LazyCardGrid::idsOf(list);
     if (list != m_list || m_totalsGeneration == 0) {
         m_list = list;
         // Totals are read once per new list, for every tile at once, not at every repaint.

@@ -3,7 +3,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -11,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/editor_support.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,13 +50,7 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     connect(m_delete, &QPushButton::clicked, this, &WorkspaceCardTab::deleteSelected);
     connect(m_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
-    m_navigate = [this](const QString& location) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->push(location);
-    };
+    m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
 }
 
 WorkspaceCardTab::~WorkspaceCardTab() = default;

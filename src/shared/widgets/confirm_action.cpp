@@ -1,0 +1,32 @@
+#include "shared/widgets/confirm_action.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+bool confirmAction(QWidget* parent, const QString& heading, const QString& message, const QString& keepText,
+                   const QString& actionText) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(heading);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(heading, &dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* text = new QLabel(message, &dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    column->addWidget(title);
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* keep = buttons->addButton(keepText, QDialogButtonBox::RejectRole);
+    QPushButton* action = buttons->addButton(actionText, QDialogButtonBox::AcceptRole);
+    action->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    keep->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,50 @@
+#include "shared/widgets/confirm_action.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+class ConfirmActionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onlyTheActionConfirms_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("action") << QStringLiteral("Delete") << true;
+        QTest::newRow("keep") << QStringLiteral("Cancel") << false;
+        QTest::newRow("enter takes the default") << QStringLiteral("Enter") << false;
+        QTest::newRow("escape") << QStringLiteral("Escape") << false;
+    }
+    void onlyTheActionConfirms() {
+        QFETCH(QString, answer);
+        QFETCH(bool, confirmed);
+        QWidget parent;
+        parent.show();
+        QStringList texts;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            if (answer == QStringLiteral("Enter") || answer == QStringLiteral("Escape")) {
+                QTest::keyClick(dialog, answer == QStringLiteral("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+        QCOMPARE(confirmAction(&parent, QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?"),
+                               QStringLiteral("Cancel"), QStringLiteral("Delete")),
+                 confirmed);
+        QCOMPARE(texts, (QStringList{QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?")}));
+    }
+};
+
+TOLVANE_TEST_MAIN(ConfirmActionTest)
+#include "tst_confirm_action.moc"
