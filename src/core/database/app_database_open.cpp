@@ -138,7 +138,8 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
     // One look at the indexes the file has: at every opening after the first they are all there,
     // and nothing else is read or written.
     QSet<QString> existing;
-    for (const SqlRow& row : db.queryOnce(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+    for (const SqlRow& row :
+         db.queryOnce(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
         existing.insert(row.at(0).toText());
     for (const TableInfo* table : allSchemaEntities()) {
         if (table->indexOfSql("needs_push") < 0 || table->indexOfSql("server_id") < 0)

@@ -50,8 +50,11 @@ QFont WorkspaceTile::nameFont() const {
 
 QSize WorkspaceTile::sizeHint() const {
     // Names and descriptions are cut rather than widening the list, so only the height asks for room.
-    const int lines = QFontMetrics(nameFont()).height() + kLineGap + fontMetrics().height();
-    return {2 * kMarginX + kIconSize + kIconGap, qMax(kIconSize, lines) + 2 * kMarginY};
+    if (!m_sizeHint.isValid()) {
+        const int lines = QFontMetrics(nameFont()).height() + kLineGap + fontMetrics().height();
+        m_sizeHint = QSize(2 * kMarginX + kIconSize + kIconGap, qMax(kIconSize, lines) + 2 * kMarginY);
+    }
+    return m_sizeHint;
 }
 
 QSize WorkspaceTile::minimumSizeHint() const {
@@ -70,8 +73,10 @@ QPixmap WorkspaceTile::iconPixmap() const {
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     const qreal ratio = devicePixelRatioF();
-    const QString key =
-        QStringLiteral("workspaceTileIcon|%1|%2|%3@%4").arg(m_iconText, large.key()).arg(kIconSize).arg(ratio);
+    const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4")
+                            .arg(m_iconText, large.key())
+                            .arg(kIconSize)
+                            .arg(ratio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -115,31 +120,44 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
     const auto visual = [&](const QRect& r) { return QStyle::visualRect(direction, rect(), r); };
     const Qt::Alignment start = QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignAbsolute;
     const Qt::Alignment end = QStyle::visualAlignment(direction, Qt::AlignRight) | Qt::AlignAbsolute;
+    measureTexts();
     const QFont bold = nameFont();
-    const QFontMetrics boldMetrics(bold);
-    const QFontMetrics metrics = fontMetrics();
+    const int nameHeight = QFontMetrics(bold).height();
+    const int lineHeight = fontMetrics().height();
     const int left = kMarginX + kIconSize + kIconGap;
     const int right = width() - kMarginX;
-    const int nameHeight = boldMetrics.height();
-    const int top = (height() - (nameHeight + kLineGap + metrics.height())) / 2;
-    const int ageWidth = metrics.horizontalAdvance(m_age);
-    const QRect nameRect(left, top, qMax(0, right - ageWidth - kAgeGap - left), nameHeight);
-    const QRect ageRect(right - ageWidth, top, ageWidth, nameHeight);
-    const QRect descriptionRect(left, top + nameHeight + kLineGap, qMax(0, right - left), metrics.height());
+    const int top = (height() - (nameHeight + kLineGap + lineHeight)) / 2;
+    const QRect nameRect(left, top, qMax(0, right - m_ageWidth - kAgeGap - left), nameHeight);
+    const QRect ageRect(right - m_ageWidth, top, m_ageWidth, nameHeight);
+    const QRect descriptionRect(left, top + nameHeight + kLineGap, qMax(0, right - left), lineHeight);
 
     p.setFont(bold);
     p.setPen(m_text);
-    p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine,
-               boldMetrics.elidedText(m_name, Qt::ElideRight, nameRect.width()));
+    p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownName);
     p.setFont(font());
     p.setPen(withOpacity(m_text, 0.6));
     p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, m_age);
     p.setPen(withOpacity(m_text, 0.7));
-    p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine,
-               metrics.elidedText(m_description, Qt::ElideRight, descriptionRect.width()));
+    p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownDescription);
+}
+
+void WorkspaceTile::measureTexts() const {
+    if (m_measuredWidth == width())
+        return;
+    m_measuredWidth = width();
+    const QFontMetrics metrics = fontMetrics();
+    m_ageWidth = metrics.horizontalAdvance(m_age);
+    const int textWidth = qMax(0, width() - 2 * kMarginX - kIconSize - kIconGap);
+    m_shownName = QFontMetrics(nameFont())
+                      .elidedText(m_name, Qt::ElideRight, qMax(0, textWidth - m_ageWidth - kAgeGap));
+    m_shownDescription = metrics.elidedText(m_description, Qt::ElideRight, textWidth);
 }
 
 void WorkspaceTile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_sizeHint = QSize();
+        m_measuredWidth = -1;
+    }
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
         update();

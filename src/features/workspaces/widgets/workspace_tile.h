@@ -51,6 +51,8 @@ private:
     // The icon box of the tile, on the side where the interface's lines start.
     QRect iconRect() const;
     QPixmap iconPixmap() const;
+    // Measures the texts for the tile's width once; painting again at the same width reuses them.
+    void measureTexts() const;
 
     QString m_id;
     bool m_selected;
@@ -61,4 +63,10 @@ private:
     QString m_name;
     QString m_age;
     QString m_description;
+    // Worked out from the fonts and the width, and forgotten when the font changes.
+    mutable QSize m_sizeHint;
+    mutable int m_measuredWidth = -1;
+    mutable int m_ageWidth = 0;
+    mutable QString m_shownName;
+    mutable QString m_shownDescription;
 };
