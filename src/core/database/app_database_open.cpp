@@ -4,6 +4,7 @@
 #include "core/utils/id_source.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -91,6 +92,18 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
         if (tables.isEmpty())
             return; // a new file
+        // The check reads every page once. Letting the page cache grow to hold them all would
+        // only cost allocations (on a fresh worker thread, fresh memory for every page), so it
+        // runs with a small cache and the usual one comes back after it.
+        const qint64 cacheSize = db.queryOnce(QStringLiteral("PRAGMA cache_size")).value(0).at(0).toInteger();
+        db.runOnce(QStringLiteral("PRAGMA cache_size = -64"));
+        const auto restoreCache = qScopeGuard([&db, cacheSize] {
+            try {
+                db.runOnce(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
+            } catch (const DatabaseError& e) {
+                qWarning("The page cache size could not be restored: %s", e.what());
+            }
+        });
         const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA quick_check"));
         const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
         if (verdict != QLatin1String("ok"))
@@ -122,6 +135,12 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
 void AppDatabase::createIndexes(SqliteConnection& db) {
     // Every synced table is looked up by server id (pull, results) and by its flag (push); the
     // workspace-bound ones also by workspace. The tables themselves keep their CREATE text.
+    // One look at the indexes the file has: at every opening after the first they are all there,
+    // and nothing else is read or written.
+    QSet<QString> existing;
+    for (const SqlRow& row :
+         db.queryOnce(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        existing.insert(row.at(0).toText());
     for (const TableInfo* table : allSchemaEntities()) {
         if (table->indexOfSql("needs_push") < 0 || table->indexOfSql("server_id") < 0)
             continue;
@@ -129,12 +148,19 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
         QStringList columns{QStringLiteral("server_id"), QStringLiteral("needs_push")};
         if (table->indexOfSql("workspace_id") >= 0)
             columns << QStringLiteral("workspace_id");
+        QStringList missing;
+        for (const QString& column : std::as_const(columns)) {
+            if (!existing.contains(QStringLiteral("idx_%1_%2").arg(name, column)))
+                missing << column;
+        }
+        if (missing.isEmpty())
+            continue;
         // Only where the file has the column: a file of a later version may lack tables the
         // indexes are for, and it still opens.
         QStringList present;
         for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
             present << row.value(QStringLiteral("name")).toText();
-        for (const QString& column : columns) {
+        for (const QString& column : std::as_const(missing)) {
             if (!present.contains(column))
                 continue;
             db.runOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_%1_%2\" ON \"%1\" (\"%2\")")

@@ -90,6 +90,17 @@ private Q_SLOTS:
                      .at(0)
                      .toInteger(),
                  qint64(rows.size()));
+        // One that went missing is made again at the next opening, and only that one.
+        TestSupport::run(store->customStatement(QStringLiteral("DROP INDEX idx_notes_workspace_id")));
+        store.close();
+        store.reopen();
+        const QList<SqlRow> again = TestSupport::run(store->customSelect(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'")));
+        QCOMPARE(again.size(), rows.size());
+        bool found = false;
+        for (const SqlRow& r : again)
+            found = found || r.at(0).toText() == QLatin1String("idx_notes_workspace_id");
+        QVERIFY(found);
     }
 
     void theDefaultWorkspaceIsMadeOnlyIntoAnEmptyStore() {

@@ -2,91 +2,95 @@
 
 #include "core/utils/color_utils.h"
 #include "shared/widgets/elided_text.h"
-#include "shared/widgets/plain_text_label.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPixmapCache>
+#include <QStyle>
+
+namespace {
+constexpr int kMarginX = 10;
+constexpr int kMarginY = 8;
+constexpr int kIconSize = 48;
+// Between the icon and the texts, and between the name and the age.
+constexpr int kIconGap = 12;
+constexpr int kAgeGap = 6;
+constexpr int kLineGap = 2;
+} // namespace
 
 WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, const QDateTime& now,
                              const QColor& textColor, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent)
     , m_id(workspace.id)
     , m_selected(selected)
+    , m_accent(workspaceColorOf(workspace.color))
+    , m_text(selected ? QColor(Qt::white) : textColor)
     , m_onTap(std::move(onTap))
-    , m_icon(new QLabel(this))
-    , m_age(new QLabel(this))
-    , m_description(new PlainTextLabel(this)) {
+    , m_iconText(workspaceIconText(workspace.icon))
+    , m_name(workspace.name)
+    , m_age(QString::number(workspaceAgeDays(workspace.createdAt, now)) + QLatin1Char('d'))
+    , m_description(workspace.description.value_or(QStringLiteral("Click to open"))) {
     setObjectName(QStringLiteral("workspaceTile"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(workspace.name);
-    const QColor text = selected ? QColor(Qt::white) : textColor;
-    m_accent = workspaceColorOf(workspace.color);
+    setAccessibleName(m_name);
+    setAccessibleDescription(m_description);
     // Painted rather than styled: a list of many tiles builds much faster without style sheets.
     setAttribute(Qt::WA_StyledBackground, false);
+}
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(12);
-    m_icon->setObjectName(QStringLiteral("workspaceIcon"));
-    m_icon->setTextFormat(Qt::PlainText);
-    m_icon->setText(workspaceIconText(workspace.icon));
-    m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setFixedSize(48, 48);
-    QFont iconFont = m_icon->font();
-    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.6);
-    m_icon->setFont(fittedFont(iconFont, m_icon->text(), m_icon->width() - 6));
-    m_icon->setAutoFillBackground(false);
-    // A word in place of an emoji is written in white on the workspace's colour, in every palette.
-    QPalette iconPalette = m_icon->palette();
-    iconPalette.setColor(QPalette::WindowText, Qt::white);
-    m_icon->setPalette(iconPalette);
-    row->addWidget(m_icon);
-
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* top = new QHBoxLayout;
-    auto* name = new PlainTextLabel(workspace.name, this);
-    name->setObjectName(QStringLiteral("workspaceName"));
-    QFont bold = name->font();
+QFont WorkspaceTile::nameFont() const {
+    QFont bold = font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
-    name->setFont(bold);
-    // Long names are cut rather than widening the list.
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(name, 1);
-    m_age->setText(QString::number(workspaceAgeDays(workspace.createdAt, now)) + QLatin1Char('d'));
-    top->addWidget(m_age);
-    column->addLayout(top);
-    m_description->setText(workspace.description.value_or(QStringLiteral("Click to open")));
-    m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(m_description);
-    row->addLayout(column, 1);
-
-    const auto paintText = [](QWidget* w, const QColor& color) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, color);
-        w->setPalette(p);
-    };
-    paintText(name, text);
-    paintText(m_age, withOpacity(text, 0.6));
-    paintText(m_description, withOpacity(text, 0.7));
+    return bold;
 }
 
-QString WorkspaceTile::iconText() const {
-    return m_icon->text();
+QSize WorkspaceTile::sizeHint() const {
+    // Names and descriptions are cut rather than widening the list, so only the height asks for room.
+    if (!m_sizeHint.isValid()) {
+        const int lines = QFontMetrics(nameFont()).height() + kLineGap + fontMetrics().height();
+        m_sizeHint = QSize(2 * kMarginX + kIconSize + kIconGap, qMax(kIconSize, lines) + 2 * kMarginY);
+    }
+    return m_sizeHint;
 }
 
-QString WorkspaceTile::ageText() const {
-    return m_age->text();
+QSize WorkspaceTile::minimumSizeHint() const {
+    return sizeHint();
 }
 
-QString WorkspaceTile::descriptionText() const {
-    return m_description->text();
+QRect WorkspaceTile::iconRect() const {
+    const QRect box(kMarginX, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    return QStyle::visualRect(layoutDirection(), rect(), box);
+}
+
+QPixmap WorkspaceTile::iconPixmap() const {
+    // Emoji come from a colour font whose glyphs are pictures: measuring or drawing one decodes
+    // the picture again each time. The icon is therefore drawn once per text, font and screen
+    // scale, and every tile that shows it reuses the drawing.
+    QFont large = font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4")
+                            .arg(m_iconText, large.key())
+                            .arg(kIconSize)
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(QSize(kIconSize, kIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(fittedFont(large, m_iconText, kIconSize - 6));
+    // A word in place of an emoji is written in white on the workspace's colour, in every palette.
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter | Qt::TextSingleLine, m_iconText);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 void WorkspaceTile::paintEvent(QPaintEvent* event) {
@@ -103,9 +107,60 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }
+    const QRect icon = iconRect();
     p.setPen(Qt::NoPen);
     p.setBrush(m_accent);
-    p.drawRoundedRect(QRectF(m_icon->geometry()), 10, 10);
+    p.drawRoundedRect(QRectF(icon), 10, 10);
+    p.drawPixmap(icon.topLeft(), iconPixmap());
+
+    // The texts, laid out from the start of the line and mirrored for a right-to-left interface:
+    // the name with the age at the end of its line, the description under them. Both are one
+    // line, cut with an ellipsis; they are drawn as plain text.
+    const Qt::LayoutDirection direction = layoutDirection();
+    const auto visual = [&](const QRect& r) { return QStyle::visualRect(direction, rect(), r); };
+    const Qt::Alignment start = QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignAbsolute;
+    const Qt::Alignment end = QStyle::visualAlignment(direction, Qt::AlignRight) | Qt::AlignAbsolute;
+    measureTexts();
+    const QFont bold = nameFont();
+    const int nameHeight = QFontMetrics(bold).height();
+    const int lineHeight = fontMetrics().height();
+    const int left = kMarginX + kIconSize + kIconGap;
+    const int right = width() - kMarginX;
+    const int top = (height() - (nameHeight + kLineGap + lineHeight)) / 2;
+    const QRect nameRect(left, top, qMax(0, right - m_ageWidth - kAgeGap - left), nameHeight);
+    const QRect ageRect(right - m_ageWidth, top, m_ageWidth, nameHeight);
+    const QRect descriptionRect(left, top + nameHeight + kLineGap, qMax(0, right - left), lineHeight);
+
+    p.setFont(bold);
+    p.setPen(m_text);
+    p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownName);
+    p.setFont(font());
+    p.setPen(withOpacity(m_text, 0.6));
+    p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, m_age);
+    p.setPen(withOpacity(m_text, 0.7));
+    p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownDescription);
+}
+
+void WorkspaceTile::measureTexts() const {
+    if (m_measuredWidth == width())
+        return;
+    m_measuredWidth = width();
+    const QFontMetrics metrics = fontMetrics();
+    m_ageWidth = metrics.horizontalAdvance(m_age);
+    const int textWidth = qMax(0, width() - 2 * kMarginX - kIconSize - kIconGap);
+    m_shownName = QFontMetrics(nameFont())
+                      .elidedText(m_name, Qt::ElideRight, qMax(0, textWidth - m_ageWidth - kAgeGap));
+    m_shownDescription = metrics.elidedText(m_description, Qt::ElideRight, textWidth);
+}
+
+void WorkspaceTile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_sizeHint = QSize();
+        m_measuredWidth = -1;
+    }
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
 }
 
 void WorkspaceTile::mouseReleaseEvent(QMouseEvent* event) {

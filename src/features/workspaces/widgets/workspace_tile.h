@@ -3,13 +3,15 @@
 #include "features/workspaces/models/workspace_model.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <functional>
-
-class QLabel;
-class PlainTextLabel;
 
 // One workspace of the list: its icon on its colour, name, age in days and description. A click,
 // Enter or Space opens it.
+//
+// The tile paints its texts itself rather than holding a label for each: a list builds and lays
+// out many tiles, and three labels with their own fonts and colours per tile made the list
+// several times slower to show.
 class WorkspaceTile final : public QFrame {
     Q_OBJECT
 
@@ -19,15 +21,20 @@ public:
 
     const QString& workspaceId() const { return m_id; }
     bool isSelected() const { return m_selected; }
-    QString iconText() const;
-    QString ageText() const;
-    QString descriptionText() const;
+    QString nameText() const { return m_name; }
+    QString iconText() const { return m_iconText; }
+    QString ageText() const { return m_age; }
+    QString descriptionText() const { return m_description; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The dark blue of the selected tile.
     static QColor selectedColor() { return QColor(0x0D, 0x47, 0xA1); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override {
         QFrame::focusInEvent(event);
         update();
@@ -40,11 +47,26 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFont nameFont() const;
+    // The icon box of the tile, on the side where the interface's lines start.
+    QRect iconRect() const;
+    QPixmap iconPixmap() const;
+    // Measures the texts for the tile's width once; painting again at the same width reuses them.
+    void measureTexts() const;
+
     QString m_id;
     bool m_selected;
     QColor m_accent;
+    QColor m_text;
     std::function<void()> m_onTap;
-    QLabel* m_icon;
-    QLabel* m_age;
-    PlainTextLabel* m_description;
+    QString m_iconText;
+    QString m_name;
+    QString m_age;
+    QString m_description;
+    // Worked out from the fonts and the width, and forgotten when the font changes.
+    mutable QSize m_sizeHint;
+    mutable int m_measuredWidth = -1;
+    mutable int m_ageWidth = 0;
+    mutable QString m_shownName;
+    mutable QString m_shownDescription;
 };

@@ -185,6 +185,36 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->sectionHeaders(), (QStringList{"PINNED", "WORKSPACES"}));
     }
 
+    // The tile paints its own texts: its icon box sits where the interface's lines start, in
+    // either direction.
+    void aTileStartsOnTheInterfacesSide_data() {
+        QTest::addColumn<int>("direction");
+        QTest::newRow("left to right") << int(Qt::LeftToRight);
+        QTest::newRow("right to left") << int(Qt::RightToLeft);
+    }
+
+    void aTileStartsOnTheInterfacesSide() {
+        QFETCH(int, direction);
+        WorkspaceModel w;
+        w.id = QStringLiteral("ws_a");
+        w.name = QString(300, QLatin1Char('N'));
+        w.icon = QStringLiteral("home");
+        w.color = QStringLiteral("#FF0000");
+        w.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        WorkspaceTile tile(w, false, QDateTime(QDate(2025, 3, 7), QTime(9, 30)), Qt::black, {});
+        tile.setLayoutDirection(Qt::LayoutDirection(direction));
+        tile.resize(320, tile.sizeHint().height());
+        QCOMPARE(tile.ageText(), QStringLiteral("6d"));
+        const QImage image = tile.grab().toImage();
+        // A point inside the icon box, away from its rounded corners and its text.
+        const int y = (image.height() - 48) / 2 + 15;
+        const int start = direction == Qt::LeftToRight ? 15 : image.width() - 16;
+        QCOMPARE(image.pixelColor(start, y), QColor(Qt::red));
+        QVERIFY(image.pixelColor(image.width() - 1 - start, y) != QColor(Qt::red));
+        // A long name is cut, never widening the list.
+        QVERIFY(tile.sizeHint().width() < 100);
+    }
+
     void aTappedTileIsSelectedAndStaysHighlighted() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("A"), false, 1);
