@@ -233,6 +233,13 @@ QTextCharFormat runFormat(const QJsonObject& runAttributes, const QJsonObject& l
     return format;
 }
 
+} // namespace
+
+QTextCharFormat charFormat(const QJsonObject& inlineAttributes, const QJsonObject& lineAttributes) {
+    return runFormat(inlineAttributes, lineAttributes);
+}
+
+namespace {
 void insertRun(QTextCursor& cursor, const DeltaOp& run, const QJsonObject& lineAttributes) {
     QTextCharFormat format = runFormat(run.attributes, lineAttributes);
     if (!run.isEmbed()) {
@@ -377,6 +384,9 @@ void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonVal
             attributes.insert(key, value);
         edit.setPosition(block.position());
         edit.setBlockFormat(blockFormat(attributes));
+        // Text typed into the line later (into an empty line, the only place it comes from)
+        // takes the line's look too.
+        edit.setBlockCharFormat(runFormat(inlineAttributes(block.charFormat()), attributes));
         if (QTextList* list = edit.currentList())
             list->remove(block);
         if (isList(attributes)) {

@@ -28,12 +28,16 @@ QJsonObject inlineAttributes(const QTextCharFormat& format);
 QJsonObject blockAttributes(const QTextBlockFormat& format);
 // A character format for a run with these attributes: the custom properties plus the look.
 QTextCharFormat charFormat(const QJsonObject& inlineAttributes);
+// The same inside a line with these block attributes: headings and code blocks give runs that
+// do not set their own font the line's look.
+QTextCharFormat charFormat(const QJsonObject& inlineAttributes, const QJsonObject& lineAttributes);
 
 // Sets (or, with a null value, removes) an inline attribute on every character of the cursor's
 // selection, keeping each run's other attributes.
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
 // Sets (or removes) a block attribute on every block the cursor touches; list changes move the
-// blocks into or out of lists.
+// blocks into or out of lists. The runs of each block, and what is typed into it next (an empty
+// line included), take the line's look.
 void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
 
 } // namespace DeltaDocument
