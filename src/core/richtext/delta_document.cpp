@@ -260,22 +260,31 @@ void insertRun(QTextCursor& cursor, const DeltaOp& run, const QJsonObject& lineA
 } // namespace
 
 void load(const Delta& delta, QTextDocument* document) {
+    loadLines(deltaLines(delta.normalized()), document);
+}
+
+void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
+    // The document is replaced as a whole, so no step of the build goes into its history.
+    const bool undoable = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
     document->clear();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    const QList<DeltaLine> lines = deltaLines(delta.normalized());
     ListTracker lists;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const DeltaLine& line = lines.at(i);
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.setBlockFormat(blockFormat(line.attributes));
+        if (i > 0) {
+            cursor.insertBlock(blockFormat(line.attributes), runFormat({}, line.attributes));
+        } else {
+            cursor.setBlockFormat(blockFormat(line.attributes));
+            cursor.setBlockCharFormat(runFormat({}, line.attributes));
+        }
         lists.place(cursor, line.attributes);
-        cursor.setBlockCharFormat(runFormat({}, line.attributes));
         for (const DeltaOp& run : line.runs)
             insertRun(cursor, run, line.attributes);
     }
     cursor.endEditBlock();
+    document->setUndoRedoEnabled(undoable);
     document->clearUndoRedoStacks();
     document->setModified(false);
 }

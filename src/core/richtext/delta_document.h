@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/richtext/delta.h"
+#include "core/richtext/delta_lines.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,6 +21,8 @@ namespace DeltaDocument {
 
 // Replaces the document's content with the Delta.
 void load(const Delta& delta, QTextDocument* document);
+// The same from the lines of a normalised Delta, which can be cut away from the UI thread.
+void loadLines(const QList<DeltaLine>& lines, QTextDocument* document);
 // The document as a normalised Delta (one "\n" per block, carrying the block's attributes).
 Delta read(const QTextDocument* document);
 

@@ -55,6 +55,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QTextOption>
+#include <QThread>
+#include <memory>
 #include <qcorofuture.h>
 
 namespace {
@@ -80,6 +83,43 @@ struct Serialised {
 // The stored forms of a document, made away from the UI thread.
 Serialised serialise(const Delta& delta) {
     return {delta.toJson(), delta.plainText()};
+}
+
+// A stored note's body built away from the UI thread: the editor's document, handed over to
+// the UI thread, and the stored form the editor gives back for it (what the next automatic save
+// is compared with). No document when the stored text is not a readable Delta.
+struct Prepared {
+    // Owned by whoever receives it.
+    QTextDocument* document = nullptr;
+    QString json;
+};
+
+// The settings of the editor's own document that a replacement must keep.
+struct DocumentSettings {
+    QFont font;
+    QTextOption option;
+    qreal margin = 4;
+    qreal indentWidth = 40;
+};
+
+Prepared prepare(const QString& deltaJson, const DocumentSettings& settings, QThread* uiThread) {
+    Prepared prepared;
+    if (deltaJson.isEmpty())
+        return prepared;
+    const std::optional<Delta> delta = Delta::fromJson(deltaJson);
+    if (!delta)
+        return prepared;
+    const Delta normalized = delta->normalized();
+    prepared.json = normalized.toJson();
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(settings.font);
+    document->setDefaultTextOption(settings.option);
+    document->setDocumentMargin(settings.margin);
+    document->setIndentWidth(settings.indentWidth);
+    DeltaDocument::loadLines(deltaLines(normalized), document.get());
+    document->moveToThread(uiThread);
+    prepared.document = document.release();
+    return prepared;
 }
 
 QString exceptionText(const std::exception& e) {
@@ -388,6 +428,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     }
     _isLoading = true;
     std::optional<Note> row;
+    Prepared prepared;
     bool failed = false;
     try {
         row = co_await m_registry.read(databaseProvider)->getNote(*m_noteId);
@@ -398,7 +439,8 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     }
     if (!self)
         co_return;
-    _isLoading = false;
+    // Still loading while the body is read on the worker thread.
+    _isLoading = !failed && row;
     if (failed) {
         // The page stays usable as a new note.
         m_noteId.reset();
@@ -435,29 +477,43 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             loadDocument(ops);
         } else {
             _autoSaveEnabled = true;
-            bool loadedDelta = false;
-            if (!row->deltaJson.isEmpty()) {
-                QJsonParseError error;
-                const QJsonDocument json = QJsonDocument::fromJson(row->deltaJson.toUtf8(), &error);
-                if (error.error == QJsonParseError::NoError && json.isArray()) {
-                    if (const std::optional<Delta> delta = Delta::fromJson(row->deltaJson)) {
-                        DeltaDocument::load(*delta, m_editor->document());
-                        ++_editorVersion;
-                        loadedDelta = true;
-                    }
-                }
+            // The stored text is read and built into a document on a worker thread, so a long
+            // note does not stall the window; the editor then takes that document over.
+            QTextDocument* current = m_editor->document();
+            const DocumentSettings settings{current->defaultFont(), current->defaultTextOption(),
+                                            current->documentMargin(), current->indentWidth()};
+            QFuture<Prepared> reading = QtConcurrent::run(prepare, row->deltaJson, settings, thread());
+            prepared = co_await reading;
+            if (!self) {
+                delete prepared.document;
+                co_return;
             }
-            if (!loadedDelta) {
+            if (!prepared.document) {
                 // A body that came from the server as HTML.
                 if (const std::optional<Delta> delta = htmlToDelta(row->content); delta && !delta->isEmpty()) {
                     DeltaDocument::load(*delta, m_editor->document());
                     ++_editorVersion;
                 }
+            } else {
+                // The editor's own document (owned by its text control) makes way for it.
+                QPointer<QTextDocument> previous(current);
+                prepared.document->setParent(current->parent());
+                m_editor->setDocument(prepared.document);
+                if (previous && previous != m_editor->document())
+                    delete previous.data();
+                ++_editorVersion;
             }
         }
+        // The note opens at its beginning, so only its first screen is laid out before it shows.
+        m_editor->setTextCursor(QTextCursor(m_editor->document()));
         m_settingContent = false;
+        _isLoading = false;
         buildPage();
-        m_lastSaved = currentSnapshot();
+        if (!prepared.json.isEmpty())
+            m_lastSaved = Snapshot{prepared.json, _titleCtrl->text().trimmed(), _paperColor,
+                                   _isPublicNotifier->state(), _communityVisibleNotifier->state()};
+        else
+            m_lastSaved = currentSnapshot();
         m_dirty = false;
         if (!row->title.isEmpty())
             _updateWordCountDebounced();
