@@ -263,6 +263,50 @@ void load(const Delta& delta, QTextDocument* document) {
     loadLines(deltaLines(delta.normalized()), document);
 }
 
+namespace {
+// The formats of a build, made once per distinct set of attributes: a note uses few of them.
+class FormatCache {
+public:
+    const QTextCharFormat& run(const QJsonObject& runAttributes, const QJsonObject& lineAttributes) {
+        const std::optional<int> level = A::headerLevel(lineAttributes.value(QLatin1String(A::kHeader)));
+        const bool code = A::isOn(lineAttributes.value(QLatin1String(A::kCodeBlock)));
+        for (const RunEntry& entry : m_runs) {
+            if (entry.level == level && entry.code == code && entry.attributes == runAttributes)
+                return entry.format;
+        }
+        if (m_runs.size() >= kLimit)
+            m_runs.removeFirst();
+        m_runs.append({runAttributes, level, code, runFormat(runAttributes, lineAttributes)});
+        return m_runs.last().format;
+    }
+    const QTextBlockFormat& block(const QJsonObject& lineAttributes) {
+        for (const BlockEntry& entry : m_blocks) {
+            if (entry.attributes == lineAttributes)
+                return entry.format;
+        }
+        if (m_blocks.size() >= kLimit)
+            m_blocks.removeFirst();
+        m_blocks.append({lineAttributes, blockFormat(lineAttributes)});
+        return m_blocks.last().format;
+    }
+
+private:
+    static constexpr qsizetype kLimit = 32;
+    struct RunEntry {
+        QJsonObject attributes;
+        std::optional<int> level;
+        bool code;
+        QTextCharFormat format;
+    };
+    struct BlockEntry {
+        QJsonObject attributes;
+        QTextBlockFormat format;
+    };
+    QList<RunEntry> m_runs;
+    QList<BlockEntry> m_blocks;
+};
+} // namespace
+
 void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
     // The document is replaced as a whole, so no step of the build goes into its history.
     const bool undoable = document->isUndoRedoEnabled();
@@ -271,17 +315,23 @@ void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     ListTracker lists;
+    FormatCache formats;
+    static const QJsonObject none;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const DeltaLine& line = lines.at(i);
         if (i > 0) {
-            cursor.insertBlock(blockFormat(line.attributes), runFormat({}, line.attributes));
+            cursor.insertBlock(formats.block(line.attributes), formats.run(none, line.attributes));
         } else {
-            cursor.setBlockFormat(blockFormat(line.attributes));
-            cursor.setBlockCharFormat(runFormat({}, line.attributes));
+            cursor.setBlockFormat(formats.block(line.attributes));
+            cursor.setBlockCharFormat(formats.run(none, line.attributes));
         }
         lists.place(cursor, line.attributes);
-        for (const DeltaOp& run : line.runs)
-            insertRun(cursor, run, line.attributes);
+        for (const DeltaOp& run : line.runs) {
+            if (run.isEmbed())
+                insertRun(cursor, run, line.attributes);
+            else
+                cursor.insertText(run.text, formats.run(run.attributes, line.attributes));
+        }
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undoable);
