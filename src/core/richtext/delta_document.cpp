@@ -339,46 +339,100 @@ void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
     document->setModified(false);
 }
 
-Delta read(const QTextDocument* document) {
-    QList<DeltaOp> ops;
-    QHash<int, QJsonObject> inlineCache;
-    QHash<int, QJsonObject> blockCache;
-    const auto append = [&ops](DeltaOp op) {
-        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() &&
-            ops.last().attributes == op.attributes)
-            ops.last().text += op.text;
-        else
-            ops.append(std::move(op));
+Snapshot snapshot(const QTextDocument* document) {
+    Snapshot out;
+    // The text of the whole document once; the pieces are positions in it.
+    out.text = document->toRawText();
+    out.pieces.reserve(document->blockCount() * 3);
+    // What each format stands for, worked out once per format: an index into the attribute
+    // list, and for embedded objects the index of the embed.
+    struct Inline {
+        int attributes;
+        int embed;
     };
+    QHash<int, Inline> inlineCache;
+    QHash<int, int> blockCache;
+    // Every list has a block format of its own; the same attributes are found by the format
+    // without its list.
+    QList<QPair<QTextBlockFormat, int>> blockLooks;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int index = fragment.charFormatIndex();
             auto cached = inlineCache.find(index);
-            if (cached == inlineCache.end())
-                cached = inlineCache.insert(index, inlineAttributes(fragment.charFormat()));
-            const QString text = fragment.text();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.hasProperty(kEmbed)) {
-                const QJsonObject embed = objectOf(format.property(kEmbed));
-                for (const QChar c : text) {
-                    if (c == QChar::ObjectReplacementCharacter)
-                        append(DeltaOp::embedded(embed, *cached));
-                    else
-                        append(DeltaOp::textRun(QString(c), *cached));
+            if (cached == inlineCache.end()) {
+                const QTextCharFormat format = fragment.charFormat();
+                Inline entry{int(out.attributes.size()), -1};
+                out.attributes.append(inlineAttributes(format));
+                if (format.hasProperty(kEmbed)) {
+                    entry.embed = int(out.embeds.size());
+                    out.embeds.append(objectOf(format.property(kEmbed)));
                 }
-                continue;
+                cached = inlineCache.insert(index, entry);
             }
-            append(DeltaOp::textRun(text, *cached));
+            out.pieces.append({fragment.position(), fragment.length(), cached->attributes, cached->embed});
         }
         const int blockIndex = block.blockFormatIndex();
         auto cachedBlock = blockCache.find(blockIndex);
-        if (cachedBlock == blockCache.end())
-            cachedBlock = blockCache.insert(blockIndex, blockAttributes(block.blockFormat()));
-        append(DeltaOp::textRun(QStringLiteral("\n"), *cachedBlock));
+        if (cachedBlock == blockCache.end()) {
+            QTextBlockFormat look = block.blockFormat();
+            look.clearProperty(QTextFormat::ObjectIndex);
+            const auto same = std::find_if(blockLooks.cbegin(), blockLooks.cend(),
+                                           [&look](const auto& known) { return known.first == look; });
+            if (same != blockLooks.cend()) {
+                cachedBlock = blockCache.insert(blockIndex, same->second);
+            } else {
+                cachedBlock = blockCache.insert(blockIndex, int(out.attributes.size()));
+                out.attributes.append(blockAttributes(look));
+                if (blockLooks.size() < 64)
+                    blockLooks.append({look, *cachedBlock});
+            }
+        }
+        // The line end: its position holds the separator, written as "\n".
+        out.pieces.append({block.position() + block.length() - 1, -1, *cachedBlock, -1});
+    }
+    return out;
+}
+
+Delta fromSnapshot(const Snapshot& snapshot) {
+    QList<DeltaOp> ops;
+    ops.reserve(snapshot.pieces.size());
+    const QStringView all(snapshot.text);
+    // The attributes the last text op came from: an op of the same ones merges without comparing.
+    int last = -1;
+    const auto appendText = [&](QStringView text, int attributes) {
+        if (!ops.isEmpty() && !ops.last().isEmbed() &&
+            (attributes == last || ops.last().attributes == snapshot.attributes.at(attributes)))
+            ops.last().text += text;
+        else
+            ops.append(DeltaOp::textRun(text.toString(), snapshot.attributes.at(attributes)));
+        last = attributes;
+    };
+    for (const Snapshot::Piece& piece : snapshot.pieces) {
+        if (piece.length < 0) {
+            appendText(u"\n", piece.attributes);
+            continue;
+        }
+        const QStringView text = all.sliced(piece.position, piece.length);
+        if (piece.embed < 0) {
+            appendText(text, piece.attributes);
+            continue;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QChar::ObjectReplacementCharacter) {
+                ops.append(DeltaOp::embedded(snapshot.embeds.at(piece.embed), snapshot.attributes.at(piece.attributes)));
+                last = -1;
+            } else {
+                appendText(text.sliced(i, 1), piece.attributes);
+            }
+        }
     }
     // Equal runs are merged as they come and every block ends in "\n": already normalised.
     return Delta(std::move(ops));
+}
+
+Delta read(const QTextDocument* document) {
+    return fromSnapshot(snapshot(document));
 }
 
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value) {

@@ -26,6 +26,25 @@ void loadLines(const QList<DeltaLine>& lines, QTextDocument* document);
 // The document as a normalised Delta (one "\n" per block, carrying the block's attributes).
 Delta read(const QTextDocument* document);
 
+// What `read` takes from the document, in a form that holds no part of it: the text, and where
+// each run of one format lies with the attributes it carries. Taking it is quick; making the
+// Delta from it (`fromSnapshot`) can then run on any thread.
+struct Snapshot {
+    struct Piece {
+        int position;
+        // -1 for the end of a line.
+        int length;
+        int attributes;
+        int embed;
+    };
+    QString text;
+    QList<Piece> pieces;
+    QList<QJsonObject> attributes;
+    QList<QJsonObject> embeds;
+};
+Snapshot snapshot(const QTextDocument* document);
+Delta fromSnapshot(const Snapshot& snapshot);
+
 // The canonical attributes held by a format.
 QJsonObject inlineAttributes(const QTextCharFormat& format);
 QJsonObject blockAttributes(const QTextBlockFormat& format);

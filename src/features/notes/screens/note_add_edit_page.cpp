@@ -80,8 +80,9 @@ struct Serialised {
     QString plain;
 };
 
-// The stored forms of a document, made away from the UI thread.
-Serialised serialise(const Delta& delta) {
+// The stored forms of a document, made away from the UI thread from what was taken of it.
+Serialised serialise(const DeltaDocument::Snapshot& snapshot) {
+    const Delta delta = DeltaDocument::fromSnapshot(snapshot);
     return {delta.toJson(), delta.plainText()};
 }
 
@@ -785,13 +786,14 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     }
     const bool wasDirty = m_dirty;
     m_dirty = false;
-    const Delta delta = DeltaDocument::read(m_editor->document());
+    // Only the text and where its formats lie are taken here; the stored forms are made on a
+    // worker thread, so a long note does not stall typing.
+    const DeltaDocument::Snapshot taken = DeltaDocument::snapshot(m_editor->document());
     const QString title = _titleCtrl->text().trimmed();
     const QString paper = _paperColor;
     const bool isPublic = _isPublicNotifier->state();
     const bool community = _communityVisibleNotifier->state();
-    // The stored forms are made on a worker thread, so a long note does not stall typing.
-    QFuture<Serialised> future = QtConcurrent::run(serialise, delta);
+    QFuture<Serialised> future = QtConcurrent::run(serialise, taken);
     const Serialised body = co_await future;
     if (!self)
         co_return false;
