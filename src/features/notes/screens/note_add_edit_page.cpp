@@ -123,6 +123,20 @@ Prepared prepare(const QString& deltaJson, const DocumentSettings& settings, QTh
     return prepared;
 }
 
+// Pieces between runs of white space (line and paragraph ends included), counted without
+// building them.
+int wordsIn(const QString& text) {
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
 QString exceptionText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
@@ -328,19 +342,7 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     _autoSaveTimer->setSingleShot(true);
     _autoSaveTimer->setInterval(2000);
     connect(_wordCountTimer, &QTimer::timeout, this, [this] {
-        // Pieces between runs of white space, counted without building them.
-        const QString text = m_editor->document()->toPlainText();
-        int words = 0;
-        bool inWord = false;
-        for (const QChar c : text) {
-            const bool space = c.isSpace();
-            if (!space && !inWord)
-                ++words;
-            inWord = !space;
-        }
-        _wordCount = words;
-        if (m_wordLabel)
-            m_wordLabel->setText(QString::number(_wordCount) + QLatin1Char(' ') + t().words());
+        spawn(countWords(), QStringLiteral("NoteAddEditPage.countWords"));
     });
     connect(_autoSaveTimer, &QTimer::timeout, this, [this] {
         spawn(_save(true), QStringLiteral("NoteAddEditPage._save"));
@@ -714,6 +716,25 @@ void NoteAddEditPage::_onContentChanged() {
 
 void NoteAddEditPage::_updateWordCountDebounced() {
     _wordCountTimer->start();
+}
+
+QCoro::Task<> NoteAddEditPage::countWords() {
+    QPointer<NoteAddEditPage> self(this);
+    const int round = ++m_wordCountRound;
+    const QString text = m_editor->document()->toRawText();
+    int words = 0;
+    if (text.size() < 20000) {
+        words = wordsIn(text);
+    } else {
+        // A long note is counted on a worker thread; a count that a newer one overtook is dropped.
+        QFuture<int> counting = QtConcurrent::run(wordsIn, text);
+        words = co_await counting;
+        if (!self || round != m_wordCountRound)
+            co_return;
+    }
+    _wordCount = words;
+    if (m_wordLabel)
+        m_wordLabel->setText(QString::number(_wordCount) + QLatin1Char(' ') + t().words());
 }
 
 void NoteAddEditPage::_triggerAutoSave() {

@@ -177,6 +177,7 @@ private:
     void _onContentChanged();
     void _onTextChanged();
     void _updateWordCountDebounced();
+    QCoro::Task<> countWords();
     void _triggerAutoSave();
     void markChanged();
     void setSaveStatus(const QString& status);
@@ -211,6 +212,7 @@ private:
     QTimer* _wordCountTimer;
     QTimer* _autoSaveTimer;
     int _wordCount = 0;
+    int m_wordCountRound = 0;
     QString _saveStatus;
 
     bool m_notFound = false;

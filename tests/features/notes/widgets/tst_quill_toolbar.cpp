@@ -6,7 +6,9 @@
 #include "features/notes/widgets/rich_text_controller.h"
 #include "support/test_main.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QSlider>
 #include <QTextBlock>
@@ -373,6 +375,31 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QColor, color);
         QCOMPARE(QuillPaper::_parseColor(text).rgba(), color.rgba());
+    }
+
+    // A long note shows at once and the rest of it is laid out while the window is idle; the
+    // scroll bar then spans the whole note.
+    void aLongNoteIsLaidOutInTheBackground() {
+        Delta delta;
+        for (int i = 0; i < 4000; ++i) {
+            delta.insert(QStringLiteral("Line %1 with a few words on it\n").arg(i));
+            delta.insert(QStringLiteral("item\n"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
+        }
+        NoteTextEdit editor;
+        DeltaDocument::load(delta, editor.document());
+        editor.setTextCursor(QTextCursor(editor.document()));
+        editor.resize(500, 300);
+        editor.show();
+        QVERIFY(!editor.isLaidOut());
+        QTRY_VERIFY(editor.isLaidOut());
+        const int full = int(editor.document()->documentLayout()->documentSize().height()) - editor.viewport()->height();
+        QTRY_VERIFY2(qAbs(editor.verticalScrollBar()->maximum() - full) <= 2,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(editor.verticalScrollBar()->maximum()).arg(full)));
+        // A narrower editor lays it out again the same way.
+        editor.resize(300, 300);
+        QTRY_VERIFY(editor.isLaidOut());
+        QTest::keyClicks(&editor, QStringLiteral("x"));
+        QCOMPARE(editor.document()->begin().text(), QStringLiteral("xLine 0 with a few words on it"));
     }
 
     void aChecklistItemIsTickedInTheStoredNote() {
