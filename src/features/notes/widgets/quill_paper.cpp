@@ -275,13 +275,8 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     pal.setColor(QPalette::Base, Qt::transparent);
     const bool dark = m_background.alpha() > 0 && m_background.lightnessF() < 0.45;
     pal.setColor(QPalette::Text, dark ? QColor(0xee, 0xee, 0xee) : QColor(0x21, 0x21, 0x21));
-    // On an opaque paper the editor fills its own background with the paper's colour, so that a
-    // keystroke repaints the editor alone and not the card and shadow behind it.
-    const bool opaque = m_background.alpha() == 255;
-    if (opaque)
-        pal.setColor(QPalette::Base, m_background);
     m_editor->setPalette(pal);
-    m_editor->viewport()->setAutoFillBackground(opaque);
+    m_editor->viewport()->setAutoFillBackground(false);
 }
 
 void QuillPaper::paintEvent(QPaintEvent*) {
