@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
     readTimer.start();
     (void)page->deltaJson();
     const double readAndJson = double(readTimer.nsecsElapsed()) / 1e6;
+    // What a save takes on the UI thread: the text and its format runs.
+    readTimer.restart();
+    (void)DeltaDocument::snapshot(page->editor()->document());
+    const double snapshotMs = double(readTimer.nsecsElapsed()) / 1e6;
 
     const double p95 = percentile(keys, 0.95);
     const double bareP95 = percentile(bareKeys, 0.95);
@@ -196,8 +200,8 @@ int main(int argc, char** argv) {
     std::printf("  keystroke p95: bare %6.2f ms, note editor %6.2f ms (ratio %.2fx, target < 16 ms)\n", bareP95, p95,
                 p95 / bareP95);
     std::printf("  automatic save: %8.2f ms in all, longest UI stall %6.2f ms (target < 50 ms);"
-                " document read + JSON on one thread %6.2f ms\n",
-                saveTotal, longest, readAndJson);
+                " document read + JSON on one thread %6.2f ms, of it on the UI thread %6.2f ms\n",
+                saveTotal, longest, readAndJson, snapshotMs);
     std::printf("  written: %s\n", page->autoSavesWritten() == 1 ? "yes" : "no");
     const bool ok = open < 500 && p95 < 16 && longest < 50;
     delete page;

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QHash>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 
 namespace {
@@ -113,6 +115,326 @@ void appendValue(QString& out, const QJsonValue& value, bool realNumbers) {
     }
     }
 }
+// Reads the plain stored form the editor writes (text runs with flat attribute objects) straight
+// from the text, without building a JSON tree first; attribute objects that repeat are read once.
+// Anything else (embeds, nested values, surrogate escapes, repeated keys, malformed text) gives
+// none, and the full JSON reader takes the text instead, with its own results and errors.
+class StoredFormReader {
+public:
+    explicit StoredFormReader(QStringView text)
+        : m_s(text) {}
+
+    std::optional<QList<DeltaOp>> read() {
+        QList<DeltaOp> ops;
+        skipSpace();
+        if (!take(u'['))
+            return std::nullopt;
+        skipSpace();
+        if (!take(u']')) {
+            for (;;) {
+                DeltaOp op;
+                if (!readOp(op))
+                    return std::nullopt;
+                ops.append(std::move(op));
+                skipSpace();
+                if (take(u','))
+                    continue;
+                if (take(u']'))
+                    break;
+                return std::nullopt;
+            }
+        }
+        skipSpace();
+        if (m_i != m_s.size())
+            return std::nullopt;
+        return ops;
+    }
+
+private:
+    bool readOp(DeltaOp& op) {
+        skipSpace();
+        if (!take(u'{'))
+            return false;
+        bool haveInsert = false;
+        bool haveAttributes = false;
+        skipSpace();
+        if (take(u'}'))
+            return false;
+        for (;;) {
+            skipSpace();
+            QString key;
+            if (!readString(key))
+                return false;
+            skipSpace();
+            if (!take(u':'))
+                return false;
+            skipSpace();
+            if (key == QLatin1String("insert")) {
+                if (haveInsert || !readString(op.text))
+                    return false;
+                haveInsert = true;
+            } else if (key == QLatin1String("attributes")) {
+                if (haveAttributes || !readAttributes(op.attributes))
+                    return false;
+                haveAttributes = true;
+            } else {
+                return false;
+            }
+            skipSpace();
+            if (take(u','))
+                continue;
+            if (take(u'}'))
+                break;
+            return false;
+        }
+        return haveInsert;
+    }
+
+    bool readAttributes(QJsonObject& out) {
+        // The extent of the object first: a text seen before gives the object read then.
+        const qsizetype start = m_i;
+        if (!skipFlatObject())
+            return false;
+        const QStringView span = m_s.sliced(start, m_i - start);
+        if (const auto cached = m_attributes.constFind(span); cached != m_attributes.cend()) {
+            out = *cached;
+            return true;
+        }
+        m_i = start;
+        if (!readObject(out))
+            return false;
+        m_attributes.insert(span, out);
+        return true;
+    }
+
+    // Moves past an object without nested objects or lists, minding strings.
+    bool skipFlatObject() {
+        if (!take(u'{'))
+            return false;
+        while (m_i < m_s.size()) {
+            const char16_t c = m_s[m_i].unicode();
+            if (c == u'"') {
+                ++m_i;
+                while (m_i < m_s.size() && m_s[m_i] != u'"')
+                    m_i += m_s[m_i] == u'\\' ? 2 : 1;
+                if (m_i >= m_s.size())
+                    return false;
+            } else if (c == u'{' || c == u'[') {
+                return false;
+            } else if (c == u'}') {
+                ++m_i;
+                return true;
+            }
+            ++m_i;
+        }
+        return false;
+    }
+
+    bool readObject(QJsonObject& out) {
+        if (!take(u'{'))
+            return false;
+        skipSpace();
+        if (take(u'}'))
+            return true;
+        for (;;) {
+            skipSpace();
+            QString key;
+            if (!readString(key) || out.contains(key))
+                return false;
+            skipSpace();
+            if (!take(u':'))
+                return false;
+            skipSpace();
+            QJsonValue value;
+            if (!readScalar(value))
+                return false;
+            out.insert(key, value);
+            skipSpace();
+            if (take(u','))
+                continue;
+            if (take(u'}'))
+                return true;
+            return false;
+        }
+    }
+
+    bool readScalar(QJsonValue& out) {
+        if (m_i >= m_s.size())
+            return false;
+        const char16_t c = m_s[m_i].unicode();
+        if (c == u'"') {
+            QString text;
+            if (!readString(text))
+                return false;
+            out = QJsonValue(text);
+            return true;
+        }
+        if (word(u"true")) {
+            out = QJsonValue(true);
+            return true;
+        }
+        if (word(u"false")) {
+            out = QJsonValue(false);
+            return true;
+        }
+        if (word(u"null")) {
+            out = QJsonValue(QJsonValue::Null);
+            return true;
+        }
+        return readNumber(out);
+    }
+
+    bool readNumber(QJsonValue& out) {
+        const qsizetype start = m_i;
+        bool whole = true;
+        if (m_i < m_s.size() && m_s[m_i] == u'-')
+            ++m_i;
+        const qsizetype digitsFrom = m_i;
+        while (m_i < m_s.size() && m_s[m_i].isDigit() && m_s[m_i].unicode() < 0x80)
+            ++m_i;
+        const qsizetype intDigits = m_i - digitsFrom;
+        if (intDigits == 0 || (intDigits > 1 && m_s[digitsFrom] == u'0'))
+            return false;
+        if (m_i < m_s.size() && m_s[m_i] == u'.') {
+            whole = false;
+            ++m_i;
+            const qsizetype from = m_i;
+            while (m_i < m_s.size() && m_s[m_i].unicode() >= u'0' && m_s[m_i].unicode() <= u'9')
+                ++m_i;
+            if (m_i == from)
+                return false;
+        }
+        if (m_i < m_s.size() && (m_s[m_i] == u'e' || m_s[m_i] == u'E')) {
+            whole = false;
+            ++m_i;
+            if (m_i < m_s.size() && (m_s[m_i] == u'+' || m_s[m_i] == u'-'))
+                ++m_i;
+            const qsizetype from = m_i;
+            while (m_i < m_s.size() && m_s[m_i].unicode() >= u'0' && m_s[m_i].unicode() <= u'9')
+                ++m_i;
+            if (m_i == from)
+                return false;
+        }
+        const QByteArray literal = m_s.sliced(start, m_i - start).toLatin1();
+        if (whole) {
+            // Whole numbers that fit stay integers, as the full reader keeps them; a negative
+            // zero and anything larger are left to it.
+            qint64 value = 0;
+            const auto result = std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
+            if (result.ec != std::errc() || (value == 0 && literal.startsWith('-')))
+                return false;
+            out = QJsonValue(value);
+            return true;
+        }
+        double value = 0;
+        const auto result = std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
+        if (result.ec != std::errc() || !std::isfinite(value))
+            return false;
+        out = QJsonValue(value);
+        return true;
+    }
+
+    bool readString(QString& out) {
+        if (!take(u'"'))
+            return false;
+        out.clear();
+        qsizetype plainFrom = m_i;
+        while (m_i < m_s.size()) {
+            const char16_t c = m_s[m_i].unicode();
+            if (c == u'"') {
+                out.append(m_s.sliced(plainFrom, m_i - plainFrom));
+                ++m_i;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c != u'\\') {
+                ++m_i;
+                continue;
+            }
+            out.append(m_s.sliced(plainFrom, m_i - plainFrom));
+            if (m_i + 1 >= m_s.size())
+                return false;
+            const char16_t e = m_s[m_i + 1].unicode();
+            m_i += 2;
+            switch (e) {
+            case u'"':
+                out += QLatin1Char('"');
+                break;
+            case u'\\':
+                out += QLatin1Char('\\');
+                break;
+            case u'/':
+                out += QLatin1Char('/');
+                break;
+            case u'b':
+                out += QLatin1Char('\b');
+                break;
+            case u'f':
+                out += QLatin1Char('\f');
+                break;
+            case u'n':
+                out += QLatin1Char('\n');
+                break;
+            case u'r':
+                out += QLatin1Char('\r');
+                break;
+            case u't':
+                out += QLatin1Char('\t');
+                break;
+            case u'u': {
+                if (m_i + 4 > m_s.size())
+                    return false;
+                bool ok = false;
+                const uint code = m_s.sliced(m_i, 4).toUInt(&ok, 16);
+                if (!ok || (code >= 0xD800 && code <= 0xDFFF))
+                    return false;
+                for (qsizetype k = 0; k < 4; ++k) {
+                    const char16_t h = m_s[m_i + k].unicode();
+                    if (!((h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F')))
+                        return false;
+                }
+                out += QChar(char16_t(code));
+                m_i += 4;
+                break;
+            }
+            default:
+                return false;
+            }
+            plainFrom = m_i;
+        }
+        return false;
+    }
+
+    bool word(std::u16string_view text) {
+        if (m_s.sliced(m_i).startsWith(QStringView(text.data(), qsizetype(text.size())))) {
+            m_i += qsizetype(text.size());
+            return true;
+        }
+        return false;
+    }
+
+    bool take(char16_t c) {
+        if (m_i < m_s.size() && m_s[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+
+    void skipSpace() {
+        while (m_i < m_s.size()) {
+            const char16_t c = m_s[m_i].unicode();
+            if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t')
+                return;
+            ++m_i;
+        }
+    }
+
+    QStringView m_s;
+    qsizetype m_i = 0;
+    QHash<QStringView, QJsonObject> m_attributes;
+};
 } // namespace
 
 DeltaOp DeltaOp::textRun(QString text, QJsonObject attributes) {
@@ -130,6 +452,8 @@ DeltaOp DeltaOp::embedded(QJsonObject embed, QJsonObject attributes) {
 }
 
 std::optional<Delta> Delta::fromJson(const QString& json, QString* error) {
+    if (std::optional<QList<DeltaOp>> ops = StoredFormReader(json).read())
+        return Delta(std::move(*ops));
     return fromJson(json.toUtf8(), error);
 }
 

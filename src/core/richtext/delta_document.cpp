@@ -234,6 +234,13 @@ QTextCharFormat runFormat(const QJsonObject& runAttributes, const QJsonObject& l
     return format;
 }
 
+} // namespace
+
+QTextCharFormat charFormat(const QJsonObject& inlineAttributes, const QJsonObject& lineAttributes) {
+    return runFormat(inlineAttributes, lineAttributes);
+}
+
+namespace {
 void insertRun(QTextCursor& cursor, const DeltaOp& run, const QJsonObject& lineAttributes) {
     QTextCharFormat format = runFormat(run.attributes, lineAttributes);
     if (!run.isEmbed()) {
@@ -254,66 +261,179 @@ void insertRun(QTextCursor& cursor, const DeltaOp& run, const QJsonObject& lineA
 } // namespace
 
 void load(const Delta& delta, QTextDocument* document) {
+    loadLines(deltaLines(delta.normalized()), document);
+}
+
+namespace {
+// The formats of a build, made once per distinct set of attributes: a note uses few of them.
+class FormatCache {
+public:
+    const QTextCharFormat& run(const QJsonObject& runAttributes, const QJsonObject& lineAttributes) {
+        const std::optional<int> level = A::headerLevel(lineAttributes.value(QLatin1String(A::kHeader)));
+        const bool code = A::isOn(lineAttributes.value(QLatin1String(A::kCodeBlock)));
+        for (const RunEntry& entry : m_runs) {
+            if (entry.level == level && entry.code == code && entry.attributes == runAttributes)
+                return entry.format;
+        }
+        if (m_runs.size() >= kLimit)
+            m_runs.removeFirst();
+        m_runs.append({runAttributes, level, code, runFormat(runAttributes, lineAttributes)});
+        return m_runs.last().format;
+    }
+    const QTextBlockFormat& block(const QJsonObject& lineAttributes) {
+        for (const BlockEntry& entry : m_blocks) {
+            if (entry.attributes == lineAttributes)
+                return entry.format;
+        }
+        if (m_blocks.size() >= kLimit)
+            m_blocks.removeFirst();
+        m_blocks.append({lineAttributes, blockFormat(lineAttributes)});
+        return m_blocks.last().format;
+    }
+
+private:
+    static constexpr qsizetype kLimit = 32;
+    struct RunEntry {
+        QJsonObject attributes;
+        std::optional<int> level;
+        bool code;
+        QTextCharFormat format;
+    };
+    struct BlockEntry {
+        QJsonObject attributes;
+        QTextBlockFormat format;
+    };
+    QList<RunEntry> m_runs;
+    QList<BlockEntry> m_blocks;
+};
+} // namespace
+
+void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
+    // The document is replaced as a whole, so no step of the build goes into its history.
+    const bool undoable = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
     document->clear();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    const QList<DeltaLine> lines = deltaLines(delta.normalized());
     ListTracker lists;
+    FormatCache formats;
+    static const QJsonObject none;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const DeltaLine& line = lines.at(i);
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.setBlockFormat(blockFormat(line.attributes));
+        if (i > 0) {
+            cursor.insertBlock(formats.block(line.attributes), formats.run(none, line.attributes));
+        } else {
+            cursor.setBlockFormat(formats.block(line.attributes));
+            cursor.setBlockCharFormat(formats.run(none, line.attributes));
+        }
         lists.place(cursor, line.attributes);
-        cursor.setBlockCharFormat(runFormat({}, line.attributes));
-        for (const DeltaOp& run : line.runs)
-            insertRun(cursor, run, line.attributes);
+        for (const DeltaOp& run : line.runs) {
+            if (run.isEmbed())
+                insertRun(cursor, run, line.attributes);
+            else
+                cursor.insertText(run.text, formats.run(run.attributes, line.attributes));
+        }
     }
     cursor.endEditBlock();
+    document->setUndoRedoEnabled(undoable);
     document->clearUndoRedoStacks();
     document->setModified(false);
 }
 
-Delta read(const QTextDocument* document) {
-    QList<DeltaOp> ops;
-    QHash<int, QJsonObject> inlineCache;
-    QHash<int, QJsonObject> blockCache;
-    const auto append = [&ops](DeltaOp op) {
-        if (!op.isEmbed() && !ops.isEmpty() && !ops.last().isEmbed() &&
-            ops.last().attributes == op.attributes)
-            ops.last().text += op.text;
-        else
-            ops.append(std::move(op));
+Snapshot snapshot(const QTextDocument* document) {
+    Snapshot out;
+    // The text of the whole document once; the pieces are positions in it.
+    out.text = document->toRawText();
+    out.pieces.reserve(document->blockCount() * 3);
+    // What each format stands for, worked out once per format: an index into the attribute
+    // list, and for embedded objects the index of the embed.
+    struct Inline {
+        int attributes;
+        int embed;
     };
+    QHash<int, Inline> inlineCache;
+    QHash<int, int> blockCache;
+    // Every list has a block format of its own; the same attributes are found by the format
+    // without its list.
+    QList<QPair<QTextBlockFormat, int>> blockLooks;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int index = fragment.charFormatIndex();
             auto cached = inlineCache.find(index);
-            if (cached == inlineCache.end())
-                cached = inlineCache.insert(index, inlineAttributes(fragment.charFormat()));
-            const QString text = fragment.text();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.hasProperty(kEmbed)) {
-                const QJsonObject embed = objectOf(format.property(kEmbed));
-                for (const QChar c : text) {
-                    if (c == QChar::ObjectReplacementCharacter)
-                        append(DeltaOp::embedded(embed, *cached));
-                    else
-                        append(DeltaOp::textRun(QString(c), *cached));
+            if (cached == inlineCache.end()) {
+                const QTextCharFormat format = fragment.charFormat();
+                Inline entry{int(out.attributes.size()), -1};
+                out.attributes.append(inlineAttributes(format));
+                if (format.hasProperty(kEmbed)) {
+                    entry.embed = int(out.embeds.size());
+                    out.embeds.append(objectOf(format.property(kEmbed)));
                 }
-                continue;
+                cached = inlineCache.insert(index, entry);
             }
-            append(DeltaOp::textRun(text, *cached));
+            out.pieces.append({fragment.position(), fragment.length(), cached->attributes, cached->embed});
         }
         const int blockIndex = block.blockFormatIndex();
         auto cachedBlock = blockCache.find(blockIndex);
-        if (cachedBlock == blockCache.end())
-            cachedBlock = blockCache.insert(blockIndex, blockAttributes(block.blockFormat()));
-        append(DeltaOp::textRun(QStringLiteral("\n"), *cachedBlock));
+        if (cachedBlock == blockCache.end()) {
+            QTextBlockFormat look = block.blockFormat();
+            look.clearProperty(QTextFormat::ObjectIndex);
+            const auto same = std::find_if(blockLooks.cbegin(), blockLooks.cend(),
+                                           [&look](const auto& known) { return known.first == look; });
+            if (same != blockLooks.cend()) {
+                cachedBlock = blockCache.insert(blockIndex, same->second);
+            } else {
+                cachedBlock = blockCache.insert(blockIndex, int(out.attributes.size()));
+                out.attributes.append(blockAttributes(look));
+                if (blockLooks.size() < 64)
+                    blockLooks.append({look, *cachedBlock});
+            }
+        }
+        // The line end: its position holds the separator, written as "\n".
+        out.pieces.append({block.position() + block.length() - 1, -1, *cachedBlock, -1});
+    }
+    return out;
+}
+
+Delta fromSnapshot(const Snapshot& snapshot) {
+    QList<DeltaOp> ops;
+    ops.reserve(snapshot.pieces.size());
+    const QStringView all(snapshot.text);
+    // The attributes the last text op came from: an op of the same ones merges without comparing.
+    int last = -1;
+    const auto appendText = [&](QStringView text, int attributes) {
+        if (!ops.isEmpty() && !ops.last().isEmbed() &&
+            (attributes == last || ops.last().attributes == snapshot.attributes.at(attributes)))
+            ops.last().text += text;
+        else
+            ops.append(DeltaOp::textRun(text.toString(), snapshot.attributes.at(attributes)));
+        last = attributes;
+    };
+    for (const Snapshot::Piece& piece : snapshot.pieces) {
+        if (piece.length < 0) {
+            appendText(u"\n", piece.attributes);
+            continue;
+        }
+        const QStringView text = all.sliced(piece.position, piece.length);
+        if (piece.embed < 0) {
+            appendText(text, piece.attributes);
+            continue;
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QChar::ObjectReplacementCharacter) {
+                ops.append(DeltaOp::embedded(snapshot.embeds.at(piece.embed), snapshot.attributes.at(piece.attributes)));
+                last = -1;
+            } else {
+                appendText(text.sliced(i, 1), piece.attributes);
+            }
+        }
     }
     // Equal runs are merged as they come and every block ends in "\n": already normalised.
     return Delta(std::move(ops));
+}
+
+Delta read(const QTextDocument* document) {
+    return fromSnapshot(snapshot(document));
 }
 
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value) {
@@ -378,6 +498,9 @@ void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonVal
             attributes.insert(key, value);
         edit.setPosition(block.position());
         edit.setBlockFormat(blockFormat(attributes));
+        // Text typed into the line later (into an empty line, the only place it comes from)
+        // takes the line's look too.
+        edit.setBlockCharFormat(runFormat(inlineAttributes(block.charFormat()), attributes));
         if (QTextList* list = edit.currentList())
             list->remove(block);
         if (isList(attributes)) {

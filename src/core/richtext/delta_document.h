@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/richtext/delta.h"
+#include "core/richtext/delta_lines.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,20 +21,45 @@ namespace DeltaDocument {
 
 // Replaces the document's content with the Delta.
 void load(const Delta& delta, QTextDocument* document);
+// The same from the lines of a normalised Delta, which can be cut away from the UI thread.
+void loadLines(const QList<DeltaLine>& lines, QTextDocument* document);
 // The document as a normalised Delta (one "\n" per block, carrying the block's attributes).
 Delta read(const QTextDocument* document);
+
+// What `read` takes from the document, in a form that holds no part of it: the text, and where
+// each run of one format lies with the attributes it carries. Taking it is quick; making the
+// Delta from it (`fromSnapshot`) can then run on any thread.
+struct Snapshot {
+    struct Piece {
+        int position;
+        // -1 for the end of a line.
+        int length;
+        int attributes;
+        int embed;
+    };
+    QString text;
+    QList<Piece> pieces;
+    QList<QJsonObject> attributes;
+    QList<QJsonObject> embeds;
+};
+Snapshot snapshot(const QTextDocument* document);
+Delta fromSnapshot(const Snapshot& snapshot);
 
 // The canonical attributes held by a format.
 QJsonObject inlineAttributes(const QTextCharFormat& format);
 QJsonObject blockAttributes(const QTextBlockFormat& format);
 // A character format for a run with these attributes: the custom properties plus the look.
 QTextCharFormat charFormat(const QJsonObject& inlineAttributes);
+// The same inside a line with these block attributes: headings and code blocks give runs that
+// do not set their own font the line's look.
+QTextCharFormat charFormat(const QJsonObject& inlineAttributes, const QJsonObject& lineAttributes);
 
 // Sets (or, with a null value, removes) an inline attribute on every character of the cursor's
 // selection, keeping each run's other attributes.
 void applyInlineAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
 // Sets (or removes) a block attribute on every block the cursor touches; list changes move the
-// blocks into or out of lists.
+// blocks into or out of lists. The runs of each block, and what is typed into it next (an empty
+// line included), take the line's look.
 void applyBlockAttribute(QTextCursor& cursor, const QString& key, const QJsonValue& value);
 
 } // namespace DeltaDocument

@@ -55,6 +55,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QTextOption>
+#include <QThread>
+#include <memory>
 #include <qcorofuture.h>
 
 namespace {
@@ -77,9 +80,61 @@ struct Serialised {
     QString plain;
 };
 
-// The stored forms of a document, made away from the UI thread.
-Serialised serialise(const Delta& delta) {
+// The stored forms of a document, made away from the UI thread from what was taken of it.
+Serialised serialise(const DeltaDocument::Snapshot& snapshot) {
+    const Delta delta = DeltaDocument::fromSnapshot(snapshot);
     return {delta.toJson(), delta.plainText()};
+}
+
+// A stored note's body built away from the UI thread: the editor's document, handed over to
+// the UI thread, and the stored form the editor gives back for it (what the next automatic save
+// is compared with). No document when the stored text is not a readable Delta.
+struct Prepared {
+    // Owned by whoever receives it.
+    QTextDocument* document = nullptr;
+    QString json;
+};
+
+// The settings of the editor's own document that a replacement must keep.
+struct DocumentSettings {
+    QFont font;
+    QTextOption option;
+    qreal margin = 4;
+    qreal indentWidth = 40;
+};
+
+Prepared prepare(const QString& deltaJson, const DocumentSettings& settings, QThread* uiThread) {
+    Prepared prepared;
+    if (deltaJson.isEmpty())
+        return prepared;
+    const std::optional<Delta> delta = Delta::fromJson(deltaJson);
+    if (!delta)
+        return prepared;
+    const Delta normalized = delta->normalized();
+    prepared.json = normalized.toJson();
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(settings.font);
+    document->setDefaultTextOption(settings.option);
+    document->setDocumentMargin(settings.margin);
+    document->setIndentWidth(settings.indentWidth);
+    DeltaDocument::loadLines(deltaLines(normalized), document.get());
+    document->moveToThread(uiThread);
+    prepared.document = document.release();
+    return prepared;
+}
+
+// Pieces between runs of white space (line and paragraph ends included), counted without
+// building them.
+int wordsIn(const QString& text) {
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c.isSpace();
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
 }
 
 QString exceptionText(const std::exception& e) {
@@ -294,19 +349,7 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     _autoSaveTimer->setSingleShot(true);
     _autoSaveTimer->setInterval(2000);
     connect(_wordCountTimer, &QTimer::timeout, this, [this] {
-        // Pieces between runs of white space, counted without building them.
-        const QString text = m_editor->document()->toPlainText();
-        int words = 0;
-        bool inWord = false;
-        for (const QChar c : text) {
-            const bool space = c.isSpace();
-            if (!space && !inWord)
-                ++words;
-            inWord = !space;
-        }
-        _wordCount = words;
-        if (m_wordLabel)
-            m_wordLabel->setText(QString::number(_wordCount) + QLatin1Char(' ') + t().words());
+        spawn(countWords(), QStringLiteral("NoteAddEditPage.countWords"));
     });
     connect(_autoSaveTimer, &QTimer::timeout, this, [this] {
         spawn(_save(true), QStringLiteral("NoteAddEditPage._save"));
@@ -395,6 +438,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     }
     _isLoading = true;
     std::optional<Note> row;
+    Prepared prepared;
     bool failed = false;
     try {
         row = co_await m_registry.read(databaseProvider)->getNote(*m_noteId);
@@ -405,7 +449,8 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     }
     if (!self)
         co_return;
-    _isLoading = false;
+    // Still loading while the body is read on the worker thread.
+    _isLoading = !failed && row;
     if (failed) {
         // The page stays usable as a new note.
         m_noteId.reset();
@@ -442,29 +487,43 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             loadDocument(ops);
         } else {
             _autoSaveEnabled = true;
-            bool loadedDelta = false;
-            if (!row->deltaJson.isEmpty()) {
-                QJsonParseError error;
-                const QJsonDocument json = QJsonDocument::fromJson(row->deltaJson.toUtf8(), &error);
-                if (error.error == QJsonParseError::NoError && json.isArray()) {
-                    if (const std::optional<Delta> delta = Delta::fromJson(row->deltaJson)) {
-                        DeltaDocument::load(*delta, m_editor->document());
-                        ++_editorVersion;
-                        loadedDelta = true;
-                    }
-                }
+            // The stored text is read and built into a document on a worker thread, so a long
+            // note does not stall the window; the editor then takes that document over.
+            QTextDocument* current = m_editor->document();
+            const DocumentSettings settings{current->defaultFont(), current->defaultTextOption(),
+                                            current->documentMargin(), current->indentWidth()};
+            QFuture<Prepared> reading = QtConcurrent::run(prepare, row->deltaJson, settings, thread());
+            prepared = co_await reading;
+            if (!self) {
+                delete prepared.document;
+                co_return;
             }
-            if (!loadedDelta) {
+            if (!prepared.document) {
                 // A body that came from the server as HTML.
                 if (const std::optional<Delta> delta = htmlToDelta(row->content); delta && !delta->isEmpty()) {
                     DeltaDocument::load(*delta, m_editor->document());
                     ++_editorVersion;
                 }
+            } else {
+                // The editor's own document (owned by its text control) makes way for it.
+                QPointer<QTextDocument> previous(current);
+                prepared.document->setParent(current->parent());
+                m_editor->setDocument(prepared.document);
+                if (previous && previous != m_editor->document())
+                    delete previous.data();
+                ++_editorVersion;
             }
         }
+        // The note opens at its beginning, so only its first screen is laid out before it shows.
+        m_editor->setTextCursor(QTextCursor(m_editor->document()));
         m_settingContent = false;
+        _isLoading = false;
         buildPage();
-        m_lastSaved = currentSnapshot();
+        if (!prepared.json.isEmpty())
+            m_lastSaved = Snapshot{prepared.json, _titleCtrl->text().trimmed(), _paperColor,
+                                   _isPublicNotifier->state(), _communityVisibleNotifier->state()};
+        else
+            m_lastSaved = currentSnapshot();
         m_dirty = false;
         if (!row->title.isEmpty())
             _updateWordCountDebounced();
@@ -678,6 +737,25 @@ void NoteAddEditPage::_updateWordCountDebounced() {
     _wordCountTimer->start();
 }
 
+QCoro::Task<> NoteAddEditPage::countWords() {
+    QPointer<NoteAddEditPage> self(this);
+    const int round = ++m_wordCountRound;
+    const QString text = m_editor->document()->toRawText();
+    int words = 0;
+    if (text.size() < 20000) {
+        words = wordsIn(text);
+    } else {
+        // A long note is counted on a worker thread; a count that a newer one overtook is dropped.
+        QFuture<int> counting = QtConcurrent::run(wordsIn, text);
+        words = co_await counting;
+        if (!self || round != m_wordCountRound)
+            co_return;
+    }
+    _wordCount = words;
+    if (m_wordLabel)
+        m_wordLabel->setText(QString::number(_wordCount) + QLatin1Char(' ') + t().words());
+}
+
 void NoteAddEditPage::_triggerAutoSave() {
     if (!_autoSaveEnabled || !_note || _isSaving)
         return;
@@ -748,13 +826,14 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     }
     const bool wasDirty = m_dirty;
     m_dirty = false;
-    const Delta delta = DeltaDocument::read(m_editor->document());
+    // Only the text and where its formats lie are taken here; the stored forms are made on a
+    // worker thread, so a long note does not stall typing.
+    const DeltaDocument::Snapshot taken = DeltaDocument::snapshot(m_editor->document());
     const QString title = _titleCtrl->text().trimmed();
     const QString paper = _paperColor;
     const bool isPublic = _isPublicNotifier->state();
     const bool community = _communityVisibleNotifier->state();
-    // The stored forms are made on a worker thread, so a long note does not stall typing.
-    QFuture<Serialised> future = QtConcurrent::run(serialise, delta);
+    QFuture<Serialised> future = QtConcurrent::run(serialise, taken);
     const Serialised body = co_await future;
     if (!self)
         co_return false;

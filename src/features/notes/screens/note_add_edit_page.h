@@ -178,6 +178,7 @@ private:
     void _onContentChanged();
     void _onTextChanged();
     void _updateWordCountDebounced();
+    QCoro::Task<> countWords();
     void _triggerAutoSave();
     void markChanged();
     void setSaveStatus(const QString& status);
@@ -213,6 +214,7 @@ private:
     QTimer* _wordCountTimer;
     QTimer* _autoSaveTimer;
     int _wordCount = 0;
+    int m_wordCountRound = 0;
     QString _saveStatus;
 
     bool m_notFound = false;

@@ -17,6 +17,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextLayout>
+#include <algorithm>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,7 +30,10 @@
 #include <QVBoxLayout>
 
 NoteTextEdit::NoteTextEdit(QWidget* parent)
-    : QTextEdit(parent) {
+    : QTextEdit(parent)
+    , m_layoutTimer(new QTimer(this)) {
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &NoteTextEdit::layoutSlice);
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
     // The editor scrolls its own text, so a long note never lays out one giant widget.
@@ -137,6 +143,60 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
             attributes.remove(link);
             setCurrentCharFormat(DeltaDocument::charFormat(attributes));
         }
+    }
+}
+
+bool NoteTextEdit::isLaidOut() const {
+    const QTextBlock last = document()->lastBlock();
+    return !last.isVisible() || (last.layout() && last.layout()->lineCount() > 0);
+}
+
+void NoteTextEdit::showEvent(QShowEvent* event) {
+    QTextEdit::showEvent(event);
+    startBackgroundLayout();
+}
+
+void NoteTextEdit::resizeEvent(QResizeEvent* event) {
+    // A new width lays the document out again from the top.
+    QTextEdit::resizeEvent(event);
+    startBackgroundLayout();
+}
+
+void NoteTextEdit::startBackgroundLayout() {
+    m_laidOutTo = 0;
+    if (isVisible() && !isLaidOut())
+        m_layoutTimer->start();
+}
+
+bool NoteTextEdit::eventFilter(QObject* watched, QEvent* event) {
+    // While the slices run, the text engine's own layout steps wait; they find nothing left to
+    // do once the slices are through.
+    if (watched == m_heldLayout && event->type() == QEvent::Timer)
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void NoteTextEdit::layoutSlice() {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    if (m_heldLayout != layout) {
+        if (m_heldLayout)
+            m_heldLayout->removeEventFilter(this);
+        m_heldLayout = layout;
+        layout->installEventFilter(this);
+    }
+    // About four milliseconds of layout at a time, a couple of thousand characters per step.
+    QElapsedTimer clock;
+    clock.start();
+    const int length = document()->characterCount();
+    while (m_laidOutTo < length && clock.elapsed() < 4) {
+        m_laidOutTo = std::min(length, m_laidOutTo + 2000);
+        layout->blockBoundingRect(document()->findBlock(m_laidOutTo - 1));
+    }
+    if (m_laidOutTo >= length || isLaidOut() || !isVisible()) {
+        m_layoutTimer->stop();
+        if (m_heldLayout)
+            m_heldLayout->removeEventFilter(this);
+        m_heldLayout = nullptr;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 
@@ -25,6 +26,10 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
     // Ticks or unticks the checklist item of a line (its box was clicked).
     void toggleChecklistItem(int blockNumber);
+    // True once every line of the document has its layout.
+    bool isLaidOut() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -33,9 +38,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void startBackgroundLayout();
+    void layoutSlice();
+
     QPointer<UrlOpener> m_opener;
+    // The lines below the visible ones are laid out in short slices while the window is idle;
+    // the text engine's own background layout takes ever larger steps, which stall typing.
+    QTimer* m_layoutTimer;
+    QPointer<QObject> m_heldLayout;
+    int m_laidOutTo = 0;
 };
 
 // The writing surface of the note editor: a card in the note's paper colour with the title

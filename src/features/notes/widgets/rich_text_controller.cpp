@@ -74,7 +74,14 @@ void RichTextController::formatSelection(const QString& key, const QJsonValue& v
         return;
     QTextCursor cursor = m_editor->textCursor();
     if (DeltaAttributes::isBlockKey(key)) {
+        const QJsonObject typing = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
         DeltaDocument::applyBlockAttribute(cursor, key, value);
+        if (!cursor.hasSelection()) {
+            // What is typed next at the cursor keeps its own styles and takes the line's look,
+            // also when those styles were chosen at the cursor before.
+            const QJsonObject line = DeltaDocument::blockAttributes(m_editor->textCursor().blockFormat());
+            m_editor->setCurrentCharFormat(DeltaDocument::charFormat(typing, line));
+        }
     } else if (cursor.hasSelection()) {
         DeltaDocument::applyInlineAttribute(cursor, key, value);
     } else {

@@ -13,6 +13,8 @@
 #include "../../settings/screens/screenshot.h"
 #include "../note_view_fixture.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -81,6 +83,10 @@ private Q_SLOTS:
         QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
         QCOMPARE(f.page->paperColor(), QStringLiteral("#FFF9E6"));
         QCOMPARE(f.page->deltaJson(), kStoredDelta);
+        // The note opens at its beginning, with its heading look in place.
+        QCOMPARE(f.page->editor()->textCursor().position(), 0);
+        QCOMPARE(f.page->editor()->document()->begin().blockFormat().headingLevel(), 1);
+        QCOMPARE(f.page->editor()->document()->defaultFont().pixelSize(), 16);
         QVERIFY(f.page->isPublicNotifier()->state());
         QCOMPARE(f.page->publicTokenNotifier()->state(), std::optional<QString>(QStringLiteral("tok")));
         QVERIFY(f.page->autoSaveEnabled());

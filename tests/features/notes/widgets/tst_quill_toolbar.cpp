@@ -6,10 +6,14 @@
 #include "features/notes/widgets/rich_text_controller.h"
 #include "support/test_main.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QSlider>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QToolButton>
 
 namespace {
 // An editor over a document with a toolbar working on it.
@@ -93,6 +97,85 @@ private Q_SLOTS:
         QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"Hello world\\nSecond line\\n\"}]"));
         b.controller.redo();
         QCOMPARE(b.json(), stored);
+    }
+
+    // A line format chosen on an empty line holds for the text typed into it afterwards, both in
+    // the stored note and in how the text looks.
+    void aLineFormatOnAnEmptyLineHoldsForTypedText_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("heading 1") << "header" << QJsonValue(1) << "{\"header\":1}";
+        QTest::newRow("heading 3") << "header" << QJsonValue(3) << "{\"header\":3}";
+        QTest::newRow("bullets") << "list" << QJsonValue(QStringLiteral("bullet")) << "{\"list\":\"bullet\"}";
+        QTest::newRow("numbers") << "list" << QJsonValue(QStringLiteral("ordered")) << "{\"list\":\"ordered\"}";
+        QTest::newRow("checklist") << "list" << QJsonValue(QStringLiteral("unchecked")) << "{\"list\":\"unchecked\"}";
+        QTest::newRow("quote") << "blockquote" << QJsonValue(true) << "{\"blockquote\":true}";
+        QTest::newRow("code block") << "code-block" << QJsonValue(true) << "{\"code-block\":true}";
+        QTest::newRow("centred") << "align" << QJsonValue(QStringLiteral("center")) << "{\"align\":\"center\"}";
+        QTest::newRow("right to left") << "direction" << QJsonValue(QStringLiteral("rtl")) << "{\"direction\":\"rtl\"}";
+    }
+    void aLineFormatOnAnEmptyLineHoldsForTypedText() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, attributes);
+        for (const QString& before : {QStringLiteral("[{\"insert\":\"\\n\"}]"),
+                                      QStringLiteral("[{\"insert\":\"Hello\\n\\n\"}]")}) {
+            Bench b(before);
+            const int emptyLine = b.editor.document()->characterCount() - 1;
+            b.select(emptyLine, emptyLine);
+            if (key == QLatin1String("header")) {
+                // Through the toolbar's chip, as a user applies it.
+                QToolButton* chip = nullptr;
+                for (QToolButton* button : b.toolbar->findChildren<QToolButton*>()) {
+                    if (button->text() == QStringLiteral("H") + QString::number(value.toInt()))
+                        chip = button;
+                }
+                QVERIFY(chip);
+                chip->click();
+            } else {
+                b.controller.formatSelection(key, value);
+            }
+            QTest::keyClicks(&b.editor, QStringLiteral("abc"));
+            const QString prefix = before.contains(QStringLiteral("Hello")) ? QStringLiteral("Hello\\n") : QString();
+            QCOMPARE(b.json(), QStringLiteral("[{\"insert\":\"%1abc\"},{\"insert\":\"\\n\",\"attributes\":%2}]")
+                                   .arg(prefix, attributes));
+            const QTextBlock line = b.editor.document()->lastBlock();
+            QCOMPARE(line.text(), QStringLiteral("abc"));
+            QTextCursor typed(line);
+            typed.setPosition(line.position() + 2);
+            const QTextCharFormat look = typed.charFormat();
+            if (key == QLatin1String("header")) {
+                QCOMPARE(line.blockFormat().headingLevel(), value.toInt());
+                QCOMPARE(look.fontWeight(), int(QFont::Bold));
+                QVERIFY2(look.fontPointSize() > 12, qPrintable(QString::number(look.fontPointSize())));
+            } else if (key == QLatin1String("code-block")) {
+                QVERIFY(look.fontFixedPitch());
+            } else if (key == QLatin1String("list")) {
+                QVERIFY(line.textList());
+            } else {
+                QVERIFY(look.fontWeight() != int(QFont::Bold));
+            }
+            // Typing on keeps the format, and the controls show it.
+            QVERIFY(b.controller.selectionStyle().contains(key));
+        }
+    }
+
+    void aStyleChosenAtTheCursorSurvivesALineFormat() {
+        Bench b(QStringLiteral("[{\"insert\":\"\\n\"}]"));
+        b.select(0, 0);
+        b.controller.formatSelection(QStringLiteral("italic"), true);
+        b.controller.formatSelection(QStringLiteral("header"), 1);
+        QTest::keyClicks(&b.editor, QStringLiteral("abc"));
+        QCOMPARE(b.json(), QStringLiteral("[{\"insert\":\"abc\",\"attributes\":{\"italic\":true}},"
+                                          "{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}]"));
+        QTextCursor typed(b.editor.document());
+        typed.setPosition(2);
+        QVERIFY(typed.charFormat().fontItalic());
+        QCOMPARE(typed.charFormat().fontWeight(), int(QFont::Bold));
+        // Taking the heading away on the line gives its text the body look back.
+        b.controller.formatSelection(QStringLiteral("header"), QJsonValue());
+        QCOMPARE(typed.charFormat().fontWeight(), int(QFont::Normal));
     }
 
     void aBlockValueIsReplacedByAnotherOfTheSameKey() {
@@ -292,6 +375,31 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QColor, color);
         QCOMPARE(QuillPaper::_parseColor(text).rgba(), color.rgba());
+    }
+
+    // A long note shows at once and the rest of it is laid out while the window is idle; the
+    // scroll bar then spans the whole note.
+    void aLongNoteIsLaidOutInTheBackground() {
+        Delta delta;
+        for (int i = 0; i < 4000; ++i) {
+            delta.insert(QStringLiteral("Line %1 with a few words on it\n").arg(i));
+            delta.insert(QStringLiteral("item\n"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
+        }
+        NoteTextEdit editor;
+        DeltaDocument::load(delta, editor.document());
+        editor.setTextCursor(QTextCursor(editor.document()));
+        editor.resize(500, 300);
+        editor.show();
+        QVERIFY(!editor.isLaidOut());
+        QTRY_VERIFY(editor.isLaidOut());
+        const int full = int(editor.document()->documentLayout()->documentSize().height()) - editor.viewport()->height();
+        QTRY_VERIFY2(qAbs(editor.verticalScrollBar()->maximum() - full) <= 2,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(editor.verticalScrollBar()->maximum()).arg(full)));
+        // A narrower editor lays it out again the same way.
+        editor.resize(300, 300);
+        QTRY_VERIFY(editor.isLaidOut());
+        QTest::keyClicks(&editor, QStringLiteral("x"));
+        QCOMPARE(editor.document()->begin().text(), QStringLiteral("xLine 0 with a few words on it"));
     }
 
     void aChecklistItemIsTickedInTheStoredNote() {
