@@ -8,6 +8,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/entrance_host.h"
 #include "shared/widgets/state_views.h"
 
 #include <QGraphicsOpacityEffect>
@@ -101,7 +102,10 @@ QCoro::Task<> AlarmListScreen::load() {
 }
 
 QList<AlarmTile*> AlarmListScreen::tiles() const {
-    return m_listHost->findChildren<AlarmTile*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<AlarmTile*> out;
+    for (EntranceHost* host : m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly))
+        out << static_cast<AlarmTile*>(host->child());
+    return out;
 }
 
 bool AlarmListScreen::showsProgress() const {
@@ -118,14 +122,15 @@ void AlarmListScreen::refresh() {
         m_stack->setCurrentWidget(m_emptyView);
         return;
     }
-    for (AlarmTile* tile : tiles()) {
-        m_list->removeWidget(tile);
-        tile->deleteLater();
-        tile->setParent(nullptr);
+    for (EntranceHost* host : m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+        m_list->removeWidget(host);
+        host->deleteLater();
+        host->setParent(nullptr);
     }
     while (QLayoutItem* item = m_list->takeAt(0))
         delete item;
-    for (const AlarmModel& alarm : alarms) {
+    for (qsizetype position = 0; position < alarms.size(); ++position) {
+        const AlarmModel& alarm = alarms.at(position);
         const QString id = alarm.id;
         auto* tile = new AlarmTile(
             m_registry, alarm,
@@ -137,8 +142,11 @@ void AlarmListScreen::refresh() {
                          QStringLiteral("/edit"));
             },
             [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); },
-            m_listHost);
-        m_list->addWidget(tile);
+            nullptr);
+        // Each alarm's row comes in once; rows built again for a change of the list are simply there.
+        const bool animate = !m_revealed.contains(id);
+        m_revealed.insert(id);
+        m_list->addWidget(new EntranceHost(tile, int(position), animate, m_listHost));
     }
     m_list->addStretch(1);
     m_stack->setCurrentWidget(m_scroll);

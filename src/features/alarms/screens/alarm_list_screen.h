@@ -62,4 +62,6 @@ private:
     QWidget* m_listHost;
     QVBoxLayout* m_list;
     QPushButton* m_add;
+    // The alarms whose row has come in once.
+    QSet<QString> m_revealed;
 };

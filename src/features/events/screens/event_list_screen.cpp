@@ -274,7 +274,7 @@ void EventListScreen::_buildContent() {
     m_shownCompleted = m_showCompleted;
     // Cards show their event as it was when they were made: all of them are made again.
     const bool hadFocus = m_listHost->isAncestorOf(focusWidget());
-    for (_EntranceHost* host : std::as_const(m_rows)) {
+    for (EntranceHost* host : std::as_const(m_rows)) {
         host->hide();
         host->deleteLater();
     }
@@ -297,16 +297,16 @@ constexpr int kRowSpacing = 10;
 QList<EventCard*> EventListScreen::cards() const {
     QList<EventCard*> out;
     for (const EventModel& event : m_shownList) {
-        if (_EntranceHost* host = m_rows.value(event.id))
+        if (EntranceHost* host = m_rows.value(event.id))
             out << static_cast<EventCard*>(host->child());
     }
     return out;
 }
 
-QList<_EntranceHost*> EventListScreen::hosts() const {
-    QList<_EntranceHost*> out;
+QList<EntranceHost*> EventListScreen::hosts() const {
+    QList<EntranceHost*> out;
     for (const EventModel& event : m_shownList) {
-        if (_EntranceHost* host = m_rows.value(event.id))
+        if (EntranceHost* host = m_rows.value(event.id))
             out << host;
     }
     return out;
@@ -316,7 +316,7 @@ int EventListScreen::rowHeight(int index) const {
     return m_heights.value(m_shownList.at(index).id, m_estimate);
 }
 
-_EntranceHost* EventListScreen::buildRow(int index, int position) {
+EntranceHost* EventListScreen::buildRow(int index, int position) {
     const EventModel& event = m_shownList.at(index);
     auto* card = new EventCard(m_registry, event, colors(), Clock::current().now().date());
     const QString id = event.id;
@@ -327,7 +327,7 @@ _EntranceHost* EventListScreen::buildRow(int index, int position) {
     });
     const bool animate = !m_animated.contains(id);
     m_animated.insert(id);
-    auto* host = new _EntranceHost(card, position, animate, m_listHost);
+    auto* host = new EntranceHost(card, position, animate, m_listHost);
     m_rows.insert(id, host);
     return host;
 }
@@ -378,7 +378,7 @@ void EventListScreen::layoutRows() {
             wanted.insert(id);
             if (firstInView < 0)
                 firstInView = i;
-            _EntranceHost* host = m_rows.value(id);
+            EntranceHost* host = m_rows.value(id);
             if (!host) {
                 host = buildRow(i, i - firstInView);
                 host->show();

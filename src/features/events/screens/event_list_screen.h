@@ -2,6 +2,7 @@
 
 #include "features/events/models/event_model.h"
 #include "features/events/widgets/event_card.h"
+#include "shared/widgets/entrance_host.h"
 
 #include <QHash>
 #include <QSet>
@@ -44,7 +45,7 @@ public:
     bool isShowingCompleted() const { return m_showCompleted; }
     // The cards that exist now, in list order.
     QList<EventCard*> cards() const;
-    QList<_EntranceHost*> hosts() const;
+    QList<EntranceHost*> hosts() const;
     QScrollArea* scrollArea() const { return m_scroll; }
     QLabel* messageLabel() const { return m_message; }
     QWidget* emptyState() const { return m_emptyState; }
@@ -62,7 +63,7 @@ private:
     void _buildContent();
     // Places the rows, builds the cards that come into view and drops the ones far from it.
     void layoutRows();
-    _EntranceHost* buildRow(int index, int position);
+    EntranceHost* buildRow(int index, int position);
     int rowHeight(int index) const;
     void styleChips();
     void retranslate();
@@ -93,7 +94,7 @@ private:
     QLabel* m_message;
     QScrollArea* m_scroll;
     QWidget* m_listHost;
-    QHash<QString, _EntranceHost*> m_rows;
+    QHash<QString, EntranceHost*> m_rows;
     // Heights of the cards measured at the current width; rows not built yet take the estimate.
     QHash<QString, int> m_heights;
     int m_measuredWidth = 0;

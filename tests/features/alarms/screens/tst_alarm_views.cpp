@@ -7,6 +7,7 @@
 #include "features/alarms/screens/alarm_add_edit_page.h"
 #include "features/alarms/screens/alarm_list_screen.h"
 #include "features/alarms/widgets/alarm_tile.h"
+#include "shared/widgets/entrance_host.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -15,6 +16,7 @@
 #include "support/test_store.h"
 
 #include <QCheckBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,6 +121,28 @@ private Q_SLOTS:
         run(list->deleteAlarm(list->tiles().first()->alarm()));
         QVERIFY(f.alarms()->alarmsFor(ws).isEmpty());
         QTRY_VERIFY(list->emptyLabel()->isVisible());
+    }
+
+    // Each row fades and slides in once, later rows a little longer; a row built again for a
+    // change of the list is simply there.
+    void rowsComeInOncePerAlarm() {
+        Fixture f;
+        auto* list = new AlarmListScreen(f.registry, ws);
+        f.layout->addWidget(list);
+        f.window.show();
+        QTRY_VERIFY(!list->isLoading());
+        f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
+        QTRY_COMPARE(list->tiles().size(), 1);
+        const auto hostOf = [&](int i) { return qobject_cast<EntranceHost*>(list->tiles().at(i)->parentWidget()); };
+        QVERIFY(hostOf(0));
+        QCOMPARE(hostOf(0)->duration(), 250);
+        QVERIFY(list->tiles().at(0)->graphicsEffect());
+        f.add(QStringLiteral("Gym"), QStringLiteral("18:00"), {2});
+        QTRY_COMPARE(list->tiles().size(), 2);
+        const int wake = list->tiles().at(0)->alarm().title == QStringLiteral("Wake") ? 0 : 1;
+        QVERIFY(!list->tiles().at(wake)->graphicsEffect());
+        QVERIFY(list->tiles().at(1 - wake)->graphicsEffect());
+        QCOMPARE(hostOf(1 - wake)->duration(), 250 + 40 * (1 - wake));
     }
 
     void switchTogglesTheStoredAlarm() {

@@ -124,16 +124,16 @@ private Q_SLOTS:
         QVERIFY(!f.card(QStringLiteral("Event 000")));
         QVERIFY(f.screen->cards().size() < 60);
         // The rows stack without overlapping, in list order.
-        const QList<_EntranceHost*> hosts = f.screen->hosts();
+        const QList<EntranceHost*> hosts = f.screen->hosts();
         for (qsizetype i = 1; i < hosts.size(); ++i)
             QVERIFY(hosts.at(i)->geometry().top() > hosts.at(i - 1)->geometry().bottom());
         QVERIFY(f.card(QStringLiteral("Event 399"))->isVisible());
     }
 
     void cardsComeInOncePerEvent() {
-        QCOMPARE(_EntranceHost::durationFor(0), 250);
-        QCOMPARE(_EntranceHost::durationFor(6), 490);
-        QCOMPARE(_EntranceHost::durationFor(7), 490);
+        QCOMPARE(EntranceHost::durationFor(0), 250);
+        QCOMPARE(EntranceHost::durationFor(6), 490);
+        QCOMPARE(EntranceHost::durationFor(7), 490);
         ListFixture f;
         f.seed(QStringLiteral("1"), QStringLiteral("A"), f.clock.now());
         f.open();
