@@ -64,17 +64,6 @@ namespace {
 const QString kEmptyPlaceholder = QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
 const QColor kSaveColor(0x5B, 0x4E, 0xE8);
 
-QWidget* busyIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
-}
-
 struct Serialised {
     QString json;
     QString plain;
@@ -341,7 +330,7 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     , _autoSaveTimer(new QTimer(this))
     , m_confirmDiscard(EditorSupport::confirmDiscard)
     , m_stack(new QStackedLayout(this))
-    , m_loadingView(busyIndicator(this)) {
+    , m_loadingView(EditorSupport::busyIndicator(this)) {
     setObjectName(QStringLiteral("NoteAddEditPage"));
     m_editor->setUrlOpener(registry.read(urlOpenerProvider));
     _wordCountTimer->setSingleShot(true);

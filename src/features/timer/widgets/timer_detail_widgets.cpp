@@ -10,6 +10,7 @@
 #include "features/timer/models/timer_models.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -41,17 +42,6 @@ void colour(QWidget* widget, const QColor& background, const QColor& text) {
     pal.setColor(QPalette::ButtonText, text);
     pal.setColor(QPalette::Text, text);
     widget->setPalette(pal);
-}
-
-QWidget* progressIndicator(QWidget* parent) {
-    auto* host = new QWidget(parent);
-    auto* ring = new QProgressBar(host);
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedWidth(120);
-    auto* column = new QVBoxLayout(host);
-    column->addWidget(ring, 0, Qt::AlignCenter);
-    return host;
 }
 
 // An icon above a label, one column of a header strip.
@@ -150,7 +140,7 @@ TimerDetailPanel::TimerDetailPanel(const QString& emptyText, const TimerDetailCo
     m_header->setContentsMargins(8, 8, 8, 8);
     column->addWidget(strip);
     m_area->setFixedHeight(kAreaHeight);
-    m_stack->addWidget(progressIndicator(m_area));
+    m_stack->addWidget(EditorSupport::busyIndicator(m_area));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_stack->addWidget(m_empty);
