@@ -5,6 +5,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -104,7 +105,7 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     dim(m_title, !m_alarm.isEnabled);
     dim(m_time, !m_alarm.isEnabled);
 
-    m_switch = new QCheckBox(this);
+    m_switch = new ToggleSwitch(QString(), this);
     m_switch->setChecked(m_alarm.isEnabled);
     m_switch->setAccessibleName(t().enabled());
     m_switch->setCursor(Qt::PointingHandCursor);

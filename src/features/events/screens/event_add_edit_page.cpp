@@ -17,6 +17,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/toggle_switch.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -227,14 +228,11 @@ void EventAddEditPage::buildForm() {
     column->addWidget(m_reminderBox);
 
     if (m_event) {
-        m_completedSwitch = new QCheckBox(t().eventCompleted(), body);
-        m_completedSwitch->setChecked(m_completed);
-        m_completedSwitch->setStyleSheet(
-            QStringLiteral("QCheckBox { spacing: 12px; font-size: 15px; }"
-                           "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: %1; }"
-                           "QCheckBox::indicator:checked { background: #5B4EE8; }"
-                           "QCheckBox:focus { text-decoration: underline; }")
-                .arg(field.name()));
+        auto* completed = new ToggleSwitch(t().eventCompleted(), body);
+        completed->setTrackColors(QColor(0x5B, 0x4E, 0xE8), field);
+        completed->setStyleSheet(QStringLiteral("QCheckBox { font-size: 15px; }"));
+        completed->setChecked(m_completed);
+        m_completedSwitch = completed;
         connect(m_completedSwitch, &QCheckBox::toggled, this, &EventAddEditPage::setCompleted);
         column->addWidget(m_completedSwitch);
     }

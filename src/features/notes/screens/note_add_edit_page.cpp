@@ -193,16 +193,11 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
     handle->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.5); border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
-    const QString switchStyle =
-        QStringLiteral("QCheckBox { color: %1; font-size: 15px; spacing: 12px; }"
-                       "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px; background: #9e9e9e; }"
-                       "QCheckBox::indicator:checked { background: #5B4EE8; }"
-                       "QCheckBox::indicator:disabled { background: #cfcfcf; }"
-                       "QCheckBox:focus { outline: 1px dashed %1; }")
-            .arg(text.name());
-    m_public = new QCheckBox(t().makePublic(), this);
+    // Settings rows: the text at the start, the switch at the end.
+    const QString switchStyle = QStringLiteral("QCheckBox { color: %1; font-size: 15px; }").arg(text.name());
+    m_public = new ToggleSwitch(t().makePublic(), this);
     m_public->setStyleSheet(switchStyle);
-    m_public->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    m_public->setTrackAtEnd(true);
     m_public->setEnabled(!isSaving);
     column->addWidget(m_public);
     auto* hint = new QLabel(t().publicNoteHint(), this);
@@ -219,9 +214,9 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
     m_communityRow = new QWidget(this);
     auto* communityLayout = new QVBoxLayout(m_communityRow);
     communityLayout->setContentsMargins(0, 0, 0, 0);
-    m_community = new QCheckBox(t().showInCommunity(), m_communityRow);
+    m_community = new ToggleSwitch(t().showInCommunity(), m_communityRow);
     m_community->setStyleSheet(switchStyle);
-    m_community->setLayoutDirection(m_public->layoutDirection());
+    m_community->setTrackAtEnd(true);
     communityLayout->addWidget(m_community);
     column->addWidget(m_communityRow);
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/state_holder.h"
 #include "features/notes/models/note_model.h"
+#include "shared/widgets/toggle_switch.h"
 
 #include <QColor>
 #include <QDialog>
@@ -16,7 +17,6 @@
 class FileDialogs;
 class NoteTextEdit;
 class NotesNotifier;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -67,9 +67,9 @@ private:
     QPointer<BoolNotifier> m_communityVisible;
     QPointer<TokenNotifier> m_token;
     LinkBuilder m_getPublicLink;
-    QCheckBox* m_public;
+    ToggleSwitch* m_public;
     QWidget* m_communityRow;
-    QCheckBox* m_community;
+    ToggleSwitch* m_community;
     QWidget* m_linkBox;
     QLabel* m_link;
     QToolButton* m_copy;

@@ -1,0 +1,67 @@
+#include "shared/widgets/toggle_switch.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleSwitch::setTrackColors(const QColor& on, const QColor& off) {
+    m_on = on;
+    m_off = off;
+    update();
+}
+
+void ToggleSwitch::setTrackAtEnd(bool atEnd) {
+    m_trackAtEnd = atEnd;
+    update();
+}
+
+QSize ToggleSwitch::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int textWidth = text().isEmpty() ? 0 : kSpacing + metrics.horizontalAdvance(text()) + 4;
+    return {kTrackWidth + textWidth + 4, qMax(kTrackHeight, metrics.height()) + 4};
+}
+
+QRect ToggleSwitch::trackRect() const {
+    const int y = (height() - kTrackHeight) / 2;
+    const bool right = (layoutDirection() == Qt::RightToLeft) != m_trackAtEnd;
+    const int x = right ? width() - 2 - kTrackWidth : 2;
+    return {x, y, kTrackWidth, kTrackHeight};
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect track = trackRect();
+    QColor fill = isChecked() ? m_on : m_off;
+    if (!isEnabled())
+        fill.setAlphaF(fill.alphaF() * 0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+    // The knob is at the end of the track when on; the end follows the reading direction.
+    const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
+    const int knob = kTrackHeight - 6;
+    const QRectF knobRect(atEnd ? track.right() - 2 - knob : track.left() + 3, track.top() + 3, knob, knob);
+    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    p.drawEllipse(knobRect);
+    if (hasFocus()) {
+        QPen ring(palette().color(QPalette::WindowText), 1, Qt::DashLine);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(track).adjusted(-1.5, -1.5, 1.5, 1.5), kTrackHeight / 2.0 + 1.5,
+                          kTrackHeight / 2.0 + 1.5);
+    }
+    if (text().isEmpty())
+        return;
+    QRect textRect = rect();
+    if (track.left() > width() / 2)
+        textRect.setRight(track.left() - kSpacing);
+    else
+        textRect.setLeft(track.right() + kSpacing);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, text());
+}
