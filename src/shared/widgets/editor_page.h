@@ -47,7 +47,12 @@ protected:
     // Shows whether a save runs (button label, inputs enabled).
     virtual void showSaveState() = 0;
     // A save went through: what is on screen is now the unchanged state.
-    virtual void markSaved() {}
+    virtual void markSaved() { keepSnapshot(); }
+    // The editor's inputs in one text, for editors that tell a change by comparing it with the
+    // text kept at the load and at the last save.
+    virtual QString snapshot() const { return {}; }
+    void keepSnapshot() { m_keptSnapshot = snapshot(); }
+    bool snapshotChanged() const { return !m_loading && !m_notFound && snapshot() != m_keptSnapshot; }
     // A save failed: logs and shows it in the editor's words.
     virtual void reportSaveFailure(const std::exception& error) = 0;
 
@@ -83,6 +88,7 @@ private:
     QWidget* m_notFoundView;
     QPushButton* m_notFoundBack;
     bool m_shown = false;
+    QString m_keptSnapshot;
     std::function<bool(QWidget*)> m_confirmDiscard;
     std::function<void()> m_back;
 };

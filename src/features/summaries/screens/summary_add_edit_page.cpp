@@ -72,7 +72,7 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
             _titleCtrl->setText(m_summary->title);
             _descCtrl->setText(m_summary->description.value_or(QString()));
         }
-        m_initial = snapshot();
+        keepSnapshot();
         showView(m_page);
     }
     finishLoading();
@@ -149,11 +149,7 @@ QString SummaryAddEditPage::snapshot() const {
 }
 
 bool SummaryAddEditPage::hasUnsavedChanges() const {
-    return !m_loading && !m_notFound && snapshot() != m_initial;
-}
-
-void SummaryAddEditPage::markSaved() {
-    m_initial = snapshot();
+    return snapshotChanged();
 }
 
 void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {

@@ -39,20 +39,18 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
-    void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadSummary();
     void buildForm();
-    QString snapshot() const;
+    QString snapshot() const override;
 
     SummariesNotifier* m_summaries;
     QString m_workspaceId;
     std::optional<QString> m_summaryId;
     QString _importance = QStringLiteral("Standard");
     std::optional<SummaryModel> m_summary;
-    QString m_initial;
 
     QWidget* m_page = nullptr;
     ThemedTextField* _titleCtrl = nullptr;

@@ -150,7 +150,7 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
             _timeSpendCtrl->setText(m_timeline->timeToSpendIn.value_or(QString()));
             _descCtrl->setText(m_timeline->description.value_or(QString()));
         }
-        m_initial = snapshot();
+        keepSnapshot();
         showView(m_page);
     }
     finishLoading();
@@ -311,11 +311,7 @@ QString TimelineAddEditPage::snapshot() const {
 }
 
 bool TimelineAddEditPage::hasUnsavedChanges() const {
-    return !m_loading && !m_notFound && snapshot() != m_initial;
-}
-
-void TimelineAddEditPage::markSaved() {
-    m_initial = snapshot();
+    return snapshotChanged();
 }
 
 void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {

@@ -94,13 +94,12 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
-    void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadTimeline();
     void buildForm();
-    QString snapshot() const;
+    QString snapshot() const override;
 
     TimelineNotifier* m_timelines;
     QString m_workspaceId;
@@ -108,7 +107,6 @@ private:
     QString _timeExpect = QStringLiteral("00:00:00");
     std::optional<TimelineModel> m_timeline;
     int m_tab = 0;
-    QString m_initial;
     FileDialogs* m_dialogs = nullptr;
     QColor m_odd;
     QColor m_even;

@@ -140,7 +140,7 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     } else {
         buildForm();
         fill();
-        m_initial = snapshot();
+        keepSnapshot();
         showView(m_form);
     }
     finishLoading();
@@ -291,11 +291,7 @@ QString TimingAddEditPage::snapshot() const {
 }
 
 bool TimingAddEditPage::hasUnsavedChanges() const {
-    return !m_loading && !m_notFound && snapshot() != m_initial;
-}
-
-void TimingAddEditPage::markSaved() {
-    m_initial = snapshot();
+    return snapshotChanged();
 }
 
 void TimingAddEditPage::reportSaveFailure(const std::exception& error) {

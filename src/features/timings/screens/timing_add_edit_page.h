@@ -74,7 +74,6 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
-    void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;
 
 private:
@@ -82,7 +81,7 @@ private:
     void buildForm();
     void fill();
     void updateDuration();
-    QString snapshot() const;
+    QString snapshot() const override;
 
     TimingsNotifier* m_timings;
     QString m_workspaceId;
@@ -93,7 +92,6 @@ private:
     QColor _selectedColor = QColor::fromRgba(defaultColor);
     std::optional<int> m_markedSwatch;
     std::optional<TimingModel> m_timing;
-    QString m_initial;
 
     QWidget* m_form = nullptr;
     ThemedTextField* _titleCtrl = nullptr;
