@@ -3,6 +3,9 @@
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/utils/palette_helper.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
@@ -18,6 +21,16 @@
 #include <QWidget>
 
 namespace EditorSupport {
+FormColors formColors(Registry& registry) {
+    const ThemePalette palette = safeGetPalette(registry.read(allPalettesProvider)->palettes(),
+                                                registry.read(currentPaletteIdProvider)->state(),
+                                                BuiltInPalettes::dovizedi());
+    const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
+    return {palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+            palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
+            palette.color(QStringLiteral("color-text-primary"), Qt::white)};
+}
+
 QWidget* busyIndicator(QWidget* parent) {
     auto* host = new QWidget(parent);
     auto* ring = new QProgressBar(host);

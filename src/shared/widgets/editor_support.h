@@ -22,6 +22,15 @@ inline constexpr int messageDurationMs = 3000;
 
 // The indeterminate progress ring, centred, that an editor shows while it reads its record.
 QWidget* busyIndicator(QWidget* parent);
+
+// The colours of an editor's form, from the current palette (the default palette for what it
+// lacks): fields, a focused field and text.
+struct FormColors {
+    QColor field;
+    QColor focused;
+    QColor text;
+};
+FormColors formColors(Registry& registry);
 // The accent-coloured save button that floats over an editor's form (placed by updateSaveButton).
 QPushButton* floatingSaveButton(QWidget* parent);
 // Logs a failed read of the record an editor opens, under the editor's name.

@@ -130,13 +130,7 @@ QCoro::Task<> EventAddEditPage::load() {
 }
 
 void EventAddEditPage::buildForm() {
-    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
-                                                m_registry.read(currentPaletteIdProvider)->state(),
-                                                BuiltInPalettes::dovizedi());
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
-    const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
-    const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const auto [field, focused, text] = EditorSupport::formColors(m_registry);
 
     m_page = new QWidget(this);
     auto* outer = new QVBoxLayout(m_page);

@@ -164,13 +164,10 @@ void TimelineAddEditPage::firstFrameShown() {
 }
 
 void TimelineAddEditPage::buildForm() {
-    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
-                                                m_registry.read(currentPaletteIdProvider)->state(),
-                                                BuiltInPalettes::dovizedi());
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
-    const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
-    const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
-    m_text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const EditorSupport::FormColors colors = EditorSupport::formColors(m_registry);
+    const QColor field = colors.field;
+    const QColor focused = colors.focused;
+    m_text = colors.text;
     m_odd = field;
     m_even = focused;
 
