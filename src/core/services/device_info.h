@@ -19,8 +19,8 @@ public:
     virtual std::optional<DeviceInfo> read() const = 0;
 };
 
-// The running system: on Windows the Part's fixed platform and maker, elsewhere the real
-// operating-system name and version.
+// The running system: on Windows the fixed platform and maker the server expects, elsewhere
+// the real operating-system name and version.
 class SystemDeviceInfo final : public DeviceInfoSource {
 public:
     std::optional<DeviceInfo> read() const override;
