@@ -2,6 +2,7 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "app/ringing_handler.h"
+#include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
 #include "app/tolvane_app.h"
 #include "core/database/database_provider.h"
@@ -87,6 +88,8 @@ Registry& AppStartup::createRegistry() {
 
 void AppStartup::createStore(Registry& registry) {
     AppDatabase* store = registry.read(databaseProvider);
+    showStoreCheckProgress(store, m_window.get());
+    showStoreProblemsInUse(store, m_window.get());
     // The file opens with the first operation: the alarm checker's first pass, moments later.
     UserActivityLogger::instance().init(std::make_shared<DatabaseActivityLogStore>(store));
 }

@@ -21,12 +21,34 @@ QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window
     if (!problem)
         co_return;
     qWarning("%s", problem->what());
-    if (!window)
-        co_return;
+    if (window)
+        showStoreProblem(*problem, window);
+}
+
+void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window) {
+    QObject::connect(store, &AppDatabase::becameUnusable, store, [store, window] {
+        if (window && store->unusableError())
+            showStoreProblem(*store->unusableError(), window);
+    });
+}
+
+void showStoreProblem(const StoreUnusableError& problem, QWidget* window) {
+    // One notice at a time: the first failing operation and the store's own report may meet.
+    if (window->findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")))
+        return;
     const Translations& texts = t();
-    const QString message = problem->kind() == StoreUnusableError::Kind::Newer
-                                ? texts.storeNewerMessage(problem->path())
-                                : texts.storeUnreadableMessage(problem->path());
+    QString message;
+    switch (problem.kind()) {
+    case StoreUnusableError::Kind::Newer:
+        message = texts.storeNewerMessage(problem.path());
+        break;
+    case StoreUnusableError::Kind::Replaced:
+        message = texts.storeReplacedMessage(problem.path());
+        break;
+    case StoreUnusableError::Kind::Unreadable:
+        message = texts.storeUnreadableMessage(problem.path());
+        break;
+    }
     auto* box =
         new QMessageBox(QMessageBox::Critical, texts.storeProblemTitle(), message, QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("storeProblemDialog"));

@@ -1,10 +1,15 @@
+#include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/store_unusable_error.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 
 using TestSupport::run;
@@ -52,6 +57,56 @@ private Q_SLOTS:
         QVERIFY2(box->text().contains(path), qPrintable(box->text()));
         QVERIFY2(box->text().contains(words), qPrintable(box->text()));
         box->accept();
+    }
+
+    // Later, in use: a store whose log was deleted under it stops writing and says so.
+    void fileLostInUseIsNamed() {
+        TestStore store;
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        showStoreProblemsInUse(&store.db(), &window);
+        run(store->getWorkspaces());
+        QVERIFY(QFile::remove(store.filePath() + QStringLiteral("-wal")));
+        QVERIFY_THROWS_EXCEPTION(StoreUnusableError,
+                                 run(store->customStatement(QStringLiteral("DELETE FROM notes"))));
+        QTRY_VERIFY(window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog"));
+        QVERIFY2(box->text().contains(store.filePath()), qPrintable(box->text()));
+        QVERIFY2(box->text().contains(QStringLiteral("deleted or replaced")), qPrintable(box->text()));
+        // The failing operation and the store's own report make one notice.
+        QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(store->getWorkspaces()));
+        QCOMPARE(window.findChildren<QMessageBox*>().size(), 1);
+        box->accept();
+    }
+
+    // A check that reads a large file through covers the window meanwhile, then goes.
+    void largeFileCheckShowsProgress() {
+        TestStore store;
+        run(store->getWorkspaces());
+        store.close();
+        {
+            SqliteConnection raw(store.filePath());
+            for (int i = 0; i < 17; ++i)
+                raw.runOnce(QStringLiteral("INSERT INTO notes (id, workspace_id, title, content, delta_json, "
+                                           "created_at) VALUES (?, 'ws', 't', zeroblob(1048576), '[]', 0)"),
+                            {SqlValue(QStringLiteral("big%1").arg(i))});
+        }
+        store.reopen();
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        showStoreCheckProgress(&store.db(), &window);
+        QString shown;
+        QObject::connect(&store.db(), &AppDatabase::integrityCheckStarted, &window, [&] {
+            if (auto* cover = window.findChild<QWidget*>(QStringLiteral("storeCheckNotice"))) {
+                if (auto* label = cover->findChild<QLabel*>(); label && cover->isVisible())
+                    shown = label->text();
+            }
+        });
+        run(store->getWorkspaces());
+        QCOMPARE(shown, t().checkingYourData());
+        QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeCheckNotice")));
     }
 };
 

@@ -28,7 +28,7 @@ DatabaseConnection openConnection() {
 
 AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
     : QObject(parent)
-    , m_worker([this, connection] { return open(connection, &m_createdNewFile); }) {
+    , m_worker([this, connection] { return open(connection); }, &AppDatabase::close) {
 }
 
 AppDatabase::~AppDatabase() {

@@ -2,6 +2,7 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_worker.h"
+#include "core/database/store_unusable_error.h"
 #include "core/database/tables.h"
 #include "core/database/transaction.h"
 #include "core/database/watch_and_batch.h"
@@ -347,9 +348,24 @@ public:
     }
     QCoro::Task<qint64> getTotalElapsedForTimeline(QString timelineId);
 
+    // Why the open store refuses every operation, once `becameUnusable` was emitted.
+    const StoreUnusableError* unusableError() const {
+        return m_unusable ? &*m_unusable : nullptr;
+    }
+
+    // Files at least this large get a visible notice while their integrity check runs.
+    static constexpr qint64 kNoticeCheckBytes = 16 * 1024 * 1024;
+
 Q_SIGNALS:
     // Emitted on the UI thread for every change report.
     void tablesChanged(TableMask tables);
+    // The opening reads every page of the file to make sure it is whole: after a session that
+    // did not end cleanly, or when the file changed since the last clean close.
+    void integrityCheckStarted(qint64 fileBytes);
+    void integrityCheckFinished();
+    // The open store met a damaged file, or found its file or log deleted or replaced: from now
+    // on every operation fails with `unusableError()` and nothing more is written.
+    void becameUnusable();
 
 private:
     friend class QueryWatch;
@@ -376,10 +392,12 @@ private:
 
     // The opening: creation of a new file, upgrade of an older one, then the version. A file that
     // cannot be used as it is fails with StoreUnusableError and is left untouched.
-    static std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection,
-                                                  std::atomic<bool>* createdNewFile = nullptr);
+    // Runs on the worker.
+    std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection);
+    static void close(std::unique_ptr<SqliteConnection> connection);
     static void throwIfUnusable(const QString& path, const DatabaseError& error);
-    static void refuseUnusable(SqliteConnection& db, const QString& path, int recorded);
+    void refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck);
+    static void runIntegrityCheck(SqliteConnection& db, const QString& path);
     static void createSchema(SqliteConnection& db);
     // The lookup indexes of the sync engine (server id, workspace, flag), made when missing.
     static void createIndexes(SqliteConnection& db);
@@ -403,6 +421,7 @@ private:
     DatabaseWorker m_worker;
     QList<QueryWatch*> m_watches;
     int m_inFlight = 0;
+    std::optional<StoreUnusableError> m_unusable;
 };
 
 #include "core/database/app_database_impl.h"

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/store_session_record.h"
 #include "core/database/store_unusable_error.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
@@ -8,23 +9,26 @@
 #include <QSet>
 #include <sqlite3.h>
 
-std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection,
-                                                    std::atomic<bool>* createdNewFile) {
+std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection) {
     const QString path = connection.resolvePath();
+    // Decided before SQLite touches the file; a file that is just being created is checked too,
+    // which costs nothing.
+    const bool fullCheck = !StoreSessionRecord::closedCleanlyAndUnchanged(path);
     std::unique_ptr<SqliteConnection> db;
     int recorded = 0;
     try {
         db = std::make_unique<SqliteConnection>(path);
+        // Held now, the file counts as changed until this session closes it cleanly.
+        StoreSessionRecord::markOpen(path);
         recorded = int(db->queryOnce(QStringLiteral("PRAGMA user_version;")).value(0).at(0).toInteger());
     } catch (const DatabaseError& e) {
         throwIfUnusable(path, e);
         throw;
     }
-    refuseUnusable(*db, path, recorded);
+    refuseUnusable(*db, path, recorded, fullCheck);
     if (recorded == 0) {
         createSchema(*db);
-        if (createdNewFile)
-            *createdNewFile = true;
+        m_createdNewFile = true;
     } else if (recorded != schemaVersion) {
         upgrade(*db, recorded, schemaVersion);
     }
@@ -38,7 +42,44 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& co
     db->queryOnce(QStringLiteral("PRAGMA journal_mode = WAL"));
     db->runOnce(QStringLiteral("PRAGMA synchronous = NORMAL"));
     createIndexes(*db);
+    db->watchFiles();
+    db->setUnusableListener([this](const StoreUnusableError& error) {
+        qWarning("%s", error.what());
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                m_unusable = error;
+                Q_EMIT becameUnusable();
+            },
+            Qt::QueuedConnection);
+    });
     return db;
+}
+
+void AppDatabase::close(std::unique_ptr<SqliteConnection> connection) {
+    const QString path = connection->path();
+    if (connection->close())
+        StoreSessionRecord::markClosed(path);
+}
+
+void AppDatabase::runIntegrityCheck(SqliteConnection& db, const QString& path) {
+    // The check reads every page once. Letting the page cache grow to hold them all would only
+    // cost allocations (on a fresh worker thread, fresh memory for every page), so it runs with
+    // a small cache and the usual one comes back after it.
+    const qint64 cacheSize = db.queryOnce(QStringLiteral("PRAGMA cache_size")).value(0).at(0).toInteger();
+    db.runOnce(QStringLiteral("PRAGMA cache_size = -64"));
+    const auto restoreCache = qScopeGuard([&db, cacheSize] {
+        try {
+            db.runOnce(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
+        } catch (const DatabaseError& e) {
+            qWarning("The page cache size could not be restored: %s", e.what());
+        }
+    });
+    const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA quick_check"));
+    const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
+    if (verdict != QLatin1String("ok"))
+        throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
+                                 QStringLiteral("the integrity check failed: ") + verdict.left(200));
 }
 
 void AppDatabase::createSchema(SqliteConnection& db) {
@@ -71,6 +112,8 @@ std::optional<QString> AppDatabase::_getDefaultWorkspaceId(SqliteConnection& db)
 }
 
 void AppDatabase::throwIfUnusable(const QString& path, const DatabaseError& error) {
+    if (const auto* unusable = dynamic_cast<const StoreUnusableError*>(&error))
+        throw *unusable;
     // Only faults of the file itself: a busy or locked file is worth another try.
     const int primary = error.code() & 0xff;
     const QFileInfo file(path);
@@ -79,7 +122,7 @@ void AppDatabase::throwIfUnusable(const QString& path, const DatabaseError& erro
         throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path, error.message(), error.code());
 }
 
-void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int recorded) {
+void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck) {
     // Re-stamping a newer file as this version would let an older schema write into it.
     if (recorded > schemaVersion) {
         throw StoreUnusableError(
@@ -92,23 +135,16 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
         if (tables.isEmpty())
             return; // a new file
-        // The check reads every page once. Letting the page cache grow to hold them all would
-        // only cost allocations (on a fresh worker thread, fresh memory for every page), so it
-        // runs with a small cache and the usual one comes back after it.
-        const qint64 cacheSize = db.queryOnce(QStringLiteral("PRAGMA cache_size")).value(0).at(0).toInteger();
-        db.runOnce(QStringLiteral("PRAGMA cache_size = -64"));
-        const auto restoreCache = qScopeGuard([&db, cacheSize] {
-            try {
-                db.runOnce(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
-            } catch (const DatabaseError& e) {
-                qWarning("The page cache size could not be restored: %s", e.what());
-            }
-        });
-        const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA quick_check"));
-        const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
-        if (verdict != QLatin1String("ok"))
-            throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
-                                     QStringLiteral("the integrity check failed: ") + verdict.left(200));
+        if (fullCheck) {
+            const qint64 bytes = QFileInfo(path).size();
+            QMetaObject::invokeMethod(
+                this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
+            const auto finished = qScopeGuard([this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
+            });
+            runIntegrityCheck(db, path);
+        }
     } catch (const StoreUnusableError&) {
         throw;
     } catch (const DatabaseError& e) {

@@ -6,8 +6,9 @@ SqliteConnection& WorkerContext::connection() {
     return *m_connection;
 }
 
-DatabaseWorker::DatabaseWorker(Opener open)
-    : m_open(std::move(open)) {
+DatabaseWorker::DatabaseWorker(Opener open, Closer close)
+    : m_open(std::move(open))
+    , m_close(std::move(close)) {
 }
 
 DatabaseWorker::~DatabaseWorker() {
@@ -80,4 +81,6 @@ void DatabaseWorker::loop() {
         openIfNeeded(context, connection);
         job(context);
     }
+    if (connection && m_close)
+        m_close(std::move(connection));
 }

@@ -37,8 +37,10 @@ class DatabaseWorker final {
 public:
     using Job = std::function<void(WorkerContext&)>;
     using Opener = std::function<std::unique_ptr<SqliteConnection>()>;
+    // Runs on the worker at its end with the open connection, which it closes.
+    using Closer = std::function<void(std::unique_ptr<SqliteConnection>)>;
 
-    explicit DatabaseWorker(Opener open);
+    explicit DatabaseWorker(Opener open, Closer close = {});
     // Runs what is still queued, then closes the connection and ends the thread.
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker&) = delete;
@@ -53,6 +55,7 @@ private:
     void openIfNeeded(WorkerContext& context, std::unique_ptr<SqliteConnection>& connection);
 
     Opener m_open;
+    Closer m_close;
     QMutex m_mutex;
     QWaitCondition m_wake;
     QWaitCondition m_idle;

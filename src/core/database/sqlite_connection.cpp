@@ -1,5 +1,7 @@
 #include "core/database/sqlite_connection.h"
 
+#include "core/database/store_unusable_error.h"
+
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -32,9 +34,24 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 }
 } // namespace
 
-SqliteConnection::SqliteConnection(const QString& path) {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+namespace {
+// SQLite's "unix-excl" takes one lock for the whole process on the file and keeps the log's
+// index in this process's memory instead of a "-shm" file: nothing is left that a stray
+// descriptor could unlock, and no other process shares the log. The guard keeps them out.
+const char* storeVfs() {
+#ifdef Q_OS_UNIX
+    return "unix-excl";
+#else
+    return nullptr;
+#endif
+}
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString& path)
+    : m_path(path) {
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, storeVfs());
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -44,20 +61,89 @@ SqliteConnection::SqliteConnection(const QString& path) {
             QStringLiteral("Cannot open the database file ") + path + QStringLiteral(": ") + message, rc);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    // Another connection to the file (a backup tool, a second process during a hand-over) holds
-    // its lock for moments only; waiting for it beats failing the user's write.
+    // Another connection to the file (a second process during a hand-over) holds its lock for
+    // moments only; waiting for it beats failing the user's write.
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    try {
+        m_guard = std::make_unique<StoreFileGuard>(path, kBusyTimeoutMs);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+    m_file = FileStamp::of(path);
 }
 
 SqliteConnection::~SqliteConnection() {
+    close();
+}
+
+bool SqliteConnection::close() {
+    if (!m_db)
+        return false;
     for (sqlite3_stmt* s : std::as_const(m_byKey))
         sqlite3_finalize(s);
     for (sqlite3_stmt* s : std::as_const(m_bySql))
         sqlite3_finalize(s);
-    sqlite3_close_v2(m_db);
+    m_byKey.clear();
+    m_bySql.clear();
+    // A damaged file or one that is no longer ours gets nothing more, not even the log.
+    if (m_unusable)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool closed = sqlite3_close(m_db) == SQLITE_OK;
+    if (!closed)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    // Only once SQLite let go of the file: until then no other process may touch it.
+    m_guard.reset();
+    return closed && !m_unusable && !FileStamp::of(m_path + QStringLiteral("-wal"));
+}
+
+void SqliteConnection::watchFiles() {
+    m_log = FileStamp::of(m_path + QStringLiteral("-wal"));
+    if (!m_watching)
+        sqlite3_commit_hook(m_db, &SqliteConnection::beforeCommit, this);
+    m_watching = true;
+}
+
+void SqliteConnection::setUnusableListener(std::function<void(const StoreUnusableError&)> listener) {
+    m_onUnusable = std::move(listener);
+}
+
+int SqliteConnection::beforeCommit(void* self) {
+    // Non-zero turns the commit into a rollback.
+    return static_cast<SqliteConnection*>(self)->filesStillOurs() ? 0 : 1;
+}
+
+bool SqliteConnection::filesStillOurs() {
+    const std::optional<FileStamp> file = FileStamp::of(m_path);
+    bool ours = file && m_file && file->sameFile(*m_file);
+    if (ours) {
+        const std::optional<FileStamp> log = FileStamp::of(m_path + QStringLiteral("-wal"));
+        // A log first created after the watch began is taken as it is found.
+        if (!m_log)
+            m_log = log;
+        ours = log && m_log && log->sameFile(*m_log);
+    }
+    m_filesLost = !ours;
+    return ours;
+}
+
+void SqliteConnection::throwIfUnusable() const {
+    if (m_unusable)
+        throw *m_unusable;
+}
+
+void SqliteConnection::becomeUnusable(const StoreUnusableError& error) {
+    const bool first = !m_unusable;
+    m_unusable = std::make_shared<const StoreUnusableError>(error);
+    if (first && m_onUnusable)
+        m_onUnusable(error);
+    throw error;
 }
 
 sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
+    throwIfUnusable();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -115,6 +201,7 @@ void SqliteConnection::bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args) 
 
 void SqliteConnection::forEachRow(sqlite3_stmt* stmt, const QList<SqlValue>& args,
                                   const std::function<void(const QList<SqlValue>&)>& onRow) {
+    throwIfUnusable();
     ResetOnExit guard{stmt};
     bindAll(stmt, args);
     const int columns = sqlite3_column_count(stmt);
@@ -142,6 +229,7 @@ QList<SqlRow> SqliteConnection::query(sqlite3_stmt* stmt, const QList<SqlValue>&
 }
 
 int SqliteConnection::run(sqlite3_stmt* stmt, const QList<SqlValue>& args) {
+    throwIfUnusable();
     ResetOnExit guard{stmt};
     bindAll(stmt, args);
     int rc;
@@ -170,7 +258,16 @@ int SqliteConnection::changes() const {
     return sqlite3_changes(m_db);
 }
 
-void SqliteConnection::fail(int rc, const QString& context) const {
+void SqliteConnection::fail(int rc, const QString& context) {
+    if (m_filesLost)
+        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Replaced, m_path,
+                                          QStringLiteral("it was deleted or replaced by another program "
+                                                         "while in use"),
+                                          rc));
+    const int primary = rc & 0xff;
+    if (m_watching && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Unreadable, m_path,
+                                          QString::fromUtf8(sqlite3_errmsg(m_db)), rc));
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)) +
                             QStringLiteral(" (code %1) while running: ").arg(rc) + context,
                         rc);

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "core/database/file_stamp.h"
 #include "core/database/sql_value.h"
+#include "core/database/store_file_guard.h"
 
 #include <QHash>
 #include <functional>
+#include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
+class StoreUnusableError;
+
 // The one SQLite connection of the store. Lives on the worker thread and is used only there.
 // Prepared statements are kept for the life of the connection, keyed by their SQL text or by a
 // number the caller derives from table, operation and present columns.
+//
+// The file is held against other processes for the connection's life (see StoreFileGuard and
+// the opening). Once SQLite reports the file damaged, or the file or its write-ahead log turned
+// out deleted or replaced under the connection, the connection is unusable: every later
+// statement fails with the same StoreUnusableError and nothing more is written, not even the
+// check point at closing.
 class SqliteConnection {
 public:
     // How long a statement waits for another connection's lock before it fails as busy.
@@ -18,6 +30,18 @@ public:
 
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
+    QString path() const { return m_path; }
+
+    // From now on every commit first makes sure the file and its write-ahead log are still the
+    // ones this connection writes; when one was deleted or replaced, the commit is refused and
+    // the connection becomes unusable. Called once the log is in use.
+    void watchFiles();
+    // Called (on the worker) the first time the connection becomes unusable after `watchFiles`.
+    void setUnusableListener(std::function<void(const StoreUnusableError&)> listener);
+    bool isUnusable() const { return m_unusable != nullptr; }
+    // Closes the file (check pointing the log unless the connection is unusable). True when it
+    // closed cleanly and left no log behind.
+    bool close();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
@@ -47,10 +71,22 @@ public:
 
 private:
     sqlite3_stmt* prepare(const QString& sql);
-    [[noreturn]] void fail(int rc, const QString& context) const;
+    [[noreturn]] void fail(int rc, const QString& context);
     void bindAll(sqlite3_stmt* stmt, const QList<SqlValue>& args);
+    void throwIfUnusable() const;
+    [[noreturn]] void becomeUnusable(const StoreUnusableError& error);
+    static int beforeCommit(void* self);
+    bool filesStillOurs();
 
+    QString m_path;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<StoreFileGuard> m_guard;
+    std::optional<FileStamp> m_file;
+    std::optional<FileStamp> m_log;
+    bool m_watching = false;
+    bool m_filesLost = false;
+    std::shared_ptr<const StoreUnusableError> m_unusable;
+    std::function<void(const StoreUnusableError&)> m_onUnusable;
     QHash<quint64, sqlite3_stmt*> m_byKey;
     QHash<QString, sqlite3_stmt*> m_bySql;
     QHash<QString, int> m_rowCounts;

@@ -14,6 +14,8 @@ public:
         Unreadable,
         // Recorded with a schema version newer than this application knows.
         Newer,
+        // Deleted, moved away or replaced by another program while this one was using it.
+        Replaced,
     };
 
     StoreUnusableError(Kind kind, const QString& path, const QString& detail, int code = 0)

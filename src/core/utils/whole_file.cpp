@@ -13,8 +13,17 @@ Result write(const QString& path, const QByteArray& content, QFileDevice::Permis
         file.cancelWriting();
         return Result{false, error};
     }
-    // flush() is where a buffered write meets the disk; its failure must stop the commit.
-    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    // flush() is where a buffered write meets the disk; its failure must stop the commit. A
+    // disk that fills part-way first takes a short write without any error; only writing the
+    // rest meets the error that names the cause.
+    qint64 written = 0;
+    while (written < content.size()) {
+        const qint64 step = file.write(content.constData() + written, content.size() - written);
+        if (step <= 0)
+            break;
+        written += step;
+    }
+    if (written != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString error = file.errorString();
         file.cancelWriting();
         return Result{false, error};

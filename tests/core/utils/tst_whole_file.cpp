@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -37,13 +39,16 @@ private Q_SLOTS:
     // temporary file behind.
     void aFailingDiskKeepsTheOldFile_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("disk full at flush") << QStringLiteral("full");
-        QTest::newRow("read-only folder") << QStringLiteral("read-only");
-        QTest::newRow("folder missing") << QStringLiteral("missing");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("disk fills part-way") << QStringLiteral("full") << qint64(1024);
+        QTest::newRow("disk full before the write") << QStringLiteral("full") << qint64(0);
+        QTest::newRow("read-only folder") << QStringLiteral("read-only") << qint64(0);
+        QTest::newRow("folder missing") << QStringLiteral("missing") << qint64(0);
     }
 
     void aFailingDiskKeepsTheOldFile() {
         QFETCH(QString, fault);
+        QFETCH(qint64, room);
 #ifndef Q_OS_LINUX
         if (fault == QLatin1String("full"))
             QSKIP("The file-size limit exists on Linux only");
@@ -59,13 +64,17 @@ private Q_SLOTS:
             std::unique_ptr<FileSizeLimit> full;
             std::unique_ptr<ReadOnlyFolder> readOnly;
             if (fault == QLatin1String("full"))
-                full = std::make_unique<FileSizeLimit>(1024);
+                full = std::make_unique<FileSizeLimit>(room);
             if (fault == QLatin1String("read-only"))
                 readOnly = std::make_unique<ReadOnlyFolder>(dir.path());
             result = WholeFile::write(path, big);
         }
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
+        // The cause in plain words, wherever the disk filled.
+        QVERIFY2(!result.error.contains(QStringLiteral("Unknown error")), qPrintable(result.error));
+        if (fault == QLatin1String("full"))
+            QCOMPARE(result.error, QString::fromLocal8Bit(std::strerror(EFBIG)));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("palette_id"))), kOld);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("palette_id")});

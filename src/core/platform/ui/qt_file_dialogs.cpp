@@ -28,8 +28,17 @@ QtFileDialogs::QtFileDialogs(QWidget* parentWindow, QObject* parent)
     , m_window(parentWindow) {
 }
 
+QFileDialog* QtFileDialogs::makeDialog(const QString& title, const QString& directory) {
+    auto* dialog = new QFileDialog(m_window, title, directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+    // Set before the dialog lists anything; it outlives every dialog it serves.
+    dialog->setIconProvider(&m_icons);
+    return dialog;
+}
+
 QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QString title, QStringList extensions) {
-    auto* dialog = new QFileDialog(m_window, title);
+    auto* dialog = makeDialog(title, QString());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!extensions.isEmpty())
@@ -39,7 +48,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QString title, QStri
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QString directory,
                                                             QString proposedName, QStringList extensions) {
-    auto* dialog = new QFileDialog(m_window, title, directory);
+    auto* dialog = makeDialog(title, directory);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(proposedName);
@@ -49,7 +58,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString title, QStri
 }
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::chooseDirectory(QString title, QString directory) {
-    auto* dialog = new QFileDialog(m_window, title, directory);
+    auto* dialog = makeDialog(title, directory);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     co_return co_await run(dialog);

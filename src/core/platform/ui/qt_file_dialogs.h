@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/platform/file_dialogs.h"
+#include "core/platform/ui/name_only_file_icon_provider.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
-// Non-blocking Qt file dialogs, awaited through their finished signal.
+// Non-blocking Qt file dialogs, awaited through their finished signal. Always Qt's own dialog,
+// never the platform's: only Qt's lets the application decide how listed files are typed (by
+// name, see NameOnlyFileIconProvider), and the store's files sit in the documents folder that
+// these dialogs open on.
 class QtFileDialogs final : public FileDialogs {
     Q_OBJECT
 
@@ -19,5 +24,8 @@ public:
     QCoro::Task<std::optional<QString>> chooseDirectory(QString title, QString directory) override;
 
 private:
+    QFileDialog* makeDialog(const QString& title, const QString& directory);
+
     QPointer<QWidget> m_window;
+    NameOnlyFileIconProvider m_icons;
 };

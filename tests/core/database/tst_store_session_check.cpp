@@ -1,0 +1,252 @@
+#include "core/database/app_database.h"
+#include "core/database/sqlite_connection.h"
+#include "core/database/store_session_record.h"
+#include "core/database/store_unusable_error.h"
+#include "support/test_main.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+using TestSupport::run;
+
+// The opening reads every page of the file only when it cannot trust it: after a session that
+// did not end cleanly, or when the file changed since the last clean close. A damaged page met
+// later, in use, makes the store refuse everything from then on and write nothing more.
+
+namespace {
+const char* const kChildFlag = "--session-child";
+constexpr int kNotes = 300;
+
+NotesCompanion note(const QString& id) {
+    NotesCompanion c;
+    c.id = id;
+    c.workspaceId = QStringLiteral("ws1");
+    c.title = QStringLiteral("Title");
+    c.content = QString(600, QLatin1Char('n'));
+    c.deltaJson = QStringLiteral("[]");
+    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+    return c;
+}
+
+// Enough notes for the table to span many pages, then a clean close.
+void fillAndClose(const QString& path) {
+    AppDatabase db(DatabaseConnection::atPath(path));
+    const std::function<void(Batch&)> build = [](Batch& b) {
+        for (int i = 0; i < kNotes; ++i)
+            b.insert(note(QStringLiteral("n%1").arg(i)));
+    };
+    run(db.batch(build));
+}
+
+// Opens the store with its first operation and tells whether that opening read the whole file.
+bool openingChecks(AppDatabase& db) {
+    QSignalSpy started(&db, &AppDatabase::integrityCheckStarted);
+    QSignalSpy finished(&db, &AppDatabase::integrityCheckFinished);
+    try {
+        run(db.getWorkspaces());
+    } catch (const StoreUnusableError&) {
+    }
+    // Both signals were queued before the operation's own answer.
+    if (started.count() != finished.count())
+        qWarning("the check started %lld times and finished %lld times", qint64(started.count()),
+                 qint64(finished.count()));
+    return started.count() == 1 && finished.count() == 1;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Overwrites the page header of the notes table's first page, the way a failing disk would.
+void damageNotesTable(const QString& path) {
+    int page = 0;
+    int pageSize = 0;
+    {
+        SqliteConnection raw(path);
+        page = int(raw.queryOnce(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'notes'"))
+                       .at(0)
+                       .at(0)
+                       .toInteger());
+        pageSize = int(raw.queryOnce(QStringLiteral("PRAGMA page_size")).at(0).at(0).toInteger());
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * pageSize));
+    QCOMPARE(file.write(QByteArray(64, '\xee')), qint64(64));
+}
+
+#ifdef Q_OS_UNIX
+// Gives the file back the time it had: a change the size and the time do not show.
+void setModifiedNs(const QString& path, const struct timespec& time) {
+    const struct timespec times[2] = {time, time};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+struct timespec modifiedNs(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+#endif
+
+int runChild(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    AppDatabase db(DatabaseConnection::atPath(QString::fromLocal8Bit(argv[2])));
+    run(db.insertNote(note(QStringLiteral("child"))));
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    // Waits to be killed.
+    return QCoreApplication::exec();
+}
+} // namespace
+
+class StoreSessionCheckTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanCloseSkipsTheCheckAndAnUncleanEndRunsIt() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        {
+            AppDatabase db(DatabaseConnection::atPath(path));
+            QVERIFY(!openingChecks(db));
+            QCOMPARE(run(db.select(Query<Note>())).size(), kNotes);
+        }
+
+        // Killed after the store opened and wrote.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), path});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("written\n") && child.waitForReadyRead(20'000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("written\n"), child.readAllStandardError().constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+
+        {
+            AppDatabase db(DatabaseConnection::atPath(path));
+            QVERIFY(openingChecks(db));
+            QCOMPARE(run(db.select(Query<Note>())).size(), kNotes + 1);
+        }
+        // That session ended cleanly again.
+        AppDatabase db(DatabaseConnection::atPath(path));
+        QVERIFY(!openingChecks(db));
+    }
+
+    void aFileChangedSinceTheCleanCloseIsCheckedAndRefused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        damageNotesTable(path);
+        const QByteArray damaged = fileHash(path);
+
+        AppDatabase db(DatabaseConnection::atPath(path));
+        QVERIFY(openingChecks(db));
+        try {
+            run(db.getWorkspaces());
+            QFAIL("a damaged file was opened");
+        } catch (const StoreUnusableError& e) {
+            QCOMPARE(e.kind(), StoreUnusableError::Kind::Unreadable);
+            QVERIFY2(e.message().contains(QStringLiteral("quick_check")) ||
+                         e.message().contains(QStringLiteral("integrity check failed")),
+                     e.what());
+        }
+        QCOMPARE(fileHash(path), damaged);
+    }
+
+    void aFileReplacedWithTheSameSizeAndTimeIsChecked() {
+#ifndef Q_OS_UNIX
+        QSKIP("Files are told apart by their inode on Unix only");
+#else
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        const struct timespec closedAt = modifiedNs(path);
+        // A copy put in the file's place, with the same bytes and time (a restore from a backup).
+        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(copy, path));
+        setModifiedNs(path, closedAt);
+
+        AppDatabase db(DatabaseConnection::atPath(path));
+        QVERIFY(openingChecks(db));
+        QCOMPARE(run(db.select(Query<Note>())).size(), kNotes);
+#endif
+    }
+
+    void damageMetInUseMakesTheStoreUnusableAndNothingMoreIsWritten() {
+#ifndef Q_OS_UNIX
+        QSKIP("Needs the file's time set back");
+#else
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        const struct timespec closedAt = modifiedNs(path);
+        // Damage that the size and the time do not show, so the opening trusts the file.
+        damageNotesTable(path);
+        setModifiedNs(path, closedAt);
+        QVERIFY(StoreSessionRecord::closedCleanlyAndUnchanged(path));
+        const QByteArray damaged = fileHash(path);
+
+        {
+            AppDatabase db(DatabaseConnection::atPath(path));
+            QSignalSpy unusable(&db, &AppDatabase::becameUnusable);
+            QVERIFY(!openingChecks(db));
+            QString message;
+            try {
+                run(db.select(Query<Note>()));
+                QFAIL("a damaged table was read");
+            } catch (const StoreUnusableError& e) {
+                QCOMPARE(e.kind(), StoreUnusableError::Kind::Unreadable);
+                message = e.message();
+            }
+            QVERIFY2(message.startsWith(QStringLiteral("The local data file %1 cannot be used").arg(path)),
+                     qPrintable(message));
+            // Every later operation fails the same way, writes included.
+            WorkspacesCompanion ws =
+                WorkspacesCompanion::insert(QStringLiteral("ws_new"), QStringLiteral("New"),
+                                            QStringLiteral("home"), QStringLiteral("#5B4EE8"));
+            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.insertWorkspace(ws)));
+            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.getWorkspaces()));
+            QTRY_COMPARE(unusable.count(), 1);
+            QVERIFY(db.unusableError());
+            QCOMPARE(db.unusableError()->message(), message);
+        }
+        QCOMPARE(fileHash(path), damaged);
+        // Not a clean close: the next start reads the file through and refuses it.
+        QVERIFY(!StoreSessionRecord::closedCleanlyAndUnchanged(path));
+        AppDatabase again(DatabaseConnection::atPath(path));
+        QVERIFY(openingChecks(again));
+        QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(again.getWorkspaces()));
+#endif
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (argc >= 3 && qstrcmp(argv[1], kChildFlag) == 0)
+        return runChild(argc, argv);
+    TestSupport::prepareProcess();
+    QCoreApplication app(argc, argv);
+    StoreSessionCheckTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_store_session_check.moc"
