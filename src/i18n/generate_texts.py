@@ -29,8 +29,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 784
-ENGLISH_PARAMETRISED_COUNT = 47
+ENGLISH_KEY_COUNT = 798
+ENGLISH_PARAMETRISED_COUNT = 53
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {

@@ -149,6 +149,12 @@ QJsonObject FakeSyncStore::wireForm(const Record& r) const {
 
 std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const QString& type,
                                                     const QJsonObject& item, QJsonObject* errors) {
+    if (refuse) {
+        if (const std::optional<QJsonObject> refused = refuse(type, item)) {
+            *errors = *refused;
+            return std::nullopt;
+        }
+    }
     const QString localId = item.value(QStringLiteral("local_id")).toString();
     if (localId.isEmpty()) {
         *errors = errorOf(QStringLiteral("local_id"), QStringLiteral("This field is required."));
@@ -196,7 +202,7 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
     if (!target) {
         Record r;
         r.type = type;
-        r.serverId = QStringLiteral("srv-%1").arg(m_nextId++);
+        r.serverId = idPrefix + QString::number(m_nextId++);
         r.owner = userId;
         r.localId = localId;
         r.createdMs = tick();
@@ -287,6 +293,12 @@ FakeSyncStore::Answer FakeSyncStore::remove(const QString& userId, const QString
     return Answer{204, QByteArray()};
 }
 
+void FakeSyncStore::clear() {
+    m_records.clear();
+    m_byServerId.clear();
+    m_byLocalId.clear();
+}
+
 QList<QJsonObject> FakeSyncStore::records(const QString& type, bool withDeleted) const {
     QList<QJsonObject> out;
     for (const Record& r : m_records.value(type)) {
@@ -307,7 +319,7 @@ QString FakeSyncStore::seed(const QString& type, const QString& owner, const QSt
                             const QJsonObject& fields) {
     Record r;
     r.type = type;
-    r.serverId = QStringLiteral("srv-%1").arg(m_nextId++);
+    r.serverId = idPrefix + QString::number(m_nextId++);
     r.owner = owner;
     r.localId = localId;
     r.createdMs = tick();

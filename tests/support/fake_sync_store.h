@@ -56,6 +56,13 @@ public:
     std::function<void()> afterPush;
     // The server time of the last change, as sent.
     QString lastServerTime() const;
+    // When set, a pushed record for which it answers errors is refused with them.
+    std::function<std::optional<QJsonObject>(const QString& type, const QJsonObject& item)> refuse;
+    // The start of every server id; a server that runs again after losing its data gives its
+    // records ids that no earlier run gave.
+    QString idPrefix = QStringLiteral("srv-");
+    // Forgets every record, as a server that lost its data (the stand-alone server restarting).
+    void clear();
 
     static const QStringList& typeOrder();
 

@@ -69,6 +69,30 @@ void SyncDevice::signIn(const QString& username, const QString& password) {
         m_engine->stopPeriodicSync();
 }
 
+void SyncDevice::signInAgain(const QString& username, const QString& password) {
+    signOut();
+    const AuthResult result = TestSupport::run(m_api->login(username, password));
+    QVERIFY2(result.success, qPrintable(result.message));
+    TestSupport::run(m_db->resetSyncMeta());
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.username = username;
+    state.userId = server.user(username)->id;
+    auth.set(state);
+    settle();
+    if (!periodic)
+        m_engine->stopPeriodicSync();
+}
+
+void SyncDevice::exec(const QString& sql, const QList<SqlValue>& args) {
+    TestSupport::run(m_db->customStatement(sql, args));
+}
+
+qint64 SyncDevice::scalar(const QString& sql, const QList<SqlValue>& args) {
+    const QList<SqlRow> rows = TestSupport::run(m_db->customSelect(sql, args));
+    return rows.isEmpty() ? 0 : rows.first().at(0).toInteger();
+}
+
 void SyncDevice::signOut() {
     m_api->_clearTokens();
     auth.set(AuthState());

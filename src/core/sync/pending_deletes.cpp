@@ -73,7 +73,8 @@ bool PendingDeletes::save() const {
                                 {QStringLiteral("owner"), e.owner}});
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return WholeFile::write(m_path,
-                            QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact))
+    return WholeFile::write(
+               m_path,
+               QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact))
         .ok;
 }

@@ -1,7 +1,9 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/wire_time.h"
+#include "core/utils/id_source.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -183,11 +185,13 @@ std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QSt
 class KindWriter {
 public:
     KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
-               const QHash<QString, QString>& workspaces)
+               const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report)
         : m_tx(tx)
         , m_kind(kind)
         , m_context(context)
-        , m_workspaces(workspaces) {}
+        , m_workspaces(workspaces)
+        , m_pulled(pulled)
+        , m_report(report) {}
 
     // Writes one record, or tells why it was left out. Throws RecordError for a bad record.
     Skip apply(const QJsonValue& value, bool* keptLocal) {
@@ -224,6 +228,7 @@ public:
         // The local row: the one that already has this server id, else the record's own id.
         std::optional<LocalRow> existing = findRow(m_tx, m_kind, "server_id", serverId);
         const bool foundByServerId = existing.has_value();
+        bool adopted = false;
         QString localId;
         if (existing) {
             localId = existing->id;
@@ -234,9 +239,17 @@ public:
             localId = id.toString();
             existing = findRow(m_tx, m_kind, "id", localId);
             if (existing && existing->serverId && *existing->serverId != serverId) {
-                // Another record made elsewhere with the same id: this one gets an id of its own.
-                localId += QLatin1Char('~') + serverId;
-                existing = findRow(m_tx, m_kind, "id", localId);
+                if (!m_context.fullCheck)
+                    throw PullNeedsFullCheck();
+                if (m_pulled.contains(m_kind.key() + QLatin1Char('/') + *existing->serverId)) {
+                    // Another record made elsewhere with the same id: this one gets an id of its own.
+                    localId += QLatin1Char('~') + serverId;
+                    existing = findRow(m_tx, m_kind, "id", localId);
+                } else {
+                    // The server lost the row's record and another device sent it again: the
+                    // row takes the new server id.
+                    adopted = true;
+                }
             }
         }
 
@@ -256,12 +269,6 @@ public:
             if (absent(user))
                 return Skip::OnPurpose;
             memberUserId = literalText(user);
-        }
-
-        // A row holding a change the server has not received keeps it: the next push sends it.
-        if (existing && existing->flagged) {
-            *keptLocal = true;
-            return Skip::OnPurpose;
         }
 
         add("id", SqlValue(localId));
@@ -301,11 +308,87 @@ public:
             break;
         }
         add("needs_push", SqlValue(qint64(0)));
+
+        // A row holding a change the server has not received keeps it: the next push sends it.
+        // A note or page changed on another device meanwhile keeps that version too, as a copy.
+        const bool editedHere =
+            existing && (existing->flagged ||
+                         m_context.unsavedInEditor.contains(m_kind.key() + QLatin1Char('/') + existing->id));
+        if (editedHere) {
+            const QString version = m_kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
+                                    record.value(QStringLiteral("updated_at")).toString();
+            if ((foundByServerId || adopted) && keepsConcurrentCopies() &&
+                !m_context.ownVersions.contains(version) && !sameAsLocal(existing->id))
+                writeCopy();
+            if (adopted)
+                m_tx.run(QStringLiteral("UPDATE \"") + m_kind.info().name() +
+                             QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
+                         {SqlValue(serverId), SqlValue(existing->id)});
+            *keptLocal = true;
+            return Skip::OnPurpose;
+        }
         m_tx.run(upsertSql(), m_values);
         return Skip::None;
     }
 
 private:
+    bool keepsConcurrentCopies() const {
+        return m_kind.table == TableId::Notes || m_kind.table == TableId::Pages;
+    }
+
+    void set(const char* column, SqlValue value) {
+        const qsizetype i = m_columns.indexOf(QLatin1String(column));
+        if (i >= 0)
+            m_values[i] = std::move(value);
+    }
+
+    SqlValue valueOf(const char* column) const {
+        const qsizetype i = m_columns.indexOf(QLatin1String(column));
+        return i >= 0 ? m_values.at(i) : SqlValue();
+    }
+
+    // Whether the pulled title and body are those of the local row (as the push would send it).
+    bool sameAsLocal(const QString& localId) const {
+        const bool note = m_kind.table == TableId::Notes;
+        const QList<SqlRow> rows = m_tx.query(
+            note ? QStringLiteral(
+                       "SELECT \"title\", \"content\", \"delta_json\" FROM \"notes\" WHERE \"id\" = ?")
+                 : QStringLiteral("SELECT \"title\", \"html_content\" FROM \"pages\" WHERE \"id\" = ?"),
+            {SqlValue(localId)});
+        if (rows.isEmpty() || rows.first().at(0).toText() != valueOf("title").toText())
+            return false;
+        const QString body = note ? PushCollector::noteBody(rows.first().at(2).toText(),
+                                                            rows.first().at(1).toText(), m_context.toHtml)
+                                  : rows.first().at(1).toText();
+        return body == valueOf(note ? "content" : "html_content").toText();
+    }
+
+    // The pulled version as a record of its own, new to the server, unless an earlier pull of
+    // the same version already made it.
+    void writeCopy() {
+        const QString title = m_context.copyTitlePattern.arg(valueOf("title").toText());
+        const char* body = m_kind.table == TableId::Notes ? "content" : "html_content";
+        const QList<SqlRow> same = m_tx.query(
+            QStringLiteral(
+                "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" = ? LIMIT 1")
+                .arg(m_kind.info().name(), QLatin1String(body)),
+            {valueOf("workspace_id"), SqlValue(title), valueOf(body)});
+        if (!same.isEmpty())
+            return;
+        set("id", SqlValue(IdSource::instance().next(m_kind.table == TableId::Pages ? QStringLiteral("pag_")
+                                                                                    : QString())));
+        set("server_id", SqlValue());
+        set("title", SqlValue(title));
+        set("is_public", SqlValue(qint64(0)));
+        set("public_token", SqlValue());
+        set("created_at", SqlValue(m_context.nowSeconds));
+        set("updated_at", SqlValue(m_context.nowSeconds));
+        set("needs_push", SqlValue(qint64(1)));
+        m_tx.run(upsertSql(), m_values);
+        m_tx.report(m_kind.table);
+        m_report.copies.append({QString::fromLatin1(m_kind.model), title});
+    }
+
     bool isPendingDelete(const char* model, const QString& serverId) const {
         return model && m_context.pendingDeletes.contains(QLatin1String(model) + QLatin1Char('/') + serverId);
     }
@@ -355,9 +438,27 @@ private:
     const Kind& m_kind;
     const PullContext& m_context;
     const QHash<QString, QString>& m_workspaces;
+    const QSet<QString>& m_pulled;
+    PullReport& m_report;
     QStringList m_columns;
     QList<SqlValue> m_values;
 };
+
+// Rows held here as synced whose records the server no longer has go to it again. Only a full
+// answer that could be read completely tells which those are.
+void restoreMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& report) {
+    for (const Kind& kind : SyncKinds::requestOrder()) {
+        if (kind.table == TableId::WorkspaceMembers)
+            continue;
+        const QList<SqlRow> rows =
+            tx.query(QStringLiteral("SELECT \"id\", \"server_id\" FROM \"") + kind.info().name() +
+                     QStringLiteral("\" WHERE \"server_id\" IS NOT NULL"));
+        for (const SqlRow& r : rows) {
+            if (!pulled.contains(kind.key() + QLatin1Char('/') + r.at(1).toText()))
+                RecordRestore::restore(tx, kind, r.at(0).toText(), report.restored);
+        }
+    }
+}
 
 QHash<QString, QString> workspaceMap(Transaction& tx) {
     QHash<QString, QString> map;
@@ -397,13 +498,25 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
     }
 
     PullReport report;
+    // "type/serverId" of every record of a full answer, read before anything is written.
+    QSet<QString> pulled;
+    if (context.fullCheck) {
+        for (const Kind* kind : SyncKinds::applyOrder()) {
+            const QJsonArray list = records.value(kind->key()).toArray();
+            for (const QJsonValue& value : list) {
+                const QJsonValue id = value.toObject().value(QStringLiteral("server_id"));
+                if (id.isString())
+                    pulled.insert(kind->key() + QLatin1Char('/') + id.toString());
+            }
+        }
+    }
     QHash<QString, QString> workspaces;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Built once, right after the workspaces of this answer are written.
         if (kind->table == TableId::GoalBooks)
             workspaces = workspaceMap(tx);
         const QJsonArray list = records.value(kind->key()).toArray();
-        KindWriter writer(tx, *kind, context, workspaces);
+        KindWriter writer(tx, *kind, context, workspaces, pulled, report);
         for (const QJsonValue& value : list) {
             tx.checkStillCurrent();
             bool keptLocal = false;
@@ -422,6 +535,8 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
                 }
             } catch (const TransactionOvertaken&) {
                 throw;
+            } catch (const PullNeedsFullCheck&) {
+                throw;
             } catch (const std::exception& e) {
                 ++report.failed;
                 report.failures.append({QLatin1String(kind->pullLogStart) + QString::fromUtf8(e.what()),
@@ -429,6 +544,9 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
             }
         }
     }
+
+    if (context.fullCheck && report.failed == 0)
+        restoreMissing(tx, pulled, report);
 
     if (serverTime.isString()) {
         report.serverTime = serverTime.toString();

@@ -3,6 +3,7 @@
 #include "core/sync/push_results.h"
 
 #include <QSet>
+#include <stdexcept>
 
 // What the pull needs to know besides the answer.
 struct PullContext {
@@ -14,6 +15,30 @@ struct PullContext {
     bool moveCursorPastHeldRecords = false;
     // The local clock in whole seconds, for the cursor row's update time.
     qint64 nowSeconds = 0;
+    // The answer holds everything the server has for the user (a pull since the epoch): rows
+    // this device holds as synced that the server did not send are gone from the server, and
+    // go to it again.
+    bool fullCheck = false;
+    // "type/serverId/updated_at" of the versions this device's own push made in this cycle.
+    QSet<QString> ownVersions;
+    // "type/localId" of notes and pages open in an editor with changes not saved yet: treated
+    // as edited here.
+    QSet<QString> unsavedInEditor;
+    // The title of the copy that keeps another device's concurrent version, "%1" standing for
+    // the record's title.
+    QString copyTitlePattern = QStringLiteral("%1 (from another device)");
+    // The push's converter of note bodies: a pulled note equal to the local one is this device's
+    // own change coming back (its push answer was lost), not another device's.
+    NoteHtmlConverter toHtml;
+};
+
+// Thrown (so that nothing is written) when a record arrives under the local id of a row that
+// holds another server id: the server may have lost that row's record and made a new one from
+// another device's copy, which only a pull of everything can tell.
+class PullNeedsFullCheck : public std::runtime_error {
+public:
+    PullNeedsFullCheck()
+        : std::runtime_error("A record came back under another server id") {}
 };
 
 // What applying one pull answer did.
@@ -26,6 +51,12 @@ struct PullReport {
     QList<SyncLogEntry> failures;
     std::optional<QString> serverTime;
     bool cursorMoved = false;
+    // Notes and pages changed both here and on another device: the other version was kept as
+    // a copy of its own.
+    QList<SyncRecordName> copies;
+    // Rows this device held as synced that the server no longer had (only in a full check):
+    // they are flagged to go again as new records.
+    QList<SyncRecordName> restored;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read,

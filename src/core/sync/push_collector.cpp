@@ -62,17 +62,8 @@ struct ParentMaps {
 };
 
 QString noteHtml(const QList<SqlValue>& row, const TableInfo& info, const NoteHtmlConverter& convert) {
-    const QString delta = row.at(info.indexOfSql("delta_json")).toText();
-    const QString content = row.at(info.indexOfSql("content")).toText();
-    QJsonParseError error{};
-    if (!convert || !QJsonDocument::fromJson(delta.toUtf8(), &error).isArray())
-        return content;
-    try {
-        const QString html = convert(delta);
-        return html.isNull() ? content : html;
-    } catch (...) {
-        return content;
-    }
+    return PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
+                                   row.at(info.indexOfSql("content")).toText(), convert);
 }
 
 void writeColors(JsonWriter& w, const SqlValue& stored) {
@@ -193,6 +184,18 @@ PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, 
 } // namespace
 
 namespace PushCollector {
+
+QString noteBody(const QString& deltaJson, const QString& content, const NoteHtmlConverter& convert) {
+    QJsonParseError error{};
+    if (!convert || !QJsonDocument::fromJson(deltaJson.toUtf8(), &error).isArray())
+        return content;
+    try {
+        const QString html = convert(deltaJson);
+        return html.isNull() ? content : html;
+    } catch (...) {
+        return content;
+    }
+}
 
 QString selectColumnsSql(const TableInfo& info, const QString& where) {
     QString columns;

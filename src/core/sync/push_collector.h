@@ -31,6 +31,9 @@ PushBatch collectNewWorkspaces(Transaction& tx);
 // parent has no server id yet stays flagged for a later cycle.
 PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert);
 
+// The body a note travels with: its Delta as HTML, or its plain content when that cannot be made.
+QString noteBody(const QString& deltaJson, const QString& content, const NoteHtmlConverter& convert);
+
 // The SELECT of every column of a table, in declaration order, with an optional condition.
 QString selectColumnsSql(const TableInfo& info, const QString& where);
 } // namespace PushCollector

@@ -1,5 +1,6 @@
 #include "core/sync/push_results.h"
 
+#include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/wire_time.h"
 
@@ -72,6 +73,7 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         communityVisible = flagOr(item, "community_visible", true);
     }
 
+    report.ownVersions.insert(kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString());
     const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
     const auto it = sent.constFind(*localId);
     if (it == sent.constEnd() || *it != *row) {
@@ -97,6 +99,32 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         ++report.synced;
     }
     tx.report(info.id);
+}
+
+// A record the server did not take. One it no longer knows goes again as a new record (with
+// its parents and the records below it); any other stays flagged and is counted and logged.
+void applyRefusal(Transaction& tx, const Kind& kind, const QJsonObject& item, const QJsonValue& errors,
+                  const QHash<QString, QList<SqlValue>>& sent, PushResultsReport& report) {
+    const QString localId = item.value(QStringLiteral("local_id")).toString();
+    const auto it = sent.constFind(localId);
+    const bool sentAsUpdate = it != sent.constEnd() && !it->at(kind.info().indexOfSql("server_id")).isNull();
+    const RecordRestore::Refusal refusal = RecordRestore::classify(kind, errors, sentAsUpdate);
+    const SyncRecordName name{QString::fromLatin1(kind.model ? kind.model : kind.typeKey),
+                              it != sent.constEnd() ? SyncKinds::displayTitle(kind, *it) : localId};
+    switch (refusal.why) {
+    case RecordRestore::Refusal::Why::Unknown:
+        RecordRestore::restore(tx, kind, localId, report.restored);
+        return;
+    case RecordRestore::Refusal::Why::ParentGone:
+        RecordRestore::restoreParent(tx, kind, localId, refusal.parentColumn, report.restored);
+        return;
+    case RecordRestore::Refusal::Why::Other:
+        break;
+    }
+    report.refused.append(name);
+    report.failures.append({QStringLiteral("The server refused the %1 \"%2\" (%3): %4")
+                                .arg(name.model, name.title.left(80), localId, refusal.reason),
+                            QStringLiteral("SyncManager._applyPushResults")});
 }
 } // namespace
 
@@ -134,9 +162,10 @@ PushResultsReport apply(Transaction& tx, const QByteArray& answer, const PushBat
                     throw ItemError(QStringLiteral("a result item is not an object"));
                 const QJsonObject item = v.toObject();
                 const QJsonValue errors = item.value(QStringLiteral("errors"));
-                // Refused by the server: the row stays flagged and goes again next time.
-                if (!errors.isNull() && !errors.isUndefined())
+                if (!errors.isNull() && !errors.isUndefined()) {
+                    applyRefusal(tx, *kind, item, errors, sent, report);
                     continue;
+                }
                 applyItem(tx, *kind, item, sent, report);
             } catch (const TransactionOvertaken&) {
                 throw;

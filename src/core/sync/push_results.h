@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/sync/push_collector.h"
+#include "core/sync/sync_state.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // A failure to be written to the activity log once the job is back on the UI thread.
@@ -19,6 +21,14 @@ struct PushResultsReport {
     // Records the server made for rows deleted here meanwhile: (model, server id), to be
     // deleted on the server so that no pull brings them back.
     QList<QPair<QString, QString>> orphans;
+    // Records the server refused for a reason other than not knowing them: they stay flagged.
+    QList<SyncRecordName> refused;
+    // Records the server no longer knew (or whose parent it no longer knew), made new again
+    // with their parents and the records below them: the next push creates them.
+    QList<SyncRecordName> restored;
+    // "type/serverId/server_updated_at" of every record the server took: a pull that brings
+    // exactly this version brings this device's own change back, not another device's.
+    QSet<QString> ownVersions;
 };
 
 // Applies the server's answer to a push inside one store transaction, on the worker thread.

@@ -339,4 +339,25 @@ const Kind* byTable(TableId table) {
     return nullptr;
 }
 
+TableId parentTable(const char* column) {
+    const QLatin1String c(column);
+    if (c == QLatin1String("goal_book_id"))
+        return TableId::GoalBooks;
+    if (c == QLatin1String("run_id"))
+        return TableId::TimerHistory;
+    if (c == QLatin1String("timeline_id"))
+        return TableId::Timelines;
+    return TableId::Workspaces;
+}
+
+QString displayTitle(const Kind& kind, const QList<SqlValue>& row) {
+    const TableInfo& info = kind.info();
+    for (const char* column : {"title", "name", "description"}) {
+        const int i = info.indexOfSql(column);
+        if (i >= 0 && i < row.size() && !row.at(i).isNull() && !row.at(i).toText().isEmpty())
+            return row.at(i).toText();
+    }
+    return QString();
+}
+
 } // namespace SyncKinds

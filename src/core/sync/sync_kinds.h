@@ -75,4 +75,9 @@ const Kind* byTypeKey(const QString& typeKey);
 const Kind* byModel(const QString& model);
 const Kind* byTable(TableId table);
 
+// The table whose local id a parent column ("workspace_id", "goal_book_id", …) holds.
+TableId parentTable(const char* column);
+// What the user calls a record of the kind: its title, else its name, else its description.
+QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
+
 } // namespace SyncKinds

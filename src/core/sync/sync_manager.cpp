@@ -7,6 +7,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QJsonObject>
 #include <qcorosignal.h>
@@ -16,9 +18,26 @@ namespace {
 // A failure of this engine's own making; its text form is "Exception: " and the message.
 class SyncFailure : public std::runtime_error {
 public:
-    explicit SyncFailure(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    SyncFailure(const QString& message, SyncFailureKind kind)
+        : std::runtime_error(message.toStdString())
+        , m_kind(kind) {}
+    SyncFailureKind kind() const { return m_kind; }
+
+private:
+    SyncFailureKind m_kind;
 };
+
+// What the user is told about a failed cycle; the exception's own text goes to the log.
+SyncFailureKind failureKindOf(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const SyncFailure*>(&e))
+        return own->kind();
+    if (dynamic_cast<const ApiError*>(&e))
+        return SyncFailureKind::unreachable;
+    if (const auto* store = dynamic_cast<const DatabaseError*>(&e))
+        return store->code() == 13 ? SyncFailureKind::storeFull : SyncFailureKind::store;
+    // The answers are read inside store jobs: anything else is an answer that could not be read.
+    return SyncFailureKind::badAnswer;
+}
 
 // The cycle was overtaken by a change of the signed-in user.
 class CycleOvertaken : public std::runtime_error {
@@ -36,10 +55,13 @@ QString quoted(const QByteArray& body) {
 void checkAnswer(const ApiResponse& response, const char* what) {
     if (response.statusCode != 200)
         throw SyncFailure(QLatin1String(what) + QStringLiteral(" failed: HTTP ") +
-                          QString::number(response.statusCode) + QLatin1Char(' ') + quoted(response.body));
+                              QString::number(response.statusCode) + QLatin1Char(' ') + quoted(response.body),
+                          response.statusCode == 0 ? SyncFailureKind::unreachable
+                                                   : SyncFailureKind::serverError);
     if (response.body.size() > SyncManager::kMaxAnswerBytes)
         throw SyncFailure(QLatin1String(what) + QStringLiteral(" failed: the answer is too large (") +
-                          QString::number(response.body.size()) + QStringLiteral(" bytes)"));
+                              QString::number(response.body.size()) + QStringLiteral(" bytes)"),
+                          SyncFailureKind::badAnswer);
 }
 
 JsonBody sinceBody(const QString& since) {
@@ -61,6 +83,17 @@ SyncOutcome outcomeOf(SyncOutcome::Kind kind, const QString& message = QString()
     o.kind = kind;
     o.message = message;
     return o;
+}
+
+// Whether a note or page that the server has holds an edit made here.
+std::function<bool(Transaction&)> editedTextOnServer() {
+    return [](Transaction& tx) {
+        const QList<SqlRow> rows = tx.query(QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM \"notes\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NOT NULL) "
+            "OR "
+            "EXISTS(SELECT 1 FROM \"pages\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NOT NULL)"));
+        return !rows.isEmpty() && rows.first().at(0).toInteger() != 0;
+    };
 }
 
 const QString kEpoch = QStringLiteral("1970-01-01T00:00:00Z");
@@ -179,40 +212,79 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
     // Set before the first wait, so no other call can start a second cycle.
     m_running = true;
     const quint64 generation = m_generation->load();
+    m_cycle = CycleReport();
     publishSyncState(syncState().copyWith(SyncPhase::syncing));
     log(QStringLiteral("start"));
 
     SyncOutcome outcome;
+    SyncFailureKind failure = SyncFailureKind::none;
     try {
         co_await retryPendingDeletes(generation);
+        // A note or page edited here may have changed on another device too: what the server
+        // holds is pulled first, so that the push does not overwrite it unseen (it becomes a copy).
+        QCoro::Task<bool> checking = m_o.db->inTransaction<bool>(editedTextOnServer());
+        const bool editedText = co_await std::move(checking);
+        if (editedText)
+            co_await pull(generation);
         co_await push(generation);
         co_await pull(generation);
+        if (m_cycle.restoredByPull) {
+            // The server lost records this device holds: they go to it again at once.
+            co_await push(generation);
+            co_await pull(generation);
+        }
         ensureCurrent(generation);
-        const QDateTime now = Clock::current().now();
-        publishSyncState(syncState().copyWith(SyncPhase::success, std::nullopt, now));
-        m_o.version->set(m_o.version->state() + 1);
-        QJsonObject metadata;
-        metadata.insert(QStringLiteral("timestamp"), now.toLocalTime().toString(Qt::ISODateWithMs));
-        log(QStringLiteral("success"), metadata);
-        outcome = outcomeOf(SyncOutcome::Kind::Done);
+        if (m_cycle.refused.isEmpty()) {
+            outcome = outcomeOf(SyncOutcome::Kind::Done);
+        } else {
+            failure = SyncFailureKind::refused;
+            outcome = outcomeOf(SyncOutcome::Kind::Failed,
+                                QStringLiteral("The server refused %1 changes").arg(m_cycle.refused.size()));
+        }
     } catch (const CycleOvertaken&) {
         outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
     } catch (const TransactionOvertaken&) {
         outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
     } catch (const std::exception& e) {
+        failure = failureKindOf(e);
         outcome = outcomeOf(SyncOutcome::Kind::Failed, QString::fromUtf8(e.what()));
     }
-    if (outcome.kind == SyncOutcome::Kind::SkippedSignedOut) {
-        // Nothing of the stopped cycle is reported as success or as a failure of the new user.
-        publishSyncState(syncState().copyWith(SyncPhase::idle));
-    } else if (outcome.kind == SyncOutcome::Kind::Failed) {
-        const QString text = QStringLiteral("Exception: ") + outcome.message;
-        publishSyncState(syncState().copyWith(SyncPhase::error, text));
-        logError(text, kScreen);
-    }
+    publishEnd(outcome, failure, Clock::current().now());
     m_running = false;
     Q_EMIT cycleEnded(outcome);
     co_return outcome;
+}
+
+void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure, const QDateTime& now) {
+    if (outcome.kind == SyncOutcome::Kind::SkippedSignedOut) {
+        // Nothing of the stopped cycle is reported as success or as a failure of the new user.
+        publishSyncState(syncState().copyWith(SyncPhase::idle));
+        return;
+    }
+    SyncState next = syncState();
+    next.restored = m_cycle.restored;
+    next.copies = m_cycle.copies;
+    next.refused = m_cycle.refused;
+    next.failure = failure;
+    if (outcome.kind == SyncOutcome::Kind::Done) {
+        next = next.copyWith(SyncPhase::success, std::nullopt, now);
+        next.failingSince.reset();
+        publishSyncState(next);
+        m_o.version->set(m_o.version->state() + 1);
+        QJsonObject metadata;
+        metadata.insert(QStringLiteral("timestamp"), now.toLocalTime().toString(Qt::ISODateWithMs));
+        log(QStringLiteral("success"), metadata);
+        return;
+    }
+    const QString text = QStringLiteral("Exception: ") + outcome.message;
+    next = next.copyWith(SyncPhase::error, text);
+    if (!next.failingSince)
+        next.failingSince = now;
+    publishSyncState(next);
+    // What did arrive (the records the server took, the copies) is on screen too.
+    if (failure == SyncFailureKind::refused)
+        m_o.version->set(m_o.version->state() + 1);
+    logError(text, kScreen);
 }
 
 // ---- Server deletes ----
@@ -277,17 +349,30 @@ QCoro::Task<> SyncManager::retryPendingDeletes(quint64 generation) {
 // ---- Push ----
 
 QCoro::Task<> SyncManager::push(quint64 generation) {
+    for (int round = 0; round < kPushRounds; ++round) {
+        // Refusals count as of the last round: a record refused again is the same refusal.
+        m_cycle.refused.clear();
+        const qsizetype restoredBefore = m_cycle.restored.size();
+        co_await pushRound(generation);
+        if (m_cycle.restored.size() == restoredBefore)
+            break;
+        // The server lost records: what else it lost is found by the pull of everything.
+        m_checkServer = true;
+    }
+}
+
+QCoro::Task<> SyncManager::pushRound(quint64 generation) {
     std::function<PushBatch(Transaction&)> first = [](Transaction& tx) {
         return PushCollector::collectNewWorkspaces(tx);
     };
     QCoro::Task<PushBatch> collectingFirst =
         m_o.db->inTransaction<PushBatch>(guarded(generation, std::move(first)));
     PushBatch firstBatch = co_await std::move(collectingFirst);
-    const auto newWorkspaces = std::make_shared<const PushBatch>(std::move(firstBatch));
+    auto newWorkspaces = std::make_shared<const PushBatch>(std::move(firstBatch));
     ensureCurrent(generation);
     const bool firstPass = !newWorkspaces->body.isEmpty();
     if (firstPass)
-        co_await sendPush(generation, newWorkspaces);
+        co_await sendPush(generation, std::move(newWorkspaces));
 
     std::function<PushBatch(Transaction&)> main = [firstPass, convert = m_o.toHtml](Transaction& tx) {
         return PushCollector::collectMain(tx, !firstPass, convert);
@@ -295,23 +380,39 @@ QCoro::Task<> SyncManager::push(quint64 generation) {
     QCoro::Task<PushBatch> collectingMain =
         m_o.db->inTransaction<PushBatch>(guarded(generation, std::move(main)));
     PushBatch mainBatch = co_await std::move(collectingMain);
-    const auto batch = std::make_shared<const PushBatch>(std::move(mainBatch));
+    auto batch = std::make_shared<const PushBatch>(std::move(mainBatch));
     ensureCurrent(generation);
     if (!batch->body.isEmpty())
-        co_await sendPush(generation, batch);
+        co_await sendPush(generation, std::move(batch));
 }
 
 QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
     const ApiResponse response = co_await m_o.api->post(pushPath(), JsonBody::fromText(batch->body));
     ensureCurrent(generation);
     checkAnswer(response, "Push");
-    std::function<PushResultsReport(Transaction&)> apply = [batch, answer = response.body](Transaction& tx) {
-        return PushResults::apply(tx, answer, *batch);
+    // The batch lives until it is released below; the job only reads it.
+    std::function<PushResultsReport(Transaction&)> apply = [sent = batch.get(),
+                                                            answer = response.body](Transaction& tx) {
+        return PushResults::apply(tx, answer, *sent);
     };
     QCoro::Task<PushResultsReport> applying =
         m_o.db->inTransaction<PushResultsReport>(guarded(generation, std::move(apply)));
-    const PushResultsReport report = co_await std::move(applying);
+    PushResultsReport report = co_await std::move(applying);
+    // The rows as sent (every value of every record) are freed on the worker: tens of
+    // thousands of small blocks would hold the UI thread for tens of milliseconds.
+    std::function<int(Transaction&)> release = [sent = std::move(batch)](Transaction&) mutable {
+        sent.reset();
+        return 0;
+    };
+    QCoro::Task<int> releasing = m_o.db->inTransaction<int>(std::move(release));
+    co_await std::move(releasing);
     logFailures(report.failures);
+    m_cycle.refused += report.refused;
+    m_cycle.restored += report.restored;
+    if (m_cycle.ownVersions.isEmpty())
+        m_cycle.ownVersions = std::move(report.ownVersions);
+    else
+        m_cycle.ownVersions.unite(report.ownVersions);
     // The server made these records for rows deleted here meanwhile: they go too.
     for (const auto& [model, serverId] : report.orphans)
         keepForRetry(model, serverId);
@@ -323,7 +424,30 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
     QCoro::Task<std::optional<QString>> reading = m_o.db->getLastSyncedAt();
     const std::optional<QString> cursor = co_await std::move(reading);
     ensureCurrent(generation);
-    const ApiResponse response = co_await m_o.api->post(pullPath(), sinceBody(cursor.value_or(kEpoch)));
+    // With no cursor (a first sign-in, or the same user signing in again) the pull brings
+    // everything anyway: it is compared with what this device holds.
+    bool full = !cursor || m_checkServer;
+    std::optional<PullReport> report;
+    for (int attempt = 0; attempt < 2 && !report; ++attempt) {
+        bool needsFull = false;
+        try {
+            QCoro::Task<PullReport> pulling = pullOnce(generation, full ? kEpoch : *cursor, full);
+            report = co_await std::move(pulling);
+        } catch (const PullNeedsFullCheck&) {
+            needsFull = true;
+        }
+        if (needsFull && full)
+            throw SyncFailure(QStringLiteral("Pull failed: a record came back under another server id twice"),
+                              SyncFailureKind::badAnswer);
+        full = full || needsFull;
+    }
+    if (full)
+        m_checkServer = false;
+    afterPull(*report);
+}
+
+QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
+    const ApiResponse response = co_await m_o.api->post(pullPath(), sinceBody(since));
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
 
@@ -331,18 +455,30 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
     context.pendingDeletes = m_pending.keys();
     context.moveCursorPastHeldRecords = m_heldPulls + 1 >= kHeldPullsBeforeMovingOn;
     context.nowSeconds = Clock::current().nowSecs();
+    context.fullCheck = fullCheck;
+    context.ownVersions = m_cycle.ownVersions;
+    context.unsavedInEditor = unsavedInEditor();
+    context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
+    context.toHtml = m_o.toHtml;
     std::function<PullReport(Transaction&)> apply = [context, answer = response.body](Transaction& tx) {
         return PullApplier::apply(tx, answer, context);
     };
     QCoro::Task<PullReport> applying =
         m_o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
-    const PullReport report = co_await std::move(applying);
-    afterPull(report);
+    co_return co_await std::move(applying);
 }
 
 void SyncManager::afterPull(const PullReport& report) {
     m_lastPull = report;
     logFailures(report.failures);
+    m_cycle.copies += report.copies;
+    if (!report.restored.isEmpty()) {
+        m_cycle.restored += report.restored;
+        m_cycle.restoredByPull = true;
+        logError(QStringLiteral("The server no longer had %1 records of this device: they are sent again")
+                     .arg(report.restored.size()),
+                 QStringLiteral("SyncManager._pull"));
+    }
     if (report.heldBack > 0 && !report.cursorMoved) {
         ++m_heldPulls;
         return;

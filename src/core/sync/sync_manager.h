@@ -45,6 +45,9 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
     // Pulls in a row that may hold the cursor back for records whose parent is unknown here.
     static constexpr int kHeldPullsBeforeMovingOn = 3;
+    // Pushes in one cycle while records come back refused because the server no longer has
+    // them: each round brings back one more level of parents (workspace, goal book, goal).
+    static constexpr int kPushRounds = 4;
 
     explicit SyncManager(Options options, QObject* parent = nullptr);
     ~SyncManager() override;
@@ -52,6 +55,7 @@ public:
     QCoro::Task<SyncOutcome> syncNow() override;
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override;
     bool defaultWorkspaceDeferred() const override { return m_defaultWorkspacePending; }
+    void checkServerNextCycle() override { m_checkServer = true; }
 
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -84,10 +88,15 @@ private:
     std::function<T(Transaction&)> guarded(quint64 generation, std::function<T(Transaction&)> work) const;
 
     QCoro::Task<SyncOutcome> runCycle();
+    void publishEnd(const SyncOutcome& outcome, SyncFailureKind failure, const QDateTime& now);
     QCoro::Task<> retryPendingDeletes(quint64 generation);
     QCoro::Task<> push(quint64 generation);
+    QCoro::Task<> pushRound(quint64 generation);
     QCoro::Task<> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
     QCoro::Task<> pull(quint64 generation);
+    // One pull request and its application; throws PullNeedsFullCheck when only a full pull can
+    // tell what a record that came back under another server id is.
+    QCoro::Task<PullReport> pullOnce(quint64 generation, QString since, bool fullCheck);
     void afterPull(const PullReport& report);
 
     enum class DeleteResult { Done, Failed, Unsendable };
@@ -109,4 +118,16 @@ private:
     PendingDeletes m_pending;
     int m_heldPulls = 0;
     PullReport m_lastPull;
+    // The next pull asks for everything and compares it with what this device holds.
+    bool m_checkServer = false;
+
+    // What the running cycle learnt, published when it ends.
+    struct CycleReport {
+        QList<SyncRecordName> refused;
+        QList<SyncRecordName> restored;
+        QList<SyncRecordName> copies;
+        QSet<QString> ownVersions;
+        bool restoredByPull = false;
+    };
+    CycleReport m_cycle;
 };

@@ -5,6 +5,7 @@
 #include "core/sync/sync_state.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <qcorotask.h>
@@ -39,6 +40,21 @@ public:
     // default workspace meanwhile: the engine makes one when that cycle leaves the store without
     // any workspace, so a second device does not add a second "Personal".
     virtual bool defaultWorkspaceDeferred() const { return false; }
+    // The next cycle compares everything the server has with what this device holds as synced,
+    // and sends again what the server no longer has (before a sign-out, for example).
+    virtual void checkServerNextCycle() {}
+
+    // A note or page open in an editor with changes not saved yet ("notes" or "pages" and the
+    // local id): a pull treats it as changed here, so that another device's version becomes a
+    // copy instead of replacing the one under the editor.
+    void setUnsavedInEditor(const QString& typeKey, const QString& localId, bool unsaved) {
+        const QString key = typeKey + QLatin1Char('/') + localId;
+        if (unsaved)
+            m_unsavedInEditor.insert(key);
+        else
+            m_unsavedInEditor.remove(key);
+    }
+    const QSet<QString>& unsavedInEditor() const { return m_unsavedInEditor; }
 
     // Published after every change; nothing shows it, but tests and diagnostics read it.
     const SyncState& syncState() const { return m_syncState; }
@@ -56,6 +72,7 @@ protected:
 
 private:
     SyncState m_syncState;
+    QSet<QString> m_unsavedInEditor;
 };
 
 // Sync on or off for this run of the application (every start begins with sync on).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -9,6 +10,16 @@ enum class SyncPhase { idle, syncing, success, error };
 // "SyncPhase." followed by the value's name.
 QString phaseText(SyncPhase phase);
 
+// One record as the user knows it: its model name ("Note", "Workspace", …) and its title.
+struct SyncRecordName {
+    QString model;
+    QString title;
+    bool operator==(const SyncRecordName&) const = default;
+};
+
+// Why a cycle failed, in the words the user is shown (the details go to the log).
+enum class SyncFailureKind { none, unreachable, badAnswer, serverError, storeFull, store, refused };
+
 // Where the sync engine stands, as it publishes it.
 struct SyncState {
     SyncPhase phase = SyncPhase::idle;
@@ -16,6 +27,17 @@ struct SyncState {
     std::optional<QString> errorMessage;
     // Local clock time at which the last successful cycle ended.
     std::optional<QDateTime> lastSyncedAtLocal;
+    // When the cycles started failing: the end of the first failed cycle after the last success.
+    std::optional<QDateTime> failingSince;
+    SyncFailureKind failure = SyncFailureKind::none;
+    // Records the server refused in the last cycle; they stay flagged and go again.
+    QList<SyncRecordName> refused;
+    // Records the last cycle sent again as new ones because the server no longer had them (or
+    // their parent); told to the user once.
+    QList<SyncRecordName> restored;
+    // Notes and pages changed here and on another device in the last cycle: the other version
+    // was kept as a copy "… (from another device)".
+    QList<SyncRecordName> copies;
 
     // The phase is always replaced; the error message becomes the given one (none clears it);
     // the last sync time changes only when one is given.

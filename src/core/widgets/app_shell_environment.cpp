@@ -1,6 +1,7 @@
 #include "core/widgets/app_shell_environment.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/providers/auth_provider.h"
@@ -74,6 +75,10 @@ SelectedWorkspaceIdHolder* AppShellEnvironment::selectedWorkspaceId() {
 
 QWidget* AppShellEnvironment::createTitleBar(bool isDesktop, const QColor& background, const QColor& text) {
     return new GlobalTitleBar(m_registry, isDesktop, background, text);
+}
+
+SyncService* AppShellEnvironment::sync() {
+    return m_registry.read(syncServiceProvider);
 }
 
 QWidget* AppShellEnvironment::createBanScreen(const std::optional<QString>& reason,

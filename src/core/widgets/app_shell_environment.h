@@ -41,6 +41,7 @@ public:
     QWidget* createIcon(const QString& asset, const QHash<QString, QString>& colors,
                         const QSize& size) override;
     QWidget* createWorkspaceEditor(const QString& workspaceId) override;
+    SyncService* sync() override;
 
 private:
     Registry& m_registry;

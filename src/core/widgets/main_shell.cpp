@@ -5,6 +5,7 @@
 #include "core/widgets/floating_bottom_nav.h"
 #include "core/widgets/mobile_layout.h"
 #include "core/widgets/shell_environment.h"
+#include "core/widgets/sync_status_bar.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -81,6 +82,11 @@ void MainShell::replaceTitleBar(const NavigationRules::ShellColors& colors) {
         m_titleBar->deleteLater();
     } else {
         m_column->insertWidget(0, bar);
+        // Failures of the sync are said where the user works, under the title bar.
+        if (SyncService* sync = m_env.sync()) {
+            m_syncStatus = new SyncStatusBar(sync, this);
+            m_column->insertWidget(1, m_syncStatus);
+        }
     }
     m_titleBar = bar;
 }

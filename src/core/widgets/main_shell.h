@@ -30,6 +30,7 @@ public:
     ShellEnvironment& environment() const { return m_env; }
     QWidget* titleBar() const { return m_titleBar; }
     QWidget* body() const { return m_body; }
+    QWidget* syncStatus() const { return m_syncStatus; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +48,7 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_titleBar = nullptr;
     QWidget* m_body = nullptr;
+    QWidget* m_syncStatus = nullptr;
     Mode m_mode = Mode::Desktop;
     bool m_built = false;
     NavigationRules::ShellColors m_colors;

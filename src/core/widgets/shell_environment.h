@@ -11,6 +11,7 @@
 #include <optional>
 
 class QWidget;
+class SyncService;
 
 // What the shell shows of the signed-in user.
 struct ShellUser {
@@ -53,4 +54,6 @@ public:
     virtual QWidget* createIcon(const QString& asset, const QHash<QString, QString>& colors,
                                 const QSize& size) = 0;
     virtual QWidget* createWorkspaceEditor(const QString& workspaceId) = 0;
+    // The sync engine whose failures and notices the shell shows; none in shells without sync.
+    virtual SyncService* sync() { return nullptr; }
 };

@@ -62,7 +62,14 @@ private Q_SLOTS:
 
     void theFirstPullAsksForEverythingAndTheCursorFollowsTheServer() {
         TestSupport::run(device->db().resetSyncMeta());
-        QCOMPARE(pullWith(answerOf(QJsonObject(), QStringLiteral("t-9"))).kind, SyncOutcome::Kind::Done);
+        // The server still has the workspace (a pull of everything that lacked it would send it again).
+        const QJsonObject everything{{"workspaces", QJsonArray{QJsonObject{{"server_id", wsServer},
+                                                                           {"id", ws},
+                                                                           {"name", "Personal"},
+                                                                           {"created_at", kT1},
+                                                                           {"updated_at", kT1}}}}};
+        QCOMPARE(pullWith(answerOf(everything, QStringLiteral("t-9"))).kind, SyncOutcome::Kind::Done);
+        QVERIFY(device->engine().syncState().restored.isEmpty());
         QCOMPARE(
             server->requests(QStringLiteral("POST"), kPull).first().object().value(QStringLiteral("since")),
             QJsonValue(QStringLiteral("1970-01-01T00:00:00Z")));
@@ -139,19 +146,31 @@ private Q_SLOTS:
                 "INSERT INTO notes (id, server_id, workspace_id, title, content, delta_json, needs_push, "
                 "created_at, updated_at) VALUES ('mine', 'n-7', ?, 'Local edit', 'c', '[1]', 1, 1, 2)"),
             {SqlValue(ws)}));
-        // The push of that row is refused this time, so the pull meets it still flagged.
+        // The push of that row is refused this time, so the pull after it meets it still flagged.
         server->answer(
             QStringLiteral("POST"), QStringLiteral("sync/push/"), 200,
             QByteArray("{\"results\":{\"notes\":[{\"local_id\":\"mine\",\"errors\":{\"x\":[\"busy\"]}}]}}"),
             1);
+        // The server's copy comes with the pull that runs before the push (a note edited here).
         QCOMPARE(
             pullWith(answerOf(QJsonObject{{"notes", QJsonArray{note("n-7", "mine", wsServer, kT2)}}})).kind,
-            SyncOutcome::Kind::Done);
-        const QList<SqlRow> r = rows(QStringLiteral("SELECT title, delta_json, needs_push FROM notes"));
+            SyncOutcome::Kind::Failed);
+        const QList<SqlRow> r =
+            rows(QStringLiteral("SELECT title, delta_json, needs_push FROM notes WHERE id = 'mine'"));
         QCOMPARE(r[0].at(0).toText(), QStringLiteral("Local edit"));
         QCOMPARE(r[0].at(1).toText(), QStringLiteral("[1]"));
         QCOMPARE(r[0].at(2).toInteger(), 1);
-        QCOMPARE(device->engine().lastPull().keptLocal, 1);
+        // The server's version is a note of its own, nothing of either is lost.
+        const QList<SqlRow> copy = rows(QStringLiteral(
+            "SELECT title, content, needs_push, server_id IS NULL FROM notes WHERE id <> 'mine'"));
+        QCOMPARE(copy.size(), 1);
+        QCOMPARE(copy[0].at(0).toText(), QStringLiteral("Pulled (from another device)"));
+        QCOMPARE(copy[0].at(1).toText(), QStringLiteral("<p>server</p>"));
+        QCOMPARE(copy[0].at(2).toInteger(), 1);
+        QCOMPARE(copy[0].at(3).toInteger(), 1);
+        QCOMPARE(device->engine().syncState().copies,
+                 (QList<SyncRecordName>{
+                     {QStringLiteral("Note"), QStringLiteral("Pulled (from another device)")}}));
     }
 
     void theLocalDeltaStaysOnlyWhileItIsNotOlderThanTheServersCopy_data() {
@@ -386,13 +405,25 @@ private Q_SLOTS:
                 "INSERT INTO notes (id, server_id, workspace_id, title, content, delta_json, needs_push, "
                 "created_at) VALUES ('same', 'n-mine', ?, 'Mine', 'c', '[]', 0, 1)"),
             {SqlValue(ws)}));
+        // Only a pull of everything tells whether the server still has the local row's record;
+        // it does, so the new one is another record.
+        const QJsonObject everything{
+            {"workspaces",
+             QJsonArray{
+                 QJsonObject{{"server_id", wsServer}, {"id", ws}, {"created_at", kT1}, {"updated_at", kT1}}}},
+            {"notes",
+             QJsonArray{note("n-mine", "same", wsServer, kT1), note("n-theirs", "same", wsServer, kT1)}}};
+        server->answer(QStringLiteral("POST"), kPull, 200,
+                       answerOf(QJsonObject{{"notes", QJsonArray{note("n-theirs", "same", wsServer, kT1)}}}),
+                       1);
+        server->answer(QStringLiteral("POST"), kPull, 200, answerOf(everything), 1);
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(
-            pullWith(answerOf(QJsonObject{{"notes", QJsonArray{note("n-theirs", "same", wsServer, kT1)}}}))
-                .kind,
-            SyncOutcome::Kind::Done);
+            server->requests(QStringLiteral("POST"), kPull).last().object().value(QStringLiteral("since")),
+            QJsonValue(QStringLiteral("1970-01-01T00:00:00Z")));
         QCOMPARE(count(QStringLiteral("notes")), 2);
-        QCOMPARE(rows(QStringLiteral("SELECT title FROM notes WHERE id = 'same'")).first().at(0).toText(),
-                 QStringLiteral("Mine"));
+        QCOMPARE(rows(QStringLiteral("SELECT server_id FROM notes WHERE id = 'same'")).first().at(0).toText(),
+                 QStringLiteral("n-mine"));
     }
 };
 

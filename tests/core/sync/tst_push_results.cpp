@@ -48,7 +48,7 @@ private Q_SLOTS:
         server.reset();
     }
 
-    void refusedItemsStayFlaggedWithoutALogEntry() {
+    void refusedItemsStayFlaggedAndAreReported() {
         for (const char* id : {"a", "b", "c"})
             addNote(QString::fromLatin1(id));
         server->answer(
@@ -59,12 +59,17 @@ private Q_SLOTS:
                                ok("c", "s-c")}),
             1);
         const int before = int(device->errors().size());
-        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Failed);
         QVERIFY(!noteRow("a")->needsPush);
         QVERIFY(noteRow("b")->needsPush);
         QVERIFY(!noteRow("b")->serverId);
         QVERIFY(!noteRow("c")->needsPush);
-        QCOMPARE(int(device->errors().size()), before);
+        QCOMPARE(device->engine().syncState().failure, SyncFailureKind::refused);
+        QCOMPARE(device->engine().syncState().refused.size(), 1);
+        // The server's reason and the cycle's failure are logged.
+        const QStringList logged = device->errors().mid(before);
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged.first().contains(QStringLiteral("\"x\":\"no\"")), qPrintable(logged.first()));
     }
 
     void anItemThatCannotBeAppliedIsLoggedAndTheRowStaysFlagged_data() {

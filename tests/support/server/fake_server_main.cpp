@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -125,6 +126,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     seed(server);
+    // Everything lives in memory, so a restart loses every record; like a real server whose data
+    // was lost, it never hands out an id of an earlier run again.
+    server.sync().idPrefix = QStringLiteral("srv-%1-").arg(QDateTime::currentSecsSinceEpoch());
     QObject::connect(&server, &FakeServer::requestReceived, &server, [&out](const RecordedRequest& r) {
         out << r.method << " /api/" << r.path << "\n";
         out.flush();

@@ -15,6 +15,9 @@ public:
     // Whether some record holds a change the server has not received. The default workspace
     // that the store made by itself, untouched and empty, is not such a change.
     virtual QCoro::Task<bool> hasUnsyncedChanges() = 0;
+    // How many records exist only on this device as far as it knows: flagged ones and ones the
+    // server never took (no server id).
+    virtual QCoro::Task<int> countUnsyncedRecords() { co_return co_await hasUnsyncedChanges() ? 1 : 0; }
     // Whether this process created the store's file (opening it when needed): a new store that
     // no account owns yet. A store that cannot tell answers no, so nothing is taken as ownerless.
     virtual QCoro::Task<bool> createdNewFile() { co_return false; }
@@ -30,6 +33,7 @@ public:
     QCoro::Task<> clearAllData() override;
     QCoro::Task<> resetSyncMeta() override;
     QCoro::Task<bool> hasUnsyncedChanges() override;
+    QCoro::Task<int> countUnsyncedRecords() override;
     QCoro::Task<bool> createdNewFile() override;
     QCoro::Task<> dropUntouchedDefaultWorkspace() override;
 

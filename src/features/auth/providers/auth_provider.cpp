@@ -480,6 +480,10 @@ QCoro::Task<bool> AuthNotifier::hasUnsyncedChanges() {
     co_return co_await _store->hasUnsyncedChanges();
 }
 
+QCoro::Task<int> AuthNotifier::countUnsyncedRecords() {
+    co_return co_await _store->countUnsyncedRecords();
+}
+
 const Provider<AuthNotifier> authProvider(QStringLiteral("authProvider"), [](Registry& registry) {
     AppManagers* managers = registry.read(appManagersProvider);
     AppDatabase* db = registry.read(databaseProvider);

@@ -39,6 +39,8 @@ public:
     // Whether signing out now would discard changes the server has not received (the views ask
     // before they sign out).
     QCoro::Task<bool> hasUnsyncedChanges();
+    // How many records signing out now would discard, as far as this device knows.
+    QCoro::Task<int> countUnsyncedRecords();
 
     // Whose unsent changes a sign-in found in the store, when they may not be the new user's.
     enum class ForeignChanges { OtherAccount, UnknownAccount };

@@ -96,10 +96,10 @@ QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
     co_return id;
 }
 
-QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
+QCoro::Task<bool> NotesNotifier::_write(QString noteId, NoteFields fields) {
     const std::optional<Note> stored = co_await _store->getNote(noteId);
     if (!stored)
-        co_return;
+        co_return false;
     NotesCompanion row;
     row.id = stored->id;
     row.userId = stored->userId;
@@ -117,8 +117,37 @@ QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
     row.createdAt = stored->createdAt;
     row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
     co_await _store->updateNote(row);
+    co_return true;
+}
+
+QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
+    const bool written = co_await _write(noteId, fields);
+    if (!written)
+        co_return;
     co_await loadNotes(fields.workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("NotesNotifier.updateNote"));
+    logAction(QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
+              changeMetadata(noteId, fields));
+}
+
+QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields) {
+    const bool written = co_await _write(noteId, fields);
+    if (!written)
+        co_return;
+    const auto loaded = state().constFind(fields.workspaceId);
+    if (loaded != state().constEnd()) {
+        QList<NoteModel> notes = *loaded;
+        for (NoteModel& note : notes) {
+            if (note.id != noteId)
+                continue;
+            if (note.title != fields.title || note.content != fields.content) {
+                note.title = fields.title;
+                note.content = fields.content;
+                _replace(fields.workspaceId, std::move(notes));
+            }
+            break;
+        }
+    }
     logAction(QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
               changeMetadata(noteId, fields));
 }

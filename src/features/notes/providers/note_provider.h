@@ -50,6 +50,10 @@ public:
     // saved locally all the same, and the next push sends it as a creation. The public token is
     // kept only while the note stays public.
     QCoro::Task<> updateNote(QString noteId, NoteFields fields);
+    // The editor's automatic save: writes the note as updateNote does, but changes only that
+    // note in the published list (nothing when the list shows nothing new) and starts no sync;
+    // the editor syncs once its writer pauses.
+    QCoro::Task<> saveAutomatically(QString noteId, NoteFields fields);
     // Deletes the local row, and the server's copy when the note has a server id.
     QCoro::Task<> deleteNote(QString workspaceId, QString noteId);
 
@@ -58,6 +62,8 @@ public:
 
 private:
     void _replace(const QString& workspaceId, QList<NoteModel> notes);
+    // Writes the stored note with the fields; false when no note has the id.
+    QCoro::Task<bool> _write(QString noteId, NoteFields fields);
 
     AppDatabase* _store;
     SyncService* _sync;

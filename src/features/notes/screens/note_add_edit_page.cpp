@@ -17,6 +17,8 @@
 #include "core/richtext/delta_document.h"
 #include "core/richtext/html_to_delta.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
@@ -323,6 +325,7 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     , _publicTokenNotifier(new TokenNotifier(std::nullopt, this))
     , _wordCountTimer(new QTimer(this))
     , _autoSaveTimer(new QTimer(this))
+    , m_syncTimer(new QTimer(this))
     , m_confirmDiscard(EditorSupport::confirmDiscard)
     , m_stack(new QStackedLayout(this))
     , m_loadingView(EditorSupport::busyIndicator(this)) {
@@ -337,6 +340,14 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     });
     connect(_autoSaveTimer, &QTimer::timeout, this, [this] {
         spawn(_save(true), QStringLiteral("NoteAddEditPage._save"));
+    });
+    m_syncTimer->setSingleShot(true);
+    m_syncTimer->setInterval(kQuietSyncMs);
+    connect(m_syncTimer, &QTimer::timeout, this, [this] {
+        spawn(m_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
+    });
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this, [this] {
+        spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload"));
     });
 
     // Colours of the page.
@@ -371,6 +382,8 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
 
 NoteAddEditPage::~NoteAddEditPage() {
     saveOnClose();
+    syncPendingNow();
+    setUnsavedForSync(false);
     // The children outlive this part of the page while they are taken down; none may call back.
     m_editor->disconnect(this);
     _titleCtrl->disconnect(this);
@@ -436,28 +449,16 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     // Still loading while the body is read on the worker thread.
     _isLoading = !failed && row;
     if (failed) {
-        // The page stays usable as a new note.
-        m_noteId.reset();
-        buildPage();
-        SnackBar::show(this, QStringLiteral("Failed to load note. Please try again."), EditorSupport::errorColor);
+        // Never a new note in its place: a save would write a second copy of it.
+        m_loadFailed = true;
+        showUnavailable(t().noteLoadFailed());
     } else if (!row) {
         // An address of a note that exists nowhere never turns into a new note.
-        m_notFound = true;
-        m_notFoundView = new QWidget(this);
-        auto* column = new QVBoxLayout(m_notFoundView);
-        auto* missing = new QLabel(t().noteNotFound(), m_notFoundView);
-        missing->setAlignment(Qt::AlignCenter);
-        auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
-        back->setProperty(RootNavigator::kBackActionProperty, true);
-        connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
-        column->addStretch(1);
-        column->addWidget(missing);
-        column->addWidget(back, 0, Qt::AlignCenter);
-        column->addStretch(1);
-        m_stack->addWidget(m_notFoundView);
-        m_stack->setCurrentWidget(m_notFoundView);
+        showUnavailable(t().noteNotFound());
     } else {
         _note = NoteModel{row->id, row->title, row->content, row->createdAt.toLocal()};
+        m_storedSignature = row->deltaJson + QChar(0x1F) + row->content + QChar(0x1F) + row->title +
+                            QChar(0x1F) + row->paperColor;
         m_settingContent = true;
         _titleCtrl->setText(row->title);
         _paperColor = row->paperColor;
@@ -515,6 +516,81 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     if (m_shown && !m_notFound)
         m_registry.read(titleBarProvider)->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
     Q_EMIT loaded();
+}
+
+void NoteAddEditPage::showUnavailable(const QString& message) {
+    m_notFound = true;
+    m_notFoundView = new QWidget(this);
+    auto* column = new QVBoxLayout(m_notFoundView);
+    auto* missing = new QLabel(message, m_notFoundView);
+    missing->setTextFormat(Qt::PlainText);
+    missing->setAlignment(Qt::AlignCenter);
+    auto* back = new QPushButton(t().tooltipBack(), m_notFoundView);
+    back->setProperty(RootNavigator::kBackActionProperty, true);
+    connect(back, &QPushButton::clicked, this, [this] { navigateBack(); });
+    column->addStretch(1);
+    column->addWidget(missing);
+    column->addWidget(back, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    m_stack->addWidget(m_notFoundView);
+    m_stack->setCurrentWidget(m_notFoundView);
+}
+
+void NoteAddEditPage::setUnsavedForSync(bool unsaved) {
+    if (_note)
+        m_registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("notes"), _note->id, unsaved);
+}
+
+void NoteAddEditPage::syncPendingNow() {
+    if (!m_syncTimer->isActive())
+        return;
+    m_syncTimer->stop();
+    spawn(m_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
+}
+
+QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
+    QPointer<NoteAddEditPage> self(this);
+    if (!_note || !m_page || m_dirty || _isSaving || m_autoSaving || _isLoading)
+        co_return;
+    std::optional<Note> row;
+    try {
+        row = co_await m_registry.read(databaseProvider)->getNote(_note->id);
+    } catch (const std::exception& e) {
+        spawn(
+            UserActivityLogger::instance().logError(QStringLiteral("Note reload failed: ") + exceptionText(e),
+                                                    std::nullopt, QStringLiteral("NoteAddEditPage")));
+        co_return;
+    }
+    // Typing that began meanwhile wins: the pulled version stays in the store for later.
+    if (!self || !row || m_dirty || _isSaving || m_autoSaving)
+        co_return;
+    const QString signature = row->deltaJson + QChar(0x1F) + row->content + QChar(0x1F) + row->title +
+                              QChar(0x1F) + row->paperColor;
+    if (signature == m_storedSignature)
+        co_return;
+    const std::optional<Delta> delta =
+        row->deltaJson.isEmpty() ? htmlToDelta(row->content) : Delta::fromJson(row->deltaJson);
+    m_settingContent = true;
+    _titleCtrl->setText(row->title);
+    _paperColor = row->paperColor;
+    if (m_paper)
+        m_paper->setPaperColor(_paperColor);
+    if (m_toolbar)
+        m_toolbar->setPaperColor(_paperColor);
+    _isPublicNotifier->set(row->isPublic);
+    _communityVisibleNotifier->set(row->communityVisible);
+    _publicTokenNotifier->set(row->publicToken);
+    if (delta) {
+        DeltaDocument::load(*delta, m_editor->document());
+        ++_editorVersion;
+    }
+    m_settingContent = false;
+    _note->title = row->title;
+    _note->content = row->content;
+    m_storedSignature = signature;
+    m_lastSaved = currentSnapshot();
+    m_dirty = false;
+    _updateWordCountDebounced();
 }
 
 void NoteAddEditPage::loadDocument(const QJsonArray& ops) {
@@ -703,6 +779,7 @@ void NoteAddEditPage::_onTextChanged() {
 
 void NoteAddEditPage::markChanged() {
     m_dirty = true;
+    setUnsavedForSync(true);
     // "Saved" holds until the note changes again.
     if (_saveStatus == t().saved())
         setSaveStatus(t().unsaved());
@@ -835,6 +912,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     fields.isPublic = isPublic;
     fields.communityVisible = community;
     std::optional<QString> failure;
+    QString told;
     try {
         if (!_note) {
             const QString id = co_await m_notes->addNote(fields);
@@ -842,12 +920,16 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
                 _note = NoteModel{id, title, body.plain, Clock::current().now()};
                 m_noteId = id;
             }
+        } else if (isAutoSave) {
+            const QString id = _note->id;
+            co_await m_notes->saveAutomatically(id, fields);
         } else {
             const QString id = _note->id;
             co_await m_notes->updateNote(id, fields);
         }
     } catch (const std::exception& e) {
         failure = exceptionText(e);
+        told = SyncStatusText::saveFailed(e);
     }
     if (!self)
         co_return !failure;
@@ -855,6 +937,15 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         m_autoSaving = false;
     if (!failure) {
         m_lastSaved = snapshot;
+        m_storedSignature = fields.deltaJson + QChar(0x1F) + fields.content + QChar(0x1F) + fields.title +
+                            QChar(0x1F) + fields.paperColor;
+        if (!m_dirty)
+            setUnsavedForSync(false);
+        // Automatic saves sync once the writer pauses; a save by hand has synced already.
+        if (isAutoSave)
+            m_syncTimer->start();
+        else
+            m_syncTimer->stop();
         if (isAutoSave)
             ++m_autoSavesWritten;
         // A change typed while the save ran keeps the note marked as changed.
@@ -871,8 +962,9 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     m_dirty = m_dirty || wasDirty;
     spawn(UserActivityLogger::instance().logError(QStringLiteral("Note save failed: ") + *failure, std::nullopt,
                                                   QStringLiteral("NoteAddEditPage")));
+    // The user reads a plain sentence; the statement and its error are in the log only.
     if (!isAutoSave)
-        EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + *failure);
+        SnackBar::show(this, told, EditorSupport::errorColor);
     setSaveStatus(t().error());
     if (!isAutoSave) {
         _isSaving = false;
@@ -899,6 +991,7 @@ QCoro::Task<> NoteAddEditPage::leave() {
         co_return;
     if (!hasUnsavedChanges()) {
         _autoSaveTimer->stop();
+        syncPendingNow();
         navigateBack();
         co_return;
     }
@@ -909,6 +1002,7 @@ QCoro::Task<> NoteAddEditPage::leave() {
         if (!self)
             co_return;
         if (ok && !m_dirty) {
+            syncPendingNow();
             navigateBack();
             co_return;
         }

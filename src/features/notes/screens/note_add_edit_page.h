@@ -126,7 +126,9 @@ public:
 
     bool isLoading() const { return _isLoading; }
     bool isSaving() const { return _isSaving; }
-    bool isNotFound() const { return m_notFound; }
+    bool isNotFound() const { return m_notFound && !m_loadFailed; }
+    // The stored note could not be read: the page says so and offers the way back only.
+    bool loadFailed() const { return m_loadFailed; }
     bool autoSaveEnabled() const { return _autoSaveEnabled; }
     const std::optional<NoteModel>& note() const { return _note; }
     QString paperColor() const { return _paperColor; }
@@ -138,6 +140,9 @@ public:
     TokenNotifier* publicTokenNotifier() const { return _publicTokenNotifier; }
     QTimer* autoSaveTimer() const { return _autoSaveTimer; }
     QTimer* wordCountTimer() const { return _wordCountTimer; }
+    // Runs the one sync of a writing session once the automatic saves pause.
+    QTimer* syncTimer() const { return m_syncTimer; }
+    static constexpr int kQuietSyncMs = 10000;
     // How many automatic saves wrote the note.
     int autoSavesWritten() const { return m_autoSavesWritten; }
 
@@ -186,6 +191,13 @@ private:
     void loadDocument(const QJsonArray& ops);
     void replaceDocument(const QString& deltaJson);
     void navigateBack();
+    void showUnavailable(const QString& message);
+    // Tells the sync engine whether this note holds changes not saved yet.
+    void setUnsavedForSync(bool unsaved);
+    // The sync that automatic saves left waiting starts now.
+    void syncPendingNow();
+    // A note changed by a pull is shown as it is now, unless this page holds unsaved changes.
+    QCoro::Task<> reloadIfChangedElsewhere();
     bool bodyIsBlank() const;
     bool canSaveAutomatically() const;
     Snapshot currentSnapshot() const;
@@ -213,12 +225,16 @@ private:
     TokenNotifier* _publicTokenNotifier;
     QTimer* _wordCountTimer;
     QTimer* _autoSaveTimer;
+    QTimer* m_syncTimer;
     int _wordCount = 0;
     int m_wordCountRound = 0;
     QString _saveStatus;
 
     bool m_notFound = false;
+    bool m_loadFailed = false;
     bool m_shown = false;
+    // The stored note as this page last read or wrote it (Delta, body, title and paper).
+    QString m_storedSignature;
     bool m_settingContent = false;
     // A change of text, title, paper or sharing since the last load or save.
     bool m_dirty = false;

@@ -7,6 +7,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/floating_bottom_nav.h"
 #include "features/settings/models/settings_links.h"
@@ -390,7 +391,8 @@ QCoro::Task<> SettingScreen::_handleImport() {
     }
 }
 
-std::pair<QString, QColor> SettingScreen::syncOutcomeMessage(const SyncOutcome& outcome) {
+std::pair<QString, QColor> SettingScreen::syncOutcomeMessage(const SyncOutcome& outcome,
+                                                             const SyncState& state) {
     const Translations& t = ::t();
     switch (outcome.kind) {
     case SyncOutcome::Kind::Done:
@@ -404,17 +406,19 @@ std::pair<QString, QColor> SettingScreen::syncOutcomeMessage(const SyncOutcome& 
     case SyncOutcome::Kind::Failed:
         break;
     }
-    const QString reason = outcome.message.isEmpty() ? QString() : QStringLiteral(": ") + outcome.message;
+    const QString plain = SyncStatusText::reason(state);
+    const QString reason = plain.isEmpty() ? QString() : QStringLiteral(": ") + plain;
     return {t.syncFailed() + reason, OutcomeColors::failure};
 }
 
 QCoro::Task<> SettingScreen::_pullNow() {
     QPointer<SettingScreen> self(this);
     SnackBar::show(this, ::t().syncing());
-    const SyncOutcome outcome = co_await m_registry.read(syncServiceProvider)->syncNow();
+    SyncService* sync = m_registry.read(syncServiceProvider);
+    const SyncOutcome outcome = co_await sync->syncNow();
     if (!self || !self->isVisible())
         co_return;
     SnackBar::hideCurrent(self);
-    const auto [message, color] = syncOutcomeMessage(outcome);
+    const auto [message, color] = syncOutcomeMessage(outcome, sync->syncState());
     SnackBar::show(self, message, color);
 }

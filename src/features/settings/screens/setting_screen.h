@@ -27,7 +27,8 @@ public:
     UserAccountOptions* accountTile() const { return m_account; }
 
     // The message that tells the user how a requested sync ended, and its colour.
-    static std::pair<QString, QColor> syncOutcomeMessage(const SyncOutcome& outcome);
+    // A failure is told by the reason in plain words that the engine's state gives.
+    static std::pair<QString, QColor> syncOutcomeMessage(const SyncOutcome& outcome, const SyncState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <QLocale>
 #include <exception>
 
 namespace {
@@ -22,10 +23,12 @@ struct RunningMark {
     RunningMark& operator=(const RunningMark&) = delete;
 };
 
-QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent) {
+QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent, int count) {
     const Translations& texts = t();
-    const QuestionDialog question = makeQuestion(parent, QStringLiteral("discardUnsyncedDialog"),
-                                                 texts.logoutUnsyncedTitle(), texts.logoutUnsyncedMessage());
+    const QString message =
+        count > 0 ? texts.logoutUnsyncedCount(QLocale().toString(count)) : texts.logoutUnsyncedMessage();
+    const QuestionDialog question =
+        makeQuestion(parent, QStringLiteral("discardUnsyncedDialog"), texts.logoutUnsyncedTitle(), message);
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
     const DialogChoice cancel{texts.cancel(), QStringLiteral("keepSignedIn")};
     const DialogChoice confirm{texts.logout(), QStringLiteral("discardAndSignOut"),
@@ -43,22 +46,26 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
         co_return false;
     const RunningMark mark;
     AuthNotifier* auth = registry.read(authProvider);
-    // The outcome does not matter here: what counts is whether anything is still unsent.
-    const SyncOutcome outcome = co_await registry.read(syncServiceProvider)->syncNow();
+    // The outcome does not matter here: what counts is whether anything is still unsent. The
+    // cycle also compares everything the server has with this device, so that records the
+    // server lost count as unsent (and go to it again) instead of being trusted as synced.
+    SyncService* sync = registry.read(syncServiceProvider);
+    sync->checkServerNextCycle();
+    const SyncOutcome outcome = co_await sync->syncNow();
     if (outcome.kind == SyncOutcome::Kind::Failed)
         qInfo("Sign-out: the sync before it failed: %s", qUtf8Printable(outcome.message));
     // When the store cannot tell, the user decides as if changes were left.
-    bool unsynced = true;
+    int unsynced = -1;
     try {
-        unsynced = co_await auth->hasUnsyncedChanges();
+        unsynced = co_await auth->countUnsyncedRecords();
     } catch (const std::exception& e) {
         qWarning("Sign-out: could not check for unsent changes: %s", e.what());
     }
-    if (unsynced) {
+    if (unsynced != 0) {
         // Without a view to ask over, nothing is discarded.
         if (!asker)
             co_return false;
-        const bool discard = co_await askToDiscardUnsynced(asker);
+        const bool discard = co_await askToDiscardUnsynced(asker, unsynced);
         if (!discard)
             co_return false;
     }

@@ -182,7 +182,9 @@ private Q_SLOTS:
         QVERIFY(row.deltaJson.contains(QStringLiteral("buy milk and eggs")));
         QCOMPARE(row.content, QStringLiteral("Plan\nbuy milk and eggs\n"));
         QCOMPARE(row.paperColor, QStringLiteral("#FFF9E6"));
-        QCOMPARE(f.sync->syncCalls, syncsBefore + 1);
+        // The sync waits for a pause in the writing.
+        QCOMPARE(f.sync->syncCalls, syncsBefore);
+        QVERIFY(f.page->syncTimer()->isActive());
         // "Saved" stays until the next change.
         QTest::qWait(1200);
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
@@ -346,7 +348,8 @@ private Q_SLOTS:
         QVERIFY(!TestSupport::run(f.page->_save(false)));
         QCOMPARE(f.backSteps, 0);
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Error"));
-        QVERIFY(f.snack().startsWith(QStringLiteral("Error: ")));
+        // In plain words; the statement is in the log only.
+        QCOMPARE(f.snack(), t().storeWriteFailedChangeKept());
         QVERIFY(!f.page->isSaving());
         QVERIFY(f.page->saveButton()->isVisible());
     }

@@ -1,0 +1,124 @@
+#include "core/sync/record_restore.h"
+
+#include "core/database/transaction.h"
+#include "core/sync/push_collector.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+using SyncKinds::Kind;
+
+// Complaints of a server that no longer has the record, in the forms REST servers word them.
+bool saysNotFound(const QString& text) {
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("not found")) || lower.contains(QLatin1String("does not exist")) ||
+           lower.contains(QLatin1String("no longer exist"));
+}
+
+QString compactText(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return v.toVariant().toString();
+}
+
+QString quotedTable(const TableInfo& info) {
+    return QLatin1Char('"') + info.name() + QLatin1Char('"');
+}
+} // namespace
+
+namespace RecordRestore {
+
+Refusal classify(const Kind& kind, const QJsonValue& errors, bool sentAsUpdate) {
+    Refusal r;
+    const QString text = compactText(errors);
+    r.reason = text.size() > 300 ? text.left(300) + QStringLiteral("…") : text;
+    if (errors.isObject()) {
+        const QJsonObject complaints = errors.toObject();
+        for (const SyncKinds::PushField& f : kind.push) {
+            if (f.how == SyncKinds::Push::Parent && complaints.contains(QLatin1String(f.key))) {
+                r.why = Refusal::Why::ParentGone;
+                r.parentColumn = f.column;
+                return r;
+            }
+        }
+        if (sentAsUpdate && complaints.contains(QLatin1String("server_id"))) {
+            r.why = Refusal::Why::Unknown;
+            return r;
+        }
+    }
+    if (sentAsUpdate && saysNotFound(text))
+        r.why = Refusal::Why::Unknown;
+    return r;
+}
+
+void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<SyncRecordName>& restored) {
+    const TableInfo& info = kind.info();
+    std::optional<QList<SqlValue>> found;
+    SqliteConnection& db = tx.connection();
+    db.forEachRow(db.cached(PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?"))),
+                  {SqlValue(localId)}, [&](const QList<SqlValue>& values) { found = values; });
+    if (!found || found->at(info.indexOfSql("server_id")).isNull())
+        return;
+    const QList<SqlValue>& row = *found;
+    tx.run(QStringLiteral("UPDATE ") + quotedTable(info) +
+               QStringLiteral(" SET \"server_id\" = NULL, \"needs_push\" = 1 WHERE \"id\" = ?"),
+           {SqlValue(localId)});
+    tx.report(info.id);
+    restored.append(
+        {QString::fromLatin1(kind.model ? kind.model : kind.typeKey), SyncKinds::displayTitle(kind, row)});
+
+    // The records below it named its old server id: they go again under the new one.
+    for (const Kind& child : SyncKinds::requestOrder()) {
+        if (child.table == TableId::WorkspaceMembers)
+            continue;
+        for (const SyncKinds::PushField& f : child.push) {
+            if (f.how != SyncKinds::Push::Parent || SyncKinds::parentTable(f.column) != kind.table)
+                continue;
+            const QList<SqlRow> children =
+                tx.query(QStringLiteral("SELECT \"id\" FROM ") + quotedTable(child.info()) +
+                             QStringLiteral(" WHERE \"") + QLatin1String(f.column) + QStringLiteral("\" = ?"),
+                         {SqlValue(localId)});
+            for (const SqlRow& c : children)
+                restore(tx, child, c.at(0).toText(), restored);
+        }
+    }
+}
+
+void restoreParent(Transaction& tx, const Kind& kind, const QString& localId, const char* parentColumn,
+                   QList<SyncRecordName>& restored) {
+    const QList<SqlRow> rows =
+        tx.query(QStringLiteral("SELECT \"") + QLatin1String(parentColumn) + QStringLiteral("\" FROM ") +
+                     quotedTable(kind.info()) + QStringLiteral(" WHERE \"id\" = ?"),
+                 {SqlValue(localId)});
+    if (rows.isEmpty())
+        return;
+    if (const Kind* parent = SyncKinds::byTable(SyncKinds::parentTable(parentColumn));
+        parent && !rows.first().at(0).isNull())
+        restore(tx, *parent, rows.first().at(0).toText(), restored);
+    // Covered by the parent's restore unless the parent is missing here too.
+    restore(tx, kind, localId, restored);
+}
+
+int restoreEverything(Transaction& tx) {
+    int changed = 0;
+    for (const Kind& kind : SyncKinds::requestOrder()) {
+        if (kind.table == TableId::WorkspaceMembers)
+            continue;
+        const int n =
+            tx.run(QStringLiteral("UPDATE ") + quotedTable(kind.info()) +
+                   QStringLiteral(" SET \"server_id\" = NULL, \"needs_push\" = 1 WHERE \"server_id\" IS "
+                                  "NOT NULL"));
+        if (n > 0)
+            tx.report(kind.table);
+        changed += n;
+    }
+    return changed;
+}
+
+} // namespace RecordRestore

@@ -1,0 +1,330 @@
+// Two devices of one user against the fake server, run until they agree and then counted: an edit
+// made offline survives a deletion it never saw, concurrent edits of a note keep both texts, a
+// server that lost its data gets every record back, and a refusal is never reported as success.
+#include "core/sync/sync_status_text.h"
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+const QString kUser = QStringLiteral("ann");
+const QString kPassword = QStringLiteral("pw");
+
+QString serverIdOf(SyncDevice& d, const QString& table, const QString& id) {
+    const QList<SqlRow> rows = TestSupport::run(d.db().customSelect(
+        QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {SqlValue(id)}));
+    return rows.isEmpty() ? QString() : rows.first().at(0).toText();
+}
+
+// The titles of the notes of a device, sorted.
+QStringList noteTitles(SyncDevice& d) {
+    QStringList titles;
+    for (const SqlRow& r : TestSupport::run(d.db().customSelect(QStringLiteral("SELECT title FROM notes"))))
+        titles << r.at(0).toText();
+    titles.sort();
+    return titles;
+}
+
+QStringList serverNoteTitles(FakeServer& server) {
+    QStringList titles;
+    for (const QJsonObject& n : server.sync().records(QStringLiteral("notes")))
+        titles << n.value(QStringLiteral("title")).toString();
+    titles.sort();
+    return titles;
+}
+
+qint64 flagged(SyncDevice& d) {
+    qint64 n = 0;
+    for (const char* table : {"workspaces", "notes", "pages", "goal_books", "goals"})
+        n += d.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1 OR server_id IS NULL")
+                          .arg(QLatin1String(table)));
+    return n;
+}
+} // namespace
+
+class SyncConflictsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<SyncDevice> a;
+    std::unique_ptr<SyncDevice> b;
+
+    void twoDevices() {
+        server = std::make_unique<FakeServer>();
+        server->addUser(kUser, QStringLiteral("ann@example.test"), kPassword);
+        a = std::make_unique<SyncDevice>(*server);
+        b = std::make_unique<SyncDevice>(*server);
+        a->signIn(kUser, kPassword);
+        b->signIn(kUser, kPassword);
+    }
+
+    QString personalOf(SyncDevice& d) {
+        return TestSupport::run(
+                   d.db().customSelect(QStringLiteral("SELECT id FROM workspaces ORDER BY created_at")))
+            .first()
+            .at(0)
+            .toText();
+    }
+
+    void addNote(SyncDevice& d, const QString& id, const QString& workspace, const QString& title) {
+        d.exec(
+            QStringLiteral("INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at, "
+                           "updated_at) VALUES (?, ?, ?, ?, '[]', 1, 1)"),
+            {SqlValue(id), SqlValue(workspace), SqlValue(title), SqlValue(title + QStringLiteral(" text"))});
+    }
+
+    void editNote(SyncDevice& d, const QString& id, const QString& title) {
+        const QString body = title + QStringLiteral(" text");
+        d.exec(QStringLiteral("UPDATE notes SET title = ?, content = ?, delta_json = ?, updated_at = 100, "
+                              "needs_push = 1 WHERE id = ?"),
+               {SqlValue(title), SqlValue(body),
+                SqlValue(QStringLiteral("[{\"insert\":\"%1\\n\"}]").arg(body)), SqlValue(id)});
+    }
+
+    // Cycles on every device in turn until a round in which each ends well, with nothing left to
+    // send and nothing new pulled; returns the number of rounds, -1 when they never agree.
+    int converge(std::initializer_list<SyncDevice*> devices, int maxRounds = 8) {
+        for (int round = 1; round <= maxRounds; ++round) {
+            bool quiet = true;
+            for (SyncDevice* d : devices) {
+                const SyncOutcome outcome = d->sync();
+                const SyncState& state = d->engine().syncState();
+                quiet = quiet && outcome.kind == SyncOutcome::Kind::Done && flagged(*d) == 0 &&
+                        d->engine().lastPull().written == 0 && d->engine().lastPull().keptLocal == 0 &&
+                        state.restored.isEmpty() && state.copies.isEmpty();
+            }
+            if (quiet)
+                return round;
+        }
+        return -1;
+    }
+
+    void noDuplicateOnTheServer() {
+        for (const QString& type : FakeSyncStore::typeOrder()) {
+            QSet<QString> ids;
+            for (const QJsonObject& r : server->sync().records(type)) {
+                const QString id = r.value(QStringLiteral("id")).toString();
+                QVERIFY2(!ids.contains(id), qPrintable(type + QLatin1Char('/') + id));
+                ids.insert(id);
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        a.reset();
+        b.reset();
+        server.reset();
+    }
+
+    void anOfflineEditWinsOverADeletionItNeverSaw_data() {
+        QTest::addColumn<bool>("wholeWorkspace");
+        QTest::newRow("the note deleted") << false;
+        QTest::newRow("its workspace deleted with its notes") << true;
+    }
+    void anOfflineEditWinsOverADeletionItNeverSaw() {
+        QFETCH(bool, wholeWorkspace);
+        twoDevices();
+        a->exec(QStringLiteral(
+            "INSERT INTO workspaces (id, name, icon, color, created_at) VALUES ('wsTrip', 'Trip', "
+            "'i', '#000', 5)"));
+        addNote(*a, QStringLiteral("nPack"), QStringLiteral("wsTrip"), QStringLiteral("Packing"));
+        addNote(*a, QStringLiteral("nPlan"), QStringLiteral("wsTrip"), QStringLiteral("Plan"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM notes")), 2);
+
+        // A deletes; B, offline, edits the note.
+        const QString packId = serverIdOf(*a, QStringLiteral("notes"), QStringLiteral("nPack"));
+        TestSupport::run(a->engine().deleteFromServer(QStringLiteral("Note"), packId));
+        a->exec(QStringLiteral("DELETE FROM notes WHERE id = 'nPack'"));
+        if (wholeWorkspace) {
+            TestSupport::run(a->engine().deleteFromServer(
+                QStringLiteral("Note"), serverIdOf(*a, QStringLiteral("notes"), QStringLiteral("nPlan"))));
+            TestSupport::run(a->engine().deleteFromServer(
+                QStringLiteral("Workspace"),
+                serverIdOf(*a, QStringLiteral("workspaces"), QStringLiteral("wsTrip"))));
+            a->exec(QStringLiteral("DELETE FROM notes WHERE id = 'nPlan'"));
+            a->exec(QStringLiteral("DELETE FROM workspaces WHERE id = 'wsTrip'"));
+        }
+        editNote(*b, QStringLiteral("nPack"), QStringLiteral("Packing, edited offline"));
+
+        // B's cycle sends the edit again as a new record, with its workspace when that went too.
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        const QList<SyncRecordName> restored = b->engine().syncState().restored;
+        QVERIFY(restored.contains(
+            SyncRecordName{QStringLiteral("Note"), QStringLiteral("Packing, edited offline")}));
+        QCOMPARE(restored.contains(SyncRecordName{QStringLiteral("Workspace"), QStringLiteral("Trip")}),
+                 wholeWorkspace);
+        QVERIFY(!SyncStatusText::notice(b->engine().syncState()).isEmpty());
+
+        const int rounds = converge({a.get(), b.get()});
+        QVERIFY2(rounds > 0 && rounds <= 3, qPrintable(QString::number(rounds)));
+        noDuplicateOnTheServer();
+        // Restoring a workspace brings back every note of it that this device holds.
+        const QStringList expected{QStringLiteral("Packing, edited offline"), QStringLiteral("Plan")};
+        QCOMPARE(serverNoteTitles(*server), expected);
+        QCOMPARE(noteTitles(*b), expected);
+        QCOMPARE(noteTitles(*a), expected);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE id = 'wsTrip'")), 1);
+        QCOMPARE(server->sync().count(QStringLiteral("workspaces")), 2);
+        QVERIFY(a->errors().filter(QStringLiteral("refused")).isEmpty());
+    }
+
+    void bothOfflineEditsOfOneNoteKeepBothTexts_data() {
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("A syncs first") << true;
+        QTest::newRow("B syncs first") << false;
+    }
+    void bothOfflineEditsOfOneNoteKeepBothTexts() {
+        QFETCH(bool, aFirst);
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Written on A"));
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
+        SyncDevice& first = aFirst ? *a : *b;
+        SyncDevice& second = aFirst ? *b : *a;
+        QCOMPARE(first.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(second.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(second.engine().syncState().copies.size(), 1);
+
+        const int rounds = converge({a.get(), b.get()});
+        QVERIFY2(rounds > 0 && rounds <= 3, qPrintable(QString::number(rounds)));
+        noDuplicateOnTheServer();
+        const QString firstText = aFirst ? QStringLiteral("Written on A") : QStringLiteral("Written on B");
+        const QString secondText = aFirst ? QStringLiteral("Written on B") : QStringLiteral("Written on A");
+        // The device that synced last keeps its text in the note; the other text is the copy.
+        QStringList expected{secondText, firstText + QStringLiteral(" (from another device)")};
+        expected.sort();
+        QCOMPARE(serverNoteTitles(*server), expected);
+        QCOMPARE(noteTitles(*a), expected);
+        QCOMPARE(noteTitles(*b), expected);
+        const QString copyBody =
+            TestSupport::run(
+                a->db().customSelect(QStringLiteral("SELECT content FROM notes WHERE id <> 'n1'")))
+                .first()
+                .at(0)
+                .toText();
+        QVERIFY2(copyBody.contains(firstText), qPrintable(copyBody));
+    }
+
+    void aServerThatLostEverythingGetsEveryRecordBack_data() {
+        QTest::addColumn<QString>("noticedBy");
+        QTest::newRow("the same user signing in again") << "sign-in";
+        QTest::newRow("a refused edit") << "edit";
+        QTest::newRow("the check before a sign-out") << "check";
+    }
+    void aServerThatLostEverythingGetsEveryRecordBack() {
+        QFETCH(QString, noticedBy);
+        twoDevices();
+        const QString personal = personalOf(*a);
+        for (int i = 0; i < 5; ++i)
+            addNote(*a, QStringLiteral("n%1").arg(i), personal, QStringLiteral("Note %1").arg(i));
+        a->exec(
+            QStringLiteral(
+                "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', ?, 'Book', 9)"),
+            {SqlValue(personal)});
+        a->exec(QStringLiteral(
+            "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g', 'gb', 'x', 9)"));
+        addNote(*b, QStringLiteral("nB"), personalOf(*b), QStringLiteral("From B"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM notes")), 6);
+
+        server->sync().clear();
+        if (noticedBy == QLatin1String("sign-in")) {
+            a->signInAgain(kUser, kPassword);
+        } else if (noticedBy == QLatin1String("edit")) {
+            editNote(*a, QStringLiteral("n0"), QStringLiteral("Note 0, edited"));
+            QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        } else {
+            a->engine().checkServerNextCycle();
+            QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        }
+        QVERIFY(!a->engine().syncState().restored.isEmpty() || noticedBy == QLatin1String("sign-in"));
+
+        const int rounds = converge({a.get(), b.get()});
+        QVERIFY2(rounds > 0 && rounds <= 4, qPrintable(QString::number(rounds)));
+        noDuplicateOnTheServer();
+        QCOMPARE(server->sync().count(QStringLiteral("notes")), 6);
+        QCOMPARE(server->sync().count(QStringLiteral("workspaces")), 1);
+        QCOMPARE(server->sync().count(QStringLiteral("goal_books")), 1);
+        QCOMPARE(server->sync().count(QStringLiteral("goals")), 1);
+        // The other device takes the records' new server ids instead of doubling them.
+        QCOMPARE(noteTitles(*b), noteTitles(*a));
+        QCOMPARE(serverNoteTitles(*server), noteTitles(*a));
+        QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces")), 1);
+    }
+
+    void aRefusalIsNeverReportedAsSuccess() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Groceries"));
+        addNote(*a, QStringLiteral("n2"), personalOf(*a), QStringLiteral("Fine"));
+        server->sync().refuse = [](const QString& type,
+                                   const QJsonObject& item) -> std::optional<QJsonObject> {
+            if (type == QLatin1String("notes") &&
+                item.value(QStringLiteral("local_id")).toString() == QLatin1String("n1"))
+                return QJsonObject{{QStringLiteral("note"),
+                                    QJsonArray{QString(QStringLiteral("Too long. ")).repeated(200)}}};
+            return std::nullopt;
+        };
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            const SyncOutcome outcome = a->sync();
+            QCOMPARE(outcome.kind, SyncOutcome::Kind::Failed);
+            const SyncState state = a->engine().syncState();
+            QCOMPARE(state.phase, SyncPhase::error);
+            QCOMPARE(state.failure, SyncFailureKind::refused);
+            QCOMPARE(state.refused,
+                     (QList<SyncRecordName>{{QStringLiteral("Note"), QStringLiteral("Groceries")}}));
+            QVERIFY(state.failingSince.has_value());
+            const QString reason = SyncStatusText::reason(state);
+            QVERIFY2(reason.contains(QStringLiteral("Groceries")) && reason.contains(QLatin1Char('1')),
+                     qPrintable(reason));
+        }
+        // The row stays flagged and goes again; the other note arrived.
+        QCOMPARE(a->scalar(QStringLiteral("SELECT needs_push FROM notes WHERE id = 'n1'")), 1);
+        QCOMPARE(serverNoteTitles(*server), QStringList{QStringLiteral("Fine")});
+        // The server's reason is logged, cut short.
+        const QStringList logged = a->errors().filter(QStringLiteral("Too long."));
+        QCOMPARE(logged.size(), 2);
+        QVERIFY(logged.first().size() < 600);
+
+        server->sync().refuse = nullptr;
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        QVERIFY(a->engine().syncState().refused.isEmpty());
+        QVERIFY(!a->engine().syncState().failingSince.has_value());
+        QCOMPARE(noteTitles(*b), (QStringList{QStringLiteral("Fine"), QStringLiteral("Groceries")}));
+    }
+
+    void thousandsOfOfflineNotesPerDeviceConverge() {
+        twoDevices();
+        constexpr int kPerDevice = 2000;
+        for (SyncDevice* d : {a.get(), b.get()}) {
+            const QString personal = personalOf(*d);
+            const QString prefix = d == a.get() ? QStringLiteral("a") : QStringLiteral("b");
+            TestSupport::run(d->db().batch([&](Batch& batch) {
+                for (int i = 0; i < kPerDevice; ++i)
+                    batch.customStatement(
+                        QStringLiteral(
+                            "INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+                            "VALUES (?, ?, ?, 'c', '[]', 1)"),
+                        {SqlValue(prefix + QString::number(i)), SqlValue(personal),
+                         SqlValue(QStringLiteral("Note %1%2").arg(prefix).arg(i))});
+            }));
+        }
+        const int rounds = converge({a.get(), b.get()});
+        QVERIFY2(rounds > 0 && rounds <= 3, qPrintable(QString::number(rounds)));
+        noDuplicateOnTheServer();
+        QCOMPARE(server->sync().count(QStringLiteral("notes")), 2 * kPerDevice);
+        for (SyncDevice* d : {a.get(), b.get()}) {
+            QCOMPARE(d->scalar(QStringLiteral("SELECT COUNT(*) FROM notes")), 2 * kPerDevice);
+            QCOMPARE(d->scalar(QStringLiteral("SELECT COUNT(DISTINCT server_id) FROM notes")),
+                     2 * kPerDevice);
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(SyncConflictsTest)
+#include "tst_sync_conflicts.moc"
