@@ -51,7 +51,8 @@ double medianOf(std::vector<double> v) {
 QCoro::Task<> fill(AppDatabase& db) {
     co_await db.customStatement(QStringLiteral("DELETE FROM workspaces"));
     const QString today = TimingRules::dayKey(QDate::currentDate());
-    co_await db.batch([today](Batch& b) {
+    // Named, not a temporary of the co_await: the compiler destroys such temporaries twice.
+    std::function<void(Batch&)> rows = [today](Batch& b) {
         for (int w = 0; w < 3; ++w) {
             WorkspacesCompanion c = WorkspacesCompanion::insert(
                 w == 0 ? kWorkspace : QStringLiteral("ws_%1").arg(w), QStringLiteral("Workspace %1").arg(w),
@@ -81,7 +82,8 @@ QCoro::Task<> fill(AppDatabase& db) {
             c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
             b.insert(c);
         }
-    });
+    };
+    co_await db.batch(std::move(rows));
 }
 
 // A 1 ms heartbeat on the UI thread: the largest gap between two beats is the longest the
@@ -242,8 +244,9 @@ int main(int argc, char** argv) {
     std::printf("opening a workspace with %d notes and %d timings, median of %d\n", noteCount, timingCount,
                 rounds);
     std::printf("  longest stall, bare window + sqlite3 on a thread:  %8.2f ms\n", b);
-    std::printf("  longest stall, workspace screen opening:           %8.2f ms (ratio %.2fx, target <= 30 ms) %s\n",
-                o, o / b, o <= 30 ? "OK" : "OVER");
+    std::printf(
+        "  longest stall, workspace screen opening:           %8.2f ms (ratio %.2fx, target <= 30 ms) %s\n",
+        o, o / b, o <= 30 ? "OK" : "OVER");
     std::printf("  longest stall, notes tab shown the first time:     %8.2f ms\n", medianOf(notes));
     std::printf("  longest stall, timings tab shown the first time:   %8.2f ms\n", medianOf(timings));
     std::printf("  switching back to the dashboard (already shown):   %8.2f ms\n", medianOf(back));
