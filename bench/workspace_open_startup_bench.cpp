@@ -165,6 +165,7 @@ struct Opening {
     double notesFirst = 0; // longest stall when the notes tab is shown the first time
     double timingsFirst = 0;
     double switchBack = 0; // back to the dashboard, already shown: the time of the switch itself
+    double paintBack = 0;  // and of painting the window once after it
 };
 
 void selectTab(WorkspaceScreen* screen, WorkspaceTab tab) {
@@ -207,8 +208,10 @@ Opening openWorkspace(const QString& path) {
         QElapsedTimer t;
         t.start();
         selectTab(screen, WorkspaceTab::Dashboard);
-        window.repaint();
         result.switchBack = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        window.repaint();
+        result.paintBack = double(t.nsecsElapsed()) / 1e6;
         if (screen->currentTabView() != screen->tabView(WorkspaceTab::Dashboard))
             std::fprintf(stderr, "the dashboard did not come back\n");
     }
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
     // One warm-up of each, so both start from the same file cache and loaded libraries.
     bareWindow(path);
     openWorkspace(path);
-    std::vector<double> bare, open, notes, timings, back;
+    std::vector<double> bare, open, notes, timings, back, paint;
     for (int i = 0; i < rounds; ++i) {
         bare.push_back(bareWindow(path));
         const Opening o = openWorkspace(path);
@@ -238,6 +241,7 @@ int main(int argc, char** argv) {
         notes.push_back(o.notesFirst);
         timings.push_back(o.timingsFirst);
         back.push_back(o.switchBack);
+        paint.push_back(o.paintBack);
     }
     const double b = medianOf(bare);
     const double o = medianOf(open);
@@ -249,6 +253,7 @@ int main(int argc, char** argv) {
         o, o / b, o <= 30 ? "OK" : "OVER");
     std::printf("  longest stall, notes tab shown the first time:     %8.2f ms\n", medianOf(notes));
     std::printf("  longest stall, timings tab shown the first time:   %8.2f ms\n", medianOf(timings));
-    std::printf("  switching back to the dashboard (already shown):   %8.2f ms\n", medianOf(back));
+    std::printf("  switching back to the dashboard (already shown):   %8.2f ms, then painting the window %.2f ms\n",
+                medianOf(back), medianOf(paint));
     return o <= 30 ? 0 : 1;
 }
