@@ -1,7 +1,7 @@
 // The note editor over a 1.5 MB note: opening it (store read, document build, first frame), one
-// keystroke in the middle of it (95th percentile), and the longest stall of the UI thread while
-// an automatic save serialises and writes it. Each is set against a baseline measured in the
-// same run: the same text as plain text in a bare QTextEdit.
+// keystroke at its top, in its middle and at its end (95th percentile of each), and the longest
+// stall of the UI thread while an automatic save serialises and writes it. Each is set against a
+// baseline measured in the same run: the same text as plain text in a bare QTextEdit.
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
@@ -13,6 +13,7 @@
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -73,9 +74,28 @@ double typeOne(QWidget* target) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-std::vector<double> keystrokes(QTextEdit* editor) {
+// Where the typing happens: in the first line straight after opening (the lines below are still
+// being laid out), then with the whole note laid out in the first line, half-way and in the last
+// line.
+enum Place { Opened, Top, Middle, End, placeCount };
+const char* const placeNames[placeCount] = {"top, just opened", "top", "middle", "end"};
+
+int positionOf(const QTextEdit* editor, Place place) {
+    const int last = editor->document()->characterCount() - 1;
+    switch (place) {
+    case Opened:
+    case Top:
+        return 3;
+    case Middle:
+        return last / 2;
+    default:
+        return last - 3;
+    }
+}
+
+std::vector<double> keystrokes(QTextEdit* editor, Place place) {
     QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(editor->document()->characterCount() / 2);
+    cursor.setPosition(positionOf(editor, place));
     editor->setTextCursor(cursor);
     editor->ensureCursorVisible();
     settle();
@@ -83,6 +103,21 @@ std::vector<double> keystrokes(QTextEdit* editor) {
     for (int i = 0; i < 200; ++i)
         times.push_back(typeOne(editor->viewport()));
     return times;
+}
+
+struct Typing {
+    double p95[placeCount] = {};
+};
+
+Typing typeEverywhere(QTextEdit* editor) {
+    Typing typing;
+    for (int place = 0; place < placeCount; ++place) {
+        // After the first place the note is laid out to its end, as after a while of idle time.
+        if (place == Top)
+            editor->document()->documentLayout()->documentSize();
+        typing.p95[place] = percentile(keystrokes(editor, Place(place)), 0.95);
+    }
+    return typing;
 }
 } // namespace
 
@@ -127,7 +162,7 @@ int main(int argc, char** argv) {
     bareWindow.show();
     settle();
     const double bareOpen = double(t.nsecsElapsed()) / 1e6;
-    const std::vector<double> bareKeys = keystrokes(bare);
+    const Typing bareKeys = typeEverywhere(bare);
 
     // The same formatted document in a bare editor: what the text engine itself costs.
     QWidget formattedWindow;
@@ -139,7 +174,7 @@ int main(int argc, char** argv) {
     formattedWindow.show();
     settle();
     const double formattedOpen = double(t.nsecsElapsed()) / 1e6;
-    const std::vector<double> formattedKeys = keystrokes(formatted);
+    const Typing formattedKeys = typeEverywhere(formatted);
     formattedWindow.hide();
     bareWindow.hide();
 
@@ -155,7 +190,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     settle();
     const double open = double(t.nsecsElapsed()) / 1e6;
-    const std::vector<double> keys = keystrokes(page->editor());
+    const Typing keys = typeEverywhere(page->editor());
 
     // The longest gap between ticks of a 1 ms timer while the save runs.
     double longest = 0;
@@ -189,16 +224,19 @@ int main(int argc, char** argv) {
     (void)DeltaDocument::snapshot(page->editor()->document());
     const double snapshotMs = double(readTimer.nsecsElapsed()) / 1e6;
 
-    const double p95 = percentile(keys, 0.95);
-    const double bareP95 = percentile(bareKeys, 0.95);
+    double p95 = 0;
+    for (double p : keys.p95)
+        p95 = std::max(p95, p);
     std::printf("note editor over a %.2f MB note (%lld characters)\n", double(json.toUtf8().size()) / 1e6,
                 static_cast<long long>(plain.size()));
     std::printf("  open: bare plain text %8.2f ms, note editor %8.2f ms (ratio %.2fx, target < 500 ms)\n", bareOpen,
                 open, open / bareOpen);
-    std::printf("  formatted document in a bare editor: open %8.2f ms, keystroke p95 %6.2f ms\n", formattedOpen,
-                percentile(formattedKeys, 0.95));
-    std::printf("  keystroke p95: bare %6.2f ms, note editor %6.2f ms (ratio %.2fx, target < 16 ms)\n", bareP95, p95,
-                p95 / bareP95);
+    std::printf("  formatted document in a bare editor: open %8.2f ms\n", formattedOpen);
+    for (int place = 0; place < placeCount; ++place)
+        std::printf("  keystroke p95 at the %-16s: bare %6.2f ms, formatted bare %6.2f ms, note editor %6.2f ms"
+                    " (ratio to bare %.2fx, target < 16 ms)\n",
+                    placeNames[place], bareKeys.p95[place], formattedKeys.p95[place], keys.p95[place],
+                    keys.p95[place] / bareKeys.p95[place]);
     std::printf("  automatic save: %8.2f ms in all, longest UI stall %6.2f ms (target < 50 ms);"
                 " document read + JSON on one thread %6.2f ms, of it on the UI thread %6.2f ms\n",
                 saveTotal, longest, readAndJson, snapshotMs);

@@ -43,14 +43,17 @@ double medianOf(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The baseline: the same statements on a second file with the same pragmas, straight through the
-// C API on the calling thread.
+// The baseline: the same statements on a second file with the same pragmas and the same notes
+// table (its indexes included, which every insert also writes), straight through the C API on
+// the calling thread.
 class Raw {
 public:
-    explicit Raw(const QString& path) {
+    Raw(const QString& path, const QString& storePath) {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         exec(NotesTableDefs::info.createSql());
+        for (const QString& index : notesIndexes(storePath))
+            exec(index);
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
@@ -130,6 +133,24 @@ public:
     }
 
 private:
+    static QStringList notesIndexes(const QString& storePath) {
+        QStringList indexes;
+        sqlite3* store = nullptr;
+        sqlite3_open_v2(storePath.toUtf8().constData(), &store, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(
+            store,
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'notes' AND sql IS NOT NULL",
+            -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(store);
+        if (indexes.isEmpty())
+            std::fprintf(stderr, "the store's notes table has no index to copy\n");
+        return indexes;
+    }
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insert = nullptr;
     sqlite3_stmt* m_list = nullptr;
@@ -155,8 +176,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     AppDatabase db(DatabaseConnection::atPath(dir.filePath(QStringLiteral("ours.db"))));
-    Raw raw(dir.filePath(QStringLiteral("raw.db")));
     QCoro::waitFor(db.getWorkspaces()); // the opening is not part of any figure
+    Raw raw(dir.filePath(QStringLiteral("raw.db")), dir.filePath(QStringLiteral("ours.db")));
 
     std::vector<NotesCompanion> notes;
     notes.reserve(workspaceCount * notesPerWorkspace);

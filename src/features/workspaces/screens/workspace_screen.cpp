@@ -1,12 +1,12 @@
 #include "features/workspaces/screens/workspace_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/widgets/page_title.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -190,8 +190,9 @@ void WorkspaceScreen::refresh() {
             title->refresh();
         spawn(m_registry.read(workspaceMembersProvider)->loadMembers(m_workspaceId),
               QStringLiteral("WorkspaceScreen.loadMembers"));
-        // The tab views are built after the first frame, so the screen opens at once.
-        QTimer::singleShot(0, this, &WorkspaceScreen::buildTabs);
+        // The open tab's view is built after the first frame, so the screen opens at once.
+        m_tabsReady = true;
+        QTimer::singleShot(0, this, &WorkspaceScreen::showTab);
     }
 }
 
@@ -247,11 +248,12 @@ void WorkspaceScreen::buildWorkspaceView() {
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(m_menu);
-    QAction* edit = menu->addAction(glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)),
-                                    t().editWorkspace());
+    QAction* edit = menu->addAction(
+        glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)), t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
+    QAction* remove =
+        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     // The destructive entry reads in red. Under the application's style sheet an entry cannot
@@ -297,17 +299,15 @@ void WorkspaceScreen::buildWorkspaceView() {
     showTab();
 }
 
-void WorkspaceScreen::buildTabs() {
-    if (m_tabs[0])
-        return;
-    for (int i = 0; i < workspaceTabCount; ++i) {
-        QWidget* view = buildWorkspaceTabView(WorkspaceTab(i), m_registry, m_workspaceId, m_content);
+QWidget* WorkspaceScreen::ensureTab(int index) {
+    if (!m_tabs[index]) {
+        QWidget* view = buildWorkspaceTabView(WorkspaceTab(index), m_registry, m_workspaceId, m_content);
         if (!view)
-            view = tabPlaceholder(i, m_content);
-        m_tabs[i] = view;
+            view = tabPlaceholder(index, m_content);
+        m_tabs[index] = view;
         m_content->addWidget(view);
     }
-    showTab();
+    return m_tabs[index];
 }
 
 void WorkspaceScreen::showTab() {
@@ -328,8 +328,10 @@ void WorkspaceScreen::showTab() {
                                  "border-radius: 16px; padding: 6px 14px; }")
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
     }
-    if (m_content && m_tabs[index])
-        m_content->setCurrentWidget(m_tabs[index]);
+    // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
+    // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
+    if (m_content && m_tabsReady)
+        m_content->setCurrentWidget(ensureTab(index));
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();

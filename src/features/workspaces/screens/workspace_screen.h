@@ -27,8 +27,8 @@ public:
     Mode mode() const { return m_mode; }
     const QString& workspaceId() const { return m_workspaceId; }
     QList<QPushButton*> tabChips() const { return m_chipList; }
-    // The view hosted for a tab (a placeholder when its feature has none yet), nullptr before
-    // the tabs are built.
+    // The view hosted for a tab (a placeholder when its feature has none yet), nullptr until the
+    // tab was first shown.
     QWidget* tabView(WorkspaceTab tab) const;
     QWidget* currentTabView() const;
     QWidget* backArrow() const { return m_back; }
@@ -50,7 +50,8 @@ protected:
 private:
     void refresh();
     void buildWorkspaceView();
-    void buildTabs();
+    // The tab's view, built on first use.
+    QWidget* ensureTab(int index);
     void showTab();
     void leave();
 
@@ -61,6 +62,8 @@ private:
     // The title set on the first frame, set again whenever the screen shows again.
     QString m_title;
     bool m_membersLoaded = false;
+    // Set after the first frame: from then on the open tab's view is built when it is shown.
+    bool m_tabsReady = false;
     QStackedWidget* m_modes;
     QWidget* m_loading;
     QWidget* m_notFound;

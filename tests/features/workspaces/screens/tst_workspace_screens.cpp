@@ -243,21 +243,32 @@ private Q_SLOTS:
         QCOMPARE(chipTexts(screen->tabChips()),
                  (QStringList{"📊 Dashboard", "💬 Chat", "📄 Pages", "⏱️ Timer", "🎯 Goals", "📝 Notes",
                               "⏰ Timings", "📅 Timelines", "📋 Summary", "📆 Events", "🔔 Alarms"}));
-        QTRY_VERIFY(screen->tabView(WorkspaceTab::Alarms) != nullptr);
-        // Every tab gets the view its feature registered, or a placeholder: never nothing.
-        for (int i = 0; i < workspaceTabCount; ++i) {
+        // Only the open tab's view is built when the workspace opens.
+        QTRY_VERIFY(screen->tabView(WorkspaceTab::Dashboard) != nullptr);
+        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Dashboard));
+        QWidget* dashboard = screen->currentTabView();
+        for (int i = 1; i < workspaceTabCount; ++i)
+            QCOMPARE(screen->tabView(WorkspaceTab(i)), nullptr);
+        // Every tab gets the view its feature registered, or a placeholder (never nothing), when
+        // it is first shown.
+        for (int i = 1; i < workspaceTabCount; ++i) {
+            screen->tabChips().at(i)->click();
             QWidget* view = screen->tabView(WorkspaceTab(i));
             QVERIFY(view);
+            QCOMPARE(screen->currentTabView(), view);
             QWidget* registered =
                 buildWorkspaceTabView(WorkspaceTab(i), f.registry, QStringLiteral("ws_a"), nullptr);
             if (!registered)
                 QCOMPARE(view->objectName(), QStringLiteral("tabPlaceholder"));
             delete registered;
         }
-        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Dashboard));
+        // A tab shown before keeps its view.
+        screen->tabChips().at(0)->click();
+        QCOMPARE(screen->currentTabView(), dashboard);
+        QWidget* timer = screen->tabView(WorkspaceTab::Timer);
         screen->tabChips().at(3)->click();
         QCOMPARE(f.registry.read(selectedWorkspaceTabProvider)->state(), 3);
-        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Timer));
+        QCOMPARE(screen->currentTabView(), timer);
         QVERIFY(screen->tabChips().at(3)->isChecked());
         QVERIFY(!screen->tabChips().at(0)->isChecked());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Alpha"));
@@ -290,7 +301,8 @@ private Q_SLOTS:
         // The tabs that follow the selection show the same workspace; the open tab is kept.
         QTRY_COMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(),
                      std::optional<QString>(QStringLiteral("ws_b")));
-        QTRY_COMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Timer));
+        QTRY_VERIFY(screen->tabView(WorkspaceTab::Timer) != nullptr);
+        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab::Timer));
     }
 
     void anUnknownIdShowsNotFoundAndOffersNoDelete() {
