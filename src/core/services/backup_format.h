@@ -11,8 +11,8 @@
 #include <QString>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <vector>
+#include <stdexcept>
 
 // The backup file: which tables it holds, the key order of every object, and how each value is
 // written and read back. Export and import both work from these declarations, so the two halves
@@ -59,7 +59,7 @@ struct List {
 
 struct Kind {
     TableId table;
-    const char* parentColumn;      // nullptr for workspaces and custom themes
+    const char* parentColumn; // nullptr for workspaces and custom themes
     std::span<const Field> fields; // in the file's key order
     std::span<const List> lists;   // nested lists, after the fields
     bool countsAsItem;

@@ -121,8 +121,7 @@ QJsonObject backupObject(const QList<WorkspaceRows>& workspaces, const QList<Sql
 }
 
 QString selectSql(const Format::Kind& kind, const char* whereColumn) {
-    QString sql =
-        QStringLiteral("SELECT %1 FROM \"%2\"").arg(Format::selectList(kind), tableInfo(kind.table).name());
+    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(Format::selectList(kind), tableInfo(kind.table).name());
     if (whereColumn)
         sql += QStringLiteral(" WHERE \"%1\" = ?").arg(QLatin1String(whereColumn));
     return sql;
@@ -194,8 +193,7 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
         // Named, not temporaries: GCC 12 mishandles braced temporaries around co_await.
         const QList<SqlValue> byWorkspace{row.value(QStringLiteral("id"))};
         for (const Format::List& list : ws.lists) {
-            const QString listSql =
-                selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
+            const QString listSql = selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
             const QList<SqlRow> rows = co_await m_db.customSelect(listSql, byWorkspace);
             w.lists.append(rows);
             for (const Format::List& inner : list.kind->lists) {
@@ -210,8 +208,7 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
         }
         workspaces.append(std::move(w));
     }
-    const QString themeSql =
-        selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
+    const QString themeSql = selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
     const QList<SqlRow> themeRows = co_await m_db.customSelect(themeSql);
     StopwatchRows stopwatch;
     const QString runSql = selectSql(Format::stopwatchRun, nullptr) + QStringLiteral(" ORDER BY rowid");
@@ -244,8 +241,7 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
             target = QDir(*folder).filePath(Format::fileName(Clock::current().now()));
         } else {
             const QString proposed = Format::fileName(Clock::current().now());
-            const std::optional<QString> chosen =
-                co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
+            const std::optional<QString> chosen = co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
             if (!chosen)
                 co_return ExportOutcome{ExportOutcome::Kind::Cancelled, {}};
             target = *chosen;
@@ -253,8 +249,8 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
         auto write = [target, bytes] { return writeWhole(target, *bytes); };
         const auto error = co_await inBackground(std::move(write));
         if (!error->isEmpty())
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), *error).toStdString());
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), *error)
+                                         .toStdString());
         co_return ExportOutcome{ExportOutcome::Kind::Written, {}};
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
@@ -301,8 +297,7 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
         // What the store holds now, read once; the file is checked against it off the UI thread.
         QList<std::pair<TableId, QList<SqlRow>>> known;
         for (const Format::Kind* kind : Format::allKinds()) {
-            const QString sql =
-                QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
+            const QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
             QList<SqlRow> rows = co_await m_db.customSelect(sql);
             known.append({kind->table, std::move(rows)});
         }
