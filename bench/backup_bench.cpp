@@ -1,5 +1,5 @@
-// Backup export and import of a large store (50,000 notes, 10,000 timings, 10,000 timer runs that
-// the backup leaves out): seconds each way and the longest stretch the UI thread was blocked,
+// Backup export and import of a large store (50,000 notes, 10,000 timings, 10,000 stopwatch
+// runs): seconds each way and the longest stretch the UI thread was blocked,
 // against a baseline measured in the same run: the naive form that reads the same rows, encodes
 // them with QJsonDocument and writes the file, all on the UI thread.
 #include "core/database/app_database.h"
@@ -7,14 +7,15 @@
 #include "core/services/export_import_service.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <qcorotask.h>
 
@@ -39,9 +40,8 @@ class BlockMeter {
 public:
     BlockMeter() {
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
     void start() {
         m_longest = 0;
@@ -63,9 +63,9 @@ void seed(AppDatabase& db) {
     QCoro::waitFor(db.batch([](Batch& b) {
         b.customStatement(QStringLiteral("DELETE FROM workspaces"));
         for (int w = 0; w < 10; ++w) {
-            WorkspacesCompanion ws = WorkspacesCompanion::insert(QStringLiteral("ws_%1").arg(w),
-                                                                 QStringLiteral("Workspace %1").arg(w),
-                                                                 QStringLiteral("home"), QStringLiteral("#5B4EE8"));
+            WorkspacesCompanion ws = WorkspacesCompanion::insert(
+                QStringLiteral("ws_%1").arg(w), QStringLiteral("Workspace %1").arg(w), QStringLiteral("home"),
+                QStringLiteral("#5B4EE8"));
             ws.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000 + w);
             b.insert(ws);
         }
@@ -75,7 +75,9 @@ void seed(AppDatabase& db) {
             c.userId = QStringLiteral("user_1");
             c.workspaceId = QStringLiteral("ws_%1").arg(i % 10);
             c.title = QStringLiteral("A note about item %1").arg(i);
-            c.content = QStringLiteral("<p>Some plain text content of a note, long enough to look like one. %1</p>").arg(i);
+            c.content =
+                QStringLiteral("<p>Some plain text content of a note, long enough to look like one. %1</p>")
+                    .arg(i);
             c.deltaJson = QStringLiteral("[{\"insert\":\"Some plain text content of a note %1\\n\"}]").arg(i);
             c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
             c.updatedAt = DbDateTime::fromSecsSinceEpoch(1'700'000'100 + i);
@@ -108,7 +110,8 @@ void seed(AppDatabase& db) {
 QCoro::Task<> naiveExport(AppDatabase& db, QString path) {
     QJsonArray all;
     for (const char* table : {"workspaces", "notes", "timings"}) {
-        const QList<SqlRow> rows = co_await db.customSelect(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        const QList<SqlRow> rows =
+            co_await db.customSelect(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
         for (const SqlRow& row : rows) {
             QJsonObject o;
             for (const QString& name : row.names())
@@ -163,21 +166,32 @@ int main(int argc, char* argv[]) {
     meter.start();
     clock.start();
     QJsonObject result;
+    // The three stretches of the settings flow: reading the file, merging it, and dropping the
+    // file's object when the flow ends.
+    qint64 readBlock = 0;
+    qint64 mergeBlock = 0;
     {
         const QJsonObject picked = QCoro::waitFor(importer.importFromFile());
+        readBlock = meter.stop();
+        meter.start();
         result = QCoro::waitFor(importer.importData(picked.value(QStringLiteral("data")).toObject()));
+        mergeBlock = meter.stop();
+        meter.start();
     }
     const double importSeconds = clock.elapsed() / 1000.0;
-    const qint64 importBlock = meter.stop();
+    const qint64 dropBlock = meter.stop();
+    const qint64 importBlock = std::max({readBlock, mergeBlock, dropBlock});
 
-    std::printf("backup of %d notes, %d timings (%d timer runs left out), file %.1f MB\n", noteCount, timingCount,
+    std::printf("backup of %d notes, %d timings, %d stopwatch runs, file %.1f MB\n", noteCount, timingCount,
                 runCount, megabytes);
     std::printf("naive export on the UI thread: %.2f s, longest UI block %lld ms (baseline)\n", naiveSeconds,
                 naiveBlock);
     std::printf("export: %.2f s (%.2fx baseline), longest UI block %lld ms (%.2fx baseline)\n", exportSeconds,
-                exportSeconds / naiveSeconds, exportBlock, double(exportBlock) / double(std::max<qint64>(1, naiveBlock)));
-    std::printf("import: %.2f s (%.2fx baseline), longest UI block %lld ms; %s\n", importSeconds,
-                importSeconds / naiveSeconds, importBlock,
+                exportSeconds / naiveSeconds, exportBlock,
+                double(exportBlock) / double(std::max<qint64>(1, naiveBlock)));
+    std::printf("import: %.2f s (%.2fx baseline), longest UI block %lld ms (read %lld, merge %lld, release "
+                "%lld); %s\n",
+                importSeconds, importSeconds / naiveSeconds, importBlock, readBlock, mergeBlock, dropBlock,
                 qPrintable(result.value(QStringLiteral("message")).toString()));
     return result.value(QStringLiteral("success")).toBool() ? 0 : 1;
 }

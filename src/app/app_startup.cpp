@@ -108,6 +108,7 @@ void AppStartup::startLogFlushTimer() {
 void AppStartup::installNotificationHooks(Registry& registry) {
     NotificationManager::rootContainer = &registry;
     NotificationManager::setRingingHandler(showRingingPage);
+    installDesktopAlerts(m_window.get(), &registry, qApp);
 }
 
 void AppStartup::startAlarmChecks(Registry& registry) {

@@ -1,6 +1,7 @@
 #include "app/app_startup.h"
 #include "app/tolvane_application.h"
 #include "core/database/database_connection.h"
+#include "core/platform/ui/qt_audio_loop.h"
 #include "core/services/single_instance.h"
 #include "core/utils/app_version.h"
 #include "core/utils/spawn.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     // The setting only takes hold before the process starts its second thread, hence first here.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    QtAudioLoop::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));

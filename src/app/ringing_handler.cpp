@@ -1,10 +1,16 @@
 #include "app/ringing_handler.h"
 
+#include "core/managers/notification_manager.h"
+#include "core/platform/local_notifications_dbus.h"
 #include "core/router/redirects.h"
 #include "core/router/ui/root_navigator.h"
+#include "features/notifications/models/notification_rules.h"
+#include "features/workspaces/providers/workspace_providers.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 void showRingingPage(const QString& payload, const std::optional<QString>& ringtonePath) {
     RootNavigator* navigator = navigatorKey().currentNavigator();
@@ -14,4 +20,38 @@ void showRingingPage(const QString& payload, const std::optional<QString>& ringt
     QTimer::singleShot(0, navigator, [navigator, location = ringingLocation(payload, ringtonePath)] {
         navigator->push(location);
     });
+}
+
+void raiseForAttention(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+    // Window managers that refuse to hand over the focus still flag the window.
+    QApplication::alert(window, 0);
+}
+
+void openNoticeTarget(Registry& registry, const QVariantMap& actionData) {
+    const std::optional<QString> route =
+        NotificationRules::routeFor(actionData, registry.read(workspaceListProvider)->state());
+    RootNavigator* navigator = navigatorKey().currentNavigator();
+    if (route && navigator)
+        navigator->push(*route);
+}
+
+void installDesktopAlerts(QWidget* window, Registry* registry, QObject* owner) {
+    QPointer<QWidget> target(window);
+    NotificationManager::setAttentionHandler([target] { raiseForAttention(target); });
+    if (FreedesktopNotifications* notifications = FreedesktopNotifications::forSessionBus(owner)) {
+        NotificationManager::setLocalNotifications(notifications);
+        QObject::connect(notifications, &LocalNotifications::activated, owner,
+                         [target, registry](const QString&, const QVariantMap& actionData) {
+                             raiseForAttention(target);
+                             openNoticeTarget(*registry, actionData);
+                         });
+    }
 }

@@ -29,8 +29,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 798
-ENGLISH_PARAMETRISED_COUNT = 53
+ENGLISH_KEY_COUNT = 838
+ENGLISH_PARAMETRISED_COUNT = 72
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -42,6 +42,21 @@ INTEGER_PARAMETERS = {
     "completedOutOfTotal": {"completed", "total"},
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
+    "recordsAlreadyHere": {"count"},
+    "restoredManyWorkspace": {"count"},
+    "restoredManyNote": {"count"},
+    "restoredManyGoalBook": {"count"},
+    "restoredManyGoal": {"count"},
+    "restoredManyTimeline": {"count"},
+    "restoredManyTiming": {"count"},
+    "restoredManySummary": {"count"},
+    "restoredManyEvent": {"count"},
+    "restoredManyAlarm": {"count"},
+    "restoredManyPage": {"count"},
+    "restoredManyTheme": {"count"},
+    "restoredManyRun": {"count"},
+    "restoredManyBreak": {"count"},
+    "restoredManyRunTimeline": {"count"},
 }
 
 # Deployment values are written as markers in the tables and filled in from build settings.

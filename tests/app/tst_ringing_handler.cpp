@@ -39,6 +39,22 @@ private Q_SLOTS:
         QTRY_COMPARE(navigator->location(), QStringLiteral("/ringing?payload=alarm_a2"));
     }
 
+    // A ringing alarm brings a minimised or hidden window back to the front.
+    void raisesTheWindow() {
+        QWidget window;
+        window.resize(400, 300);
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        raiseForAttention(&window);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+
+        window.hide();
+        raiseForAttention(&window);
+        QVERIFY(window.isVisible());
+        raiseForAttention(nullptr);
+    }
+
     void droppedWithoutANavigator() {
         QVERIFY(!navigatorKey().currentNavigator());
         showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);

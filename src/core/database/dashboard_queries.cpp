@@ -49,7 +49,8 @@ QCoro::Task<QList<ActivityLog>> recentActivityLogsForUser(AppDatabase& db, QStri
     co_return ordered;
 }
 
-QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTime> bounds, QString userId) {
+QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTime> bounds, QString userId,
+                                                  QStringList excludedFeatures) {
     QList<int> counts;
     if (bounds.size() < 2)
         co_return counts;
@@ -60,9 +61,16 @@ QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTi
         args << toSql(DbDateTime(bounds.at(i))) << toSql(DbDateTime(bounds.at(i + 1)));
     }
     args << toSql(DbDateTime(bounds.first())) << toSql(DbDateTime(bounds.last())) << SqlValue(userId);
-    const QString sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM \"activity_logs\" WHERE \"timestamp\" >= ? AND \"timestamp\" < ? AND ") +
-                        kOwnerMatch;
+    QString sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM \"activity_logs\" WHERE \"timestamp\" >= ? AND \"timestamp\" < ? AND ") +
+                  kOwnerMatch;
+    if (!excludedFeatures.isEmpty()) {
+        sql += QStringLiteral(" AND \"feature\" NOT IN (") +
+               QStringList(excludedFeatures.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+               QLatin1Char(')');
+        for (const QString& feature : std::as_const(excludedFeatures))
+            args << SqlValue(feature);
+    }
     QCoro::Task<QList<SqlRow>> reading = db.customSelect(sql, args);
     const QList<SqlRow> rows = co_await std::move(reading);
     counts = QList<int>(bounds.size() - 1, 0);

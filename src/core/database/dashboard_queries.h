@@ -17,8 +17,10 @@ namespace DashboardQueries {
 // newest first. The owner is matched before the limit, so other users' events never crowd the
 // list.
 QCoro::Task<QList<ActivityLog>> recentActivityLogsForUser(AppDatabase& db, QString userId, int limit = 50);
-// The user's events in each range [bounds[i], bounds[i + 1]), in one read.
-QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTime> bounds, QString userId);
+// The user's events in each range [bounds[i], bounds[i + 1]), in one read, leaving out the events
+// of the given features (the application's own entries, such as sync runs).
+QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTime> bounds, QString userId,
+                                                  QStringList excludedFeatures = {});
 
 // Tracked seconds per stored run date (local midnight of the run's day), of every workspace;
 // with a user id only that user's runs.

@@ -4,6 +4,10 @@
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QLocale>
 
 namespace AlarmRules {
 
@@ -49,15 +53,27 @@ std::optional<QTime> setTime(const QString& time) {
     return QTime(*hour, *minute);
 }
 
+bool isOneTime(const AlarmCheckEntry& alarm) {
+    return !alarm.daysOfWeek || alarm.daysOfWeek->trimmed().isEmpty();
+}
+
 bool isDue(const AlarmCheckEntry& alarm, const QDateTime& now) {
     if (!alarm.isEnabled)
         return false;
-    const QList<int> weekdays = days(alarm.daysOfWeek);
-    if (weekdays.isEmpty() || !weekdays.contains(now.date().dayOfWeek() % 7))
-        return false;
+    if (!isOneTime(alarm)) {
+        const QList<int> weekdays = days(alarm.daysOfWeek);
+        if (!weekdays.contains(now.date().dayOfWeek() % 7))
+            return false;
+    }
     const std::optional<QTime> at = setTime(alarm.time);
     // Any pass within the minute rings: a tick that comes a little late still finds it.
     return at && at->hour() == now.time().hour() && at->minute() == now.time().minute();
+}
+
+std::optional<qint64> reminderMoment(const ReminderCheckEntry& reminder) {
+    if (reminder.minutesBefore <= 0)
+        return std::nullopt;
+    return reminder.eventSeconds - qint64(reminder.minutesBefore) * 60;
 }
 
 QString ringKey(const AlarmCheckEntry& alarm) {
@@ -99,6 +115,25 @@ void AlarmManager::checkNow() {
     spawn(checkAlarms(), QStringLiteral("AlarmManager.checkNow"));
 }
 
+void AlarmManager::setReminders(ReminderSource source, ReminderCursor cursor) {
+    m_reminderSource = std::move(source);
+    m_cursor = std::move(cursor);
+}
+
+void AlarmManager::setSwitchOff(SwitchOff switchOff) {
+    m_switchOff = std::move(switchOff);
+}
+
+void AlarmManager::snooze(const QString& payload, const std::optional<QString>& ringtone) {
+    m_snoozed.append({payload, ringtone, Clock::current().nowMs() + qint64(snoozeMinutes) * 60 * 1000});
+}
+
+void AlarmManager::ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
+                        const QString& time) {
+    NotificationManager::showRingingScreen(payload, ringtone);
+    NotificationManager::alert(title, t().alarmAt(time), payload, NotificationManager::Urgency::Critical);
+}
+
 QCoro::Task<> AlarmManager::checkAlarms() {
     const QDateTime now = Clock::current().now();
     const QString today = AlarmRules::dayKey(now.date());
@@ -106,13 +141,31 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         m_triggeredToday.clear();
         m_lastCheckedDay = today;
     }
+    if (m_reminderSource)
+        co_await checkReminders(now);
     QList<AlarmCheckEntry> alarms;
+    bool readFailed = false;
     try {
         alarms = co_await m_source();
     } catch (...) {
         // A failed read ends this pass quietly; the next tick tries again.
-        co_return;
+        readFailed = true;
     }
+    // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
+    for (qsizetype i = 0; i < m_snoozed.size();) {
+        if (m_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
+            ++i;
+            continue;
+        }
+        const Snoozed due = m_snoozed.takeAt(i);
+        QString title = QStringLiteral("Alarm");
+        for (const AlarmCheckEntry& alarm : std::as_const(alarms))
+            if (QStringLiteral("alarm_") + alarm.id == due.payload)
+                title = alarm.title;
+        ring(due.payload, due.ringtone, title, now.time().toString(QStringLiteral("HH:mm")));
+    }
+    if (readFailed)
+        co_return;
     for (const AlarmCheckEntry& alarm : std::as_const(alarms)) {
         if (!AlarmRules::isDue(alarm, now))
             continue;
@@ -123,8 +176,65 @@ QCoro::Task<> AlarmManager::checkAlarms() {
             continue;
         m_triggeredToday.insert(key);
         const QString payload = QStringLiteral("alarm_") + alarm.id;
-        NotificationManager::showRingingScreen(payload, alarm.ringtone);
-        NotificationManager::addInAppNotification(alarm.title, QStringLiteral("Alarm at ") + alarm.time,
-                                                  payload);
+        ring(payload, alarm.ringtone, alarm.title, alarm.time);
+        if (AlarmRules::isOneTime(alarm) && m_switchOff)
+            spawn(m_switchOff(alarm.id), QStringLiteral("AlarmManager.switchOff"));
+    }
+}
+
+QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
+    const qint64 nowSeconds = now.toSecsSinceEpoch();
+    if (!m_remindedUntil) {
+        std::optional<qint64> stored;
+        try {
+            if (m_cursor.load)
+                stored = co_await m_cursor.load();
+        } catch (...) {
+        }
+        // A first start ever raises nothing of the past; another pass may have set it meanwhile.
+        if (!m_remindedUntil)
+            m_remindedUntil = stored.value_or(nowSeconds);
+        // Nothing stored yet: the first pass writes where reminders start.
+        m_savedCursor = stored.value_or(0);
+    }
+    QList<ReminderCheckEntry> reminders;
+    try {
+        reminders = co_await m_reminderSource();
+    } catch (...) {
+        co_return;
+    }
+    // Read after the wait: a pass that overlapped this one may have raised some already.
+    const qint64 from = *m_remindedUntil;
+    if (nowSeconds <= from)
+        co_return;
+    m_remindedUntil = nowSeconds;
+    bool raised = false;
+    for (const ReminderCheckEntry& reminder : std::as_const(reminders)) {
+        const std::optional<qint64> moment = AlarmRules::reminderMoment(reminder);
+        if (!moment || *moment <= from || *moment > nowSeconds)
+            continue;
+        raised = true;
+        const QString payload = QStringLiteral("event_") + reminder.eventId;
+        // The notice leads to the event's tab.
+        const QVariantMap target{{QStringLiteral("workspace_id"), reminder.workspaceId},
+                                 {QStringLiteral("screen"), QStringLiteral("events")}};
+        // More than a pass late: the moment passed while the application was closed or asleep.
+        const bool late = nowSeconds - *moment > 60;
+        if (late) {
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(reminder.eventSeconds);
+            NotificationManager::alert(t().missedReminder(reminder.title),
+                                       t().eventAt(QLocale().toString(at, QLocale::ShortFormat)), payload,
+                                       NotificationManager::Urgency::Normal, target);
+        } else {
+            NotificationManager::alert(t().reminderNotification(reminder.title),
+                                       t().eventStartsIn(reminder.minutesBefore), payload,
+                                       NotificationManager::Urgency::Normal, target);
+        }
+    }
+    // Written when something was raised, else about once a minute: a restart never raises a
+    // reminder twice, and at most a minute of passes is looked at again.
+    if (m_cursor.save && (raised || nowSeconds - m_savedCursor >= 60)) {
+        m_savedCursor = nowSeconds;
+        m_cursor.save(nowSeconds);
     }
 }

@@ -21,6 +21,15 @@ struct AlarmCheckEntry {
     std::optional<QString> ringtone;
 };
 
+// What the checker reads of an event whose reminder is set.
+struct ReminderCheckEntry {
+    QString eventId;
+    QString workspaceId;
+    QString title;
+    qint64 eventSeconds = 0; // the event's moment, stored seconds
+    int minutesBefore = 0;
+};
+
 namespace AlarmRules {
 // Local year, month and day without leading zeros: 7 March 2026 gives "2026-3-7".
 QString dayKey(const QDate& date);
@@ -28,23 +37,46 @@ QString dayKey(const QDate& date);
 QList<int> days(const std::optional<QString>& daysOfWeek);
 // The hour and minute of a "H:M" text (pieces need not have two digits); none when unreadable.
 std::optional<QTime> setTime(const QString& time);
-// Whether the alarm rings at `now`: enabled, on today's weekday, and within its minute.
+// An alarm saved without weekdays: it rings the next time its clock time comes, then switches off.
+// (Weekdays that are all unreadable are not "none": such an alarm never rings.)
+bool isOneTime(const AlarmCheckEntry& alarm);
+// Whether the alarm rings at `now`: enabled, on today's weekday (any day for a one-time alarm),
+// and within its minute.
 bool isDue(const AlarmCheckEntry& alarm, const QDateTime& now);
+// The moment a reminder becomes due, in stored seconds; none when it has no reminder.
+std::optional<qint64> reminderMoment(const ReminderCheckEntry& reminder);
 // What "rung today" remembers: the alarm and the time it was set to ("alm_1@07:05").
 QString ringKey(const AlarmCheckEntry& alarm);
 } // namespace AlarmRules
 
-// Makes alarms ring while the application runs: a pass at start, every 10 seconds, and on
-// demand; each alarm rings at most once per day for each time it is set to.
+// Makes alarms ring and event reminders appear while the application runs: a pass at start,
+// every 10 seconds, and on demand. Each alarm rings at most once per day for each time it is set
+// to; a one-time alarm switches itself off after ringing; a snoozed alarm rings again after
+// `snoozeMinutes`. A reminder is raised once when its moment comes; one whose moment passed while
+// the application was closed is raised at the first pass, marked as missed.
 class AlarmManager final : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int snoozeMinutes = 10;
+
     // Reads every alarm of every local workspace; may throw (the pass then ends quietly).
     using AlarmSource = std::function<QCoro::Task<QList<AlarmCheckEntry>>()>;
+    // Reads every event with a reminder that is not completed; may throw.
+    using ReminderSource = std::function<QCoro::Task<QList<ReminderCheckEntry>>()>;
+    // Switches a one-time alarm off after it rang.
+    using SwitchOff = std::function<QCoro::Task<>(QString alarmId)>;
+    // Where the moment up to which reminders were raised survives a restart (stored seconds).
+    struct ReminderCursor {
+        std::function<QCoro::Task<std::optional<qint64>>()> load;
+        std::function<void(qint64)> save;
+    };
 
     explicit AlarmManager(AlarmSource source, QObject* parent = nullptr);
     ~AlarmManager() override;
+
+    void setReminders(ReminderSource source, ReminderCursor cursor);
+    void setSwitchOff(SwitchOff switchOff);
 
     void start();
     void stop();
@@ -56,8 +88,27 @@ public:
 
     QCoro::Task<> checkAlarms();
 
+    // Rings the alarm of this payload again `snoozeMinutes` from now.
+    void snooze(const QString& payload, const std::optional<QString>& ringtone);
+    int snoozedCount() const { return int(m_snoozed.size()); }
+
 private:
+    struct Snoozed {
+        QString payload;
+        std::optional<QString> ringtone;
+        qint64 dueMs;
+    };
+    QCoro::Task<> checkReminders(const QDateTime& now);
+    void ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
+              const QString& time);
+
     AlarmSource m_source;
+    ReminderSource m_reminderSource;
+    ReminderCursor m_cursor;
+    SwitchOff m_switchOff;
+    std::optional<qint64> m_remindedUntil; // reminders due up to this moment were raised
+    qint64 m_savedCursor = 0;
+    QList<Snoozed> m_snoozed;
     QTimer* m_checkTimer = nullptr;
     bool m_isRunning = false;
     QSet<QString> m_triggeredToday; // ring keys of the day named by m_lastCheckedDay

@@ -1,6 +1,65 @@
 #include "core/managers/alarm_manager_provider.h"
 
 #include "core/database/database_provider.h"
+#include "core/managers/notification_manager.h"
+#include "core/persistence/preferences.h"
+#include "core/utils/clock.h"
+#include "core/utils/spawn.h"
+
+#include <QPointer>
+
+namespace {
+const QString reminderCursorKey = QStringLiteral("reminders_raised_until");
+
+QCoro::Task<QList<ReminderCheckEntry>> pendingReminders(AppDatabase* store) {
+    const QList<SqlRow> rows = co_await store->customSelect(
+        QStringLiteral("SELECT id, workspace_id, title, date, reminder_minutes_before FROM events "
+                       "WHERE reminder_minutes_before > 0 AND is_completed = 0"));
+    QList<ReminderCheckEntry> entries;
+    entries.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        bool dateOk = false;
+        bool minutesOk = false;
+        ReminderCheckEntry entry{
+            row.value(QStringLiteral("id")).toText(), row.value(QStringLiteral("workspace_id")).toText(),
+            row.value(QStringLiteral("title")).toText(), row.value(QStringLiteral("date")).toInteger(&dateOk),
+            int(row.value(QStringLiteral("reminder_minutes_before")).toInteger(&minutesOk))};
+        if (dateOk && minutesOk)
+            entries.append(std::move(entry));
+    }
+    co_return entries;
+}
+
+// A one-time alarm that rang: stored as switched off and flagged for push, like a user's toggle.
+QCoro::Task<> switchOff(AppDatabase* store, QString alarmId) {
+    const std::optional<Alarm> stored = co_await store->getAlarm(alarmId);
+    if (!stored || !stored->isEnabled)
+        co_return;
+    AlarmsCompanion row;
+    row.id = stored->id;
+    row.serverId = stored->serverId;
+    row.userId = stored->userId;
+    row.createdAt = stored->createdAt;
+    row.workspaceId = stored->workspaceId;
+    row.isEnabled = false;
+    row.title = stored->title;
+    row.time = stored->time;
+    row.daysOfWeek = stored->daysOfWeek;
+    row.vibrate = stored->vibrate;
+    row.snooze = stored->snooze;
+    row.ringtone = stored->ringtone;
+    row.needsPush = true;
+    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
+    co_await store->updateAlarm(row);
+}
+
+QCoro::Task<std::optional<qint64>> loadCursor() {
+    const std::optional<QString> text = co_await Preferences::load(reminderCursorKey);
+    bool ok = false;
+    const qint64 seconds = text ? text->toLongLong(&ok) : 0;
+    co_return ok ? std::optional<qint64>(seconds) : std::nullopt;
+}
+} // namespace
 
 QCoro::Task<QList<AlarmCheckEntry>> allAlarms(AppDatabase* store) {
     QList<AlarmCheckEntry> entries;
@@ -18,6 +77,16 @@ const Provider<AlarmManager>
     alarmManagerProvider(QStringLiteral("alarmManagerProvider"), [](Registry& registry) {
         AppDatabase* store = registry.read(databaseProvider);
         auto* manager = new AlarmManager([store] { return allAlarms(store); });
+        manager->setReminders([store] { return pendingReminders(store); },
+                              {loadCursor, [](qint64 seconds) {
+                                   spawn(Preferences::save(reminderCursorKey, QString::number(seconds)),
+                                         QStringLiteral("AlarmManager.saveReminderCursor"));
+                               }});
+        manager->setSwitchOff([store](QString alarmId) { return switchOff(store, std::move(alarmId)); });
+        NotificationManager::setCheckRequest([manager = QPointer<AlarmManager>(manager)] {
+            if (manager)
+                manager->checkNow();
+        });
         manager->start();
         return manager;
     });

@@ -18,7 +18,27 @@ NotificationManager::RingingHandler NotificationManager::ringingScreenHandler;
 
 namespace {
 LocalNotifications* installedService = nullptr;
+NotificationManager::AttentionHandler attentionHandler;
+std::function<void()> checkRequest;
 } // namespace
+
+void NotificationManager::setAttentionHandler(AttentionHandler handler) {
+    attentionHandler = std::move(handler);
+}
+
+void NotificationManager::setCheckRequest(std::function<void()> request) {
+    checkRequest = std::move(request);
+}
+
+void NotificationManager::alert(const QString& title, const QString& body, const QString& payload,
+                                Urgency urgency, const QVariantMap& actionData) {
+    addInAppNotification(title, body, payload, actionData);
+    if (attentionHandler)
+        attentionHandler();
+    LocalNotifications::Notice notice{_stableHash(payload),         title,     body, payload,
+                                      urgency == Urgency::Critical, actionData};
+    spawn(localNotifications().show(std::move(notice)), QStringLiteral("NotificationManager.alert"));
+}
 
 void NotificationManager::setLocalNotifications(LocalNotifications* service) {
     installedService = service;
@@ -63,7 +83,7 @@ void NotificationManager::showRingingScreen(const QString& payload,
 }
 
 void NotificationManager::addInAppNotification(const QString& title, const QString& body,
-                                               const QString& payload) {
+                                               const QString& payload, const QVariantMap& actionData) {
     if (!rootContainer)
         return;
     NotificationModel note;
@@ -72,7 +92,9 @@ void NotificationManager::addInAppNotification(const QString& title, const QStri
     note.title = title;
     note.body = body;
     note.type = QStringLiteral("system");
-    note.actionData = QVariantMap{{QStringLiteral("payload"), payload}};
+    QVariantMap action = actionData;
+    action.insert(QStringLiteral("payload"), payload);
+    note.actionData = action;
     note.isRead = false;
     note.isBroadcast = false;
     note.isLocalOnly = true;
@@ -88,15 +110,10 @@ QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> day
                          QStringLiteral("alarm_") + alarmId);
 }
 
-QCoro::Task<> NotificationManager::scheduleEventReminder(QString eventId, QString title, QDateTime eventDate,
-                                                         int minutesBefore) {
-    if (minutesBefore <= 0)
-        co_return;
-    const QDateTime remindAt = eventDate.addSecs(-qint64(minutesBefore) * 60);
-    if (remindAt < Clock::current().now())
-        co_return;
-    addInAppNotification(t().reminderNotification(title), t().eventStartsIn(minutesBefore),
-                         QStringLiteral("event_") + eventId);
+QCoro::Task<> NotificationManager::scheduleEventReminder(QString, QString, QDateTime, int) {
+    if (checkRequest)
+        checkRequest();
+    co_return;
 }
 
 QCoro::Task<> NotificationManager::cancelEventReminder(QString eventId) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -18,6 +19,9 @@ class NotificationManager final {
 public:
     using RingingHandler =
         std::function<void(const QString& payload, const std::optional<QString>& ringtonePath)>;
+    // Brings the application's window to the front and asks the desktop to flag it.
+    using AttentionHandler = std::function<void()>;
+    enum class Urgency { Normal, Critical };
 
     NotificationManager() = delete;
 
@@ -30,6 +34,7 @@ public:
     static Registry* rootContainer;
     static RingingHandler ringingScreenHandler;
     static void setRingingHandler(RingingHandler handler);
+    static void setAttentionHandler(AttentionHandler handler);
 
     // The platform service; a desktop service that schedules nothing unless one is installed.
     // Not owned; nullptr restores the default.
@@ -42,18 +47,25 @@ public:
     // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
     // first in the notification centre. Kept in memory only; before start-up installed the
     // registry, nothing happens.
-    static void addInAppNotification(const QString& title, const QString& body, const QString& payload);
+    static void addInAppNotification(const QString& title, const QString& body, const QString& payload,
+                                     const QVariantMap& actionData = {});
+    // What a ringing alarm or a due reminder does beyond its own screen: the in-app note, the
+    // window raised and flagged, and the desktop's notification where the platform shows one
+    // (replacing an earlier one of the same payload).
+    // `actionData` adds where the notice leads ("workspace_id", "screen").
+    static void alert(const QString& title, const QString& body, const QString& payload, Urgency urgency,
+                      const QVariantMap& actionData = {});
 
     // Confirms an alarm with a local note "Alarm scheduled at <time>" when it has days; with no
     // days, nothing. The vibrate flag is kept for the platform and not used.
     static QCoro::Task<> scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time, QString title,
                                        bool vibrate);
-    // Adds the note "Reminder: <title>" / "Event starts in <minutes> minutes" at once when
-    // minutesBefore > 0 and the moment minutesBefore ahead of eventDate is not in the past;
-    // otherwise nothing. Payload "event_" followed by the event id.
+    // The alarm checker raises a reminder at its moment from the stored event, so saving shows
+    // nothing; this asks the checker for a pass once a checker is installed.
     static QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime eventDate,
                                                int minutesBefore);
-    // Cancels the platform notification of an event's reminder (id: stableHash("event_" + id)).
+    static void setCheckRequest(std::function<void()> request);
+    // Withdraws the desktop notification of an event's reminder (id: stableHash("event_" + id)).
     static QCoro::Task<> cancelEventReminder(QString eventId);
 
     // djb2 over UTF-16 code units, kept within 31 bits: the same on every run and device.

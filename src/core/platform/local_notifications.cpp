@@ -7,3 +7,7 @@ QCoro::Task<> DesktopLocalNotifications::initialize() {
 QCoro::Task<> DesktopLocalNotifications::cancel(int) {
     co_return;
 }
+
+QCoro::Task<bool> DesktopLocalNotifications::show(Notice) {
+    co_return false;
+}

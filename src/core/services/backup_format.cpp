@@ -14,18 +14,18 @@ namespace {
 using R = Reading;
 
 constexpr Field noteFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
     {"content", "content", R::TextDefault, ""},
-    {"deltaJson", "delta_json", R::TextDefault, ""},
+    {"deltaJson", "delta_json", R::Json, ""},
     {"paperColor", "paper_color", R::TextDefault, "#FFFFFF"},
     {"createdAt", "created_at", R::Time},
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field goalFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"description", "description", R::TextDefault, ""},
@@ -34,7 +34,7 @@ constexpr Field goalFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field goalBookFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -42,7 +42,7 @@ constexpr Field goalBookFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field timelineFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -53,7 +53,7 @@ constexpr Field timelineFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field timingFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"date", "date", R::DayKey},
@@ -71,7 +71,7 @@ constexpr Field timingFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field summaryFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -81,7 +81,7 @@ constexpr Field summaryFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field eventFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -95,7 +95,7 @@ constexpr Field eventFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field alarmFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -109,7 +109,7 @@ constexpr Field alarmFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field pageFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"userId", "user_id", R::TextOrNull},
     {"title", "title", R::TextDefault, ""},
@@ -123,7 +123,7 @@ constexpr Field pageFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field workspaceFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"name", "name", R::TextDefault, "Imported Workspace"},
     {"icon", "icon", R::TextDefault, "briefcase"},
@@ -134,12 +134,46 @@ constexpr Field workspaceFields[] = {
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
 constexpr Field customThemeFields[] = {
-    {"id", "id", R::Text},
+    {"id", "id", R::Id},
     {"serverId", "server_id", R::TextOrNull},
     {"name", "name", R::TextDefault, "Imported Theme"},
-    {"colorsJson", "colors_json", R::TextDefault, "{}"},
+    {"colorsJson", "colors_json", R::Json, "{}"},
     {"isDark", "is_dark", R::Flag, "false"},
     {"order", "order", R::Count},
+    {"createdAt", "created_at", R::Time},
+    {"updatedAt", "updated_at", R::TimeOrNull},
+};
+
+constexpr Field stopwatchRunFields[] = {
+    {"id", "id", R::Id},
+    {"serverId", "server_id", R::TextOrNull},
+    {"userId", "user_id", R::TextOrNull},
+    {"workspaceId", "workspace_id", R::TextOrNull, nullptr, TableId::Workspaces},
+    {"date", "date", R::Time},
+    {"startTime", "start_time", R::Time},
+    {"totalSeconds", "total_seconds", R::Count},
+    {"pauseSeconds", "pause_seconds", R::Count},
+    {"uploadTime", "upload_time", R::TimeOrNull},
+    {"createdAt", "created_at", R::Time},
+    {"updatedAt", "updated_at", R::TimeOrNull},
+};
+constexpr Field stopwatchBreakFields[] = {
+    {"id", "id", R::Id},
+    {"serverId", "server_id", R::TextOrNull},
+    {"stopTime", "stop_time", R::Time},
+    {"resumeTime", "resume_time", R::TimeOrNull},
+    {"durationSeconds", "duration_seconds", R::Count},
+    {"createdAt", "created_at", R::Time},
+    {"updatedAt", "updated_at", R::TimeOrNull},
+};
+constexpr Field stopwatchTimelineFields[] = {
+    {"id", "id", R::Id},
+    {"serverId", "server_id", R::TextOrNull},
+    {"timelineId", "timeline_id", R::Text, nullptr, TableId::Timelines},
+    {"title", "title", R::TextDefault, ""},
+    {"startTime", "start_time", R::Time},
+    {"elapsedSeconds", "elapsed_seconds", R::Count},
+    {"uploadTime", "upload_time", R::TimeOrNull},
     {"createdAt", "created_at", R::Time},
     {"updatedAt", "updated_at", R::TimeOrNull},
 };
@@ -154,15 +188,20 @@ const Kind summary{TableId::Summaries, "workspace_id", summaryFields, {}, true};
 const Kind event{TableId::Events, "workspace_id", eventFields, {}, true};
 const Kind alarm{TableId::Alarms, "workspace_id", alarmFields, {}, true};
 const Kind page{TableId::Pages, "workspace_id", pageFields, {}, true};
-const List workspaceLists[] = {{"notes", &note},         {"goalBooks", &goalBook}, {"timelines", &timeline},
-                               {"timings", &timing},     {"summaries", &summary},  {"events", &event},
-                               {"alarms", &alarm},       {"pages", &page}};
+const List workspaceLists[] = {{"notes", &note},     {"goalBooks", &goalBook}, {"timelines", &timeline},
+                               {"timings", &timing}, {"summaries", &summary},  {"events", &event},
+                               {"alarms", &alarm},   {"pages", &page}};
 
-const Kind* const kinds[] = {&workspace, &note,  &goalBook, &goal, &timeline, &timing,
-                             &summary,   &event, &alarm,    &page, &customTheme};
+const Kind stopwatchBreak{TableId::TimerPauses, "run_id", stopwatchBreakFields, {}, false};
+const Kind stopwatchTimeline{TableId::TimerTimelines, "run_id", stopwatchTimelineFields, {}, false};
+const List stopwatchRunLists[] = {{"breaks", &stopwatchBreak}, {"timelines", &stopwatchTimeline}};
+
+const Kind* const kinds[] = {
+    &workspace, &note,  &goalBook, &goal,        &timeline,     &timing,         &summary,
+    &event,     &alarm, &page,     &customTheme, &stopwatchRun, &stopwatchBreak, &stopwatchTimeline};
 
 // The top level is written like a kind without a table: its keys first, in this order.
-constexpr const char* topKeys[] = {"version", "exportedAt", "workspaces", "customThemes"};
+constexpr const char* topKeys[] = {"version", "exportedAt", "workspaces", "customThemes", "stopwatchRuns"};
 
 QString key(const char* k) {
     return QString::fromLatin1(k);
@@ -171,6 +210,7 @@ QString key(const char* k) {
 
 const Kind workspace{TableId::Workspaces, nullptr, workspaceFields, workspaceLists, false};
 const Kind customTheme{TableId::CustomThemes, nullptr, customThemeFields, {}, false};
+const Kind stopwatchRun{TableId::TimerHistory, nullptr, stopwatchRunFields, stopwatchRunLists, true};
 
 std::span<const Kind* const> allKinds() {
     return kinds;
@@ -214,10 +254,12 @@ QJsonObject recordObject(const Kind& kind, const SqlRow& row) {
         if (!v.isNull()) {
             bool ok = true;
             switch (f.reading) {
+            case R::Id:
             case R::Text:
             case R::TextOrNull:
             case R::TextDefault:
             case R::DayKey:
+            case R::Json:
                 out = v.toText();
                 break;
             case R::Flag:
@@ -277,6 +319,8 @@ const Kind* childKind(const Kind* parent, const QString& k) {
             return &workspace;
         if (k == QLatin1String("customThemes"))
             return &customTheme;
+        if (k == QLatin1String("stopwatchRuns"))
+            return &stopwatchRun;
         return nullptr;
     }
     for (const List& l : parent->lists)
@@ -378,19 +422,48 @@ Decoded decode(const QByteArray& bytes) {
     return {data, {}};
 }
 
-bool KnownIds::contains(TableId table, const QString& id, const std::optional<QString>& serverId) const {
+std::optional<QString> KnownIds::find(TableId table, const QString& id,
+                                      const std::optional<QString>& serverId) const {
     if (ids.value(int(table)).contains(id))
-        return true;
-    return serverId && serverIds.value(int(table)).contains(*serverId);
+        return id;
+    if (serverId) {
+        const auto byServer = serverIds.constFind(int(table));
+        if (byServer != serverIds.constEnd()) {
+            const auto local = byServer->constFind(*serverId);
+            if (local != byServer->constEnd())
+                return *local;
+        }
+    }
+    return std::nullopt;
 }
 
 void KnownIds::add(TableId table, const QString& id, const std::optional<QString>& serverId) {
     ids[int(table)].insert(id);
     if (serverId)
-        serverIds[int(table)].insert(*serverId);
+        serverIds[int(table)].insert(*serverId, id);
 }
 
 namespace {
+// Where a record sits in the file. The text is made only when an error names it: building it for
+// every record of a large file costs more than reading the record.
+struct Position {
+    const Position* parent;
+    const char* list;
+    qsizetype index; // -1 names the list itself
+
+    QString text() const {
+        QString out = parent ? parent->text() + QLatin1Char('.') : QString();
+        out += key(list);
+        if (index >= 0)
+            out += QStringLiteral("[%1]").arg(index);
+        return out;
+    }
+};
+
+// Plans an import record by record, parents before children. A record the store already holds
+// (by id or server id) is left as it is, but what the file holds under it is still planned, under
+// the store's id of that parent: restoring a deleted note into a workspace that still exists is
+// what a backup is for.
 class Planner {
 public:
     Planner(KnownIds known, const QDate& today)
@@ -399,117 +472,97 @@ public:
 
     ImportPlan plan;
 
-    void workspaces(const QJsonArray& entries) {
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QString path = QStringLiteral("workspaces[%1]").arg(i);
-            const QJsonObject o = object(entries.at(i), path);
-            if (!admit(workspace, o, path)) {
-                ++plan.skippedWorkspaces;
-                continue;
-            }
-            const QString id = o.value(QStringLiteral("id")).toString();
-            write(workspace, o, path, {});
-            ++plan.importedWorkspaces;
-            for (const List& l : workspace.lists)
-                children(*l.kind, o, l.key, path, id);
-        }
-    }
-
-    void customThemes(const QJsonArray& entries) {
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QString path = QStringLiteral("customThemes[%1]").arg(i);
-            const QJsonObject o = object(entries.at(i), path);
-            if (admit(customTheme, o, path))
-                write(customTheme, o, path, {});
-        }
-    }
-
-    static QJsonArray list(const QJsonObject& parent, const char* k, const QString& path) {
-        const QJsonValue v = parent.value(key(k));
-        if (v.isUndefined() || v.isNull())
-            return {};
-        if (!v.isArray())
-            throw FormatError(path + QStringLiteral(": a list is expected"));
-        return v.toArray();
+    void topLevel(const QJsonObject& data, const char* listKey, const Kind& kind) {
+        const Position listPosition{nullptr, listKey, -1};
+        const QJsonArray entries = list(data, listKey, listPosition);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            record(kind, entries.at(i), Position{nullptr, listKey, i}, {});
     }
 
 private:
-    void children(const Kind& kind, const QJsonObject& parent, const char* listKey, const QString& parentPath,
-                  const QString& parentId) {
-        const QString listPath = parentPath + QLatin1Char('.') + key(listKey);
-        const QJsonArray entries = list(parent, listKey, listPath);
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QString path = listPath + QStringLiteral("[%1]").arg(i);
-            const QJsonObject o = object(entries.at(i), path);
-            if (!admit(kind, o, path)) {
-                // A record this store already has stays as it is, with everything under it.
-                if (kind.countsAsItem)
-                    ++plan.skippedItems;
-                for (const List& l : kind.lists)
-                    plan.skippedItems += int(list(o, l.key, path + QLatin1Char('.') + key(l.key)).size());
-                continue;
-            }
-            write(kind, o, path, parentId);
-            if (kind.countsAsItem)
+    void record(const Kind& kind, const QJsonValue& value, const Position& at, const QString& parentId) {
+        if (!value.isObject())
+            throw FormatError(at.text() + QStringLiteral(": an object is expected"));
+        const QJsonObject o = value.toObject();
+        const QString id = read(o, kind.fields[0], at).toText();
+        const SqlValue server = read(o, kind.fields[1], at);
+        const std::optional<QString> serverId =
+            server.isNull() ? std::nullopt : std::optional<QString>(server.toText());
+        QString localId = id;
+        if (const std::optional<QString> known = m_known.find(kind.table, id, serverId)) {
+            localId = *known;
+            if (localId != id)
+                m_sameAs[int(kind.table)].insert(id, localId);
+            // Read anyway: a file with an unreadable record is refused as a whole.
+            row(kind, o, at, parentId);
+            ++plan.alreadyPresent;
+            if (kind.table == TableId::Workspaces)
+                ++plan.skippedWorkspaces;
+            else if (kind.countsAsItem)
+                ++plan.skippedItems;
+        } else {
+            m_known.add(kind.table, id, serverId);
+            plan.rows->push_back(row(kind, o, at, parentId));
+            plan.tables |= tableBit(kind.table);
+            ++plan.addedByTable[int(kind.table)];
+            if (kind.table == TableId::Workspaces)
+                ++plan.importedWorkspaces;
+            else if (kind.countsAsItem)
                 ++plan.importedItems;
-            for (const List& l : kind.lists)
-                children(*l.kind, o, l.key, path, o.value(QStringLiteral("id")).toString());
+        }
+        for (const List& l : kind.lists) {
+            const QJsonArray entries = list(o, l.key, Position{&at, l.key, -1});
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                record(*l.kind, entries.at(i), Position{&at, l.key, i}, localId);
         }
     }
 
-    static QJsonObject object(const QJsonValue& v, const QString& path) {
-        if (!v.isObject())
-            throw FormatError(path + QStringLiteral(": an object is expected"));
-        return v.toObject();
+    static QJsonArray list(const QJsonObject& parent, const char* k, const Position& at) {
+        const QJsonValue v = parent.value(QLatin1String(k));
+        if (v.isUndefined() || v.isNull())
+            return {};
+        if (!v.isArray())
+            throw FormatError(at.text() + QStringLiteral(": a list is expected"));
+        return v.toArray();
     }
 
-    // False when the store (or an earlier entry of the file) already holds the record.
-    bool admit(const Kind& kind, const QJsonObject& o, const QString& path) {
-        const QString id = read(o, fieldOf(kind, "id"), path).toText();
-        const SqlValue server = read(o, fieldOf(kind, "serverId"), path);
-        const std::optional<QString> serverId =
-            server.isNull() ? std::nullopt : std::optional<QString>(server.toText());
-        if (m_known.contains(kind.table, id, serverId))
-            return false;
-        m_known.add(kind.table, id, serverId);
-        return true;
-    }
-
-    static const Field& fieldOf(const Kind& kind, const char* k) {
-        for (const Field& f : kind.fields)
-            if (qstrcmp(f.key, k) == 0)
-                return f;
-        Q_UNREACHABLE();
-    }
-
-    void write(const Kind& kind, const QJsonObject& o, const QString& path, const QString& parentId) {
+    PlannedRow row(const Kind& kind, const QJsonObject& o, const Position& at,
+                   const QString& parentId) const {
         const TableInfo& info = tableInfo(kind.table);
         QList<std::pair<int, SqlValue>> columns;
         columns.reserve(kind.fields.size() + 1);
-        for (const Field& f : kind.fields)
-            columns.append({info.indexOfSql(f.column), read(o, f, path)});
+        for (const Field& f : kind.fields) {
+            SqlValue value = read(o, f, at);
+            if (f.refersTo != noReference && !value.isNull())
+                value = m_sameAs.value(int(f.refersTo)).value(value.toText(), value.toText());
+            columns.append({info.indexOfSql(f.column), std::move(value)});
+        }
         if (kind.parentColumn)
             columns.append({info.indexOfSql(kind.parentColumn), SqlValue(parentId)});
-        std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(columns.begin(), columns.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         quint64 present = 0;
         QList<SqlValue> values;
         values.reserve(columns.size());
-        for (const auto& [index, value] : columns) {
+        for (auto& [index, value] : columns) {
             Q_ASSERT(index >= 0);
             present |= quint64(1) << index;
-            values.append(value);
+            values.append(std::move(value));
         }
-        plan.rows->push_back(PlannedRow{&info, present, std::move(values)});
-        plan.tables |= tableBit(info.id);
+        return PlannedRow{&info, present, std::move(values)};
     }
 
-    SqlValue read(const QJsonObject& o, const Field& f, const QString& path) const {
-        const QJsonValue v = o.value(key(f.key));
+    SqlValue read(const QJsonObject& o, const Field& f, const Position& at) const {
+        const QJsonValue v = o.value(QLatin1String(f.key));
         const bool missing = v.isUndefined() || v.isNull();
         const auto fail = [&](const QString& expected) -> FormatError {
-            return FormatError(path + QLatin1Char('.') + key(f.key) + QStringLiteral(": ") + expected);
+            return FormatError(at.text() + QLatin1Char('.') + key(f.key) + QStringLiteral(": ") + expected);
         };
         switch (f.reading) {
+        case R::Id:
+            if (!v.isString() || v.toString().isEmpty())
+                throw fail(QStringLiteral("an id is required"));
+            return v.toString();
         case R::Text:
             if (!v.isString())
                 throw fail(QStringLiteral("a text is required"));
@@ -521,11 +574,21 @@ private:
                 throw fail(QStringLiteral("a text or null is expected"));
             return v.toString();
         case R::TextDefault:
+        case R::Json: {
             if (missing)
                 return QString::fromUtf8(f.fallback);
             if (!v.isString())
                 throw fail(QStringLiteral("a text is expected"));
-            return v.toString();
+            QString text = v.toString();
+            if (f.reading == R::Json && !text.isEmpty()) {
+                QJsonParseError error;
+                QJsonDocument::fromJson(text.toUtf8(), &error);
+                if (error.error != QJsonParseError::NoError)
+                    throw fail(QStringLiteral("the content cannot be read (") + error.errorString() +
+                               QLatin1Char(')'));
+            }
+            return text;
+        }
         case R::DayKey:
             if (missing)
                 return m_today;
@@ -564,6 +627,8 @@ private:
     }
 
     KnownIds m_known;
+    // File ids of records the store holds under another id (matched by server id), per table.
+    QHash<int, QHash<QString, QString>> m_sameAs;
     QString m_today;
 };
 } // namespace
@@ -576,8 +641,9 @@ void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows) {
 
 ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today) {
     Planner planner(std::move(known), today);
-    planner.workspaces(Planner::list(data, "workspaces", QStringLiteral("workspaces")));
-    planner.customThemes(Planner::list(data, "customThemes", QStringLiteral("customThemes")));
+    planner.topLevel(data, "workspaces", workspace);
+    planner.topLevel(data, "customThemes", customTheme);
+    planner.topLevel(data, "stopwatchRuns", stopwatchRun);
     return std::move(planner.plan);
 }
 

@@ -26,6 +26,7 @@ inline constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
 
 // How a value of the file is read at import.
 enum class Reading {
+    Id,          // a non-empty string; absent, null or empty fails
     Text,        // a string; absent or null fails
     TextOrNull,  // a string or null
     TextDefault, // a string; absent or null gives the fallback
@@ -35,13 +36,19 @@ enum class Reading {
     Time,        // an ISO-8601 date-time text; absent or null fails
     TimeOrNull,  // as Time, or null
     DayKey,      // a string; absent or null gives today's local day key
+    Json,        // as TextDefault, and a text that is not empty must be readable JSON
 };
+
+// Marks a field that holds no id of another record.
+inline constexpr TableId noReference = TableId(-1);
 
 struct Field {
     const char* key;    // key in the file
     const char* column; // SQL column
     Reading reading;
     const char* fallback = nullptr;
+    // The table whose record this field names (the store may know that record under another id).
+    TableId refersTo = noReference;
 };
 
 struct Kind;
@@ -60,6 +67,9 @@ struct Kind {
 
 extern const Kind workspace;
 extern const Kind customTheme;
+// Stopwatch runs with their breaks and attached timelines: a top-level list that readers of
+// older files never look at.
+extern const Kind stopwatchRun;
 // Every kind the file holds, parents before children.
 std::span<const Kind* const> allKinds();
 
@@ -97,8 +107,10 @@ Decoded decode(const QByteArray& bytes);
 // Ids and server ids that the store already holds, per table.
 struct KnownIds {
     QHash<int, QSet<QString>> ids;
-    QHash<int, QSet<QString>> serverIds;
-    bool contains(TableId table, const QString& id, const std::optional<QString>& serverId) const;
+    QHash<int, QHash<QString, QString>> serverIds; // server id -> the store's id
+    // The store's id of the record with this id or server id; none when it is not there.
+    std::optional<QString> find(TableId table, const QString& id,
+                                const std::optional<QString>& serverId) const;
     void add(TableId table, const QString& id, const std::optional<QString>& serverId);
 };
 
@@ -117,6 +129,8 @@ struct ImportPlan {
     int skippedWorkspaces = 0;
     int importedItems = 0;
     int skippedItems = 0;
+    QHash<int, int> addedByTable; // records to add, per table
+    int alreadyPresent = 0;       // records of any kind the store holds already
 };
 // Inserts the planned rows; runs on the store's worker. Plain inserts: a row that appeared
 // since the known ids were read fails the whole import instead of being overwritten. The rows

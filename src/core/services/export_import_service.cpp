@@ -6,6 +6,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/paths.h"
 #include "core/utils/whole_file.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,8 +61,38 @@ QJsonArray recordArray(const Format::Kind& kind, const QList<SqlRow>& rows) {
     return out;
 }
 
+// Stopwatch runs with the breaks and timelines attached to them, read in three selects.
+struct StopwatchRows {
+    QList<SqlRow> runs;
+    QList<SqlRow> breaks;
+    QList<SqlRow> timelines;
+};
+
+QJsonArray stopwatchArray(const StopwatchRows& rows) {
+    QHash<QString, QJsonArray> breaksOfRun;
+    QHash<QString, QJsonArray> timelinesOfRun;
+    const QString runId = QStringLiteral("run_id");
+    for (const Format::List& list : Format::stopwatchRun.lists) {
+        const bool breaks = list.kind->table == TableId::TimerPauses;
+        for (const SqlRow& row : breaks ? rows.breaks : rows.timelines)
+            (breaks ? breaksOfRun : timelinesOfRun)[row.value(runId).toText()].append(
+                Format::recordObject(*list.kind, row));
+    }
+    QJsonArray out;
+    for (const SqlRow& row : rows.runs) {
+        QJsonObject run = Format::recordObject(Format::stopwatchRun, row);
+        const QString id = row.value(QStringLiteral("id")).toText();
+        for (const Format::List& list : Format::stopwatchRun.lists)
+            run.insert(QLatin1String(list.key), list.kind->table == TableId::TimerPauses
+                                                    ? breaksOfRun.value(id)
+                                                    : timelinesOfRun.value(id));
+        out.append(run);
+    }
+    return out;
+}
+
 QJsonObject backupObject(const QList<WorkspaceRows>& workspaces, const QList<SqlRow>& themeRows,
-                         const QString& exportedAt) {
+                         const StopwatchRows& stopwatch, const QString& exportedAt) {
     QJsonArray workspaceArray;
     for (const WorkspaceRows& w : workspaces) {
         QJsonObject o = Format::recordObject(Format::workspace, w.row);
@@ -84,6 +116,7 @@ QJsonObject backupObject(const QList<WorkspaceRows>& workspaces, const QList<Sql
     backup.insert(QStringLiteral("exportedAt"), exportedAt);
     backup.insert(QStringLiteral("workspaces"), workspaceArray);
     backup.insert(QStringLiteral("customThemes"), recordArray(Format::customTheme, themeRows));
+    backup.insert(QStringLiteral("stopwatchRuns"), stopwatchArray(stopwatch));
     return backup;
 }
 
@@ -92,6 +125,48 @@ QString selectSql(const Format::Kind& kind, const char* whereColumn) {
     if (whereColumn)
         sql += QStringLiteral(" WHERE \"%1\" = ?").arg(QLatin1String(whereColumn));
     return sql;
+}
+
+// "Restored 1 note, 2 goals; 57 records were already here", in the user's language.
+QString restoredMessage(const Format::ImportPlan& plan) {
+    const Translations& t = ::t();
+    using Noun = QString (Translations::*)() const;
+    using Nouns = QString (Translations::*)(qint64) const;
+    struct Names {
+        TableId table;
+        Noun one;
+        Nouns many;
+    };
+    static const Names names[] = {
+        {TableId::Workspaces, &Translations::restoredOneWorkspace, &Translations::restoredManyWorkspace},
+        {TableId::Notes, &Translations::restoredOneNote, &Translations::restoredManyNote},
+        {TableId::GoalBooks, &Translations::restoredOneGoalBook, &Translations::restoredManyGoalBook},
+        {TableId::Goals, &Translations::restoredOneGoal, &Translations::restoredManyGoal},
+        {TableId::Timelines, &Translations::restoredOneTimeline, &Translations::restoredManyTimeline},
+        {TableId::Timings, &Translations::restoredOneTiming, &Translations::restoredManyTiming},
+        {TableId::Summaries, &Translations::restoredOneSummary, &Translations::restoredManySummary},
+        {TableId::Events, &Translations::restoredOneEvent, &Translations::restoredManyEvent},
+        {TableId::Alarms, &Translations::restoredOneAlarm, &Translations::restoredManyAlarm},
+        {TableId::Pages, &Translations::restoredOnePage, &Translations::restoredManyPage},
+        {TableId::CustomThemes, &Translations::restoredOneTheme, &Translations::restoredManyTheme},
+        {TableId::TimerHistory, &Translations::restoredOneRun, &Translations::restoredManyRun},
+        {TableId::TimerPauses, &Translations::restoredOneBreak, &Translations::restoredManyBreak},
+        {TableId::TimerTimelines, &Translations::restoredOneRunTimeline,
+         &Translations::restoredManyRunTimeline},
+    };
+    QStringList added;
+    for (const Names& n : names) {
+        const int count = plan.addedByTable.value(int(n.table));
+        if (count > 0)
+            added << (count == 1 ? (t.*n.one)() : (t.*n.many)(count));
+    }
+    QString message =
+        added.isEmpty() ? t.nothingMissing() : t.restoredRecords(added.join(QStringLiteral(", ")));
+    if (plan.alreadyPresent > 0)
+        message +=
+            QStringLiteral("; ") +
+            (plan.alreadyPresent == 1 ? t.oneRecordAlreadyHere() : t.recordsAlreadyHere(plan.alreadyPresent));
+    return message;
 }
 
 // The target is replaced only once every byte is on disk.
@@ -135,10 +210,18 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
     }
     const QString themeSql = selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
     const QList<SqlRow> themeRows = co_await m_db.customSelect(themeSql);
+    StopwatchRows stopwatch;
+    const QString runSql = selectSql(Format::stopwatchRun, nullptr) + QStringLiteral(" ORDER BY rowid");
+    stopwatch.runs = co_await m_db.customSelect(runSql);
+    for (const Format::List& list : Format::stopwatchRun.lists) {
+        const QString sql = QStringLiteral("SELECT \"run_id\", %1 FROM \"%2\" ORDER BY rowid")
+                                .arg(Format::selectList(*list.kind), tableInfo(list.kind->table).name());
+        QList<SqlRow> rows = co_await m_db.customSelect(sql);
+        (list.kind->table == TableId::TimerPauses ? stopwatch.breaks : stopwatch.timelines) = std::move(rows);
+    }
 
-    auto build = [workspaces = std::move(workspaces), themeRows, exportedAt] {
-        return backupObject(workspaces, themeRows, exportedAt);
-    };
+    auto build = [workspaces = std::move(workspaces), themeRows, stopwatch = std::move(stopwatch),
+                  exportedAt] { return backupObject(workspaces, themeRows, stopwatch, exportedAt); };
     const auto backup = co_await inBackground(std::move(build));
     co_return *backup;
 }
@@ -242,9 +325,8 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
         }
         co_return QJsonObject{
             {QStringLiteral("success"), true},
-            {QStringLiteral("message"), QStringLiteral("Imported %1 workspaces, %2 items")
-                                            .arg(plan->importedWorkspaces)
-                                            .arg(plan->importedItems)},
+            {QStringLiteral("message"), restoredMessage(*plan)},
+            {QStringLiteral("alreadyPresent"), plan->alreadyPresent},
             {QStringLiteral("importedWorkspaces"), plan->importedWorkspaces},
             {QStringLiteral("skippedWorkspaces"), plan->skippedWorkspaces},
             {QStringLiteral("importedItems"), plan->importedItems},

@@ -1,5 +1,6 @@
 #include "core/managers/alarm_manager.h"
 #include "core/managers/notification_manager.h"
+#include "core/platform/local_notifications.h"
 #include "support/fake_clock.h"
 #include "support/test_main.h"
 #include "support/time_zone.h"
@@ -21,6 +22,55 @@ AlarmCheckEntry alarm(const char* id, const char* time, std::optional<QString> d
 QDateTime saturdayAt(int h, int m, int s) {
     return QDateTime(QDate(2026, 3, 7), QTime(h, m, s));
 }
+
+// The desktop's notification service, recording what it was asked to show.
+class RecordingNotifications final : public LocalNotifications {
+public:
+    QStringList shown; // "title|body|payload"
+    QCoro::Task<> initialize() override { co_return; }
+    QCoro::Task<> cancel(int) override { co_return; }
+    QCoro::Task<bool> show(Notice notice) override {
+        shown << notice.title + QLatin1Char('|') + notice.body + QLatin1Char('|') + notice.payload;
+        co_return true;
+    }
+};
+
+// An alarm manager over a list of alarms and a list of reminders that the test edits, with the
+// reminder cursor kept in a variable that outlives the manager (a restart).
+struct ReminderRig {
+    QList<AlarmCheckEntry> alarms;
+    QList<ReminderCheckEntry> reminders;
+    std::optional<qint64> storedCursor;
+    RecordingNotifications desktop;
+    int raised = 0;
+
+    ReminderRig() {
+        NotificationManager::setLocalNotifications(&desktop);
+        NotificationManager::setAttentionHandler([this] { ++raised; });
+    }
+    ~ReminderRig() {
+        NotificationManager::setLocalNotifications(nullptr);
+        NotificationManager::setAttentionHandler({});
+    }
+    std::unique_ptr<AlarmManager> start() {
+        auto manager = std::make_unique<AlarmManager>(
+            // Copies: GCC 12 moves a member named in co_return.
+            [this]() -> QCoro::Task<QList<AlarmCheckEntry>> { co_return QList<AlarmCheckEntry>(alarms); });
+        manager->setReminders(
+            [this]() -> QCoro::Task<QList<ReminderCheckEntry>> {
+                co_return QList<ReminderCheckEntry>(reminders);
+            },
+            {[this]() -> QCoro::Task<std::optional<qint64>> {
+                 co_return std::optional<qint64>(storedCursor);
+             },
+             [this](qint64 seconds) { storedCursor = seconds; }});
+        return manager;
+    }
+};
+
+qint64 secondsAt(int h, int m) {
+    return saturdayAt(h, m, 0).toSecsSinceEpoch();
+}
 } // namespace
 
 class AlarmManagerTest : public QObject {
@@ -28,6 +78,134 @@ class AlarmManagerTest : public QObject {
 
 private Q_SLOTS:
     void cleanup() { NotificationManager::setRingingHandler({}); }
+
+    // A reminder shows at its event's moment minus its minutes, once: not at saving, not before,
+    // moved by an edit of the event, gone with the event.
+    void reminderFiresAtItsMoment() {
+        FakeClock clock(saturdayAt(9, 0, 0));
+        ReminderRig rig;
+        rig.reminders = {{QStringLiteral("evt_1"), QStringLiteral("ws_1"), QStringLiteral("Stand-up"),
+                          secondsAt(10, 0), 15}};
+        auto manager = rig.start();
+        const auto passAt = [&](int h, int m, int s) {
+            clock.set(saturdayAt(h, m, s));
+            TestSupport::run(manager->checkAlarms());
+        };
+        passAt(9, 0, 0); // saved just now
+        passAt(9, 44, 55);
+        QVERIFY(rig.desktop.shown.isEmpty());
+        passAt(9, 45, 5);
+        QCOMPARE(rig.desktop.shown,
+                 QStringList{QStringLiteral("Reminder: Stand-up|Event starts in 15 minutes|event_evt_1")});
+        QCOMPARE(rig.raised, 1);
+        passAt(9, 45, 15);
+        passAt(9, 50, 0);
+        QCOMPARE(rig.desktop.shown.size(), 1);
+
+        // Edited to an hour later: due again at its new moment, and only then.
+        rig.reminders.first().eventSeconds = secondsAt(11, 0);
+        passAt(10, 44, 55);
+        QCOMPARE(rig.desktop.shown.size(), 1);
+        passAt(10, 45, 5);
+        QCOMPARE(rig.desktop.shown.size(), 2);
+
+        // Deleted before its moment: nothing.
+        rig.reminders = {
+            {QStringLiteral("evt_2"), QStringLiteral("ws_1"), QStringLiteral("Lunch"), secondsAt(12, 0), 30}};
+        passAt(11, 0, 0);
+        rig.reminders.clear();
+        passAt(11, 30, 5);
+        QCOMPARE(rig.desktop.shown.size(), 2);
+    }
+
+    // A reminder whose moment passed while the application was closed shows once at the next
+    // start, marked as missed; one that was shown before the restart does not show again.
+    void aMissedReminderShowsLateAfterARestart() {
+        ScopedTimeZone tz("UTC");
+        FakeClock clock(saturdayAt(9, 0, 0));
+        ReminderRig rig;
+        rig.reminders = {
+            {QStringLiteral("evt_1"), QStringLiteral("ws_1"), QStringLiteral("Stand-up"), secondsAt(10, 0),
+             15},
+            {QStringLiteral("evt_0"), QStringLiteral("ws_1"), QStringLiteral("Coffee"), secondsAt(9, 6), 5}};
+        {
+            auto first = rig.start();
+            TestSupport::run(first->checkAlarms());
+            clock.set(saturdayAt(9, 1, 10));
+            TestSupport::run(first->checkAlarms());
+            QCOMPARE(rig.desktop.shown.size(), 1); // Coffee, due at 9:01
+        }
+        clock.set(saturdayAt(10, 30, 0));
+        auto second = rig.start();
+        TestSupport::run(second->checkAlarms());
+        clock.set(saturdayAt(10, 30, 10));
+        TestSupport::run(second->checkAlarms());
+        QCOMPARE(rig.desktop.shown.size(), 2);
+        QVERIFY2(rig.desktop.shown.last().startsWith(QStringLiteral("Missed reminder: Stand-up|")),
+                 qPrintable(rig.desktop.shown.last()));
+        QVERIFY(rig.desktop.shown.last().endsWith(QStringLiteral("|event_evt_1")));
+    }
+
+    // No weekday: rings at the next time its clock time comes, then is switched off.
+    void aOneTimeAlarmRingsOnceAndSwitchesOff() {
+        FakeClock clock(saturdayAt(7, 4, 50));
+        ReminderRig rig;
+        rig.alarms = {alarm("once", "07:05", std::nullopt)};
+        QStringList rung;
+        NotificationManager::setRingingHandler(
+            [&rung](const QString& payload, const std::optional<QString>&) { rung << payload; });
+        auto manager = rig.start();
+        QStringList switchedOff;
+        manager->setSwitchOff([&](QString id) -> QCoro::Task<> {
+            switchedOff << id;
+            rig.alarms.first().isEnabled = false;
+            co_return;
+        });
+        TestSupport::run(manager->checkAlarms());
+        QVERIFY(rung.isEmpty());
+        clock.set(saturdayAt(7, 5, 1));
+        TestSupport::run(manager->checkAlarms());
+        QTRY_COMPARE(switchedOff, QStringList{QStringLiteral("once")});
+        QCOMPARE(rung, QStringList{QStringLiteral("alarm_once")});
+        QCOMPARE(rig.desktop.shown, QStringList{QStringLiteral("Wake|Alarm at 07:05|alarm_once")});
+        clock.set(QDateTime(QDate(2026, 3, 8), QTime(7, 5, 1)));
+        TestSupport::run(manager->checkAlarms());
+        QCOMPARE(rung.size(), 1);
+    }
+
+    // Snooze rings the alarm again 10 minutes later, as often as the user snoozes.
+    void snoozeRingsAgainAfterTenMinutes() {
+        FakeClock clock(saturdayAt(7, 5, 0));
+        ReminderRig rig;
+        rig.alarms = {alarm("a1", "07:05", QStringLiteral("6"))};
+        QStringList rung;
+        NotificationManager::setRingingHandler([&](const QString& payload,
+                                                   const std::optional<QString>& tone) {
+            rung << Clock::current().now().time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+                        payload + QLatin1Char(' ') + tone.value_or(QStringLiteral("-"));
+        });
+        auto manager = rig.start();
+        const auto passAt = [&](int h, int m, int s) {
+            clock.set(saturdayAt(h, m, s));
+            TestSupport::run(manager->checkAlarms());
+        };
+        passAt(7, 5, 0);
+        clock.set(saturdayAt(7, 5, 30));
+        manager->snooze(QStringLiteral("alarm_a1"), QStringLiteral("/tones/bell.ogg"));
+        passAt(7, 15, 20);
+        QCOMPARE(rung.size(), 1);
+        passAt(7, 15, 30);
+        clock.set(saturdayAt(7, 15, 40));
+        manager->snooze(QStringLiteral("alarm_a1"), QStringLiteral("/tones/bell.ogg"));
+        passAt(7, 25, 30);
+        passAt(7, 25, 40);
+        passAt(7, 25, 50);
+        QCOMPARE(rung, (QStringList{QStringLiteral("07:05:00 alarm_a1 -"),
+                                    QStringLiteral("07:15:30 alarm_a1 /tones/bell.ogg"),
+                                    QStringLiteral("07:25:40 alarm_a1 /tones/bell.ogg")}));
+        QCOMPARE(manager->snoozedCount(), 0);
+        QCOMPARE(rig.raised, 3);
+    }
 
     void dueRule_data() {
         QTest::addColumn<AlarmCheckEntry>("entry");
@@ -46,8 +224,11 @@ private Q_SLOTS:
         QTest::newRow("short pieces") << alarm("a", "7:5", sat) << saturdayAt(7, 5, 3) << true;
         QTest::newRow("other minute") << alarm("a", "07:06", sat) << saturdayAt(7, 5, 3) << false;
         QTest::newRow("disabled") << alarm("a", "07:05", sat, false) << saturdayAt(7, 5, 0) << false;
-        QTest::newRow("no days") << alarm("a", "07:05", std::nullopt) << saturdayAt(7, 5, 0) << false;
-        QTest::newRow("empty days") << alarm("a", "07:05", QString()) << saturdayAt(7, 5, 0) << false;
+        // No weekday: a one-time alarm, due on any day.
+        QTest::newRow("no days") << alarm("a", "07:05", std::nullopt) << saturdayAt(7, 5, 0) << true;
+        QTest::newRow("empty days") << alarm("a", "07:05", QString()) << saturdayAt(7, 5, 0) << true;
+        QTest::newRow("one-time, other minute")
+            << alarm("a", "07:06", std::nullopt) << saturdayAt(7, 5, 0) << false;
         QTest::newRow("only bad days")
             << alarm("a", "07:05", QStringLiteral("x,7,-1")) << saturdayAt(7, 5, 0) << false;
         QTest::newRow("among others")

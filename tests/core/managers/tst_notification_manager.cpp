@@ -22,6 +22,11 @@ public:
         cancelled << id;
         co_return;
     }
+    QList<Notice> shown;
+    QCoro::Task<bool> show(Notice notice) override {
+        shown << notice;
+        co_return true;
+    }
 };
 } // namespace
 
@@ -110,30 +115,35 @@ private Q_SLOTS:
         QCOMPARE(notes(), QStringList{QStringLiteral("Wake|Alarm scheduled at 07:30|alarm_alm_1")});
     }
 
-    void eventReminderWindow_data() {
-        QTest::addColumn<int>("minutes");
-        QTest::addColumn<int>("eventInMinutes");
-        QTest::addColumn<bool>("added");
-        QTest::newRow("no reminder") << 0 << 120 << false;
-        QTest::newRow("negative") << -5 << 120 << false;
-        QTest::newRow("moment passed") << 15 << 10 << false;
-        QTest::newRow("moment is now") << 15 << 15 << true;
-        QTest::newRow("ahead") << 15 << 120 << true;
+    // Saving an event with a reminder shows nothing: the checker raises it at its moment.
+    void savingAReminderShowsNothing() {
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
+        int checks = 0;
+        NotificationManager::setCheckRequest([&checks] { ++checks; });
+        TestSupport::run(NotificationManager::scheduleEventReminder(
+            QStringLiteral("evt_1"), QStringLiteral("Stand-up"), clock.now().addSecs(3600), 60));
+        NotificationManager::setCheckRequest({});
+        QVERIFY(notes().isEmpty());
+        QCOMPARE(checks, 1);
     }
 
-    void eventReminderWindow() {
-        QFETCH(int, minutes);
-        QFETCH(int, eventInMinutes);
-        QFETCH(bool, added);
+    // An alert is the in-app note, the window raised, and the desktop's notice with the same
+    // payload; an alarm's notice is critical.
+    void alertReachesEveryPlace() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
-        TestSupport::run(
-            NotificationManager::scheduleEventReminder(QStringLiteral("evt_1"), QStringLiteral("Stand-up"),
-                                                       clock.now().addSecs(eventInMinutes * 60), minutes));
-        if (added)
-            QCOMPARE(notes(), QStringList{QStringLiteral(
-                                  "Reminder: Stand-up|Event starts in 15 minutes|event_evt_1")});
-        else
-            QVERIFY(notes().isEmpty());
+        FakeLocalNotifications service;
+        NotificationManager::setLocalNotifications(&service);
+        int raised = 0;
+        NotificationManager::setAttentionHandler([&raised] { ++raised; });
+        NotificationManager::alert(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
+                                   QStringLiteral("alarm_alm_1"), NotificationManager::Urgency::Critical);
+        NotificationManager::setAttentionHandler({});
+        QCOMPARE(notes(), QStringList{QStringLiteral("Wake|Alarm at 07:30|alarm_alm_1")});
+        QCOMPARE(raised, 1);
+        QCOMPARE(service.shown.size(), 1);
+        QCOMPARE(service.shown.first().id, NotificationManager::_stableHash(QStringLiteral("alarm_alm_1")));
+        QCOMPARE(service.shown.first().payload, QStringLiteral("alarm_alm_1"));
+        QVERIFY(service.shown.first().critical);
     }
 
     void cancelUsesTheStableId() {

@@ -33,8 +33,9 @@ void seed(AppDatabase& db) {
                        "is_public, public_token, community_visible, created_at, updated_at) VALUES ('n_1', "
                        "'u_1', 'srv_n_1', 'ws_1', 'Tab\there \"quoted\" \\ ü', '<p>é</p>', "
                        "'[{\"insert\":\"x\\n\"}]', 1, 'secret_token', 0, %1, %2)"),
-        QStringLiteral("INSERT INTO notes (id, user_id, workspace_id, paper_color, title, content, delta_json, "
-                       "created_at) VALUES ('n_2', 'u_2', 'ws_1', '#FFEEDD', 'Other user', '', '', %1)"),
+        QStringLiteral(
+            "INSERT INTO notes (id, user_id, workspace_id, paper_color, title, content, delta_json, "
+            "created_at) VALUES ('n_2', 'u_2', 'ws_1', '#FFEEDD', 'Other user', '', '', %1)"),
         QStringLiteral("INSERT INTO goal_books (id, user_id, workspace_id, title, created_at) VALUES "
                        "('gb_1', 'u_1', 'ws_1', 'Book', %1)"),
         QStringLiteral("INSERT INTO goals (id, user_id, goal_book_id, description, completed, created_at) "
@@ -61,15 +62,25 @@ void seed(AppDatabase& db) {
                        "created_at) VALUES ('th_b', NULL, 'Second', '{\"a\":\"#000000\"}', 1, 2, %1)"),
         QStringLiteral("INSERT INTO custom_themes (id, name, colors_json, \"order\", created_at) VALUES "
                        "('th_a', 'First', '{}', 1, %1)"),
+        QStringLiteral(
+            "INSERT INTO timer_history (id, server_id, workspace_id, date, start_time, total_seconds, "
+            "pause_seconds, created_at) VALUES ('run_1', 'srv_run_1', 'ws_1', %1, %1, 3600, 300, %1)"),
+        QStringLiteral("INSERT INTO timer_history (id, date, start_time, created_at) VALUES "
+                       "('run_2', %2, %2, %2)"),
+        QStringLiteral(
+            "INSERT INTO timer_pauses (id, run_id, stop_time, resume_time, duration_seconds, created_at) "
+            "VALUES ('brk_1', 'run_1', %1, %2, 300, %1)"),
+        QStringLiteral(
+            "INSERT INTO timer_timelines (id, run_id, timeline_id, title, start_time, elapsed_seconds, "
+            "created_at) VALUES ('rtl_1', 'run_1', 'tl_1', 'Line', %1, 1200, %1)"),
         // Never part of a backup.
-        QStringLiteral("INSERT INTO timer_history (id, workspace_id, date, start_time, created_at) VALUES "
-                       "('run_1', 'ws_1', %1, %1, %1)"),
         QStringLiteral("INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role) VALUES "
                        "('mem_1', 'ws_1', 'u_2', 'Bob', 'member')"),
         QStringLiteral("INSERT INTO home_records (id, date) VALUES ('home_1', %1)"),
     };
     for (const QString& s : statements)
-        run(db.customStatement(QString(s).replace(QStringLiteral("%1"), QString::number(T1))
+        run(db.customStatement(QString(s)
+                                   .replace(QStringLiteral("%1"), QString::number(T1))
                                    .replace(QStringLiteral("%2"), QString::number(T2))));
 }
 
@@ -89,7 +100,8 @@ QStringList snapshot(AppDatabase& db) {
     QStringList out;
     for (const BackupFormat::Kind* kind : BackupFormat::allKinds()) {
         const QString table = tableInfo(kind->table).name();
-        for (const SqlRow& row : run(db.customSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table)))) {
+        for (const SqlRow& row :
+             run(db.customSelect(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table)))) {
             QStringList cells{table};
             for (const QString& name : row.names())
                 if (name != QLatin1String("needs_push"))
@@ -131,10 +143,11 @@ struct Fixture {
     }
 };
 
-QByteArray backupWith(const QString& workspacesJson) {
+QByteArray backupWith(const QString& workspacesJson,
+                      const QString& stopwatchRunsJson = QStringLiteral("[]")) {
     return QStringLiteral(R"({"version": "1.0.0", "exportedAt": "2026-03-05T10:00:00.000",
-        "workspaces": %1, "customThemes": []})")
-        .arg(workspacesJson)
+        "workspaces": %1, "customThemes": [], "stopwatchRuns": %2})")
+        .arg(workspacesJson, stopwatchRunsJson)
         .toUtf8();
 }
 } // namespace
@@ -149,12 +162,14 @@ private Q_SLOTS:
         Fixture f;
         seed(f.store.db());
         const QByteArray written = f.exportBytes();
-        const QByteArray golden = readAll(QStringLiteral(TOLVANE_SOURCE_ASSETS "/../tests/core/services/data/backup_golden.tolvane.json"));
+        const QByteArray golden = readAll(
+            QStringLiteral(TOLVANE_SOURCE_ASSETS "/../tests/core/services/data/backup_golden.tolvane.json"));
         if (written != golden) {
             QFile out(QDir::temp().filePath(QStringLiteral("backup_actual.tolvane.json")));
             if (out.open(QIODevice::WriteOnly))
                 out.write(written);
-            QFAIL(qPrintable(QStringLiteral("export differs from the golden file; written to ") + out.fileName()));
+            QFAIL(qPrintable(QStringLiteral("export differs from the golden file; written to ") +
+                             out.fileName()));
         }
     }
 
@@ -164,22 +179,24 @@ private Q_SLOTS:
         const QJsonObject backup = run(f.service.exportAllData());
         QCOMPARE(backup.value(QStringLiteral("workspaces")).toArray().size(), 0);
         QCOMPARE(backup.value(QStringLiteral("customThemes")).toArray().size(), 0);
-        QCOMPARE(backup.value(QStringLiteral("exportedAt")).toString(), QStringLiteral("2026-03-05T14:07:09.123"));
+        QCOMPARE(backup.value(QStringLiteral("exportedAt")).toString(),
+                 QStringLiteral("2026-03-05T14:07:09.123"));
     }
 
     void exportTargets_data() {
         QTest::addColumn<QStringList>("answers"); // "dir", "file", "" (cancel), "missing"
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("writtenName");
-        QTest::newRow("folder chosen") << QStringList{QStringLiteral("dir")} << int(ExportOutcome::Kind::Written)
-                                       << QStringLiteral("tolvane_export_2026-03-05.tolvane.json");
+        QTest::newRow("folder chosen")
+            << QStringList{QStringLiteral("dir")} << int(ExportOutcome::Kind::Written)
+            << QStringLiteral("tolvane_export_2026-03-05.tolvane.json");
         QTest::newRow("save dialog after a cancelled folder")
             << QStringList{QString(), QStringLiteral("file")} << int(ExportOutcome::Kind::Written)
             << QStringLiteral("chosen.json");
-        QTest::newRow("both cancelled") << QStringList{QString(), QString()} << int(ExportOutcome::Kind::Cancelled)
-                                        << QString();
-        QTest::newRow("unwritable folder") << QStringList{QStringLiteral("missing")}
-                                           << int(ExportOutcome::Kind::Failed) << QString();
+        QTest::newRow("both cancelled")
+            << QStringList{QString(), QString()} << int(ExportOutcome::Kind::Cancelled) << QString();
+        QTest::newRow("unwritable folder")
+            << QStringList{QStringLiteral("missing")} << int(ExportOutcome::Kind::Failed) << QString();
     }
     void exportTargets() {
         QFETCH(QStringList, answers);
@@ -202,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.requests.first().title, QStringLiteral("Select Export Directory"));
         if (answers.size() > 1) {
             QCOMPARE(f.dialogs.requests.at(1).title, QStringLiteral("Save Tolvane Export"));
-            QCOMPARE(f.dialogs.requests.at(1).proposedName, QStringLiteral("tolvane_export_2026-03-05.tolvane.json"));
+            QCOMPARE(f.dialogs.requests.at(1).proposedName,
+                     QStringLiteral("tolvane_export_2026-03-05.tolvane.json"));
         }
         if (kind == int(ExportOutcome::Kind::Failed))
             QVERIFY(!outcome.message.isEmpty());
@@ -233,7 +251,10 @@ private Q_SLOTS:
         const QJsonObject picked = run(into.importFromFile());
         QVERIFY(picked.value(QStringLiteral("success")).toBool());
         const QJsonObject result = run(into.importData(picked.value(QStringLiteral("data")).toObject()));
-        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 2 workspaces, 10 items"));
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Restored 2 workspaces, 2 notes, 1 goal book, 2 goals, 1 timeline, 1 timing, "
+                                "1 summary, 1 event, 1 alarm, 1 page, 2 themes, 2 stopwatch runs, 1 break, "
+                                "1 stopwatch timeline"));
         QCOMPARE(result.value(QStringLiteral("skippedItems")).toInt(), 0);
 
         // Sharing flags are not in the file: imported notes are private and visible, pages keep
@@ -245,22 +266,47 @@ private Q_SLOTS:
             row.replace(QStringLiteral("community_visible=0"), QStringLiteral("community_visible=1"));
         }
         QCOMPARE(snapshot(other.db()), expected);
-        const auto flagged = run(other->customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM notes WHERE needs_push = 1")));
+        const auto flagged =
+            run(other->customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM notes WHERE needs_push = 1")));
         QCOMPARE(flagged.first().value(QStringLiteral("c")).toInteger(), 2);
     }
 
-    // Nothing the store already holds is overwritten or moved: matching ids and server ids are
-    // skipped and counted.
-    void existingRecordsAreSkippedAndCounted() {
+    // What the user deleted since the export comes back, in the workspace, goal book and run that
+    // still hold it; nothing the store still has is duplicated or overwritten.
+    void deletedRecordsAreRestored() {
         Fixture f;
         seed(f.store.db());
+        const QByteArray bytes = f.exportBytes();
         const QStringList before = snapshot(f.store.db());
+        for (const char* sql :
+             {"DELETE FROM notes WHERE id = 'n_2'", "DELETE FROM timings WHERE id = 'tm_1'",
+              "DELETE FROM goals WHERE id = 'g_2'", "DELETE FROM timer_history WHERE id = 'run_1'",
+              "DELETE FROM timer_pauses WHERE run_id = 'run_1'",
+              "DELETE FROM timer_timelines WHERE run_id = 'run_1'",
+              "UPDATE notes SET title = 'edited since' WHERE id = 'n_1'"})
+            run(f.store->customStatement(QString::fromLatin1(sql)));
 
-        const QJsonObject again = f.importAll(f.exportBytes());
-        QCOMPARE(again.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 0 workspaces, 0 items"));
-        QCOMPARE(again.value(QStringLiteral("skippedWorkspaces")).toInt(), 2);
-        QCOMPARE(snapshot(f.store.db()), before);
+        const QJsonObject result = f.importAll(bytes);
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Restored 1 note, 1 goal, 1 timing, 1 stopwatch run, 1 break, 1 stopwatch "
+                                "timeline; 13 records were already here"));
+        QStringList expected = before;
+        for (QString& row : expected)
+            row.replace(QStringLiteral("title='Tab\there \"quoted\" \\ ü'"),
+                        QStringLiteral("title='edited since'"));
+        QCOMPARE(snapshot(f.store.db()), expected);
 
+        const QJsonObject again = f.importAll(bytes);
+        QCOMPARE(again.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Nothing was missing; 19 records were already here"));
+        QCOMPARE(snapshot(f.store.db()), expected);
+    }
+
+    // Records are matched by id and by server id; children of a record the store holds under
+    // another id are restored under the store's id, and references follow the same match.
+    void recordsMatchByIdAndServerId() {
+        Fixture f;
+        seed(f.store.db());
         const QJsonObject mixed = f.importAll(backupWith(QStringLiteral(R"([
             {"id": "ws_new", "serverId": null, "name": "New", "createdAt": "2026-03-01T09:00:00",
              "notes": [
@@ -272,18 +318,47 @@ private Q_SLOTS:
                             "goals": [{"id": "g_9", "createdAt": "2026-03-01T09:00:00"}]}]},
             {"id": "ws_other", "serverId": "srv_ws_1", "createdAt": "2026-03-01T09:00:00",
              "notes": [{"id": "n_4", "createdAt": "2026-03-01T09:00:00"}]},
-            {"id": "ws_new", "createdAt": "2026-03-01T09:00:00"}])")));
+            {"id": "ws_new", "createdAt": "2026-03-01T09:00:00"}])"),
+                                                         QStringLiteral(R"([
+            {"id": "run_9", "workspaceId": "ws_other", "date": "2026-03-01T09:00:00",
+             "startTime": "2026-03-01T09:00:00", "createdAt": "2026-03-01T09:00:00",
+             "timelines": [{"id": "rtl_9", "timelineId": "tl_1", "title": "Line",
+                            "startTime": "2026-03-01T09:00:00", "createdAt": "2026-03-01T09:00:00"}]}])")));
         QCOMPARE(mixed.value(QStringLiteral("success")).toBool(), true);
-        QCOMPARE(mixed.value(QStringLiteral("importedWorkspaces")).toInt(), 1);
-        QCOMPARE(mixed.value(QStringLiteral("skippedWorkspaces")).toInt(), 2);
-        QCOMPARE(mixed.value(QStringLiteral("importedItems")).toInt(), 1);
-        QCOMPARE(mixed.value(QStringLiteral("skippedItems")).toInt(), 4);
+        QCOMPARE(
+            mixed.value(QStringLiteral("message")).toString(),
+            QStringLiteral("Restored 1 workspace, 2 notes, 1 goal, 1 stopwatch run, 1 stopwatch timeline; "
+                           "6 records were already here"));
         const auto n1 = run(f.store->getNote(QStringLiteral("n_1")));
         QCOMPARE(n1->workspaceId, QStringLiteral("ws_1"));
         QCOMPARE(n1->title, QStringLiteral("Tab\there \"quoted\" \\ ü"));
+        QVERIFY(!run(f.store->getNote(QStringLiteral("n_fresh"))));
         QCOMPARE(run(f.store->getNote(QStringLiteral("n_3")))->title, QStringLiteral("new"));
-        QVERIFY(!run(f.store->getNote(QStringLiteral("n_4"))));
-        QVERIFY(run(f.store->getGoals(QStringLiteral("gb_1"))).size() == 2);
+        QCOMPARE(run(f.store->getNote(QStringLiteral("n_4")))->workspaceId, QStringLiteral("ws_1"));
+        QCOMPARE(run(f.store->getGoals(QStringLiteral("gb_1"))).size(), 3);
+        QCOMPARE(run(f.store->getTimerHistoryById(QStringLiteral("run_9")))->workspaceId,
+                 QStringLiteral("ws_1"));
+        QCOMPARE(run(f.store->getTimerHistoryById(QStringLiteral("run_9")))->isRunning, false);
+    }
+
+    // A file written before stopwatch runs were part of a backup reads as before.
+    void aFileWithoutStopwatchRunsImports() {
+        Fixture f;
+        seed(f.store.db());
+        QJsonObject backup = QJsonDocument::fromJson(f.exportBytes()).object();
+        backup.remove(QStringLiteral("stopwatchRuns"));
+        TestStore other;
+        run(other->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        ExportImportService into(other.db(), f.dialogs);
+        const QString path = f.dir.filePath(QStringLiteral("old.tolvane.json"));
+        writeFile(path, QJsonDocument(backup).toJson());
+        f.dialogs.answers.enqueue(path);
+        const QJsonObject picked = run(into.importFromFile());
+        const QJsonObject result = run(into.importData(picked.value(QStringLiteral("data")).toObject()));
+        QCOMPARE(result.value(QStringLiteral("success")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("importedWorkspaces")).toInt(), 2);
+        const auto runs = run(other->customSelect(QStringLiteral("SELECT COUNT(*) AS c FROM timer_history")));
+        QCOMPARE(runs.first().value(QStringLiteral("c")).toInteger(), 0);
     }
 
     void defaultsAndCounts() {
@@ -300,18 +375,22 @@ private Q_SLOTS:
              "alarms": [{"id": "a_a", "createdAt": "2026-03-01T09:00:00"}]},
             {"id": "ws_b", "createdAt": "2026-03-01T09:00:00",
              "timings": [{"id": "t_a", "createdAt": "2026-03-01T09:00:00"}]}])")));
-        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Imported 2 workspaces, 6 items"));
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral(
+                     "Restored 2 workspaces, 1 note, 1 goal book, 2 goals, 1 timing, 1 event, 1 alarm"));
         const auto ws = run(f.store->getWorkspace(QStringLiteral("ws_a")));
         QCOMPARE(ws->name, QStringLiteral("Imported Workspace"));
         QCOMPARE(ws->icon, QStringLiteral("briefcase"));
         QCOMPARE(ws->color, QStringLiteral("#5B4EE8"));
-        QCOMPARE(ws->createdAt.toMSecsSinceEpoch(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
+        QCOMPARE(ws->createdAt.toMSecsSinceEpoch(),
+                 QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
         const auto note = run(f.store->getNote(QStringLiteral("n_a")));
         QCOMPARE(note->paperColor, QStringLiteral("#FFFFFF"));
         QCOMPARE(note->isPublic, false);
         QCOMPARE(note->communityVisible, true);
         QCOMPARE(note->needsPush, true);
-        QCOMPARE(note->createdAt.toStoredSeconds(), QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).toSecsSinceEpoch());
+        QCOMPARE(note->createdAt.toStoredSeconds(),
+                 QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).toSecsSinceEpoch());
         QCOMPARE(run(f.store->getGoalBookById(QStringLiteral("gb_a")))->createdAt.toStoredSeconds(),
                  QDateTime(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::utc()).toSecsSinceEpoch());
         QCOMPARE(run(f.store->getEvent(QStringLiteral("e_a")))->recurrence, QStringLiteral("none"));
@@ -328,12 +407,16 @@ private Q_SLOTS:
         QTest::newRow("unreadable") << QByteArray("<missing>") << QStringLiteral("Could not read file: ");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("Invalid file format: ");
         QTest::newRow("not json") << QByteArray("{oops") << QStringLiteral("Invalid file format: ");
-        QTest::newRow("not utf-8") << QByteArray("{\"version\": \"1.0\xff\"}") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("not utf-8") << QByteArray("{\"version\": \"1.0\xff\"}")
+                                   << QStringLiteral("Invalid file format: ");
         QTest::newRow("a list") << QByteArray("[]") << QStringLiteral("Invalid file format: ");
-        QTest::newRow("numeric version") << QByteArray(R"({"version": 1})") << QStringLiteral("Invalid file format: ");
+        QTest::newRow("numeric version")
+            << QByteArray(R"({"version": 1})") << QStringLiteral("Invalid file format: ");
         QTest::newRow("no version") << QByteArray("{}") << QStringLiteral("Unsupported file version");
-        QTest::newRow("null version") << QByteArray(R"({"version": null})") << QStringLiteral("Unsupported file version");
-        QTest::newRow("version 2") << QByteArray(R"({"version": "2.0.0"})") << QStringLiteral("Unsupported file version");
+        QTest::newRow("null version")
+            << QByteArray(R"({"version": null})") << QStringLiteral("Unsupported file version");
+        QTest::newRow("version 2") << QByteArray(R"({"version": "2.0.0"})")
+                                   << QStringLiteral("Unsupported file version");
         QTest::newRow("version 1.0.0") << QByteArray(R"({"version": "1.0.0"})") << QString();
         QTest::newRow("version 1.9") << QByteArray(R"({"version": "1.9", "workspaces": 5})") << QString();
     }
@@ -351,15 +434,17 @@ private Q_SLOTS:
             answer = f.importBytes(bytes);
         }
         QCOMPARE(f.dialogs.requests.first().title, QStringLiteral("Select Tolvane Export File"));
-        QCOMPARE(f.dialogs.requests.first().extensions, (QStringList{QStringLiteral("json"), QStringLiteral("tolvane.json")}));
+        QCOMPARE(f.dialogs.requests.first().extensions,
+                 (QStringList{QStringLiteral("json"), QStringLiteral("tolvane.json")}));
         if (message.isEmpty()) {
             QCOMPARE(answer.value(QStringLiteral("success")).toBool(), true);
             QVERIFY(answer.value(QStringLiteral("data")).isObject());
         } else {
             QCOMPARE(answer.value(QStringLiteral("success")).toBool(), false);
             const QString text = answer.value(QStringLiteral("message")).toString();
-            QVERIFY2(message.endsWith(QLatin1String(": ")) ? text.startsWith(message) && text.size() > message.size()
-                                                            : text == message,
+            QVERIFY2(message.endsWith(QLatin1String(": "))
+                         ? text.startsWith(message) && text.size() > message.size()
+                         : text == message,
                      qPrintable(text));
         }
     }
@@ -369,13 +454,24 @@ private Q_SLOTS:
     void aFailureHalfWayWritesNothing_data() {
         QTest::addColumn<QString>("badNote");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no createdAt") << QStringLiteral(R"({"id": "n_x"})")
-                                      << QStringLiteral("workspaces[1].notes[0].createdAt: a date-time is required");
-        QTest::newRow("wrong type") << QStringLiteral(R"({"id": "n_x", "title": 5, "createdAt": "2026-03-01T09:00:00"})")
+        QTest::newRow("no createdAt")
+            << QStringLiteral(R"({"id": "n_x"})")
+            << QStringLiteral("workspaces[1].notes[0].createdAt: a date-time is required");
+        QTest::newRow("wrong type") << QStringLiteral(
+                                           R"({"id": "n_x", "title": 5, "createdAt": "2026-03-01T09:00:00"})")
                                     << QStringLiteral("workspaces[1].notes[0].title: a text is expected");
         QTest::newRow("bad time") << QStringLiteral(R"({"id": "n_x", "createdAt": "yesterday"})")
-                                  << QStringLiteral("workspaces[1].notes[0].createdAt: a date-time is expected");
-        QTest::newRow("not an object") << QStringLiteral("7") << QStringLiteral("workspaces[1].notes[0]: an object is expected");
+                                  << QStringLiteral(
+                                         "workspaces[1].notes[0].createdAt: a date-time is expected");
+        QTest::newRow("not an object")
+            << QStringLiteral("7") << QStringLiteral("workspaces[1].notes[0]: an object is expected");
+        QTest::newRow("empty id") << QStringLiteral("{\"id\": \"\", \"createdAt\": \"2026-03-01T09:00:00\"}")
+                                  << QStringLiteral("workspaces[1].notes[0].id: an id is required");
+        QTest::newRow("unreadable body")
+            << QStringLiteral(
+                   "{\"id\": \"n_x\", \"deltaJson\": \"[{oops\", \"createdAt\": \"2026-03-01T09:00:00\"}")
+            << QStringLiteral(
+                   "workspaces[1].notes[0].deltaJson: the content cannot be read (unterminated object)");
     }
     void aFailureHalfWayWritesNothing() {
         QFETCH(QString, badNote);
@@ -389,7 +485,8 @@ private Q_SLOTS:
             {"id": "ws_bad", "createdAt": "2026-03-01T09:00:00", "notes": [%1]}])")
                                                               .arg(badNote)));
         QCOMPARE(result.value(QStringLiteral("success")).toBool(), false);
-        QCOMPARE(result.value(QStringLiteral("message")).toString(), QStringLiteral("Import failed: ") + reason);
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Import failed: ") + reason);
         QCOMPARE(snapshot(f.store.db()), before);
     }
 
@@ -402,8 +499,7 @@ private Q_SLOTS:
         QTest::newRow("local with fraction") << QStringLiteral("2026-03-01T09:00:00.999999") << localNine;
         QTest::newRow("utc") << QStringLiteral("2026-03-01T09:00:00Z") << qint64(1772355600);
         QTest::newRow("offset") << QStringLiteral("2026-03-01T10:30:00+01:30") << qint64(1772355600);
-        QTest::newRow("date alone") << QStringLiteral("2026-03-01")
-                                    << qint64(1772341200);
+        QTest::newRow("date alone") << QStringLiteral("2026-03-01") << qint64(1772341200);
         QTest::newRow("no such day") << QStringLiteral("2026-02-30T09:00:00") << qint64(-1);
         QTest::newRow("words") << QStringLiteral("tomorrow") << qint64(-1);
     }

@@ -1,38 +1,75 @@
 #include "core/platform/ui/qt_audio_loop.h"
 
-#include <QSoundEffect>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QDebug>
+#include <QDir>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QUrl>
+
+void QtAudioLoop::selectFfmpegBackend() {
+    // The GStreamer back end of Debian's packages plays only what the installed GStreamer plugins
+    // decode; FFmpeg decodes every format the picker offers.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
 
 QtAudioLoop::QtAudioLoop(QObject* parent)
     : AudioLoop(parent) {
+    // Also here for processes that never ran main(), such as tests: the back end is chosen when
+    // the first player is made, and the GStreamer one can crash where GStreamer is incomplete.
+    selectFfmpegBackend();
 }
 
 QtAudioLoop::~QtAudioLoop() {
-    if (m_effect)
-        m_effect->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void QtAudioLoop::play(const QString& path) {
     // A new player per sound: a failure of the previous one must not reach the next.
-    if (m_effect) {
-        m_effect->disconnect(this);
-        m_effect->stop();
-        m_effect->deleteLater();
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+        if (m_output)
+            m_output->deleteLater();
     }
-    m_effect = new QSoundEffect(this);
-    QSoundEffect* effect = m_effect;
-    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-        if (effect->status() == QSoundEffect::Error) {
-            effect->disconnect(this);
-            Q_EMIT failed();
-        }
+    m_player = new QMediaPlayer(this);
+    // Without an output device the FFmpeg back end of Qt 6.4 writes to a sink that never
+    // opened and crashes; the page then rings without sound.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        qWarning() << "No audio output device: the alarm rings without sound";
+        m_output = nullptr;
+    } else {
+        m_output = new QAudioOutput(device, this);
+        m_player->setAudioOutput(m_output);
+    }
+    QMediaPlayer* player = m_player;
+    const auto fail = [this, player, path](const QString& why) {
+        player->disconnect(this);
+        qWarning().noquote()
+            << QStringLiteral("Alarm sound %1 cannot be played: %2").arg(QDir::toNativeSeparators(path), why);
+        Q_EMIT failed();
+    };
+    connect(player, &QMediaPlayer::errorOccurred, this,
+            [fail](QMediaPlayer::Error, const QString& message) { fail(message); });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [fail](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            fail(QStringLiteral("the file is not a sound the player can decode"));
     });
-    effect->setLoopCount(QSoundEffect::Infinite);
-    effect->setSource(QUrl::fromLocalFile(path));
-    effect->play();
+    player->setLoops(QMediaPlayer::Infinite);
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
 }
 
 void QtAudioLoop::stop() {
-    if (m_effect)
-        m_effect->stop();
+    if (m_player)
+        m_player->stop();
+}
+
+qint64 QtAudioLoop::duration() const {
+    return m_player ? m_player->duration() : 0;
 }

@@ -2,10 +2,12 @@
 
 #include "core/platform/audio_loop.h"
 
-class QSoundEffect;
+class QAudioOutput;
+class QMediaPlayer;
 
-// The audio loop over Qt Multimedia's sound effect player: uncompressed WAV files, played
-// through the system's audio output. Other formats fail and so fall back to the built-in sound.
+// The audio loop over Qt Multimedia's media player with the FFmpeg back end: every format the
+// sound picker offers (MP3, WAV, OGG, M4A, AAC, FLAC, Opus, WMA), played through the system's
+// audio output. A file that cannot be decoded is reported through failed() and logged.
 class QtAudioLoop final : public AudioLoop {
     Q_OBJECT
 
@@ -14,7 +16,14 @@ public:
     ~QtAudioLoop() override;
     void play(const QString& path) override;
     void stop() override;
+    // The length of the loaded sound in milliseconds; 0 until it is known.
+    qint64 duration() const;
+
+    // Chooses the FFmpeg back end of Qt Multimedia unless the environment names another one.
+    // Takes effect only before the first media object is made: main() calls it first thing.
+    static void selectFfmpegBackend();
 
 private:
-    QSoundEffect* m_effect = nullptr;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_output = nullptr;
 };

@@ -37,6 +37,26 @@ AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUs
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadAlarms(workspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
     });
+    // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
+    // itself off) show without the tab being rebuilt. Changes that come in a burst reload once;
+    // a reload due while a load runs waits for it instead of being dropped.
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(50);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
+        const std::optional<QString> workspaceId = m_loads.lastKey();
+        if (!workspaceId)
+            return;
+        if (m_loads.isBusy()) {
+            m_reloadTimer.start();
+            return;
+        }
+        spawn(loadAlarms(*workspaceId), QStringLiteral("AlarmsNotifier.storeChanged"));
+    });
+    if (m_store)
+        connect(m_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
+            if (tables & tableBit(TableId::Alarms))
+                m_reloadTimer.start();
+        });
 }
 
 QList<int> AlarmsNotifier::_parseDaysOfWeek(const std::optional<QString>& text) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -30,7 +31,8 @@ struct AlarmChanges {
 // The alarms of each loaded workspace, and every change to them. A change writes the local row
 // flagged for push, reloads the workspace, starts a sync without waiting, logs the action, adds
 // a confirmation note and asks the alarm checker for a pass. Only one load runs at a time: a load
-// asked for while one runs is dropped, not queued.
+// asked for while one runs is dropped, not queued. The last loaded workspace reloads whenever the
+// store's alarms change (a sync, the checker switching a one-time alarm off).
 class AlarmsNotifier final : public StateHolder<QHash<QString, QList<AlarmModel>>> {
     Q_OBJECT
 
@@ -70,6 +72,7 @@ private:
     UserIdSource m_signedInUser;
     CheckRequest m_requestCheck;
     HolderSupport::LoadGate m_loads;
+    QTimer m_reloadTimer;
 };
 
 extern const Provider<AlarmsNotifier> alarmsProvider;

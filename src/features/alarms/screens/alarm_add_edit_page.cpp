@@ -253,6 +253,10 @@ void AlarmAddEditPage::buildForm() {
     }
     chips->addStretch(1);
     column->addLayout(chips);
+    m_oneTimeHint = new QLabel(t().alarmOneTimeHint(), body);
+    m_oneTimeHint->setObjectName(QStringLiteral("alarmOneTimeHint"));
+    m_oneTimeHint->setWordWrap(true);
+    column->addWidget(m_oneTimeHint);
 
     m_soundButton = new QPushButton(body);
     m_soundButton->setCursor(Qt::PointingHandCursor);
@@ -331,6 +335,8 @@ void AlarmAddEditPage::refreshControls() {
     m_timeButton->setText(QString::fromUtf8("\u23F1  ") + timeText(m_time));
     for (int day = 0; day < m_chips.size(); ++day)
         m_chips[day]->setChecked(m_days.contains(day));
+    if (m_oneTimeHint)
+        m_oneTimeHint->setVisible(m_days.isEmpty());
     if (m_ringtone) {
         const qsizetype slash = m_ringtone->lastIndexOf(QLatin1Char('/'));
         m_soundTitle->setText(slash >= 0 ? m_ringtone->mid(slash + 1) : *m_ringtone);

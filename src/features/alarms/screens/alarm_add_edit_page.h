@@ -110,6 +110,7 @@ private:
     QLineEdit* m_title = nullptr;
     QPushButton* m_timeButton = nullptr;
     QList<QPushButton*> m_chips;
+    QLabel* m_oneTimeHint = nullptr;
     QPushButton* m_soundButton = nullptr;
     QLabel* m_soundTitle = nullptr;
     QLabel* m_soundSubtitle = nullptr;

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -75,6 +76,15 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
                            QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
     grid->addWidget(m_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     connect(m_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
+    m_refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
+                               QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
+    m_refresh->setObjectName(QStringLiteral("alarmRefresh"));
+    grid->addWidget(m_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    auto* reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    const auto reloadList = [this] { spawn(load(), QStringLiteral("AlarmListScreen.reload")); };
+    connect(m_refresh, &QPushButton::clicked, this, reloadList);
+    connect(reload, &QShortcut::activated, this, reloadList);
 
     connect(m_alarms, &HolderBase::changed, this, &AlarmListScreen::refresh);
     refresh();

@@ -36,6 +36,8 @@ public:
     QList<AlarmTile*> tiles() const;
     QLabel* emptyLabel() const { return m_empty; }
     QPushButton* addButton() const { return m_add; }
+    // Reloads the list, as F5 does.
+    QPushButton* refreshButton() const { return m_refresh; }
     bool showsProgress() const;
 
 Q_SIGNALS:
@@ -62,6 +64,7 @@ private:
     QWidget* m_listHost;
     QVBoxLayout* m_list;
     QPushButton* m_add;
+    QPushButton* m_refresh;
     // The alarms whose row has come in once.
     QSet<QString> m_revealed;
 };

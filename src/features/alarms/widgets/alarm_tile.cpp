@@ -92,12 +92,12 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     timeFont.setPixelSize(15);
     m_time->setFont(timeFont);
     timeRow->addWidget(m_time);
-    m_days = new QLabel(daysText(m_alarm.daysOfWeek), this);
+    // No weekday: a one-time alarm, which switches itself off after ringing.
+    m_days = new QLabel(m_alarm.daysOfWeek.isEmpty() ? t().alarmOnce() : daysText(m_alarm.daysOfWeek), this);
     m_days->setTextFormat(Qt::PlainText);
     QFont small = m_days->font();
     small.setPixelSize(12);
     m_days->setFont(small);
-    m_days->setVisible(!m_alarm.daysOfWeek.isEmpty());
     timeRow->addWidget(m_days);
     timeRow->addStretch(1);
     texts->addLayout(timeRow);

@@ -70,7 +70,10 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         QCoro::Task<AnalyticsSummary> summarising = summaryFor(*userId);
         const AnalyticsSummary summary = co_await std::move(summarising);
         const QList<QDateTime> bounds = AnalyticsRules::weekBounds(Clock::current().now());
-        QCoro::Task<QList<int>> counting = DashboardQueries::countActivityLogsInRanges(*m_store, bounds, *userId);
+        // The user's own actions: sync runs and error reports are the application's entries.
+        const QStringList systemFeatures{QStringLiteral("sync"), QStringLiteral("crash")};
+        QCoro::Task<QList<int>> counting =
+            DashboardQueries::countActivityLogsInRanges(*m_store, bounds, *userId, systemFeatures);
         const QList<int> counts = co_await std::move(counting);
         QCoro::Task<QList<ActivityLog>> recent = DashboardQueries::recentActivityLogsForUser(*m_store, *userId);
         const QList<ActivityLog> rows = co_await std::move(recent);

@@ -161,6 +161,10 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     auto* chartCard = static_cast<DashboardCard*>(m_chartCard);
     m_chartEmpty->setAlignment(Qt::AlignCenter);
     chartCard->body()->addWidget(m_chartTitle);
+    // The value axis names what the bars count.
+    m_chartAxis = new QLabel(m_chartCard);
+    m_chartAxis->setObjectName(QStringLiteral("chartAxisTitle"));
+    chartCard->body()->addWidget(m_chartAxis);
     chartCard->body()->addWidget(m_chartEmpty);
     chartCard->body()->addWidget(m_plot);
     contentColumn->addWidget(m_chartCard);
@@ -285,7 +289,7 @@ void AnalyticsDashboardScreen::render() {
         int value;
         const char* icon;
     } stats[] = {{t().workspaces(), s.totalWorkspaces, "workspaces"}, {t().notesMetricLabel(), s.notesToday, "description"},
-                 {t().goalsMetricLabel(), s.completedGoals, "flag"},  {t().timingsMetricLabel(), s.timingsToday, "timer"},
+                 {t().completedGoalsMetricLabel(), s.completedGoals, "flag"},  {t().timingsMetricLabel(), s.timingsToday, "timer"},
                  {t().events(), s.totalEvents, "event"},              {t().alarms(), s.totalAlarms, "alarm"},
                  {t().pages(), s.totalPages, "web"},                  {t().members(), s.totalMembers, "people"}};
     qDeleteAll(m_cards);
@@ -313,6 +317,12 @@ void AnalyticsDashboardScreen::render() {
     static_cast<DashboardCard*>(m_chartCard)->setTint(tint);
     m_days = state.dailyActivity.value_or(QList<DailyActivity>{});
     m_chartTitle->setText(t().dailyActivityLast7Days());
+    m_chartAxis->setText(t().actionsPerDay());
+    m_plot->setAccessibleName(t().actionsPerDay());
+    QColor axisColor = text;
+    axisColor.setAlphaF(0.7f);
+    setTextColor(m_chartAxis, axisColor);
+    m_chartAxis->setVisible(!m_days.isEmpty());
     m_chartEmpty->setText(t().noActivityDataAvailable());
     setTextColor(m_chartTitle, text);
     setTextColor(m_chartEmpty, text);

@@ -83,6 +83,7 @@ private:
     QList<QWidget*> m_cards;
     QWidget* m_chartCard;
     QLabel* m_chartTitle;
+    QLabel* m_chartAxis = nullptr;
     QLabel* m_chartEmpty;
     BarPlot* m_plot;
     QList<DailyActivity> m_days;

@@ -120,38 +120,26 @@ void RecentNotesCard::changeEvent(QEvent* event) {
     DashboardListCard::changeEvent(event);
 }
 
-GoalRow::GoalRow(const QString& title, int progress, const QColor& text, QWidget* parent)
+GoalRow::GoalRow(const QString& title, bool completed, const QColor& text, QWidget* parent)
     : QWidget(parent)
-    , m_progress(progress)
-    , m_title(new ElidedLabel(title, 1, this)) {
+    , m_title(new ElidedLabel(title, 1, this))
+    , m_state(new QLabel(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     auto* top = new QHBoxLayout;
-    auto* percent = new QLabel(QString::number(progress) + QLatin1Char('%'), this);
+    // A goal is done or not: it has no partial progress to draw as a bar or a percentage.
+    m_state->setText(completed ? QString::fromUtf8("✓") : t().noProgressYet());
     setTextColor(m_title, text);
-    setTextColor(percent, text);
+    QColor dim = text;
+    dim.setAlphaF(0.7f);
+    setTextColor(m_state, dim);
     top->addWidget(m_title, 1);
-    top->addWidget(percent);
+    top->addWidget(m_state);
     column->addLayout(top);
 }
 
-int GoalRow::barWidth() const {
-    return std::clamp(m_progress, 0, 100);
-}
-
-void GoalRow::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, height() - 8, width(), 6);
-    p.setPen(Qt::NoPen);
-    QColor grey(0x9E9E9E);
-    grey.setAlphaF(0.35);
-    p.setBrush(grey);
-    p.drawRoundedRect(track, 3, 3);
-    p.setBrush(QColor::fromRgba(DashboardListCard::kAccent));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double w = barWidth();
-    p.drawRoundedRect(QRectF(rtl ? track.right() - w : track.left(), track.top(), w, track.height()), 3, 3);
+QString GoalRow::stateText() const {
+    return m_state->text();
 }
 
 RecentGoalsCard::RecentGoalsCard(QWidget* parent)
@@ -167,9 +155,8 @@ void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& 
     m_text = text;
     setHeader(t().openGoals(), t().allGoals(), t().noOpenGoals());
     QList<QWidget*> rows;
-    // Goals carry no progress of their own.
     for (const WorkspaceGoal& goal : goals)
-        rows << new GoalRow(goal.description, 50, text, this);
+        rows << new GoalRow(goal.description, goal.completed, text, this);
     setRows(rows, tintColor, text);
 }
 

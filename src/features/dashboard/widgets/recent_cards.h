@@ -74,15 +74,13 @@ class GoalRow final : public QWidget {
     Q_OBJECT
 
 public:
-    GoalRow(const QString& title, int progress, const QColor& text, QWidget* parent = nullptr);
-    int barWidth() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    GoalRow(const QString& title, bool completed, const QColor& text, QWidget* parent = nullptr);
+    // "Not done yet" for an open goal, a check mark for a completed one.
+    QString stateText() const;
 
 private:
-    int m_progress;
     ElidedLabel* m_title;
+    QLabel* m_state;
 };
 
 class RecentGoalsCard final : public DashboardListCard {

@@ -133,9 +133,15 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     grid->setContentsMargins(0, 0, 0, 0);
     m_add->setContentsMargins(0, 0, 0, 16);
     connect(m_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
+    m_refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
+                               QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
+    m_refresh->setObjectName(QStringLiteral("eventRefresh"));
+    grid->addWidget(m_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { spawn(_loadEvents(), QStringLiteral("EventListScreen.reload")); });
+    const auto reloadList = [this] { spawn(_loadEvents(), QStringLiteral("EventListScreen.reload")); };
+    connect(m_refresh, &QPushButton::clicked, this, reloadList);
+    connect(reload, &QShortcut::activated, this, reloadList);
 
     m_navigate = [this](const QString& location) {
         RootNavigator* navigator = RootNavigator::of(this);

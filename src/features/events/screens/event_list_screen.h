@@ -52,6 +52,8 @@ public:
     QPushButton* upcomingChip() const { return m_upcoming; }
     QPushButton* completedChip() const { return m_completed; }
     QPushButton* addButton() const { return m_add; }
+    // Reloads the list, as F5 does.
+    QPushButton* refreshButton() const { return m_refresh; }
 
     static bool defaultConfirmDelete(QWidget* parent, const QString& title);
 
@@ -101,4 +103,5 @@ private:
     int m_estimate = 96;
     bool m_layingOut = false;
     QPushButton* m_add;
+    QPushButton* m_refresh;
 };

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/managers/alarm_manager_provider.h"
 #include "core/platform/audio_loop.h"
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/providers/registry.h"
@@ -12,6 +13,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/themed_svg_icon.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -52,6 +54,7 @@ RingingScreen::RingingScreen(Registry& registry, QString payload, std::optional<
         // The ringtone could not be played: the built-in sound takes its place, once.
         if (m_playingBuiltIn)
             return;
+        qWarning() << "The alarm's own sound cannot be played; the built-in sound plays instead";
         m_playingBuiltIn = true;
         m_player->play(RingtoneRules::builtInSound());
     });
@@ -135,8 +138,11 @@ QCoro::Task<> RingingScreen::loadAlarm() {
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumSize(140, 48);
         buttons->addWidget(button);
-        connect(button, &QPushButton::clicked, this, &RingingScreen::close_);
     }
+    connect(m_dismiss, &QPushButton::clicked, this, &RingingScreen::close_);
+    connect(m_snooze, &QPushButton::clicked, this, &RingingScreen::snooze);
+    // The alarm's "Snooze" setting: off leaves Dismiss alone.
+    m_snooze->setVisible(!alarm || alarm->snooze);
     m_dismiss->setDefault(true);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -145,6 +151,11 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     m_stack->setCurrentWidget(page);
     m_dismiss->setFocus();
     Q_EMIT loaded();
+}
+
+void RingingScreen::snooze() {
+    m_registry.read(alarmManagerProvider)->snooze(m_payload, m_ringtone);
+    close_();
 }
 
 void RingingScreen::close_() {

@@ -12,7 +12,8 @@ class QPushButton;
 class QStackedLayout;
 class Registry;
 
-// The full-window page of a ringing alarm: its title and time, Dismiss and Snooze, and the
+// The full-window page of a ringing alarm: its title and time, Dismiss and Snooze (when the
+// alarm allows it; Snooze rings again in 10 minutes), and the
 // alarm's sound in a loop until the page closes. A ringtone that cannot be played gives the
 // built-in sound; a built-in sound that cannot be played leaves the page silent.
 class RingingScreen final : public QWidget {
@@ -37,6 +38,8 @@ public:
     AudioLoop* player() const { return m_player; }
     // Stops the sound and closes the page.
     void close_();
+    // Asks the alarm checker to ring this alarm again in 10 minutes, and closes the page.
+    void snooze();
 
 Q_SIGNALS:
     void loaded();

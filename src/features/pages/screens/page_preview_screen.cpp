@@ -1,5 +1,7 @@
 #include "features/pages/screens/page_preview_screen.h"
 
+#include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
@@ -102,6 +104,11 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
         spawn(_loadPage(), QStringLiteral("PagePreviewScreen._loadPage"));
     }
     spawn(_countGoals(), QStringLiteral("PagePreviewScreen._countGoals"));
+    // `{{active_goals}}` follows goals completed, added or deleted while the preview is open.
+    connect(m_registry.read(databaseProvider), &AppDatabase::tablesChanged, this, [this](TableMask tables) {
+        if (tables & (tableBit(TableId::Goals) | tableBit(TableId::GoalBooks)))
+            spawn(_countGoals(), QStringLiteral("PagePreviewScreen._countGoals"));
+    });
     rebuild();
 }
 

@@ -92,6 +92,7 @@ QCoro::Task<> TimerNotifier::play(QString workspaceId) {
         data.displaySeconds = 0;
         publish(workspaceId, data);
         co_await _persistState(workspaceId, true, false);
+        co_await _persistAttachments(workspaceId);
         log(QStringLiteral("play"), workspaceId, {{QStringLiteral("runId"), run.runId}});
         co_return;
     }
@@ -201,6 +202,35 @@ QCoro::Task<> TimerNotifier::_persistState(QString workspaceId, bool running, bo
     co_await m_store->saveTimerState(row);
 }
 
+QCoro::Task<> TimerNotifier::_persistAttachments(QString workspaceId) {
+    const TimerData data = dataFor(workspaceId);
+    if (!data.currentRun)
+        co_return;
+    const QString runId = data.currentRun->runId;
+    QList<TimerTimelinesCompanion> rows;
+    for (const ActiveTimeline& timeline : data.activeTimelines) {
+        TimerTimelinesCompanion row;
+        row.id = timeline.id;
+        row.runId = runId;
+        row.timelineId = timeline.timelineId;
+        row.title = timeline.title;
+        row.startTime = DbDateTime(timeline.startTime);
+        row.elapsedSeconds = qint64(0);
+        row.uploadTime = sqlNull;
+        // Pushed with its run, when the upload rewrites it.
+        row.needsPush = false;
+        row.createdAt = DbDateTime(now());
+        rows << row;
+    }
+    // Named first: GCC 12 destroys a temporary made inside a co_await expression twice.
+    std::function<void(Batch&)> write = [runId, rows](Batch& batch) {
+        batch.deleteWhere(Query<TimerTimeline>().where(TimerTimelinesTable::runId, runId));
+        for (const TimerTimelinesCompanion& row : rows)
+            batch.insert(row);
+    };
+    co_await m_store->batch(std::move(write));
+}
+
 QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
     const std::optional<QString> filter = m_memberFilter ? m_memberFilter->state() : std::nullopt;
     const QList<TimerHistoryData> rows = co_await m_store->getTimerHistoryForDate(_todayMidnight(), filter);
@@ -229,6 +259,14 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
         if (data.state != TimerState::initial) {
             data.currentRun = run;
             data.displaySeconds = run.netSeconds(now());
+            // The timelines attached to the run before the application closed.
+            if (stored->currentRunId) {
+                const QList<TimerTimeline> attached =
+                    co_await m_store->getTimelinesForRun(*stored->currentRunId);
+                for (const TimerTimeline& row : attached)
+                    data.activeTimelines
+                        << ActiveTimeline{row.id, row.timelineId, row.title, row.startTime.toLocal()};
+            }
         }
     }
     publish(workspaceId, data);
@@ -355,6 +393,7 @@ void TimerNotifier::addActiveTimeline(const QString& workspaceId, const QString&
     // The id source keeps two attachments made within one millisecond apart.
     data.activeTimelines << ActiveTimeline{IdSource::instance().next(), timelineId, title, now()};
     publish(workspaceId, data);
+    spawn(_persistAttachments(workspaceId), QStringLiteral("TimerNotifier.addActiveTimeline"));
     log(QStringLiteral("add_timeline"), workspaceId,
         {{QStringLiteral("timelineId"), timelineId}, {QStringLiteral("title"), title}});
 }
@@ -368,6 +407,7 @@ void TimerNotifier::removeActiveTimeline(const QString& workspaceId, const QStri
     const ActiveTimeline removed = *it;
     data.activeTimelines.erase(it);
     publish(workspaceId, data);
+    spawn(_persistAttachments(workspaceId), QStringLiteral("TimerNotifier.removeActiveTimeline"));
     log(QStringLiteral("remove_timeline"), workspaceId,
         {{QStringLiteral("timelineId"), removed.timelineId}, {QStringLiteral("title"), removed.title}});
 }

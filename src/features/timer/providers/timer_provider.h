@@ -20,7 +20,8 @@ class SyncService;
 // resume, stop), today's history, upload and deletion of runs and the timelines attached to a
 // run. Each transition publishes its new state before its first wait (resume excepted, which
 // writes first), so a second press of the same control sees the new state. A running or paused
-// run survives a restart through the workspace's state row.
+// run survives a restart through the workspace's state row, its attached timelines through rows
+// of the run that are not yet uploaded.
 class TimerNotifier final : public StateHolder<QHash<QString, TimerData>> {
     Q_OBJECT
 
@@ -58,6 +59,8 @@ public:
 private:
     void publish(const QString& workspaceId, const TimerData& data);
     QCoro::Task<> _persistState(QString workspaceId, bool running = false, bool paused = false);
+    // Keeps the timelines attached to the current run in the store, so that they survive a quit.
+    QCoro::Task<> _persistAttachments(QString workspaceId);
     QCoro::Task<> _ensureInitialized();
     void log(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 

@@ -57,6 +57,23 @@ class AlarmProviderTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
 
+    // Alarms written past the holder (a sync, the checker switching a one-time alarm off) show
+    // in the loaded workspace without anyone asking for a reload.
+    void alarmsWrittenElsewhereAreReloaded() {
+        Fixture f;
+        run(f.notifier->loadAlarms(ws));
+        QVERIFY(f.notifier->alarmsFor(ws).isEmpty());
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_synced");
+        row.workspaceId = ws;
+        row.title = QStringLiteral("From the phone");
+        row.time = QStringLiteral("06:45");
+        row.createdAt = DbDateTime(f.clock.now());
+        run(f.store->insertAlarm(row));
+        QTRY_COMPARE(f.notifier->alarmsFor(ws).size(), 1);
+        QCOMPARE(f.notifier->alarmsFor(ws).first().title, QStringLiteral("From the phone"));
+    }
+
     void daysEncodeAndDecode_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("days");

@@ -81,9 +81,10 @@ private Q_SLOTS:
         QCOMPARE(noteAgeText(now.addSecs(-30 * 3600), now), QStringLiteral("1d ago"));
         QCOMPARE(noteAgeText(now.addSecs(-3600), now), QStringLiteral("0d ago"));
 
-        GoalRow row(QStringLiteral("Ship it"), 50, Qt::black);
-        row.resize(600, 40);
-        QCOMPARE(row.barWidth(), 50);
+        // An open goal shows its state, never a made-up percentage.
+        GoalRow open(QStringLiteral("Ship it"), false, Qt::black);
+        QCOMPARE(open.stateText(), QStringLiteral("Not done yet"));
+        QVERIFY(!open.stateText().contains(QLatin1Char('%')));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Spotlight")), QColor(0xFFC107));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Side Quest")), QColor(0x2196F3));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Standard")), QColor(0x9E9E9E));

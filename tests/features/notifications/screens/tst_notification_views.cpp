@@ -1,4 +1,5 @@
 #include "core/database/database_provider.h"
+#include "core/managers/alarm_manager_provider.h"
 #include "core/platform/audio_loop.h"
 #include "core/providers/theme_provider.h"
 #include "features/notifications/models/notification_rules.h"
@@ -171,6 +172,41 @@ private Q_SLOTS:
         QVERIFY(FakeAudioLoop::playing);
         (snooze ? page->snoozeButton() : page->dismissButton())->click();
         QVERIFY(!FakeAudioLoop::playing);
+    }
+
+    // Snooze hands the alarm to the checker for another ring; an alarm whose "Snooze" setting is
+    // off offers Dismiss only.
+    void snoozeFollowsTheAlarmsSetting_data() {
+        QTest::addColumn<bool>("snoozeAllowed");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("switched off") << false;
+    }
+    void snoozeFollowsTheAlarmsSetting() {
+        QFETCH(bool, snoozeAllowed);
+        TestStore store;
+        Registry registry;
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_1");
+        row.workspaceId = QStringLiteral("ws_1");
+        row.title = QStringLiteral("Wake up");
+        row.time = QStringLiteral("06:45");
+        row.snooze = snoozeAllowed;
+        run(registry.read(databaseProvider)->insertAlarm(row));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new RingingScreen(registry, QStringLiteral("alarm_alm_1"), std::nullopt);
+        layout->addWidget(page);
+        window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->snoozeButton()->isVisible(), snoozeAllowed);
+        QVERIFY(page->dismissButton()->isVisible());
+        if (snoozeAllowed) {
+            page->snoozeButton()->click();
+            QCOMPARE(registry.read(alarmManagerProvider)->snoozedCount(), 1);
+            QVERIFY(!FakeAudioLoop::playing);
+        }
     }
 
     void routesFromActionData_data() {

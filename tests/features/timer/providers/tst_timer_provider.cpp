@@ -344,10 +344,40 @@ private Q_SLOTS:
         QCOMPARE(f.data().activeTimelines.at(1).timelineId, QStringLiteral("c"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.timer->removeActiveTimeline(ws, QStringLiteral("nope")));
         QCOMPARE(f.data().activeTimelines.size(), 2);
-        // A reload of the workspace drops them while the run goes on.
+        // A reload of the workspace keeps them while the run goes on.
+        QTRY_COMPARE(TestSupport::run(f.store->getTimelinesForRun(f.data().currentRun->runId)).size(), 2);
         f.run(f.timer->_loadWorkspaceTimer(ws));
-        QVERIFY(f.data().activeTimelines.isEmpty());
+        QCOMPARE(f.data().activeTimelines.size(), 2);
         QCOMPARE(f.data().state, TimerState::running);
+    }
+
+    // Quitting while the stopwatch runs keeps the timelines attached to it (also those attached
+    // before it started); the upload then stores each of them once.
+    void attachedTimelinesSurviveAQuit() {
+        Fixture f;
+        f.timer->addActiveTimeline(ws, QStringLiteral("tl_a"), QStringLiteral("Alpha"));
+        f.run(f.timer->play(ws));
+        f.clock.set(at(10, 5));
+        f.timer->addActiveTimeline(ws, QStringLiteral("tl_b"), QStringLiteral("Beta"));
+        const QString runId = f.data().currentRun->runId;
+        QTRY_COMPARE(TestSupport::run(f.store->getTimelinesForRun(runId)).size(), 2);
+
+        f.clock.set(at(11, 0));
+        f.make();
+        f.run(f.timer->loadState(ws));
+        const QList<ActiveTimeline> restored = f.data().activeTimelines;
+        QCOMPARE(restored.size(), 2);
+        QCOMPARE(restored.at(0).title, QStringLiteral("Alpha"));
+        QCOMPARE(restored.at(1).timelineId, QStringLiteral("tl_b"));
+        QCOMPARE(restored.at(1).startTime, at(10, 5));
+
+        f.run(f.timer->upload(ws));
+        const QList<TimerTimeline> stored = TestSupport::run(f.store->getTimelinesForRun(runId));
+        QCOMPARE(stored.size(), 2);
+        for (const TimerTimeline& row : stored) {
+            QVERIFY(row.needsPush);
+            QVERIFY(row.uploadTime);
+        }
     }
 };
 

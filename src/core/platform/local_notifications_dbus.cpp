@@ -1,0 +1,119 @@
+#include "core/platform/local_notifications_dbus.h"
+
+#ifdef TOLVANE_HAS_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <qcorodbuspendingcall.h>
+#endif
+
+namespace {
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+
+#ifdef TOLVANE_HAS_DBUS
+class SessionNotificationBus final : public NotificationBus {
+public:
+    explicit SessionNotificationBus(QObject* parent)
+        : NotificationBus(parent)
+        , m_connection(QDBusConnection::sessionBus()) {
+        m_connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                             SLOT(onActionInvoked(uint, QString)));
+    }
+
+    bool isConnected() const { return m_connection.isConnected(); }
+
+    QCoro::Task<uint> notify(QVariantList arguments) override {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+        call.setArguments(arguments);
+        // A service that hangs must not hold the alert for long.
+        QDBusPendingReply<uint> reply = co_await m_connection.asyncCall(call, 5000);
+        co_return reply.isError() ? 0u : reply.value();
+    }
+
+    void closeNotification(uint id) override {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+        call.setArguments({QVariant::fromValue(id)});
+        m_connection.asyncCall(call);
+    }
+
+private:
+    QDBusConnection m_connection;
+};
+#endif
+} // namespace
+
+FreedesktopNotifications::FreedesktopNotifications(NotificationBus* bus, QObject* parent)
+    : LocalNotifications(parent)
+    , m_bus(bus) {
+    connect(bus, &NotificationBus::actionInvoked, this, [this](uint id, const QString& key) {
+        const auto shown = m_notices.constFind(id);
+        if (shown != m_notices.constEnd() && key == QLatin1String("default"))
+            Q_EMIT activated(shown->payload, shown->actionData);
+    });
+}
+
+FreedesktopNotifications* FreedesktopNotifications::forSessionBus(QObject* parent) {
+#ifdef TOLVANE_HAS_DBUS
+    auto* bus = new SessionNotificationBus(parent);
+    if (!bus->isConnected()) {
+        delete bus;
+        return nullptr;
+    }
+    auto* notifications = new FreedesktopNotifications(bus, parent);
+    return notifications;
+#else
+    Q_UNUSED(parent)
+    return nullptr;
+#endif
+}
+
+QVariantList FreedesktopNotifications::notifyArguments(const Notice& notice, uint replacesId) {
+    QVariantMap hints;
+    // 2 is "critical": the notice stays until the user answers it, as a ringing alarm should.
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(notice.critical ? 2 : 1)));
+    hints.insert(QStringLiteral("category"),
+                 notice.critical ? QStringLiteral("alarm") : QStringLiteral("reminder"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tolvane"));
+    // "default" is the click on the notice itself; its label is not shown by most services.
+    const QStringList actions{QStringLiteral("default"), notice.title};
+    return {QStringLiteral("Tolvane"),
+            QVariant::fromValue(replacesId),
+            QString(),
+            notice.title,
+            notice.body,
+            actions,
+            hints,
+            QVariant::fromValue(int(-1))};
+}
+
+QCoro::Task<> FreedesktopNotifications::initialize() {
+    co_return;
+}
+
+QCoro::Task<> FreedesktopNotifications::cancel(int id) {
+    const auto shown = m_shown.constFind(id);
+    if (shown == m_shown.constEnd() || !m_bus)
+        co_return;
+    m_bus->closeNotification(*shown);
+    m_notices.remove(*shown);
+    m_shown.remove(id);
+}
+
+QCoro::Task<bool> FreedesktopNotifications::show(Notice notice) {
+    if (!m_bus)
+        co_return false;
+    const uint replaces = m_shown.value(notice.id, 0);
+    QPointer<FreedesktopNotifications> self(this);
+    const uint serviceId = co_await m_bus->notify(notifyArguments(notice, replaces));
+    if (!self || serviceId == 0)
+        co_return false;
+    m_notices.remove(replaces);
+    m_shown.insert(notice.id, serviceId);
+    m_notices.insert(serviceId, notice);
+    co_return true;
+}

@@ -1,0 +1,95 @@
+#include "core/platform/local_notifications_dbus.h"
+#include "support/test_main.h"
+
+#include <QSignalSpy>
+
+namespace {
+// The session bus as the notifications see it: records each Notify call and answers with the
+// next id, or with 0 (no service) on demand.
+class FakeNotificationBus final : public NotificationBus {
+public:
+    QList<QVariantList> calls;
+    QList<uint> closed;
+    bool serviceRuns = true;
+    uint nextId = 41;
+    QCoro::Task<uint> notify(QVariantList arguments) override {
+        calls << arguments;
+        co_return serviceRuns ? ++nextId : 0u;
+    }
+    void closeNotification(uint id) override { closed << id; }
+};
+
+LocalNotifications::Notice notice(const char* payload, bool critical = false) {
+    return {7,
+            QStringLiteral("Wake"),
+            QStringLiteral("Alarm at 07:30"),
+            QString::fromLatin1(payload),
+            critical,
+            QVariantMap{{QStringLiteral("screen"), QStringLiteral("events")}}};
+}
+} // namespace
+
+class LocalNotificationsDbusTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The arguments of org.freedesktop.Notifications.Notify, in their D-Bus types.
+    void notifyHasTheServiceForm() {
+        FakeNotificationBus bus;
+        FreedesktopNotifications notifications(&bus);
+        QVERIFY(TestSupport::run(notifications.show(notice("alarm_alm_1", true))));
+        QCOMPARE(bus.calls.size(), 1);
+        const QVariantList& args = bus.calls.first();
+        QCOMPARE(args.size(), 8);
+        QCOMPARE(args.at(0).toString(), QStringLiteral("Tolvane"));   // app_name s
+        QCOMPARE(args.at(1).metaType(), QMetaType::fromType<uint>()); // replaces_id u
+        QCOMPARE(args.at(1).toUInt(), 0u);
+        QCOMPARE(args.at(2).toString(), QString());                             // app_icon s
+        QCOMPARE(args.at(3).toString(), QStringLiteral("Wake"));                // summary s
+        QCOMPARE(args.at(4).toString(), QStringLiteral("Alarm at 07:30"));      // body s
+        QCOMPARE(args.at(5).toStringList().first(), QStringLiteral("default")); // actions as
+        const QVariantMap hints = args.at(6).toMap();                           // hints a{sv}
+        QCOMPARE(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+        QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(2));
+        QCOMPARE(args.at(7).metaType(), QMetaType::fromType<int>()); // expire_timeout i
+        QCOMPARE(FreedesktopNotifications::notifyArguments(notice("event_e", false), 0)
+                     .at(6)
+                     .toMap()
+                     .value(QStringLiteral("urgency"))
+                     .value<uchar>(),
+                 uchar(1));
+    }
+
+    // A notice of the same id replaces the one shown; clicking it hands back its payload;
+    // cancelling closes it.
+    void replaceActivateAndClose() {
+        FakeNotificationBus bus;
+        FreedesktopNotifications notifications(&bus);
+        QSignalSpy activated(&notifications, &LocalNotifications::activated);
+        TestSupport::run(notifications.show(notice("event_evt_1")));
+        TestSupport::run(notifications.show(notice("event_evt_1")));
+        QCOMPARE(bus.calls.at(1).at(1).toUInt(), 42u);
+        Q_EMIT bus.actionInvoked(43, QStringLiteral("default"));
+        Q_EMIT bus.actionInvoked(42, QStringLiteral("default")); // replaced: no longer ours
+        Q_EMIT bus.actionInvoked(999, QStringLiteral("default"));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().toString(), QStringLiteral("event_evt_1"));
+        QCOMPARE(activated.first().at(1).toMap().value(QStringLiteral("screen")).toString(),
+                 QStringLiteral("events"));
+        TestSupport::run(notifications.cancel(7));
+        QCOMPARE(bus.closed, QList<uint>{43});
+    }
+
+    // No notification service on the bus: nothing is shown there, and the caller knows it.
+    void withoutAServiceNothingIsShown() {
+        FakeNotificationBus bus;
+        bus.serviceRuns = false;
+        FreedesktopNotifications notifications(&bus);
+        QVERIFY(!TestSupport::run(notifications.show(notice("alarm_alm_1"))));
+        TestSupport::run(notifications.cancel(7));
+        QVERIFY(bus.closed.isEmpty());
+    }
+};
+
+TOLVANE_TEST_MAIN(LocalNotificationsDbusTest)
+#include "tst_local_notifications_dbus.moc"
