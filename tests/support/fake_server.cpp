@@ -590,8 +590,12 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         if (seg.size() == 3 && seg[2] == QLatin1String("invite") && r.method == QLatin1String("POST")) {
             if (m_owners.contains(ws) && !m_owners.value(ws).contains(who->username))
                 return json(403, detail(QStringLiteral("Only owners can invite members.")));
-            if (!in.value(QStringLiteral("email")).toString().contains(QLatin1Char('@')))
+            const QString email = in.value(QStringLiteral("email")).toString();
+            if (!email.contains(QLatin1Char('@')))
                 return json(400, detail(QStringLiteral("Enter a valid email address.")));
+            // An account known here accepts at once: its member row comes with the next pull.
+            if (const User* invited = user(email); invited && m_sync.record(QStringLiteral("workspaces"), ws))
+                m_sync.addMember(ws, invited->id, QStringLiteral("member"));
             return json(201, detail(QStringLiteral("Invitation sent.")));
         }
     }

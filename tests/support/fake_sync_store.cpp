@@ -198,6 +198,8 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
     } else {
         // A creation sent twice (its answer was lost) makes one record.
         target = findByLocalId(type, userId, localId);
+        if (!target && type == QLatin1String("workspace_members"))
+            target = adoptMember(userId, localId, fields);
     }
     if (!target) {
         Record r;
@@ -209,6 +211,9 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
         r.changedMs = r.createdMs;
         r.fields = fields;
         target = &add(std::move(r));
+        // The creator of a workspace owns it from the start, as on the real server.
+        if (type == QLatin1String("workspaces"))
+            addMember(target->serverId, userId, QStringLiteral("owner"));
     } else {
         for (auto it = fields.begin(); it != fields.end(); ++it)
             target->fields.insert(it.key(), it.value());
@@ -222,6 +227,49 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
             result.insert(QLatin1String(key), target->fields.value(QLatin1String(key)));
     }
     return result;
+}
+
+FakeSyncStore::Record* FakeSyncStore::findMember(const QString& workspaceServerId, const QString& userId) {
+    for (Record& m : m_records[QStringLiteral("workspace_members")]) {
+        if (!m.deleted && m.fields.value(QStringLiteral("workspace")).toString() == workspaceServerId &&
+            m.fields.value(QStringLiteral("user_id")).toString() == userId)
+            return &m;
+    }
+    return nullptr;
+}
+
+QString FakeSyncStore::addMember(const QString& workspaceServerId, const QString& userId,
+                                 const QString& role) {
+    if (const Record* existing = findMember(workspaceServerId, userId))
+        return existing->serverId;
+    Record r;
+    r.type = QStringLiteral("workspace_members");
+    r.serverId = QStringLiteral("srv-%1").arg(m_nextId++);
+    r.owner = userId;
+    r.localId = QStringLiteral("mem_srv_") + r.serverId;
+    r.createdMs = tick();
+    r.changedMs = r.createdMs;
+    const QString name = userName ? userName(userId) : QString();
+    r.fields = QJsonObject{{QStringLiteral("workspace"), workspaceServerId},
+                           {QStringLiteral("user_id"), userId},
+                           {QStringLiteral("user"), name.isEmpty() ? QJsonValue() : QJsonValue(name)},
+                           {QStringLiteral("role"), role},
+                           {QStringLiteral("is_banned"), false}};
+    return add(std::move(r)).serverId;
+}
+
+// The server keeps one member row per user and workspace: a new row pushed for a user who is a
+// member already updates that row, which from now on also answers to the pushing device's id.
+FakeSyncStore::Record* FakeSyncStore::adoptMember(const QString& userId, const QString& localId,
+                                                  const QJsonObject& fields) {
+    Record* m = findMember(fields.value(QStringLiteral("workspace")).toString(),
+                           fields.value(QStringLiteral("user_id")).toString());
+    if (!m)
+        return nullptr;
+    m->localId = localId;
+    const qsizetype position = m_byServerId.value(m->type + QLatin1Char('/') + m->serverId);
+    m_byLocalId.insert(m->type + QLatin1Char('/') + userId + QLatin1Char('/') + localId, position);
+    return m;
 }
 
 FakeSyncStore::Answer FakeSyncStore::push(const QString& userId, const QByteArray& body) {

@@ -11,8 +11,10 @@
 // The sync side of the fake server: per type a record store in the pull's naming, each record
 // with its owner, the local id its creating device sent and a strictly increasing server time.
 // It follows the server the application expects: pushes create (once per user, type and local
-// id) or update, and answer one result per record; pulls return the records of the caller's
-// workspaces changed after "since", parents first; deletes mark a record gone.
+// id) or update, and answer one result per record; a new workspace gets its creator's owner row
+// and a workspace keeps one member row per user; pulls return the records of the caller's
+// workspaces changed after "since" (their member rows included), parents first; deletes mark a
+// record gone.
 class FakeSyncStore {
 public:
     struct Answer {
@@ -47,6 +49,9 @@ public:
     // Adds a record as another device of the owner would push it; returns its server id.
     QString seed(const QString& type, const QString& owner, const QString& localId,
                  const QJsonObject& fields);
+    // Makes the user a member of the workspace (as an accepted invitation does); returns the
+    // member row's server id.
+    QString addMember(const QString& workspaceServerId, const QString& userId, const QString& role);
     // Changes fields of a record as another device would; its server time moves on.
     bool edit(const QString& type, const QString& serverId, const QJsonObject& changes);
     // Lists every record of a pull twice (a server that repeats itself).
@@ -78,6 +83,8 @@ private:
                                          QJsonObject* errors);
 
     Record& add(Record r);
+    Record* findMember(const QString& workspaceServerId, const QString& userId);
+    Record* adoptMember(const QString& userId, const QString& localId, const QJsonObject& fields);
 
     QHash<QString, QList<Record>> m_records; // type -> records
     // Positions in m_records, by "type/serverId" and by "type/owner/localId".

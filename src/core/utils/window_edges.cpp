@@ -1,5 +1,7 @@
 #include "core/utils/window_edges.h"
 
+#include <algorithm>
+
 Qt::Edges resizeEdgesAt(const QSize& window, const QPoint& pos, int margin) {
     if (pos.x() < 0 || pos.y() < 0 || pos.x() >= window.width() || pos.y() >= window.height())
         return {};
@@ -27,4 +29,14 @@ Qt::CursorShape cursorForEdges(Qt::Edges edges) {
     if (top || bottom)
         return Qt::SizeVerCursor;
     return Qt::ArrowCursor;
+}
+
+QPoint popupPositionInside(const QRect& anchor, const QSize& popup, const QRect& window, bool rightToLeft) {
+    int x = rightToLeft ? anchor.left() : anchor.left() + anchor.width() - popup.width();
+    int y = anchor.top() + anchor.height();
+    if (y + popup.height() > window.top() + window.height() && anchor.top() - popup.height() >= window.top())
+        y = anchor.top() - popup.height();
+    x = std::clamp(x, window.left(), std::max(window.left(), window.left() + window.width() - popup.width()));
+    y = std::clamp(y, window.top(), std::max(window.top(), window.top() + window.height() - popup.height()));
+    return {x, y};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <Qt>
 
@@ -12,3 +13,9 @@ Qt::Edges resizeEdgesAt(const QSize& window, const QPoint& pos, int margin);
 
 // The cursor shape that shows which edges a press would resize.
 Qt::CursorShape cursorForEdges(Qt::Edges edges);
+
+// Where a drop-down of `popup` size opens for a button at `anchor` (both in screen coordinates)
+// so that it stays inside `window`: below the button, its end edge on the button's end edge
+// (the start edge in right-to-left layouts), moved in from any side it would cross, and above
+// the button when there is no room below.
+QPoint popupPositionInside(const QRect& anchor, const QSize& popup, const QRect& window, bool rightToLeft);

@@ -95,7 +95,7 @@ public:
                   std::function<void()> onLongPress, QWidget* parent)
         : QWidget(parent)
         , m_color(NavigationRules::workspaceColor(workspace.color))
-        , m_icon(workspace.icon.isEmpty() ? QStringLiteral("📁") : workspace.icon)
+        , m_icon(workspaceIconText(workspace.icon))
         , m_selected(selected)
         , m_onTap(std::move(onTap))
         , m_onLongPress(std::move(onLongPress)) {

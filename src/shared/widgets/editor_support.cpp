@@ -97,6 +97,11 @@ void showMessage(QWidget* page, const QString& text, bool isError) {
     SnackBar::show(page, text, isError ? errorColor : noticeColor, messageDurationMs);
 }
 
+void showSuccess(QWidget* page, const QString& text) {
+    SnackBar::hideCurrent(page);
+    SnackBar::show(page, text, successColor, messageDurationMs);
+}
+
 void registerTitleRule(Registry& registry, QWidget* page, std::function<QString()> title, const QString& rule,
                        const QString& screen, const QString& field, const QString& editor) {
     try {

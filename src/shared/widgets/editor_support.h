@@ -18,6 +18,8 @@ class Registry;
 namespace EditorSupport {
 inline const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
 inline const QColor noticeColor = QColor(0xEF, 0x6C, 0x00);
+// Done as asked ("Alarm saved successfully."): green, never the warning orange.
+inline const QColor successColor = QColor(0x2E, 0x7D, 0x32);
 inline constexpr int messageDurationMs = 3000;
 
 // The indeterminate progress ring, centred, that an editor shows while it reads its record.
@@ -65,6 +67,8 @@ ValidationMessageSink messageSink(QWidget* page);
 bool confirmDiscard(QWidget* page);
 // A snack bar in the editors' colours.
 void showMessage(QWidget* page, const QString& text, bool isError = true);
+// A snack bar telling that what was asked for is done, in the success colour.
+void showSuccess(QWidget* page, const QString& text);
 // Registers the editor's title field under its validation rule, with the editor's message sink;
 // a failure is logged under the editor's name.
 void registerTitleRule(Registry& registry, QWidget* page, std::function<QString()> title, const QString& rule,

@@ -37,6 +37,29 @@ private Q_SLOTS:
         QCOMPARE(resizeEdgesAt(QSize(800, 600), pos, WindowResizeFrame::kMargin), edges);
     }
 
+    // A row's drop-down (an alarm's menu) opens inside the window whichever side the button is on.
+    void dropDownsOpenInsideTheWindow_data() {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QPoint>("expected");
+        // Window 100,100 to 899,699; menus 160 x 90.
+        QTest::newRow("end of a row") << QRect(860, 300, 32, 32) << false << QPoint(892 - 160, 332);
+        QTest::newRow("start of a row") << QRect(104, 300, 32, 32) << false << QPoint(100, 332);
+        QTest::newRow("rtl, start edge") << QRect(104, 300, 32, 32) << true << QPoint(104, 332);
+        QTest::newRow("rtl, near the right") << QRect(860, 300, 32, 32) << true << QPoint(900 - 160, 332);
+        QTest::newRow("bottom row opens upwards")
+            << QRect(860, 650, 32, 32) << false << QPoint(892 - 160, 560);
+    }
+    void dropDownsOpenInsideTheWindow() {
+        QFETCH(QRect, anchor);
+        QFETCH(bool, rtl);
+        QFETCH(QPoint, expected);
+        const QRect window(100, 100, 800, 600);
+        const QPoint at = popupPositionInside(anchor, QSize(160, 90), window, rtl);
+        QCOMPARE(at, expected);
+        QVERIFY(window.contains(QRect(at, QSize(160, 90))));
+    }
+
     void cursorShowsTheEdges() {
         QCOMPARE(cursorForEdges(Qt::LeftEdge), Qt::SizeHorCursor);
         QCOMPARE(cursorForEdges(Qt::BottomEdge), Qt::SizeVerCursor);

@@ -463,7 +463,7 @@ QCoro::Task<> AlarmAddEditPage::_save() {
         co_return;
     }
     m_changed = false;
-    EditorSupport::showMessage(window(), t().alarmSaved(), false);
+    EditorSupport::showSuccess(window(), t().alarmSaved());
     Q_EMIT saved();
     navigateBack();
 }

@@ -180,7 +180,7 @@ QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     co_await m_alarms->deleteAlarm(m_workspaceId, alarm.id);
     if (!self)
         co_return;
-    EditorSupport::showMessage(this, t().alarmDeleted(), false);
+    EditorSupport::showSuccess(this, t().alarmDeleted());
     Q_EMIT deleted();
 }
 

@@ -1,6 +1,7 @@
 #include "features/alarms/widgets/alarm_tile.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/window_edges.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
@@ -119,7 +120,6 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     m_menu->setText(QString::fromUtf8("\u22EE"));
     m_menu->setAccessibleName(t().editAlarm());
     m_menu->setAutoRaise(true);
-    m_menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_menu);
     QAction* edit = menu->addAction(t().editAlarm());
     edit->setData(QStringLiteral("edit"));
@@ -128,7 +128,13 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(error.name()));
     connect(menu, &QMenu::triggered, this,
             [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
-    m_menu->setMenu(menu);
+    // Opened by hand rather than by the button: the button's own drop-down starts at its left
+    // edge and, on a row's end, runs past the window.
+    connect(m_menu, &QToolButton::clicked, this, [this, menu] {
+        const QRect anchor(m_menu->mapToGlobal(QPoint(0, 0)), m_menu->size());
+        const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        menu->popup(popupPositionInside(anchor, menu->sizeHint(), inside, isRightToLeft()));
+    });
     row->addWidget(m_menu);
 
     KeyActivation::install(this, [this] {

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/json_writer.h"
+#include "core/utils/relative_date.h"
 #include "features/settings/models/device_session.h"
 
 #include <QJsonValue>
@@ -117,5 +118,5 @@ QByteArray CommunityPost::toJson() const {
 }
 
 QString _formatDate(const QDateTime& time, const QDateTime& now) {
-    return DeviceSessions::formatRelative(time, now);
+    return relativeDate(time, now);
 }

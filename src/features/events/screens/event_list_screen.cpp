@@ -11,19 +11,19 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QUrl>
@@ -40,18 +40,8 @@ QString rgba(const QColor& color) {
 } // namespace
 
 bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
-    QMessageBox box(parent);
-    box.setWindowTitle(t().deleteEvent());
-    box.setText(t().confirmDeleteEvent(title));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::NoIcon);
-    QPushButton* cancel = box.addButton(t().cancel(), QMessageBox::RejectRole);
-    QPushButton* remove = box.addButton(t().delete_(), QMessageBox::AcceptRole);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; font-weight: 600; }"));
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == remove;
+    return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
+                         t().delete_());
 }
 
 EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,10 @@ GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::o
     , m_books(registry.read(goalBooksProvider))
     , m_goals(registry.read(goalsProvider))
     , m_workspaceId(std::move(workspaceId))
-    , m_goalBookId(std::move(goalBookId)) {
+    , m_goalBookId(std::move(goalBookId))
+    , m_confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
+        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
+    }) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
 }
 
@@ -111,7 +115,12 @@ void GoalAddEditPage::buildForm() {
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    // A visible label: the field alone reads as a heading, not as something to type into.
+    auto* titleLabel = new QLabel(t().title(), m_card);
+    titleLabel->setObjectName(QStringLiteral("goalBookTitleLabel"));
+    titleLabel->setAlignment(Qt::AlignCenter);
     _titleCtrl = new QLineEdit(m_card);
+    titleLabel->setBuddy(_titleCtrl);
     _titleCtrl->setFrame(false);
     _titleCtrl->setAlignment(Qt::AlignCenter);
     _titleCtrl->setPlaceholderText(t().title());
@@ -126,7 +135,13 @@ void GoalAddEditPage::buildForm() {
     titlePalette.setColor(QPalette::Text, m_text);
     titlePalette.setColor(QPalette::PlaceholderText, hint);
     _titleCtrl->setPalette(titlePalette);
-    _titleCtrl->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(m_text.name()));
+    _titleCtrl->setStyleSheet(
+        QStringLiteral(
+            "QLineEdit { background: transparent; color: %1; border: none; border-bottom: 1px solid %2; }")
+            .arg(m_text.name(), hint.name(QColor::HexArgb)));
+    // Full text colour: a small label needs all the contrast the card gives it.
+    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(m_text.name()));
+    column->addWidget(titleLabel);
     column->addWidget(_titleCtrl);
     auto* scroll = new QScrollArea(m_card);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -266,8 +281,25 @@ void GoalAddEditPage::placeWidgets() {
 }
 
 void GoalAddEditPage::_showAddGoalRow() {
-    if (!m_addRow || m_addRowShown)
+    if (!m_addRow)
         return;
+    // "+" never drops what was typed: an inline edit is saved and a typed goal added first,
+    // and the row stays open for the next one.
+    if (m_editingGoal) {
+        if (EditorGoalTile* tile = tileFor(*m_editingGoal); tile && tile->editField()) {
+            const QString text = tile->editField()->text().trimmed();
+            if (!text.isEmpty() && text != tile->description().trimmed())
+                _saveEditGoal(*m_editingGoal, text);
+            else
+                _cancelEditGoal();
+        }
+    }
+    if (m_addRowShown) {
+        if (!_addGoalCtrl->text().trimmed().isEmpty())
+            spawn(_confirmAddGoal(), QStringLiteral("GoalAddEditPage._confirmAddGoal"));
+        _addGoalCtrl->setFocus();
+        return;
+    }
     m_addRowShown = true;
     _addGoalCtrl->clear();
     m_addRow->show();
@@ -283,11 +315,18 @@ void GoalAddEditPage::_cancelAddGoal() {
 }
 
 QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
-    if (!m_addRow || m_saving)
+    if (!m_addRow)
         co_return;
+    if (m_saving) {
+        // The goal before this one is still being stored: this one follows when it is.
+        m_confirmAgain = true;
+        co_return;
+    }
     const QString text = _addGoalCtrl->text().trimmed();
     if (text.isEmpty())
         co_return;
+    // The line empties at once, so the next goal can be typed while this one is stored.
+    _addGoalCtrl->clear();
     QPointer<GoalAddEditPage> self(this);
     GoalBooksNotifier* books = m_books;
     GoalsNotifier* goals = m_goals;
@@ -314,17 +353,22 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
         co_await goals->addGoal(bookId, text);
         if (!self)
             co_return;
-        _cancelAddGoal();
         rebuildGoals();
     } catch (const std::exception& e) {
         if (!self)
             co_return;
+        // Nothing typed is lost: the goal goes back into an empty line.
+        if (_addGoalCtrl->text().isEmpty())
+            _addGoalCtrl->setText(text);
+        m_confirmAgain = false;
         EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
                                          QStringLiteral("Goal add failed: "), e,
-                                         [](const QString& text) { return t().goalAddFailed(text); });
+                                         [](const QString& message) { return t().goalAddFailed(message); });
     }
     m_saving = false;
     updateButtons();
+    if (std::exchange(m_confirmAgain, false))
+        spawn(_confirmAddGoal(), QStringLiteral("GoalAddEditPage._confirmAddGoal"));
 }
 
 void GoalAddEditPage::tapGoal(const QString& goalId) {
@@ -366,6 +410,16 @@ void GoalAddEditPage::_cancelEditGoal() {
 
 void GoalAddEditPage::_deleteSelectedGoal() {
     if (!m_selectedGoal || !m_currentId)
+        return;
+    QString description;
+    for (const GoalModel& goal : m_goals->goalsOf(*m_currentId)) {
+        if (goal.id == *m_selectedGoal)
+            description = goal.description;
+    }
+    QPointer<GoalAddEditPage> self(this);
+    if (m_confirmDelete && !m_confirmDelete(this, t().goalDelete(), t().confirmDeleteRecord(description)))
+        return;
+    if (!self || !m_selectedGoal || !m_currentId)
         return;
     spawn(m_goals->deleteGoal(*m_currentId, *m_selectedGoal), QStringLiteral("GoalAddEditPage.deleteGoal"));
     m_selectedGoal.reset();

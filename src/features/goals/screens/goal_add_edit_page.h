@@ -27,8 +27,13 @@ class GoalAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
+    // Asks before the selected goal is deleted; true to delete. The shared confirmation by default.
+    using ConfirmDelete =
+        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+
     GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                     QWidget* parent = nullptr);
+    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
     ~GoalAddEditPage() override;
 
     // The side of the square card for the room available to it.
@@ -78,6 +83,7 @@ private:
     GoalsNotifier* m_goals;
     QString m_workspaceId;
     std::optional<QString> m_goalBookId;
+    ConfirmDelete m_confirmDelete;
     std::optional<GoalBookModel> m_book;
     std::optional<QString> m_currentId;
     std::optional<QString> m_selectedGoal;
@@ -85,6 +91,8 @@ private:
     // The text typed into the goal being edited, kept while its row is rebuilt.
     std::optional<QString> m_editDraft;
     bool m_addRowShown = false;
+    // Return was pressed again while the goal before was being stored.
+    bool m_confirmAgain = false;
     QString m_initialTitle;
     QColor m_cardColor;
     QColor m_rowColor;

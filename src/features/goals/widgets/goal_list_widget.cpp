@@ -107,3 +107,11 @@ QCoro::Task<> GoalListWidget::deleteBookWithGoals(QString goalBookId) {
     if (co_await books->deleteGoalBook(goalBookId))
         co_await goals->deleteAllForGoalBook(goalBookId);
 }
+
+QString GoalListWidget::deleteHeading() const {
+    return t().deleteGoalBook();
+}
+
+QString GoalListWidget::recordTitle(const QString& id) const {
+    return titleIn(m_books, id);
+}

@@ -84,3 +84,11 @@ void NotesList::updateCard(QWidget* card, int index) {
 QCoro::Task<> NotesList::deleteRecord(QString workspaceId, QString id) {
     return m_notes->deleteNote(workspaceId, id);
 }
+
+QString NotesList::deleteHeading() const {
+    return t().deleteNote();
+}
+
+QString NotesList::recordTitle(const QString& id) const {
+    return titleIn(m_list, id);
+}

@@ -31,6 +31,8 @@ protected:
     QWidget* makeCard(int index, QWidget* canvas) override;
     void updateCard(QWidget* card, int index) override;
     QCoro::Task<> deleteRecord(QString workspaceId, QString id) override;
+    QString deleteHeading() const override;
+    QString recordTitle(const QString& id) const override;
 
 private:
     NoteCard::Colors cardColors() const;

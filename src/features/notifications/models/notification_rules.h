@@ -16,8 +16,6 @@ namespace NotificationRules {
 // leads nowhere, so data from the server never builds an arbitrary route.
 std::optional<QString> routeFor(const std::optional<QVariantMap>& actionData,
                                 const QList<WorkspaceModel>& workspaces);
-// "Just now" under a minute, then "5m ago", "3h ago", "2d ago" below 7 days, else "7/3/2026".
-QString relativeDate(const QDateTime& at, const QDateTime& now);
 // Whether the centre offers "Mark all read": some unread notification that is not a local note.
 bool hasUnreadServerNotification(const QList<NotificationModel>& items);
 } // namespace NotificationRules

@@ -5,6 +5,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/notifications/providers/notification_provider.h"
@@ -129,8 +130,7 @@ _NotificationTile::_NotificationTile(Registry& registry, NotificationModel notif
     dimmed.setColor(QPalette::WindowText, withAlpha(dimmed.color(QPalette::WindowText), 0.7));
     m_body->setPalette(dimmed);
     texts->addWidget(m_body);
-    auto* age =
-        new QLabel(NotificationRules::relativeDate(m_notification.createdAt, Clock::current().now()), this);
+    auto* age = new QLabel(relativeDate(m_notification.createdAt, Clock::current().now()), this);
     QFont small = age->font();
     small.setPixelSize(11);
     age->setFont(small);

@@ -112,20 +112,6 @@ std::optional<QString> currentSessionId(const QList<DeviceSession>& sessions,
     return std::nullopt;
 }
 
-QString formatRelative(const QDateTime& moment, const QDateTime& now) {
-    const qint64 seconds = moment.secsTo(now);
-    if (seconds < 60)
-        return QStringLiteral("Just now");
-    if (seconds < 3600)
-        return QStringLiteral("%1m ago").arg(seconds / 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1h ago").arg(seconds / 3600);
-    if (seconds < 7 * 86400)
-        return QStringLiteral("%1d ago").arg(seconds / 86400);
-    const QDate day = moment.toLocalTime().date();
-    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
-}
-
 QDateTime parseIsoDateTime(const QString& text, bool toLocalTime) {
     const QString trimmed = text.trimmed();
     QDateTime moment = QDateTime::fromString(trimmed, Qt::ISODateWithMs);

@@ -43,9 +43,6 @@ QList<DeviceSession> parseResponse(int statusCode, const QByteArray& body);
 std::optional<QString> currentSessionId(const QList<DeviceSession>& sessions,
                                         const std::optional<QString>& registeredDeviceId);
 
-// "Just now", "5m ago", "3h ago", "2d ago", else the day as d/M/yyyy.
-QString formatRelative(const QDateTime& moment, const QDateTime& now);
-
 // An ISO-8601 date-time, in local time unless asked to keep the zone it was written in; invalid
 // when the text cannot be read.
 QDateTime parseIsoDateTime(const QString& text, bool toLocalTime = true);

@@ -3,6 +3,7 @@
 #include "core/managers/api_manager.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/clock.h"
+#include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
@@ -249,8 +250,9 @@ _DeviceTile::_DeviceTile(const DeviceSession& session, bool isCurrent, std::func
         platform += QStringLiteral(" \u2022 ") + *session.osVersion;
     infoRow(GlyphIcon::Glyph::Info, platform, false, QStringLiteral("devicePlatform"));
     infoRow(GlyphIcon::Glyph::Clock,
+            // This device is in use while its list is shown, whatever the server last recorded.
             QStringLiteral("Last active: ") +
-                DeviceSessions::formatRelative(session.lastActive, Clock::current().now()),
+                relativeDate(isCurrent ? Clock::current().now() : session.lastActive, Clock::current().now()),
             false, QStringLiteral("deviceLastActive"));
     if (session.ipAddress)
         infoRow(GlyphIcon::Glyph::Globe, *session.ipAddress, true, QStringLiteral("deviceAddress"));

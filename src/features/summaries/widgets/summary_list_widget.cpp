@@ -80,3 +80,11 @@ void SummaryListWidget::updateCard(QWidget* card, int index) {
 QCoro::Task<> SummaryListWidget::deleteRecord(QString workspaceId, QString id) {
     return m_summaries->deleteSummary(workspaceId, id);
 }
+
+QString SummaryListWidget::deleteHeading() const {
+    return t().summaryDelete();
+}
+
+QString SummaryListWidget::recordTitle(const QString& id) const {
+    return titleIn(m_list, id);
+}

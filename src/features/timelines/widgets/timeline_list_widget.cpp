@@ -121,3 +121,11 @@ void TimelineListWidget::updateCard(QWidget* card, int index) {
 QCoro::Task<> TimelineListWidget::deleteRecord(QString workspaceId, QString id) {
     return m_timelines->deleteTimeline(workspaceId, id);
 }
+
+QString TimelineListWidget::deleteHeading() const {
+    return t().deleteTimeline();
+}
+
+QString TimelineListWidget::recordTitle(const QString& id) const {
+    return titleIn(m_list, id);
+}

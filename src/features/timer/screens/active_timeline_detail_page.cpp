@@ -1,11 +1,11 @@
 #include "features/timer/screens/active_timeline_detail_page.h"
 
 #include "core/providers/registry.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/duration_text.h"
+#include "core/widgets/page_title.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/timer/widgets/timer_detail_widgets.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -120,7 +120,9 @@ void ActiveTimelineDetailPage::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Active Timeline")); });
+    QTimer::singleShot(0, this, [this] {
+        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Active Timeline"); })->refresh();
+    });
 }
 
 void ActiveTimelineDetailPage::detach() {

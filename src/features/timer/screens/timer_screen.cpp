@@ -13,6 +13,10 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -31,10 +35,13 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
     , m_title(new PlainTextLabel(QStringLiteral("Timer"), this))
-    , m_historyButton(new QPushButton(QStringLiteral("\u2630"), this))
+    , m_historyButton(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-history.svg"),
+                                     QStringLiteral("timer_history_start"), QStringLiteral("History"), 28,
+                                     this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
-    , m_buttons(new TimerButtons(registry, [this](TimerButtons::Action a) { run(a); }, this))
+    , m_buttons(new TimerButtons(
+          registry, [this](TimerButtons::Action a) { run(a); }, this))
     , m_drawer(new QWidget(this))
     , m_history(new HistoryList(registry, m_drawer)) {
     setObjectName(QStringLiteral("TimerScreen"));
@@ -46,10 +53,6 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     titleFont.setPixelSize(20);
     m_title->setFont(titleFont);
     header->addWidget(m_title, 1);
-    m_historyButton->setToolTip(QStringLiteral("History"));
-    m_historyButton->setAccessibleName(QStringLiteral("History"));
-    m_historyButton->setFlat(true);
-    m_historyButton->setFixedSize(40, 40);
     header->addWidget(m_historyButton);
     column->addLayout(header);
     auto* scroll = new QScrollArea(this);
@@ -78,6 +81,9 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
         pushPage(new ActiveTimelineDetailPage(m_registry, timeline));
     });
 
+    m_confirm = [](QWidget* parent, const QString& heading, const QString& message, const QString& action) {
+        return confirmAction(parent, heading, message, t().cancel(), action);
+    };
     m_pushPage = [this](QWidget* page) {
         RootNavigator* navigator = RootNavigator::of(this);
         if (!navigator)
@@ -156,6 +162,8 @@ void TimerScreen::run(TimerButtons::Action action) {
     const QString ws = m_workspaceId;
     switch (action) {
     case TimerButtons::Action::DeleteSelected:
+        if (m_confirm && !m_confirm(this, t().deleteRun(), t().confirmDeleteRun(), t().delete_()))
+            break;
         spawn(m_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
         break;
     case TimerButtons::Action::Play:
@@ -166,6 +174,10 @@ void TimerScreen::run(TimerButtons::Action action) {
         spawn(m_timer->pause(ws), QStringLiteral("TimerScreen.pause"));
         break;
     case TimerButtons::Action::Stop:
+        // Stopping discards the time counted so far.
+        if (m_data->state().currentRun && m_confirm &&
+            !m_confirm(this, t().stopTimerTitle(), t().stopTimerMessage(), t().stop()))
+            break;
         spawn(m_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
         break;
     case TimerButtons::Action::Upload:

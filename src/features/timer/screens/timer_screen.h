@@ -29,6 +29,11 @@ public:
     ~TimerScreen() override;
 
     void setPagePusher(PagePusher pusher) { m_pushPage = std::move(pusher); }
+    // Asks before a run is deleted or a running stopwatch stopped; true to go on. The shared
+    // confirmation by default.
+    using Confirm = std::function<bool(QWidget* parent, const QString& heading, const QString& message,
+                                       const QString& action)>;
+    void setConfirmation(Confirm confirm) { m_confirm = std::move(confirm); }
 
     TimerDisplay* display() const { return m_display; }
     TimerButtons* buttons() const { return m_buttons; }
@@ -57,6 +62,7 @@ private:
     TimerNotifier* m_timer;
     TimerDataHolder* m_data;
     PagePusher m_pushPage;
+    Confirm m_confirm;
     bool m_firstShown = false;
     QTimer* m_tick;
     QLabel* m_title;

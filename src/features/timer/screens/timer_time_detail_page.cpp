@@ -2,10 +2,10 @@
 
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -92,7 +92,9 @@ void TimerTimeDetailPage::showEvent(QShowEvent* event) {
     if (m_shown)
         return;
     m_shown = true;
-    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Timer Detail")); });
+    QTimer::singleShot(0, this, [this] {
+        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Timer Detail"); })->refresh();
+    });
 }
 
 void TimerTimeDetailPage::close() {

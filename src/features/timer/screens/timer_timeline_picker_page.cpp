@@ -3,10 +3,10 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/card_grid_rules.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timelines/widgets/timeline_card.h"
@@ -82,7 +82,8 @@ void TimerTimelinePickerPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(QStringLiteral("Select Timelines"));
+        // Bound, so that the bar names this page again when a timeline editor opened from it closes.
+        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Select Timelines"); })->refresh();
         if (const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state())
             spawn(m_registry.read(timelineProvider)->loadTimelines(*ws), QStringLiteral("TimerTimelinePickerPage"));
     });

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
@@ -18,6 +19,25 @@ QString shortMonthName(int month) {
 
 QString twoDigits(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// Seconds since midnight of "HH:MM" or "HH:MM:SS", nothing for anything else.
+std::optional<int> readTime(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int sec = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    if (h > 23 || min > 59 || sec > 59)
+        return std::nullopt;
+    return h * 3600 + min * 60 + sec;
+}
+
+QString clockText(int seconds) {
+    return twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + QLatin1Char(':') +
+           twoDigits(seconds % 60);
 }
 
 int secondsOfDay(const QString& text) {
@@ -81,7 +101,7 @@ SlotConfig slotConfig(ViewMode view, const QDate& date) {
         return config;
     }
     for (int i = 1; i <= config.slotCount; ++i)
-        config.labels << QString::number(i);
+        config.labels << (view == ViewMode::Day ? twoDigits(i - 1) : QString::number(i));
     return config;
 }
 
@@ -192,6 +212,84 @@ SlotSpan placedAt(const TimingModel& timing, int slot) {
 
 int feedbackWidth(int span) {
     return std::clamp(slotWidth * span, 80, 500);
+}
+
+int dropSlot(int pointerX, int grabX, int cardWidth, int span, int slotCount, bool rightToLeft) {
+    const int left = pointerX - grabX;
+    // Rounded to the nearest column boundary: a card more than half over a column lands in it.
+    // Offset by the grid's width so that the division rounds down left of the grid too.
+    const int lead = rightToLeft ? left + cardWidth : left;
+    const int boundary = (lead + slotWidth / 2 + slotWidth * slotCount) / slotWidth - slotCount;
+    const int visual = rightToLeft ? boundary - 1 : boundary;
+    const int slot = rightToLeft ? slotCount - 1 - visual : visual;
+    return std::clamp(slot, 0, std::max(0, slotCount - std::max(1, span)));
+}
+
+std::optional<SlotSpan> slotsForTimes(const QString& timeStart, const QString& timeStop) {
+    const std::optional<int> start = readTime(timeStart);
+    const std::optional<int> stop = readTime(timeStop);
+    if (!start || !stop || *start == *stop)
+        return std::nullopt;
+    const int first = *start / 3600;
+    const int last = *stop < *start ? 23 : (*stop - 1) / 3600;
+    return SlotSpan{first, std::max(first, last)};
+}
+
+TimeSpan timesForSlots(const std::optional<QString>& timeStart, const std::optional<QString>& timeStop,
+                       std::optional<SlotSpan> previous, SlotSpan next) {
+    const auto hour = [](int h) {
+        return h >= 24 ? QStringLiteral("23:59:59") : twoDigits(h) + QStringLiteral(":00:00");
+    };
+    const TimeSpan whole{hour(next.start), hour(next.end + 1)};
+    if (!timeStart || !timeStop || !previous || slotsForTimes(*timeStart, *timeStop) != previous)
+        return whole;
+    const int start = *readTime(*timeStart);
+    const int stop = *readTime(*timeStop);
+    const int shift = (next.start - previous->start) * 3600;
+    const bool moved = next.end - next.start == previous->end - previous->start;
+    if (moved && stop > start) {
+        const int newStop = stop + shift;
+        return {clockText(start + shift), newStop >= 86400 ? QStringLiteral("23:59:59") : clockText(newStop)};
+    }
+    return {next.start == previous->start ? clockText(start) : whole.start,
+            next.end == previous->end ? clockText(stop) : whole.stop};
+}
+
+qint64 plannedSeconds(const TimingModel& timing) {
+    if (slotsForTimes(timing.timeStart.value_or(QString()), timing.timeStop.value_or(QString()))) {
+        const int start = *readTime(*timing.timeStart);
+        int stop = *readTime(*timing.timeStop);
+        if (stop < start)
+            stop += 86400;
+        return stop - start;
+    }
+    return timing.slotted ? qint64(std::max(0, timing.endSlot - timing.startSlot) + 1) * 3600 : 0;
+}
+
+QList<DaySummary> summarizeByDay(const QList<TimingModel>& timings) {
+    QMap<QDate, DaySummary> days;
+    for (const TimingModel& t : timings) {
+        const QDate date = dateOfKey(t.date);
+        if (!date.isValid())
+            continue;
+        DaySummary& day = days[date];
+        day.date = date;
+        ++day.count;
+        day.seconds += plannedSeconds(t);
+    }
+    return days.values();
+}
+
+QString periodKey(ViewMode view, const QDate& date) {
+    switch (view) {
+    case ViewMode::Year:
+        return QString::number(date.year());
+    case ViewMode::Month:
+        return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month());
+    case ViewMode::Day:
+        break;
+    }
+    return dayKey(date);
 }
 
 QString calculateDuration(const QString& timeStart, const QString& timeStop) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The arithmetic behind the timings tab, its slot grid and the timing editor: day keys, the
 // three views, lanes, occupied cells, edge dragging in whole-slot steps and durations.
@@ -35,7 +36,8 @@ struct SlotConfig {
     QStringList labels;
     bool operator==(const SlotConfig&) const = default;
 };
-// Day: 24 hours "1".."24"; month: the days of the date's month; year: "Jan".."Dec".
+// Day: 24 hours named by their start, "00".."23"; month: the days of the date's month; year:
+// "Jan".."Dec".
 SlotConfig slotConfig(ViewMode view, const QDate& date);
 // "Mar 7, 2025", "Mar 2025" or "2025".
 QString formatDateDisplay(ViewMode view, const QDate& date);
@@ -82,6 +84,42 @@ int resizedEnd(int startSlot, int endSlot, int delta, int slotCount);
 SlotSpan placedAt(const TimingModel& timing, int slot);
 // Width of the card carried by the pointer: the span's slots, 80 to 500 px.
 int feedbackWidth(int span);
+// The slot a carried card is dropped on: the column nearest to the card's leading edge (its left
+// edge, its right edge in right-to-left grids), where the card is drawn at the pointer less the
+// point it was grabbed at. x values are in grid pixels from the grid's left edge; the result
+// keeps a `span`-slot timing on the grid.
+int dropSlot(int pointerX, int grabX, int cardWidth, int span, int slotCount, bool rightToLeft);
+
+// Slots of the day view are its hours: slot h runs from h:00 to h+1:00.
+// The hours a timing from start to stop covers: the start's hour to the hour the stop falls in
+// (a stop on the hour closes the hour before); a stop before the start runs to the end of the
+// day. Nothing when the times do not read as "HH:MM" or "HH:MM:SS" or are equal.
+std::optional<SlotSpan> slotsForTimes(const QString& timeStart, const QString& timeStop);
+struct TimeSpan {
+    QString start;
+    QString stop;
+    bool operator==(const TimeSpan&) const = default;
+};
+// The times of a timing placed on, moved to or resized to `next`: times that agreed with the
+// previous slots keep their minutes (a move shifts both by whole hours, a resize sets only the
+// edge that moved to its hour); other times become the hours of `next`. The end of the day's last
+// hour is "23:59:59".
+TimeSpan timesForSlots(const std::optional<QString>& timeStart, const std::optional<QString>& timeStop,
+                       std::optional<SlotSpan> previous, SlotSpan next);
+// Seconds a timing plans: from its times when they form a span, else its hours when slotted, else 0.
+qint64 plannedSeconds(const TimingModel& timing);
+
+// One day of a month or year view: how many timings it holds and the time they plan.
+struct DaySummary {
+    QDate date;
+    int count = 0;
+    qint64 seconds = 0;
+    bool operator==(const DaySummary&) const = default;
+};
+// The days that hold timings, earliest first.
+QList<DaySummary> summarizeByDay(const QList<TimingModel>& timings);
+// The key prefix of a view's period: "2025-03" for a month, "2025" for a year, the day key for a day.
+QString periodKey(ViewMode view, const QDate& date);
 
 // The time from start to stop "HH:MM:SS"; a stop before the start runs past midnight. Parts
 // that are missing or not numbers count as 0.

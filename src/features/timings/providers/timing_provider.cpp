@@ -22,6 +22,32 @@ TimingModel toModel(const Timing& row) {
                        row.description, row.timeExpect,  row.timeStart, row.timeStop,    row.slotted,
                        int(row.startSlot), int(row.endSlot)};
 }
+
+// Keeps the stored times and the grid's hours telling the same story: slots that moved carry the
+// times along, new times put the timing on their hours, and a slotted timing without a span of
+// times takes the hours of its slots.
+void agreeTimesAndSlots(TimingsCompanion& row, const Timing& stored, const TimingChanges& changes) {
+    using TimingRules::SlotSpan;
+    const QString start = row.timeStart.optional().value_or(QString());
+    const QString stop = row.timeStop.optional().value_or(QString());
+    const std::optional<SlotSpan> hours = TimingRules::slotsForTimes(start, stop);
+    const SlotSpan placed{int(row.startSlot.value()), int(row.endSlot.value())};
+    const bool slotsChanged = changes.startSlot || changes.endSlot;
+    const bool timesChanged = changes.timeStart || changes.timeStop;
+    if (row.slotted.value() && (slotsChanged || !hours)) {
+        const std::optional<SlotSpan> previous =
+            stored.slotted ? std::optional(SlotSpan{int(stored.startSlot), int(stored.endSlot)})
+                           : std::nullopt;
+        const TimingRules::TimeSpan times = TimingRules::timesForSlots(
+            stored.timeStart, stored.timeStop, slotsChanged ? previous : std::optional(placed), placed);
+        row.timeStart = times.start;
+        row.timeStop = times.stop;
+    } else if (timesChanged && hours && changes.slotted != false) {
+        row.slotted = true;
+        row.startSlot = hours->start;
+        row.endSlot = hours->end;
+    }
+}
 } // namespace
 
 TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
@@ -59,7 +85,18 @@ QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString da
     const QString key = mapKey(workspaceId, dayKey);
     HolderSupport::publish(*this, key, {});
 
-    const QList<Timing> rows = co_await m_store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
+    QList<Timing> rows;
+    if (TimingRules::dateOfKey(dayKey).isValid()) {
+        rows = co_await m_store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
+    } else {
+        // A month or a year: every day whose key starts with it, for the member asked for.
+        const QList<Timing> all = co_await m_store->getTimingsByWorkspace(workspaceId);
+        const QString prefix = dayKey + QLatin1Char('-');
+        for (const Timing& row : all) {
+            if (row.date.startsWith(prefix) && (!userId || row.userId == userId))
+                rows << row;
+        }
+    }
     HolderSupport::publish(*this, key, HolderSupport::toModels(rows, toModel));
 }
 
@@ -79,6 +116,14 @@ QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
     row.timeExpect = QString();
     row.timeStart = timing.timeStart;
     row.timeStop = timing.timeStop;
+    // A timing given its hours is planned on them: it starts on the grid.
+    const std::optional<TimingRules::SlotSpan> hours =
+        TimingRules::slotsForTimes(timing.timeStart, timing.timeStop);
+    if (hours) {
+        row.slotted = true;
+        row.startSlot = hours->start;
+        row.endSlot = hours->end;
+    }
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
     co_await m_store->insertTiming(row);
@@ -112,6 +157,7 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
     row.slotted = changes.slotted.value_or(stored->slotted);
     row.startSlot = qint64(changes.startSlot.value_or(int(stored->startSlot)));
     row.endSlot = qint64(changes.endSlot.value_or(int(stored->endSlot)));
+    agreeTimesAndSlots(row, *stored, changes);
     row.timeExpect = stored->timeExpect.value_or(QString());
     row.needsPush = true;
     row.createdAt = stored->createdAt;

@@ -60,7 +60,8 @@ public:
     QList<TimingModel> timingsFor(const QString& workspaceId, const QString& dayKey) const;
     bool isLoading() const { return m_loads.isBusy(); }
 
-    // The day key is used as given.
+    // The day key is used as given. A month key ("2025-03") or a year key ("2025") loads every
+    // timing of the days in that period, under that key.
     QCoro::Task<> loadTimingsByDate(QString workspaceId, QString dayKey);
     // Returns the new timing's id.
     QCoro::Task<QString> addTiming(NewTiming timing);

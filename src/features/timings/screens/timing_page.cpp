@@ -1,7 +1,5 @@
 #include "features/timings/screens/timing_page.h"
 
-#include "shared/widgets/entry_animation.h"
-
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -13,6 +11,7 @@
 #include "core/utils/spawn.h"
 #include "features/timings/providers/timing_provider.h"
 #include "features/timings/screens/timing_add_edit_page.h"
+#include "features/timings/widgets/timing/period_view.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_drag.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -21,6 +20,8 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/confirm_action.h"
+#include "shared/widgets/entry_animation.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
+#include <algorithm>
 
 using namespace TimingRules;
 
@@ -82,17 +84,6 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
     return calendar->selectedDate();
 }
 
-QString viewName(ViewMode view) {
-    switch (view) {
-    case ViewMode::Day:
-        return QStringLiteral("day");
-    case ViewMode::Month:
-        return QStringLiteral("month");
-    case ViewMode::Year:
-        break;
-    }
-    return QStringLiteral("year");
-}
 } // namespace
 
 TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
@@ -103,6 +94,9 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     , m_entries(new EntryAnimator(this))
     , _selectedDate(Clock::current().now().date())
     , m_datePicker(askForDate)
+    , m_confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
+        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
+    })
     , m_stack(new QStackedLayout(this))
     , m_noWorkspace(new QLabel(this))
     , m_content(new QWidget(this))
@@ -145,6 +139,13 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     navRow->addWidget(m_next);
     navRow->addWidget(m_today);
     navRow->addStretch(1);
+    // The arrows keep their places: the "Today" pill keeps its room while hidden, and a room of the
+    // same width on the other side keeps the date centred.
+    QSizePolicy keepRoom = m_today->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_today->setSizePolicy(keepRoom);
+    m_todayBalance = new QWidget(m_header);
+    navRow->insertWidget(1, m_todayBalance);
     headerColumn->addLayout(navRow);
     m_datePill->setCursor(Qt::PointingHandCursor);
     m_datePill->setStyleSheet(QStringLiteral(
@@ -178,6 +179,14 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     m_partsHost->setContentsMargins(0, 0, 0, 0);
     m_partsHost->setSpacing(0);
     column->addWidget(partsWidget, 1);
+    m_period = new TimingPeriodView(
+        [this](const QDate& day) {
+            _selectedDate = day;
+            _switchView(ViewMode::Day);
+        },
+        m_content);
+    column->addWidget(m_period, 1);
+    m_parts = partsWidget;
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 6, 0, 6);
@@ -238,6 +247,10 @@ void TimingPage::refresh() {
         m_lastWorkspaceId = workspace;
         m_lastDayKey = key;
         QTimer::singleShot(0, this, &TimingPage::_loadTimingsForDate);
+    } else if (!m_timings->isLoading() &&
+               !m_timings->state().contains(TimingsNotifier::mapKey(*workspace, periodKey(m_view, _selectedDate)))) {
+        // Asked for while another load ran, which drops it: asked again now that none runs.
+        QTimer::singleShot(0, this, &TimingPage::_loadTimingsForDate);
     }
 
     const ThemePalette palette = tabPalette(m_registry);
@@ -253,10 +266,28 @@ void TimingPage::refresh() {
 
     m_datePill->setText(formatDateDisplay(m_view, _selectedDate) + QStringLiteral("  \u25BE"));
     m_today->setVisible(_selectedDate != Clock::current().now().date());
+    m_todayBalance->setFixedWidth(m_today->sizeHint().width());
+    // Wide enough for the longest date of the view, so that stepping never moves the arrows.
+    const QFontMetrics pillFont(m_datePill->font());
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QString sample = formatDateDisplay(m_view, QDate(_selectedDate.year(), month, 28));
+        widest = std::max(widest, pillFont.horizontalAdvance(sample + QStringLiteral("  \u25BE")));
+    }
+    m_datePill->setMinimumWidth(widest + 40);
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips.at(i)->setChecked(int(m_view) == i);
 
-    const QString identity = QStringLiteral("grid-") + viewName(m_view) + QLatin1Char('-') + key;
+    const bool dayView = m_view == ViewMode::Day;
+    m_parts->setVisible(dayView);
+    m_period->setVisible(!dayView);
+    if (!dayView) {
+        m_period->setColors(light, text);
+        m_period->setPeriod(
+            m_view, _selectedDate,
+            summarizeByDay(m_timings->timingsFor(*workspace, periodKey(m_view, _selectedDate))));
+    }
+    const QString identity = QStringLiteral("grid-day-") + key;
     if (identity != m_identity)
         rebuildParts(identity);
     m_grid->setColors(light, text);
@@ -281,7 +312,7 @@ void TimingPage::rebuildParts(const QString& identity) {
         delete m_grid;
     if (m_area)
         delete m_area;
-    const SlotConfig config = slotConfig(m_view, _selectedDate);
+    const SlotConfig config = slotConfig(ViewMode::Day, _selectedDate);
     TimingSlotGrid::Operations grid;
     grid.onPlace = [this](const TimingModel& t, int slot) { placeTiming(t, slot); };
     grid.onToggle = [this](const TimingModel& t) { toggleSelection(t); };
@@ -317,12 +348,8 @@ void TimingPage::_loadTimingsForDate() {
     const std::optional<QString> workspace = workspaceId();
     if (!workspace)
         return;
-    const QString key = dayKey();
-    if (m_view != ViewMode::Day) {
-        m_timings->clearTimings(*workspace, key);
-        return;
-    }
-    spawn(m_timings->loadTimingsByDate(*workspace, key), QStringLiteral("TimingPage._loadTimingsForDate"));
+    spawn(m_timings->loadTimingsByDate(*workspace, periodKey(m_view, _selectedDate)),
+          QStringLiteral("TimingPage._loadTimingsForDate"));
 }
 
 void TimingPage::_switchView(ViewMode mode) {
@@ -410,6 +437,20 @@ void TimingPage::deleteSelected() {
     SelectedTimingIdHolder* selected = m_registry.read(selectedTimingIdProvider);
     if (!workspace || !selected->state())
         return;
-    spawn(m_timings->deleteTiming(*workspace, dayKey(), *selected->state()), QStringLiteral("TimingPage.deleteTiming"));
+    const QString id = *selected->state();
+    // The selection may lie on another day: any loaded list that holds it names it.
+    QString title;
+    for (const QList<TimingModel>& day : m_timings->state()) {
+        for (const TimingModel& timing : day) {
+            if (timing.id == id)
+                title = timing.title;
+        }
+    }
+    QPointer<TimingPage> self(this);
+    if (m_confirmDelete && !m_confirmDelete(this, t().timingDelete(), t().confirmDeleteRecord(title)))
+        return;
+    if (!self)
+        return;
+    spawn(m_timings->deleteTiming(*workspace, dayKey(), id), QStringLiteral("TimingPage.deleteTiming"));
     selected->set(std::nullopt);
 }

@@ -16,6 +16,7 @@ class QVBoxLayout;
 class Registry;
 class EntryAnimator;
 class TimingDragController;
+class TimingPeriodView;
 class TimingSlotGrid;
 class TimingUnslottedArea;
 class TimingsNotifier;
@@ -37,11 +38,16 @@ public:
     using EditorOpener = std::function<void(const QString& workspaceId, const std::optional<QString>& timingId,
                                             const QString& date)>;
 
+    // Asks before the selected timing is deleted; true to delete. The shared confirmation by default.
+    using ConfirmDelete =
+        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+
     TimingPage(Registry& registry, bool embedded, QWidget* parent = nullptr);
     ~TimingPage() override;
 
     void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
     void setEditorOpener(EditorOpener opener) { m_openEditor = std::move(opener); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
 
     QDate selectedDate() const { return _selectedDate; }
     TimingRules::ViewMode viewMode() const { return m_view; }
@@ -63,7 +69,9 @@ public:
     void deleteSelected();
 
     // Parts, for tests.
+    // The day view's grid (built for the selected day also while a month or year shows).
     TimingSlotGrid* grid() const { return m_grid; }
+    TimingPeriodView* periodView() const { return m_period; }
     TimingUnslottedArea* unslottedArea() const { return m_area; }
     QPushButton* todayPill() const { return m_today; }
     QPushButton* datePill() const { return m_datePill; }
@@ -93,6 +101,7 @@ private:
     std::optional<QString> m_lastDayKey;
     QString m_identity;
     DatePicker m_datePicker;
+    ConfirmDelete m_confirmDelete;
     EditorOpener m_openEditor;
 
     QStackedLayout* m_stack;
@@ -103,10 +112,13 @@ private:
     _CircularNavButton* m_next;
     QPushButton* m_datePill;
     QPushButton* m_today;
+    QWidget* m_todayBalance = nullptr;
     QList<_ViewModeChip*> m_chips;
     QVBoxLayout* m_partsHost;
     TimingSlotGrid* m_grid = nullptr;
     TimingUnslottedArea* m_area = nullptr;
+    QWidget* m_parts = nullptr;
+    TimingPeriodView* m_period = nullptr;
     QPushButton* m_delete;
     QPushButton* m_add;
 };

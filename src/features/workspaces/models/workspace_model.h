@@ -31,7 +31,9 @@ inline constexpr QRgb kWorkspaceFallbackColor = 0xFF5B4EE8;
 // read as a number gives the fallback colour.
 QColor workspaceColorOf(const QString& text);
 
-// The icon text a view shows: the folder emoji for an empty text.
+// The icon a view shows: an emoji as stored; for an icon key (a word such as "home", stored by the
+// default workspace and by imports) its emoji, the folder emoji for a key it does not know and for
+// an empty text. A key's name is never shown.
 QString workspaceIconText(const QString& icon);
 
 // Whole days since creation, the fraction dropped; never negative.

@@ -6,9 +6,9 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
-#include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/workspaces/providers/owner_row.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -62,28 +62,14 @@ QCoro::Task<QList<WorkspaceMemberModel>> MembersNotifier::readMembers(QString wo
 }
 
 QCoro::Task<> MembersNotifier::bootstrapOwner(QString workspaceId) {
-    const std::optional<QString> userId = m_auth ? m_auth->state().userId : std::nullopt;
-    if (!userId || userId->isEmpty())
+    // Also for a workspace that came from the server: one with no member row at all has nobody
+    // who may manage it, and the server keeps one owner row per user and workspace, so a row
+    // pushed from here meets the one it made rather than doubling it.
+    const std::optional<OwnerRowStatement> statement =
+        m_auth ? ownerRowStatement(workspaceId, m_auth->state()) : std::nullopt;
+    if (!statement)
         co_return;
-    const QString name = m_auth->state().username.value_or(QStringLiteral("User"));
-    const QString id = IdSource::instance().next(QStringLiteral("mem_"));
-    // One statement on the store's worker, so two overlapping first loads write one row. Only a
-    // workspace made on this device (no server id yet) is bootstrapped: the members of one that
-    // came from the server arrive with the pull, and making the viewer its owner here would push
-    // a false owner row.
-    static const QString sql = QStringLiteral(
-        "INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role, needs_push, joined_at) "
-        "SELECT ?, ?, ?, ?, 'owner', 1, ? "
-        "WHERE NOT EXISTS (SELECT 1 FROM workspace_members WHERE workspace_id = ?) "
-        "AND EXISTS (SELECT 1 FROM workspaces WHERE id = ? AND (server_id IS NULL OR server_id = ''))");
-    const QList<SqlValue> args{SqlValue(id),
-                               SqlValue(workspaceId),
-                               SqlValue(*userId),
-                               SqlValue(name),
-                               SqlValue(Clock::current().nowSecs()),
-                               SqlValue(workspaceId),
-                               SqlValue(workspaceId)};
-    co_await m_store->customStatement(sql, args);
+    co_await m_store->customStatement(statement->sql, statement->args);
 }
 
 QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {

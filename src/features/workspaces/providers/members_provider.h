@@ -39,8 +39,8 @@ public:
     MembersNotifier(AppDatabase* store, ApiManager* api, SyncService* sync, StateHolder<AuthState>* auth,
                     UserActivityLogger* logger = nullptr, QObject* parent = nullptr);
 
-    // Never fails: a failed read keeps the lists it had. A workspace made on this device that
-    // has no member yet gets the signed-in user as its owner (once, also when loads overlap).
+    // Never fails: a failed read keeps the lists it had. A workspace that has no member yet gets
+    // the signed-in user as its owner (once, also when loads overlap).
     QCoro::Task<> loadMembers(QString workspaceId);
     // Throws MemberPermissionError for a non-owner, MemberServerError with "Failed to invite
     // member: " and the server's answer when it refused, ApiError when it could not be reached.

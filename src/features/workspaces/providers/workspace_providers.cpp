@@ -7,6 +7,7 @@
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/workspaces/providers/owner_row.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -73,6 +74,7 @@ WorkspaceNotifier::WorkspaceNotifier(AppDatabase* store, SyncService* sync, User
 }
 
 void WorkspaceNotifier::follow(StateHolder<AuthState>* auth, StateHolder<int>* syncVersion) {
+    m_auth = auth;
     if (auth) {
         connect(auth, &HolderBase::changed, this, [this, auth] {
             const AuthStatus next = auth->state().status;
@@ -164,7 +166,18 @@ QCoro::Task<> WorkspaceNotifier::_createDefaultWorkspace() {
                                SqlValue(kDefaultColor),
                                SqlValue(QStringLiteral("Your personal workspace")),
                                SqlValue(now)};
-    co_await m_store->customStatement(sql, args);
+    const std::optional<OwnerRowStatement> owner = ownerStatement(id);
+    co_await m_store->batch([&](Batch& b) {
+        b.customStatement(sql, args);
+        if (owner)
+            b.customStatement(owner->sql, owner->args);
+    });
+}
+
+std::optional<OwnerRowStatement> WorkspaceNotifier::ownerStatement(const QString& workspaceId) const {
+    if (!m_auth || m_auth->state().status != AuthStatus::authenticated)
+        return std::nullopt;
+    return ownerRowStatement(workspaceId, m_auth->state());
 }
 
 void WorkspaceNotifier::startSync(const QString& context) {
@@ -187,7 +200,12 @@ QCoro::Task<QString> WorkspaceNotifier::createWorkspace(QString name, QString co
     row.isPinned = isPinned;
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertWorkspace(row);
+    const std::optional<OwnerRowStatement> owner = ownerStatement(id);
+    co_await m_store->batch([&](Batch& b) {
+        b.insert(row);
+        if (owner)
+            b.customStatement(owner->sql, owner->args);
+    });
     co_await _loadWorkspaces();
     startSync(QStringLiteral("WorkspaceNotifier.createWorkspace"));
     record(QStringLiteral("create"), id, name);

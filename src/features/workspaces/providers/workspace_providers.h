@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
 #include "features/workspaces/models/workspace_model.h"
+#include "features/workspaces/providers/owner_row.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,8 @@ public:
                                UserActivityLogger* logger = nullptr, QObject* parent = nullptr);
 
     // Follows the signed-in user (empties the list on sign-out, reloads on sign-in) and the sync
-    // version (reloads after pulled rows).
+    // version (reloads after pulled rows). A workspace made while a user is signed in gets that
+    // user's owner row in the same transaction, so both reach the server with one push.
     void follow(StateHolder<AuthState>* auth, StateHolder<int>* syncVersion);
 
     // Reads every workspace again. A read that found no workspace at all makes the default one;
@@ -63,12 +65,15 @@ private:
     // so that overlapping loads never make two.
     QCoro::Task<> _createDefaultWorkspace();
     QCoro::Task<QList<WorkspaceModel>> readAll();
+    // The owner row of a workspace made now, for the signed-in user; nothing when signed out.
+    std::optional<OwnerRowStatement> ownerStatement(const QString& workspaceId) const;
     void startSync(const QString& context);
     void record(const QString& action, const QString& id, const QString& name);
 
     AppDatabase* m_store;
     SyncService* m_sync;
     UserActivityLogger* m_logger;
+    StateHolder<AuthState>* m_auth = nullptr;
     bool m_busy = false;
 };
 

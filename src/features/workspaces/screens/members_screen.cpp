@@ -1,10 +1,10 @@
 #include "features/workspaces/screens/members_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/screens/invite_dialog.h"
@@ -12,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,6 @@
 
 namespace {
 const QColor kError(0xD3, 0x2F, 0x2F);
-const QColor kNotice(0xEF, 0x6C, 0x00);
-const QColor kGreen(0x2E, 0x7D, 0x32);
 
 // Runs one confirmed member change and reports its outcome on the screen.
 using Operation = std::function<QCoro::Task<>()>;
@@ -47,7 +46,7 @@ QCoro::Task<> runChange(QPointer<MembersScreen> self, QString memberId, Question
         co_return;
     setBusy(self, memberId, false);
     if (failure.isEmpty())
-        SnackBar::show(self, success, kNotice, 3000);
+        EditorSupport::showSuccess(self, success);
     else
         SnackBar::show(self, failurePrefix.arg(failure), kError, 3000);
 }
@@ -130,7 +129,7 @@ void MembersScreen::showEvent(QShowEvent* event) {
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(QStringLiteral("Members"));
+        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Members"); })->refresh();
         load();
     });
 }

@@ -2,10 +2,10 @@
 
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "features/workspaces/models/workspace_choices.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -16,8 +16,8 @@
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -167,7 +167,8 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
-    m_pin = new QCheckBox(content);
+    m_pin = new ToggleSwitch(QString(), content);
+    m_pin->setTrackColors(primary, withOpacity(text, 0.35));
     m_pin->setObjectName(QStringLiteral("pinSwitch"));
     m_pin->setAccessibleName(QStringLiteral("Pin workspace"));
     connect(m_pin, &QCheckBox::toggled, this, [this](bool on) {
@@ -212,8 +213,9 @@ void WorkspaceAddEditPage::showEvent(QShowEvent* event) {
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)
-            ->set(m_workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace"));
+        PageTitle::bind(m_registry, this, [this] {
+            return m_workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
+        })->refresh();
         if (!m_workspaceId) {
             m_initial = current();
             showMode(Mode::Form);

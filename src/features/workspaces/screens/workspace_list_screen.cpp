@@ -1,12 +1,12 @@
 #include "features/workspaces/screens/workspace_list_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/widgets/workspace_tile.h"
@@ -118,7 +118,8 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(QStringLiteral("Workspaces"));
+        // Bound, so that the list names the bar again after the editor or a workspace closed.
+        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Workspaces"); })->refresh();
         spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
               QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });

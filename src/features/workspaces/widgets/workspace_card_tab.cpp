@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 
 #include <QGridLayout>
@@ -51,6 +52,9 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     connect(m_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
     m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
+    m_confirmDelete = [](QWidget* parent, const QString& heading, const QString& message) {
+        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
+    };
 }
 
 WorkspaceCardTab::~WorkspaceCardTab() = default;
@@ -69,6 +73,10 @@ void WorkspaceCardTab::start() {
             spawn(load(*ws), m_setup.name + QStringLiteral(".sync"));
     });
     bindRetranslate(this, [this] { retranslate(); });
+}
+
+QString WorkspaceCardTab::deleteHeading() const {
+    return t().delete_();
 }
 
 QString WorkspaceCardTab::addText() const {
@@ -123,6 +131,9 @@ void WorkspaceCardTab::deleteSelected() {
     const std::optional<QString> workspace = m_registry.read(selectedWorkspaceIdProvider)->state();
     const std::optional<QString> selected = m_setup.selection->state();
     if (!workspace || !selected || (m_setup.deleteOnlyListed && !m_grid->ids().contains(*selected)))
+        return;
+    if (m_confirmDelete &&
+        !m_confirmDelete(this, deleteHeading(), t().confirmDeleteRecord(recordTitle(*selected))))
         return;
     m_setup.selection->set(std::nullopt);
     spawn(deleteRecord(*workspace, *selected), m_setup.name + QStringLiteral(".delete"));

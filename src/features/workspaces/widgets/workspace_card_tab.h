@@ -28,11 +28,15 @@ class WorkspaceCardTab : public QWidget {
 public:
     using Navigate = std::function<void(const QString& location)>;
     using Selection = StateHolder<std::optional<QString>>;
+    // Asks before a record is deleted; true to delete. The shared confirmation by default.
+    using ConfirmDelete =
+        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
 
     ~WorkspaceCardTab() override;
 
     // Opens a location (the editor's route); the router's push by default.
     void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
 
     int columnCount() const { return m_grid->columnCount(); }
     QLabel* messageLabel() const { return m_message; }
@@ -43,7 +47,8 @@ public:
 
     // Selects the record, or clears the selection when it was that record.
     void toggleSelection(const QString& id);
-    // Deletes the selected record; the selection goes first, so the delete icon vanishes at once.
+    // Asks, then deletes the selected record; the selection goes first, so the delete icon
+    // vanishes at once. A refused question keeps the record and its selection.
     void deleteSelected();
 
 protected:
@@ -87,6 +92,17 @@ protected:
     virtual QWidget* makeCard(int index, QWidget* canvas) = 0;
     virtual void updateCard(QWidget* card, int index) = 0;
     virtual QCoro::Task<> deleteRecord(QString workspaceId, QString id) = 0;
+    // The question before a delete: its heading ("Delete Note") and the record's title.
+    virtual QString deleteHeading() const;
+    virtual QString recordTitle(const QString& id) const = 0;
+    // The title of the record with that id in a list of models, empty when it is not there.
+    template <typename Model> static QString titleIn(const QList<Model>& list, const QString& id) {
+        for (const Model& m : list) {
+            if (m.id == id)
+                return m.title;
+        }
+        return QString();
+    }
 
 private:
     void refresh();
@@ -97,6 +113,7 @@ private:
     Setup m_setup;
     std::optional<QString> m_lastWorkspaceId;
     Navigate m_navigate;
+    ConfirmDelete m_confirmDelete;
 
     QLabel* m_message;
     LazyCardGrid* m_grid;

@@ -1,9 +1,12 @@
+#include "../../settings/screens/screenshot.h"
+#include "../goal_view_fixture.h"
+#include "core/providers/theme_provider.h"
+#include "i18n/locale_settings.h"
 #include "features/goals/screens/goal_add_edit_page.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
-#include "../../settings/screens/screenshot.h"
-#include "../goal_view_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,6 +24,10 @@ struct EditorFixture : GoalViewFixture {
             ++questions;
             return discard;
         });
+        editor->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
+            deleteQuestions << heading + QStringLiteral(": ") + message;
+            return confirmDelete;
+        });
         layout->addWidget(editor);
         window.show();
         QTRY_VERIFY(!editor->isLoading());
@@ -36,6 +43,8 @@ struct EditorFixture : GoalViewFixture {
     int backSteps = 0;
     int questions = 0;
     bool discard = false;
+    QStringList deleteQuestions;
+    bool confirmDelete = true;
 };
 } // namespace
 
@@ -59,26 +68,43 @@ private Q_SLOTS:
         QCOMPARE(GoalAddEditPage::cardSide(width, height), side);
     }
 
-    void aFirstGoalCreatesAnUntitledBookAndEnterAddsNothing() {
+    void aFirstGoalCreatesAnUntitledBookAndReturnAddsEachGoal() {
         EditorFixture f;
         f.open(std::nullopt);
         QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Create")));
+        // The title field has a visible label.
+        auto* label = f.editor->findChild<QLabel*>(QStringLiteral("goalBookTitleLabel"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->buddy(), f.editor->titleField());
         QVERIFY(!f.editor->isAddRowShown());
         QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
         QVERIFY(f.editor->isAddRowShown());
         QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Drink water"));
         QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
-        QTest::qWait(20);
-        QVERIFY(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        // The line empties at once for the next goal; the row stays open.
+        QCOMPARE(f.editor->addGoalField()->text(), QString());
         QVERIFY(f.editor->isAddRowShown());
-
-        TestSupport::run(f.editor->_confirmAddGoal());
-        const QList<GoalBook> stored = TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1")));
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water"}));
+        const QList<GoalBook> stored =
+            TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1")));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().title, QStringLiteral("Untitled"));
         QCOMPARE(f.editor->currentGoalBookId(), stored.first().id);
+
+        // "+" with a typed goal adds it instead of dropping it.
+        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Stretch"));
+        QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water", "Stretch"}));
+        QVERIFY(f.editor->isAddRowShown());
+        // A goal confirmed while the one before is still being stored follows it.
+        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Read"));
+        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
+        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Sleep early"));
+        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
+        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water", "Stretch", "Read", "Sleep early"}));
+        QCOMPARE(f.editor->addGoalField()->text(), QString());
+        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Escape);
         QVERIFY(!f.editor->isAddRowShown());
-        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water"}));
         QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Update")));
         saveScreenshot(&f.window, QStringLiteral("goal_editor"));
 
@@ -125,13 +151,56 @@ private Q_SLOTS:
         QTRY_COMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2")))->description, QStringLiteral("Swim 1 km"));
         QTRY_COMPARE(f.descriptions(), (QStringList{"Run", "Swim 1 km"}));
 
-        // The trash icon deletes the selected goal and clears the selection.
+        // The trash icon asks; kept, the goal stays selected and stored.
         QVERIFY(f.editor->selectedGoalId());
         QVERIFY(f.editor->deleteButton()->isVisible());
+        f.confirmDelete = false;
+        f.editor->_deleteSelectedGoal();
+        QCOMPARE(f.deleteQuestions,
+                 QStringList{QStringLiteral("Delete Goal: Are you sure you want to delete \"Swim 1 km\"?")});
+        QVERIFY(f.editor->selectedGoalId());
+        QTest::qWait(5);
+        QVERIFY(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2"))));
+        // Confirmed, it deletes the selected goal and clears the selection.
+        f.confirmDelete = true;
         f.editor->_deleteSelectedGoal();
         QVERIFY(!f.editor->selectedGoalId());
         QVERIFY(!f.editor->deleteButton()->isVisible());
         QTRY_COMPARE(f.descriptions(), (QStringList{"Run"}));
+    }
+
+    // A goal book of three goals, typed with Return, in a light and a dark palette and in Arabic,
+    // for a look under a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        const struct {
+            const char* name;
+            const char* palette;
+            AppLocale locale;
+        } shots[] = {{"goals_light", "dovizedi", AppLocale::en},
+                     {"goals_dark", "arctic", AppLocale::en},
+                     {"goals_arabic", "twilight", AppLocale::ar}};
+        for (const auto& shot : shots) {
+            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            EditorFixture f;
+            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
+            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            f.open(std::nullopt);
+            QTest::keyClicks(f.editor->titleField(), QStringLiteral("Health"));
+            QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
+            for (const char* goal : {"Drink water", "Walk 8000 steps", "Sleep by 23:00"}) {
+                QTest::keyClicks(f.editor->addGoalField(), QString::fromUtf8(goal));
+                QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
+            }
+            QTRY_COMPARE(f.descriptions().size(), 3);
+            QTest::qWait(300);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void leavingAsksOnlyWithATypedTitle() {

@@ -11,11 +11,17 @@ struct TabFixture : GoalViewFixture {
     void open() {
         tab = new GoalListWidget(registry, &window);
         tab->setNavigate([this](const QString& location) { pushed << location; });
+        tab->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
+            deleteQuestions << heading + QStringLiteral(": ") + message;
+            return confirmDelete;
+        });
         layout->addWidget(tab);
         window.show();
     }
     GoalListWidget* tab = nullptr;
     QStringList pushed;
+    QStringList deleteQuestions;
+    bool confirmDelete = true;
 };
 } // namespace
 
@@ -96,6 +102,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.tab->visibleCards().size(), 1);
         f.tab->toggleSelection(QStringLiteral("a"));
         f.tab->deleteSelected();
+        QCOMPARE(f.deleteQuestions, QStringList{QStringLiteral(
+                                        "Delete Goal Book: Are you sure you want to delete \"Book a\"?")});
         QVERIFY(!f.registry.read(selectedGoalBookIdProvider)->state());
         QTRY_VERIFY(TestSupport::run(f.db()->getGoals(QStringLiteral("a"))).isEmpty());
         QCOMPARE(f.sync->deletes, (QStringList{"GoalBook/srv-a", "Goal/srv-1"}));

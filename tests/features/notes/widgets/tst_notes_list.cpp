@@ -11,11 +11,17 @@ struct ListFixture : NoteViewFixture {
     void open() {
         list = new NotesList(registry, &window);
         list->setNavigate([this](const QString& location) { pushed << location; });
+        list->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
+            deleteQuestions << heading + QStringLiteral(": ") + message;
+            return confirmDelete;
+        });
         layout->addWidget(list);
         window.show();
     }
     NotesList* list = nullptr;
     QStringList pushed;
+    QStringList deleteQuestions;
+    bool confirmDelete = true;
 };
 } // namespace
 
@@ -94,7 +100,18 @@ private Q_SLOTS:
         Q_EMIT f.list->cardFor(QStringLiteral("2"))->doubleTapped();
         QCOMPARE(f.pushed, QStringList{QStringLiteral("/workspace/ws_1/note/2")});
 
+        // Delete asks first; kept, the note and its selection stay.
         Q_EMIT f.list->cardFor(QStringLiteral("1"))->tapped();
+        f.confirmDelete = false;
+        f.list->deleteButton()->click();
+        QCOMPARE(f.deleteQuestions.size(), 1);
+        QVERIFY(f.deleteQuestions.first().startsWith(
+            QStringLiteral("Delete Note: Are you sure you want to delete \"")));
+        QCOMPARE(selected->state(), std::optional<QString>(QStringLiteral("1")));
+        QTest::qWait(5);
+        QVERIFY(f.row(QStringLiteral("1")));
+        QVERIFY(f.sync->deletes.isEmpty());
+        f.confirmDelete = true;
         f.list->deleteButton()->click();
         QCOMPARE(selected->state(), std::nullopt);
         QVERIFY(!f.list->deleteButton()->isVisible());

@@ -236,23 +236,6 @@ private Q_SLOTS:
         QCOMPARE(NotificationRules::routeFor(action, known).value_or(QString()), route);
     }
 
-    void relativeDates_data() {
-        QTest::addColumn<int>("secondsAgo");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("now") << 59 << QStringLiteral("Just now");
-        QTest::newRow("minutes") << 5 * 60 << QStringLiteral("5m ago");
-        QTest::newRow("hours") << 3 * 3600 + 5 << QStringLiteral("3h ago");
-        QTest::newRow("days") << 6 * 86400 << QStringLiteral("6d ago");
-        QTest::newRow("date") << 8 * 86400 << QStringLiteral("27/2/2026");
-    }
-
-    void relativeDates() {
-        QFETCH(int, secondsAgo);
-        QFETCH(QString, text);
-        const QDateTime now(QDate(2026, 3, 7), QTime(12, 0));
-        QCOMPARE(NotificationRules::relativeDate(now.addSecs(-secondsAgo), now), text);
-    }
-
     void centreListsTapsAndDeletes() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
         ApiFixture api;

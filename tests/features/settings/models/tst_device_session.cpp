@@ -1,6 +1,5 @@
 #include "features/settings/models/device_session.h"
 #include "support/test_main.h"
-#include "support/time_zone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,27 +98,6 @@ private Q_SLOTS:
         QCOMPARE(DeviceSessions::currentSessionId(sessions, std::nullopt), std::nullopt);
         QCOMPARE(DeviceSessions::currentSessionId(sessions, QStringLiteral("gone")), std::nullopt);
         QCOMPARE(DeviceSessions::currentSessionId(sessions, QString()), std::nullopt);
-    }
-
-    void relativeTimes_data() {
-        QTest::addColumn<qint64>("secondsAgo");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("future") << qint64(-120) << QStringLiteral("Just now");
-        QTest::newRow("59 s") << qint64(59) << QStringLiteral("Just now");
-        QTest::newRow("90 s") << qint64(90) << QStringLiteral("1m ago");
-        QTest::newRow("59 min") << qint64(59 * 60 + 59) << QStringLiteral("59m ago");
-        QTest::newRow("2 h") << qint64(2 * 3600 + 5) << QStringLiteral("2h ago");
-        QTest::newRow("25 h") << qint64(25 * 3600) << QStringLiteral("1d ago");
-        QTest::newRow("6 d") << qint64(6 * 86400 + 86399) << QStringLiteral("6d ago");
-        QTest::newRow("8 d") << qint64(8 * 86400) << QStringLiteral("2/3/2025");
-    }
-
-    void relativeTimes() {
-        QFETCH(qint64, secondsAgo);
-        QFETCH(QString, text);
-        ScopedTimeZone zone("Europe/Berlin");
-        const QDateTime now(QDate(2025, 3, 10), QTime(12, 0));
-        QCOMPARE(DeviceSessions::formatRelative(now.addSecs(-secondsAgo), now), text);
     }
 };
 

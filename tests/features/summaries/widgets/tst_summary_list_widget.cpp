@@ -10,6 +10,10 @@ struct TabFixture : SummaryViewFixture {
     void open() {
         tab = new SummaryListWidget(registry, &window);
         tab->setNavigate([this](const QString& location) { pushed << location; });
+        tab->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
+            deleteQuestions << heading + QStringLiteral(": ") + message;
+            return confirmDelete;
+        });
         layout->addWidget(tab);
         window.show();
     }
@@ -21,6 +25,8 @@ struct TabFixture : SummaryViewFixture {
     }
     SummaryListWidget* tab = nullptr;
     QStringList pushed;
+    QStringList deleteQuestions;
+    bool confirmDelete = true;
 };
 } // namespace
 

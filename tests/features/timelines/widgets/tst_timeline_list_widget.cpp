@@ -14,6 +14,10 @@ struct ListFixture : TimelineViewFixture {
     TimelineListWidget* open() {
         list = new TimelineListWidget(registry, &window);
         list->setNavigate([this](const QString& location) { pushed << location; });
+        list->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
+            deleteQuestions << heading + QStringLiteral(": ") + message;
+            return confirmDelete;
+        });
         layout->addWidget(list);
         window.show();
         return list;
@@ -22,6 +26,8 @@ struct ListFixture : TimelineViewFixture {
 
     TimelineListWidget* list = nullptr;
     QStringList pushed;
+    QStringList deleteQuestions;
+    bool confirmDelete = true;
 };
 } // namespace
 

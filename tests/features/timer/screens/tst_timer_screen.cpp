@@ -154,6 +154,48 @@ private Q_SLOTS:
         QCOMPARE(HistoryCard::rowColor(tint, false, false).alpha(), 0);
     }
 
+    // Stopping a running stopwatch discards its time and deleting a run cannot be undone: both
+    // ask, and a refusal keeps everything as it was.
+    void stopAndDeleteAskFirst() {
+        Fixture f;
+        f.seedRun(QStringLiteral("r1"), 600, QDateTime(QDate(2025, 3, 7), QTime(9, 15)));
+        f.open();
+        QStringList asked;
+        bool answer = false;
+        f.screen->setConfirmation(
+            [&](QWidget*, const QString& heading, const QString&, const QString& action) {
+                asked << heading + QStringLiteral(" / ") + action;
+                return answer;
+            });
+        QTRY_COMPARE(f.screen->historyList()->model()->rowCount(), 1);
+        f.screen->buttons()->button(Action::Play)->click();
+        QTRY_COMPARE(f.timer()->dataFor(ws).state, TimerState::running);
+        f.clock.advanceSecs(90);
+        f.screen->run(Action::Stop);
+        QCOMPARE(asked, QStringList{QStringLiteral("Stop the stopwatch? / Stop")});
+        QTest::qWait(5);
+        QCOMPARE(f.timer()->dataFor(ws).state, TimerState::running);
+        QVERIFY(f.timer()->dataFor(ws).currentRun);
+        answer = true;
+        f.screen->run(Action::Stop);
+        QTRY_COMPARE(f.timer()->dataFor(ws).state, TimerState::initial);
+
+        answer = false;
+        f.timer()->toggleHistorySelection(ws, QStringLiteral("r1"));
+        QTRY_VERIFY(f.timer()->dataFor(ws).hasSelection());
+        f.screen->run(Action::DeleteSelected);
+        QCOMPARE(asked.last(), QStringLiteral("Delete Run / Delete"));
+        QTest::qWait(5);
+        QCOMPARE(f.timer()->dataFor(ws).history.size(), 1);
+        answer = true;
+        f.screen->run(Action::DeleteSelected);
+        QTRY_VERIFY(f.timer()->dataFor(ws).history.isEmpty());
+        // A stopwatch that holds no run stops without a question.
+        const int questions = int(asked.size());
+        f.screen->run(Action::Stop);
+        QCOMPARE(asked.size(), questions);
+    }
+
     void anEmptyHistorySaysSo() {
         Fixture f;
         f.open();

@@ -6,6 +6,7 @@
 using namespace TimingRules;
 
 Q_DECLARE_METATYPE(TimingRules::ViewMode)
+Q_DECLARE_METATYPE(std::optional<TimingRules::SlotSpan>)
 
 namespace {
 TimingModel span(const QString& id, int start, int end) {
@@ -15,6 +16,11 @@ TimingModel span(const QString& id, int start, int end) {
     t.startSlot = start;
     t.endSlot = end;
     return t;
+}
+
+// The pixel x, from the grid's left edge, of a column's left edge as the grid draws it.
+int columnLeft(int slot, bool rtl, int slotCount = 24) {
+    return (rtl ? slotCount - 1 - slot : slot) * slotWidth;
 }
 } // namespace
 
@@ -152,11 +158,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("day") << ViewMode::Day << QDate(2025, 3, 7) << 24 << "1" << "24";
-        QTest::newRow("March") << ViewMode::Month << QDate(2025, 3, 7) << 31 << "1" << "31";
-        QTest::newRow("February 2024") << ViewMode::Month << QDate(2024, 2, 10) << 29 << "1" << "29";
-        QTest::newRow("February 2025") << ViewMode::Month << QDate(2025, 2, 10) << 28 << "1" << "28";
-        QTest::newRow("year") << ViewMode::Year << QDate(2025, 3, 7) << 12 << "Jan" << "Dec";
+        // Hours are named by their start: the first hour of the day is "00".
+        QTest::newRow("day") << ViewMode::Day << QDate(2025, 3, 7) << 24 << "00"
+                             << "23";
+        QTest::newRow("March") << ViewMode::Month << QDate(2025, 3, 7) << 31 << "1"
+                               << "31";
+        QTest::newRow("February 2024") << ViewMode::Month << QDate(2024, 2, 10) << 29 << "1"
+                                       << "29";
+        QTest::newRow("February 2025") << ViewMode::Month << QDate(2025, 2, 10) << 28 << "1"
+                                       << "28";
+        QTest::newRow("year") << ViewMode::Year << QDate(2025, 3, 7) << 12 << "Jan"
+                              << "Dec";
     }
     void slotConfigurations() {
         QFETCH(ViewMode, view);
@@ -169,6 +181,148 @@ private Q_SLOTS:
         QCOMPARE(config.labels.size(), count);
         QCOMPARE(config.labels.first(), first);
         QCOMPARE(config.labels.last(), last);
+    }
+
+    // The carried card is drawn at the pointer less the point it was grabbed at; it lands in
+    // the columns it covers, whatever part of it was grabbed and in either reading direction.
+    void dropLandsWhereTheCardIsDrawn_data() {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<int>("grabbedSlot");
+        QTest::addColumn<int>("grabX");
+        QTest::addColumn<int>("expected");
+        for (const bool rtl : {false, true}) {
+            const char* dir = rtl ? "rtl" : "ltr";
+            // A three-slot card (feedback 240 px) grabbed in each of its slots, pointer over the
+            // centre of slot 12.
+            for (int k = 0; k < 3; ++k)
+                QTest::addRow("%s 3 slots, grabbed in slot %d", dir, k) << rtl << 3 << k << -1 << 12 - k;
+            // Grabbed near the card's far end of a slot: still that slot.
+            QTest::addRow("%s one slot, grabbed at its edge", dir) << rtl << 1 << 0 << (rtl ? 2 : 77) << 12;
+            // Dragged past the grid's start: kept on the grid.
+            QTest::addRow("%s beyond the start", dir) << rtl << 3 << 2 << -1 << 0;
+            // Dragged past the grid's end: the whole span stays on the grid.
+            QTest::addRow("%s beyond the end", dir) << rtl << 3 << 0 << -1 << 21;
+        }
+    }
+    void dropLandsWhereTheCardIsDrawn() {
+        QFETCH(bool, rtl);
+        QFETCH(int, span);
+        QFETCH(int, grabbedSlot);
+        QFETCH(int, grabX);
+        QFETCH(int, expected);
+        const int width = feedbackWidth(span);
+        // The grab point from the card's left edge: the middle of the grabbed slot (the card's
+        // slots run from its right edge in right-to-left grids) unless given.
+        const int visualSlot = rtl ? span - 1 - grabbedSlot : grabbedSlot;
+        const int grab = grabX >= 0 ? grabX : visualSlot * slotWidth + slotWidth / 2;
+        int target = 12;
+        if (QByteArray(QTest::currentDataTag()).contains("beyond the start"))
+            target = 0;
+        if (QByteArray(QTest::currentDataTag()).contains("beyond the end"))
+            target = 23;
+        // The pointer sits over the centre of the target slot, in the grabbed part of the card.
+        int pointerX = columnLeft(target, rtl) + slotWidth / 2;
+        if (grabX >= 0)
+            pointerX = columnLeft(target, rtl) + grabX;
+        QCOMPARE(dropSlot(pointerX, grab, width, span, 24, rtl), expected);
+    }
+
+    void timesAndHoursAgree_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<std::optional<SlotSpan>>("hours");
+        QTest::newRow("09:00 to 11:00") << "09:00:00"
+                                        << "11:00:00" << std::optional(SlotSpan{9, 10});
+        QTest::newRow("minutes count their hour") << "09:30"
+                                                  << "11:15:00" << std::optional(SlotSpan{9, 11});
+        QTest::newRow("one hour") << "14:00:00"
+                                  << "15:00:00" << std::optional(SlotSpan{14, 14});
+        QTest::newRow("under an hour") << "14:10:00"
+                                       << "14:20:00" << std::optional(SlotSpan{14, 14});
+        QTest::newRow("to the day's end") << "22:00:00"
+                                          << "23:59:59" << std::optional(SlotSpan{22, 23});
+        QTest::newRow("past midnight") << "22:00:00"
+                                       << "01:00:00" << std::optional(SlotSpan{22, 23});
+        QTest::newRow("no span") << "00:00:00"
+                                 << "00:00:00" << std::optional<SlotSpan>();
+        QTest::newRow("not a time") << "9h"
+                                    << "11:00:00" << std::optional<SlotSpan>();
+        QTest::newRow("out of range") << "25:00:00"
+                                      << "26:00:00" << std::optional<SlotSpan>();
+    }
+    void timesAndHoursAgree() {
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(std::optional<SlotSpan>, hours);
+        QCOMPARE(slotsForTimes(start, stop), hours);
+        // Whole-hour times of the hours read back as the same hours.
+        if (hours) {
+            const TimeSpan times = timesForSlots(std::nullopt, std::nullopt, std::nullopt, *hours);
+            QCOMPARE(slotsForTimes(times.start, times.stop), hours);
+        }
+    }
+
+    void movedAndResizedSlotsCarryTheTimes_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<SlotSpan>("next");
+        QTest::addColumn<QString>("newStart");
+        QTest::addColumn<QString>("newStop");
+        // 09:30-11:15 covers the hours 9-11.
+        QTest::newRow("moved keeps the minutes") << "09:30:00"
+                                                 << "11:15:00" << SlotSpan{13, 15} << "13:30:00"
+                                                 << "15:15:00";
+        QTest::newRow("end widened") << "09:30:00"
+                                     << "11:15:00" << SlotSpan{9, 12} << "09:30:00"
+                                     << "13:00:00";
+        QTest::newRow("start narrowed") << "09:30:00"
+                                        << "11:15:00" << SlotSpan{10, 11} << "10:00:00"
+                                        << "11:15:00";
+        QTest::newRow("moved to the day's end") << "09:30:00"
+                                                << "11:15:00" << SlotSpan{21, 23} << "21:30:00"
+                                                << "23:15:00";
+        // Times that did not agree with the slots become the hours of the new ones.
+        QTest::newRow("disagreeing times") << "09:00:00"
+                                           << "10:30:00" << SlotSpan{4, 6} << "04:00:00"
+                                           << "07:00:00";
+        QTest::newRow("last hour") << ""
+                                   << "" << SlotSpan{23, 23} << "23:00:00"
+                                   << "23:59:59";
+    }
+    void movedAndResizedSlotsCarryTheTimes() {
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(SlotSpan, next);
+        QFETCH(QString, newStart);
+        QFETCH(QString, newStop);
+        const std::optional<QString> s = start.isEmpty() ? std::nullopt : std::optional(start);
+        const std::optional<QString> e = stop.isEmpty() ? std::nullopt : std::optional(stop);
+        const std::optional<SlotSpan> before = QTest::currentDataTag() == QByteArray("disagreeing times")
+                                                   ? std::optional(SlotSpan{2, 4})
+                                                   : slotsForTimes(start, stop);
+        const TimeSpan times = timesForSlots(s, e, before, next);
+        QCOMPARE(times, (TimeSpan{newStart, newStop}));
+        QCOMPARE(slotsForTimes(times.start, times.stop), std::optional(next));
+    }
+
+    void daysSumTheirTimings() {
+        TimingModel a = span("A", 9, 10);
+        a.date = QStringLiteral("2025-03-07");
+        a.timeStart = QStringLiteral("09:30:00");
+        a.timeStop = QStringLiteral("10:45:00");
+        TimingModel b = span("B", 14, 15);
+        b.date = QStringLiteral("2025-03-07");
+        TimingModel c;
+        c.id = QStringLiteral("C");
+        c.date = QStringLiteral("2025-03-02");
+        const QList<DaySummary> days = summarizeByDay({a, b, c});
+        QCOMPARE(days.size(), 2);
+        QCOMPARE(days.at(0), (DaySummary{QDate(2025, 3, 2), 1, 0}));
+        // 1 h 15 min from its times, two hours from its slots.
+        QCOMPARE(days.at(1), (DaySummary{QDate(2025, 3, 7), 2, 75 * 60 + 2 * 3600}));
+        QCOMPARE(periodKey(ViewMode::Month, QDate(2025, 3, 7)), QStringLiteral("2025-03"));
+        QCOMPARE(periodKey(ViewMode::Year, QDate(2025, 3, 7)), QStringLiteral("2025"));
     }
 
     void headerDates() {

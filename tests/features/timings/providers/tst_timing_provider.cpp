@@ -73,9 +73,10 @@ private Q_SLOTS:
         QCOMPARE(row.userId, QStringLiteral("u1"));
         QCOMPARE(row.timeExpect, QString());
         QCOMPARE(row.timeToSpendIn, QString());
-        QVERIFY(!row.slotted);
-        QCOMPARE(row.startSlot, 0);
-        QCOMPARE(row.endSlot, 0);
+        // Given its hours, it starts on the grid: 22:00 past midnight covers the day's last two.
+        QVERIFY(row.slotted);
+        QCOMPARE(row.startSlot, 22);
+        QCOMPARE(row.endSlot, 23);
         QVERIFY(!row.serverId);
         QVERIFY(!row.updatedAt);
         QVERIFY(row.needsPush);
@@ -130,7 +131,9 @@ private Q_SLOTS:
         QCOMPARE(row.title, QStringLiteral("Stored 1"));
         QCOMPARE(row.color, QStringLiteral("4CAF50"));
         QCOMPARE(row.timeToSpendIn, QStringLiteral("desk"));
-        QCOMPARE(row.timeStart, QStringLiteral("09:00:00"));
+        // Its times follow it onto the hours it was placed on.
+        QCOMPARE(row.timeStart, QStringLiteral("03:00:00"));
+        QCOMPARE(row.timeStop, QStringLiteral("06:00:00"));
         QCOMPARE(row.timeExpect, QString());
         QCOMPARE(row.serverId, QStringLiteral("srv-1"));
         QCOMPARE(row.userId, QStringLiteral("u1"));
@@ -141,6 +144,71 @@ private Q_SLOTS:
         QTRY_COMPARE(f.sync.syncCalls, 1);
         QCOMPARE(lastLogged().action, QStringLiteral("update"));
         QCOMPARE(metadataOf(lastLogged()).value(QStringLiteral("title")).toString(), QStringLiteral("Stored 1"));
+    }
+
+    // The stored times and the day grid's hours tell the same story after every change.
+    void timesAndSlotsAgreeThroughEveryChange() {
+        Fixture f;
+        const QString id = TestSupport::run(
+            f.notifier->addTiming({ws, day, QStringLiteral("Write"), QString(), QString(), QString(),
+                                   QStringLiteral("09:00:00"), QStringLiteral("11:00:00")}));
+        const auto stored = [&] { return *TestSupport::run(f.store->getTiming(id)); };
+        QVERIFY(stored().slotted);
+        QCOMPARE(stored().startSlot, 9);
+        QCOMPARE(stored().endSlot, 10);
+
+        // Moved on the grid: both times move by whole hours.
+        TimingChanges moved;
+        moved.slotted = true;
+        moved.startSlot = 13;
+        moved.endSlot = 14;
+        TestSupport::run(f.notifier->updateTiming(day, id, ws, moved));
+        QCOMPARE(stored().timeStart, QStringLiteral("13:00:00"));
+        QCOMPARE(stored().timeStop, QStringLiteral("15:00:00"));
+
+        // Its end dragged one hour on: only the stop changes.
+        TimingChanges widened;
+        widened.endSlot = 15;
+        TestSupport::run(f.notifier->updateTiming(day, id, ws, widened));
+        QCOMPARE(stored().timeStart, QStringLiteral("13:00:00"));
+        QCOMPARE(stored().timeStop, QStringLiteral("16:00:00"));
+
+        // New times from the editor put it on their hours.
+        TimingChanges retimed;
+        retimed.title = QStringLiteral("Write more");
+        retimed.timeStart = QStringLiteral("08:15:00");
+        retimed.timeStop = QStringLiteral("09:45:00");
+        TestSupport::run(f.notifier->updateTiming(day, id, ws, retimed));
+        QCOMPARE(stored().startSlot, 8);
+        QCOMPARE(stored().endSlot, 9);
+        QCOMPARE(stored().timeStart, QStringLiteral("08:15:00"));
+
+        // Taken off the grid it keeps its times.
+        TimingChanges unslotted;
+        unslotted.slotted = false;
+        unslotted.startSlot = 0;
+        unslotted.endSlot = 0;
+        TestSupport::run(f.notifier->updateTiming(day, id, ws, unslotted));
+        QVERIFY(!stored().slotted);
+        QCOMPARE(stored().timeStop, QStringLiteral("09:45:00"));
+    }
+
+    void aMonthOrAYearLoadsItsDays() {
+        Fixture f;
+        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-28"))));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("3"), QStringLiteral("2025-04-01"))));
+        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("4"), QStringLiteral("2025-03-09"),
+                                                            std::nullopt, QStringLiteral("u2"))));
+        TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03")));
+        QCOMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025-03")).size(), 3);
+        TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025")));
+        QCOMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025")).size(), 4);
+        // The member filter narrows a period as it narrows a day.
+        f.filter.set(QStringLiteral("u2"));
+        QTRY_COMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025")).size(), 1);
     }
 
     void aTimingThatNeverReachedTheServerIsStillSavedLocally() {

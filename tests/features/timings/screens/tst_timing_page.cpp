@@ -1,13 +1,16 @@
+#include "../../settings/screens/screenshot.h"
 #include "features/timings/screens/timing_page.h"
-#include "shared/widgets/entry_animation.h"
+#include "features/timings/widgets/timing/period_view.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
 #include "features/timings/widgets/timing/unslotted_tile.h"
-#include "../../settings/screens/screenshot.h"
 #include "timing_view_fixture.h"
+#include "core/providers/theme_provider.h"
+#include "i18n/locale_settings.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 
@@ -94,16 +97,84 @@ private Q_SLOTS:
         QVERIFY(f.page->todayPill()->isVisible());
     }
 
-    void viewsChangeTheColumns() {
+    void theDayGridNamesHoursByTheirStart() {
         PageFixture f;
         f.open();
+        QCOMPARE(f.page->grid()->slotCount(), 24);
+        QCOMPARE(f.page->grid()->labels().first(), QStringLiteral("00"));
+        QCOMPARE(f.page->grid()->labels().last(), QStringLiteral("23"));
+    }
+
+    // A month shows each of its days with the number of timings and the time they plan; a year
+    // shows the days that hold timings; a click opens the day.
+    void monthAndYearShowTheirTimingsByDay() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 9, 10);
+        f.seed(QStringLiteral("2"), today, false, 0, 0);
+        f.seed(QStringLiteral("3"), QStringLiteral("2025-03-21"), true, 14, 14);
+        f.seed(QStringLiteral("4"), QStringLiteral("2025-11-02"), false, 0, 0);
+        f.open();
         f.page->_switchView(ViewMode::Month);
-        QCOMPARE(f.page->grid()->slotCount(), 31);
-        QCOMPARE(f.page->grid()->labels().last(), QStringLiteral("31"));
+        QVERIFY(f.page->periodView()->isVisible());
+        QVERIFY(!f.page->grid()->isVisible());
+        const auto cellOf = [&](const QDate& date) -> QAbstractButton* {
+            for (QAbstractButton* cell : f.page->periodView()->dayCells()) {
+                if (cell->property("date").toDate() == date)
+                    return cell;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(cellOf(QDate(2025, 3, 7)) &&
+                    cellOf(QDate(2025, 3, 7))->text().contains(QLatin1Char('\n')));
+        QCOMPARE(f.page->periodView()->dayCells().size(), 31);
+        // Both seeded timings plan 09:00-10:30 by their times.
+        QCOMPARE(cellOf(QDate(2025, 3, 7))->text(), QStringLiteral("7\n2 · 03:00"));
+        QCOMPARE(cellOf(QDate(2025, 3, 21))->text(), QStringLiteral("21\n1 · 01:30"));
+        QCOMPARE(cellOf(QDate(2025, 3, 8))->text(), QStringLiteral("8"));
+        saveScreenshot(&f.window, QStringLiteral("timing_page_month"));
+
         f.page->_switchView(ViewMode::Year);
-        QCOMPARE(f.page->grid()->labels().first(), QStringLiteral("Jan"));
+        QTRY_COMPARE(f.page->periodView()->dayCells().size(), 3);
+        QVERIFY(cellOf(QDate(2025, 11, 2)));
         QCOMPARE(f.page->datePill()->text().left(4), QStringLiteral("2025"));
         QVERIFY(f.page->viewChips().at(2)->isChecked());
+
+        QTest::mouseClick(cellOf(QDate(2025, 3, 21)), Qt::LeftButton);
+        QCOMPARE(f.page->viewMode(), ViewMode::Day);
+        QCOMPARE(f.page->selectedDate(), QDate(2025, 3, 21));
+        QTRY_VERIFY(f.card(QStringLiteral("3")));
+    }
+
+    void theArrowsKeepTheirPlaces() {
+        PageFixture f;
+        f.open();
+        QTRY_VERIFY(f.page->nextButton()->isVisible());
+        const QPoint next = f.page->nextButton()->mapTo(&f.window, QPoint());
+        const QPoint previous = f.page->previousButton()->mapTo(&f.window, QPoint());
+        // Away from today the "Today" pill appears; a longer date shows; back to today it goes.
+        for (int i = 0; i < 12; ++i) {
+            QTest::mouseClick(f.page->nextButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.page->nextButton()->mapTo(&f.window, QPoint()), next);
+            QCOMPARE(f.page->previousButton()->mapTo(&f.window, QPoint()), previous);
+        }
+        QCOMPARE(f.page->selectedDate(), QDate(2025, 3, 19));
+        QTest::mouseClick(f.page->todayPill(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.page->nextButton()->mapTo(&f.window, QPoint()), next);
+    }
+
+    void aOneSlotTitleStaysOnOneLine() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), today, true, 3, 3, QStringLiteral("Writing"));
+        f.seed(QStringLiteral("2"), today, true, 5, 8, QStringLiteral("Long writing session"));
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("2")));
+        const QStringList narrow = f.card(QStringLiteral("1"))->titleLines();
+        QCOMPARE(narrow.size(), 1);
+        QVERIFY(narrow.first().endsWith(QChar(0x2026)));
+        QVERIFY(f.card(QStringLiteral("2"))->titleLines().size() <= 2);
+        QCOMPARE(f.card(QStringLiteral("2"))->titleLines().first(), QStringLiteral("Long writing session"));
     }
 
     void aChosenDateIsLoadedAndThePickerRangeHoldsIt() {
@@ -151,10 +222,49 @@ private Q_SLOTS:
         dragTo(f.card(QStringLiteral("1")), f.cell(5, 0), true);
         QTest::qWait(5);
         QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
-        // A free cell of any row places it at that slot.
+        // A free row takes it where the carried card is drawn: grabbed by its middle slot with
+        // the pointer over slot 8, the card covers slots 7 to 9.
         dragTo(f.card(QStringLiteral("1")), f.cell(8, 1), true);
-        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 8);
-        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 10);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 7);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 9);
+    }
+
+    // Wherever the card is grabbed, the drop lands on the columns the carried card covers, in
+    // either reading direction.
+    void aDropLandsWhereTheCarriedCardShows_data() {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<int>("grabbed");
+        for (const bool rtl : {false, true}) {
+            for (int k = 0; k < 3; ++k)
+                QTest::addRow("%s, grabbed in slot %d", rtl ? "rtl" : "ltr", k) << rtl << k;
+        }
+    }
+    void aDropLandsWhereTheCarriedCardShows() {
+        QFETCH(bool, rtl);
+        QFETCH(int, grabbed);
+        PageFixture f;
+        if (rtl)
+            f.window.setLayoutDirection(Qt::RightToLeft);
+        f.seed(QStringLiteral("1"), today, true, 4, 6);
+        f.open();
+        QTRY_VERIFY(f.card(QStringLiteral("1")));
+        TimingSlotGrid* grid = f.page->grid();
+        const auto centreOf = [&](int slot, int row) {
+            return grid->body()->mapToGlobal(
+                QPoint(grid->slotLeft(slot) + slotWidth / 2, row * lanePitch + cellHeight / 2));
+        };
+        TimingCard* card = f.card(QStringLiteral("1"));
+        const QPoint grab = centreOf(4 + grabbed, 0);
+        sendMouse(card, QEvent::MouseButtonPress, grab);
+        QTest::qWait(20);
+        const QPoint target = centreOf(12, 1);
+        sendMouse(card, QEvent::MouseMove, (grab + target) / 2);
+        sendMouse(card, QEvent::MouseMove, target);
+        // The preview highlights the first slot the timing will take.
+        QCOMPARE(grid->hoveredCell(), std::optional(qMakePair(12 - grabbed, 1)));
+        sendMouse(card, QEvent::MouseButtonRelease, target, Qt::NoButton);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 12 - grabbed);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 14 - grabbed);
     }
 
     void edgesResizeInWholeSlots() {
@@ -275,9 +385,12 @@ private Q_SLOTS:
         dragTo(f.page->unslottedArea()->tiles().first(), column(12));
         QTRY_VERIFY(f.stored(QStringLiteral("2"))->slotted);
         QCOMPARE(f.stored(QStringLiteral("2"))->startSlot, 12);
-        // The year's columns carry the language's month names.
+        // The year lists its months by the language's names.
         f.page->_switchView(ViewMode::Year);
-        QCOMPARE(f.page->grid()->labels().value(2), march);
+        bool named = false;
+        for (QLabel* label : f.page->periodView()->findChildren<QLabel*>())
+            named = named || label->text() == QLocale().monthName(3, QLocale::LongFormat);
+        QVERIFY(named);
     }
 
     void tapsSelectAndDoubleTapsOpen() {
@@ -312,10 +425,61 @@ private Q_SLOTS:
         f.open();
         QTRY_VERIFY(f.card(QStringLiteral("1")));
         f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("1"));
+        // Asked first; keeping it changes nothing.
+        QStringList asked;
+        bool answer = false;
+        f.page->setDeleteConfirmation([&](QWidget*, const QString& heading, const QString& message) {
+            asked << heading << message;
+            return answer;
+        });
+        QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+        QCOMPARE(asked, (QStringList{QStringLiteral("Delete Timing"),
+                                     QStringLiteral("Are you sure you want to delete \"Timing 1\"?")}));
+        QTest::qWait(5);
+        QVERIFY(f.stored(QStringLiteral("1")));
+        QCOMPARE(f.registry.read(selectedTimingIdProvider)->state(), QStringLiteral("1"));
+        answer = true;
         QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
         QVERIFY(!f.registry.read(selectedTimingIdProvider)->state());
         QTRY_VERIFY(!f.stored(QStringLiteral("1")));
         QTRY_VERIFY(f.page->grid()->cards().isEmpty());
+    }
+
+    // A planned day and its month in a light and a dark palette and in Arabic, for a look under
+    // a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        const struct {
+            const char* name;
+            const char* palette;
+            AppLocale locale;
+        } shots[] = {{"timings_light", "dovizedi", AppLocale::en},
+                     {"timings_dark", "arctic", AppLocale::en},
+                     {"timings_arabic", "twilight", AppLocale::ar}};
+        for (const auto& shot : shots) {
+            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            PageFixture f;
+            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
+            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            f.seed(QStringLiteral("1"), today, true, 9, 10, QStringLiteral("Write the report"));
+            f.seed(QStringLiteral("2"), today, true, 12, 12, QStringLiteral("Lunch"));
+            f.seed(QStringLiteral("3"), today, true, 14, 16, QStringLiteral("Review"));
+            f.seed(QStringLiteral("4"), today, false, 0, 0, QStringLiteral("Call the bank"));
+            f.seed(QStringLiteral("5"), QStringLiteral("2025-03-12"), true, 8, 9, QStringLiteral("Gym"));
+            f.open();
+            QTRY_COMPARE(f.page->grid()->cards().size(), 3);
+            QTest::qWait(400);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_day"));
+            f.page->_switchView(ViewMode::Month);
+            QTRY_VERIFY(!f.page->periodView()->dayCells().isEmpty());
+            QTest::qWait(200);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_month"));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void aSyncReloadsTheDay() {

@@ -86,18 +86,25 @@ class MembersProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstLoadMakesTheSignedInUserOwnerOfALocalWorkspace_data() {
+    void firstLoadMakesTheSignedInUserOwnerOfAWorkspaceWithoutMembers_data() {
         QTest::addColumn<std::optional<QString>>("username");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("named") << std::optional<QString>(QStringLiteral("Me")) << "Me";
-        QTest::newRow("no name") << std::optional<QString>() << "User";
+        QTest::addColumn<QString>("serverId");
+        QTest::newRow("named") << std::optional<QString>(QStringLiteral("Me")) << "Me"
+                               << "";
+        QTest::newRow("no name") << std::optional<QString>() << "User"
+                                 << "";
+        // Synced at once after it was made, before anyone opened its members.
+        QTest::newRow("synced workspace") << std::optional<QString>(QStringLiteral("Me")) << "Me"
+                                          << "srv-1";
     }
-    void firstLoadMakesTheSignedInUserOwnerOfALocalWorkspace() {
+    void firstLoadMakesTheSignedInUserOwnerOfAWorkspaceWithoutMembers() {
         QFETCH(std::optional<QString>, username);
         QFETCH(QString, stored);
+        QFETCH(QString, serverId);
         Fixture f;
         f.auth.set(Fixture::signedIn(kMe, username));
-        f.addWorkspace(kWs);
+        f.addWorkspace(kWs, serverId);
         TestSupport::run(f.members().loadMembers(kWs));
         const QList<WorkspaceMemberModel> list = f.members().state().membersOf(kWs);
         QCOMPARE(list.size(), 1);
@@ -117,9 +124,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serverId");
         QTest::addColumn<bool>("workspaceExists");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("workspace from the server") << "srv-1" << true << true;
         QTest::newRow("no workspace row") << "" << false << true;
         QTest::newRow("nobody signed in") << "" << true << false;
+        QTest::newRow("synced, nobody signed in") << "srv-1" << true << false;
     }
     void noOwnerRowIsMadeWhereItWouldBeWrong() {
         QFETCH(QString, serverId);

@@ -166,6 +166,30 @@ private Q_SLOTS:
         QCOMPARE(workspaceColorOf(text).rgba(), QRgb(argb));
     }
 
+    void iconsShowAGlyphNeverAKeyName_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("default workspace key") << "home"
+                                               << "🏠";
+        QTest::newRow("import default key") << "briefcase"
+                                            << "💼";
+        QTest::newRow("key in capitals") << "Home"
+                                         << "🏠";
+        QTest::newRow("unknown key") << "dashboard_2"
+                                     << "📁";
+        QTest::newRow("emoji") << "🚀"
+                               << "🚀";
+        QTest::newRow("emoji with selector") << "☁️"
+                                             << "☁️";
+        QTest::newRow("empty") << ""
+                               << "📁";
+    }
+    void iconsShowAGlyphNeverAKeyName() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(workspaceIconText(stored), shown);
+    }
+
     void firstLoadOfAnEmptyStoreMakesOnePinnedDefaultAndSyncs() {
         Fixture f;
         WorkspaceNotifier* n = f.make();

@@ -16,9 +16,11 @@
 #include "features/workspaces/widgets/member_filter_row.h"
 #include "features/workspaces/widgets/member_tile.h"
 #include "features/workspaces/widgets/workspace_tile.h"
+#include "i18n/locale_settings.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
@@ -83,8 +85,11 @@ struct Fixture {
     // Made on first use, after the test has stored its workspaces: its first load would otherwise
     // find an empty store and make the default workspace.
     WorkspaceNotifier* workspaces() {
-        if (!registry.contains(workspaceListProvider))
-            registry.override(workspaceListProvider, new WorkspaceNotifier(&store.db(), sync));
+        if (!registry.contains(workspaceListProvider)) {
+            auto* holder = new WorkspaceNotifier(&store.db(), sync);
+            holder->follow(&auth, nullptr);
+            registry.override(workspaceListProvider, holder);
+        }
         return registry.read(workspaceListProvider);
     }
     MembersNotifier* members() { return registry.read(workspaceMembersProvider); }
@@ -380,6 +385,34 @@ private Q_SLOTS:
         QVERIFY(made.isPinned);
     }
 
+    // Coming back to a page names the bar after it again: the list after the editor made a
+    // workspace, and after a workspace was left.
+    void theTitleBarFollowsThePageAfterReturns() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        TitleBarNotifier* title = f.registry.read(titleBarProvider);
+        auto* list = f.show(new WorkspaceListScreen(f.registry));
+        QTRY_COMPARE(title->state(), QStringLiteral("Workspaces"));
+        list->hide();
+        auto* editor = f.show(new WorkspaceAddEditPage(f.registry, std::nullopt));
+        QTRY_COMPARE(title->state(), QStringLiteral("New Workspace"));
+        // The pin setting is the shared switch.
+        QVERIFY(qobject_cast<ToggleSwitch*>(editor->pinSwitch()));
+        editor->nameField()->setText(QStringLiteral("Team"));
+        editor->saveButton()->click();
+        QTRY_COMPARE(f.workspaces()->state().size(), 2);
+        QTRY_VERIFY(!editor->isVisible());
+        list->show();
+        QTRY_COMPARE(title->state(), QStringLiteral("Workspaces"));
+        list->hide();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_VERIFY(title->state() != QStringLiteral("Workspaces"));
+        screen->hide();
+        list->show();
+        QTRY_COMPARE(title->state(), QStringLiteral("Workspaces"));
+    }
+
     void editorEditsTheStoredWorkspace() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
@@ -456,6 +489,23 @@ private Q_SLOTS:
         QVERIFY(!screen->inviteButton()->isVisible());
         QCOMPARE(screen->tiles().at(0)->menuButton(), nullptr);
         QCOMPARE(screen->tiles().at(1)->menuButton(), nullptr);
+    }
+
+    void membersScreenOfANewWorkspaceOffersInvitations() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.reload();
+        const QString ws = TestSupport::run(f.workspaces()->createWorkspace(
+            QStringLiteral("Team"), QStringLiteral("#112233"), std::nullopt, QStringLiteral("🚀"), false));
+        // Its first sync gave it a server id before anyone opened its members.
+        TestSupport::run(f.store->customStatement(
+            QStringLiteral("UPDATE workspaces SET server_id = 'srv-team', needs_push = 0 WHERE id = ?"),
+            {SqlValue(ws)}));
+        auto* screen = f.show(new MembersScreen(f.registry, ws));
+        QTRY_COMPARE(screen->tiles().size(), 1);
+        QVERIFY(screen->inviteButton()->isVisible());
+        QCOMPARE(screen->tiles().at(0)->member().userId, kMe);
+        QVERIFY(screen->tiles().at(0)->member().isOwner());
     }
 
     void membersScreenShowsTheEmptyView() {
@@ -535,6 +585,64 @@ private Q_SLOTS:
             f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/")).first();
         QCOMPARE(r.object().value(QStringLiteral("email")).toString(), QStringLiteral("friend@example.test"));
         QCOMPARE(f.sync->syncCalls, 0);
+    }
+
+    // A new workspace's editor and its members after an invitation and a change of role, in a
+    // light and a dark palette and in Arabic, for a look under a real display
+    // (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        const struct {
+            const char* name;
+            const char* palette;
+            AppLocale locale;
+        } shots[] = {{"workspace_light", "dovizedi", AppLocale::en},
+                     {"workspace_dark", "arctic", AppLocale::en},
+                     {"workspace_arabic", "twilight", AppLocale::ar}};
+        for (const auto& shot : shots) {
+            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            Fixture f;
+            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
+            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
+            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            TestSupport::run(f.store->customStatement(QStringLiteral(
+                "INSERT INTO workspaces (id, name, icon, color, description, is_pinned, created_at) VALUES "
+                "('ws_p', 'Personal', 'home', '#5B4EE8', 'Your personal workspace', 1, 1)")));
+            f.reload();
+            auto* editor = f.show(new WorkspaceAddEditPage(f.registry, std::nullopt));
+            QTRY_COMPARE(editor->mode(), WorkspaceAddEditPage::Mode::Form);
+            editor->nameField()->setText(QStringLiteral("Team"));
+            editor->iconTiles().at(2)->click();
+            editor->pinSwitch()->setChecked(true);
+            QTest::qWait(200);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_editor"));
+            editor->saveButton()->click();
+            QTRY_COMPARE(f.workspaces()->state().size(), 2);
+            QTRY_VERIFY(!editor->isVisible());
+            auto* list = f.show(new WorkspaceListScreen(f.registry));
+            QTRY_COMPARE(list->tiles().size(), 2);
+            QTest::qWait(300);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
+            list->hide();
+            const QString ws = f.workspaces()->state().last().id;
+            // The invited person has joined: the pull brought their row.
+            TestSupport::run(f.members()->loadMembers(ws));
+            f.addMember(ws, QStringLiteral("mem_friend"), QStringLiteral("u-friend"), QStringLiteral("Friend"),
+                        QStringLiteral("member"));
+            auto* screen = f.show(new MembersScreen(f.registry, ws));
+            QTRY_COMPARE(screen->tiles().size(), 2);
+            QVERIFY(screen->inviteButton()->isVisible());
+            screen->changeRole(screen->tiles().at(1)->member());
+            QTRY_VERIFY(f.asking(QStringLiteral("changeRoleDialog")));
+            QVERIFY(f.answer(QStringLiteral("changeRoleDialog"), QStringLiteral("confirm")));
+            QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->member().isOwner());
+            QTest::qWait(300);
+            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_members"));
+        }
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void filterRowSetsAndClearsTheMemberFilter() {

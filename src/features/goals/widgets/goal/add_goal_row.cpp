@@ -50,9 +50,11 @@ AddGoalRow::AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& 
 bool AddGoalRow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Enter adds nothing here, so a half-typed goal is never added by accident.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        // Return confirms the line, as the check icon does.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Q_EMIT confirmed();
             return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             Q_EMIT cancelled();
             return true;

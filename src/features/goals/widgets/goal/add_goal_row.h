@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 class Registry;
 
-// The row for typing a new goal on the goal book editor, with confirm and cancel icons. Enter in
-// its field adds nothing: only the confirm icon adds; Escape cancels.
+// The row for typing a new goal on the goal book editor, with confirm and cancel icons. Return
+// (or the confirm icon) adds the goal; Escape cancels.
 class AddGoalRow final : public QWidget {
     Q_OBJECT
 

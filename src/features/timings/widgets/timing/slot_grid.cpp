@@ -1,7 +1,5 @@
 #include "features/timings/widgets/timing/slot_grid.h"
 
-#include "shared/widgets/entry_animation.h"
-
 #include "core/utils/color_utils.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/widgets/timing/timing_card.h"
@@ -382,12 +380,32 @@ std::optional<QPair<int, int>> TimingSlotGrid::cellAt(const QPoint& globalPos) c
     return qMakePair(s, r);
 }
 
+std::optional<QPair<int, int>> TimingSlotGrid::dropCell(const TimingModel& timing,
+                                                        const QPoint& globalPos) const {
+    const std::optional<QPair<int, int>> under = cellAt(globalPos);
+    if (!under)
+        return std::nullopt;
+    // The carried card is drawn at the pointer less where it was grabbed: the timing lands in
+    // the column the card covers, in the lane under the pointer.
+    const QPoint grab = m_drags ? m_drags->grabPoint() : QPoint();
+    const int width = m_drags ? m_drags->feedbackSize().width() : slotWidth;
+    const int span = timing.slotted ? std::max(1, timing.endSlot - timing.startSlot + 1) : 1;
+    const int slot = TimingRules::dropSlot(m_body->mapFromGlobal(globalPos).x(), grab.x(), width, span,
+                                           m_slotCount, isRightToLeft());
+    // The card must fit the row beside the other cards; its own old place does not count.
+    const int row = under->second;
+    for (int i = 0; i < m_timings.size(); ++i) {
+        const TimingModel& other = m_timings.at(i);
+        if (other.id == timing.id || m_lanes.value(i) != row)
+            continue;
+        if (other.startSlot <= slot + span - 1 && slot <= other.endSlot)
+            return std::nullopt;
+    }
+    return qMakePair(slot, row);
+}
+
 bool TimingSlotGrid::dragHover(const TimingModel& timing, const QPoint& globalPos) {
-    Q_UNUSED(timing)
-    std::optional<QPair<int, int>> cell = cellAt(globalPos);
-    // Cells under a card ignore the pointer, the dragged card's own included.
-    if (cell && occupiedCells().contains(cellKey(cell->first, cell->second)))
-        cell.reset();
+    const std::optional<QPair<int, int>> cell = dropCell(timing, globalPos);
     if (cell != m_hoverCell) {
         m_hoverCell = cell;
         m_body->update();
@@ -403,10 +421,9 @@ void TimingSlotGrid::dragLeave() {
 }
 
 void TimingSlotGrid::drop(const TimingModel& timing, const QPoint& globalPos) {
-    const std::optional<QPair<int, int>> cell = cellAt(globalPos);
+    const std::optional<QPair<int, int>> cell = dropCell(timing, globalPos);
     dragLeave();
-    if (!cell || occupiedCells().contains(cellKey(cell->first, cell->second)))
-        return;
-    if (m_ops.onPlace)
+    const bool inPlace = cell && timing.slotted && cell->first == timing.startSlot;
+    if (cell && !inPlace && m_ops.onPlace)
         m_ops.onPlace(timing, cell->first);
 }

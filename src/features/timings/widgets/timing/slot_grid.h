@@ -57,6 +57,8 @@ public:
     // The cell a global point lies in, when it lies in one.
     std::optional<QPair<int, int>> cellAt(const QPoint& globalPos) const;
     std::optional<QPair<int, int>> hoveredCell() const { return m_hoverCell; }
+    // The cell a carried timing would be dropped on with the pointer at that point, when free.
+    std::optional<QPair<int, int>> dropCell(const TimingModel& timing, const QPoint& globalPos) const;
     int pendingStartDelta(const QString& id) const { return m_startDelta.value(id); }
     int pendingEndDelta(const QString& id) const { return m_endDelta.value(id); }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 _ResizeHandle::_ResizeHandle(bool isLeft, QWidget* parent)
     : QWidget(parent)
@@ -158,13 +159,10 @@ void TimingCard::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
     p.drawRoundedRect(m_selected ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
 
-    QFont font = this->font();
-    font.setPixelSize(13);
-    font.setBold(true);
+    const QFont font = titleFont();
     p.setFont(font);
-    const int inset = handlesShown() ? TimingRules::handleWidth + 2 : 6;
-    const QRect textRect = rect().adjusted(inset, 2, -inset, -2);
-    const QStringList lines = elidedLines(font, m_timing.title, textRect.width(), 2);
+    const QRect textRect = titleRect();
+    const QStringList lines = titleLines();
     const int lineHeight = QFontMetrics(font).height();
     int y = textRect.center().y() - int(lines.size()) * lineHeight / 2;
     for (const QString& line : lines) {
@@ -175,6 +173,30 @@ void TimingCard::paintEvent(QPaintEvent*) {
         p.drawText(lineRect, Qt::AlignCenter, line);
         y += lineHeight;
     }
+}
+
+QFont TimingCard::titleFont() const {
+    QFont font = this->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QRect TimingCard::titleRect() const {
+    const int inset = handlesShown() ? TimingRules::handleWidth + 2 : 6;
+    return rect().adjusted(inset, 2, -inset, -2);
+}
+
+QStringList TimingCard::titleLines() const {
+    const QFont font = titleFont();
+    const int width = titleRect().width();
+    // Two lines only when every word fits a line: a narrow card never breaks a word apart.
+    const QFontMetrics metrics(font);
+    const QStringList words = m_timing.title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool wordsFit = std::all_of(words.cbegin(), words.cend(), [&](const QString& w) {
+        return metrics.horizontalAdvance(w) <= width;
+    });
+    return elidedLines(font, m_timing.title, width, wordsFit ? 2 : 1);
 }
 
 void TimingCard::keyPressEvent(QKeyEvent* event) {

@@ -55,6 +55,9 @@ public:
     _ResizeHandle* rightHandle() const { return m_right; }
     TapGestures* gestures() const { return m_gestures; }
     QColor fillColor() const;
+    // The title as drawn: two lines when every word fits the card's width, else one line cut
+    // with an ellipsis.
+    QStringList titleLines() const;
 
 Q_SIGNALS:
     void tapped();
@@ -77,6 +80,8 @@ protected:
 
 private:
     void placeHandles();
+    QFont titleFont() const;
+    QRect titleRect() const;
 
     TimingModel m_timing;
     bool m_selected;

@@ -24,6 +24,7 @@ void TimingDragController::start(const TimingModel& timing, QWidget* source, con
     end();
     m_timing = timing;
     m_hotspot = hotspot;
+    m_feedbackSize = feedbackSize;
     QWidget* window = source->window();
     auto* card = new TimingCard(timing, false, window);
     card->setShowHandles(false);

@@ -45,6 +45,10 @@ public:
     bool isDragging() const { return m_timing.has_value(); }
     std::optional<TimingModel> draggedTiming() const { return m_timing; }
     QWidget* feedback() const { return m_feedback; }
+    // Where the carried card was grabbed (from its top left corner) and its size: a target
+    // places the timing where the card is drawn, not where the pointer is.
+    QPoint grabPoint() const { return m_hotspot; }
+    QSize feedbackSize() const { return m_feedbackSize; }
 
 Q_SIGNALS:
     void dragStateChanged(bool dragging);
@@ -57,5 +61,6 @@ private:
     std::optional<TimingModel> m_timing;
     QPointer<QWidget> m_feedback;
     QPoint m_hotspot;
+    QSize m_feedbackSize;
     TimingDropTarget* m_hovered = nullptr;
 };
