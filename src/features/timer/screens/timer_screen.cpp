@@ -13,6 +13,8 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_timer(registry.read(timerProvider))
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
-    , m_title(new PlainTextLabel(QStringLiteral("Timer"), this))
+    , m_title(new PlainTextLabel(t().timer(), this))
     , m_historyButton(new QPushButton(QStringLiteral("\u2630"), this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
@@ -46,8 +48,8 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     titleFont.setPixelSize(20);
     m_title->setFont(titleFont);
     header->addWidget(m_title, 1);
-    m_historyButton->setToolTip(QStringLiteral("History"));
-    m_historyButton->setAccessibleName(QStringLiteral("History"));
+    m_historyButton->setToolTip(t().historyTab());
+    m_historyButton->setAccessibleName(t().historyTab());
     m_historyButton->setFlat(true);
     m_historyButton->setFixedSize(40, 40);
     header->addWidget(m_historyButton);
@@ -70,6 +72,8 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     drawerColumn->setContentsMargins(0, 0, 0, 0);
     drawerColumn->addWidget(m_history);
     m_drawer->hide();
+    // Escape closes the open drawer before it leaves the workspace.
+    m_drawer->setProperty(RootNavigator::kClosesOnEscapeProperty, true);
     connect(m_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
     connect(m_history, &HistoryList::entryTapped, this,
             [this](const QString& id) { m_timer->toggleHistorySelection(m_workspaceId, id); });

@@ -328,6 +328,9 @@ void WorkspaceScreen::showTab() {
                                  "border-radius: 16px; padding: 6px 14px; }")
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
     }
+    // The active chip stays in view, also when the strip is narrower than its chips.
+    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < m_chipList.size())
+        strip->ensureWidgetVisible(m_chipList.at(index), 16, 0);
     if (m_content && m_tabs[index])
         m_content->setCurrentWidget(m_tabs[index]);
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
