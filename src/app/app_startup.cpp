@@ -5,6 +5,7 @@
 #include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
 #include "app/tolvane_app.h"
+#include "app/window_placement_keeper.h"
 #include "core/database/database_provider.h"
 #include "core/managers/activity_log_store.h"
 #include "core/managers/alarm_manager_provider.h"
@@ -75,9 +76,7 @@ QCoro::Task<> AppStartup::setUpWindow() {
     // The application draws its own title bar with the window buttons.
     m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     m_window->setObjectName(QStringLiteral("mainWindow"));
-    m_window->setMinimumSize(800, 600);
-    m_window->resize(1280, 800);
-    co_return;
+    co_await WindowPlacementKeeper::restoreAndKeep(m_window.get());
 }
 
 Registry& AppStartup::createRegistry() {

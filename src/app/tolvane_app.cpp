@@ -11,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/focus_ring.h"
 
 #include <QVBoxLayout>
@@ -48,6 +49,7 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     new ThemeApplier(m_registry, this);
     // Laid over every page: the keyboard focus shows wherever it is.
     new FocusRing(this);
+    AppKeyboard::install();
     connect(&m_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
     connect(m_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();

@@ -69,7 +69,8 @@ ThemeData ThemeData::fromColors(const PaletteColors& colors) {
     p.setColor(QPalette::AlternateBase,
                colors.value(QStringLiteral("color-surface-muted"), blendColors(text, panel, 0.06)));
     p.setColor(QPalette::Text, opaqueText);
-    p.setColor(QPalette::PlaceholderText, withOpacity(opaqueText, 0.6));
+    // Hints read as body text does (4.5:1) on every palette's page.
+    p.setColor(QPalette::PlaceholderText, readableOn(page, withOpacity(opaqueText, 0.6)));
     p.setColor(QPalette::Button, panel);
     p.setColor(QPalette::ButtonText, opaqueText);
     p.setColor(QPalette::BrightText, theme.colorScheme.error);

@@ -55,3 +55,26 @@ PaletteHex paletteHex(const PaletteColors& colors) {
         hex.insert(token, ColorToHex::toHex(color));
     return hex;
 }
+
+PaletteColors withReadableText(PaletteColors colors) {
+    const QStringList grounds = {QStringLiteral("color-primary-700"), QStringLiteral("color-surface"),
+                                 QStringLiteral("color-primary-600")};
+    const std::pair<QString, double> texts[] = {{QStringLiteral("color-text-primary"), 4.5},
+                                                {QStringLiteral("color-text-secondary"), 4.5},
+                                                {QStringLiteral("color-text-muted"), 3.0}};
+    for (const auto& [token, ratio] : texts) {
+        if (!colors.contains(token))
+            continue;
+        QColor text = colors.value(token, QColor());
+        // Two passes: a step taken for one ground can only move further from the others when the
+        // grounds sit on opposite sides, and then the second pass settles on the nearer one.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString& ground : grounds) {
+                if (colors.contains(ground))
+                    text = readableOn(colors.value(ground, QColor()), text, ratio);
+            }
+        }
+        colors.insert(token, text);
+    }
+    return colors;
+}

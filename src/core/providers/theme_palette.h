@@ -34,3 +34,9 @@ ThemePalette dovizedi();
 
 // The hex map of a palette: every token as "#rrggbb", alpha dropped.
 PaletteHex paletteHex(const PaletteColors& colors);
+
+// The palette with its text tokens made readable on its page, panel and surface colours: body
+// text at least 4.5:1, muted text 3:1. A custom theme marked dark whose text colours were picked
+// for a light page gets light text this way, keeping its hue as far as it can. Tokens that
+// already read stay as they are.
+PaletteColors withReadableText(PaletteColors colors);

@@ -28,6 +28,8 @@ std::optional<ThemePalette> convertCustom(const CustomPaletteSource& source) {
             return std::nullopt;
         palette.colors.insert(token, c);
     }
+    // Custom themes are picked colour by colour; their text is kept readable on their own pages.
+    palette.colors = withReadableText(palette.colors);
     return palette;
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "core/utils/color_utils.h"
 
+#include "core/utils/material_scheme.h"
+
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -84,4 +87,50 @@ QString cssColor(const QColor& color) {
     if (c.alpha() == 255)
         return ColorToHex::toHex(c);
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QColor readableOn(const QColor& background, const QColor& preferred, double minRatio) {
+    const QColor ground = blendColors(background, QColor(Qt::white), background.alphaF());
+    const QColor shown = blendColors(preferred, ground, preferred.alphaF());
+    if (contrastRatio(shown, ground) >= minRatio)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QColor target = contrastRatio(ground, black) >= contrastRatio(ground, white) ? black : white;
+    if (contrastRatio(target, ground) < minRatio)
+        return target;
+    // The least step towards the target that reads, kept as close to the chosen hue as it can be.
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (low + high) / 2;
+        if (contrastRatio(blendColors(target, shown, mid), ground) >= minRatio)
+            high = mid;
+        else
+            low = mid;
+    }
+    return blendColors(target, shown, high);
+}
+
+QColor textOnTint(const QColor& tint) {
+    // Black, not a softer dark grey: of white and black one always reads at least 4.58:1 on any
+    // colour, which no grey can promise for the mid tones.
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    return contrastRatio(white, tint) >= contrastRatio(black, tint) ? white : black;
+}
+
+QString readableStyleSheet(const QString& styleSheet, const QColor& ground) {
+    static const QRegularExpression colorRule(QStringLiteral("(^|[;{\\s])color:\\s*(#[0-9A-Fa-f]{6})\\b"));
+    QString result;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator it = colorRule.globalMatch(styleSheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += styleSheet.mid(done, match.capturedStart(2) - done);
+        result += readableOn(ground, QColor(match.captured(2))).name();
+        done = match.capturedEnd(2);
+    }
+    result += styleSheet.mid(done);
+    return result;
 }

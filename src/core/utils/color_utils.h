@@ -27,3 +27,15 @@ QString cssColor(const QColor& color);
 
 // Colour channels as 8-bit values: channel × 255, rounded, limited to 0..255.
 QRgb colorToArgb(const QColor& color);
+
+// The colour to write on `background` so that it reads at least `minRatio` to 1 (4.5 for body
+// text, 3 for large text and icons): `preferred` itself when it does (a translucent colour is
+// judged as laid over the background), else `preferred` moved towards black or white, whichever
+// the background sets off better, just far enough. Opaque unless `preferred` is returned as is.
+QColor readableOn(const QColor& background, const QColor& preferred, double minRatio = 4.5);
+// Light or dark text for a tinted card or chip: white or black, whichever reads better (one of
+// them always reads at least 4.5:1).
+QColor textOnTint(const QColor& tint);
+// A style sheet with every "color: #rrggbb" it sets made readable on `ground` (readableOn);
+// for the coloured buttons of dialogs (a red "Delete") that sit on every palette's surface.
+QString readableStyleSheet(const QString& styleSheet, const QColor& ground);

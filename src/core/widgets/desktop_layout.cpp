@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "core/widgets/rail_glyphs.h"
 #include "core/widgets/shell_environment.h"
 #include "core/widgets/shell_panel.h"
@@ -28,6 +29,7 @@ constexpr QRgb glyphInactive = 0xFF555E7A;
 constexpr QRgb mainRailDefault = 0xFF0F1117;
 constexpr QRgb contentDefault = 0xFF1C1C1E;
 constexpr QRgb danger = 0xFFD32F2F;
+constexpr const char* kNameKey = "tolvaneNameKey";
 
 class Logo final : public QWidget {
 public:
@@ -157,8 +159,10 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     rail->setSpacing(6);
     rail->addWidget(new Logo(m_mainRail), 0, Qt::AlignHCenter);
     rail->addSpacing(12);
-    const auto addButton = [&](Glyph glyph, const char* name, std::function<void()> onTap) {
+    const auto addButton = [&](Glyph glyph, const char* name, const char* textKey,
+                               std::function<void()> onTap) {
         auto* button = new RailButtonWidget(glyph, QString::fromLatin1(name), std::move(onTap), m_mainRail);
+        button->setProperty(kNameKey, QString::fromLatin1(textKey));
         m_railButtons.append(button);
         return button;
     };
@@ -168,15 +172,19 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
             goTo(location);
         };
     };
-    rail->addWidget(addButton(Glyph::Dashboard, "railWorkspaces", leaveWorkspaceFor(RoutePaths::workspaces)),
+    rail->addWidget(addButton(Glyph::Dashboard, "railWorkspaces", "workspaces",
+                              leaveWorkspaceFor(RoutePaths::workspaces)),
                     0, Qt::AlignHCenter);
-    rail->addWidget(addButton(Glyph::Chart, "railAnalytics", leaveWorkspaceFor(RoutePaths::analytics)), 0,
-                    Qt::AlignHCenter);
-    rail->addWidget(addButton(Glyph::People, "railCommunity", leaveWorkspaceFor(RoutePaths::community)), 0,
-                    Qt::AlignHCenter);
+    rail->addWidget(
+        addButton(Glyph::Chart, "railAnalytics", "analytics", leaveWorkspaceFor(RoutePaths::analytics)), 0,
+        Qt::AlignHCenter);
+    rail->addWidget(
+        addButton(Glyph::People, "railCommunity", "communityLabel", leaveWorkspaceFor(RoutePaths::community)),
+        0, Qt::AlignHCenter);
     rail->addStretch(1);
-    rail->addWidget(addButton(Glyph::Gear, "railSettings", [this] { goTo(RoutePaths::settings); }), 0,
-                    Qt::AlignHCenter);
+    rail->addWidget(
+        addButton(Glyph::Gear, "railSettings", "settings", [this] { goTo(RoutePaths::settings); }), 0,
+        Qt::AlignHCenter);
     rail->addSpacing(6);
     m_avatar = new Avatar([this](QWidget* anchor) { openAvatarMenu(anchor); }, m_mainRail);
     rail->addWidget(m_avatar, 0, Qt::AlignHCenter);
@@ -195,7 +203,21 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     connect(m_router, &AppRouter::changed, this, &DesktopLayout::refresh);
     connect(m_env.userChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
     connect(m_env.paletteChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
+    connect(m_env.textsChanged(), &HolderBase::changed, this, &DesktopLayout::nameControls);
     refresh();
+    nameControls();
+}
+
+void DesktopLayout::nameControls() {
+    // The rail shows only icons: its names (for screen readers) and tooltips come from the texts.
+    for (QWidget* button : std::as_const(m_railButtons)) {
+        const QString name = m_env.text(button->property(kNameKey).toString());
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
+    const QString account = m_env.text(QStringLiteral("tooltipAccount"));
+    m_avatar->setAccessibleName(account);
+    m_avatar->setToolTip(account);
 }
 
 void DesktopLayout::goTo(const QString& location) {
@@ -251,14 +273,19 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     // The sign-out entry is red, text included, which a plain menu entry cannot show.
     auto* logout = new QWidgetAction(menu);
     logout->setData(QStringLiteral("logout"));
-    auto* button = new QPushButton(RailGlyphs::icon(Glyph::SignOut, QColor::fromRgba(danger)),
-                                   m_env.text(QStringLiteral("logout")));
+    // The red is deepened or lightened as far as the menu's colour needs for the text to read.
+    const QColor red =
+        readableOn(m_env.token(QStringLiteral("color-surface")).value_or(palette().color(QPalette::Base)),
+                   QColor::fromRgba(danger));
+    auto* button =
+        new QPushButton(RailGlyphs::icon(Glyph::SignOut, red), m_env.text(QStringLiteral("logout")));
     button->setObjectName(QStringLiteral("avatarMenuLogout"));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: #d32f2f; text-align: left; padding: 6px 12px; border: none; }"
-                       "QPushButton:hover { background: rgba(211, 47, 47, 0.12); }"));
+        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"
+                       "QPushButton:hover { background: rgba(211, 47, 47, 0.12); }")
+            .arg(red.name()));
     logout->setDefaultWidget(button);
     menu->addAction(logout);
     connect(button, &QPushButton::clicked, logout, &QAction::trigger);

@@ -27,6 +27,7 @@ public:
 
 private:
     void refresh();
+    void nameControls();
     void openAvatarMenu(QWidget* anchor);
     // A rail switch: through the navigator, so pages opened on top close too.
     void goTo(const QString& location);

@@ -22,7 +22,7 @@ struct NavEntry {
 // By navigation index: settings, analytics, community, workspaces.
 constexpr NavEntry items[] = {
     {"assets/icons/ui-multi/icon-setting.svg", "settings", nullptr},
-    {"assets/icons/ui/icon-bar-chart.svg", nullptr, "Analytics"},
+    {"assets/icons/ui/icon-bar-chart.svg", "analytics", nullptr},
     {"assets/icons/ui/icon-rocket.svg", "community", nullptr},
     {"assets/icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
 };

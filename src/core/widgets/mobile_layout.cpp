@@ -40,6 +40,9 @@ QWidget* MobileLayout::takeChild() {
 
 void MobileLayout::refresh() {
     const bool shown = m_router && NavigationRules::showsBottomNav(m_router->location());
+    // The page ends above the floating bar, so the bar never covers what the page shows.
+    layout()->setContentsMargins(0, 0, 0,
+                                 shown ? FloatingBottomNav::height + 2 * FloatingBottomNav::bottomMargin : 0);
     if (!shown) {
         delete m_nav;
         return;

@@ -167,7 +167,14 @@ WorkspaceRail::WorkspaceRail(AppRouter* router, ShellEnvironment& env, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
-    column->addWidget(new BackButton([this] { goBackToWorkspaces(); }, this), 0, Qt::AlignHCenter);
+    auto* back = new BackButton([this] { goBackToWorkspaces(); }, this);
+    const auto nameBack = [this, back] {
+        back->setAccessibleName(m_env.text(QStringLiteral("tooltipBack")));
+        back->setToolTip(back->accessibleName());
+    };
+    nameBack();
+    connect(m_env.textsChanged(), &HolderBase::changed, back, nameBack);
+    column->addWidget(back, 0, Qt::AlignHCenter);
 
     m_spinner = new BusyMark(this);
     column->addStretch(1);

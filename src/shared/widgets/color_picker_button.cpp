@@ -45,11 +45,15 @@ ColorPickerButton::ColorPickerButton(const QColor& color, std::function<void(con
     , m_size(size) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(FrameTexts::pickColour());
+    setToolTip(FrameTexts::pickColour());
+    setAccessibleDescription(m_color.name(QColor::HexRgb).toUpper());
     connect(this, &QAbstractButton::clicked, this, [this] { _openPicker(); });
 }
 
 void ColorPickerButton::setColor(const QColor& color) {
     m_color = color;
+    setAccessibleDescription(m_color.name(QColor::HexRgb).toUpper());
     update();
 }
 

@@ -1,5 +1,8 @@
 #include "shared/widgets/confirm_action.h"
 
+#include "core/utils/color_utils.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -23,7 +26,8 @@ bool confirmAction(QWidget* parent, const QString& heading, const QString& messa
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* keep = buttons->addButton(keepText, QDialogButtonBox::RejectRole);
     QPushButton* action = buttons->addButton(actionText, QDialogButtonBox::AcceptRole);
-    action->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    action->setStyleSheet(
+        readableStyleSheet(QStringLiteral("color: #D32F2F;"), QApplication::palette().color(QPalette::Base)));
     keep->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

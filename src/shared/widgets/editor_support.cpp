@@ -44,6 +44,7 @@ QWidget* busyIndicator(QWidget* parent) {
 
 QPushButton* floatingSaveButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("floatingSave"));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; "
                                          "border-radius: 16px; padding: 12px 22px;"

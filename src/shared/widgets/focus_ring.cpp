@@ -24,9 +24,10 @@ bool isNavigationKey(int key) {
 }
 } // namespace
 
-FocusRing::FocusRing(QWidget* host)
+FocusRing::FocusRing(QWidget* host, Shown shown)
     : QWidget(host)
-    , m_host(host) {
+    , m_host(host)
+    , m_keyboard(shown == Shown::FromStart) {
     setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -34,6 +35,8 @@ FocusRing::FocusRing(QWidget* host)
     setFocusPolicy(Qt::NoFocus);
     hide();
     qApp->installEventFilter(this);
+    if (m_keyboard)
+        scheduleUpdate();
 }
 
 FocusRing::~FocusRing() {

@@ -16,7 +16,12 @@ class FocusRing final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FocusRing(QWidget* host);
+    // WhileKeyboard: the ring shows once the keyboard moves the focus (the main window).
+    // FromStart: it shows at once, until a mouse press (a dialog, whose focused button Space or
+    // Enter presses the moment it opens).
+    enum class Shown { WhileKeyboard, FromStart };
+
+    explicit FocusRing(QWidget* host, Shown shown = Shown::WhileKeyboard);
     ~FocusRing() override;
 
     // The control the ring surrounds now, or nullptr when none is shown.

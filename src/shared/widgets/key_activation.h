@@ -7,7 +7,8 @@ class QWidget;
 
 // The keyboard side of a control drawn by hand (a row, card, tile or chip): it takes the focus
 // by Tab and by click, Enter, Return or Space runs its tap, and the menu key or Shift+F10 runs
-// its long press when it has one. Owned by the control. Every hand-drawn control that reacts to
+// its long press when it has one; the arrow keys move to the nearest such control of the same
+// list in their direction. Owned by the control. Every hand-drawn control that reacts to
 // the mouse goes through here, so the keyboard reaches whatever the mouse reaches.
 class KeyActivation final : public QObject {
     Q_OBJECT
@@ -16,6 +17,11 @@ public:
     static KeyActivation* install(QWidget* control, std::function<void()> onActivate,
                                   std::function<void()> onLongPress = {});
 
+    // The activation installed on the control, or nullptr.
+    static KeyActivation* of(const QWidget* control);
+    // Runs the tap, as Enter would (a screen reader's press action does this).
+    void activate();
+
     void setOnActivate(std::function<void()> onActivate) { m_onActivate = std::move(onActivate); }
     void setOnLongPress(std::function<void()> onLongPress) { m_onLongPress = std::move(onLongPress); }
 
@@ -23,6 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool moveFocusAlong(QWidget* from, int key);
     KeyActivation(QWidget* control, std::function<void()> onActivate, std::function<void()> onLongPress);
 
     std::function<void()> m_onActivate;

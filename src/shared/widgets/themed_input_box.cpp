@@ -34,6 +34,7 @@ void ThemedInputBox::setInput(QWidget* input) {
     input->installEventFilter(this);
     m_row->insertWidget(0, input, 1);
     setFocusProxy(input);
+    input->setAccessibleName(m_label);
     refreshLabel();
 }
 
@@ -49,6 +50,9 @@ void ThemedInputBox::setColors(const QColor& backgroundColor, const QColor& focu
 
 void ThemedInputBox::setLabel(const QString& label) {
     m_label = label;
+    // The label is what a screen reader names the field by, also while it is shown as a hint.
+    if (m_input)
+        m_input->setAccessibleName(label);
     refreshLabel();
 }
 

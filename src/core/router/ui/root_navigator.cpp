@@ -109,6 +109,23 @@ void RootNavigator::pushPage(QWidget* page) {
 bool RootNavigator::goBack() {
     QWidget* page = currentPage();
     if (page) {
+        QWidget* innermost = nullptr;
+        int innermostDepth = -1;
+        for (QWidget* panel : page->findChildren<QWidget*>()) {
+            if (!panel->property(kClosesOnEscapeProperty).toBool() || !panel->isVisible())
+                continue;
+            int depth = 0;
+            for (QWidget* w = panel; w && w != page; w = w->parentWidget())
+                ++depth;
+            if (depth > innermostDepth) {
+                innermost = panel;
+                innermostDepth = depth;
+            }
+        }
+        if (innermost) {
+            innermost->hide();
+            return true;
+        }
         // A page with a back button of its own goes back the way that button does (editors ask
         // about unsaved changes there).
         const QList<QAbstractButton*> buttons = page->findChildren<QAbstractButton*>();

@@ -48,13 +48,18 @@ public:
     // everything. It stays while the router's page it was opened over is the router's top page:
     // when the router moves elsewhere (whoever moves it), the plain pages above close.
     void pushPage(QWidget* page);
-    // What Escape does: the current page's own back button when it has a visible one (a button
+    // What Escape does: closes the innermost open panel of the current page first (a visible
+    // widget whose kClosesOnEscapeProperty is true, such as a drawer; the deepest one wins), else
+    // the current page's own back button when it has a visible one (a button
     // whose kBackActionProperty is true), else pop when there is something to pop. Answers
     // whether it went anywhere.
     bool goBack();
 
     // Set to true on a page's back button so Escape does what that button does.
     static constexpr const char* kBackActionProperty = "tolvaneBackAction";
+    // Set to true on a panel laid over a page (a drawer, a sheet) so Escape hides it before
+    // leaving the page.
+    static constexpr const char* kClosesOnEscapeProperty = "tolvaneClosesOnEscape";
 
     // The page on top, as the user sees it.
     QWidget* currentPage() const;

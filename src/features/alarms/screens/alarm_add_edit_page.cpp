@@ -8,7 +8,10 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/weekday_text.h"
 #include "features/alarms/providers/alarm_provider.h"
+#include "features/alarms/widgets/alarm_tile.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -32,7 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kDayLabels[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 std::optional<QTime> askTime(QWidget* parent, QTime current) {
     QDialog dialog(parent);
@@ -238,15 +240,15 @@ void AlarmAddEditPage::buildForm() {
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (int day = 0; day < 7; ++day) {
-        auto* chip = new QPushButton(QString::fromLatin1(kDayLabels[day]), body);
+        auto* chip = new QPushButton(AlarmTile::shortDayName(day), body);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
             QStringLiteral(
                 "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
-                " padding: 6px 10px; } QPushButton:checked { background: %4; font-weight: 600; }"
-                " QPushButton:focus { border: 2px solid %4; }")
-                .arg(field.name(), text.name(), border.name(), accent.name()));
+                " padding: 6px 10px; } QPushButton:checked { background: %4; color: %5; font-weight: 600;"
+                " border: 2px solid %2; } QPushButton:focus { border: 2px solid %4; }")
+                .arg(field.name(), text.name(), border.name(), accent.name(), textOnTint(accent).name()));
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleDay(day); });
         chips->addWidget(chip);
         m_chips << chip;

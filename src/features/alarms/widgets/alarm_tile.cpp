@@ -2,6 +2,7 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/utils/window_edges.h"
+#include "core/utils/weekday_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
@@ -28,8 +29,8 @@ void dim(QLabel* label, bool dimmed) {
 } // namespace
 
 QString AlarmTile::shortDayName(int day) {
-    static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return day >= 0 && day <= 6 ? QString::fromLatin1(names[day]) : QString();
+    // Alarm days count from Sunday (0).
+    return day >= 0 && day <= 6 ? WeekdayText::shortName(day == 0 ? 7 : day) : QString();
 }
 
 QString AlarmTile::daysText(const QList<int>& days) {

@@ -1,6 +1,7 @@
 #include "features/analytics/models/analytics_models.h"
 
 #include "core/database/tables.h"
+#include "core/utils/weekday_text.h"
 #include "i18n/translations.h"
 
 #include <QHash>
@@ -54,7 +55,56 @@ const QHash<QString, Look>& looks() {
 QString RecentActivity::displayTitle() const {
     QString f = feature;
     QString a = action;
-    return f.replace(QLatin1Char('_'), QLatin1Char(' ')) + QLatin1Char(' ') + a.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return f.replace(QLatin1Char('_'), QLatin1Char(' ')) + QLatin1Char(' ') +
+           a.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString RecentActivity::featureText(const Translations& texts) const {
+    using Label = QString (Translations::*)() const;
+    static const QHash<QString, Label> labels{
+        {QStringLiteral("notes"), &Translations::notesMetricLabel},
+        {QStringLiteral("goal_books"), &Translations::goalBooks},
+        {QStringLiteral("goals"), &Translations::goalsMetricLabel},
+        {QStringLiteral("timelines"), &Translations::timelinesMetricLabel},
+        {QStringLiteral("timings"), &Translations::timingsMetricLabel},
+        {QStringLiteral("summaries"), &Translations::summaryTab},
+        {QStringLiteral("events"), &Translations::eventsMetricLabel},
+        {QStringLiteral("alarms"), &Translations::alarmsMetricLabel},
+        {QStringLiteral("pages"), &Translations::pagesMetricLabel},
+        {QStringLiteral("workspace"), &Translations::workspacesMetricLabel},
+        {QStringLiteral("members"), &Translations::membersMetricLabel},
+        {QStringLiteral("timer"), &Translations::timer},
+    };
+    const auto it = labels.find(feature);
+    if (it != labels.end())
+        return (texts.*it.value())();
+    QString f = feature;
+    return f.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString RecentActivity::actionText(const Translations& texts) const {
+    // Actions are recorded as a verb with an optional detail ("update_role", "delete_all").
+    const QString verb = action.section(QLatin1Char('_'), 0, 0);
+    if (verb == QLatin1String("create") || verb == QLatin1String("add"))
+        return texts.activityCreated();
+    if (verb == QLatin1String("update") || verb == QLatin1String("toggle"))
+        return action == QLatin1String("toggle_complete") ? texts.activityCompleted()
+                                                          : texts.activityUpdated();
+    if (verb == QLatin1String("delete") || verb == QLatin1String("remove"))
+        return texts.activityDeleted();
+    if (verb == QLatin1String("completed"))
+        return texts.activityCompleted();
+    if (verb == QLatin1String("play"))
+        return texts.activityStarted();
+    if (verb == QLatin1String("pause"))
+        return texts.activityPaused();
+    if (verb == QLatin1String("resume"))
+        return texts.activityResumed();
+    if (verb == QLatin1String("stop"))
+        return texts.activityStopped();
+    if (verb == QLatin1String("upload"))
+        return texts.activityUploaded();
+    return displayTitle();
 }
 
 QString RecentActivity::icon() const {
@@ -129,9 +179,7 @@ QColor colorFor(const QString& feature) {
 }
 
 QString weekdayName(const QDate& date) {
-    static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    const int d = date.dayOfWeek();
-    return d >= 1 && d <= 7 ? QString::fromLatin1(names[d - 1]) : QString();
+    return WeekdayText::shortName(date.dayOfWeek());
 }
 
 } // namespace AnalyticsRules

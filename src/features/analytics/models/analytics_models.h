@@ -38,6 +38,10 @@ struct RecentActivity {
 
     // "members update role": the feature and the action with "_" as blanks.
     QString displayTitle() const;
+    // What a row of the list says, in the language of `texts`: the kind of record ("Notes") and
+    // what happened to it ("Created"). Actions without a text of their own read as the title does.
+    QString featureText(const Translations& texts) const;
+    QString actionText(const Translations& texts) const;
     // The name of the feature's icon glyph (see AnalyticsRules::iconFor).
     QString icon() const;
     QColor color() const;

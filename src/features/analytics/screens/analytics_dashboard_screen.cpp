@@ -371,9 +371,9 @@ void AnalyticsDashboardScreen::render() {
         badgeLayout->addWidget(new FeatureGlyph(a.icon(), a.color(), 20, badge), 0, Qt::AlignCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = new ElidedLabel(a.displayTitle(), 1, tile);
+        auto* title = new ElidedLabel(a.featureText(t()), 1, tile);
         setTextColor(title, text);
-        auto* sub = new ElidedLabel(a.screen.value_or(a.feature), 1, tile);
+        auto* sub = new ElidedLabel(a.actionText(t()), 1, tile);
         QColor dim = text;
         dim.setAlphaF(0.65);
         setTextColor(sub, dim);

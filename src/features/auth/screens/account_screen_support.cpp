@@ -8,11 +8,18 @@
 #include "features/auth/widgets/account_session.h"
 #include "shared/widgets/plain_text_label.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace AccountScreens {
+namespace {
+constexpr const char* kCorrectFieldProperty = "tolvaneFieldToCorrect";
+} // namespace
+
 void setTitle(Registry& registry, const QString& title) {
     registry.read(titleBarProvider)->set(title);
 }
@@ -42,8 +49,23 @@ void replaceWith(QWidget* screen, QWidget* next) {
 
 void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton* button, AccountFrame* frame,
                  bool& handedOver) {
-    button->setLoading(view.status == AccountView::Status::loading);
+    const bool loading = view.status == AccountView::Status::loading;
+    const QList<QLineEdit*> fields = screen->findChildren<QLineEdit*>();
+    if (loading && !button->isLoading()) {
+        // The field to come back to if the attempt fails: the one being typed in, else the first.
+        QWidget* focused = QApplication::focusWidget();
+        screen->setProperty(kCorrectFieldProperty, std::max<qsizetype>(0, fields.indexOf(focused)));
+    }
+    const bool failedNow = button->isLoading() && !loading && view.status == AccountView::Status::error;
+    button->setLoading(loading);
     frame->showFailure(view);
+    // While the button was busy the focus moved on (to a link); it comes back to the field to
+    // correct, with its text selected for typing over.
+    const qsizetype index = screen->property(kCorrectFieldProperty).toLongLong();
+    if (failedNow && index < fields.size() && fields.at(index)->isVisible()) {
+        fields.at(index)->setFocus(Qt::OtherFocusReason);
+        fields.at(index)->selectAll();
+    }
     if (!handedOver && view.status == AccountView::Status::authenticated) {
         handedOver = true;
         leaveForWorkspaces(screen);

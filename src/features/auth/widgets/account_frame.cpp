@@ -3,6 +3,9 @@
 #include "core/providers/theme_provider.h"
 #include "core/widgets/global_title_bar.h"
 #include "features/auth/widgets/icon_rain.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -272,6 +275,14 @@ AccountEyeToggle::AccountEyeToggle(Registry& registry, QWidget* parent)
                                QStringLiteral("auth_eye_toggle"), this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_icon, 0, Qt::AlignCenter);
+    bindRetranslate(this, [this] { nameAfterState(); });
+}
+
+void AccountEyeToggle::nameAfterState() {
+    // Named after what a press does, as screen readers read a toggle button.
+    const QString name = m_hidden ? t().showPassword() : t().hidePassword();
+    setAccessibleName(name);
+    setToolTip(name);
 }
 
 QString AccountEyeToggle::iconAsset() const {
@@ -282,6 +293,7 @@ QString AccountEyeToggle::iconAsset() const {
 void AccountEyeToggle::setTextHidden(bool hidden) {
     m_hidden = hidden;
     m_icon->setAssetPath(iconAsset());
+    nameAfterState();
 }
 
 void AccountEyeToggle::paintEvent(QPaintEvent*) {

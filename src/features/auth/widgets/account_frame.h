@@ -131,6 +131,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void nameAfterState();
+
     ThemedSvgIcon* m_icon;
     bool m_hidden = true;
 };

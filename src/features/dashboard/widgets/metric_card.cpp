@@ -1,5 +1,7 @@
 #include "features/dashboard/widgets/metric_card.h"
 
+#include "shared/widgets/heading_style.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -11,7 +13,6 @@ MetricCard::MetricCard(QWidget* parent)
     body()->setContentsMargins(12, 10, 12, 10);
     QFont small = m_label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    small.setLetterSpacing(QFont::PercentageSpacing, 105);
     m_label->setFont(small);
     QFont big = m_value->font();
     big.setBold(true);
@@ -25,7 +26,7 @@ MetricCard::MetricCard(QWidget* parent)
 
 void MetricCard::setContent(const QString& label, const QString& value, const QColor& tint, const QColor& text) {
     setTint(tint);
-    m_label->setText(label.toUpper());
+    HeadingStyle::apply(m_label, label.toUpper(), QFont::PercentageSpacing, 105);
     m_value->setText(value);
     setTextColor(m_label, text);
     setTextColor(m_value, text);

@@ -1,14 +1,14 @@
 #include "features/home/models/home_rules.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/weekday_text.h"
 
 #include <QHash>
 #include <algorithm>
 
 namespace {
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const kWeekdaysTwo[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekdaysOne[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 QString twoDigits(int n) {
@@ -153,12 +153,12 @@ QString formatDateLabel(const QString& key) {
 
 QString dayOfWeek(const QString& key) {
     const std::optional<QDate> date = parseDayKey(key);
-    return date ? QString::fromLatin1(kWeekdays[date->dayOfWeek() - 1]) : QString();
+    return date ? WeekdayText::shortName(date->dayOfWeek()) : QString();
 }
 
 QString dayOfWeekTwoLetters(const QString& key) {
     const std::optional<QDate> date = parseDayKey(key);
-    return date ? QString::fromLatin1(kWeekdaysTwo[date->dayOfWeek() - 1]) : QString();
+    return date ? WeekdayText::compactName(date->dayOfWeek()) : QString();
 }
 
 QString clockText(const QDateTime& time) {

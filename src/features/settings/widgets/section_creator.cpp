@@ -1,5 +1,6 @@
 #include "features/settings/widgets/section_creator.h"
 
+#include "shared/widgets/heading_style.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -39,6 +40,7 @@ SectionCreator::SectionCreator(Registry& registry, const QString& title, const Q
     QColor faint = colors.text;
     faint.setAlphaF(0.7f);
     auto* heading = styledLabel(title, 12, 600, faint, this);
+    HeadingStyle::apply(heading, title, QFont::PercentageSpacing, 100);
     heading->setContentsMargins(8, 0, 0, 0);
     column->addWidget(heading);
 

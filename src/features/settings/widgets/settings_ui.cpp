@@ -3,10 +3,12 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -506,8 +508,10 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
     buttons->addButton(cancel.text, QDialogButtonBox::RejectRole)->setObjectName(cancel.objectName);
     QPushButton* confirming = buttons->addButton(confirm.text, QDialogButtonBox::AcceptRole);
     confirming->setObjectName(confirm.objectName);
+    // The confirming button's colour (a red "Delete") stays readable on the dialog's surface.
     if (!confirm.styleSheet.isEmpty())
-        confirming->setStyleSheet(confirm.styleSheet);
+        confirming->setStyleSheet(
+            readableStyleSheet(confirm.styleSheet, QApplication::palette().color(QPalette::Base)));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);

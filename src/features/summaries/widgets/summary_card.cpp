@@ -1,5 +1,6 @@
 #include "features/summaries/widgets/summary_card.h"
 
+#include "core/utils/color_utils.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/tap_gestures.h"
 
@@ -53,7 +54,9 @@ void SummaryCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    // The palette's text colour may be meant for its dark pages; on a light card it gives way.
+    const QColor text = readableOn(backgroundColor(), m_colors.text);
+    p.setPen(hasFocus() ? QPen(text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 12, 12);
 
@@ -77,14 +80,14 @@ void SummaryCard::paintEvent(QPaintEvent*) {
     numberFont.setBold(true);
     numberFont.setPixelSize(18);
     p.setFont(numberFont);
-    p.setPen(Qt::white);
+    p.setPen(textOnTint(accent));
     p.drawText(badge, Qt::AlignCenter, QString::number(m_number));
 
     QFont titleFont = font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::Medium);
     p.setFont(titleFont);
-    p.setPen(m_colors.text);
+    p.setPen(text);
     const QStringList lines = elidedLines(titleFont, m_summary.title, title.width(), 2);
     const int lineHeight = QFontMetrics(titleFont).lineSpacing();
     int y = title.top() + (title.height() - lineHeight * int(lines.size())) / 2;

@@ -34,9 +34,9 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , m_timer(registry.read(timerProvider))
     , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
     , m_tick(new QTimer(this))
-    , m_title(new PlainTextLabel(QStringLiteral("Timer"), this))
+    , m_title(new PlainTextLabel(t().timer(), this))
     , m_historyButton(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-history.svg"),
-                                     QStringLiteral("timer_history_start"), QStringLiteral("History"), 28,
+                                     QStringLiteral("timer_history_start"), t().historyTab(), 28,
                                      this))
     , m_display(new TimerDisplay(this))
     , m_active(new ActiveTimelinesSection(this))
@@ -73,6 +73,8 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     drawerColumn->setContentsMargins(0, 0, 0, 0);
     drawerColumn->addWidget(m_history);
     m_drawer->hide();
+    // Escape closes the open drawer before it leaves the workspace.
+    m_drawer->setProperty(RootNavigator::kClosesOnEscapeProperty, true);
     connect(m_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
     connect(m_history, &HistoryList::entryTapped, this,
             [this](const QString& id) { m_timer->toggleHistorySelection(m_workspaceId, id); });

@@ -88,6 +88,15 @@ void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setPen(Qt::NoPen);
     painter->setBrush(rowColor(m_tint, entry.isSelected, index.row() == 0));
     painter->drawRoundedRect(r, 8, 8);
+    if (entry.isSelected) {
+        // Chosen rows differ by more than their tint: an outline and bold figures.
+        painter->setPen(QPen(m_text, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 8, 8);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+    }
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(m_text, 1, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);

@@ -14,6 +14,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/heading_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -167,15 +168,16 @@ void WorkspaceListScreen::rebuild() {
     const auto section = [&](const QString& header, const QList<WorkspaceModel>& entries) {
         if (entries.isEmpty())
             return;
-        auto* label = new QLabel(header.toUpper(), list);
+        auto* label = new QLabel(list);
         label->setObjectName(QStringLiteral("sectionHeader"));
+        label->setTextFormat(Qt::PlainText);
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, withOpacity(text, 0.6));
+        p.setColor(QPalette::WindowText, withOpacity(text, 0.75));
         label->setPalette(p);
         QFont f = label->font();
         f.setBold(true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         label->setFont(f);
+        HeadingStyle::apply(label, header.toUpper(), QFont::AbsoluteSpacing, 1);
         column->addWidget(label);
         for (const WorkspaceModel& w : entries) {
             const QString id = w.id;

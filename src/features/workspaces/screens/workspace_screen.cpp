@@ -328,6 +328,9 @@ void WorkspaceScreen::showTab() {
                                  "border-radius: 16px; padding: 6px 14px; }")
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
     }
+    // The active chip stays in view, also when the strip is narrower than its chips.
+    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < m_chipList.size())
+        strip->ensureWidgetVisible(m_chipList.at(index), 16, 0);
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
     if (m_content && m_tabsReady)

@@ -24,6 +24,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
@@ -190,6 +191,23 @@ private Q_SLOTS:
         QVERIFY(login->loginButton()->isEnabled());
         // The typed values stay for the next attempt.
         QCOMPARE(login->passwordField()->text(), QStringLiteral("wrong "));
+    }
+
+    // Pressed with Return on the focused button, a failed sign-in hands the focus back to a field
+    // (never on to the sign-up link the busy button passed it to).
+    void failedSignInFocusesAFieldToCorrect() {
+        AppKeyboard::install();
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        type(login->identifierField(), QStringLiteral("alice"));
+        type(login->passwordField(), QStringLiteral("wrong"));
+        login->loginButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(login->loginButton(), Qt::Key_Return);
+        QCOMPARE(flow.session->calls, QStringList{QStringLiteral("login(alice,wrong,false)")});
+        QTRY_VERIFY(login->frame()->failureLine() && login->frame()->failureLine()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), login->identifierField()->lineEdit());
+        QCOMPARE(login->identifierField()->lineEdit()->selectedText(), QStringLiteral("alice"));
     }
 
     void passwordEyeFlipsByMouseAndKeyboard() {

@@ -140,7 +140,22 @@ void TimingUnslottedArea::rebuild() {
     m_scroll->setVisible(!m_timings.isEmpty());
 }
 
+int TimingUnslottedArea::heightFor(int available) {
+    constexpr int titleRow = 56;
+    return qBound(titleRow, available / 4, int(areaHeight));
+}
+
+void TimingUnslottedArea::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setFixedHeight(heightFor(parentWidget()->height()));
+    }
+}
+
 bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setFixedHeight(heightFor(parentWidget()->height()));
     auto* tile = qobject_cast<UnslottedTile*>(watched);
     if (!tile || !m_drags)
         return QWidget::eventFilter(watched, event);

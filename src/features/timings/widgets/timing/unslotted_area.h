@@ -1,5 +1,4 @@
 #pragma once
-
 #include "shared/widgets/entry_animation.h"
 
 #include "features/timings/models/timing_model.h"
@@ -24,6 +23,9 @@ class TimingUnslottedArea final : public QWidget, public TimingDropTarget {
 
 public:
     static constexpr int areaHeight = 150;
+    // Its height beside a grid in a space `available` high: areaHeight, but never more than a
+    // quarter of the space (the grid keeps most of a small window), nor less than its title row.
+    static int heightFor(int available);
 
     struct Operations {
         std::function<void(const TimingModel&)> onToggle;
@@ -54,6 +56,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();

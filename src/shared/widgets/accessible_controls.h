@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What screen readers are told about the application's controls, for every window at once:
+// - a hand-drawn control that the keyboard can activate (KeyActivation) is a button with a
+//   press action, named by its accessible name, else by its tooltip;
+// - a control with a tooltip but no accessible name is named by its tooltip (and follows it when
+//   the tooltip changes with the language);
+// - a button that shows only an icon or a symbol and has a name but no tooltip gets its name as
+//   its tooltip, so a mouse user can read what it does too.
+namespace AccessibleControls {
+// Installs both on the running application (once; later calls do nothing).
+void install();
+// The name a screen reader reads for the widget (empty when it has none).
+QString nameOf(QWidget* widget);
+} // namespace AccessibleControls

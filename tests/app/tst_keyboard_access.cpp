@@ -1,0 +1,437 @@
+#include "app/tolvane_app.h"
+#include "core/providers/registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/shortcut_table.h"
+#include "core/widgets/app_shell_environment.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_tab_views.h"
+#include "features/workspaces/widgets/workspace_tile.h"
+#include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/app_keyboard.h"
+#include "shared/widgets/focus_ring.h"
+#include "shared/widgets/key_activation.h"
+#include "shared/widgets/shortcuts_dialog.h"
+#include "support/test_main.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+// The whole root view over a real registry, signed in (or not) by a switch the test holds.
+class AppFixture {
+public:
+    explicit AppFixture(bool signedIn)
+        : signedIn(signedIn) {
+        env = std::make_unique<AppShellEnvironment>(
+            registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
+                                                      [this](QWidget*) {
+                                                          this->signedIn = false;
+                                                          user.set(user.state() + 1);
+                                                      }});
+        routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
+        app = std::make_unique<TolvaneApp>(registry, *routers, languageCode, *env);
+        app->resize(1280, 800);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        if (!QTest::qWaitForWindowActive(app.get()))
+            qWarning("the window did not become active");
+    }
+
+    RootNavigator* navigator() const { return app->navigator(); }
+
+    Registry registry;
+    StateHolder<int> user{0};
+    ShellUser shellUser{.username = QStringLiteral("maria")};
+    bool signedIn;
+    StateHolder<QString> languageCode{QStringLiteral("en")};
+    std::unique_ptr<AppShellEnvironment> env;
+    std::unique_ptr<RouterNotifier> routers;
+    std::unique_ptr<TolvaneApp> app;
+};
+
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = focused() ? focused() : QApplication::activeWindow();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// Tabs through the controls until one that `wanted` accepts has the focus.
+template <typename Wanted> bool tabTo(Wanted wanted, int limit = 80) {
+    for (int i = 0; i < limit; ++i) {
+        if (focused() && wanted(focused()))
+            return true;
+        QTest::keyClick(focused() ? focused() : QApplication::activeWindow(), Qt::Key_Tab);
+    }
+    return focused() && wanted(focused());
+}
+
+// What a screen reader would find nameless: a visible control that Tab reaches or the mouse can
+// press, whose accessible name is empty.
+QStringList namelessControls(QWidget* root) {
+    QStringList nameless;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+            continue;
+        const bool clickable = qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w);
+        const bool focusable = (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(w) &&
+                               !w->inherits("QScrollBar");
+        if (!clickable && !focusable)
+            continue;
+        // A page that takes the focus itself only to hand it on is no control.
+        if (!clickable && w->findChildren<QWidget*>().size() > 3 && !qobject_cast<QLineEdit*>(w))
+            continue;
+        if (AccessibleControls::nameOf(w).isEmpty()) {
+            QString path;
+            for (QWidget* p = w; p && p != root; p = p->parentWidget())
+                path.prepend(QStringLiteral("/") + QString::fromLatin1(p->metaObject()->className()) +
+                             (p->objectName().isEmpty() ? QString() : QLatin1Char('#') + p->objectName()));
+            nameless << path;
+        }
+    }
+    return nameless;
+}
+
+QString withIds(QString pattern) {
+    return pattern.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
+}
+} // namespace
+
+class KeyboardAccessTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppKeyboard::install(); }
+
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(w))
+                delete w;
+        }
+    }
+
+    // Return and keypad Enter press a focused button as Space does; a check box in a dialog
+    // leaves Return to the dialog.
+    void returnAndEnterPressFocusedButtons() {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* button = new QPushButton(QStringLiteral("Login"), &window);
+        auto* check = new QCheckBox(QStringLiteral("Remember"), &window);
+        row->addWidget(button);
+        row->addWidget(check);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, &window, [&clicks] { ++clicks; });
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks, 2);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicks, 3);
+        // A held key's repeats press nothing more.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button, &repeat);
+        QCOMPARE(clicks, 3);
+        check->setFocus();
+        QTest::keyClick(check, Qt::Key_Return);
+        QVERIFY(check->isChecked());
+
+        QDialog dialog;
+        auto* column = new QVBoxLayout(&dialog);
+        auto* inDialog = new QCheckBox(QStringLiteral("Also"), &dialog);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        column->addWidget(inDialog);
+        column->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        inDialog->setFocus();
+        QTest::keyClick(inDialog, Qt::Key_Return);
+        QVERIFY(!inDialog->isChecked());
+    }
+
+    // A dialog shows which button Space or Enter would press from the moment it opens.
+    void dialogsShowTheirFocusAtOnce() {
+        QWidget owner;
+        owner.show();
+        auto* dialog = new QDialog(&owner);
+        auto* column = new QVBoxLayout(dialog);
+        column->addWidget(new QLabel(QStringLiteral("Discard changes?"), dialog));
+        auto* buttons = new QDialogButtonBox(dialog);
+        QPushButton* keep = buttons->addButton(QStringLiteral("Keep editing"), QDialogButtonBox::RejectRole);
+        buttons->addButton(QStringLiteral("Discard"), QDialogButtonBox::AcceptRole);
+        column->addWidget(buttons);
+        keep->setDefault(true);
+        keep->setFocus();
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        FocusRing* ring = dialog->findChild<FocusRing*>();
+        QVERIFY(ring);
+        QTRY_COMPARE(ring->target(), focused());
+        QVERIFY(qobject_cast<QPushButton*>(ring->target()));
+        QVERIFY(ring->ringRect().contains(ring->target()->geometry().center()) ||
+                !ring->ringRect().isEmpty());
+    }
+
+    // Arrows move among hand-drawn rows, tiles and chips by what is on screen, in a grid too.
+    void arrowsMoveAmongHandDrawnControls() {
+        QWidget window;
+        auto* grid = new QGridLayout(&window);
+        QWidget* cells[2][3];
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                cells[r][c] = new QWidget(&window);
+                cells[r][c]->setFixedSize(60, 40);
+                KeyActivation::install(cells[r][c], [] {});
+                grid->addWidget(cells[r][c], r, c);
+            }
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        cells[0][0]->setFocus();
+        press(Qt::Key_Right);
+        QCOMPARE(focused(), cells[0][1]);
+        press(Qt::Key_Down);
+        QCOMPARE(focused(), cells[1][1]);
+        press(Qt::Key_Left);
+        QCOMPARE(focused(), cells[1][0]);
+        press(Qt::Key_Up);
+        QCOMPARE(focused(), cells[0][0]);
+        // At the edge the focus stays.
+        press(Qt::Key_Up);
+        QCOMPARE(focused(), cells[0][0]);
+    }
+
+    // The wheel scrolls a strip that can only scroll sideways (the tab strip of a narrow window).
+    void wheelScrollsASidewaysStrip() {
+        QScrollArea strip;
+        strip.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip.setWidgetResizable(true);
+        auto* chips = new QWidget;
+        auto* row = new QHBoxLayout(chips);
+        for (int i = 0; i < 11; ++i)
+            row->addWidget(new QPushButton(QStringLiteral("Tab %1").arg(i)));
+        strip.setWidget(chips);
+        strip.resize(200, 60);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(strip.horizontalScrollBar()->maximum() > 0);
+        QWheelEvent down(QPointF(50, 20), strip.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip.viewport(), &down);
+        QVERIFY(strip.horizontalScrollBar()->value() > 0);
+    }
+
+    // F1 and Ctrl+/ open the list, which shows every entry of the table the key handling reads.
+    void shortcutsListOpensFromTheTable() {
+        AppFixture f(true);
+        press(Qt::Key_F1);
+        ShortcutsDialog* list = f.app->window()->findChild<ShortcutsDialog*>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->findChildren<QLabel*>(QStringLiteral("shortcutAction")).size(),
+                 Shortcuts::table().size());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!f.app->window()->findChild<ShortcutsDialog*>());
+        press(Qt::Key_Slash, Qt::ControlModifier);
+        QTRY_VERIFY(f.app->window()->findChild<ShortcutsDialog*>());
+        QVERIFY(Shortcuts::matches(Shortcuts::Action::ShowShortcuts,
+                                   std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Slash,
+                                                               Qt::ControlModifier | Qt::ShiftModifier)
+                                       .get()));
+    }
+
+    // Every screen: each control the keyboard or the mouse can reach has a name for screen
+    // readers (the icon-only ones a tooltip too).
+    void everyScreenNamesItsControls_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("tab");
+        for (const RouteDef& route : routeTable()) {
+            if (route.id == RouteId::Ringing || route.id == RouteId::Login)
+                continue;
+            if (route.id == RouteId::Workspace) {
+                for (int tab = 0; tab < workspaceTabCount; ++tab)
+                    QTest::addRow("%s tab %d", qPrintable(route.pattern), tab) << QString() << tab;
+                continue;
+            }
+            QTest::newRow(qPrintable(route.pattern)) << withIds(route.pattern) << -1;
+        }
+    }
+    void everyScreenNamesItsControls() {
+        QFETCH(QString, location);
+        QFETCH(int, tab);
+        AppFixture f(true);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        if (location.isEmpty()) {
+            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+            location = RoutePaths::workspace(workspaces->state().first().id);
+        }
+        f.navigator()->go(location);
+        QTest::qWait(200);
+        const QStringList nameless = namelessControls(f.app.get());
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // The icon-only controls of the shell carry tooltips too.
+        for (const char* name : {"railWorkspaces", "railAnalytics", "railCommunity", "railSettings"}) {
+            QWidget* button = f.app->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QVERIFY(!button->toolTip().isEmpty());
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
+        }
+    }
+
+    void signInScreenNamesItsControls() {
+        AppFixture f(false);
+        QTest::qWait(200);
+        const QStringList nameless = namelessControls(f.app.get());
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+    }
+
+    // With keys alone: open a workspace from the list, visit every tab, open the summary
+    // editor, save it, and leave with Escape; Escape closes the timer's drawer before the page.
+    void keyboardOnlyFlow() {
+        AppFixture f(true);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        const QString id = workspaces->state().first().id;
+        QTRY_VERIFY(f.app->findChild<WorkspaceTile*>());
+        QVERIFY(tabTo([](QWidget* w) { return qobject_cast<WorkspaceTile*>(w) != nullptr; }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+
+        // Every tab, moving along the strip with the arrows and choosing with Enter.
+        auto* tabs = f.registry.read(selectedWorkspaceTabProvider);
+        QTRY_VERIFY(f.app->findChild<QPushButton*>(QStringLiteral("tabChip")));
+        const QList<QPushButton*> chips = f.app->findChildren<QPushButton*>(QStringLiteral("tabChip"));
+        QCOMPARE(chips.size(), workspaceTabCount);
+        QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("tabChip"); }));
+        QCOMPARE(focused(), chips.first());
+        const auto chipTo = [&](int index) {
+            // Back to the strip, then along it.
+            for (int i = 0; i < 80 && focused()->objectName() != QStringLiteral("tabChip"); ++i)
+                QTest::keyClick(focused(), Qt::Key_Backtab);
+            for (int i = 0; i < workspaceTabCount && focused() != chips.at(index); ++i)
+                press(chips.indexOf(qobject_cast<QPushButton*>(focused())) < index ? Qt::Key_Right
+                                                                                   : Qt::Key_Left);
+            return focused() == chips.at(index);
+        };
+        for (int i = 0; i < workspaceTabCount; ++i) {
+            QVERIFY(chipTo(i));
+            press(Qt::Key_Return);
+            QCOMPARE(tabs->state(), i);
+        }
+        QCOMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+
+        // The timer's history drawer closes on Escape before the workspace does.
+        QVERIFY(chipTo(int(WorkspaceTab::Timer)));
+        press(Qt::Key_Return);
+        QVERIFY(tabTo([](QWidget* w) { return w->accessibleName() == QStringLiteral("History"); }));
+        press(Qt::Key_Return);
+        QWidget* drawer = nullptr;
+        for (QWidget* w : f.app->findChildren<QWidget*>()) {
+            if (w->property(RootNavigator::kClosesOnEscapeProperty).toBool())
+                drawer = w;
+        }
+        QVERIFY(drawer);
+        QTRY_VERIFY(drawer->isVisible());
+        press(Qt::Key_Escape);
+        QVERIFY(!drawer->isVisible());
+        QCOMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+
+        // The summary editor: opened with the tab's add button, saved with its save button.
+        QVERIFY(chipTo(int(WorkspaceTab::Summary)));
+        press(Qt::Key_Return);
+        QVERIFY(tabTo([](QWidget* w) {
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            return b && (b->accessibleName() == QStringLiteral("Create") ||
+                         b->accessibleName() == QStringLiteral("Add"));
+        }));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(f.navigator()->location().endsWith(QStringLiteral("/summary/add")));
+        QVERIFY(tabTo([](QWidget* w) { return qobject_cast<QLineEdit*>(w) != nullptr; }));
+        QTest::keyClicks(focused(), QStringLiteral("Weekly review"));
+        QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("floatingSave"); }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspaces);
+    }
+
+    // Writes every tab and the main editors at 600x500 and 1400x900, light and dark, in English,
+    // Arabic and Chinese to $TOLVANE_SCREENSHOTS, for looking at them.
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"en", "ar", "zh"}) {
+            for (const char* palette : {"dovizedi", "indigo"}) {
+                for (const QSize& size : {QSize(600, 500), QSize(1400, 900)})
+                    QTest::addRow("%s-%s-%dx%d", language, palette, size.width(), size.height())
+                        << QString::fromLatin1(language) << QString::fromLatin1(palette) << size;
+            }
+        }
+    }
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        QFETCH(QString, language);
+        QFETCH(QString, palette);
+        QFETCH(QSize, size);
+        AppFixture f(true);
+        f.languageCode.set(language);
+        f.registry.read(currentPaletteIdProvider)->set(palette);
+        f.app->resize(size);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        const QString id = workspaces->state().first().id;
+        const QString prefix =
+            QStringLiteral("%1-%2-%3x%4-").arg(language, palette).arg(size.width()).arg(size.height());
+        const auto shoot = [&](const QString& name) {
+            QTest::qWait(250);
+            QVERIFY(f.app->grab().save(QDir(folder).filePath(prefix + name + QStringLiteral(".png"))));
+        };
+        f.navigator()->go(RoutePaths::workspaces);
+        shoot(QStringLiteral("workspaces"));
+        for (int tab = 0; tab < workspaceTabCount; ++tab) {
+            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+            f.navigator()->go(RoutePaths::workspace(id));
+            shoot(QStringLiteral("tab%1").arg(tab, 2, 10, QLatin1Char('0')));
+        }
+        for (const char* editor : {"note/add", "summary/add", "timing/add", "goal/add", "timeline/add",
+                                   "event/add", "alarm/add", "page/add", "edit"}) {
+            f.navigator()->go(RoutePaths::workspace(id) + QLatin1Char('/') + QString::fromLatin1(editor));
+            shoot(QString::fromLatin1(editor).replace(QLatin1Char('/'), QLatin1Char('-')));
+        }
+        for (const QString& place : {RoutePaths::analytics, RoutePaths::settings, RoutePaths::community,
+                                     QStringLiteral("/settings/theme")}) {
+            f.navigator()->go(place);
+            shoot(place.mid(1).replace(QLatin1Char('/'), QLatin1Char('-')));
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(KeyboardAccessTest)
+#include "tst_keyboard_access.moc"

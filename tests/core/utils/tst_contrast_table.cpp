@@ -1,0 +1,212 @@
+#include "core/providers/theme_data.h"
+#include "core/providers/theme_provider.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
+#include "support/test_main.h"
+
+namespace {
+QList<ThemePalette> shippedPalettes() {
+    bool read = false;
+    const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/palettes.json"), &read);
+    if (!read)
+        return {};
+    return parsePaletteFile(json).value_or(QList<ThemePalette>{});
+}
+
+// The ratio of a colour (translucent ones as laid over the ground) against an opaque ground.
+double ratioOn(const QColor& text, const QColor& ground) {
+    return contrastRatio(blendColors(text, ground, text.alphaF()), ground);
+}
+
+struct Pair {
+    const char* text;
+    const char* ground;
+    double least;
+};
+
+// What the views write on what: body text on the page, panels and surfaces (4.5:1), muted text
+// and links on the page and the main surface (muted text is used for large hints and icons, 3:1).
+const Pair kPairs[] = {
+    {"color-text-primary", "color-primary-700", 4.5},
+    {"color-text-primary", "color-primary-600", 4.5},
+    {"color-text-primary", "color-surface", 4.5},
+    {"color-text-primary", "color-surface-elevated", 4.5},
+    {"color-text-primary", "color-primary-500", 4.5},
+    {"color-text-secondary", "color-primary-700", 4.5},
+    {"color-text-secondary", "color-surface", 4.5},
+    {"color-text-secondary", "color-primary-600", 4.5},
+    {"color-text-muted", "color-primary-700", 3.0},
+    {"color-text-muted", "color-surface", 3.0},
+    {"color-text-muted", "color-surface-elevated", 3.0},
+    {"color-link", "color-primary-700", 4.5},
+    {"color-link", "color-surface", 4.5},
+    {"color-error", "color-primary-700", 4.5},
+    {"color-error", "color-surface", 4.5},
+};
+
+// A custom theme made with "Dark theme" ticked from colours picked for a light page.
+PaletteColors darkCustomTheme() {
+    PaletteColors c;
+    c.insert(QStringLiteral("color-primary-700"), QColor(0x12, 0x0A, 0x2A));
+    c.insert(QStringLiteral("color-primary-600"), QColor(0x1E, 0x14, 0x40));
+    c.insert(QStringLiteral("color-primary-500"), QColor(0x2C, 0x20, 0x5A));
+    c.insert(QStringLiteral("color-surface"), QColor(0x1A, 0x10, 0x36));
+    c.insert(QStringLiteral("color-text-primary"), QColor(0x4A, 0x4A, 0x4A));
+    QColor secondary(0x4A, 0x4A, 0x4A);
+    secondary.setAlphaF(0.72f);
+    c.insert(QStringLiteral("color-text-secondary"), secondary);
+    QColor muted(0x4A, 0x4A, 0x4A);
+    muted.setAlphaF(0.45f);
+    c.insert(QStringLiteral("color-text-muted"), muted);
+    return c;
+}
+} // namespace
+
+class ContrastTableTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shippedPalettesReadEverywhere_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ground");
+        QTest::addColumn<double>("least");
+        const QList<ThemePalette> palettes = shippedPalettes();
+        QCOMPARE(palettes.size(), 8);
+        for (const ThemePalette& palette : palettes) {
+            for (const Pair& pair : kPairs) {
+                QTest::addRow("%s: %s on %s", qPrintable(palette.id), pair.text, pair.ground)
+                    << palette.id << QString::fromLatin1(pair.text) << QString::fromLatin1(pair.ground)
+                    << pair.least;
+            }
+        }
+    }
+    void shippedPalettesReadEverywhere() {
+        QFETCH(QString, palette);
+        QFETCH(QString, text);
+        QFETCH(QString, ground);
+        QFETCH(double, least);
+        const ThemePalette p = themePaletteFor(shippedPalettes(), palette);
+        const std::optional<QColor> fg = p.colors.value(text);
+        const std::optional<QColor> bg = p.colors.value(ground);
+        QVERIFY2(fg && bg, "the palette lacks a token the views draw with");
+        const double ratio = ratioOn(*fg, *bg);
+        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // The toolkit palette made from each palette: text, hints (placeholders) and disabled-free
+    // body text on the page and on input fields.
+    void toolkitPaletteReads_data() {
+        QTest::addColumn<QString>("palette");
+        for (const ThemePalette& palette : shippedPalettes())
+            QTest::newRow(qPrintable(palette.id)) << palette.id;
+    }
+    void toolkitPaletteReads() {
+        QFETCH(QString, palette);
+        const ThemeData theme = ThemeData::fromColors(themePaletteFor(shippedPalettes(), palette).colors);
+        const QPalette& p = theme.palette;
+        QVERIFY(ratioOn(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
+        QVERIFY(ratioOn(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5);
+        QVERIFY(ratioOn(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
+        const double hint = ratioOn(p.color(QPalette::PlaceholderText), p.color(QPalette::Window));
+        QVERIFY2(hint >= 4.5, qPrintable(QString::number(hint)));
+        QVERIFY(ratioOn(p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase)) >= 4.5);
+    }
+
+    // A dark custom theme whose text was picked for a light page gets readable text, and a
+    // theme that reads already is left exactly as it was.
+    void darkCustomThemeDerivesReadableText() {
+        const PaletteColors derived = withReadableText(darkCustomTheme());
+        const QStringList grounds = {QStringLiteral("color-primary-700"), QStringLiteral("color-primary-600"),
+                                     QStringLiteral("color-surface")};
+        for (const QString& ground : grounds) {
+            const QColor bg = *derived.value(ground);
+            QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-primary")), bg) >= 4.5);
+            QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-secondary")), bg) >= 4.5);
+            QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-muted")), bg) >= 3.0);
+        }
+        // Light, as a dark theme's text must be.
+        QVERIFY(relativeLuminance(*derived.value(QStringLiteral("color-text-primary"))) > 0.4);
+        for (const ThemePalette& palette : shippedPalettes())
+            QCOMPARE(withReadableText(palette.colors), palette.colors);
+    }
+
+    // The palette list applies it to custom themes.
+    void customThemesInThePaletteListRead() {
+        AllPalettesNotifier palettes;
+        CustomPaletteSource source{QStringLiteral("t1"), QStringLiteral("Night"), {}};
+        for (const auto& [token, colour] : darkCustomTheme())
+            source.colors.append({token, colour.alpha() == 255 ? colour.name()
+                                                               : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                                                     .arg(colour.red())
+                                                                     .arg(colour.green())
+                                                                     .arg(colour.blue())
+                                                                     .arg(colour.alphaF())});
+        palettes.setCustomThemes({source});
+        QTRY_VERIFY(palettes.hasValue());
+        const ThemePalette custom = themePaletteFor(palettes.palettes(), QStringLiteral("custom_t1"));
+        QCOMPARE(custom.name, QStringLiteral("Night"));
+        QVERIFY(ratioOn(*custom.colors.value(QStringLiteral("color-text-primary")),
+                        *custom.colors.value(QStringLiteral("color-primary-700"))) >= 4.5);
+    }
+
+    // Text on a tinted card: white or black by the tint, always at least 4.5:1, over every hue
+    // and lightness (the importance badges, light card tints and dark ones alike).
+    void textOnTintsAlwaysReads() {
+        for (int hue = 0; hue < 360; hue += 15) {
+            for (int lightness = 0; lightness <= 255; lightness += 15) {
+                const QColor tint = QColor::fromHsl(hue, 200, lightness);
+                const double ratio = contrastRatio(textOnTint(tint), tint);
+                QVERIFY2(ratio >= 4.5, qPrintable(tint.name() + QStringLiteral(" %1").arg(ratio)));
+            }
+        }
+        QCOMPARE(textOnTint(QColor(0xC4, 0xB7, 0xFF)), QColor(Qt::black));
+        QCOMPARE(textOnTint(QColor(0x17, 0x3E, 0x52)), QColor(Qt::white));
+    }
+
+    void readableOnMovesOnlyAsFarAsNeeded_data() {
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<QColor>("preferred");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<bool>("unchanged");
+        // The cases seen: white on a light summary card, red "Discard" and green "Import Data" on
+        // a dark dialog, the palette's text already fine.
+        QTest::newRow("white on light tint")
+            << QColor(0xC4, 0xB7, 0xFF) << QColor(0xF0, 0xF0, 0xF0) << 4.5 << false;
+        QTest::newRow("red on dark dialog")
+            << QColor(0x17, 0x3E, 0x52) << QColor(0xD3, 0x2F, 0x2F) << 4.5 << false;
+        QTest::newRow("green on dark dialog")
+            << QColor(0x17, 0x3E, 0x52) << QColor(0x2E, 0x7D, 0x32) << 4.5 << false;
+        QTest::newRow("dark text on light page")
+            << QColor(0xE9, 0xEE, 0xFB) << QColor(0x0E, 0x18, 0x36) << 4.5 << true;
+        QTest::newRow("icon at 3:1") << QColor(0x12, 0x0A, 0x2A) << QColor(0x4A, 0x4A, 0x4A) << 3.0 << false;
+    }
+    void readableOnMovesOnlyAsFarAsNeeded() {
+        QFETCH(QColor, ground);
+        QFETCH(QColor, preferred);
+        QFETCH(double, least);
+        QFETCH(bool, unchanged);
+        const QColor shown = readableOn(ground, preferred, least);
+        QVERIFY(ratioOn(shown, ground) >= least);
+        QCOMPARE(shown == preferred, unchanged);
+        // Not further than needed: a little less of the step would no longer read.
+        if (!unchanged)
+            QVERIFY(ratioOn(shown, ground) < least + 0.2);
+    }
+
+    void dialogStyleSheetsKeepTheirRulesWithReadableColours() {
+        const QColor dialog(0x17, 0x3E, 0x52);
+        const QString sheet = readableStyleSheet(QStringLiteral("color: #D32F2F; font-weight: 600;"), dialog);
+        QVERIFY(sheet.endsWith(QStringLiteral("; font-weight: 600;")));
+        const QColor red(sheet.section(QLatin1Char(' '), 1, 1).chopped(1));
+        QVERIFY(red.isValid());
+        QVERIFY(contrastRatio(red, dialog) >= 4.5);
+        // A background colour is not text and stays as it is.
+        QCOMPARE(readableStyleSheet(QStringLiteral("background-color: #D32F2F;"), dialog),
+                 QStringLiteral("background-color: #D32F2F;"));
+    }
+};
+
+TOLVANE_TEST_MAIN(ContrastTableTest)
+#include "tst_contrast_table.moc"
