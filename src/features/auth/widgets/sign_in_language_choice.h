@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/providers/registry.h"
+
+#include <QWidget>
+
+class AccountFrame;
+class QComboBox;
+
+// The interface languages at the foot of the sign-in card, each under its own name, so a
+// language can be picked before signing in. A pick switches the texts and is kept, like one
+// made on the language page; the list follows a change made elsewhere.
+class SignInLanguageChoice final : public QWidget {
+    Q_OBJECT
+
+public:
+    SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent = nullptr);
+
+    QComboBox* list() const { return m_list; }
+
+private:
+    void showCurrent();
+    void applyColors();
+
+    Registry& m_registry;
+    AccountFrame* m_frame;
+    QComboBox* m_list;
+};
