@@ -3,56 +3,56 @@
 #include "features/auth/widgets/account_frame.h"
 #include "features/settings/providers/language_provider.h"
 #include "i18n/ui/retranslate.h"
-#include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/themed_dropdown.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+QList<ThemedDropdown::Item> languageItems() {
+    QList<ThemedDropdown::Item> items;
+    for (const LanguageEntry& entry : languageTable())
+        items.append({entry.code, entry.name});
+    return items;
+}
+} // namespace
 
 SignInLanguageChoice::SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
-    , m_frame(frame)
-    , m_list(new QComboBox) {
-    // In the palette's text colour, like the card's title.
-    auto* globe = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-global.svg"), 20.0);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addStretch();
-    row->addWidget(globe);
-    row->addWidget(m_list);
-    row->addStretch();
-    m_list->setCursor(Qt::PointingHandCursor);
-    for (const LanguageEntry& entry : languageTable())
-        m_list->addItem(entry.name, entry.code);
+    , m_frame(frame) {
+    m_field = new ThemedDropdown(std::nullopt, QString(), languageItems(), QColor(), QColor(), QColor(),
+                                 [this](const QVariant& value) {
+                                     const QString code = value.toString();
+                                     if (code != m_registry.read(currentLanguageCodeProvider)->state())
+                                         chooseLanguage(m_registry, code);
+                                 });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_field);
+    list()->setCursor(Qt::PointingHandCursor);
 
-    LanguageCodeHolder* current = registry.read(currentLanguageCodeProvider);
-    connect(current, &HolderBase::changed, this, &SignInLanguageChoice::showCurrent);
-    connect(m_list, &QComboBox::activated, this, [this](int index) {
-        const QString code = m_list->itemData(index).toString();
-        if (code != m_registry.read(currentLanguageCodeProvider)->state())
-            chooseLanguage(m_registry, code);
-    });
+    connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this,
+            &SignInLanguageChoice::showCurrent);
     connect(m_frame, &AccountFrame::paletteChanged, this, &SignInLanguageChoice::applyColors);
     bindRetranslate(this, [this] {
-        m_list->setAccessibleName(contextTexts().languageSelect());
-        m_list->setToolTip(contextTexts().languageSelect());
+        m_field->setLabel(contextTexts().languageSelect());
+        list()->setAccessibleName(contextTexts().languageSelect());
     });
     showCurrent();
     applyColors();
 }
 
+QComboBox* SignInLanguageChoice::list() const {
+    return m_field->comboBox();
+}
+
 void SignInLanguageChoice::showCurrent() {
-    const int index = m_list->findData(m_registry.read(currentLanguageCodeProvider)->state());
-    m_list->setCurrentIndex(index < 0 ? 0 : index);
+    m_field->setValue(m_registry.read(currentLanguageCodeProvider)->state());
 }
 
 void SignInLanguageChoice::applyColors() {
+    // Like the card's text fields.
     const QColor field = m_frame->fieldColor();
-    const QColor text = m_frame->textColor();
-    // The closed list looks like the card's other fields; the open one keeps the application's
-    // own list style.
-    m_list->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none;"
-                                         " border-radius: 8px; padding: 6px 12px; min-height: 24px; }")
-                              .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+    m_field->setColors(field, field.lighter(110), m_frame->textColor());
 }

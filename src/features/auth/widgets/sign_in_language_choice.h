@@ -6,17 +6,19 @@
 
 class AccountFrame;
 class QComboBox;
+class ThemedDropdown;
 
-// The interface languages at the foot of the sign-in card, each under its own name, so a
+// The interface languages as a field of the sign-in card, each under its own name, so a
 // language can be picked before signing in. A pick switches the texts and is kept, like one
-// made on the language page; the list follows a change made elsewhere.
+// made on the language page; the field follows a change made elsewhere.
 class SignInLanguageChoice final : public QWidget {
     Q_OBJECT
 
 public:
     SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent = nullptr);
 
-    QComboBox* list() const { return m_list; }
+    ThemedDropdown* field() const { return m_field; }
+    QComboBox* list() const;
 
 private:
     void showCurrent();
@@ -24,5 +26,5 @@ private:
 
     Registry& m_registry;
     AccountFrame* m_frame;
-    QComboBox* m_list;
+    ThemedDropdown* m_field;
 };
