@@ -3,10 +3,11 @@
 #include "core/database/database_connection.h"
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/services/single_instance.h"
-#include "core/utils/app_version.h"
+#include "core/utils/command_line.h"
 #include "core/utils/spawn.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -21,11 +22,25 @@ int main(int argc, char* argv[]) {
     // The setting only takes hold before the process starts its second thread, hence first here.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    // --help, --version and mistyped options are answered without a window, so they work
+    // where no display is (a terminal over ssh, a packaging check).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = CommandLine::read(arguments);
+    if (request.kind != CommandLineRequest::Kind::Run) {
+        QCoreApplication console(argc, argv);
+        const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+        QTimer::singleShot(0, &console, [request, program] {
+            spawn(CommandLine::answer(request, program), QStringLiteral("command line"));
+        });
+        return console.exec();
+    }
+
     QtAudioLoop::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QApplication::setApplicationVersion(appVersion());
+    setApplicationIdentity();
 
     // One instance per store: a second start brings the first one's window forward and ends.
     // Only when the running one does not answer does this start say so itself.

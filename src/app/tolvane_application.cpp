@@ -1,8 +1,11 @@
 #include "app/tolvane_application.h"
 
+#include "core/utils/app_version.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QMetaEnum>
 
 namespace {
@@ -26,4 +29,12 @@ bool TolvaneApplication::notify(QObject* receiver, QEvent* event) {
         SpawnErrors::report(contextOf(receiver, event), QStringLiteral("unknown exception"));
     }
     return false;
+}
+
+void setApplicationIdentity() {
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationVersion(appVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_ID));
+    QGuiApplication::setWindowIcon(
+        QIcon(AssetLoader::instance().path(QStringLiteral("icons/app/tolvane.svg"))));
 }

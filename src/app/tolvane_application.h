@@ -14,3 +14,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Names the application to the toolkit and the desktop: name and version, the window icon, and
+// the desktop entry the task bar takes the icon and name from (under Wayland the window's
+// application id).
+void setApplicationIdentity();

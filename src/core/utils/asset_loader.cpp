@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 AssetLoader& AssetLoader::instance()
 {
@@ -16,9 +17,23 @@ AssetLoader::AssetLoader()
     if (!env.isEmpty())
         m_root = env;
     else if (QCoreApplication::instance())
-        m_root = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+        m_root = rootBeside(QCoreApplication::applicationDirPath());
     else
         m_root = QStringLiteral("assets");
+}
+
+QString AssetLoader::rootBeside(const QString& programDir)
+{
+    const QDir dir(programDir);
+    const QString built = dir.filePath(QStringLiteral("assets"));
+    if (QFileInfo(built).isDir())
+        return built;
+    // Installed, the program sits in <prefix>/bin and its assets in <prefix>/share/tolvane. The
+    // path is taken from the program's own place, so a moved or unpacked tree works as well.
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(TOLVANE_INSTALLED_ASSETS)));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return built;
 }
 
 void AssetLoader::setRoot(const QString& root)

@@ -5,8 +5,9 @@
 #include <QMutex>
 #include <QString>
 
-// Reads the files shipped under <application folder>/assets/, with an in-memory cache. Tests
-// point the root at the source tree's assets.
+// Reads the files shipped with the application, with an in-memory cache: <program folder>/assets/
+// in a build, <prefix>/share/tolvane/ once installed. Tests point the root at the source tree's
+// assets.
 class AssetLoader {
 public:
     static AssetLoader& instance();
@@ -19,6 +20,10 @@ public:
     // Contents of an asset; an empty array (and ok = false) when it cannot be read.
     QByteArray load(const QString& relative, bool* ok = nullptr);
     void clearCache();
+
+    // Where the assets of a program in `programDir` are: its assets/ folder when there is one,
+    // else the installed folder relative to it, else (neither exists) the assets/ folder.
+    static QString rootBeside(const QString& programDir);
 
 private:
     AssetLoader();

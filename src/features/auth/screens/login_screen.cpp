@@ -7,9 +7,11 @@
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/account_session.h"
+#include "features/auth/widgets/sign_in_language_choice.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/themed_text_field.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
@@ -48,6 +50,9 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     rows->addWidget(m_signup);
     connect(m_signup, &AccountLinkRow::activated, this, &LoginScreen::openSignup);
 
+    auto* language = new SignInLanguageChoice(registry, m_frame);
+    rows->addWidget(language);
+
     // The Enter key in either field submits like the button.
     connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
@@ -57,6 +62,7 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     setTabOrder(m_remember, m_forgot);
     setTabOrder(m_forgot, m_button);
     setTabOrder(m_button, m_signup->link());
+    setTabOrder(m_signup->link(), language->list());
 
     connect(m_frame, &AccountFrame::paletteChanged, this, &LoginScreen::applyColors);
     connect(m_session, &HolderBase::changed, this, &LoginScreen::follow);

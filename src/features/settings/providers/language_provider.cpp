@@ -4,6 +4,7 @@
 #include "core/utils/spawn.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
+#include "i18n/system_language.h"
 #include "i18n/translation_provider.h"
 
 namespace {
@@ -45,13 +46,28 @@ const Provider<StateHolder<QString>>
         return name;
     });
 
+QString languageCodeOf(AppLocale locale) {
+    for (const LanguageEntry& entry : languageTable()) {
+        if (AppLocaleUtils::instance().parse(entry.code) == locale)
+            return entry.code;
+    }
+    return kDefaultCode;
+}
+
 QCoro::Task<QString> loadSavedLanguage() {
     const std::optional<QString> saved = co_await Preferences::load(kLanguageKey);
-    co_return saved.value_or(kDefaultCode);
+    // Nothing chosen yet: the system's language, until the user picks one.
+    co_return saved.value_or(languageCodeOf(systemInterfaceLocale()));
 }
 
 QCoro::Task<> saveLanguage(QString code) {
     co_await Preferences::save(kLanguageKey, code);
+}
+
+void chooseLanguage(Registry& registry, const QString& code) {
+    registry.read(currentLanguageCodeProvider)->set(code);
+    setLocale(code);
+    spawn(saveLanguage(code), QStringLiteral("saveLanguage"));
 }
 
 void setLocale(const QString& code) {

@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
+#include "i18n/app_locale.h"
 
 #include <QList>
 #include <QString>
@@ -17,6 +18,8 @@ struct LanguageEntry {
 const QList<LanguageEntry>& languageTable();
 // The native name of a code, "English" for a code the table does not have.
 QString languageNameFor(const QString& code);
+// The table's code of a language ("zh-Hans" for Chinese).
+QString languageCodeOf(AppLocale locale);
 
 using LanguageCodeHolder = StateHolder<QString>;
 // The current interface language code ("en" until start-up restores the saved one).
@@ -24,9 +27,12 @@ extern const Provider<LanguageCodeHolder> currentLanguageCodeProvider;
 // The native name of the current language, following the code.
 extern const Provider<StateHolder<QString>> currentLanguageNameProvider;
 
-// The saved code, "en" when there is none or it cannot be read.
+// The saved code; the system's language when none is saved (English when the system's is not
+// one of the seven) or it cannot be read.
 QCoro::Task<QString> loadSavedLanguage();
 QCoro::Task<> saveLanguage(QString code);
+// The user picked a language: the interface switches to it and keeps it from now on.
+void chooseLanguage(Registry& registry, const QString& code);
 // Switches the interface texts to the code's language (unknown codes give English); returns at
 // once, the switch finishes on its own.
 void setLocale(const QString& code);

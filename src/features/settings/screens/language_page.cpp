@@ -129,9 +129,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
 }
 
 void LanguagePage::choose(const QString& code) {
-    m_registry.read(currentLanguageCodeProvider)->set(code);
-    ::setLocale(code);
-    spawn(saveLanguage(code), QStringLiteral("saveLanguage"));
+    chooseLanguage(m_registry, code);
 }
 
 void LanguagePage::refresh() {

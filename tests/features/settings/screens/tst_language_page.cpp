@@ -6,6 +6,7 @@
 #include "features/settings/providers/language_provider.h"
 #include "features/settings/screens/language_page.h"
 #include "i18n/locale_settings.h"
+#include "i18n/system_language.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -53,7 +54,8 @@ private Q_SLOTS:
 
     void savedLanguageAndNames() {
         TestHome home;
-        QCOMPARE(TestSupport::run(loadSavedLanguage()), QStringLiteral("en"));
+        // Nothing saved: the system's language (English for the tests' C locale).
+        QCOMPARE(TestSupport::run(loadSavedLanguage()), languageCodeOf(systemInterfaceLocale()));
         TestSupport::run(saveLanguage(QStringLiteral("ar")));
         QCOMPARE(TestSupport::run(loadSavedLanguage()), QStringLiteral("ar"));
         Registry registry;

@@ -1,0 +1,58 @@
+#include "features/auth/widgets/sign_in_language_choice.h"
+
+#include "features/auth/widgets/account_frame.h"
+#include "features/settings/providers/language_provider.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/themed_dropdown.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+namespace {
+QList<ThemedDropdown::Item> languageItems() {
+    QList<ThemedDropdown::Item> items;
+    for (const LanguageEntry& entry : languageTable())
+        items.append({entry.code, entry.name});
+    return items;
+}
+} // namespace
+
+SignInLanguageChoice::SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_frame(frame) {
+    m_field = new ThemedDropdown(std::nullopt, QString(), languageItems(), QColor(), QColor(), QColor(),
+                                 [this](const QVariant& value) {
+                                     const QString code = value.toString();
+                                     if (code != m_registry.read(currentLanguageCodeProvider)->state())
+                                         chooseLanguage(m_registry, code);
+                                 });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_field);
+    list()->setCursor(Qt::PointingHandCursor);
+
+    connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this,
+            &SignInLanguageChoice::showCurrent);
+    connect(m_frame, &AccountFrame::paletteChanged, this, &SignInLanguageChoice::applyColors);
+    bindRetranslate(this, [this] {
+        m_field->setLabel(contextTexts().languageSelect());
+        list()->setAccessibleName(contextTexts().languageSelect());
+    });
+    showCurrent();
+    applyColors();
+}
+
+QComboBox* SignInLanguageChoice::list() const {
+    return m_field->comboBox();
+}
+
+void SignInLanguageChoice::showCurrent() {
+    m_field->setValue(m_registry.read(currentLanguageCodeProvider)->state());
+}
+
+void SignInLanguageChoice::applyColors() {
+    // Like the card's text fields.
+    const QColor field = m_frame->fieldColor();
+    m_field->setColors(field, field.lighter(110), m_frame->textColor());
+}
