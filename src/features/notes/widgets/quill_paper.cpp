@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <cctype>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QImage>
 #include <QMimeData>
@@ -305,9 +306,16 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     m_editor->viewport()->setAutoFillBackground(false);
 }
 
-void QuillPaper::paintEvent(QPaintEvent*) {
+void QuillPaper::paintEvent(QPaintEvent* event) {
     // A soft shadow painted around the card: a graphics effect would render the whole editor
     // off screen again at every keystroke.
+    // The editor draws on the card without a background of its own, so every keystroke asks for
+    // this widget's paint below the edited lines too. An opaque card hides the shadow there:
+    // such a paint has nothing to draw (the rounded corners aside).
+    constexpr int corner = 12;
+    if (m_background.alpha() == 255 &&
+        m_card->geometry().adjusted(corner, corner, -corner, -corner).contains(event->rect()))
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
