@@ -298,10 +298,11 @@ int runParent(int argc, char* argv[]) {
         const double realMb = double(QFileInfo(store).size()) / (1024 * 1024);
         // The first start after the file was built reads it through once (the file changed
         // since the last clean close); the starts measured follow clean quits.
-        timeStart(home.path(), kAppFlag, false);
+        const double checked = timeStart(home.path(), kAppFlag, false);
         const bool trusted =
             QFile::exists(QDir(home.path()).filePath(QStringLiteral("Documents/tolvane_db.state")));
-        std::printf("%6.0fMB  closed cleanly after the first start: %s\n", realMb, trusted ? "yes" : "NO");
+        std::printf("%6.0fMB   first start, reading the file through: %.0f ms; closed cleanly after it: %s\n",
+                    realMb, checked, trusted ? "yes" : "NO");
         for (int cold = 0; cold < 2; ++cold) {
             std::vector<double> appRuns;
             std::vector<double> bareRuns;

@@ -1,6 +1,7 @@
 #include "core/services/export_import_service.h"
 
 #include "core/database/app_database.h"
+#include "core/database/database_connection.h"
 #include "core/platform/file_dialogs.h"
 #include "core/services/backup_format.h"
 #include "core/utils/clock.h"
@@ -173,6 +174,23 @@ QString restoredMessage(const Format::ImportPlan& plan) {
 QString writeWhole(const QString& path, const QByteArray& bytes) {
     return WholeFile::write(path, bytes).error;
 }
+
+// A backup saved under the name of the store's file or of its log would take the live file's
+// place: the application would lose its data the moment it noticed.
+bool isStoreFile(const QString& path) {
+    const auto real = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    };
+    const QString store = real(openConnection().resolvePath());
+    const QString target = real(path);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (target == store + QLatin1String(suffix))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 ExportImportService::ExportImportService(AppDatabase& db, FileDialogs& dialogs, QObject* parent)
@@ -246,6 +264,10 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
                 co_return ExportOutcome{ExportOutcome::Kind::Cancelled, {}};
             target = *chosen;
         }
+        if (isStoreFile(target))
+            throw std::runtime_error(QStringLiteral("%1: this is the application's own data file")
+                                         .arg(QDir::toNativeSeparators(target))
+                                         .toStdString());
         auto write = [target, bytes] { return writeWhole(target, *bytes); };
         const auto error = co_await inBackground(std::move(write));
         if (!error->isEmpty())

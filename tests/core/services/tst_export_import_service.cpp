@@ -228,6 +228,28 @@ private Q_SLOTS:
         QCOMPARE(files, writtenName.isEmpty() ? QStringList() : QStringList{writtenName});
     }
 
+    // Saved under the name of the live store's file or log, a backup would take its place.
+    void exportNeverTakesTheStoreFilesPlace_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the file") << QString();
+        QTest::newRow("its log") << QStringLiteral("-wal");
+    }
+    void exportNeverTakesTheStoreFilesPlace() {
+        QFETCH(QString, suffix);
+        Fixture f;
+        const QString countSql = QStringLiteral("SELECT COUNT(*) FROM workspaces");
+        const qint64 before = run(f.store->customSelect(countSql)).at(0).at(0).toInteger();
+        f.dialogs.answers.enqueue(std::nullopt);
+        f.dialogs.answers.enqueue(f.store.filePath() + suffix);
+        const ExportOutcome outcome = run(f.service.exportToFile(run(f.service.exportAllData())));
+        QCOMPARE(int(outcome.kind), int(ExportOutcome::Kind::Failed));
+        QVERIFY2(outcome.message.contains(QStringLiteral("own data file")), qPrintable(outcome.message));
+        // The store still writes into its own file.
+        QVERIFY(before > 0);
+        run(f.store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        QCOMPARE(run(f.store->customSelect(countSql)).at(0).at(0).toInteger(), qint64(0));
+    }
+
     void exportingTwiceOnOneDayReplacesTheFile() {
         Fixture f;
         f.exportBytes();
