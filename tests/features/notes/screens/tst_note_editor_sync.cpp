@@ -5,12 +5,16 @@
 #include "core/sync/pull_applier.h"
 #include "core/sync/sync_status_text.h"
 #include "features/notes/screens/note_add_edit_page.h"
-#include "features/notes/widgets/note_text_edit.h"
+#include "features/notes/widgets/quill_paper.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/disk_faults.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,7 +187,9 @@ private Q_SLOTS:
         QCOMPARE(f.sync->syncCalls, 0);
     }
 
-    void aSaveOnAFullDiskSaysSoInPlainWords() {
+    // A file-size limit makes SQLite report an I/O error (a full disk reports SQLITE_FULL): either
+    // way the user reads a plain sentence and the change stays on screen.
+    void aSaveTheDiskCannotTakeSaysSoInPlainWords() {
         EditorFixture f;
         f.open();
         f.page->autoSaveTimer()->setInterval(60000);
@@ -204,7 +210,11 @@ private Q_SLOTS:
         QVERIFY(!saved);
         SnackBar* bar = SnackBar::current(&f.window);
         QVERIFY(bar);
-        QCOMPARE(bar->text(), t().storeDiskFullChangeKept());
+        QVERIFY2(bar->text() == t().storeWriteFailedChangeKept() ||
+                     bar->text() == t().storeDiskFullChangeKept(),
+                 qPrintable(bar->text()));
+        QCOMPARE(SyncStatusText::saveFailed(DatabaseError(QStringLiteral("database or disk is full"), 13)),
+                 t().storeDiskFullChangeKept());
         QCOMPARE(f.page->saveStatus(), t().error());
         QVERIFY(f.editorText().contains(QStringLiteral("a long paragraph")));
         QVERIFY(f.page->hasUnsavedChanges());
