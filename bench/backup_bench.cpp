@@ -171,10 +171,13 @@ int main(int argc, char* argv[]) {
     qint64 readBlock = 0;
     qint64 mergeBlock = 0;
     {
-        const QJsonObject picked = QCoro::waitFor(importer.importFromFile());
+        QJsonObject picked = QCoro::waitFor(importer.importFromFile());
         readBlock = meter.stop();
         meter.start();
-        result = QCoro::waitFor(importer.importData(picked.value(QStringLiteral("data")).toObject()));
+        // The file's object is handed over, so that the service can release it off the UI thread.
+        QJsonObject data = picked.value(QStringLiteral("data")).toObject();
+        picked = QJsonObject();
+        result = QCoro::waitFor(importer.importData(std::move(data)));
         mergeBlock = meter.stop();
         meter.start();
     }

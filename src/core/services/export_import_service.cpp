@@ -324,7 +324,9 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
             known.append({kind->table, std::move(rows)});
         }
         const QDate today = Clock::current().now().date();
-        auto check = [backup, known = std::move(known), today] {
+        // Moved in: when the caller handed over its only reference, the file's object is freed
+        // with the task, off the UI thread (a large file is a tree of many small blocks).
+        auto check = [backup = std::move(backup), known = std::move(known), today] {
             Format::KnownIds ids;
             for (const auto& [table, rows] : known) {
                 for (const SqlRow& row : rows) {
