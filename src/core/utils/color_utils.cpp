@@ -99,12 +99,14 @@ QColor readableOn(const QColor& background, const QColor& preferred, double minR
     const QColor target = contrastRatio(ground, black) >= contrastRatio(ground, white) ? black : white;
     if (contrastRatio(target, ground) < minRatio)
         return target;
-    // The least step towards the target that reads, kept as close to the chosen hue as it can be.
+    // The least step towards the target that reads, kept as close to the chosen hue as it can be;
+    // aimed a little above the ratio so that rounding to 8-bit channels cannot fall below it.
+    const double aim = minRatio + 0.05;
     double low = 0.0;
     double high = 1.0;
     for (int i = 0; i < 16; ++i) {
         const double mid = (low + high) / 2;
-        if (contrastRatio(blendColors(target, shown, mid), ground) >= minRatio)
+        if (contrastRatio(blendColors(target, shown, mid), ground) >= aim)
             high = mid;
         else
             low = mid;

@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 
 namespace {
 constexpr const char* kNamedByTip = "tolvaneNamedByTooltip";
@@ -75,6 +76,9 @@ private:
             widget->setProperty(kNamedByTip, true);
             return;
         }
+        // A field without a label is known by its hint ("Search workspaces").
+        if (auto* field = qobject_cast<QLineEdit*>(widget); field && widget->accessibleName().isEmpty())
+            widget->setAccessibleName(field->placeholderText());
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (button && tip.isEmpty() && !widget->accessibleName().isEmpty() &&
             showsOnlySymbols(button->text()))
@@ -85,7 +89,7 @@ private:
 
 namespace AccessibleControls {
 void install() {
-    if (!qApp || qApp->findChild<NameFromTooltip*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!qApp || qApp->findChild<QObject*>(QStringLiteral("accessibleControls"), Qt::FindDirectChildrenOnly))
         return;
     new NameFromTooltip(qApp);
     QAccessible::installFactory(activatableFactory);

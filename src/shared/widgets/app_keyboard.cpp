@@ -47,7 +47,8 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* start =
             QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        if (widget && widget == start && handleKey(widget, static_cast<QKeyEvent*>(event)))
+        const bool starts = widget && (widget == start || (!start && widget->isWindow()));
+        if (starts && handleKey(widget, static_cast<QKeyEvent*>(event)))
             return true;
         break;
     }

@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+class QKeyEvent;
+class QWheelEvent;
+class QWidget;
+
 // The keyboard rules every window of the application shares, installed once on the application:
 // - Return and keypad Enter press a focused push or tool button, as Space does (the toolkit
 //   leaves Return to a dialog's default button only);

@@ -126,8 +126,9 @@ private Q_SLOTS:
             QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-secondary")), bg) >= 4.5);
             QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-muted")), bg) >= 3.0);
         }
-        // Light, as a dark theme's text must be.
-        QVERIFY(relativeLuminance(*derived.value(QStringLiteral("color-text-primary"))) > 0.4);
+        // Lighter than its page, as a dark theme's text must be.
+        QVERIFY(relativeLuminance(*derived.value(QStringLiteral("color-text-primary"))) >
+                relativeLuminance(*derived.value(QStringLiteral("color-primary-700"))));
         for (const ThemePalette& palette : shippedPalettes())
             QCOMPARE(withReadableText(palette.colors), palette.colors);
     }

@@ -32,6 +32,7 @@ QString FakeShellEnvironment::text(const QString& key) const {
     static const QHash<QString, QString> english{{QStringLiteral("settings"), QStringLiteral("Settings")},
                                                  {QStringLiteral("community"), QStringLiteral("COMMUNITY")},
                                                  {QStringLiteral("spaces"), QStringLiteral("Spaces")},
+                                                 {QStringLiteral("analytics"), QStringLiteral("Analytics")},
                                                  {QStringLiteral("logout"), QStringLiteral("Log Out")}};
     return english.value(key, key);
 }
