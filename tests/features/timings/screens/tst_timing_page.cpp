@@ -1,5 +1,6 @@
 #include "../../settings/screens/screenshot.h"
 #include "features/timings/screens/timing_page.h"
+#include "shared/widgets/entry_animation.h"
 #include "features/timings/widgets/timing/period_view.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
