@@ -10,6 +10,7 @@
 #include "timing_view_fixture.h"
 #include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QAbstractButton>
 #include <QLabel>
