@@ -167,8 +167,9 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
-    m_pin = new ToggleSwitch(QString(), content);
-    m_pin->setTrackColors(primary, withOpacity(text, 0.35));
+    auto* pin = new ToggleSwitch(QString(), content);
+    pin->setTrackColors(primary, withOpacity(text, 0.35));
+    m_pin = pin;
     m_pin->setObjectName(QStringLiteral("pinSwitch"));
     m_pin->setAccessibleName(QStringLiteral("Pin workspace"));
     connect(m_pin, &QCheckBox::toggled, this, [this](bool on) {

@@ -2,6 +2,7 @@
 #include "../goal_view_fixture.h"
 #include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "features/goals/screens/goal_add_edit_page.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"

@@ -1,5 +1,6 @@
 #include "../../settings/screens/screenshot.h"
 #include "features/timings/screens/timing_page.h"
+#include "shared/widgets/entry_animation.h"
 #include "features/timings/widgets/timing/period_view.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
@@ -9,6 +10,7 @@
 #include "timing_view_fixture.h"
 #include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QAbstractButton>
 #include <QLabel>

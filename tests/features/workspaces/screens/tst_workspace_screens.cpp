@@ -17,6 +17,7 @@
 #include "features/workspaces/widgets/member_tile.h"
 #include "features/workspaces/widgets/workspace_tile.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"

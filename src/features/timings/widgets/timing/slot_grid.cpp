@@ -3,6 +3,7 @@
 #include "core/utils/color_utils.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/widgets/timing/timing_card.h"
+#include "shared/widgets/entry_animation.h"
 #include "shared/widgets/tap_gestures.h"
 
 #include <QMouseEvent>
