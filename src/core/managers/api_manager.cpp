@@ -374,15 +374,16 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
                                 error != QNetworkReply::TooManyRedirectsError;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
-    const bool bodiless = response.statusCode == 204 || response.statusCode == 304 || response.statusCode < 200;
+    const bool bodiless =
+        response.statusCode == 204 || response.statusCode == 304 || response.statusCode < 200;
     if (transportError ||
         (announced.isValid() && !decoded && !bodiless && announced.toLongLong() != response.body.size()))
         throw ApiError(QStringLiteral("The server's answer was cut off."));
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query,
-                                              JsonBody body, int timeoutMs) {
+QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query, JsonBody body,
+                                              int timeoutMs) {
     co_await ready();
     const QString verb = method.toUpper();
     if (!isSupportedMethod(verb))
@@ -413,6 +414,24 @@ QCoro::Task<ApiResponse> ApiManager::del(QString path) {
 }
 
 QCoro::Task<bool> ApiManager::_refreshAccessToken() {
+    if (_refreshing) {
+        // Every request that met the expired token waits for the one refresh already asked.
+        const bool refreshed = co_await qCoro(this, &ApiManager::refreshFinished);
+        co_return refreshed;
+    }
+    _refreshing = true;
+    bool refreshed = false;
+    try {
+        refreshed = co_await _sendRefresh();
+    } catch (...) {
+        refreshed = false;
+    }
+    _refreshing = false;
+    Q_EMIT refreshFinished(refreshed);
+    co_return refreshed;
+}
+
+QCoro::Task<bool> ApiManager::_sendRefresh() {
     if (!hasRefreshToken())
         co_return false;
     const quint64 session = _session;
@@ -421,6 +440,13 @@ QCoro::Task<bool> ApiManager::_refreshAccessToken() {
         const JsonBody body(fields(QStringLiteral("refresh"), *_refreshToken));
         const ApiResponse response =
             co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
+        if ((response.statusCode == 401 || response.statusCode == 403) && session == _session) {
+            // The refresh token itself is refused: asking again with it can only be refused
+            // again, so the sign-in ends here, once, instead of at every later request.
+            _clearTokens();
+            Q_EMIT sessionExpired();
+            co_return false;
+        }
         if (response.statusCode != 200)
             co_return false;
         const std::optional<QString> access = tokenText(objectOf(response), "access");

@@ -148,6 +148,11 @@ Q_SIGNALS:
     void readyFinished();
     // The access token was set, replaced or dropped.
     void tokensChanged();
+    // The server refused the refresh token: the saved sign-in has been dropped and the user has
+    // to sign in again.
+    void sessionExpired();
+    // A token refresh ended; true when it brought a new access token.
+    void refreshFinished(bool refreshed);
 
 private:
     enum class ReadyState { Loading, Ready, Failed };
@@ -158,7 +163,9 @@ private:
     void _saveTokensInBackground();
     QCoro::Task<void> _saveTokensWithinLimit();
     SavedSignIn _savedSignIn() const;
+    // One refresh at a time: a 401 that arrives while one runs waits for its outcome.
     QCoro::Task<bool> _refreshAccessToken();
+    QCoro::Task<bool> _sendRefresh();
     QList<QPair<QByteArray, QByteArray>> _headers(bool withBearer) const;
     QCoro::Task<ApiResponse> _send(QString method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
                                    JsonBody body, int timeoutMs);
@@ -192,6 +199,7 @@ private:
     // Rises whenever the saved sign-in is replaced or cleared, so a refresh that finishes after a
     // sign-out or a new sign-in does not bring old tokens back.
     quint64 _session = 0;
+    bool _refreshing = false;
     int _timeoutMs = kDefaultTimeoutMs;
     int _syncTimeoutMs = kSyncTimeoutMs;
     int _overallMs = kDefaultOverallMs;

@@ -146,26 +146,31 @@ QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) 
 }
 
 // Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
+// With boxes drawn, checklist items make lists of their own, without bullets.
 class ListWriter {
 public:
-    explicit ListWriter(QString& out)
-        : m_out(out) {}
+    ListWriter(QString& out, ChecklistBoxes boxes)
+        : m_out(out)
+        , m_boxes(boxes) {}
 
     void line(const DeltaLine& line) {
         const QString kind = line.attributes.value(QLatin1String(A::kList)).toString();
+        const bool checklist = kind == QLatin1String("checked") || kind == QLatin1String("unchecked");
         const QString tag = kind == QLatin1String("ordered") ? QStringLiteral("ol") : QStringLiteral("ul");
+        const bool boxed = checklist && m_boxes != ChecklistBoxes::None;
         const int indent = A::indentLevel(line.attributes.value(QLatin1String(A::kIndent)));
         while (!m_open.isEmpty() && m_open.last().indent > indent)
             closeLevel();
         if (!m_open.isEmpty() && m_open.last().indent == indent) {
-            if (m_open.last().tag != tag)
+            if (m_open.last().tag != tag || m_open.last().boxed != boxed)
                 closeLevel();
             else
                 closeItem();
         }
         if (m_open.isEmpty() || m_open.last().indent < indent) {
-            m_out += QLatin1Char('<') + tag + QLatin1Char('>');
-            m_open.append({tag, indent, false});
+            m_out += QLatin1Char('<') + tag + (boxed ? QStringLiteral(" class=\"checklist\"") : QString()) +
+                     QLatin1Char('>');
+            m_open.append({tag, indent, false, boxed});
         }
         // A jump of several levels opens one list; the levels it skips are told by a class,
         // which keeps the depth when the HTML is read back.
@@ -178,6 +183,8 @@ public:
         else if (kind == QLatin1String("unchecked"))
             attributes += QStringLiteral(" data-checked=\"false\"");
         m_out += QStringLiteral("<li") + attributes + QLatin1Char('>');
+        if (boxed)
+            appendBox(kind == QLatin1String("checked"));
         appendLineContent(m_out, line);
         m_open.last().itemOpen = true;
     }
@@ -192,7 +199,18 @@ private:
         QString tag;
         int indent;
         bool itemOpen;
+        bool boxed;
     };
+    // The box before a checklist item: a ticked or empty check box that a browser shows and the
+    // import passes over (the item's data-checked keeps the state), or a mark for pages that
+    // show no form controls.
+    void appendBox(bool checked) {
+        if (m_boxes == ChecklistBoxes::Inputs)
+            m_out += checked ? QStringLiteral("<input type=\"checkbox\" checked disabled>")
+                             : QStringLiteral("<input type=\"checkbox\" disabled>");
+        else
+            m_out += checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
+    }
     void closeItem() {
         if (m_open.last().itemOpen)
             m_out += QLatin1String("</li>");
@@ -205,6 +223,7 @@ private:
     }
 
     QString& m_out;
+    const ChecklistBoxes m_boxes;
     QList<Level> m_open;
 };
 
@@ -217,7 +236,7 @@ QString escapeHtml(const QString& text) {
     return out;
 }
 
-QString deltaToHtml(const Delta& delta) {
+QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
     const QList<DeltaLine> lines = deltaLines(delta);
     QString out;
     out.reserve(delta.ops().size() * 24);
@@ -227,7 +246,7 @@ QString deltaToHtml(const Delta& delta) {
         const LineKind kind = lineKind(line.attributes);
         switch (kind) {
         case LineKind::List: {
-            ListWriter lists(out);
+            ListWriter lists(out, boxes);
             while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::List)
                 lists.line(lines.at(i++));
             lists.finish();

@@ -11,7 +11,10 @@
 // they reach a style; alignment and direction become "ql-align-*" / "ql-direction-*" classes. An
 // empty line is "<p><br/></p>"; a document without operations gives the empty text. The same
 // document always gives the same text.
-QString deltaToHtml(const Delta& delta);
+// Files for people to read draw the box of each checklist item: as a disabled check box, or as
+// a ballot-box mark for renderers without form controls; either way in a "checklist" list.
+enum class ChecklistBoxes { None, Inputs, Marks };
+QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes = ChecklistBoxes::None);
 
 // The HTML body of a stored note's delta_json text (what the server keeps for a note); none when
 // the text is not a readable document.

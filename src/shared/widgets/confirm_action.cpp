@@ -9,6 +9,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+void preferSafeChoice(QPushButton* safe, std::initializer_list<QPushButton*> risky) {
+    for (QPushButton* button : risky) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    safe->setAutoDefault(true);
+    safe->setDefault(true);
+    safe->setFocus(Qt::OtherFocusReason);
+}
+
 bool confirmAction(QWidget* parent, const QString& heading, const QString& message, const QString& keepText,
                    const QString& actionText) {
     QDialog dialog(parent);
@@ -32,5 +42,6 @@ bool confirmAction(QWidget* parent, const QString& heading, const QString& messa
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);
+    preferSafeChoice(keep, {action});
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,11 +1,38 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/html_text.h"
+#include "core/utils/material_scheme.h"
 #include "support/test_main.h"
 
 class ColourAndHtmlTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Whatever paper a note comes with, its text reads on it (4.5:1), in the soft pair where that
+    // is enough.
+    void textReadsOnEveryPaper_data() {
+        QTest::addColumn<QColor>("paper");
+        QTest::addColumn<QColor>("under");
+        QTest::addColumn<QColor>("expected");
+        const QColor soft(0x21, 0x21, 0x21), light(0xEE, 0xEE, 0xEE), white(Qt::white),
+            dark(0x0F, 0x11, 0x17);
+        QTest::newRow("white") << white << white << soft;
+        QTest::newRow("cream") << QColor(0xFF, 0xF9, 0xE6) << white << soft;
+        QTest::newRow("black") << QColor(Qt::black) << white << light;
+        QTest::newRow("navy") << QColor(0x1A, 0x23, 0x7E) << white << light;
+        QTest::newRow("mid grey") << QColor(0x77, 0x77, 0x77) << white << QColor();
+        QTest::newRow("see-through over dark") << QColor(0xFF, 0xFF, 0xFF, 0) << dark << light;
+        QTest::newRow("see-through over white") << QColor(0, 0, 0, 0) << white << soft;
+    }
+    void textReadsOnEveryPaper() {
+        QFETCH(QColor, paper);
+        QFETCH(QColor, under);
+        QFETCH(QColor, expected);
+        const QColor ink = readableTextOn(paper, under);
+        QVERIFY(contrastRatio(ink, composited(paper, under)) >= 4.5);
+        if (expected.isValid())
+            QCOMPARE(ink, expected);
+    }
+
     void parseHexColor_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("argb");

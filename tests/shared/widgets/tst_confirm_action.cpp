@@ -1,5 +1,6 @@
 #include "shared/widgets/confirm_action.h"
 #include "support/test_main.h"
+#include "support/ui/question_keys.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,7 @@ private Q_SLOTS:
         QTest::newRow("keep") << QStringLiteral("Cancel") << false;
         QTest::newRow("enter takes the default") << QStringLiteral("Enter") << false;
         QTest::newRow("escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("enter after moving to the action") << QStringLiteral("Tab, Enter") << false;
     }
     void onlyTheActionConfirms() {
         QFETCH(QString, answer);
@@ -30,8 +32,21 @@ private Q_SLOTS:
             QVERIFY(dialog);
             for (QLabel* label : dialog->findChildren<QLabel*>())
                 texts << label->text();
-            if (answer == QStringLiteral("Enter") || answer == QStringLiteral("Escape")) {
-                QTest::keyClick(dialog, answer == QStringLiteral("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+            if (answer == QStringLiteral("Enter")) {
+                // Where the keyboard is when the question opens: the choice that keeps things.
+                QCOMPARE(qobject_cast<QPushButton*>(dialog->focusWidget())->text(), QStringLiteral("Cancel"));
+                pressEnterOnQuestion(dialog);
+                return;
+            }
+            if (answer == QStringLiteral("Escape")) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            if (answer == QStringLiteral("Tab, Enter")) {
+                // The action never becomes the default, even with the focus on it.
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                QVERIFY(!qobject_cast<QPushButton*>(dialog->focusWidget())->isDefault());
+                pressEnterOnQuestion(dialog);
                 return;
             }
             for (QPushButton* button : dialog->findChildren<QPushButton*>()) {

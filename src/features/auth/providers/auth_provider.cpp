@@ -54,6 +54,20 @@ std::optional<QString> userIdOf(const ApiResponse& response) {
     return std::nullopt;
 }
 
+// The address the server keeps for the user, when it sends one.
+std::optional<QString> emailOf(const ApiResponse& response) {
+    if (response.statusCode != 200)
+        return std::nullopt;
+    const QJsonValue email = QJsonDocument::fromJson(response.body)
+                                 .object()
+                                 .value(QStringLiteral("user"))
+                                 .toObject()
+                                 .value(QStringLiteral("email"));
+    if (!email.isString() || email.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return email.toString().trimmed();
+}
+
 QVariantMap cacheBuster() {
     QVariantMap q;
     q.insert(QStringLiteral("_t"), Clock::current().nowMs());
@@ -84,6 +98,25 @@ AuthNotifier::AuthNotifier(ApiManager* api, DeviceService* devices, std::shared_
     , _devices(devices)
     , _store(std::move(store))
     , _logger(logger) {
+    if (_api)
+        connect(_api, &ApiManager::sessionExpired, this, &AuthNotifier::_endExpiredSession);
+}
+
+void AuthNotifier::_endExpiredSession() {
+    if (state().status != AuthStatus::authenticated)
+        return;
+    _record(QStringLiteral("session_expired"));
+    if (_logger)
+        _logger->setCurrentUser(std::nullopt);
+    // Signed out with the reason, on the sign-in page. The store keeps its owner and whatever
+    // the server has not received yet: the same user signing in again finds it there.
+    const QList<UserAccount> accounts = state().accounts;
+    _publish([&accounts](AuthState& s) {
+        s = AuthState();
+        s.accounts = accounts;
+        s.status = AuthStatus::error;
+        s.errorMessage = t().sessionExpired();
+    });
 }
 
 void AuthNotifier::_publish(const std::function<void(AuthState&)>& change) {
@@ -144,8 +177,10 @@ QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
     try {
         const ApiResponse response = co_await _api->get(QStringLiteral("auth/verify/"), cacheBuster());
         id = userIdOf(response);
+        _verifiedEmail = emailOf(response);
     } catch (...) {
         id.reset();
+        _verifiedEmail.reset();
     }
     co_return id;
 }
@@ -308,7 +343,8 @@ QCoro::Task<> AuthNotifier::init() {
     if (!userId && _owner.kind == StoreOwner::Kind::User)
         userId = _owner.userId;
     const std::optional<QString> username = _api->username().value_or(QStringLiteral("User"));
-    const std::optional<QString> email = _api->email();
+    const std::optional<QString> email =
+        _api->email() ? _api->email() : (userId ? _verifiedEmail : std::nullopt);
     _publish([&](AuthState& s) {
         s = AuthState();
         s.status = AuthStatus::authenticated;
@@ -353,11 +389,12 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
     if (!entered)
         co_return;
     const std::optional<QString> userId = *entered;
-    _publish([&shown, &userId](AuthState& s) {
+    const std::optional<QString> email = shown.second ? shown.second : _verifiedEmail;
+    _publish([&shown, &userId, &email](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();
         s.username = shown.first;
-        s.email = shown.second;
+        s.email = email;
         s.userId = userId;
     });
     if (_logger)
@@ -384,7 +421,7 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
         co_return;
     const std::optional<QString> userId = *entered;
     const std::optional<QString> username = _pendingUsername;
-    const std::optional<QString> email = _pendingEmail;
+    const std::optional<QString> email = _pendingEmail ? _pendingEmail : _verifiedEmail;
     _publish([&](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();

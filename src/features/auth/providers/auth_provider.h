@@ -65,6 +65,8 @@ private:
     // Reads the user's id and readies the store for that user; none when the sign-in stopped
     // (its tokens are dropped and the state is published).
     QCoro::Task<std::optional<std::optional<QString>>> _enterSession();
+    // The server refused the session's refresh token (the tokens are gone already).
+    void _endExpiredSession();
     // Ends a sign-in that cannot go on, with a message or none.
     void _abandonSignIn(const std::optional<QString>& message);
     QCoro::Task<> _loadOwner();
@@ -94,6 +96,8 @@ private:
     // The identity given to the first step of a two-factor sign-in.
     std::optional<QString> _pendingUsername;
     std::optional<QString> _pendingEmail;
+    // The address the server gave with the user's id at the last check of the sign-in.
+    std::optional<QString> _verifiedEmail;
 };
 
 extern const Provider<AuthNotifier> authProvider;

@@ -1,6 +1,8 @@
 #include "features/auth/screens/ban_screen.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/spawn.h"
+#include "features/settings/widgets/sign_out.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -136,6 +139,16 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     m_support->setWordWrap(true);
     column->addWidget(m_support);
 
+    // The notice is no dead end: the user can sign out (asked first when changes would be lost)
+    // and sign in with another account.
+    m_signOut = new QPushButton(this);
+    m_signOut->setObjectName(QStringLiteral("banSignOut"));
+    m_signOut->setCursor(Qt::PointingHandCursor);
+    connect(m_signOut, &QPushButton::clicked, this, [this] {
+        spawn(signOut(m_registry, QPointer<QWidget>(this)), QStringLiteral("BanScreen.signOut"));
+    });
+    column->addWidget(m_signOut, 0, Qt::AlignHCenter);
+
     for (HolderBase* holder : {static_cast<HolderBase*>(registry.read(allPalettesProvider)),
                                static_cast<HolderBase*>(registry.read(currentPaletteIdProvider)),
                                static_cast<HolderBase*>(registry.read(themeDataProvider))})
@@ -163,6 +176,7 @@ void BanScreen::retranslate() {
     m_reasonLabel->setText(texts.reasonLabel());
     m_endLabel->setText(texts.reinstatedOn());
     m_support->setText(texts.contactSupportMessage());
+    m_signOut->setText(texts.logout());
 }
 
 void BanScreen::applyColors() {
@@ -174,6 +188,10 @@ void BanScreen::applyColors() {
     for (PlainTextLabel* label : {m_title, m_description, m_reasonLabel, m_reason, m_endLabel, m_end})
         label->setStyleSheet(colorRule(text));
     m_support->setStyleSheet(colorRule(dimmed));
+    m_signOut->setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: 1px solid %2;"
+                                            " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
+                                            "QPushButton:focus { border: 2px solid %2; }")
+                                 .arg(colorRule(text), text.name()));
     m_reasonBox->setStyleSheet(
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));

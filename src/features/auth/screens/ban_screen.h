@@ -9,6 +9,7 @@
 class PlainTextLabel;
 #include <QFrame>
 class QLabel;
+class QPushButton;
 
 // The notice a suspended user reads in place of every page: the reason the server gave and, when
 // known, the moment the account comes back. It has no controls.
@@ -25,6 +26,7 @@ public:
 
     PlainTextLabel* reasonText() const { return m_reason; }
     PlainTextLabel* endText() const { return m_end; }
+    QPushButton* signOutButton() const { return m_signOut; }
     QWidget* reasonBox() const { return m_reasonBox; }
     QWidget* endBlock() const { return m_endBlock; }
 
@@ -48,5 +50,6 @@ private:
     PlainTextLabel* m_endLabel;
     PlainTextLabel* m_end;
     PlainTextLabel* m_support;
+    QPushButton* m_signOut;
     QColor m_background;
 };

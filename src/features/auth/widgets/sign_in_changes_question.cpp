@@ -3,6 +3,7 @@
 #include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -23,16 +24,18 @@ QCoro::Task<AuthNotifier::HandOver> askAboutForeignChanges(QWidget* asker,
                      unknown ? texts.signInUnknownChanges() : texts.signInOtherAccountChanges());
     QDialog* dialog = question.dialog;
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("stopSignIn"));
+    QPushButton* stop = buttons->addButton(texts.cancel(), QDialogButtonBox::RejectRole);
+    stop->setObjectName(QStringLiteral("stopSignIn"));
     QPushButton* discard = buttons->addButton(texts.discard(), QDialogButtonBox::AcceptRole);
     discard->setObjectName(QStringLiteral("discardAndSignIn"));
     discard->setStyleSheet(QStringLiteral("color: #e53935; font-weight: 600;"));
     if (unknown) {
         QPushButton* keep = buttons->addButton(texts.keepChanges(), QDialogButtonBox::ActionRole);
         keep->setObjectName(QStringLiteral("keepAndSignIn"));
-        keep->setDefault(true);
         QObject::connect(keep, &QPushButton::clicked, dialog, [dialog] { dialog->done(kKeep); });
+        preferSafeChoice(keep, {discard, stop});
+    } else {
+        preferSafeChoice(stop, {discard});
     }
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

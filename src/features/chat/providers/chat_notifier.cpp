@@ -67,9 +67,7 @@ ChatNotifier::ChatNotifier(AppDatabase& db, ApiManager& api, std::function<std::
     , m_db(db)
     , m_api(api)
     , m_username(std::move(username)) {
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        spawn(fetchNewMessages(m_polledWorkspace), screen);
-    });
+    connect(&m_timer, &QTimer::timeout, this, [this] { spawn(fetchNewMessages(m_polledWorkspace), screen); });
 }
 
 ChatNotifier::~ChatNotifier() {
@@ -148,15 +146,26 @@ QCoro::Task<bool> ChatNotifier::retryMessage(QString workspaceId, QString messag
     co_return co_await post(workspaceId, *serverId, messageId, row->content);
 }
 
+QCoro::Task<bool> ChatNotifier::discardFailedMessage(QString messageId) {
+    if (m_inFlight.contains(messageId))
+        co_return false;
+    const std::optional<ChatMessage> row = co_await m_db.getById<ChatMessage>(messageId);
+    if (!row || !row->isLocal || m_inFlight.contains(messageId))
+        co_return false;
+    co_await m_db.deleteById<ChatMessage>(messageId);
+    Q_EMIT changed();
+    co_return true;
+}
+
 QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
     bool accepted = false;
     try {
-        const ApiResponse response = co_await m_api.sendChatMessage(serverId, text, limitMs(sendLimitSeconds));
+        const ApiResponse response =
+            co_await m_api.sendChatMessage(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Chat send failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, screen),
+        spawn(UserActivityLogger::instance().logError(
+                  QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()), std::nullopt, screen),
               screen);
     }
     if (!accepted) {
@@ -215,9 +224,8 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         };
         co_await m_db.batch(fill);
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Chat fetch failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, screen),
+        spawn(UserActivityLogger::instance().logError(
+                  QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()), std::nullopt, screen),
               screen);
     }
 }
@@ -236,7 +244,8 @@ ChatMessagesHolder::ChatMessagesHolder(AppDatabase& db, ChatNotifier& notifier, 
             m_rows.clear();
             m_rows.reserve(rows.size());
             for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-                m_rows.append(ChatMessageModel{it->senderId, it->senderName, it->content, it->isLocal, it->id, false});
+                m_rows.append(
+                    ChatMessageModel{it->senderId, it->senderName, it->content, it->isLocal, it->id, false});
             m_loaded = true;
             m_error.clear();
             publish();
@@ -260,11 +269,13 @@ void ChatMessagesHolder::publish() {
     set(std::move(next));
 }
 
-const Provider<ChatNotifier> chatNotifierProvider(QStringLiteral("chatNotifierProvider"), [](Registry& registry) {
-    AuthNotifier* auth = registry.read(authProvider);
-    return new ChatNotifier(*registry.read(databaseProvider), *registry.read(appManagersProvider)->apiManager(),
-                            [auth] { return auth->state().username; });
-});
+const Provider<ChatNotifier>
+    chatNotifierProvider(QStringLiteral("chatNotifierProvider"), [](Registry& registry) {
+        AuthNotifier* auth = registry.read(authProvider);
+        return new ChatNotifier(*registry.read(databaseProvider),
+                                *registry.read(appManagersProvider)->apiManager(),
+                                [auth] { return auth->state().username; });
+    });
 
 const ProviderFamily<ChatMessagesHolder, QString> chatMessagesStreamProvider(
     QStringLiteral("chatMessagesStreamProvider"), [](Registry& registry, const QString& workspaceId) {

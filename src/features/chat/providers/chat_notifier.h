@@ -41,6 +41,9 @@ public:
     QCoro::Task<bool> sendMessage(QString workspaceId, QString text);
     // Sends a failed placeholder again; true when the server accepted it.
     QCoro::Task<bool> retryMessage(QString workspaceId, QString messageId);
+    // Removes a failed placeholder the user no longer wants sent; true when it went. Messages
+    // from the server, and placeholders a send is carrying, stay.
+    QCoro::Task<bool> discardFailedMessage(QString messageId);
     // Never throws; inserts only messages the store does not hold yet.
     QCoro::Task<> fetchNewMessages(QString workspaceId);
 

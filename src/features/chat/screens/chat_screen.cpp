@@ -10,10 +10,12 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -81,7 +83,8 @@ ChatScreen::ChatScreen(Registry& registry, QString workspaceId, QWidget* parent)
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
 
     connect(m_messages, &HolderBase::changed, this, &ChatScreen::render);
-    connect(registry.read(currentPaletteTokensProvider), &HolderBase::changed, this, &ChatScreen::applyColors);
+    connect(registry.read(currentPaletteTokensProvider), &HolderBase::changed, this,
+            &ChatScreen::applyColors);
     applyUsername();
     applyColors();
     retranslate();
@@ -155,15 +158,37 @@ void ChatScreen::retry(const QModelIndex& index) {
           QStringLiteral("ChatScreen"));
 }
 
+void ChatScreen::discard(const QModelIndex& index) {
+    if (!index.isValid() || !index.data(ChatMessageListModel::FailedRole).toBool() || !m_notifier)
+        return;
+    spawn(m_notifier->discardFailedMessage(index.data(ChatMessageListModel::MessageIdRole).toString()),
+          QStringLiteral("ChatScreen"));
+}
+
 bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            const QModelIndex current = m_list->currentIndex();
-            if (current.isValid() && current.data(ChatMessageListModel::FailedRole).toBool()) {
-                retry(current);
-                return true;
-            }
+        const QModelIndex current = m_list->currentIndex();
+        const bool failed = current.isValid() && current.data(ChatMessageListModel::FailedRole).toBool();
+        if (failed && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            retry(current);
+            return true;
+        }
+        if (failed && (key == Qt::Key_Delete || key == Qt::Key_Backspace)) {
+            discard(current);
+            return true;
+        }
+    }
+    if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
+        // A message that was not sent can be sent again or removed.
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        const QModelIndex under = m_list->indexAt(request->pos());
+        if (under.isValid() && under.data(ChatMessageListModel::FailedRole).toBool()) {
+            QMenu menu(this);
+            menu.addAction(t().retry(), this, [this, under] { retry(under); });
+            menu.addAction(t().delete_(), this, [this, under] { discard(under); });
+            menu.exec(request->globalPos());
+            return true;
         }
     }
     if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {

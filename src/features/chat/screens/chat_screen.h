@@ -18,7 +18,8 @@ class Registry;
 
 // The chat of one workspace (`ChatScreen`): its newest messages above, the input below. From its
 // first frame until it closes it keeps the workspace's chat polled; a new list scrolls the view
-// to its newest message. Tapping (or Enter on) a message whose send failed sends it again.
+// to its newest message. Tapping (or Enter on) a message whose send failed sends it again;
+// Delete, or its menu, removes it.
 class ChatScreen final : public QWidget {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ private:
     void retranslate();
     void scrollToNewest();
     void retry(const QModelIndex& index);
+    // Removes a message that was not sent (Delete, or the message's menu).
+    void discard(const QModelIndex& index);
 
     Registry& m_registry;
     QString m_workspaceId;

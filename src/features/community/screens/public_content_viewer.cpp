@@ -177,17 +177,17 @@ void _PublicContentViewer::rebuild() {
         }
         QColor ink = text;
         if (!m_isPage) {
-            // The palette's text colour can vanish on the note's paper (white on white): then
-            // the paper gets whichever of black and white reads on it.
-            QColor paper =
+            // The palette's text colour can vanish on the note's paper (light text on a white
+            // card): the paper, as drawn over the page, then gets a colour that reads on it.
+            const QColor paper =
                 PublicContentRules::_parseColor(state.paperColor.value_or(QStringLiteral("#FFFFFF")));
-            paper.setAlpha(255);
             QColor opaqueText = text;
             opaqueText.setAlpha(255);
-            if (contrastRatio(opaqueText, paper) < 3.0)
-                ink = contrastRatio(QColor(Qt::black), paper) >= contrastRatio(QColor(Qt::white), paper)
-                          ? QColor(0x21, 0x21, 0x21)
-                          : QColor(Qt::white);
+            QColor under = background;
+            under.setAlpha(255);
+            const QColor shown = composited(paper, under);
+            if (contrastRatio(opaqueText, shown) < 4.5)
+                ink = readableTextOn(shown);
         }
         const QString style = PublicContentRules::styleSheet(ink);
         if (*state.html + style != m_rendered) {

@@ -33,11 +33,13 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/tinted_icon.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -47,23 +49,25 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextOption>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QTextOption>
-#include <QThread>
 #include <memory>
 #include <qcorofuture.h>
 
 namespace {
-const QString kEmptyPlaceholder = QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
+const QString kEmptyPlaceholder =
+    QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
 const QColor kSaveColor(0x5B, 0x4E, 0xE8);
 
 struct Serialised {
@@ -128,6 +132,11 @@ int wordsIn(const QString& text) {
     return words;
 }
 
+// "1 word", "2 words".
+QString wordCountText(int words) {
+    return QString::number(words) + QLatin1Char(' ') + (words == 1 ? t().word() : t().words());
+}
+
 QString exceptionText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
@@ -149,23 +158,24 @@ QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QC
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; font-size: 18px;"
-                                         " min-width: 36px; min-height: 36px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.2); }"
-                                         "QToolButton:focus { border: 2px solid %1; }"
-                                         "QToolButton::menu-indicator { image: none; }")
-                              .arg(text.name()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; font-size: 18px;"
+                       " min-width: 36px; min-height: 36px; }"
+                       "QToolButton:hover { background: rgba(255,255,255,0.2); }"
+                       "QToolButton:focus { border: 2px solid %1; }"
+                       "QToolButton::menu-indicator { image: none; }")
+            .arg(text.name()));
     return button;
 }
 } // namespace
 
 // ---- _SharingBottomSheet ----
 
-_SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPublic, BoolNotifier* communityVisible,
-                                         TokenNotifier* publicToken, bool isSaving,
-                                         std::function<void(bool)> onPublicChanged,
-                                         std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
-                                         QWidget* parent)
+_SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPublic,
+                                         BoolNotifier* communityVisible, TokenNotifier* publicToken,
+                                         bool isSaving, std::function<void(bool)> onPublicChanged,
+                                         std::function<void(bool)> onCommunityVisibleChanged,
+                                         LinkBuilder getPublicLink, QWidget* parent)
     : QDialog(parent)
     , m_registry(registry)
     , m_isPublic(isPublic)
@@ -226,7 +236,8 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
     m_linkBox->setObjectName(QStringLiteral("linkBox"));
     QColor boxTint = tint;
     boxTint.setAlphaF(0.2);
-    m_linkBox->setStyleSheet(QStringLiteral("#linkBox { background: %1; border-radius: 10px; }").arg(boxTint.name(QColor::HexArgb)));
+    m_linkBox->setStyleSheet(QStringLiteral("#linkBox { background: %1; border-radius: 10px; }")
+                                 .arg(boxTint.name(QColor::HexArgb)));
     m_linkBox->setAttribute(Qt::WA_StyledBackground, true);
     auto* linkRow = new QHBoxLayout(m_linkBox);
     linkRow->setContentsMargins(12, 8, 8, 8);
@@ -240,7 +251,10 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
     m_link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     linkRow->addWidget(m_link, 1);
     m_copy = new QToolButton(m_linkBox);
-    m_copy->setText(QStringLiteral("⧉"));
+    m_copy->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-copy.svg"), text, 20, devicePixelRatioF())));
+    m_copy->setIconSize(QSize(20, 20));
+    m_copy->setAutoRaise(true);
     m_copy->setToolTip(t().copyLink());
     m_copy->setAccessibleName(t().copyLink());
     m_copy->setCursor(Qt::PointingHandCursor);
@@ -276,24 +290,40 @@ void _SharingBottomSheet::refresh() {
     if (showLink) {
         const QString link = m_getPublicLink(QStringLiteral("note"), *token);
         m_link->setToolTip(link);
-        m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideRight, qMax(100, m_link->width())));
+        m_link->setAccessibleName(link);
         m_link->setProperty("link", link);
+        fitLink();
     }
     if (isVisible())
         placeAtBottom();
+}
+
+void _SharingBottomSheet::fitLink() {
+    const QString link = m_link->property("link").toString();
+    // Until the sheet is laid out the label has no width of its own: the box's width then.
+    const int width =
+        m_link->isVisible() ? m_link->width() : m_linkBox->width() - m_copy->sizeHint().width() - 28;
+    m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideMiddle, qMax(100, width)));
 }
 
 void _SharingBottomSheet::copyLink() {
     if (!m_token || !m_token->state())
         return;
     m_registry.read(clipboardProvider)->setText(m_getPublicLink(QStringLiteral("note"), *m_token->state()));
-    SnackBar::show(parentWidget() ? parentWidget() : this, t().linkCopied());
+    // Said in the sheet, where the user is looking: the page underneath is covered by it.
+    SnackBar::show(this, t().linkCopied());
 }
 
 void _SharingBottomSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     refresh();
     placeAtBottom();
+}
+
+void _SharingBottomSheet::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_linkBox->isVisible())
+        QTimer::singleShot(0, this, &_SharingBottomSheet::fitLink);
 }
 
 void _SharingBottomSheet::placeAtBottom() {
@@ -303,7 +333,8 @@ void _SharingBottomSheet::placeAtBottom() {
         return;
     const int width = qMin(host->width(), 560);
     layout()->activate();
-    const int wanted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    const int wanted =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setFixedSize(width, qMax(wanted, layout()->totalMinimumSize().height()));
     move(host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height())));
 }
@@ -359,7 +390,8 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
         m_textColor = Qt::black;
         m_borderColor = QColor(128, 128, 128, 77);
     } else {
-        const ThemePalette palette = safeGetPalette(palettes, registry.read(currentPaletteIdProvider)->state());
+        const ThemePalette palette =
+            safeGetPalette(palettes, registry.read(currentPaletteIdProvider)->state());
         m_primary600 = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
         m_primary300 = palette.color(QStringLiteral("color-primary-300"), scheme.surfaceContainerHighest);
         m_textColor = palette.color(QStringLiteral("color-text-primary"), Qt::black);
@@ -370,8 +402,8 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     connect(_titleCtrl, &QLineEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
     connect(m_editor, &QTextEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, &NoteAddEditPage::_onContentChanged);
-    for (HolderBase* holder : {static_cast<HolderBase*>(_isPublicNotifier),
-                               static_cast<HolderBase*>(_communityVisibleNotifier)})
+    for (HolderBase* holder :
+         {static_cast<HolderBase*>(_isPublicNotifier), static_cast<HolderBase*>(_communityVisibleNotifier)})
         connect(holder, &HolderBase::changed, this, [this] {
             refreshAppBar();
             if (!m_settingContent)
@@ -391,7 +423,9 @@ NoteAddEditPage::~NoteAddEditPage() {
     _autoSaveTimer->stop();
     _wordCountTimer->stop();
     try {
-        m_registry.read(appManagersProvider)->validatorManager()->removeInput(QStringLiteral("note-title-le"));
+        m_registry.read(appManagersProvider)
+            ->validatorManager()
+            ->removeInput(QStringLiteral("note-title-le"));
     } catch (...) {
         // Never registered.
     }
@@ -408,7 +442,8 @@ void NoteAddEditPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
+        m_registry.read(titleBarProvider)
+            ->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
         try {
             m_registry.read(appManagersProvider)
                 ->validatorManager()
@@ -485,7 +520,8 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             }
             if (!prepared.document) {
                 // A body that came from the server as HTML.
-                if (const std::optional<Delta> delta = htmlToDelta(row->content); delta && !delta->isEmpty()) {
+                if (const std::optional<Delta> delta = htmlToDelta(row->content);
+                    delta && !delta->isEmpty()) {
                     DeltaDocument::load(*delta, m_editor->document());
                     ++_editorVersion;
                 }
@@ -514,7 +550,8 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             _updateWordCountDebounced();
     }
     if (m_shown && !m_notFound)
-        m_registry.read(titleBarProvider)->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
+        m_registry.read(titleBarProvider)
+            ->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
     Q_EMIT loaded();
 }
 
@@ -618,8 +655,9 @@ void NoteAddEditPage::buildPage() {
     appBar->setPalette(barPalette);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(8, 6, 8, 6);
-    auto* back = appBarButton(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"),
-                              t().tooltipBack(), m_textColor, appBar);
+    auto* back =
+        appBarButton(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"),
+                     t().tooltipBack(), m_textColor, appBar);
     back->setProperty(RootNavigator::kBackActionProperty, true);
     connect(back, &QToolButton::clicked, this, &NoteAddEditPage::requestBack);
     bar->addWidget(back);
@@ -633,7 +671,8 @@ void NoteAddEditPage::buildPage() {
     connect(m_share, &QToolButton::clicked, this, [this] { _showSharingSheet(); });
     bar->addWidget(m_share);
     m_saveIcon = appBarButton(QStringLiteral("💾"), QStringLiteral("Save"), m_textColor, appBar);
-    connect(m_saveIcon, &QToolButton::clicked, this, [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
+    connect(m_saveIcon, &QToolButton::clicked, this,
+            [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
     bar->addWidget(m_saveIcon);
     m_more = appBarButton(QStringLiteral("⋮"), t().templates(), m_textColor, appBar);
     m_menu = new QMenu(m_more);
@@ -649,15 +688,17 @@ void NoteAddEditPage::buildPage() {
     m_menu->addSeparator();
     addEntry(t().importHtml(), QStringLiteral("import_html"));
     addEntry(t().importMarkdown(), QStringLiteral("import_md"));
-    connect(m_menu, &QMenu::triggered, this, [this](QAction* action) { onMenuSelected(action->data().toString()); });
+    connect(m_menu, &QMenu::triggered, this,
+            [this](QAction* action) { onMenuSelected(action->data().toString()); });
     m_more->setMenu(m_menu);
     m_more->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(m_more);
     column->addWidget(appBar);
 
     // Toolbar.
-    m_toolbar = new QuillToolbar(m_registry, _quillController, m_primary600, m_primary300, m_textColor, _paperColor,
-                                 [this](const QString& color) { setPaperColor(color); }, m_page);
+    m_toolbar = new QuillToolbar(
+        m_registry, _quillController, m_primary600, m_primary300, m_textColor, _paperColor,
+        [this](const QString& color) { setPaperColor(color); }, m_page);
     column->addWidget(m_toolbar);
 
     // Paper.
@@ -681,7 +722,7 @@ void NoteAddEditPage::buildPage() {
     row->setContentsMargins(16, 8, 16, 8);
     QColor dim = m_textColor;
     dim.setAlphaF(0.7);
-    m_wordLabel = new QLabel(QString::number(_wordCount) + QLatin1Char(' ') + t().words(), bottom);
+    m_wordLabel = new QLabel(wordCountText(_wordCount), bottom);
     m_wordLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
     row->addWidget(m_wordLabel);
     row->addStretch(1);
@@ -691,11 +732,13 @@ void NoteAddEditPage::buildPage() {
     row->addWidget(m_statusLabel);
     m_saveButton = new QPushButton(QStringLiteral("💾 ") + t().save(), bottom);
     m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
-                                               " padding: 8px 18px; font-weight: 600; }"
-                                               "QPushButton:focus { border: 2px solid white; }")
-                                    .arg(kSaveColor.name()));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
+    m_saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+                       " padding: 8px 18px; font-weight: 600; }"
+                       "QPushButton:focus { border: 2px solid white; }")
+            .arg(kSaveColor.name()));
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
     row->addWidget(m_saveButton);
     auto* ring = new QProgressBar(bottom);
     ring->setRange(0, 0);
@@ -711,6 +754,18 @@ void NoteAddEditPage::buildPage() {
     refreshSaving();
     // Tab order: title, editor, then the bars.
     setTabOrder(_titleCtrl, m_editor);
+    // Enter in the title goes on to the text, as Tab does.
+    connect(_titleCtrl, &QLineEdit::returnPressed, m_editor,
+            [this] { m_editor->setFocus(Qt::TabFocusReason); });
+    // Ctrl+S saves from anywhere on the page, the text included.
+    auto* save = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this,
+            [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
+    // A new note starts with its title; a stored one with its text, at its beginning.
+    if (_note)
+        m_editor->setFocus(Qt::OtherFocusReason);
+    else
+        _titleCtrl->setFocus(Qt::OtherFocusReason);
 }
 
 void NoteAddEditPage::refreshAppBar() {
@@ -729,7 +784,8 @@ void NoteAddEditPage::refreshAppBar() {
         style = m_share->styleSheet();
         m_share->setProperty("baseStyle", style);
     }
-    m_share->setStyleSheet(style + (isPublic ? QStringLiteral("QToolButton { color: #2E7D32; }") : QString()));
+    m_share->setStyleSheet(style +
+                           (isPublic ? QStringLiteral("QToolButton { color: #2E7D32; }") : QString()));
 }
 
 void NoteAddEditPage::refreshSaving() {
@@ -753,10 +809,10 @@ void NoteAddEditPage::showSaveStatus() {
     m_statusLabel->setText(_saveStatus);
     // Italic only for left-to-right text: the fonts at hand have no slanted Arabic letters, and
     // a slanted font without them shows empty boxes.
-    m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-style: %2;")
-                                     .arg(m_statusColor.name(QColor::HexArgb),
-                                          _saveStatus.isRightToLeft() ? QStringLiteral("normal")
-                                                                      : QStringLiteral("italic")));
+    m_statusLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-style: %2;")
+            .arg(m_statusColor.name(QColor::HexArgb),
+                 _saveStatus.isRightToLeft() ? QStringLiteral("normal") : QStringLiteral("italic")));
 }
 
 void NoteAddEditPage::setPaperColor(const QString& color) {
@@ -814,7 +870,7 @@ QCoro::Task<> NoteAddEditPage::countWords() {
     }
     _wordCount = words;
     if (m_wordLabel)
-        m_wordLabel->setText(QString::number(_wordCount) + QLatin1Char(' ') + t().words());
+        m_wordLabel->setText(wordCountText(_wordCount));
 }
 
 void NoteAddEditPage::_triggerAutoSave() {
@@ -856,7 +912,10 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         if (_isSaving)
             co_return false;
         try {
-            if (!m_registry.read(appManagersProvider)->validatorManager()->validate(QStringLiteral("note-title-le")).isValid)
+            if (!m_registry.read(appManagersProvider)
+                     ->validatorManager()
+                     ->validate(QStringLiteral("note-title-le"))
+                     .isValid)
                 co_return false;
         } catch (const ValidationError&) {
             // Not registered yet (the first frame has not passed).
@@ -1086,7 +1145,8 @@ QCoro::Task<> NoteAddEditPage::_applyTemplate() {
     QPointer<NoteAddEditPage> self(this);
     try {
         bool ok = false;
-        const QByteArray bytes = AssetLoader::instance().load(QStringLiteral("config/note_templates.json"), &ok);
+        const QByteArray bytes =
+            AssetLoader::instance().load(QStringLiteral("config/note_templates.json"), &ok);
         if (!ok)
             throw std::runtime_error("The templates cannot be read.");
         const QJsonDocument json = QJsonDocument::fromJson(bytes);
@@ -1188,10 +1248,13 @@ QCoro::Task<> NoteAddEditPage::importFile(bool html) {
         if (!self || !path || path->isEmpty())
             co_return;
         const QString text = readTextFile(*path);
-        const QString json = html ? NoteImportService::importHtml(text) : NoteImportService::importMarkdown(text);
+        const QString json =
+            html ? NoteImportService::importHtml(text) : NoteImportService::importMarkdown(text);
         if (json.isEmpty()) {
-            SnackBar::show(this, t().importFailed(html ? QStringLiteral("Invalid HTML") : QStringLiteral("Invalid Markdown")),
-                           EditorSupport::errorColor);
+            SnackBar::show(
+                this,
+                t().importFailed(html ? QStringLiteral("Invalid HTML") : QStringLiteral("Invalid Markdown")),
+                EditorSupport::errorColor);
             co_return;
         }
         replaceDocument(json);
@@ -1215,11 +1278,14 @@ QCoro::Task<> NoteAddEditPage::_importMarkdown() {
 QString NoteAddEditPage::publicWebOrigin() {
     bool ok = false;
     const QJsonObject website =
-        QJsonDocument::fromJson(AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok)).object();
+        QJsonDocument::fromJson(AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok))
+            .object();
     for (const char* key : {"public_web_origin", "base_url"}) {
         const QUrl url(website.value(QLatin1String(key)).toString());
-        if ((url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty())
-            return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        if ((url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+            !url.host().isEmpty())
+            return url
+                .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
                 .toString(QUrl::StripTrailingSlash);
     }
     return QStringLiteral("https://tolvane.app");

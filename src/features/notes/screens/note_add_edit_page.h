@@ -57,10 +57,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeAtBottom();
     void refresh();
+    // The whole link when it fits, else cut in the middle so both ends stay readable.
+    void fitLink();
 
     Registry& m_registry;
     QPointer<BoolNotifier> m_isPublic;
@@ -87,12 +90,15 @@ class NoteAddEditPage final : public QWidget {
 public:
     using TemplateChooser = std::function<std::optional<int>(QWidget* parent, const QStringList& names)>;
 
-    NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId, QWidget* parent = nullptr);
+    NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
+                    QWidget* parent = nullptr);
     ~NoteAddEditPage() override;
 
     // Test seams: the back step, the leave question, the file dialogs and the template choice.
     void setBackStep(std::function<void()> back) { m_back = std::move(back); }
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmDiscard = std::move(confirm); }
+    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
+        m_confirmDiscard = std::move(confirm);
+    }
     void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
     void setTemplateChooser(TemplateChooser chooser) { m_chooseTemplate = std::move(chooser); }
 

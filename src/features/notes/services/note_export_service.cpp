@@ -22,6 +22,8 @@ body { font-family: 'Segoe UI', Roboto, Helvetica, Arial, sans-serif; background
 h1, h2, h3 { color: #111; }
 h1 { font-size: 28px; margin-bottom: 24px; border-bottom: 1px solid #eaeaea; padding-bottom: 8px; }
 ul, ol { margin: 12px 0; padding-left: 24px; }
+ul.checklist { list-style-type: none; padding-left: 4px; }
+ul.checklist input { margin: 0 8px 0 0; }
 blockquote { border-left: 4px solid #007AFF; padding-left: 16px; margin-left: 0; color: #555; background: #f8f9fa; padding: 10px 16px; border-radius: 0 4px 4px 0; }
 pre { background: #2d2d2d; color: #ccc; padding: 16px; border-radius: 6px; overflow-x: auto; }
 code { font-family: 'Courier New', Courier, monospace; }
@@ -42,20 +44,20 @@ QString safePaperColor(const QString& paperColor) {
 }
 } // namespace
 
-QString NoteExportService::_convertDeltaToHtml(const QString& deltaJson) {
+QString NoteExportService::_convertDeltaToHtml(const QString& deltaJson, ChecklistBoxes boxes) {
     QString error;
     const std::optional<Delta> delta = Delta::fromJson(deltaJson, &error);
     if (!delta) {
         qDebug().noquote() << QStringLiteral("Error converting Delta to HTML: ") + error;
         return QString();
     }
-    return deltaToHtml(*delta);
+    return deltaToHtml(*delta, boxes);
 }
 
 QString NoteExportService::exportHtml(const QString& deltaJson, const QString& paperColor,
-                                      const QString& rawTitle) {
+                                      const QString& rawTitle, ChecklistBoxes boxes) {
     const QString title = rawTitle.trimmed();
-    const QString body = _convertDeltaToHtml(deltaJson);
+    const QString body = _convertDeltaToHtml(deltaJson, boxes);
     if (body.isEmpty())
         return QString();
     const QString paper = safePaperColor(paperColor);
@@ -112,7 +114,7 @@ QCoro::Task<QString> NoteExportService::_saveToFile(QByteArray bytes, QString na
 
 QCoro::Task<std::optional<QString>> NoteExportService::exportPdf(QString deltaJson, QString paperColor,
                                                                  QString title) {
-    const QString page = exportHtml(deltaJson, paperColor, title);
+    const QString page = exportHtml(deltaJson, paperColor, title, ChecklistBoxes::Marks);
     if (page.isEmpty())
         co_return std::nullopt;
     co_return co_await _saveToFile(htmlToPdf(page, title), _generateSafeFileName(title),

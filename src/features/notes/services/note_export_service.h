@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/richtext/delta_html_writer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -10,8 +12,10 @@
 // file that cannot be written throws, with the reason, for the editor to show.
 class NoteExportService final {
 public:
-    // The complete page; the empty text when the document converts to nothing.
-    static QString exportHtml(const QString& deltaJson, const QString& paperColor, const QString& title);
+    // The complete page; the empty text when the document converts to nothing. Checklist items
+    // show their boxes as check boxes (a PDF, printed without form controls, as marks).
+    static QString exportHtml(const QString& deltaJson, const QString& paperColor, const QString& title,
+                              ChecklistBoxes boxes = ChecklistBoxes::Inputs);
     // The document as Markdown; the empty text when there is nothing to write.
     static QString exportMarkdown(const QString& deltaJson);
 
@@ -23,7 +27,8 @@ public:
     static QCoro::Task<std::optional<QString>> shareMarkdown(QString deltaJson, QString title);
 
     // The note's HTML body; the empty text (and a debug line) when the text is not a document.
-    static QString _convertDeltaToHtml(const QString& deltaJson);
+    static QString _convertDeltaToHtml(const QString& deltaJson,
+                                       ChecklistBoxes boxes = ChecklistBoxes::Inputs);
     // The title's ASCII letters, digits, "_" and spaces (as "_"), at most 100 characters, or
     // "note"; then "_" and the clock's milliseconds.
     static QString _generateSafeFileName(const QString& title);

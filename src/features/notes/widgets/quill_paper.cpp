@@ -7,28 +7,29 @@
 #include "core/utils/asset_loader.h"
 #include "core/utils/html_resources.h"
 #include "core/utils/html_sanitizer.h"
+#include "core/utils/material_scheme.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <cctype>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QImage>
-#include <QMimeData>
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
-#include <QTextLayout>
-#include <algorithm>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
 
 NoteTextEdit::NoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
@@ -110,7 +111,8 @@ void NoteTextEdit::toggleChecklistItem(int blockNumber) {
     const QTextBlock block = document()->findBlockByNumber(blockNumber);
     if (!block.isValid())
         return;
-    const QString kind = DeltaDocument::blockAttributes(block.blockFormat()).value(QStringLiteral("list")).toString();
+    const QString kind =
+        DeltaDocument::blockAttributes(block.blockFormat()).value(QStringLiteral("list")).toString();
     if (kind != QLatin1String("checked") && kind != QLatin1String("unchecked"))
         return;
     QTextCursor cursor(block);
@@ -120,6 +122,16 @@ void NoteTextEdit::toggleChecklistItem(int blockNumber) {
 }
 
 void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
+    // Tab writes a tab into the text; Ctrl+Tab (and Ctrl+Shift+Tab) leave it for the controls
+    // after (or before) it.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        // The text control refuses to hand the focus on while Tab writes into it.
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
     // Enter at the end of a heading starts a plain line, as in every word processor: the new
     // line takes neither the heading nor the heading's look.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -128,7 +140,8 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
         cursor.blockFormat().headingLevel() > 0) {
         cursor.beginEditBlock();
         cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
-        DeltaDocument::applyBlockAttribute(cursor, QString::fromLatin1(DeltaAttributes::kHeader), QJsonValue());
+        DeltaDocument::applyBlockAttribute(cursor, QString::fromLatin1(DeltaAttributes::kHeader),
+                                           QJsonValue());
         cursor.endEditBlock();
         setTextCursor(cursor);
         setCurrentCharFormat(QTextCharFormat());
@@ -201,13 +214,20 @@ void NoteTextEdit::layoutSlice() {
     }
 }
 
+int NoteTextEdit::checkboxAt(const QPointF& position) const {
+    const QPointF at = position + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(at);
+    if (!block.isValid() || block.blockFormat().marker() == QTextBlockFormat::MarkerType::NoMarker)
+        return -1;
+    return block.blockNumber();
+}
+
 void NoteTextEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        const QPointF at = event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(at);
-        if (block.isValid() && block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) {
+        if (const int box = checkboxAt(event->position()); box >= 0) {
             // The box is ticked through the stored attribute, so the note keeps it.
-            toggleChecklistItem(block.blockNumber());
+            toggleChecklistItem(box);
+            m_boxPressed = true;
             event->accept();
             return;
         }
@@ -215,7 +235,47 @@ void NoteTextEdit::mousePressEvent(QMouseEvent* event) {
     QTextEdit::mousePressEvent(event);
 }
 
+void NoteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second click on a box ticks it again, like the first.
+    if (event->button() == Qt::LeftButton) {
+        if (const int box = checkboxAt(event->position()); box >= 0) {
+            toggleChecklistItem(box);
+            m_boxPressed = true;
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void NoteTextEdit::mouseMoveEvent(QMouseEvent* event) {
+    // The text control keeps the box under the pointer and, on release, writes that line's
+    // format over the line of the text cursor; it never sees a pointer over a box, so the
+    // boxes change only through the stored attribute above.
+    if (m_boxPressed || checkboxAt(event->position()) >= 0) {
+        viewport()->setCursor(m_boxPressed || !(event->buttons() & Qt::LeftButton) ? Qt::PointingHandCursor
+                                                                                   : Qt::IBeamCursor);
+        event->accept();
+        return;
+    }
+    viewport()->setCursor(Qt::IBeamCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
 void NoteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_boxPressed || (event->button() == Qt::LeftButton && checkboxAt(event->position()) >= 0)) {
+        // The release of a click on a box, or a drag that ends over one, is the editor's own;
+        // a selection being dragged ends where it was last moved.
+        const bool own = m_boxPressed;
+        m_boxPressed = false;
+        event->accept();
+        if (own)
+            return;
+        QMouseEvent outside(event->type(), QPointF(-1, -1), event->scenePosition(), event->globalPosition(),
+                            event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        QTextEdit::mouseReleaseEvent(&outside);
+        return;
+    }
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QString href = anchorAt(event->position().toPoint());
         if (!href.isEmpty() && m_opener) {
@@ -272,19 +332,13 @@ QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdi
     titleField->setFrame(false);
     titleField->setPlaceholderText(t().title());
     titleField->setAccessibleName(t().title());
-    // The look goes in the style sheet: under the application's style sheet a font or palette
-    // set by hand is dropped when the field is polished again. The title stays black on every
-    // paper, the dark ones included.
-    QPalette titlePalette = titleField->palette();
-    titlePalette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 110));
-    titleField->setPalette(titlePalette);
-    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; border: none;"
-                                             " font-size: 22px; font-weight: bold; }"));
+    m_title = titleField;
     column->addWidget(titleField);
     auto* divider = new QFrame(m_card);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(borderColor.name(QColor::HexArgb)));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(borderColor.name(QColor::HexArgb)));
     column->addWidget(divider);
     editor->setParent(m_card);
     editor->setMinimumHeight(320);
@@ -295,15 +349,27 @@ QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdi
 
 void QuillPaper::setPaperColor(const QString& paperColor) {
     m_background = _parseColor(paperColor);
-    m_card->setStyleSheet(QStringLiteral("#QuillPaperCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                              .arg(m_background.name(QColor::HexArgb), m_border.name(QColor::HexArgb)));
+    m_card->setStyleSheet(
+        QStringLiteral("#QuillPaperCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(m_background.name(QColor::HexArgb), m_border.name(QColor::HexArgb)));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
-    // The editor draws on the paper; text keeps the colours the note gives it. As for the title,
-    // the colours go in the style sheet so that polishing never brings the theme's text back.
-    const bool dark = m_background.alpha() > 0 && m_background.lightnessF() < 0.45;
-    m_editor->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; font-size: 16px; }")
-                                .arg(dark ? QStringLiteral("#eeeeee") : QStringLiteral("#212121")));
+    // The editor and the title draw on the paper in a colour that reads on it, whatever colour
+    // the note came with (text keeps the colours the note gives it). The look goes in the style
+    // sheet: under the application's style sheet a font or palette set by hand is dropped when
+    // the widget is polished again.
+    const QColor ink = readableTextOn(m_background, palette().color(QPalette::Window));
+    m_editor->setStyleSheet(
+        QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; font-size: 16px; }")
+            .arg(ink.name()));
     m_editor->viewport()->setAutoFillBackground(false);
+    QColor hint = ink;
+    hint.setAlpha(110);
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::PlaceholderText, hint);
+    m_title->setPalette(titlePalette);
+    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
+                                          " font-size: 22px; font-weight: bold; }")
+                               .arg(ink.name()));
 }
 
 void QuillPaper::paintEvent(QPaintEvent* event) {

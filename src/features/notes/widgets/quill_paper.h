@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 
-
 // The rich-text editor of a note. Pasted or dropped HTML is read through the sanitising HTML
 // converter (never the toolkit's own HTML import), pictures load only from data: addresses and
 // the application's own assets, and a link opens (with Ctrl held) only through the URL opener.
@@ -38,10 +37,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The line whose checklist box is at a point of the viewport, or -1.
+    int checkboxAt(const QPointF& position) const;
     void startBackgroundLayout();
     void layoutSlice();
 
@@ -51,6 +54,8 @@ private:
     QTimer* m_layoutTimer;
     QPointer<QObject> m_heldLayout;
     int m_laidOutTo = 0;
+    // A left button went down on a box: its release belongs to that click.
+    bool m_boxPressed = false;
 };
 
 // The writing surface of the note editor: a card in the note's paper colour with the title
@@ -59,8 +64,8 @@ class QuillPaper final : public QWidget {
     Q_OBJECT
 
 public:
-    QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField, const QString& paperColor,
-               QWidget* parent = nullptr);
+    QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField,
+               const QString& paperColor, QWidget* parent = nullptr);
 
     void setPaperColor(const QString& paperColor);
     QColor backgroundColor() const { return m_background; }
@@ -77,6 +82,7 @@ protected:
 private:
     QWidget* m_card;
     NoteTextEdit* m_editor;
+    QLineEdit* m_title;
     QColor m_border;
     QColor m_background;
 };

@@ -20,6 +20,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/tinted_icon.h"
+#include "shared/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -200,7 +201,10 @@ void PageAddEditPage::buildForm() {
     publicBox->setObjectName(QStringLiteral("switchBox"));
     publicBox->setStyleSheet(boxStyle);
     auto* publicColumn = new QVBoxLayout(publicBox);
-    m_publicSwitch = new QCheckBox(t().makePublic(), publicBox);
+    auto* publicSwitch = new ToggleSwitch(t().makePublic(), publicBox);
+    publicSwitch->setTrackAtEnd(true);
+    publicSwitch->setTrackColors(m_accent, QColor(0x9E, 0x9E, 0x9E));
+    m_publicSwitch = publicSwitch;
     m_publicSwitch->setStyleSheet(switchStyle);
     m_publicSwitch->setCursor(Qt::PointingHandCursor);
     connect(m_publicSwitch, &QCheckBox::toggled, this, &PageAddEditPage::setPublic);
@@ -217,7 +221,10 @@ void PageAddEditPage::buildForm() {
     m_communityBox->setObjectName(QStringLiteral("switchBox"));
     m_communityBox->setStyleSheet(boxStyle);
     auto* communityColumn = new QVBoxLayout(m_communityBox);
-    m_communitySwitch = new QCheckBox(t().showInCommunity(), m_communityBox);
+    auto* communitySwitch = new ToggleSwitch(t().showInCommunity(), m_communityBox);
+    communitySwitch->setTrackAtEnd(true);
+    communitySwitch->setTrackColors(m_accent, QColor(0x9E, 0x9E, 0x9E));
+    m_communitySwitch = communitySwitch;
     m_communitySwitch->setStyleSheet(switchStyle);
     m_communitySwitch->setCursor(Qt::PointingHandCursor);
     connect(m_communitySwitch, &QCheckBox::toggled, this, &PageAddEditPage::setCommunityVisible);
@@ -303,7 +310,12 @@ void PageAddEditPage::selectTemplate(const QString& id) {
                 continue;
             _selectedTemplateId = id;
             _isDirty = true;
-            m_source->setText(info.html);
+            // What the user wrote is one Ctrl+Z away: the template replaces it as one undoable
+            // step, and the page says that it did.
+            const bool hadText = !m_source->text().trimmed().isEmpty();
+            m_source->replaceText(info.html);
+            if (hadText)
+                SnackBar::show(this, t().templateApplied());
         }
     }
     for (QPushButton* chip : std::as_const(m_chips))

@@ -2,6 +2,8 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/managers/api_manager.h"
+#include "core/managers/app_managers.h"
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
@@ -229,7 +231,8 @@ void PagePreviewScreen::rebuild() {
         return;
     }
     m_shown = Shown::Content;
-    m_share->setVisible(_page && _page->isPublic);
+    // Only a page the server has given a public address can be shared from here.
+    m_share->setVisible(_page && _page->isPublic && _page->publicToken && !_page->publicToken->isEmpty());
     const QString style = QStringLiteral("body { color: %1; }").arg(text.name());
     // Unchanged content keeps the reader's place.
     if (m_filled + style != m_rendered) {
@@ -240,6 +243,11 @@ void PagePreviewScreen::rebuild() {
 }
 
 void PagePreviewScreen::_sharePublicLink() {
-    m_registry.read(clipboardProvider)->setText(PageRules::placeholderShareLink());
-    SnackBar::show(this, t().publicLinkComingSoon());
+    if (!_page || !_page->isPublic || !_page->publicToken || _page->publicToken->isEmpty())
+        return;
+    ApiManager* api = m_registry.read(appManagersProvider)->apiManager();
+    m_registry.read(clipboardProvider)
+        ->setText(PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"),
+                                        *_page->publicToken, PageRules::publicWebOrigin()));
+    SnackBar::show(this, t().linkCopied());
 }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace {
@@ -89,6 +90,16 @@ QString HtmlSourceField::text() const {
 
 void HtmlSourceField::setText(const QString& text) {
     m_field->setPlainText(text);
+}
+
+void HtmlSourceField::replaceText(const QString& text) {
+    QTextCursor cursor(m_field->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    m_field->setTextCursor(cursor);
 }
 
 int HtmlSourceField::gutterWidth() const {

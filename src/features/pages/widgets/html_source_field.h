@@ -21,6 +21,9 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // Replaces the whole text as one step of the field's history, so Ctrl+Z brings the old
+    // text back.
+    void replaceText(const QString& text);
     QTextEdit* editor() const { return m_field; }
     QTextEdit* gutter() const { return m_gutter; }
 

@@ -3,6 +3,7 @@
 #include "features/settings/models/device_session.h"
 
 #include <QUrl>
+#include <QVersionNumber>
 #include <stdexcept>
 
 UpdateState UpdateState::copyWith(const Changes& changes) const {
@@ -35,7 +36,8 @@ std::optional<QString> optionalText(const QJsonObject& answer, const char* key) 
 }
 } // namespace
 
-UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer) {
+UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
+                        const std::optional<QString>& runningVersion) {
     if (answer.contains(QStringLiteral("error"))) {
         const QJsonValue error = answer.value(QStringLiteral("error"));
         if (!error.isString())
@@ -45,13 +47,21 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer) 
     const QJsonValue available = answer.value(QStringLiteral("update_available"));
     if (!available.isUndefined() && !available.isNull() && !available.isBool())
         throw std::invalid_argument("\"update_available\" is not a truth value");
-    return previous.copyWith({.isLoading = false,
-                              .error = std::nullopt,
-                              .updateAvailable = available.toBool(false),
-                              .latestVersion = optionalText(answer, "latest_version"),
-                              .downloadUrl = optionalText(answer, "download_url"),
-                              .releaseNotesHtml = optionalText(answer, "release_notes_html"),
-                              .releaseDate = optionalText(answer, "release_date")});
+    UpdateState next = previous.copyWith({.isLoading = false,
+                                          .error = std::nullopt,
+                                          .updateAvailable = available.toBool(false),
+                                          .latestVersion = optionalText(answer, "latest_version"),
+                                          .downloadUrl = optionalText(answer, "download_url"),
+                                          .releaseNotesHtml = optionalText(answer, "release_notes_html"),
+                                          .releaseDate = optionalText(answer, "release_date")});
+    if (next.updateAvailable && runningVersion && next.latestVersion) {
+        const QVersionNumber latest = QVersionNumber::fromString(next.latestVersion->trimmed());
+        const QVersionNumber running = QVersionNumber::fromString(runningVersion->trimmed());
+        // An older or equal version, or one that is no version number, is never offered.
+        if (latest.isNull() || (!running.isNull() && latest <= running))
+            next.updateAvailable = false;
+    }
+    return next;
 }
 
 QString cssRgba(const QColor& color) {

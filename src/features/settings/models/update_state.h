@@ -38,8 +38,11 @@ struct UpdateState {
 namespace UpdateRules {
 // The state after the server's answer: an "error" key makes it a failed check; otherwise the
 // update fields are taken over (an absent key keeps the previous value). Throws
-// std::invalid_argument when a key holds a value of the wrong type.
-UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer);
+// std::invalid_argument when a key holds a value of the wrong type. With the running version
+// given, an update is offered only when the latest version is newer than it, compared as
+// version numbers ("2.10.0" after "2.9.1"), whatever the server's flag says.
+UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
+                        const std::optional<QString>& runningVersion = std::nullopt);
 
 // The style sheet of the release notes: the text elements in the page's text colour and a
 // sans-serif family, links in blue without underline.

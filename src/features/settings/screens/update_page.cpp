@@ -70,7 +70,7 @@ QCoro::Task<> UpdatePage::_checkForUpdate() {
         const QJsonObject answer = co_await _api->checkForUpdate(*_currentVersion);
         if (!self)
             co_return;
-        setState(UpdateRules::applyAnswer(_updateState, answer));
+        setState(UpdateRules::applyAnswer(_updateState, answer, _currentVersion));
     } catch (const std::exception& e) {
         if (!self)
             co_return;

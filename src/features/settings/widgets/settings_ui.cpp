@@ -6,6 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/key_activation.h"
 
 #include <QApplication>
@@ -505,7 +506,8 @@ QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QS
 QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
                            const DialogChoice& confirm) {
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(cancel.text, QDialogButtonBox::RejectRole)->setObjectName(cancel.objectName);
+    QPushButton* keeping = buttons->addButton(cancel.text, QDialogButtonBox::RejectRole);
+    keeping->setObjectName(cancel.objectName);
     QPushButton* confirming = buttons->addButton(confirm.text, QDialogButtonBox::AcceptRole);
     confirming->setObjectName(confirm.objectName);
     // The confirming button's colour (a red "Delete") stays readable on the dialog's surface.
@@ -515,6 +517,8 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
+    // Enter, or Escape then Enter, never does what the question asks about.
+    preferSafeChoice(keeping, {confirming});
     dialog->open();
     // The dialog goes only after its answer arrived: the answer is delivered through the
     // dialog's own event queue.

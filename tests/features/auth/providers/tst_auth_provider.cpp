@@ -36,8 +36,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("email");
+        // Signed in by name, the account shows the address the server returned.
         QTest::newRow("user name") << "alice"
-                                   << "alice" << QString();
+                                   << "alice"
+                                   << "alice@example.test";
         QTest::newRow("e-mail") << "alice@example.test"
                                 << "alice"
                                 << "alice@example.test";
@@ -117,6 +119,42 @@ private Q_SLOTS:
         QCOMPARE(f.state().accounts.size(), 2);
         run(f.auth->login(QStringLiteral("bob"), QStringLiteral("bob-Pa55!"), true));
         QCOMPARE(f.state().accounts.size(), 2);
+    }
+
+    // The server ends the session: its refresh token is refused once, and the user is signed out
+    // with the reason instead of a request loop of refreshes. The unsent work stays for the same
+    // user, and signing in again clears the message.
+    void anExpiredSessionSignsOutOnceWithTheReason() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        f.store->unsynced = true;
+        f.server.expireAccessTokens();
+        f.server.revokeRefreshTokens();
+        f.server.clearLog();
+        // Several requests meet the expired token at once, and more follow.
+        auto first = f.api->get(QStringLiteral("devices/"));
+        auto second = f.api->get(QStringLiteral("notifications/"));
+        QCOMPARE(run(std::move(first)).statusCode, 401);
+        QCOMPARE(run(std::move(second)).statusCode, 401);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(run(f.api->get(QStringLiteral("devices/"))).statusCode, 401);
+        QCOMPARE(f.server.count(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/")), 1);
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::error));
+        QCOMPARE(f.state().errorMessage,
+                 std::optional<QString>(QStringLiteral("Your session has expired. Please sign in again.")));
+        QVERIFY(!f.state().username && !f.state().userId);
+        QVERIFY(!f.api->hasAccessToken() && !f.api->hasRefreshToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        QVERIFY(f.actions().contains(QStringLiteral("session_expired")));
+        QCOMPARE(f.store->clears, 1);
+        QVERIFY(f.store->unsynced);
+        // The user signs in again: the message goes and the unsent work is still there.
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QVERIFY(!f.state().errorMessage);
+        QCOMPARE(f.store->clears, 1);
+        QVERIFY(f.store->unsynced);
     }
 
     void twoFactorSignIn() {

@@ -39,6 +39,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 class MemoryAccountStore final : public AccountStore {
@@ -467,6 +468,9 @@ private Q_SLOTS:
         QCOMPARE(notice.reasonText()->textFormat(), Qt::PlainText);
         QVERIFY(notice.endBlock()->isVisible());
         QCOMPARE(notice.endText()->text(), QStringLiteral("5/3/2025 at 18:07"));
+        // The notice offers the way out.
+        QVERIFY(notice.signOutButton()->isVisible());
+        QCOMPARE(notice.signOutButton()->text(), QStringLiteral("Log Out"));
 
         // A long reason wraps in full inside its box, whatever the window's width.
         const QString longReason =

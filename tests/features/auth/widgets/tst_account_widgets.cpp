@@ -1,16 +1,46 @@
 #include "core/providers/registry.h"
 #include "features/auth/widgets/icon_rain.h"
+#include "features/auth/widgets/sign_in_changes_question.h"
 #include "features/auth/widgets/two_factor_digits.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
+#include "support/ui/question_keys.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(AuthNotifier::ForeignChanges)
+Q_DECLARE_METATYPE(AuthNotifier::HandOver)
 
 class AccountWidgetsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Enter right after the question opened never discards the unsent changes: it keeps them
+    // when that is offered, and stops the sign-in otherwise.
+    void enterOnTheChangesQuestionLosesNothing_data() {
+        QTest::addColumn<AuthNotifier::ForeignChanges>("whose");
+        QTest::addColumn<AuthNotifier::HandOver>("answer");
+        QTest::newRow("unknown account")
+            << AuthNotifier::ForeignChanges::UnknownAccount << AuthNotifier::HandOver::Keep;
+        QTest::newRow("other account")
+            << AuthNotifier::ForeignChanges::OtherAccount << AuthNotifier::HandOver::Cancel;
+    }
+    void enterOnTheChangesQuestionLosesNothing() {
+        QFETCH(AuthNotifier::ForeignChanges, whose);
+        QFETCH(AuthNotifier::HandOver, answer);
+        QWidget asker;
+        asker.show();
+        QTimer::singleShot(0, this, [&asker] {
+            auto* question = asker.findChild<QDialog*>(QStringLiteral("signInChangesDialog"));
+            QVERIFY(question);
+            pressEnterOnQuestion(question);
+        });
+        QCOMPARE(TestSupport::run(askAboutForeignChanges(&asker, whose)), answer);
+    }
+
     void digitsMoveFocusAndCompleteOnTheLastBox() {
         QStringList codes;
         TwoFactorDigits digits(Qt::darkBlue, Qt::white, [&codes](const QString& code) { codes << code; });

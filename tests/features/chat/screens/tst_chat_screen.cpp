@@ -1,3 +1,4 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
@@ -9,7 +10,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
-#include "../../settings/screens/screenshot.h"
 #include "support/auth_fixture.h"
 #include "support/test_main.h"
 
@@ -54,7 +54,7 @@ struct ChatViewFixture : AuthFixture {
         AuthNotifier* user = auth.release();
         registry->override(authProvider, user);
         registry->override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                  home.path() + QStringLiteral("/chat.sqlite"))));
+                                                 home.path() + QStringLiteral("/chat.sqlite"))));
         AppDatabase* db = registry->read(databaseProvider);
         run(db->customStatement(QStringLiteral(
             "INSERT OR IGNORE INTO workspaces (id, server_id, name, icon, color) VALUES "
@@ -83,7 +83,8 @@ struct ChatViewFixture : AuthFixture {
         return registry->read(chatMessagesStreamProvider(workspaceId));
     }
     int storedRows() {
-        return int(run(registry->read(databaseProvider)->customSelect(QStringLiteral("SELECT id FROM chat_messages")))
+        return int(run(registry->read(databaseProvider)
+                           ->customSelect(QStringLiteral("SELECT id FROM chat_messages")))
                        .size());
     }
     // Where a row's bubble lies: true when right of the row's middle.
@@ -135,7 +136,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.server.heldCount(), 1);
         QVERIFY(f.server.releaseHeld());
         QTRY_VERIFY(screen->model()->rowCount() == 1 && !screen->model()->messages().first().isLocal);
-        QCOMPARE(f.server.requests(QStringLiteral("POST"), sendPath).first().object().value(QStringLiteral("content")),
+        QCOMPARE(f.server.requests(QStringLiteral("POST"), sendPath)
+                     .first()
+                     .object()
+                     .value(QStringLiteral("content")),
                  QJsonValue(QStringLiteral("hello there")));
     }
 
@@ -184,14 +188,17 @@ private Q_SLOTS:
         QCOMPARE(f.state().username, live);
         f.server.setChatMessages(
             QStringLiteral("srv_1"),
-            QJsonArray{message(QStringLiteral("1"), QStringLiteral("bob"), QStringLiteral("bob"),
-                               rightToLeft ? QStringLiteral("صباح الخير! <b>not bold</b>") : QStringLiteral("Morning! <b>not bold</b>"), QStringLiteral("2026-03-05T09:00:00Z")),
-                       message(QStringLiteral("2"), ApiFixture::kUser, ApiFixture::kUser,
-                               QStringLiteral("Morning, Bob. A longer answer that has to wrap over more than one "
-                                              "line in a bubble of this width."),
-                               QStringLiteral("2026-03-05T09:01:00Z")),
-                       message(QStringLiteral("3"), QStringLiteral("x9"), QString(), QStringLiteral("?"),
-                               QStringLiteral("2026-03-05T09:02:00Z"))});
+            QJsonArray{
+                message(QStringLiteral("1"), QStringLiteral("bob"), QStringLiteral("bob"),
+                        rightToLeft ? QStringLiteral("صباح الخير! <b>not bold</b>")
+                                    : QStringLiteral("Morning! <b>not bold</b>"),
+                        QStringLiteral("2026-03-05T09:00:00Z")),
+                message(QStringLiteral("2"), ApiFixture::kUser, ApiFixture::kUser,
+                        QStringLiteral("Morning, Bob. A longer answer that has to wrap over more than one "
+                                       "line in a bubble of this width."),
+                        QStringLiteral("2026-03-05T09:01:00Z")),
+                message(QStringLiteral("3"), QStringLiteral("x9"), QString(), QStringLiteral("?"),
+                        QStringLiteral("2026-03-05T09:02:00Z"))});
         if (rightToLeft)
             run(LocaleSettings::instance().setLocale(AppLocale::ar));
         f.mount();
@@ -234,6 +241,22 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTRY_VERIFY(screen->model()->rowCount() == 1 && !screen->model()->messages().first().isLocal);
         QCOMPARE(f.server.count(QStringLiteral("POST"), sendPath), 2);
+    }
+
+    // A message that was not sent can also be removed; nothing is sent for it.
+    void aFailedMessageCanBeDeleted() {
+        ChatViewFixture f;
+        f.server.answer(QStringLiteral("POST"), sendPath, 500, QByteArray("{}"));
+        ChatScreen* screen = f.open(ws1);
+        QTest::keyClicks(screen->input()->field(), QStringLiteral("never mind"));
+        QTest::keyClick(screen->input()->field(), Qt::Key_Return);
+        QTRY_VERIFY(!screen->model()->messages().isEmpty() && screen->model()->messages().first().failed);
+        f.server.clearScripts();
+        QListView* list = screen->messageList();
+        list->setCurrentIndex(screen->model()->index(0));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTRY_COMPARE(screen->model()->rowCount(), 0);
+        QCOMPARE(f.server.count(QStringLiteral("POST"), sendPath), 1);
     }
 
     // Closing a chat ends only the poll it started.

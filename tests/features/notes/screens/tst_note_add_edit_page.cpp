@@ -1,20 +1,18 @@
+#include "../../settings/screens/screenshot.h"
+#include "../note_view_fixture.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
-#include "features/notes/widgets/notes_list.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "core/richtext/delta_document.h"
 #include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/notes_list.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/test_home.h"
-#include "../../settings/screens/screenshot.h"
-#include "../note_view_fixture.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -22,12 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 const QString kStoredDelta = QString::fromUtf8(
-    "[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"buy milk\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]");
+    "[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"buy "
+    "milk\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]");
 
 struct PageFixture : NoteViewFixture {
     void open(std::optional<QString> id) {
@@ -76,8 +77,8 @@ class NoteAddEditPageTest : public QObject {
 private Q_SLOTS:
     void aStoredDeltaIsLoadedWithItsSettings() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, true,
-               QStringLiteral("tok"));
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta, true, QStringLiteral("tok"));
         f.open(QStringLiteral("1"));
         QVERIFY(f.page->note().has_value());
         QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
@@ -108,17 +109,19 @@ private Q_SLOTS:
         dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
         QApplication::setPalette(dark);
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, false,
-               std::nullopt, QStringLiteral("#FFFFFF"));
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta, false, std::nullopt, QStringLiteral("#FFFFFF"));
         f.open(QStringLiteral("1"));
         QTest::qWait(50);
         QCOMPARE(f.page->titleField()->font().pixelSize(), 22);
         QVERIFY(f.page->titleField()->font().bold());
-        QCOMPARE(f.page->titleField()->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(f.page->titleField()->palette().color(QPalette::Text), QColor(0x21, 0x21, 0x21));
         QCOMPARE(f.page->editor()->palette().color(QPalette::Text), QColor(0x21, 0x21, 0x21));
         QCOMPARE(f.page->editor()->document()->defaultFont().pixelSize(), 16);
+        // On a dark paper the title turns light with the text.
         f.page->setPaperColor(QStringLiteral("#1a1a1a"));
         QCOMPARE(f.page->editor()->palette().color(QPalette::Text), QColor(0xee, 0xee, 0xee));
+        QCOMPARE(f.page->titleField()->palette().color(QPalette::Text), QColor(0xee, 0xee, 0xee));
         qApp->setStyleSheet(QString());
         QApplication::setPalette(QPalette());
     }
@@ -129,17 +132,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("autoSave");
         QTest::newRow("empty delta, html")
-            << "<h2>From the web</h2><p>Hi <b>there</b><script>x()</script></p>" << ""
-            << "[{\"insert\":\"From the web\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Hi \"},{\"insert\":\"there\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"
+            << "<h2>From the web</h2><p>Hi <b>there</b><script>x()</script></p>"
+            << ""
+            << "[{\"insert\":\"From the "
+               "web\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Hi "
+               "\"},{\"insert\":\"there\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"
             << true;
-        QTest::newRow("unreadable delta") << "<p>Kept</p>" << "{not json" << "[{\"insert\":\"Kept\\n\"}]" << true;
-        QTest::newRow("delta not a list") << "<p>Kept</p>" << "{\"ops\":[]}" << "[{\"insert\":\"Kept\\n\"}]" << true;
-        QTest::newRow("empty body") << "" << kStoredDelta
-                                    << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
-                                    << false;
-        QTest::newRow("empty paragraph") << "<p><br/></p>" << kStoredDelta
-                                         << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
-                                         << false;
+        QTest::newRow("unreadable delta") << "<p>Kept</p>"
+                                          << "{not json"
+                                          << "[{\"insert\":\"Kept\\n\"}]" << true;
+        QTest::newRow("delta not a list") << "<p>Kept</p>"
+                                          << "{\"ops\":[]}"
+                                          << "[{\"insert\":\"Kept\\n\"}]" << true;
+        QTest::newRow("empty body")
+            << "" << kStoredDelta
+            << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
+            << false;
+        QTest::newRow("empty paragraph")
+            << "<p><br/></p>" << kStoredDelta
+            << "[{\"insert\":\"⚠️ This note appears empty. Edit and re‑save to restore content.\\n\"}]"
+            << false;
     }
     void legacyRowsFallBackToTheirHtml() {
         QFETCH(QString, content);
@@ -167,9 +179,34 @@ private Q_SLOTS:
         QVERIFY(f.rows().isEmpty());
     }
 
+    // A new note starts in its title, Enter or Tab go on to the text, Ctrl+Tab leaves the text
+    // and Ctrl+S saves.
+    void theKeyboardMovesThroughANewNote() {
+        PageFixture f;
+        f.open(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->titleField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Week"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("one"));
+        QTRY_COMPARE(f.page->wordCountLabel()->text(), QStringLiteral("1 word"));
+        // Tab writes into the text; Ctrl+Tab leaves it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != f.page->editor());
+        f.page->editor()->setFocus();
+        QTest::keyClick(f.page->editor(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(f.rows().size(), 1);
+        QCOMPARE(f.rows().first().title, QStringLiteral("Week"));
+        QCOMPARE(f.rows().first().content, QStringLiteral("one\t\n"));
+    }
+
     void typingSavesTwoSecondsAfterTheLastChangeAndTheStatusStaysSaved() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
         f.open(QStringLiteral("1"));
         const int syncsBefore = f.sync->syncCalls;
         f.type(QStringLiteral(" and eggs"));
@@ -201,7 +238,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.type(QStringLiteral("one "));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.page->editor()));
-        const auto buttons = f.page->findChild<QWidget*>(QStringLiteral("QuillToolbar"))->findChildren<QToolButton*>();
+        const auto buttons =
+            f.page->findChild<QWidget*>(QStringLiteral("QuillToolbar"))->findChildren<QToolButton*>();
         QToolButton* visible = nullptr;
         for (QToolButton* b : buttons)
             if (b->isVisible() && !visible)
@@ -224,7 +262,8 @@ private Q_SLOTS:
         QTest::keyClicks(f.page->editor(), QStringLiteral("on"));
         QCOMPARE(f.page->deltaJson(),
                  QStringLiteral("[{\"insert\":\"one \"},{\"insert\":\"two\",\"attributes\":{\"bold\":true}},"
-                                "{\"insert\":\"off\"},{\"insert\":\"on\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]"));
+                                "{\"insert\":\"off\"},{\"insert\":\"on\",\"attributes\":{\"bold\":true}},{"
+                                "\"insert\":\"\\n\"}]"));
     }
 
     void aNewLineLeavesTheHeadingAndTheLinkBehind() {
@@ -244,14 +283,16 @@ private Q_SLOTS:
         QTest::keyClicks(f.page->editor(), QStringLiteral("site"));
         QTest::keyClick(f.page->editor(), Qt::Key_Return);
         QTest::keyClicks(f.page->editor(), QStringLiteral("next"));
-        QVERIFY2(f.page->deltaJson().endsWith(
-                     QStringLiteral("{\"insert\":\"next\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\"\\n\"}]")),
-                 qPrintable(f.page->deltaJson()));
+        QVERIFY2(
+            f.page->deltaJson().endsWith(QStringLiteral(
+                "{\"insert\":\"next\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\"\\n\"}]")),
+            qPrintable(f.page->deltaJson()));
     }
 
     void cursorMovesAloneWriteNothing() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
         f.open(QStringLiteral("1"));
         QTextCursor cursor = f.page->editor()->textCursor();
         cursor.setPosition(2);
@@ -273,7 +314,8 @@ private Q_SLOTS:
 
     void leavingWithAPendingSaveSavesIt() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
         f.open(QStringLiteral("1"));
         f.type(QStringLiteral(" now"));
         QVERIFY(f.page->autoSaveTimer()->isActive());
@@ -341,7 +383,8 @@ private Q_SLOTS:
 
     void aFailedSaveKeepsThePageAndSaysSo() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
         f.open(QStringLiteral("1"));
         TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE notes")));
         f.type(QStringLiteral("!"));
@@ -356,7 +399,8 @@ private Q_SLOTS:
 
     void aTemplateReplacesTheBodyAndIsSaved() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
         f.open(QStringLiteral("1"));
         QStringList offered;
         f.page->setTemplateChooser([&offered](QWidget*, const QStringList& names) {
@@ -373,7 +417,8 @@ private Q_SLOTS:
         });
         TestSupport::run(f.page->_applyTemplate());
         QCOMPARE(f.snack(), QStringLiteral("Template applied"));
-        QVERIFY(f.page->deltaJson().startsWith(QString::fromUtf8("[{\"insert\":\"Meeting Notes\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}")));
+        QVERIFY(f.page->deltaJson().startsWith(QString::fromUtf8(
+            "[{\"insert\":\"Meeting Notes\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}")));
         QCOMPARE(f.page->titleField()->text(), QStringLiteral("Groceries"));
         QCOMPARE(f.page->editor()->textCursor().position(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
@@ -390,14 +435,18 @@ private Q_SLOTS:
         // Cancelled: nothing happens.
         TestSupport::run(f.page->_importHtml());
         QCOMPARE(f.snack(), QString());
-        QCOMPARE(f.dialogs.requests.last().extensions, (QStringList{QStringLiteral("html"), QStringLiteral("htm")}));
+        QCOMPARE(f.dialogs.requests.last().extensions,
+                 (QStringList{QStringLiteral("html"), QStringLiteral("htm")}));
 
         f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("in.md"), "# Heading\n\n- [ ] task\n"));
         TestSupport::run(f.page->_importMarkdown());
         QCOMPARE(f.snack(), QStringLiteral("Import successful"));
-        QCOMPARE(f.dialogs.requests.last().extensions, (QStringList{QStringLiteral("md"), QStringLiteral("markdown")}));
+        QCOMPARE(f.dialogs.requests.last().extensions,
+                 (QStringList{QStringLiteral("md"), QStringLiteral("markdown")}));
         QCOMPARE(f.page->deltaJson(),
-                 QString::fromUtf8("[{\"insert\":\"Heading\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+                 QString::fromUtf8(
+                     "[{\"insert\":\"Heading\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{"
+                     "\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
 
         f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("empty.html"), "<script>only()</script>"));
         TestSupport::run(f.page->_importHtml());
@@ -410,15 +459,17 @@ private Q_SLOTS:
 
         // An unsaved note exports what the editor holds.
         TestSupport::run(f.page->_exportHtml());
-        QVERIFY(f.snack().startsWith(QStringLiteral("HTML saved to: ") + f.home.documents() + QStringLiteral("/Trip_day_1_")));
+        QVERIFY(f.snack().startsWith(QStringLiteral("HTML saved to: ") + f.home.documents() +
+                                     QStringLiteral("/Trip_day_1_")));
         TestSupport::run(f.page->_exportMarkdown());
         QVERIFY(f.snack().startsWith(QStringLiteral("Markdown saved to: ")));
         TestSupport::run(f.page->_exportPdf());
         QVERIFY(f.snack().startsWith(QStringLiteral("PDF saved to: ")));
         const QStringList files = QDir(f.home.documents()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 3);
-        QFile markdown(f.home.documents() + QLatin1Char('/') +
-                       *std::find_if(files.cbegin(), files.cend(), [](const QString& n) { return n.endsWith(".md"); }));
+        QFile markdown(
+            f.home.documents() + QLatin1Char('/') +
+            *std::find_if(files.cbegin(), files.cend(), [](const QString& n) { return n.endsWith(".md"); }));
         QVERIFY(markdown.open(QIODevice::ReadOnly));
         QVERIFY(markdown.readAll().contains("- [ ] task"));
         QVERIFY(f.rows().isEmpty());
@@ -426,18 +477,23 @@ private Q_SLOTS:
 
     void theSharingSheetFollowsAndChangesTheFlags() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta, true,
-               QStringLiteral("abc123"));
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta, true, QStringLiteral("abc123"));
         f.open(QStringLiteral("1"));
         QCOMPARE(f.page->shareButton()->toolTip(), QStringLiteral("Make Private"));
         _SharingBottomSheet* sheet = f.page->_showSharingSheet();
         QVERIFY(sheet->publicSwitch()->isChecked());
         QVERIFY(sheet->communitySwitch()->isVisible());
         QVERIFY(sheet->linkBox()->isVisible());
-        QVERIFY(sheet->linkLabel()->property("link").toString().endsWith(QStringLiteral("/community/note/abc123")));
+        QVERIFY(sheet->linkLabel()->property("link").toString().endsWith(
+            QStringLiteral("/community/note/abc123")));
         sheet->copyButton()->click();
         QCOMPARE(f.clipboard->text(), sheet->linkLabel()->property("link").toString());
-        QCOMPARE(f.snack(), QStringLiteral("Link copied to clipboard!"));
+        // Said in the sheet, which covers the page; the whole link is there, with a drawn icon.
+        QVERIFY(SnackBar::current(sheet));
+        QCOMPARE(SnackBar::current(sheet)->text(), QStringLiteral("Link copied to clipboard!"));
+        QVERIFY(!sheet->copyButton()->icon().isNull());
+        QTRY_COMPARE(sheet->linkLabel()->text(), sheet->linkLabel()->property("link").toString());
 
         sheet->communitySwitch()->click();
         QVERIFY(!f.page->communityVisibleNotifier()->state());
@@ -468,17 +524,22 @@ private Q_SLOTS:
             QSKIP("TOLVANE_SCREENSHOTS is not set");
         const QString rich = QString::fromUtf8(
             "[{\"insert\":\"Weekly plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
-            "{\"insert\":\"Write \"},{\"insert\":\"clearly\",\"attributes\":{\"bold\":true}},{\"insert\":\", keep it \"},"
-            "{\"insert\":\"short\",\"attributes\":{\"italic\":true,\"color\":\"#f44336\"}},{\"insert\":\" and \"},"
+            "{\"insert\":\"Write \"},{\"insert\":\"clearly\",\"attributes\":{\"bold\":true}},{\"insert\":\", "
+            "keep it \"},"
+            "{\"insert\":\"short\",\"attributes\":{\"italic\":true,\"color\":\"#f44336\"}},{\"insert\":\" "
+            "and \"},"
             "{\"insert\":\"highlighted\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\".\\n\"},"
             "{\"insert\":\"Goals\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},"
             "{\"insert\":\"Finish the draft\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
             "{\"insert\":\"Review it\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"ordered\"}},"
             "{\"insert\":\"Call the team\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}},"
             "{\"insert\":\"Book the room\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
-            "{\"insert\":\"A quote worth keeping.\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
-            "{\"insert\":\"See \"},{\"insert\":\"the docs\",\"attributes\":{\"link\":\"https://example.com\"}},{\"insert\":\"\\n\"},"
-            "{\"insert\":\"مرحبا بالعالم، هذه ملاحظة\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\",\"align\":\"right\"}}]");
+            "{\"insert\":\"A quote worth "
+            "keeping.\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
+            "{\"insert\":\"See \"},{\"insert\":\"the "
+            "docs\",\"attributes\":{\"link\":\"https://example.com\"}},{\"insert\":\"\\n\"},"
+            "{\"insert\":\"مرحبا بالعالم، هذه "
+            "ملاحظة\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\",\"align\":\"right\"}}]");
         const struct {
             const char* name;
             const char* palette;
@@ -490,14 +551,16 @@ private Q_SLOTS:
                      {"note_arabic", "twilight", AppLocale::ar, "#FFFFFF", 2}};
         for (const auto& shot : shots) {
             TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
-            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
             PageFixture f;
             TestSupport::run(f.registry.read(allPalettesProvider)->reload());
             f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
             f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
             f.seed(QStringLiteral("1"), QStringLiteral("Plans"), QStringLiteral("Weekly plan"), rich, true,
                    QStringLiteral("tok"), QString::fromLatin1(shot.paper));
-            f.seed(QStringLiteral("2"), QStringLiteral("Shopping"), QStringLiteral("<p>milk, bread, <b>eggs</b></p>"), QString());
+            f.seed(QStringLiteral("2"), QStringLiteral("Shopping"),
+                   QStringLiteral("<p>milk, bread, <b>eggs</b></p>"), QString());
             f.open(QStringLiteral("1"));
             f.page->toolbar()->selectTab(shot.tab);
             QTest::qWait(400);
@@ -505,7 +568,8 @@ private Q_SLOTS:
             _SharingBottomSheet* sheet = f.page->_showSharingSheet();
             QTest::qWait(200);
             if (shot.locale == AppLocale::en && shot.tab == 0)
-                sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") + QStringLiteral("/note_sharing.png"));
+                sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") +
+                                   QStringLiteral("/note_sharing.png"));
             sheet->close();
             delete f.page;
             auto* list = new NotesList(f.registry, &f.window);
@@ -521,11 +585,16 @@ private Q_SLOTS:
     void publicLinks_data() {
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("link");
-        QTest::newRow("path dropped") << "https://api.example.com/api/" << "https://api.example.com/community/note/t1";
-        QTest::newRow("port kept") << "http://127.0.0.1:8765/api/" << "http://127.0.0.1:8765/community/note/t1";
-        QTest::newRow("not set") << "" << "https://fallback.example/community/note/t1";
-        QTest::newRow("no origin") << "api/" << "https://fallback.example/community/note/t1";
-        QTest::newRow("other scheme") << "file:///srv/api" << "https://fallback.example/community/note/t1";
+        QTest::newRow("path dropped") << "https://api.example.com/api/"
+                                      << "https://api.example.com/community/note/t1";
+        QTest::newRow("port kept") << "http://127.0.0.1:8765/api/"
+                                   << "http://127.0.0.1:8765/community/note/t1";
+        QTest::newRow("not set") << ""
+                                 << "https://fallback.example/community/note/t1";
+        QTest::newRow("no origin") << "api/"
+                                   << "https://fallback.example/community/note/t1";
+        QTest::newRow("other scheme") << "file:///srv/api"
+                                      << "https://fallback.example/community/note/t1";
     }
     void publicLinks() {
         QFETCH(QString, baseUrl);

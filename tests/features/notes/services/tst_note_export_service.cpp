@@ -14,6 +14,15 @@ const QString kNote = QStringLiteral(
     "{\"insert\":\"milk & <bread>\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}},"
     "{\"insert\":\"Keep it \"},{\"insert\":\"simple\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\"}]");
 
+// Ticked and open items at two depths, between a bullet and a paragraph.
+const QString kChecklist = QStringLiteral(
+    "[{\"insert\":\"point\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}},"
+    "{\"insert\":\"done\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}},"
+    "{\"insert\":\"open\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
+    "{\"insert\":\"inner done\"},{\"insert\":\"\\n\",\"attributes\":{\"indent\":1,\"list\":\"checked\"}},"
+    "{\"insert\":\"last\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
+    "{\"insert\":\"after\\n\"}]");
+
 QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -143,6 +152,33 @@ private Q_SLOTS:
             threw = QString::fromUtf8(e.what()).contains(QStringLiteral("locked.md"));
         }
         QVERIFY(threw);
+    }
+
+    // The exported page shows each item's box as a check box, and reading the page back gives
+    // the same ticks.
+    void anHtmlExportKeepsTheTicksThroughAnImport() {
+        const QString page = NoteExportService::exportHtml(kChecklist, QStringLiteral("#FFFFFF"), QString());
+        QCOMPARE(page.count(QStringLiteral("<input type=\"checkbox\" checked disabled>")), 2);
+        QCOMPARE(page.count(QStringLiteral("<input type=\"checkbox\" disabled>")), 2);
+        QVERIFY(page.contains(QStringLiteral("<ul class=\"checklist\">")));
+        QCOMPARE(NoteImportService::importHtml(page), kChecklist);
+    }
+
+    void aPdfExportShowsTheTicks() {
+        TestHome home;
+        const std::optional<QString> path = TestSupport::run(
+            NoteExportService::exportPdf(kChecklist, QStringLiteral("#FFFFFF"), QStringLiteral("Tasks")));
+        QVERIFY(path);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QString text = runTool(QStringLiteral("pdftotext"), {*path, QStringLiteral("-")});
+        for (const QString& line : {QStringLiteral("\u2611 done"), QStringLiteral("\u2610 open"),
+                                    QStringLiteral("\u2611 inner done"), QStringLiteral("\u2610 last")})
+            QVERIFY2(text.contains(line), qPrintable(text));
+        // A bullet item keeps its bullet and no box.
+        QVERIFY2(!text.contains(QStringLiteral("\u2610 point")) &&
+                     !text.contains(QStringLiteral("\u2611 point")),
+                 qPrintable(text));
     }
 
     void thePdfIsA4AndHoldsTheNote() {

@@ -49,10 +49,15 @@ private Q_SLOTS:
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Page"));
         QVERIFY(f.editor->templates().size() >= 3);
         f.editor->sourceField()->setText(QStringLiteral("typed"));
-        // A template replaces everything typed, without asking.
+        // A template replaces what was typed as one step that Ctrl+Z takes back, and says so.
         QTest::mouseClick(f.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
         QVERIFY(f.editor->sourceField()->text().startsWith(QStringLiteral("<h1>Dashboard</h1>")));
         QVERIFY(f.editor->templateChip(QStringLiteral("dashboard"))->isChecked());
+        QCOMPARE(f.snack(), QStringLiteral("Template applied"));
+        f.editor->sourceField()->editor()->undo();
+        QCOMPARE(f.editor->sourceField()->text(), QStringLiteral("typed"));
+        f.editor->sourceField()->editor()->redo();
+        QVERIFY(f.editor->sourceField()->text().startsWith(QStringLiteral("<h1>Dashboard</h1>")));
         // No title: nothing is saved.
         TestSupport::run(f.editor->_savePage());
         QCOMPARE(f.snack(), QStringLiteral("Please enter a page title"));

@@ -94,11 +94,12 @@ private Q_SLOTS:
         QVERIFY(screen->filledHtml().contains(QStringLiteral("<p>1 0h 0m 0</p>")));
         QCOMPARE(screen->backgroundColor()->rgba(), QRgb(0xFFF44336));
         QCOMPARE(screen->palette().color(QPalette::Window), QColor(0xF4, 0x43, 0x36));
-        // A public page offers the placeholder share link.
+        // A public page shares its own address.
         QVERIFY(screen->shareButton()->isVisible());
         screen->_sharePublicLink();
-        QVERIFY(f.clipboard->text().endsWith(QStringLiteral("/p/coming-soon")));
-        QCOMPARE(f.snack(), QStringLiteral("Public link coming soon."));
+        QVERIFY2(f.clipboard->text().endsWith(QStringLiteral("/community/page/tok")),
+                 qPrintable(f.clipboard->text()));
+        QCOMPARE(f.snack(), QStringLiteral("Link copied to clipboard!"));
         saveScreenshot(&f.window, QStringLiteral("page_preview"));
     }
 
@@ -115,6 +116,14 @@ private Q_SLOTS:
                                             QStringLiteral("<p>x</p>"));
         QCOMPARE(other->shown(), PagePreviewScreen::Shown::WorkspaceNotFound);
         delete other;
+        // A public page the server has not given an address yet offers no share.
+        f.seed(QStringLiteral("pag_3"), QStringLiteral("<p>soon public</p>"), true);
+        PagePreviewScreen* unsent = f.preview(QStringLiteral("pag_3"));
+        QCOMPARE(unsent->shown(), PagePreviewScreen::Shown::Content);
+        QVERIFY(unsent->shareButton()->isHidden());
+        f.clipboard->setText(QString());
+        unsent->_sharePublicLink();
+        QVERIFY(f.clipboard->text().isEmpty());
         // A stored page whose workspace was never loaded in this run is still shown.
         f.seed(QStringLiteral("pag_2"), QStringLiteral("<p>stored</p>"));
         QCOMPARE(f.preview(QStringLiteral("pag_2"))->shown(), PagePreviewScreen::Shown::Content);

@@ -44,6 +44,37 @@ private Q_SLOTS:
         QCOMPARE(refreshing.latestVersion, QStringLiteral("2.6.0"));
     }
 
+    // The server's flag is not trusted alone: only a version newer than the running one is offered.
+    void onlyANewerVersionIsOffered_data() {
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("older") << "1.0.0"
+                               << "2.5.0" << false;
+        QTest::newRow("same") << "2.5.0"
+                              << "2.5.0" << false;
+        QTest::newRow("same, fewer parts") << "2.5"
+                                           << "2.5.0" << false;
+        QTest::newRow("newer patch") << "2.5.1"
+                                     << "2.5.0" << true;
+        QTest::newRow("newer, compared as numbers") << "2.10.0"
+                                                    << "2.9.3" << true;
+        QTest::newRow("older, compared as numbers") << "2.9.3"
+                                                    << "2.10.0" << false;
+        QTest::newRow("not a version") << "latest"
+                                       << "2.5.0" << false;
+    }
+    void onlyANewerVersionIsOffered() {
+        QFETCH(QString, latest);
+        QFETCH(QString, running);
+        QFETCH(bool, offered);
+        const UpdateState state = UpdateRules::applyAnswer(
+            UpdateState(),
+            {{QStringLiteral("update_available"), true}, {QStringLiteral("latest_version"), latest}},
+            running);
+        QCOMPARE(state.updateAvailable, offered);
+    }
+
     void fieldsOfTheWrongTypeFail_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");

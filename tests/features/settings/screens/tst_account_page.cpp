@@ -21,6 +21,7 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/question_keys.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -186,17 +187,19 @@ private Q_SLOTS:
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {
         QTest::addColumn<bool>("unsynced");
         QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("signedOut");
-        QTest::newRow("everything sent") << false << false << false << true;
-        QTest::newRow("unsent, kept") << true << false << false << false;
-        QTest::newRow("unsent, discarded") << true << false << true << true;
-        QTest::newRow("store cannot tell, kept") << false << true << false << false;
+        QTest::newRow("everything sent") << false << false << QString() << true;
+        QTest::newRow("unsent, kept") << true << false << QStringLiteral("keepSignedIn") << false;
+        QTest::newRow("unsent, discarded") << true << false << QStringLiteral("discardAndSignOut") << true;
+        QTest::newRow("unsent, Enter") << true << false << QStringLiteral("Enter") << false;
+        QTest::newRow("store cannot tell, kept") << false << true << QStringLiteral("keepSignedIn") << false;
+        QTest::newRow("store cannot tell, Enter") << false << true << QStringLiteral("Enter") << false;
     }
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost() {
         QFETCH(bool, unsynced);
         QFETCH(bool, checkFails);
-        QFETCH(bool, confirm);
+        QFETCH(QString, answer);
         QFETCH(bool, signedOut);
         Fixture f;
         f.accountStore().unsynced = unsynced;
@@ -214,10 +217,11 @@ private Q_SLOTS:
             QVERIFY(f.isSignedIn());
             QVERIFY(!button->isEnabled());
             saveScreenshot(f.question(), QStringLiteral("account_discard_question"));
-            f.question()
-                ->findChild<QPushButton*>(confirm ? QStringLiteral("discardAndSignOut")
-                                                  : QStringLiteral("keepSignedIn"))
-                ->click();
+            // Enter, right after the question opened, takes the choice that loses nothing.
+            if (answer == QLatin1String("Enter"))
+                pressEnterOnQuestion(f.question());
+            else
+                f.question()->findChild<QPushButton*>(answer)->click();
         }
         if (!signedOut) {
             QTRY_VERIFY(!f.question());

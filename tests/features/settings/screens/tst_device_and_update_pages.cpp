@@ -9,6 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
+#include "support/ui/question_keys.h"
 
 #include <QDialog>
 #include <QJsonArray>
@@ -88,6 +89,13 @@ private Q_SLOTS:
                         QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not allowed.")}});
         QTest::mouseClick(phone->findChild<QAbstractButton*>(QStringLiteral("revokeButton")), Qt::LeftButton);
         QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>(QStringLiteral("revokeDialog"))));
+        // Enter right after the question opened leaves the other session signed in.
+        pressEnterOnQuestion(dialog);
+        QTRY_VERIFY(!page->window()->findChild<QDialog*>(QStringLiteral("revokeDialog")));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.server.count(QStringLiteral("DELETE"), QStringLiteral("devices/other/")), 0);
+        QTest::mouseClick(phone->findChild<QAbstractButton*>(QStringLiteral("revokeButton")), Qt::LeftButton);
         QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>(QStringLiteral("revokeDialog"))));
         dialog->findChild<QPushButton*>(QStringLiteral("confirmRevoke"))->click();
         QTRY_COMPARE(host.snack(), QStringLiteral("Failed to revoke device: Server returned 403"));

@@ -27,6 +27,7 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/question_keys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -54,8 +55,7 @@ struct Fixture {
                           new MembersNotifier(&store.db(), api.api.get(), sync, &auth));
         // The chat tab talks to the test server only.
         registry.override(chatNotifierProvider,
-                          new ChatNotifier(store.db(), *api.api,
-                                           [this] { return auth.state().username; }));
+                          new ChatNotifier(store.db(), *api.api, [this] { return auth.state().username; }));
         window.resize(1000, 760);
         window.setPalette(registry.read(themeDataProvider)->state().palette);
         window.setAutoFillBackground(true);
@@ -335,6 +335,16 @@ private Q_SLOTS:
         screen->deleteWorkspace();
         QTRY_VERIFY(f.asking(QStringLiteral("deleteWorkspaceDialog")));
         QVERIFY(f.answer(QStringLiteral("deleteWorkspaceDialog"), QStringLiteral("cancel")));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.workspaces()->state().size(), 2);
+        // Enter right after the question opened keeps the workspace.
+        screen->deleteWorkspace();
+        QTRY_VERIFY(f.asking(QStringLiteral("deleteWorkspaceDialog")));
+        for (QDialog* dialog : f.window.findChildren<QDialog*>(QStringLiteral("deleteWorkspaceDialog"))) {
+            if (dialog->isVisible())
+                pressEnterOnQuestion(dialog);
+        }
+        QTRY_VERIFY(!f.asking(QStringLiteral("deleteWorkspaceDialog")));
         QCoreApplication::processEvents();
         QCOMPARE(f.workspaces()->state().size(), 2);
         screen->deleteWorkspace();
