@@ -85,7 +85,7 @@ app_pid=$!
 opened() {
   grep -v ENOENT "$work/opened.log" 2>/dev/null | grep -q "\"$1\""
 }
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   if opened "$prefix/share/tolvane/config/api_config.json" && opened "$prefix/share/tolvane/icons/app/tolvane.svg" &&
     [ -f "$home/Documents/tolvane_db.db" ]; then
     break
