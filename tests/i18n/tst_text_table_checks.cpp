@@ -91,7 +91,11 @@ private Q_SLOTS:
         QTest::newRow("key missing from English") << "en"
                                                   << "noFileChosen"
                                                   << ""
-                                                  << "en.json: has 786 keys";
+<<<<<<< HEAD
+                                                  << "en.json: has 872 keys";
+=======
+                                                  << "en.json: has 872 keys";
+>>>>>>> wt/access
         QTest::newRow("parameter renamed") << "de"
                                            << "exportFailed"
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
