@@ -91,11 +91,7 @@ private Q_SLOTS:
         QTest::newRow("key missing from English") << "en"
                                                   << "noFileChosen"
                                                   << ""
-<<<<<<< HEAD
                                                   << "en.json: has 872 keys";
-=======
-                                                  << "en.json: has 872 keys";
->>>>>>> wt/access
         QTest::newRow("parameter renamed") << "de"
                                            << "exportFailed"
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
