@@ -87,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(days.size(), 7);
         for (int i = 0; i < 7; ++i)
             QCOMPARE(days.at(i).date.date(), today.addDays(i - 6));
-        QCOMPARE(days.first().count, 1);
+        // That day's only entry is a sync run: the application's, not the user's.
+        QCOMPARE(days.first().count, 0);
         QCOMPARE(days.at(5).count, 1);
         QCOMPARE(days.last().count, 1);
         // Sync events count as activity but are never listed; the list is not limited to the week.
