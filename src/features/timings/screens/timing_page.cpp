@@ -247,10 +247,6 @@ void TimingPage::refresh() {
         m_lastWorkspaceId = workspace;
         m_lastDayKey = key;
         QTimer::singleShot(0, this, &TimingPage::_loadTimingsForDate);
-    } else if (!m_timings->isLoading() &&
-               !m_timings->state().contains(TimingsNotifier::mapKey(*workspace, periodKey(m_view, _selectedDate)))) {
-        // Asked for while another load ran, which drops it: asked again now that none runs.
-        QTimer::singleShot(0, this, &TimingPage::_loadTimingsForDate);
     }
 
     const ThemePalette palette = tabPalette(m_registry);
