@@ -3,6 +3,7 @@
 #include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "support/ui/screenshot_looks.h"
 #include "features/goals/screens/goal_add_edit_page.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
@@ -175,20 +176,10 @@ private Q_SLOTS:
     void screenshots() {
         if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
             QSKIP("TOLVANE_SCREENSHOTS is not set");
-        const struct {
-            const char* name;
-            const char* palette;
-            AppLocale locale;
-        } shots[] = {{"goals_light", "dovizedi", AppLocale::en},
-                     {"goals_dark", "arctic", AppLocale::en},
-                     {"goals_arabic", "twilight", AppLocale::ar}};
-        for (const auto& shot : shots) {
-            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
-            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("goals"))) {
+            enterLanguage(shot.locale);
             EditorFixture f;
-            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
-            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
-            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            applyPalette(f.registry, f.window, shot.palette);
             f.open(std::nullopt);
             QTest::keyClicks(f.editor->titleField(), QStringLiteral("Health"));
             QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
@@ -198,10 +189,9 @@ private Q_SLOTS:
             }
             QTRY_COMPARE(f.descriptions().size(), 3);
             QTest::qWait(300);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name));
+            saveScreenshot(&f.window, shot.name);
         }
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        enterLanguage(AppLocale::en);
     }
 
     void leavingAsksOnlyWithATypedTitle() {

@@ -11,6 +11,7 @@
 #include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -452,20 +453,10 @@ private Q_SLOTS:
     void screenshots() {
         if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
             QSKIP("TOLVANE_SCREENSHOTS is not set");
-        const struct {
-            const char* name;
-            const char* palette;
-            AppLocale locale;
-        } shots[] = {{"timings_light", "dovizedi", AppLocale::en},
-                     {"timings_dark", "arctic", AppLocale::en},
-                     {"timings_arabic", "twilight", AppLocale::ar}};
-        for (const auto& shot : shots) {
-            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
-            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("timings"))) {
+            enterLanguage(shot.locale);
             PageFixture f;
-            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
-            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
-            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            applyPalette(f.registry, f.window, shot.palette);
             f.seed(QStringLiteral("1"), today, true, 9, 10, QStringLiteral("Write the report"));
             f.seed(QStringLiteral("2"), today, true, 12, 12, QStringLiteral("Lunch"));
             f.seed(QStringLiteral("3"), today, true, 14, 16, QStringLiteral("Review"));
@@ -474,14 +465,13 @@ private Q_SLOTS:
             f.open();
             QTRY_COMPARE(f.page->grid()->cards().size(), 3);
             QTest::qWait(400);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_day"));
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_day"));
             f.page->_switchView(ViewMode::Month);
             QTRY_VERIFY(!f.page->periodView()->dayCells().isEmpty());
             QTest::qWait(200);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_month"));
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_month"));
         }
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        enterLanguage(AppLocale::en);
     }
 
     void aSyncReloadsTheDay() {

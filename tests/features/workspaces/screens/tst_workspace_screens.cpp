@@ -26,6 +26,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
+#include "support/ui/screenshot_looks.h"
 #include "support/test_store.h"
 #include "support/ui/question_keys.h"
 
@@ -604,20 +605,10 @@ private Q_SLOTS:
     void screenshots() {
         if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
             QSKIP("TOLVANE_SCREENSHOTS is not set");
-        const struct {
-            const char* name;
-            const char* palette;
-            AppLocale locale;
-        } shots[] = {{"workspace_light", "dovizedi", AppLocale::en},
-                     {"workspace_dark", "arctic", AppLocale::en},
-                     {"workspace_arabic", "twilight", AppLocale::ar}};
-        for (const auto& shot : shots) {
-            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
-            QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("workspace"))) {
+            enterLanguage(shot.locale);
             Fixture f;
-            TestSupport::run(f.registry.read(allPalettesProvider)->reload());
-            f.registry.read(currentPaletteIdProvider)->set(QString::fromLatin1(shot.palette));
-            f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
+            applyPalette(f.registry, f.window, shot.palette);
             TestSupport::run(f.store->customStatement(QStringLiteral(
                 "INSERT INTO workspaces (id, name, icon, color, description, is_pinned, created_at) VALUES "
                 "('ws_p', 'Personal', 'home', '#5B4EE8', 'Your personal workspace', 1, 1)")));
@@ -628,14 +619,14 @@ private Q_SLOTS:
             editor->iconTiles().at(2)->click();
             editor->pinSwitch()->setChecked(true);
             QTest::qWait(200);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_editor"));
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
             editor->saveButton()->click();
             QTRY_COMPARE(f.workspaces()->state().size(), 2);
             QTRY_VERIFY(!editor->isVisible());
             auto* list = f.show(new WorkspaceListScreen(f.registry));
             QTRY_COMPARE(list->tiles().size(), 2);
             QTest::qWait(300);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_list"));
             list->hide();
             const QString ws = f.workspaces()->state().last().id;
             // The invited person has joined: the pull brought their row.
@@ -650,10 +641,9 @@ private Q_SLOTS:
             QVERIFY(f.answer(QStringLiteral("changeRoleDialog"), QStringLiteral("confirm")));
             QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->member().isOwner());
             QTest::qWait(300);
-            saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_members"));
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_members"));
         }
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        enterLanguage(AppLocale::en);
     }
 
     void filterRowSetsAndClearsTheMemberFilter() {
