@@ -4,21 +4,26 @@
 #include "shared/widgets/snack_bar.h"
 #include "support/test_main.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 class AppStartupTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void windowIsFramelessResizableAndNeverSmallerThan800By600() {
+    // A first start opens at 1280x800 where the screen has room, never larger than the screen.
+    void windowIsFramelessResizableAndNeverSmallerThan600By500() {
         AppStartup startup;
         TestSupport::run(startup.setUpWindow());
         QWidget* window = startup.window();
         QVERIFY(window);
         QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(window->size(), QSize(1280, 800));
-        QCOMPARE(window->minimumSize(), QSize(800, 600));
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(window->size(), QSize(1280, 800).boundedTo(screen));
+        QCOMPARE(window->minimumSize(), QSize(600, 500));
         QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         window->resize(500, 400);
-        QCOMPARE(window->size(), QSize(800, 600));
+        QCOMPARE(window->size(), QSize(600, 500));
     }
 
     // Asked by a later start: a minimised window comes back and says the application was

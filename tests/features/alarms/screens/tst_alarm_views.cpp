@@ -7,6 +7,7 @@
 #include "features/alarms/screens/alarm_add_edit_page.h"
 #include "features/alarms/screens/alarm_list_screen.h"
 #include "features/alarms/widgets/alarm_tile.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/entrance_host.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
@@ -75,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(first.titleLabel()->text(), QStringLiteral("<b>Wake</b>"));
         QCOMPARE(first.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(first.daysLabel()->text(), QStringLiteral("Mon Wed Fri"));
-        QVERIFY(!second.daysLabel()->isVisibleTo(&second));
+        // Without weekdays the alarm rings once, and the tile says so.
+        QCOMPARE(second.daysLabel()->text(), QStringLiteral("Once"));
         QVERIFY(first.enabledSwitch()->isChecked());
         QVERIFY(!second.enabledSwitch()->isChecked());
         QVERIFY(second.titleLabel()->palette().color(QPalette::WindowText).alphaF() < 0.6);
