@@ -222,30 +222,28 @@ int NoteTextEdit::checkboxAt(const QPointF& position) const {
     return block.blockNumber();
 }
 
+bool NoteTextEdit::tickBoxUnder(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const int box = checkboxAt(event->position());
+    if (box < 0)
+        return false;
+    // The box is ticked through the stored attribute, so the note keeps it.
+    toggleChecklistItem(box);
+    m_boxPressed = true;
+    event->accept();
+    return true;
+}
+
 void NoteTextEdit::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (const int box = checkboxAt(event->position()); box >= 0) {
-            // The box is ticked through the stored attribute, so the note keeps it.
-            toggleChecklistItem(box);
-            m_boxPressed = true;
-            event->accept();
-            return;
-        }
-    }
-    QTextEdit::mousePressEvent(event);
+    if (!tickBoxUnder(event))
+        QTextEdit::mousePressEvent(event);
 }
 
 void NoteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     // A quick second click on a box ticks it again, like the first.
-    if (event->button() == Qt::LeftButton) {
-        if (const int box = checkboxAt(event->position()); box >= 0) {
-            toggleChecklistItem(box);
-            m_boxPressed = true;
-            event->accept();
-            return;
-        }
-    }
-    QTextEdit::mouseDoubleClickEvent(event);
+    if (!tickBoxUnder(event))
+        QTextEdit::mouseDoubleClickEvent(event);
 }
 
 void NoteTextEdit::mouseMoveEvent(QMouseEvent* event) {

@@ -45,6 +45,8 @@ protected:
 private:
     // The line whose checklist box is at a point of the viewport, or -1.
     int checkboxAt(const QPointF& position) const;
+    // Ticks the box under a left click; false when there is none.
+    bool tickBoxUnder(QMouseEvent* event);
     void startBackgroundLayout();
     void layoutSlice();
 
