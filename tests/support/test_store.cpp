@@ -2,6 +2,17 @@
 
 #include <QDir>
 
+NotesCompanion TestSupport::plainNote(const QString& id, const QString& content) {
+    NotesCompanion c;
+    c.id = id;
+    c.workspaceId = QStringLiteral("ws1");
+    c.title = QStringLiteral("Title");
+    c.content = content;
+    c.deltaJson = QStringLiteral("[]");
+    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+    return c;
+}
+
 TestStore::TestStore() {
     reopen();
 }

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+namespace TestSupport {
+// A plain note of workspace "ws1" for tests that only need rows in the store.
+NotesCompanion plainNote(const QString& id, const QString& content = QStringLiteral("body"));
+} // namespace TestSupport
+
 // A store over a fresh temporary documents folder, the way the application opens its own.
 class TestStore {
 public:

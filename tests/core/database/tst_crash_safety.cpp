@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,14 +19,7 @@ constexpr int kTrials = 100;
 const char* const kChildFlag = "--crash-child";
 
 NotesCompanion note(const QString& id) {
-    NotesCompanion c;
-    c.id = id;
-    c.workspaceId = QStringLiteral("ws1");
-    c.title = QStringLiteral("Title");
-    c.content = QString(200, QLatin1Char('x'));
-    c.deltaJson = QStringLiteral("[]");
-    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-    return c;
+    return TestSupport::plainNote(id, QString(200, QLatin1Char('x')));
 }
 
 void acknowledge(const QString& id) {
@@ -38,7 +32,8 @@ QCoro::Task<> writeForever(AppDatabase& db, QString trial) {
     for (int i = 0;; ++i) {
         const QString id = trial + QLatin1Char('_') + QString::number(i);
         if (i % 5 == 4) {
-            const QStringList ids{id + QStringLiteral("a"), id + QStringLiteral("b"), id + QStringLiteral("c")};
+            const QStringList ids{id + QStringLiteral("a"), id + QStringLiteral("b"),
+                                  id + QStringLiteral("c")};
             // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
             const std::function<void(Batch&)> build = [ids](Batch& b) {
                 for (const QString& one : ids)

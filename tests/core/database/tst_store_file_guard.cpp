@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_unusable_error.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,14 +24,7 @@ namespace {
 const char* const kClientFlag = "--sqlite-client";
 
 NotesCompanion note(const QString& id) {
-    NotesCompanion c;
-    c.id = id;
-    c.workspaceId = QStringLiteral("ws1");
-    c.title = QStringLiteral("Title");
-    c.content = QStringLiteral("body");
-    c.deltaJson = QStringLiteral("[]");
-    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-    return c;
+    return TestSupport::plainNote(id);
 }
 
 QCoro::Task<> insertNotes(AppDatabase* db, QString prefix, int n) {

@@ -14,14 +14,7 @@ using TestSupport::run;
 
 namespace {
 NotesCompanion note(const QString& id) {
-    NotesCompanion c;
-    c.id = id;
-    c.workspaceId = QStringLiteral("ws1");
-    c.title = QStringLiteral("Title");
-    c.content = QStringLiteral("body");
-    c.deltaJson = QStringLiteral("[]");
-    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-    return c;
+    return TestSupport::plainNote(id);
 }
 
 qint64 countRows(const QString& path, const QString& table) {
@@ -120,8 +113,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             run(logger.log(QStringLiteral("opened"), QStringLiteral("notes")));
         QCOMPARE(logger.buffer().size(), 5);
-        const QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, &logger,
-                                                  [&logger] { spawn(logger.flushNow()); });
+        const QMetaObject::Connection c =
+            connect(qApp, &QCoreApplication::aboutToQuit, &logger, [&logger] { spawn(logger.flushNow()); });
         runEventLoopUntilQuit();
         disconnect(c);
         QVERIFY(store->finishPendingWork());
@@ -156,7 +149,7 @@ private Q_SLOTS:
         int old = 0;
         for (const ActivityLog& r : rows) {
             (UserActivityLogger::ownerOf(ActivityLogEntry{r.id, r.timestamp, r.feature, r.action, r.screen,
-                                                         r.workspaceId, r.metadata, r.sent})
+                                                          r.workspaceId, r.metadata, r.sent})
                  ? owned
                  : unowned)++;
             old += r.action == QLatin1String("login_failed") ? 1 : 0;
@@ -169,8 +162,8 @@ private Q_SLOTS:
     void clearingStartedAtQuitEmptiesEveryTable() {
         TestStore store;
         run(store->insertNote(note(QStringLiteral("n1"))));
-        const QMetaObject::Connection c =
-            connect(qApp, &QCoreApplication::aboutToQuit, &store.db(), [&store] { spawn(store->clearAllData()); });
+        const QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, &store.db(),
+                                                  [&store] { spawn(store->clearAllData()); });
         runEventLoopUntilQuit();
         disconnect(c);
         QVERIFY(store->finishPendingWork());

@@ -3,6 +3,7 @@
 #include "core/database/store_session_record.h"
 #include "core/database/store_unusable_error.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -29,14 +30,7 @@ const char* const kChildFlag = "--session-child";
 constexpr int kNotes = 300;
 
 NotesCompanion note(const QString& id) {
-    NotesCompanion c;
-    c.id = id;
-    c.workspaceId = QStringLiteral("ws1");
-    c.title = QStringLiteral("Title");
-    c.content = QString(600, QLatin1Char('n'));
-    c.deltaJson = QStringLiteral("[]");
-    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-    return c;
+    return TestSupport::plainNote(id, QString(600, QLatin1Char('n')));
 }
 
 // Enough notes for the table to span many pages, then a clean close.

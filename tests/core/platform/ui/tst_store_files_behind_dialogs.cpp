@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,14 +103,7 @@ int openat64(int dir, const char* path, int flags, ...) {
 
 namespace {
 NotesCompanion note(const QString& id) {
-    NotesCompanion c;
-    c.id = id;
-    c.workspaceId = QStringLiteral("ws1");
-    c.title = QStringLiteral("Title");
-    c.content = QStringLiteral("body");
-    c.deltaJson = QStringLiteral("[]");
-    c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-    return c;
+    return TestSupport::plainNote(id);
 }
 
 QCoro::Task<> insertNotes(AppDatabase* db, QString prefix, int n) {
