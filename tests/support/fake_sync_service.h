@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/services/backup_service.h"
 #include "core/sync/sync_service.h"
+#include "features/settings/services/backup_service.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -23,6 +23,9 @@ public:
     bool deferDefaultWorkspace = false;
     bool defaultWorkspaceDeferred() const override { return deferDefaultWorkspace; }
     QStringList deletes; // "model/serverId"
+    // Server deletes still waiting for the server.
+    int queuedDeletes = 0;
+    int queuedServerDeletes() const override { return queuedDeletes; }
 
     QCoro::Task<SyncOutcome> syncNow() override {
         ++syncCalls;
