@@ -27,8 +27,13 @@ public:
     int queuedDeletes = 0;
     int queuedServerDeletes() const override { return queuedDeletes; }
 
+    // Published before the cycle ends, as the engine publishes why it failed.
+    std::optional<SyncState> endState;
+
     QCoro::Task<SyncOutcome> syncNow() override {
         ++syncCalls;
+        if (endState)
+            publishSyncState(*endState);
         co_return SyncOutcome(outcome);
     }
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override {
