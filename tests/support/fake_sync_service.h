@@ -29,6 +29,8 @@ public:
 
     // Published before the cycle ends, as the engine publishes why it failed.
     std::optional<SyncState> endState;
+    // Publishes a state at once, as the engine does while it works.
+    void publish(SyncState state) { publishSyncState(std::move(state)); }
 
     QCoro::Task<SyncOutcome> syncNow() override {
         ++syncCalls;
