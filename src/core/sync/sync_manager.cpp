@@ -438,9 +438,12 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         m_o.db->inTransaction<PushResultsReport>(guarded(generation, std::move(apply)));
     PushResultsReport report = co_await std::move(applying);
     // The rows as sent (every value of every record) are freed on the worker: tens of
-    // thousands of small blocks would hold the UI thread for tens of milliseconds.
-    std::function<int(Transaction&)> release = [sent = std::move(batch)](Transaction&) mutable {
-        sent.reset();
+    // thousands of small blocks would hold the UI thread for tens of milliseconds. The job
+    // empties a slot that nothing else holds the rows by: copies of the job itself may end on
+    // the UI thread, and one holding the rows would free them there.
+    auto slot = std::make_shared<std::shared_ptr<const PushBatch>>(std::move(batch));
+    std::function<int(Transaction&)> release = [slot](Transaction&) {
+        slot->reset();
         return 0;
     };
     QCoro::Task<int> releasing = m_o.db->inTransaction<int>(std::move(release));

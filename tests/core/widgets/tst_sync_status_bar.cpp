@@ -58,6 +58,11 @@ private Q_SLOTS:
         refused.restored = {kShopping};
         QTest::newRow("refused and restored")
             << refused << QStringList{"Note “Draft”", "Restored on the server: Note “Shopping”"} << true;
+        SyncState twoRefused = ended(SyncPhase::error, SyncFailureKind::refused);
+        twoRefused.refused = {kDraft, kShopping};
+        QTest::newRow("two refused")
+            << twoRefused << QStringList{"The server refused 2 changes: Note “Draft”, Note “Shopping”."}
+            << true;
     }
     void theBarSaysWhatTheLastCycleLeftToKnow() {
         QFETCH(SyncState, state);

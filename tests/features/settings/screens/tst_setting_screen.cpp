@@ -139,11 +139,11 @@ private Q_SLOTS:
         QTest::newRow("unreachable") << int(K::Failed) << QStringLiteral("Pull failed: HTTP 0")
                                      << int(F::unreachable)
                                      << QStringLiteral("Sync failed: The server cannot be reached.") << red;
-        QTest::newRow("refused") << int(K::Failed) << QStringLiteral("The server refused 1 changes")
-                                 << int(F::refused)
-                                 << QStringLiteral("Sync failed: The server refused 1 changes: Note “Plans”. "
-                                                   "They stay on this device and are sent again.")
-                                 << red;
+        QTest::newRow("refused")
+            << int(K::Failed) << QStringLiteral("The server refused 2 changes") << int(F::refused)
+            << QStringLiteral("Sync failed: The server refused 2 changes: Note “Plans”, Note “Ideas”. "
+                              "They stay on this device and are sent again.")
+            << red;
     }
 
     void pullNowTellsTheRealOutcome() {
@@ -159,7 +159,8 @@ private Q_SLOTS:
                 f.sync->syncState().copyWith(SyncPhase::error, QStringLiteral("Exception: ") + message);
             failed.failure = SyncFailureKind(failure);
             if (failed.failure == SyncFailureKind::refused)
-                failed.refused = {SyncRecordName{QStringLiteral("Note"), QStringLiteral("Plans")}};
+                failed.refused = {SyncRecordName{QStringLiteral("Note"), QStringLiteral("Plans")},
+                                  SyncRecordName{QStringLiteral("Note"), QStringLiteral("Ideas")}};
             f.sync->endState = failed;
         }
         f.row(QStringLiteral("syncPullNow"))->tap();
