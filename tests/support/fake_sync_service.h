@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/services/backup_service.h"
 #include "core/sync/sync_service.h"
+#include "features/settings/services/backup_service.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -23,9 +23,19 @@ public:
     bool deferDefaultWorkspace = false;
     bool defaultWorkspaceDeferred() const override { return deferDefaultWorkspace; }
     QStringList deletes; // "model/serverId"
+    // Server deletes still waiting for the server.
+    int queuedDeletes = 0;
+    int queuedServerDeletes() const override { return queuedDeletes; }
+
+    // Published before the cycle ends, as the engine publishes why it failed.
+    std::optional<SyncState> endState;
+    // Publishes a state at once, as the engine does while it works.
+    void publish(SyncState state) { publishSyncState(std::move(state)); }
 
     QCoro::Task<SyncOutcome> syncNow() override {
         ++syncCalls;
+        if (endState)
+            publishSyncState(*endState);
         co_return SyncOutcome(outcome);
     }
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override {

@@ -70,7 +70,7 @@ void SyncDevice::signIn(const QString& username, const QString& password) {
 }
 
 void SyncDevice::signInAgain(const QString& username, const QString& password) {
-    signOut();
+    expireSession();
     const AuthResult result = TestSupport::run(m_api->login(username, password));
     QVERIFY2(result.success, qPrintable(result.message));
     TestSupport::run(m_db->resetSyncMeta());
@@ -96,6 +96,15 @@ qint64 SyncDevice::scalar(const QString& sql, const QList<SqlValue>& args) {
 void SyncDevice::signOut() {
     m_api->_clearTokens();
     auth.set(AuthState());
+    settle();
+}
+
+void SyncDevice::expireSession() {
+    m_api->_clearTokens();
+    AuthState expired;
+    expired.status = AuthStatus::error;
+    expired.errorMessage = QStringLiteral("expired");
+    auth.set(expired);
     settle();
 }
 

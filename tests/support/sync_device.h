@@ -46,11 +46,14 @@ public:
     // Signs in to the server, empties the store and publishes the signed-in state; the engine's
     // own first cycle (and the default workspace after it) has finished when this returns.
     void signIn(const QString& username, const QString& password);
-    // Signs out and in again as the same user, keeping the store as the account holder does (only
-    // the sync cursor is forgotten); the first cycle has finished when this returns.
+    // Lets the session expire and signs in again as the same user, keeping the store as the
+    // account holder does (only the sync cursor is forgotten); the first cycle has finished when
+    // this returns.
     void signInAgain(const QString& username, const QString& password);
     // Publishes the signed-out state and forgets the tokens (the store is left as it is).
     void signOut();
+    // Forgets the tokens and publishes the state of a session the server ended (refresh refused).
+    void expireSession();
     // Runs one cycle and waits for it.
     SyncOutcome sync();
     // Runs a statement on the store / reads one number from it.

@@ -15,9 +15,12 @@
 #include <memory>
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 
 namespace {
 const QString kCannotConnect = QStringLiteral("Cannot connect to server.");
+// The most of an answer the UI thread copies in one go.
+constexpr qint64 kReadPiece = 256 * 1024;
 
 QJsonObject objectOf(const ApiResponse& response) {
     QJsonParseError error{};
@@ -365,7 +368,22 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     response.statusCode = status.toInt();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
-    response.body = reply->readAll();
+    // A large answer is taken a piece at a time, letting the UI thread draw in between: one copy
+    // of megabytes into fresh memory would hold it for tens of milliseconds. Meanwhile the reply
+    // is this call's alone, so that the client going away cannot delete it under the loop.
+    reply->setParent(nullptr);
+    response.body.reserve(reply->bytesAvailable());
+    while (reply->bytesAvailable() > 0) {
+        const qint64 have = response.body.size();
+        const qint64 piece = qMin(kReadPiece, reply->bytesAvailable());
+        response.body.resize(have + piece);
+        const qint64 read = reply->read(response.body.data() + have, piece);
+        response.body.resize(have + qMax<qint64>(read, 0));
+        if (read <= 0)
+            break;
+        if (reply->bytesAvailable() > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
     // A network error after the status line (the first hundred codes are the transport's own),
     // or fewer bytes than announced, means a cut-off answer, never a short one.
     // Answers that carry no body by definition (204, 304) may still announce a length.

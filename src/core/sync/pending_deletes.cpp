@@ -31,10 +31,10 @@ PendingDeletes::PendingDeletes(QString filePath)
     }
 }
 
-QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const std::optional<QString>& user) const {
+QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const QString& owner) const {
     QList<Entry> out;
     for (const Entry& e : m_entries) {
-        if (e.owner.isEmpty() || (user && e.owner == *user))
+        if (e.owner == owner)
             out.append(e);
     }
     return out;
@@ -63,6 +63,13 @@ bool PendingDeletes::remove(const QString& model, const QString& serverId) {
     const qsizetype removed =
         m_entries.removeIf([&](const Entry& e) { return e.model == model && e.serverId == serverId; });
     return removed == 0 || save();
+}
+
+qsizetype PendingDeletes::dropAllBut(const std::optional<QString>& owner) {
+    const qsizetype dropped = m_entries.removeIf([&](const Entry& e) { return !owner || e.owner != *owner; });
+    if (dropped > 0 && !save())
+        return -1;
+    return dropped;
 }
 
 bool PendingDeletes::save() const {

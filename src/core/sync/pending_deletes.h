@@ -7,14 +7,15 @@
 
 // Server deletes that have not been confirmed yet (no sign-in, no connection, an error status),
 // kept in a small file beside the store and retried by the sync engine. Each belongs to the user
-// who deleted the record and is sent only under that user's sign-in. The file is rewritten whole
-// (QSaveFile) after every change, so a crash leaves either the old or the new list.
+// who deleted the record and is sent only under that user's sign-in; they go with the store's
+// records when that user signs out. The file is rewritten whole (QSaveFile) after every change,
+// so a crash leaves either the old or the new list.
 class PendingDeletes {
 public:
     struct Entry {
         QString model;
         QString serverId;
-        QString owner; // the user's id; empty when nobody was signed in
+        QString owner; // the user's id; empty for a session whose user the server never named
 
         bool operator==(const Entry&) const = default;
     };
@@ -23,8 +24,8 @@ public:
     explicit PendingDeletes(QString filePath);
 
     QList<Entry> entries() const { return m_entries; }
-    // The entries the given user may send now (their own and those of nobody).
-    QList<Entry> entriesFor(const std::optional<QString>& user) const;
+    // The entries queued by the given owner.
+    QList<Entry> entriesFor(const QString& owner) const;
     // "Model/serverId" of every entry, for the pull.
     QSet<QString> keys() const;
     bool contains(const QString& model, const QString& serverId) const;
@@ -32,6 +33,9 @@ public:
     // Both write the file; false when it could not be written (the list in memory still changed).
     bool add(const Entry& entry);
     bool remove(const QString& model, const QString& serverId);
+    // Drops every entry of another owner than the given one (every entry without one); returns
+    // how many went, or -1 when the file could not be written.
+    qsizetype dropAllBut(const std::optional<QString>& owner);
 
     QString filePath() const { return m_path; }
 

@@ -126,6 +126,7 @@ void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const 
         m_session = session;
         m_heldPulls = 0;
         ++*m_generation;
+        settleQueuedDeletes(now);
     }
     if (!was && is) {
         m_defaultWorkspacePending = true;
@@ -135,6 +136,32 @@ void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const 
         m_defaultWorkspacePending = false;
         stopPeriodicSync();
     }
+}
+
+void SyncManager::settleQueuedDeletes(const AuthState& now) {
+    std::optional<QString> holder;
+    if (m_session.signedIn) {
+        // The store now holds this user's records: deletes of another user went with theirs.
+        holder = m_session.userId.value_or(QString());
+    } else if (now.status == AuthStatus::error) {
+        // The session ended without the user's word (it expired): the store keeps the records
+        // and their deletes for the same user's next sign-in.
+        return;
+    }
+    if (!holder || holder != m_storeHolder)
+        ++m_holderEpoch;
+    m_storeHolder = holder;
+    const qsizetype dropped = m_pending.dropAllBut(m_storeHolder);
+    if (dropped > 0)
+        qInfo("Dropped %lld queued server deletes of a session that ended", static_cast<long long>(dropped));
+    else if (dropped < 0)
+        qWarning("Could not save the queued server deletes after a session ended");
+}
+
+int SyncManager::queuedServerDeletes() const {
+    if (!m_session.signedIn || !m_storeHolder)
+        return 0;
+    return static_cast<int>(m_pending.entriesFor(*m_storeHolder).size());
 }
 
 QCoro::Task<> SyncManager::firstCycleAfterSignIn(quint64 generation) {
@@ -315,28 +342,40 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
     co_return DeleteResult::Failed;
 }
 
-void SyncManager::keepForRetry(const QString& model, const QString& serverId) {
-    const PendingDeletes::Entry entry{model, serverId, currentUser().value_or(QString())};
+void SyncManager::keepForRetry(const QString& model, const QString& serverId, const QString& owner) {
+    const PendingDeletes::Entry entry{model, serverId, owner};
     if (!m_pending.add(entry))
         logError(QStringLiteral("Could not save the pending server delete of %1 %2").arg(model, serverId),
                  kDeleteScreen);
 }
 
 QCoro::Task<> SyncManager::deleteFromServer(QString model, QString serverId) {
+    // The record was the store holder's; the answer may come after their session ended.
+    const std::optional<QString> owner = m_storeHolder;
+    const quint64 epoch = m_holderEpoch;
+    if (!owner) {
+        logError(QStringLiteral("Server delete of %1 %2 not kept: nobody's records are in the store")
+                     .arg(model, serverId),
+                 kDeleteScreen);
+        co_return;
+    }
     if (!m_o.api->hasAccessToken() || !m_session.signedIn) {
         // Sent by the first cycle under this user's sign-in.
-        keepForRetry(model, serverId);
+        keepForRetry(model, serverId, *owner);
         co_return;
     }
     const DeleteResult result = co_await sendDelete(model, serverId);
-    if (result == DeleteResult::Failed)
-        keepForRetry(model, serverId);
-    else
+    if (result != DeleteResult::Failed) {
         m_pending.remove(model, serverId);
+        co_return;
+    }
+    // A sign-out meanwhile dropped the user's records and their deletes: this one goes too.
+    if (m_holderEpoch == epoch)
+        keepForRetry(model, serverId, *owner);
 }
 
 QCoro::Task<> SyncManager::retryPendingDeletes(quint64 generation) {
-    const QList<PendingDeletes::Entry> entries = m_pending.entriesFor(currentUser());
+    const QList<PendingDeletes::Entry> entries = m_pending.entriesFor(m_storeHolder.value_or(QString()));
     for (const PendingDeletes::Entry& entry : entries) {
         ensureCurrent(generation);
         const DeleteResult result = co_await sendDelete(entry.model, entry.serverId);
@@ -399,9 +438,12 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         m_o.db->inTransaction<PushResultsReport>(guarded(generation, std::move(apply)));
     PushResultsReport report = co_await std::move(applying);
     // The rows as sent (every value of every record) are freed on the worker: tens of
-    // thousands of small blocks would hold the UI thread for tens of milliseconds.
-    std::function<int(Transaction&)> release = [sent = std::move(batch)](Transaction&) mutable {
-        sent.reset();
+    // thousands of small blocks would hold the UI thread for tens of milliseconds. The job
+    // empties a slot that nothing else holds the rows by: copies of the job itself may end on
+    // the UI thread, and one holding the rows would free them there.
+    auto slot = std::make_shared<std::shared_ptr<const PushBatch>>(std::move(batch));
+    std::function<int(Transaction&)> release = [slot](Transaction&) {
+        slot->reset();
         return 0;
     };
     QCoro::Task<int> releasing = m_o.db->inTransaction<int>(std::move(release));
@@ -413,9 +455,11 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         m_cycle.ownVersions = std::move(report.ownVersions);
     else
         m_cycle.ownVersions.unite(report.ownVersions);
-    // The server made these records for rows deleted here meanwhile: they go too.
+    // The server made these records for rows deleted here meanwhile: they go too, as deletes of
+    // the user whose cycle this is.
+    ensureCurrent(generation);
     for (const auto& [model, serverId] : report.orphans)
-        keepForRetry(model, serverId);
+        keepForRetry(model, serverId, m_storeHolder.value_or(QString()));
 }
 
 // ---- Pull ----

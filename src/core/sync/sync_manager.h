@@ -23,7 +23,9 @@ class Transaction;
 //
 // It listens to the signed-in user: entering the signed-in state starts a cycle and the periodic
 // timer, leaving it stops the timer. A cycle started for one user stops, without writing, as
-// soon as that user signs out or another signs in.
+// soon as that user signs out or another signs in. Server deletes still queued belong to the
+// user whose records the store holds: a sign-out drops them with the records, a session that
+// expired keeps them for that user's next sign-in, and no other user ever sends them.
 class SyncManager final : public SyncService {
     Q_OBJECT
 
@@ -56,6 +58,7 @@ public:
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override;
     bool defaultWorkspaceDeferred() const override { return m_defaultWorkspacePending; }
     void checkServerNextCycle() override { m_checkServer = true; }
+    int queuedServerDeletes() const override;
 
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -79,9 +82,11 @@ private:
     };
 
     void onAuthChanged(const std::optional<AuthState>& previous, const AuthState& now);
+    // Keeps the queued deletes of the user whose records the store holds after a change of
+    // session, and drops the others.
+    void settleQueuedDeletes(const AuthState& now);
     QCoro::Task<> firstCycleAfterSignIn(quint64 generation);
     bool signedIn() const;
-    std::optional<QString> currentUser() const { return m_session.userId; }
     void ensureCurrent(quint64 generation) const;
     // Wraps a store job so that it writes nothing once the signed-in user changed.
     template <typename T>
@@ -102,7 +107,7 @@ private:
     enum class DeleteResult { Done, Failed, Unsendable };
     // Sends one server delete; a failure sets the error state and is logged.
     QCoro::Task<DeleteResult> sendDelete(QString model, QString serverId);
-    void keepForRetry(const QString& model, const QString& serverId);
+    void keepForRetry(const QString& model, const QString& serverId, const QString& owner);
 
     void log(const QString& action, const QJsonObject& metadata = QJsonObject());
     void logError(const QString& message, const QString& screen);
@@ -113,6 +118,12 @@ private:
     bool m_running = false;
     bool m_defaultWorkspacePending = false;
     Session m_session;
+    // Whose records the store holds as far as this engine knows: the signed-in user's id (empty
+    // when the server never named the user), still theirs after their session expired, nobody's
+    // after a sign-out.
+    std::optional<QString> m_storeHolder;
+    // Rises whenever the store's records stop being the holder's (a sign-out, another user).
+    quint64 m_holderEpoch = 0;
     // Rises at every change of the signed-in user; jobs on the worker compare it before writing.
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     PendingDeletes m_pending;

@@ -43,6 +43,9 @@ public:
     // The next cycle compares everything the server has with what this device holds as synced,
     // and sends again what the server no longer has (before a sign-out, for example).
     virtual void checkServerNextCycle() {}
+    // Server deletes of the signed-in user that the server has not confirmed yet; signing out
+    // drops them.
+    virtual int queuedServerDeletes() const { return 0; }
 
     // A note or page open in an editor with changes not saved yet ("notes" or "pages" and the
     // local id): a pull treats it as changed here, so that another device's version becomes a

@@ -13,7 +13,8 @@
 
 namespace {
 const QColor kFailure(0xD3, 0x2F, 0x2F);
-const QColor kNotice(0xEF, 0x6C, 0x00);
+// Dark enough for white text to read (5:1); the lighter snack-bar orange reaches only 3.4:1.
+const QColor kNotice(0xB3, 0x50, 0x00);
 
 QString timeText(const QDateTime& at) {
     return QLocale().toString(at.toLocalTime(), QLocale::ShortFormat);
@@ -41,6 +42,8 @@ SyncStatusBar::SyncStatusBar(SyncService* sync, QWidget* parent)
     m_close->setFlat(true);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFixedWidth(28);
+    m_close->setToolTip(t().dismiss());
+    m_close->setAccessibleName(t().dismiss());
     row->addWidget(m_close);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_sync)
@@ -73,6 +76,9 @@ void SyncStatusBar::refresh() {
                       ? texts.lastSynced() + QLatin1Char(' ') + timeText(*state.lastSyncedAtLocal)
                       : texts.notSyncedYet());
         text = parts.join(QStringLiteral(" · "));
+        // What the failed cycle did get done (records sent again, copies kept) is told all the same.
+        if (const QString notice = SyncStatusText::notice(state); !notice.isEmpty())
+            text += QLatin1Char('\n') + notice;
     } else if (state.phase != SyncPhase::syncing) {
         text = SyncStatusText::notice(state);
     } else if (isVisible() && m_retry->isVisible()) {

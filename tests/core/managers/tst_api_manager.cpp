@@ -445,6 +445,27 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() >= 280);
     }
 
+    // Large answers are taken a piece at a time (so the UI thread can draw in between); every
+    // size, on and around the pieces' edges, comes back whole and unchanged.
+    void answersOfEverySizeArriveWhole_data() {
+        QTest::addColumn<int>("size");
+        const int piece = 256 * 1024;
+        for (int size : {0, 1, piece - 1, piece, piece + 1, 3 * piece, 12 * piece + 77})
+            QTest::addRow("%d bytes", size) << size;
+    }
+    void answersOfEverySizeArriveWhole() {
+        QFETCH(int, size);
+        ApiFixture f;
+        QByteArray body(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            body[i] = char('a' + (i * 7 + i / 4093) % 26);
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("feed/"), 200, body, 1);
+        const ApiResponse response = run(f.api->get(QStringLiteral("feed/")));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body.size(), size);
+        QVERIFY(response.body == body);
+    }
+
     void closedConnectionFails() {
         ApiFixture f;
         f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("feed/"));
@@ -460,8 +481,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeAtEnd");
         QTest::addColumn<QString>("message");
         const QList<QByteArray> trickle(16, QByteArray("x"));
-        QTest::addRow("a byte now and then, for ever") << FakeServer::headAnnouncing(16) << trickle << 60 << true
-                                                      << QStringLiteral("The server did not answer in time.");
+        QTest::addRow("a byte now and then, for ever")
+            << FakeServer::headAnnouncing(16) << trickle << 60 << true
+            << QStringLiteral("The server did not answer in time.");
         QTest::addRow("cut off before the announced length")
             << FakeServer::headAnnouncing(100) << QList<QByteArray>{"{\"detail\":"} << 10 << true
             << QStringLiteral("The server's answer was cut off.");
@@ -491,7 +513,8 @@ private Q_SLOTS:
             QCOMPARE(e.message(), message);
         }
         // A sign-in held by a trickling server ends with a message as well.
-        f.server.stream(QStringLiteral("POST"), QStringLiteral("auth/login/"), head, pieces, intervalMs, closeAtEnd);
+        f.server.stream(QStringLiteral("POST"), QStringLiteral("auth/login/"), head, pieces, intervalMs,
+                        closeAtEnd);
         const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
         QVERIFY(!r.success);
         QCOMPARE(r.message, QStringLiteral("Cannot connect to server."));

@@ -80,8 +80,8 @@ private Q_SLOTS:
     }
 
     void aDeleteThatDidNotGoThroughIsRetriedAndTheRecordNeverComesBack_data() {
-        QTest::addColumn<int>("fault"); // 0 signed out, 1 error status, 2 connection dropped
-        QTest::newRow("made while signed out") << 0;
+        QTest::addColumn<int>("fault"); // 0 session expired, 1 error status, 2 connection dropped
+        QTest::newRow("made after the session expired") << 0;
         QTest::newRow("answered 503") << 1;
         QTest::newRow("connection dropped") << 2;
     }
@@ -95,12 +95,10 @@ private Q_SLOTS:
         TestSupport::run(device->db().deleteNote(QStringLiteral("note_1")));
         if (fault == 0) {
             device->enabled.set(false);
-            const AuthState signedIn = device->auth.state();
-            device->auth.set(AuthState());
+            device->expireSession();
             TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), serverId));
             QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(serverId)), 0);
-            device->auth.set(signedIn);
-            device->settle();
+            device->signInAgain(QStringLiteral("ann"), QStringLiteral("pw"));
             device->enabled.set(true);
         } else {
             if (fault == 1)
@@ -141,14 +139,84 @@ private Q_SLOTS:
         QCOMPARE(server->count(QStringLiteral("DELETE"), QStringLiteral("sync/delete/TimerTime/r1/")), 1);
     }
 
-    void anotherUsersPendingDeleteWaitsForThatUser() {
+    // A delete that did not reach the server belongs to the user whose records the store holds:
+    // a sign-out drops it with those records, so no later session (the same user's after the
+    // store was emptied, or another user's) sends it; an expired session keeps it for the same
+    // user only.
+    void aQueuedDeleteBelongsToTheSessionThatQueuedIt_data() {
+        QTest::addColumn<bool>("expires");  // the session expires instead of being signed out
+        QTest::addColumn<bool>("inFlight"); // the answer comes only after the session ended
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<int>("sentAfter");
+        QTest::newRow("signed out, same user again") << false << false << "ann" << 0;
+        QTest::newRow("signed out, another user") << false << false << "ben" << 0;
+        QTest::newRow("answered after the sign-out") << false << true << "ann" << 0;
+        QTest::newRow("expired, same user again") << true << false << "ann" << 1;
+        QTest::newRow("expired, answered later, same user") << true << true << "ann" << 1;
+        QTest::newRow("expired, another user") << true << false << "ben" << 0;
+    }
+    void aQueuedDeleteBelongsToTheSessionThatQueuedIt() {
+        QFETCH(bool, expires);
+        QFETCH(bool, inFlight);
+        QFETCH(QString, next);
+        QFETCH(int, sentAfter);
         server->addUser(QStringLiteral("ben"), QStringLiteral("ben@example.test"), QStringLiteral("pw-ben"));
-        server->answer(QStringLiteral("DELETE"), deletePath(QStringLiteral("s9")), 500, QByteArray(), 1);
-        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9")));
-        device->signOut();
-        device->signIn(QStringLiteral("ben"), QStringLiteral("pw-ben"));
-        QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(QStringLiteral("s9"))), 1);
-        QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
+        const QString path = deletePath(QStringLiteral("s9"));
+        const auto endSession = [&] {
+            if (expires)
+                device->expireSession();
+            else
+                device->signOut();
+        };
+        if (inFlight) {
+            server->hold(QStringLiteral("DELETE"), path);
+            bool ended = false;
+            auto run = [](SyncManager* e, bool* done) -> QCoro::Task<> {
+                co_await e->deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9"));
+                *done = true;
+            };
+            run(&device->engine(), &ended);
+            QTRY_COMPARE(server->heldCount(), 1);
+            endSession();
+            server->releaseHeld(503, QByteArray("later"));
+            QTRY_VERIFY(ended);
+        } else {
+            // Offline: the server cannot be reached.
+            server->closeConnection(QStringLiteral("DELETE"), path, 2);
+            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9")));
+            QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
+            QCOMPARE(device->engine().queuedServerDeletes(), 1);
+            endSession();
+        }
+        const int sentBefore = server->count(QStringLiteral("DELETE"), path);
+        QVERIFY(sentBefore > 0);
+        // Nothing is left to send after a sign-out, not even after a restart.
+        QCOMPARE(device->engine().pendingDeletes().entries().size(), expires ? 1 : 0);
+        QCOMPARE(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().size(),
+                 expires ? 1 : 0);
+
+        if (next == QLatin1String("ann"))
+            device->signInAgain(QStringLiteral("ann"), QStringLiteral("pw"));
+        else
+            device->signIn(QStringLiteral("ben"), QStringLiteral("pw-ben"));
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(server->count(QStringLiteral("DELETE"), path), sentBefore + sentAfter);
+        QVERIFY(device->engine().pendingDeletes().entries().isEmpty());
+        QCOMPARE(device->engine().queuedServerDeletes(), 0);
+    }
+
+    // The ordinary path still ends a delete: queued while offline, sent by the next cycle of the
+    // same session, and gone from the queue.
+    void aDeleteQueuedOfflineIsSentByTheSameSession() {
+        const QString path = deletePath(QStringLiteral("s8"));
+        server->closeConnection(QStringLiteral("DELETE"), path, 2);
+        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s8")));
+        QCOMPARE(device->engine().queuedServerDeletes(), 1);
+        const int sentBefore = server->count(QStringLiteral("DELETE"), path);
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(server->count(QStringLiteral("DELETE"), path), sentBefore + 1);
+        QCOMPARE(device->engine().queuedServerDeletes(), 0);
+        QVERIFY(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().isEmpty());
     }
 };
 

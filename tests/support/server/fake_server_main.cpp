@@ -66,22 +66,28 @@ void seed(FakeServer& server) {
     QJsonArray feed = server.feed();
     for (int i = 0; i < 30; ++i) {
         const bool page = i % 3 == 0;
-        const QString token = QStringLiteral("%1-sample-%2").arg(page ? QStringLiteral("page") : QStringLiteral("note")).arg(i);
-        feed.append(QJsonObject{{"id", 200 + i},
-                                {"content_type", page ? "page" : "note"},
-                                {"title", QStringLiteral("Sample %1 %2").arg(page ? QStringLiteral("page") : QStringLiteral("note")).arg(i + 1)},
-                                {"excerpt", i % 2 ? QStringLiteral("A few words about it.") : QString()},
-                                {"author", i % 4 ? "demo" : "secure"},
-                                {"author_id", i % 4 ? 1 : 2},
-                                {"public_token", token},
-                                {"created_at", QStringLiteral("2026-02-%1T12:00:00Z").arg(1 + i % 27, 2, 10, QLatin1Char('0'))},
-                                {"views", i * 3},
-                                {"likes", i % 5},
-                                {"community_visible", true}});
-        server.setPublicContent(page ? QStringLiteral("page") : QStringLiteral("note"), token,
-                                QJsonObject{{"title", QStringLiteral("Sample %1").arg(i + 1)},
-                                            {"html", QStringLiteral("<h2>Sample %1</h2><p>Shared from the test server.</p>").arg(i + 1)},
-                                            {"author", "demo"}});
+        const QString token =
+            QStringLiteral("%1-sample-%2").arg(page ? QStringLiteral("page") : QStringLiteral("note")).arg(i);
+        feed.append(QJsonObject{
+            {"id", 200 + i},
+            {"content_type", page ? "page" : "note"},
+            {"title", QStringLiteral("Sample %1 %2")
+                          .arg(page ? QStringLiteral("page") : QStringLiteral("note"))
+                          .arg(i + 1)},
+            {"excerpt", i % 2 ? QStringLiteral("A few words about it.") : QString()},
+            {"author", i % 4 ? "demo" : "secure"},
+            {"author_id", i % 4 ? 1 : 2},
+            {"public_token", token},
+            {"created_at", QStringLiteral("2026-02-%1T12:00:00Z").arg(1 + i % 27, 2, 10, QLatin1Char('0'))},
+            {"views", i * 3},
+            {"likes", i % 5},
+            {"community_visible", true}});
+        server.setPublicContent(
+            page ? QStringLiteral("page") : QStringLiteral("note"), token,
+            QJsonObject{
+                {"title", QStringLiteral("Sample %1").arg(i + 1)},
+                {"html", QStringLiteral("<h2>Sample %1</h2><p>Shared from the test server.</p>").arg(i + 1)},
+                {"author", "demo"}});
     }
     server.setFeed(feed);
     server.setPublicContent(QStringLiteral("note"), QStringLiteral("note-weekly"),
@@ -116,6 +122,12 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("Port to listen on (default 8765)."),
                                         QStringLiteral("port"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    const QCommandLineOption refuseOption(
+        QStringLiteral("refuse-title"),
+        QStringLiteral("Refuses every pushed record whose title or name contains the text, as a server "
+                       "that finds a field invalid would."),
+        QStringLiteral("text"));
+    parser.addOption(refuseOption);
     parser.process(app);
 
     FakeServer server;
@@ -126,6 +138,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     seed(server);
+    if (const QString marker = parser.value(refuseOption); !marker.isEmpty()) {
+        server.sync().refuse = [marker](const QString&,
+                                        const QJsonObject& item) -> std::optional<QJsonObject> {
+            for (const QString key : {QStringLiteral("title"), QStringLiteral("name")}) {
+                if (item.value(key).toString().contains(marker))
+                    return QJsonObject{{key, QJsonArray{QStringLiteral("This value is not allowed.")}}};
+            }
+            return std::nullopt;
+        };
+    }
     // Everything lives in memory, so a restart loses every record; like a real server whose data
     // was lost, it never hands out an id of an earlier run again.
     server.sync().idPrefix = QStringLiteral("srv-%1-").arg(QDateTime::currentSecsSinceEpoch());

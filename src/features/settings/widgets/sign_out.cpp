@@ -2,9 +2,9 @@
 
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "features/auth/providers/auth_provider.h"
-#include "core/sync/sync_service.h"
 #include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -58,6 +58,9 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     int unsynced = -1;
     try {
         unsynced = co_await auth->countUnsyncedRecords();
+        // Deletes the server has not confirmed are dropped at sign-out too: the record would
+        // come back on the next sign-in.
+        unsynced += sync->queuedServerDeletes();
     } catch (const std::exception& e) {
         qWarning("Sign-out: could not check for unsent changes: %s", e.what());
     }

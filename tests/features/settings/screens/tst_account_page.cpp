@@ -187,23 +187,31 @@ private Q_SLOTS:
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {
         QTest::addColumn<bool>("unsynced");
         QTest::addColumn<bool>("checkFails");
+        QTest::addColumn<int>("queuedDeletes");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("signedOut");
-        QTest::newRow("everything sent") << false << false << QString() << true;
-        QTest::newRow("unsent, kept") << true << false << QStringLiteral("keepSignedIn") << false;
-        QTest::newRow("unsent, discarded") << true << false << QStringLiteral("discardAndSignOut") << true;
-        QTest::newRow("unsent, Enter") << true << false << QStringLiteral("Enter") << false;
-        QTest::newRow("store cannot tell, kept") << false << true << QStringLiteral("keepSignedIn") << false;
-        QTest::newRow("store cannot tell, Enter") << false << true << QStringLiteral("Enter") << false;
+        QTest::newRow("everything sent") << false << false << 0 << QString() << true;
+        QTest::newRow("unsent, kept") << true << false << 0 << QStringLiteral("keepSignedIn") << false;
+        QTest::newRow("unsent, discarded")
+            << true << false << 0 << QStringLiteral("discardAndSignOut") << true;
+        QTest::newRow("unsent, Enter") << true << false << 0 << QStringLiteral("Enter") << false;
+        QTest::newRow("store cannot tell, kept")
+            << false << true << 0 << QStringLiteral("keepSignedIn") << false;
+        QTest::newRow("store cannot tell, Enter") << false << true << 0 << QStringLiteral("Enter") << false;
+        // A delete the server has not confirmed is dropped by the sign-out too.
+        QTest::newRow("a delete unsent, kept")
+            << false << false << 1 << QStringLiteral("keepSignedIn") << false;
     }
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost() {
         QFETCH(bool, unsynced);
         QFETCH(bool, checkFails);
+        QFETCH(int, queuedDeletes);
         QFETCH(QString, answer);
         QFETCH(bool, signedOut);
         Fixture f;
         f.accountStore().unsynced = unsynced;
         f.accountStore().unsyncedCheckFails = checkFails;
+        f.sync->queuedDeletes = queuedDeletes;
         f.sync->outcome = {SyncOutcome::Kind::Failed, QStringLiteral("offline")};
         f.navigator->go(QStringLiteral("/settings"));
         f.navigator->push(QStringLiteral("/settings/account"));
@@ -212,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(f.page()->signOutText(), QStringLiteral("Log Out"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.sync->syncCalls, 1);
-        if (unsynced || checkFails) {
+        if (unsynced || checkFails || queuedDeletes > 0) {
             QTRY_VERIFY(f.question());
             QVERIFY(f.isSignedIn());
             QVERIFY(!button->isEnabled());

@@ -119,29 +119,51 @@ private Q_SLOTS:
     void pullNowTellsTheRealOutcome_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("failure"); // SyncFailureKind the engine published with the failure
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QColor>("color");
         using K = SyncOutcome::Kind;
-        QTest::newRow("done") << int(K::Done) << QString() << QStringLiteral("Sync complete") << green;
-        QTest::newRow("sync off") << int(K::SkippedSyncOff) << QString()
+        using F = SyncFailureKind;
+        QTest::newRow("done") << int(K::Done) << QString() << int(F::none) << QStringLiteral("Sync complete")
+                              << green;
+        QTest::newRow("sync off") << int(K::SkippedSyncOff) << QString() << int(F::none)
                                   << QStringLiteral("Sync is turned off; nothing was synced.") << orange;
-        QTest::newRow("signed out") << int(K::SkippedSignedOut) << QString()
+        QTest::newRow("signed out") << int(K::SkippedSignedOut) << QString() << int(F::none)
                                     << QStringLiteral("Sign in to sync; nothing was synced.") << orange;
-        QTest::newRow("already running") << int(K::SkippedAlreadyRunning) << QString()
+        QTest::newRow("already running") << int(K::SkippedAlreadyRunning) << QString() << int(F::none)
                                          << QStringLiteral("A sync is already running.") << orange;
-        QTest::newRow("failed") << int(K::Failed) << QStringLiteral("Server returned 500")
-                                << QStringLiteral("Sync failed: Server returned 500") << red;
+        // The reason in plain words; the server's own text goes to the log only.
+        QTest::newRow("server error")
+            << int(K::Failed) << QStringLiteral("Push failed: HTTP 500 <html>") << int(F::serverError)
+            << QStringLiteral("Sync failed: The server reported an error.") << red;
+        QTest::newRow("unreachable") << int(K::Failed) << QStringLiteral("Pull failed: HTTP 0")
+                                     << int(F::unreachable)
+                                     << QStringLiteral("Sync failed: The server cannot be reached.") << red;
+        QTest::newRow("refused")
+            << int(K::Failed) << QStringLiteral("The server refused 2 changes") << int(F::refused)
+            << QStringLiteral("Sync failed: The server refused 2 changes: Note “Plans”, Note “Ideas”. "
+                              "They stay on this device and are sent again.")
+            << red;
     }
 
     void pullNowTellsTheRealOutcome() {
         QFETCH(int, kind);
         QFETCH(QString, message);
+        QFETCH(int, failure);
         QFETCH(QString, shown);
         QFETCH(QColor, color);
         Fixture f;
         f.sync->outcome = SyncOutcome{SyncOutcome::Kind(kind), message};
+        if (failure != int(SyncFailureKind::none)) {
+            SyncState failed =
+                f.sync->syncState().copyWith(SyncPhase::error, QStringLiteral("Exception: ") + message);
+            failed.failure = SyncFailureKind(failure);
+            if (failed.failure == SyncFailureKind::refused)
+                failed.refused = {SyncRecordName{QStringLiteral("Note"), QStringLiteral("Plans")},
+                                  SyncRecordName{QStringLiteral("Note"), QStringLiteral("Ideas")}};
+            f.sync->endState = failed;
+        }
         f.row(QStringLiteral("syncPullNow"))->tap();
-        QEXPECT_FAIL("failed", "the failed outcome's text now comes from the sync state: to mend next", Abort);
         QTRY_COMPARE(f.snackText(), shown);
         QCOMPARE(f.snackColor(), color);
         QCOMPARE(f.sync->syncCalls, 1);
