@@ -4,8 +4,10 @@
 #include "core/services/key_value_store.h"
 
 #include <QHash>
+#include <stdexcept>
 
-// An in-memory key-value store that counts its reads.
+// An in-memory key-value store that counts its reads; with `failWrites` every write throws, as
+// a full disk would.
 class MemoryKeyValueStore final : public KeyValueStore {
 public:
     std::optional<QString> value(const QString& key) const override {
@@ -13,10 +15,15 @@ public:
         const auto it = values.constFind(key);
         return it == values.constEnd() ? std::nullopt : std::optional<QString>(it.value());
     }
-    void setValue(const QString& key, const QString& value) override { values.insert(key, value); }
+    void setValue(const QString& key, const QString& value) override {
+        if (failWrites)
+            throw std::runtime_error("No space left on device");
+        values.insert(key, value);
+    }
 
     QHash<QString, QString> values;
     mutable int reads = 0;
+    bool failWrites = false;
 };
 
 // Device information fixed by the test; nothing when unavailable.

@@ -19,8 +19,8 @@ public:
     virtual std::optional<DeviceInfo> read() const = 0;
 };
 
-// The running system: on Windows the fixed platform and maker the server expects, elsewhere
-// the real operating-system name and version.
+// The running system: the platform name the server knows it by and, for Windows and macOS,
+// their maker; the version and product name as the system reports them.
 class SystemDeviceInfo final : public DeviceInfoSource {
 public:
     std::optional<DeviceInfo> read() const override;

@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
+#include "support/sanitizers.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -15,7 +16,7 @@
 // Whatever the moment, the file must stay whole and hold every acknowledged row.
 
 namespace {
-constexpr int kTrials = 100;
+constexpr int kTrials = TestSupport::heavyTrialCount(100, 20);
 const char* const kChildFlag = "--crash-child";
 
 NotesCompanion note(const QString& id) {

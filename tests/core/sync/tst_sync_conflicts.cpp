@@ -2,6 +2,7 @@
 // made offline survives a deletion it never saw, concurrent edits of a note keep both texts, a
 // server that lost its data gets every record back, and a refusal is never reported as success.
 #include "core/sync/sync_status_text.h"
+#include "support/sanitizers.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
@@ -300,7 +301,7 @@ private Q_SLOTS:
 
     void thousandsOfOfflineNotesPerDeviceConverge() {
         twoDevices();
-        constexpr int kPerDevice = 2000;
+        constexpr int kPerDevice = TestSupport::heavyTrialCount(2000, 400);
         for (SyncDevice* d : {a.get(), b.get()}) {
             const QString personal = personalOf(*d);
             const QString prefix = d == a.get() ? QStringLiteral("a") : QStringLiteral("b");

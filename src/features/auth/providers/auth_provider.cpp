@@ -12,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -260,12 +261,24 @@ void AuthNotifier::_abandonSignIn(const std::optional<QString>& message) {
     });
 }
 
+// Background work like sync and the log upload: a failure neither holds up the sign-in nor
+// interrupts the user, but it is recorded in the error log.
 QCoro::Task<> AuthNotifier::_registerDevice() {
+    QString failure;
     try {
         if (_devices)
             co_await _devices->registerCurrentDevice();
+        co_return;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     } catch (...) {
+        failure = QStringLiteral("unknown exception");
     }
+    const QString message = QStringLiteral("Device registration failed: ") + failure;
+    if (_logger)
+        spawn(_logger->logError(message, std::nullopt), QStringLiteral("AuthNotifier.registerDevice"));
+    else
+        qWarning().noquote() << message;
 }
 
 void AuthNotifier::_applyStatus(const std::optional<QJsonObject>& status) {

@@ -242,6 +242,23 @@ private Q_SLOTS:
                  QStringLiteral("token_invalid"));
     }
 
+    // A registration that breaks down is logged as an error; the sign-in and the suspension
+    // check go on as if it had worked.
+    void failedDeviceRegistrationIsLoggedAndSignInGoesOn() {
+        AuthFixture f;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        // The server says the id is taken; the new id cannot be saved.
+        f.server.answer(QStringLiteral("POST"), QStringLiteral("devices/"), 400,
+                        QByteArray(R"({"device_id": ["device with this device id already exists."]})"));
+        f.kv->failWrites = true;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
+        QVERIFY(!f.state().errorMessage);
+        QCOMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("auth/status/")), 2);
+        QTRY_COMPARE(f.metadataOf(QStringLiteral("error")).value(QStringLiteral("error")).toString(),
+                     QStringLiteral("Device registration failed: No space left on device"));
+    }
+
     void offlineRestoreKeepsTheSignIn() {
         AuthFixture f;
         run(f.auth->login(ApiFixture::kEmail, ApiFixture::kPassword, true));
