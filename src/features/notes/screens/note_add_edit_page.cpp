@@ -134,7 +134,7 @@ int wordsIn(const QString& text) {
 
 // "1 word", "2 words".
 QString wordCountText(int words) {
-    return QString::number(words) + QLatin1Char(' ') + (words == 1 ? t().word() : t().words());
+    return t().wordCount(words);
 }
 
 QString exceptionText(const std::exception& e) {
