@@ -1190,8 +1190,18 @@ QCoro::Task<> NoteAddEditPage::_applyTemplate() {
         const QJsonValue delta = templates.at(*chosen).toObject().value(QStringLiteral("delta"));
         if (!delta.isArray())
             throw std::runtime_error("The template has no document.");
+        // The note's own text comes back with Undo in the message, or with Ctrl+Z.
+        const bool hadText = !m_editor->document()->toPlainText().trimmed().isEmpty();
+        const QString before = deltaJson();
         replaceDocument(QString::fromUtf8(QJsonDocument(delta.toArray()).toJson(QJsonDocument::Compact)));
-        SnackBar::show(this, t().templateApplied());
+        if (hadText) {
+            SnackBar::showWithAction(this, t().templateApplied(), t().undo(), [self, before] {
+                if (self)
+                    self->replaceDocument(before);
+            });
+        } else {
+            SnackBar::show(this, t().templateApplied());
+        }
     } catch (const std::exception&) {
         if (self)
             SnackBar::show(this, t().errorGeneric());
