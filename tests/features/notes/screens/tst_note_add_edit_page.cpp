@@ -223,6 +223,23 @@ private Q_SLOTS:
         QCOMPARE(f.rows().first().content, QStringLiteral("one\t\n"));
     }
 
+    // Opened as the application's navigator opens it (built without a window, then shown and
+    // given the focus as a whole), a new note still starts in its title: the first Space
+    // writes into it instead of pressing Back.
+    void aNewNoteShownByTheNavigatorStartsInItsTitle() {
+        PageFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto* page = new NoteAddEditPage(f.registry, QStringLiteral("ws_1"), std::nullopt);
+        f.layout->addWidget(page);
+        page->show();
+        page->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->titleField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Trip plan"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("Trip plan"));
+        QVERIFY(page->isVisible());
+    }
+
     void typingSavesTwoSecondsAfterTheLastChangeAndTheStatusStaysSaved() {
         PageFixture f;
         f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
