@@ -5,6 +5,11 @@ The English table is the reference: it fixes the keys, their order and the param
 parametrised text. Every other table must match it. Any fault found stops the build with one line
 per fault, naming the table and the key.
 
+A text that counts something is a JSON object instead of a string: one text per plural category
+of the language ("zero", "one", "two", "few", "many", "other", as the Unicode CLDR names them),
+exactly the categories that language's rule for whole numbers chooses from. Its count is the
+whole-number parameter {count}; the forms "zero", "one" and "two" may leave the number out.
+
 Usage: generate_texts.py --tables DIR --out DIR --website-url URL --web-app-host HOST
        generate_texts.py --tables DIR --check-only
 """
@@ -29,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 873
-ENGLISH_PARAMETRISED_COUNT = 75
+ENGLISH_KEY_COUNT = 875
+ENGLISH_PARAMETRISED_COUNT = 76
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -42,6 +47,7 @@ INTEGER_PARAMETERS = {
     "completedOutOfTotal": {"completed", "total"},
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
+    "wordCount": {"count"},
     "recordsAlreadyHere": {"count"},
     "restoredManyWorkspace": {"count"},
     "restoredManyNote": {"count"},
@@ -58,6 +64,22 @@ INTEGER_PARAMETERS = {
     "restoredManyBreak": {"count"},
     "restoredManyRunTimeline": {"count"},
 }
+
+# The plural categories each language's rule for whole numbers chooses from (Unicode CLDR 42).
+PLURAL_CATEGORIES = {
+    "en": ["one", "other"],
+    "ar": ["zero", "one", "two", "few", "many", "other"],
+    "de": ["one", "other"],
+    "es": ["one", "many", "other"],
+    "fa": ["one", "other"],
+    "pt": ["one", "many", "other"],
+    "zh": ["other"],
+}
+# The order of the forms in the generated tables; the runtime picks one by its category.
+PLURAL_ORDER = ["zero", "one", "two", "few", "many", "other"]
+# Forms that may name their number in words instead of with {count}.
+PLURAL_WORDED = {"zero", "one", "two"}
+PLURAL_SEPARATOR = "\x1f"
 
 # Deployment values are written as markers in the tables and filled in from build settings.
 WEBSITE_MARKER = "@TOLVANE_WEBSITE_URL@"
@@ -127,11 +149,50 @@ def load_table(path, lang, faults):
         return None
     table = {}
     for key, value in pairs:
-        if not isinstance(value, str):
-            faults.add(lang, key, "text is not a JSON string")
+        if isinstance(value, list):
+            forms = dict(value)
+            if not forms or not all(isinstance(v, str) for v in forms.values()):
+                faults.add(lang, key, "plural forms must be texts")
+                continue
+            value = forms
+        elif not isinstance(value, str):
+            faults.add(lang, key, "text is not a JSON string or an object of plural forms")
             continue
         table.setdefault(key, value)
     return table
+
+
+def check_plural(lang, key, forms, english_params, faults):
+    """The categories of the language's rule, each with the English parameters."""
+    wanted = PLURAL_CATEGORIES[lang]
+    if sorted(forms) != sorted(wanted):
+        faults.add(lang, key, f"plural forms must be exactly {', '.join(wanted)}; has {', '.join(forms)}")
+    if "count" not in english_params:
+        faults.add(lang, key, "a plural text counts with the {count} parameter")
+    for category, text in forms.items():
+        names, _ = placeholders(text)
+        allowed = english_params
+        if category in PLURAL_WORDED and "count" not in names:
+            allowed = [n for n in english_params if n != "count"]
+        check_text(lang, f"{key}[{category}]", text, allowed, faults)
+
+
+def rule_view(table, english, lang):
+    """Plain texts for the language rules: each plural form under its own name, beside the
+    English form of the same category (or English's "other")."""
+    texts, reference = {}, {}
+    for key, text in table.items():
+        if key not in english:
+            continue
+        if isinstance(text, dict) and isinstance(english[key], dict):
+            for category, form in text.items():
+                name = f"{key}[{category}]"
+                texts[name] = form
+                reference[name] = english[key].get(category, english[key].get("other", ""))
+        elif isinstance(text, str) and isinstance(english[key], str):
+            texts[key] = text
+            reference[key] = english[key]
+    return texts, reference
 
 
 def placeholders(text):
@@ -194,11 +255,20 @@ def check_all(tables_dir):
         return faults, None, None, None
     english_keys = list(english)
     english_params = {}
+    plural_keys = set()
     for key in english_keys:
         if not KEY_PATTERN.match(key):
             faults.add("en", key, "key is not a lower camel case name")
         if key in RESERVED_MEMBERS:
             faults.add("en", key, "key takes a name the text object uses itself")
+        if isinstance(english[key], dict):
+            plural_keys.add(key)
+            names, _ = placeholders(english[key].get("other", ""))
+            english_params[key] = names
+            if "count" not in INTEGER_PARAMETERS.get(key, set()):
+                faults.add("en", key, "a plural text's {count} must be declared an integer parameter")
+            check_plural("en", key, english[key], names, faults)
+            continue
         names, _ = placeholders(english[key])
         if len(set(names)) != len(names):
             faults.add("en", key, "a parameter appears twice")
@@ -218,9 +288,16 @@ def check_all(tables_dir):
             continue
         check_keys(lang, table, english_keys, faults)
         for key, text in table.items():
-            if key in english_params:
+            if key not in english_params:
+                continue
+            if isinstance(text, dict) != (key in plural_keys):
+                faults.add(lang, key, "plural forms stand exactly where English has them")
+            elif isinstance(text, dict):
+                check_plural(lang, key, text, english_params[key], faults)
+            else:
                 check_text(lang, key, text, english_params[key], faults)
-        check_language_rules(lang, table, english, faults)
+        texts, reference = rule_view(table, english, lang)
+        check_language_rules(lang, texts, reference, faults)
     return faults, tables, english_keys, english_params
 
 
@@ -235,6 +312,8 @@ def cpp_string(text):
             out.append('\\"')
         elif ch == "\n":
             out.append("\\n")
+        elif ch == "\x1f":
+            out.append("\\037")
         elif ch == "?":
             out.append("\\?")
         elif 0x20 <= c < 0x7F:
@@ -268,7 +347,10 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
     keys_h += ["};\n", f"inline constexpr int kTextKeyCount = {count};\n",
                "struct TextParameter {\n    QStringView name;\n    bool integer;\n};\n",
                "struct TextKeyInfo {\n    QStringView name;\n    int parameterCount;\n"
-               "    TextParameter parameters[3];\n};\n",
+               "    TextParameter parameters[3];\n"
+               "    // The text holds one form per plural category, in the order of PluralCategory,\n"
+               "    // separated by U+001F; an empty form takes the \"other\" form.\n"
+               "    bool plural;\n};\n",
                "// Every key in table order, with the parameters of its English text.",
                "extern const TextKeyInfo kTextKeys[kTextKeyCount];\n",
                "using TextTable = QStringView[kTextKeyCount];"]
@@ -282,7 +364,8 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
         ints = INTEGER_PARAMETERS.get(key, set())
         plist = ", ".join("{%s, %s}" % (cpp_string(p), "true" if p in ints else "false")
                           for p in params)
-        keys_cpp.append(f"    {{{cpp_string(key)}, {len(params)}, {{{plist}}}}},")
+        plural = "true" if isinstance(tables["en"][key], dict) else "false"
+        keys_cpp.append(f"    {{{cpp_string(key)}, {len(params)}, {{{plist}}}, {plural}}},")
     keys_cpp.append("};")
     write_file(os.path.join(out_dir, "text_keys.cpp"), "\n".join(keys_cpp) + "\n")
 
@@ -298,6 +381,10 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
         values = ", ".join(
             "{%s, %s}" % (cpp_string(p), f"QString::number({p})" if p in ints else p)
             for p in params)
+        if isinstance(tables["en"][key], dict):
+            accessors.append(f"QString {name}({args}) const\n{{\n"
+                             f"    return fillPlural(TextKey::{name}, count, {{{values}}});\n}}")
+            continue
         accessors.append(f"QString {name}({args}) const\n{{\n"
                          f"    return fill(TextKey::{name}, {{{values}}});\n}}")
     write_file(os.path.join(out_dir, "translations_accessors.inc"), "\n".join(accessors) + "\n")
@@ -308,7 +395,10 @@ def generate(out_dir, tables, english_keys, english_params, website_url, web_app
         rows = [HEADER_NOTE, '#include "i18n/gen/text_keys.h"\n',
                 f"const TextTable kTexts{lang.capitalize()} = {{"]
         for key in english_keys:
-            text = table[key].replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
+            text = table[key]
+            if isinstance(text, dict):
+                text = PLURAL_SEPARATOR.join(text.get(category, "") for category in PLURAL_ORDER)
+            text = text.replace(WEBSITE_MARKER, website_url).replace(WEB_APP_HOST_MARKER, web_app_host)
             rows.append(f"    QStringView({cpp_string(text)}),")
         rows.append("};")
         write_file(os.path.join(out_dir, f"texts_{lang}.cpp"), "\n".join(rows) + "\n")

@@ -55,6 +55,54 @@ QString fillFromTemplate(QStringView textTemplate, const QList<std::pair<QString
 }
 } // namespace
 
+PluralCategory pluralCategory(AppLocale locale, qint64 n) {
+    const qint64 i = n < 0 ? -n : n;
+    switch (locale) {
+    case AppLocale::en:
+    case AppLocale::de:
+        return i == 1 ? PluralCategory::one : PluralCategory::other;
+    case AppLocale::fa:
+        return i <= 1 ? PluralCategory::one : PluralCategory::other;
+    case AppLocale::es:
+        if (i == 1)
+            return PluralCategory::one;
+        return i != 0 && i % 1000000 == 0 ? PluralCategory::many : PluralCategory::other;
+    case AppLocale::pt:
+        if (i <= 1)
+            return PluralCategory::one;
+        return i % 1000000 == 0 ? PluralCategory::many : PluralCategory::other;
+    case AppLocale::ar: {
+        if (i <= 2)
+            return i == 0 ? PluralCategory::zero : i == 1 ? PluralCategory::one : PluralCategory::two;
+        const qint64 hundreds = i % 100;
+        if (hundreds >= 3 && hundreds <= 10)
+            return PluralCategory::few;
+        if (hundreds >= 11)
+            return PluralCategory::many;
+        return PluralCategory::other;
+    }
+    case AppLocale::zh:
+        return PluralCategory::other;
+    }
+    return PluralCategory::other;
+}
+
+QStringView pluralForm(QStringView forms, PluralCategory category) {
+    const auto pick = [forms](int wanted) {
+        qsizetype start = 0;
+        for (int index = 0; index < wanted; ++index) {
+            const qsizetype next = forms.indexOf(QChar(0x1F), start);
+            if (next < 0)
+                return QStringView();
+            start = next + 1;
+        }
+        const qsizetype end = forms.indexOf(QChar(0x1F), start);
+        return end < 0 ? forms.mid(start) : forms.mid(start, end - start);
+    };
+    const QStringView own = pick(int(category));
+    return own.isEmpty() ? pick(int(PluralCategory::other)) : own;
+}
+
 QString fillTemplate(QStringView textTemplate,
                      std::initializer_list<std::pair<QStringView, QString>> values) {
     return fillFromTemplate(textTemplate, QList<std::pair<QStringView, QString>>(values));
@@ -79,7 +127,11 @@ QString TextBuilder::operator()(const QVariantMap& arguments) const {
                                         " for " + info.name.toString().toStdString());
         values.append({parameter.name, argumentText(parameter, *it)});
     }
-    return fillFromTemplate((*_table)[static_cast<int>(_key)], values);
+    QStringView textTemplate = (*_table)[static_cast<int>(_key)];
+    if (info.plural)
+        textTemplate = pluralForm(
+            textTemplate, pluralCategory(_locale, arguments.value(QStringLiteral("count")).toLongLong()));
+    return fillFromTemplate(textTemplate, values);
 }
 
 TextLookupResult TextLookup::operator()(QStringView key) const {
@@ -87,7 +139,7 @@ TextLookupResult TextLookup::operator()(QStringView key) const {
     if (index < 0)
         return std::monostate{};
     if (kTextKeys[index].parameterCount > 0)
-        return TextBuilder(_table, static_cast<TextKey>(index));
+        return TextBuilder(_table, static_cast<TextKey>(index), _locale);
     return fromTable(*_table, index);
 }
 
@@ -98,8 +150,8 @@ Translations::Translations()
 Translations::Translations(AppLocale locale, const TextTable& table)
     : _locale(locale)
     , _table(&table)
-    , _meta(table)
-    , _baseMeta(kTextsEn) {
+    , _meta(table, locale)
+    , _baseMeta(kTextsEn, AppLocale::en) {
 }
 
 TextLookupResult Translations::operator[](QStringView key) const {
@@ -115,6 +167,11 @@ QString Translations::text(TextKey key) const {
 
 QString Translations::fill(TextKey key, std::initializer_list<std::pair<QStringView, QString>> values) const {
     return fillTemplate((*_table)[static_cast<int>(key)], values);
+}
+
+QString Translations::fillPlural(TextKey key, qint64 count,
+                                 std::initializer_list<std::pair<QStringView, QString>> values) const {
+    return fillTemplate(pluralForm((*_table)[static_cast<int>(key)], pluralCategory(_locale, count)), values);
 }
 
 TranslationsAr::TranslationsAr()

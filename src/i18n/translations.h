@@ -9,20 +9,31 @@
 #include <utility>
 #include <variant>
 
+// The plural categories of the Unicode CLDR, in the order of a plural text's forms.
+enum class PluralCategory { zero, one, two, few, many, other };
+
+// The category the language's rule gives a whole number (CLDR 42 rules for integers).
+PluralCategory pluralCategory(AppLocale locale, qint64 n);
+
+// The form of a plural text for the category: its own, else the "other" form.
+QStringView pluralForm(QStringView forms, PluralCategory category);
+
 // The text-building function that a lookup by name gives for a parametrised key. It takes every
 // parameter of the key by name; a missing or unknown name throws std::invalid_argument and builds
 // nothing.
 class TextBuilder final {
 public:
-    TextBuilder(const TextTable* table, TextKey key)
+    TextBuilder(const TextTable* table, TextKey key, AppLocale locale = AppLocale::en)
         : _table(table)
-        , _key(key) {}
+        , _key(key)
+        , _locale(locale) {}
     QString operator()(const QVariantMap& arguments) const;
     TextKey key() const { return _key; }
 
 private:
     const TextTable* _table;
     TextKey _key;
+    AppLocale _locale;
 };
 
 // Nothing (no such key), a plain key's text, or a parametrised key's builder.
@@ -31,12 +42,14 @@ using TextLookupResult = std::variant<std::monostate, QString, TextBuilder>;
 // One language's key-to-text function.
 class TextLookup final {
 public:
-    explicit TextLookup(const TextTable& table)
-        : _table(&table) {}
+    explicit TextLookup(const TextTable& table, AppLocale locale = AppLocale::en)
+        : _table(&table)
+        , _locale(locale) {}
     TextLookupResult operator()(QStringView key) const;
 
 private:
     const TextTable* _table;
+    AppLocale _locale;
 };
 
 // The texts of one language. The object holds a pointer to its language's fixed table, so
@@ -62,6 +75,8 @@ protected:
 private:
     QString text(TextKey key) const;
     QString fill(TextKey key, std::initializer_list<std::pair<QStringView, QString>> values) const;
+    QString fillPlural(TextKey key, qint64 count,
+                       std::initializer_list<std::pair<QStringView, QString>> values) const;
 
     AppLocale _locale;
     const TextTable* _table;

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::newRow("key missing from English") << "en"
                                                   << "noFileChosen"
                                                   << ""
-                                                  << "en.json: has 872 keys";
+                                                  << "en.json: has 874 keys";
         QTest::newRow("parameter renamed") << "de"
                                            << "exportFailed"
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
@@ -187,6 +187,32 @@ private Q_SLOTS:
             << "zh"
             << "settings" << QStringLiteral("  \"settings\": \"設置\",")
             << "zh.json: settings: holds the traditional character(s) 設";
+        // Counted texts hold the plural forms of their language's rule.
+        QTest::newRow("plural form missing")
+            << "ar"
+            << "wordCount"
+            << QStringLiteral("  \"wordCount\": {\"one\": \"كلمة واحدة\", \"other\": \"{count} كلمة\"},")
+            << "ar.json: wordCount: plural forms must be exactly zero, one, two, few, many, other";
+        QTest::newRow("plural form English lacks")
+            << "de"
+            << "wordCount"
+            << QStringLiteral("  \"wordCount\": {\"one\": \"{count} Wort\", \"few\": \"{count} Wörter\", "
+                              "\"other\": \"{count} Wörter\"},")
+            << "de.json: wordCount: plural forms must be exactly one, other";
+        QTest::newRow("plural form without its count")
+            << "es"
+            << "wordCount"
+            << QStringLiteral("  \"wordCount\": {\"one\": \"{count} palabra\", \"many\": \"muchas "
+                              "palabras\", \"other\": \"{count} palabras\"},")
+            << "es.json: wordCount[many]: parameters differ from English";
+        QTest::newRow("plain text for a counted one")
+            << "pt"
+            << "wordCount" << QStringLiteral("  \"wordCount\": \"{count} palavras\",")
+            << "pt.json: wordCount: plural forms stand exactly where English has them";
+        QTest::newRow("plural form breaks the language's writing")
+            << "zh"
+            << "wordCount" << QStringLiteral("  \"wordCount\": {\"other\": \"{count} 個詞\"},")
+            << "zh.json: wordCount[other]: holds the traditional character(s) 個";
         QTest::newRow("not JSON") << "es"
                                   << "appTitle"
                                   << "  \"appTitle\": Tolvane,"

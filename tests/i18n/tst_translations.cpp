@@ -244,6 +244,59 @@ private Q_SLOTS:
         QVERIFY(TranslationsAr().lastDays(12).contains(QStringLiteral("12")));
     }
 
+    // Counted texts take the form of the language's plural rule: Arabic has six, Spanish and
+    // Portuguese three (millions say "de"), Portuguese and Persian count zero as one, Chinese one.
+    void countsTakeTheLanguagesPluralForm_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, AppLocale locale, qint64 count, const QString& text) {
+            QTest::newRow(name) << int(locale) << count << text;
+        };
+        row("en 0", AppLocale::en, 0, QStringLiteral("0 words"));
+        row("en 1", AppLocale::en, 1, QStringLiteral("1 word"));
+        row("en 2", AppLocale::en, 2, QStringLiteral("2 words"));
+        row("de 1", AppLocale::de, 1, QStringLiteral("1 Wort"));
+        row("de 21", AppLocale::de, 21, QStringLiteral("21 Wörter"));
+        row("ar 0", AppLocale::ar, 0, QStringLiteral("لا كلمات"));
+        row("ar 1", AppLocale::ar, 1, QStringLiteral("كلمة واحدة"));
+        row("ar 2", AppLocale::ar, 2, QStringLiteral("كلمتان"));
+        row("ar 3", AppLocale::ar, 3, QStringLiteral("3 كلمات"));
+        row("ar 10", AppLocale::ar, 10, QStringLiteral("10 كلمات"));
+        row("ar 11", AppLocale::ar, 11, QStringLiteral("11 كلمة"));
+        row("ar 99", AppLocale::ar, 99, QStringLiteral("99 كلمة"));
+        row("ar 100", AppLocale::ar, 100, QStringLiteral("100 كلمة"));
+        row("ar 102", AppLocale::ar, 102, QStringLiteral("102 كلمة"));
+        row("ar 103", AppLocale::ar, 103, QStringLiteral("103 كلمات"));
+        row("ar 111", AppLocale::ar, 111, QStringLiteral("111 كلمة"));
+        row("es 0", AppLocale::es, 0, QStringLiteral("0 palabras"));
+        row("es 1", AppLocale::es, 1, QStringLiteral("1 palabra"));
+        row("es 1000000", AppLocale::es, 1000000, QStringLiteral("1000000 de palabras"));
+        row("es 1000001", AppLocale::es, 1000001, QStringLiteral("1000001 palabras"));
+        row("pt 0", AppLocale::pt, 0, QStringLiteral("0 palavra"));
+        row("pt 1", AppLocale::pt, 1, QStringLiteral("1 palavra"));
+        row("pt 2", AppLocale::pt, 2, QStringLiteral("2 palavras"));
+        row("pt 2000000", AppLocale::pt, 2000000, QStringLiteral("2000000 de palavras"));
+        row("fa 0", AppLocale::fa, 0, QStringLiteral("0 کلمه"));
+        row("fa 5", AppLocale::fa, 5, QStringLiteral("5 کلمه"));
+        row("zh 1", AppLocale::zh, 1, QStringLiteral("1 个词"));
+        row("zh 7", AppLocale::zh, 7, QStringLiteral("7 个词"));
+    }
+
+    void countsTakeTheLanguagesPluralForm() {
+        QFETCH(int, language);
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        for (const auto& texts : allLanguages()) {
+            if (int(texts->locale()) != language)
+                continue;
+            QCOMPARE(texts->wordCount(count), text);
+            // A lookup by name picks the same form.
+            const auto build = std::get<TextBuilder>((*texts)[u"wordCount"]);
+            QCOMPARE(build({{QStringLiteral("count"), count}}), text);
+        }
+    }
+
     void builderRefusesMissingOrUnknownArguments() {
         const auto build = std::get<TextBuilder>(Translations()[u"completedOutOfTotal"]);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, build({{QStringLiteral("completed"), 1}}));

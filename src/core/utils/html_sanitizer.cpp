@@ -228,6 +228,16 @@ QString breakLongWords(const QString& text) {
     return out;
 }
 
+// An absolute http or https address with a host and no user name or password in it.
+std::optional<QUrl> webAddress(const QString& src) {
+    const QUrl url(src.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
+        url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 class Writer {
 public:
     explicit Writer(const Limits& limits)
@@ -421,17 +431,23 @@ void Writer::writeImage(xmlNodePtr node) {
         // The application's own pictures are loaded by the view from its assets.
         name.setPath(kAssetPathPrefix + *asset);
     } else {
+        const bool room = result.images.size() + result.remoteImages.size() < m_limits.maxImages;
+        const std::optional<QUrl> remote = m_limits.keepRemoteImages ? webAddress(src) : std::nullopt;
         std::optional<QImage> image;
-        if (result.images.size() < m_limits.maxImages)
+        if (room && !remote)
             image = decodeImage(src);
-        if (!image) {
+        if (room && remote) {
+            name.setPath(kRemotePathPrefix + QString::number(result.remoteImages.size() + 1));
+            result.remoteImages.insert(name, *remote);
+        } else if (image) {
+            name.setPath(kImagePathPrefix + QString::number(result.images.size() + 1));
+            result.images.insert(name, *image);
+        } else {
             // What the picture was meant to show, as text.
             if (!alt.isEmpty())
                 result.html += alt.toHtmlEscaped();
             return;
         }
-        name.setPath(kImagePathPrefix + QString::number(result.images.size() + 1));
-        result.images.insert(name, *image);
     }
     QString out = QStringLiteral("<img") + quoted(QStringLiteral("src"), name.toString());
     if (!alt.isEmpty())

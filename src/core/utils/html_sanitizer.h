@@ -22,6 +22,11 @@ struct SafeHtml {
     QString html;
     // The images the HTML refers to, by internal name.
     QHash<QUrl, QImage> images;
+    // Only with Limits::keepRemoteImages: the web addresses (http or https) of the pictures the
+    // HTML refers to, by internal name. Nothing here is ever fetched by the sanitizer or by the
+    // text engine; a view may hand them to a loader that decides which it fetches, and put what
+    // it got under the same name. Until then they show nothing.
+    QHash<QUrl, QUrl> remoteImages;
 };
 
 namespace HtmlSanitizer {
@@ -41,6 +46,9 @@ struct Limits {
     qsizetype maxImageBytes = 1536 * 1024;
     qint64 maxImagePixels = 16 * 1024 * 1024;
     int maxImages = 64;
+    // Keeps pictures at web addresses as references in SafeHtml::remoteImages instead of
+    // dropping them (for a view that loads them through its own safe loader).
+    bool keepRemoteImages = false;
 };
 
 SafeHtml sanitize(const QString& html, const Limits& limits = Limits());
@@ -55,5 +63,7 @@ std::optional<QImage> decodeRasterDataImage(const QString& src, const Limits& li
 inline const QString kImageScheme = QStringLiteral("qrc");
 inline const QString kImagePathPrefix = QStringLiteral("/tolvane-html-image/");
 inline const QString kAssetPathPrefix = QStringLiteral("/tolvane-html-asset/");
+// "qrc:/tolvane-html-remote/<n>": a picture of SafeHtml::remoteImages.
+inline const QString kRemotePathPrefix = QStringLiteral("/tolvane-html-remote/");
 
 } // namespace HtmlSanitizer

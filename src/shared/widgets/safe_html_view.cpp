@@ -27,11 +27,25 @@ void SafeHtmlView::setStyledHtml(const QString& html, const QString& styleSheet)
 }
 
 void SafeHtmlView::setHtml(const QString& html) {
-    const SafeHtml safe = HtmlSanitizer::sanitize(html);
+    HtmlSanitizer::Limits limits;
+    limits.keepRemoteImages = m_keepRemoteImages;
+    const SafeHtml safe = HtmlSanitizer::sanitize(html, limits);
     m_images.clear();
     for (auto it = safe.images.constBegin(); it != safe.images.constEnd(); ++it)
         m_images.insert(it.key().path(), it.value());
+    m_remoteImages = safe.remoteImages;
     QTextBrowser::setHtml(safe.html);
+}
+
+void SafeHtmlView::setRemoteImage(const QUrl& name, const QImage& image) {
+    if (!m_remoteImages.contains(name) || image.isNull())
+        return;
+    m_images.insert(name.path(), image);
+    // The document keeps what it was given first (an empty picture): it takes the new one and
+    // lays its text out again around it.
+    document()->addResource(QTextDocument::ImageResource, name, image);
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
 }
 
 QVariant SafeHtmlView::loadResource(int type, const QUrl& name) {

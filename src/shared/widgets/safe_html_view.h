@@ -29,6 +29,14 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override;
 
+    // Off by default. On, pictures at web addresses are kept as empty places (remoteImages())
+    // that the owner may fill with pictures it fetched through a safe loader.
+    void setKeepsRemoteImages(bool keep) { m_keepRemoteImages = keep; }
+    // The web addresses of the pictures of the HTML shown, by internal name.
+    const QHash<QUrl, QUrl>& remoteImages() const { return m_remoteImages; }
+    // Shows the picture in the place of a remote image of the HTML shown.
+    void setRemoteImage(const QUrl& name, const QImage& image);
+
 protected:
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
@@ -38,4 +46,6 @@ private:
     QPointer<UrlOpener> m_opener;
     // The pictures of the HTML shown, by the path of their internal names.
     QHash<QString, QImage> m_images;
+    QHash<QUrl, QUrl> m_remoteImages;
+    bool m_keepRemoteImages = false;
 };

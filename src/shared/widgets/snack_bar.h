@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // The one snack bar of a window: a short message floating at the bottom centre over everything
@@ -16,17 +18,27 @@ class SnackBar final : public QWidget {
 
 public:
     static constexpr int kDefaultDurationMs = 4000;
+    // A message with an action (Undo) stays a little longer, so the action can be reached.
+    static constexpr int kActionDurationMs = 6000;
 
     // Shows text in the window of anyWidget (the message is plain text).
     static SnackBar* show(QWidget* anyWidget, const QString& text,
                           const QColor& color = QColor(0x32, 0x32, 0x32),
                           int durationMs = kDefaultDurationMs);
+    // Shows text with one action button beside it; `action` runs once, when the button is
+    // pressed while the message shows. A later message takes the action away.
+    static SnackBar* showWithAction(QWidget* anyWidget, const QString& text, const QString& actionText,
+                                    std::function<void()> action,
+                                    const QColor& color = QColor(0x32, 0x32, 0x32),
+                                    int durationMs = kActionDurationMs);
     static void hideCurrent(QWidget* anyWidget);
     // The window's snack bar while it shows a message, else nullptr.
     static SnackBar* current(QWidget* anyWidget);
 
     QString text() const;
     QColor color() const { return m_color; }
+    // The action button while the message offers one, else nullptr.
+    QPushButton* actionButton() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,8 +49,11 @@ private:
     explicit SnackBar(QWidget* window);
     void present(const QString& text, const QColor& color, int durationMs);
     void place();
+    void runAction();
 
     QLabel* m_label;
+    QPushButton* m_action;
+    std::function<void()> m_onAction;
     QTimer* m_timer;
     QColor m_color;
 };

@@ -119,6 +119,48 @@ private Q_SLOTS:
         }
     }
 
+    // Asked for, pictures at web addresses stay as empty places with their address beside the
+    // HTML, never in it; every other address is left out as before.
+    void webPicturesAreKeptOnlyWhenAskedFor_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("https") << "https://cdn.example.org/a.png?x=1"
+                               << "https://cdn.example.org/a.png?x=1";
+        QTest::newRow("http, for the loader to refuse") << "http://cdn.example.org/a.png"
+                                                        << "http://cdn.example.org/a.png";
+        QTest::newRow("file") << "file:///etc/passwd" << QString();
+        QTest::newRow("UNC") << "\\\\host\\share\\a.png" << QString();
+        QTest::newRow("no scheme") << "//host/a.png" << QString();
+        QTest::newRow("relative") << "a.png" << QString();
+        QTest::newRow("ftp") << "ftp://host/a.png" << QString();
+        QTest::newRow("credentials") << "https://user:pw@host/a.png" << QString();
+        QTest::newRow("svg data") << "data:image/svg+xml;base64,PHN2Zy8+" << QString();
+    }
+
+    void webPicturesAreKeptOnlyWhenAskedFor() {
+        QFETCH(QString, src);
+        QFETCH(QString, address);
+        const QString html = QStringLiteral("<p><img src=\"%1\" alt=\"pic\" width=\"40\"></p>").arg(src);
+        const SafeHtml plain = HtmlSanitizer::sanitize(html);
+        QVERIFY(plain.remoteImages.isEmpty());
+        QCOMPARE(plain.html, QStringLiteral("<p>pic</p>"));
+        HtmlSanitizer::Limits limits;
+        limits.keepRemoteImages = true;
+        const SafeHtml safe = HtmlSanitizer::sanitize(html, limits);
+        QVERIFY(safe.images.isEmpty());
+        if (address.isEmpty()) {
+            QVERIFY(safe.remoteImages.isEmpty());
+            QCOMPARE(safe.html, QStringLiteral("<p>pic</p>"));
+            return;
+        }
+        QCOMPARE(safe.remoteImages.size(), 1);
+        const QUrl name = safe.remoteImages.constBegin().key();
+        QCOMPARE(name.toString(), QStringLiteral("qrc:/tolvane-html-remote/1"));
+        QCOMPARE(safe.remoteImages.constBegin().value(), QUrl(address));
+        QCOMPARE(safe.html,
+                 QStringLiteral("<p><img src=\"qrc:/tolvane-html-remote/1\" alt=\"pic\" width=\"40\"></p>"));
+    }
+
     // Depth is what makes Qt's layout explode (and its parser recurse): deep structures keep
     // their text but not their nesting.
     void nestingIsCapped() {

@@ -2,6 +2,7 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/utils/spawn.h"
+#include "core/widgets/page_title.h"
 #include "features/settings/widgets/sign_out.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -155,6 +156,8 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
         connect(holder, &HolderBase::changed, this, &BanScreen::applyColors);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
+    // The notice stands in place of every page, so the title bar names it, not the page behind.
+    PageTitle::bind(registry, this, [] { return t().accountSuspended(); });
 }
 
 QString BanScreen::_formatDate(const QDateTime& value) {

@@ -106,6 +106,8 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     frameColumn->setContentsMargins(12, 12, 12, 12);
     m_bodyFrame->setObjectName(QStringLiteral("newsletterBodyFrame"));
     m_body->setObjectName(QStringLiteral("newsletterBody"));
+    // Pictures inside the text come through the cover's loader, under the same rules.
+    m_body->setKeepsRemoteImages(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,7 +123,8 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_errorPage);
@@ -177,13 +180,14 @@ void NewsletterViewerScreen::render() {
     const NewsletterModel& n = *state.value;
     m_title->setText(n.title);
     m_date->setText(newsletterDayAndTime(n.publishedAt));
-    const QString css = styleSheetFor(currentViewPalette(m_registry).color(QStringLiteral("color-text-primary"),
-                                                                          QColor(0x1C, 0x1B, 0x1F)));
+    const QString css = styleSheetFor(
+        currentViewPalette(m_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)));
     if (n.htmlBody != m_shownHtml || css != m_shownCss) {
         m_shownHtml = n.htmlBody;
         m_shownCss = css;
         m_body->setStyledHtml(n.htmlBody, css);
         fitBody();
+        loadPictures();
     }
     loadCover(n.coverImage.value_or(QString()));
     m_stack->setCurrentWidget(m_scroll);
@@ -205,7 +209,37 @@ void NewsletterViewerScreen::loadCover(const QString& address) {
         self->m_cover->setImage(*image);
         self->m_cover->show();
     };
-    spawn(run(QPointer<NewsletterViewerScreen>(this), m_covers, address), QStringLiteral("NewsletterViewerScreen"));
+    spawn(run(QPointer<NewsletterViewerScreen>(this), m_covers, address),
+          QStringLiteral("NewsletterViewerScreen"));
+}
+
+void NewsletterViewerScreen::loadPictures() {
+    const QHash<QUrl, QUrl>& pictures = m_body->remoteImages();
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        if (const auto known = m_pictures.constFind(it.value()); known != m_pictures.constEnd()) {
+            m_body->setRemoteImage(it.key(), known.value());
+            continue;
+        }
+        if (!m_covers)
+            continue;
+        auto run = [](QPointer<NewsletterViewerScreen> self, QPointer<CoverImageLoader> loader, QUrl name,
+                      QUrl address, QString html) -> QCoro::Task<> {
+            const std::optional<QImage> image = co_await loader->load(address);
+            if (!self || !image)
+                co_return;
+            // Wider than the text, a picture is shown at the text's width.
+            QImage picture = *image;
+            if (picture.width() > kMaxPictureWidth)
+                picture = picture.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation);
+            self->m_pictures.insert(address, picture);
+            if (self->m_shownHtml != html)
+                co_return;
+            self->m_body->setRemoteImage(name, picture);
+            self->fitBody();
+        };
+        spawn(run(QPointer<NewsletterViewerScreen>(this), m_covers, it.key(), it.value(), m_shownHtml),
+              QStringLiteral("NewsletterViewerScreen.picture"));
+    }
 }
 
 void NewsletterViewerScreen::fitBody() {
@@ -223,8 +257,9 @@ void NewsletterViewerScreen::applyColors() {
     m_heading->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
     m_title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
     m_date->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
-    m_bodyFrame->setStyleSheet(QStringLiteral("#newsletterBodyFrame { border: 1px solid %1; border-radius: 8px; }")
-                                   .arg(outline.name(QColor::HexArgb)));
+    m_bodyFrame->setStyleSheet(
+        QStringLiteral("#newsletterBodyFrame { border: 1px solid %1; border-radius: 8px; }")
+            .arg(outline.name(QColor::HexArgb)));
     m_shownCss.clear();
     render();
 }

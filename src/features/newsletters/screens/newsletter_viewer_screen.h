@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class NewsletterHolder;
@@ -61,6 +63,7 @@ private:
     void render();
     void applyColors();
     void loadCover(const QString& address);
+    void loadPictures();
     void fitBody();
 
     Registry& m_registry;
@@ -82,4 +85,7 @@ private:
     QString m_shownCover;
     QString m_shownHtml;
     QString m_shownCss;
+    // The pictures inside the text fetched so far, by address, for a body shown again.
+    QHash<QUrl, QImage> m_pictures;
+    static constexpr int kMaxPictureWidth = 720;
 };

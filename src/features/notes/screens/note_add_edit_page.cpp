@@ -35,6 +35,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/tinted_icon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -134,7 +135,7 @@ int wordsIn(const QString& text) {
 
 // "1 word", "2 words".
 QString wordCountText(int words) {
-    return QString::number(words) + QLatin1Char(' ') + (words == 1 ? t().word() : t().words());
+    return t().wordCount(words);
 }
 
 QString exceptionText(const std::exception& e) {
@@ -366,20 +367,17 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     _wordCountTimer->setInterval(500);
     _autoSaveTimer->setSingleShot(true);
     _autoSaveTimer->setInterval(2000);
-    connect(_wordCountTimer, &QTimer::timeout, this, [this] {
-        spawn(countWords(), QStringLiteral("NoteAddEditPage.countWords"));
-    });
-    connect(_autoSaveTimer, &QTimer::timeout, this, [this] {
-        spawn(_save(true), QStringLiteral("NoteAddEditPage._save"));
-    });
+    connect(_wordCountTimer, &QTimer::timeout, this,
+            [this] { spawn(countWords(), QStringLiteral("NoteAddEditPage.countWords")); });
+    connect(_autoSaveTimer, &QTimer::timeout, this,
+            [this] { spawn(_save(true), QStringLiteral("NoteAddEditPage._save")); });
     m_syncTimer->setSingleShot(true);
     m_syncTimer->setInterval(kQuietSyncMs);
     connect(m_syncTimer, &QTimer::timeout, this, [this] {
         spawn(m_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
     });
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this, [this] {
-        spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload"));
-    });
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
+            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload")); });
 
     // Colours of the page.
     const QList<ThemePalette>& palettes = registry.read(allPalettesProvider)->palettes();
@@ -442,6 +440,12 @@ void NoteAddEditPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
+        // The page may have been built before it had a window, or the navigator put the focus
+        // on the page as a whole when it showed it: the first field takes it now, unless the
+        // user already chose a field of the page.
+        const QWidget* focused = QApplication::focusWidget();
+        if (!m_page || (focused != _titleCtrl && focused != m_editor))
+            focusFirstField();
         m_registry.read(titleBarProvider)
             ->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
         try {
@@ -761,6 +765,12 @@ void NoteAddEditPage::buildPage() {
     auto* save = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(save, &QShortcut::activated, this,
             [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
+    focusFirstField();
+}
+
+void NoteAddEditPage::focusFirstField() {
+    if (!m_page || !_titleCtrl || !m_editor)
+        return;
     // A new note starts with its title; a stored one with its text, at its beginning.
     if (_note)
         m_editor->setFocus(Qt::OtherFocusReason);
@@ -1019,8 +1029,8 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         co_return true;
     }
     m_dirty = m_dirty || wasDirty;
-    spawn(UserActivityLogger::instance().logError(QStringLiteral("Note save failed: ") + *failure, std::nullopt,
-                                                  QStringLiteral("NoteAddEditPage")));
+    spawn(UserActivityLogger::instance().logError(QStringLiteral("Note save failed: ") + *failure,
+                                                  std::nullopt, QStringLiteral("NoteAddEditPage")));
     // The user reads a plain sentence; the statement and its error are in the log only.
     if (!isAutoSave)
         SnackBar::show(this, told, EditorSupport::errorColor);
@@ -1190,8 +1200,18 @@ QCoro::Task<> NoteAddEditPage::_applyTemplate() {
         const QJsonValue delta = templates.at(*chosen).toObject().value(QStringLiteral("delta"));
         if (!delta.isArray())
             throw std::runtime_error("The template has no document.");
+        // The note's own text comes back with Undo in the message, or with Ctrl+Z.
+        const bool hadText = !m_editor->document()->toPlainText().trimmed().isEmpty();
+        const QString before = deltaJson();
         replaceDocument(QString::fromUtf8(QJsonDocument(delta.toArray()).toJson(QJsonDocument::Compact)));
-        SnackBar::show(this, t().templateApplied());
+        if (hadText) {
+            SnackBar::showWithAction(this, t().templateApplied(), t().undo(), [self, before] {
+                if (self)
+                    self->replaceDocument(before);
+            });
+        } else {
+            SnackBar::show(this, t().templateApplied());
+        }
     } catch (const std::exception&) {
         if (self)
             SnackBar::show(this, t().errorGeneric());

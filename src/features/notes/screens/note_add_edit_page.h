@@ -184,6 +184,7 @@ private:
     };
 
     void buildPage();
+    void focusFirstField();
     void refreshAppBar();
     void refreshSaving();
     void _onContentChanged();

@@ -4,6 +4,9 @@
 #include "core/managers/app_managers.h"
 #include "core/utils/api_path.h"
 #include "core/utils/spawn.h"
+#include "features/auth/providers/auth_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +34,39 @@ NotificationsNotifier::NotificationsNotifier(ApiManager* api, QObject* parent)
     , m_api(api) {
 }
 
+void NotificationsNotifier::follow(const StateHolder<AuthState>* auth) {
+    m_auth = auth;
+    if (!auth)
+        return;
+    connect(auth, &HolderBase::changed, this, [this] {
+        const bool was = m_auth->previous().status == AuthStatus::authenticated;
+        const bool is = m_auth->state().status == AuthStatus::authenticated;
+        if (was == is)
+            return;
+        ++m_session;
+        // The notes this device made (reminders) are not the session's; they stay.
+        NotificationState fresh;
+        fresh.items = localNotes(state().items);
+        fresh.totalCount = int(fresh.items.size());
+        set(fresh);
+        if (is)
+            spawn(refresh(), QStringLiteral("NotificationsNotifier.signedIn"));
+    });
+}
+
+bool NotificationsNotifier::signedOut() const {
+    return m_auth && m_auth->state().status != AuthStatus::authenticated;
+}
+
+QString NotificationsNotifier::loadFailure(int statusCode) {
+    qWarning("Notifications could not be loaded: status %d", statusCode);
+    if (statusCode == 401 || statusCode == 403)
+        return t().sessionExpired();
+    if (statusCode == 0)
+        return t().errorNetwork();
+    return t().errorGeneric();
+}
+
 bool NotificationsNotifier::_isValidUuid(const QString& id) {
     // Anchored at both ends: "$" alone would also accept a trailing line break.
     static const QRegularExpression uuid(QRegularExpression::anchoredPattern(QStringLiteral(
@@ -40,10 +76,11 @@ bool NotificationsNotifier::_isValidUuid(const QString& id) {
 }
 
 QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
-    if (state().isLoading)
+    if (state().isLoading || signedOut())
         co_return;
     if (!state().hasMore && !refresh)
         co_return;
+    const int session = m_session;
     // A refresh starts again from the first page; the notes made on this device are not on the
     // server, so they stay.
     const int localKept = refresh ? int(localNotes(state().items).size()) : 0;
@@ -59,9 +96,11 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         query.insert(QStringLiteral("page"), QString::number(page));
         query.insert(QStringLiteral("page_size"), QString::number(pageSize));
         const ApiResponse response = co_await m_api->get(QStringLiteral("notifications/"), query);
+        if (session != m_session)
+            co_return;
         if (response.statusCode != 200) {
-            const QString error = QStringLiteral("Failed to load notifications: %1").arg(response.statusCode);
-            set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, error));
+            set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+                                 loadFailure(response.statusCode)));
             co_return;
         }
         QJsonParseError parseError;
@@ -86,8 +125,11 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         const bool hasMore = totalPages.isDouble() ? page < totalPages.toInt() : records.size() == pageSize;
         set(state().copyWith(items, totalCount, page + 1, false, hasMore));
     } catch (const std::exception& e) {
+        if (session != m_session)
+            co_return;
+        qWarning("Notifications could not be read: %s", e.what());
         set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                             QString::fromUtf8(e.what())));
+                             t().errorGeneric()));
     }
 }
 
@@ -173,6 +215,7 @@ void NotificationsNotifier::addNotification(NotificationModel model) {
 const Provider<NotificationsNotifier>
     notificationsProvider(QStringLiteral("notificationsProvider"), [](Registry& registry) {
         auto* notifier = new NotificationsNotifier(registry.read(appManagersProvider)->apiManager());
+        notifier->follow(registry.read(authProvider));
         QTimer::singleShot(0, notifier, [notifier] {
             spawn(notifier->loadNextPage(), QStringLiteral("NotificationsNotifier.loadNextPage"));
         });

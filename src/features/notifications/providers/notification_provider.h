@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
+#include "features/auth/providers/auth_state.h"
 #include "features/notifications/models/notification_model.h"
 
 #include <QString>
@@ -20,6 +21,11 @@ public:
 
     explicit NotificationsNotifier(ApiManager* api, QObject* parent = nullptr);
 
+    // Each session sees its own notifications: signing out takes the server's notifications and
+    // any error away (an answer still on its way is dropped), signing in loads them afresh, so
+    // nothing of an ended session stays. The notes made on this device stay.
+    void follow(const StateHolder<AuthState>* auth);
+
     QCoro::Task<> loadNextPage(bool refresh = false);
     // Reloads from the first page. Local notes stay, first in the list.
     QCoro::Task<> refresh();
@@ -33,7 +39,14 @@ public:
     static bool _isValidUuid(const QString& id);
 
 private:
+    // The sentence the centre shows for a refused load; the status goes to the log only.
+    static QString loadFailure(int statusCode);
+    bool signedOut() const;
+
     ApiManager* m_api;
+    const StateHolder<AuthState>* m_auth = nullptr;
+    // Counts the sessions, so that an answer of an ended one is dropped.
+    int m_session = 0;
 };
 
 // Created on first read; the first page is requested right after.

@@ -262,7 +262,7 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     errorIcon->setAlignment(Qt::AlignCenter);
     errorIcon->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 40px;"));
     errorColumn->addWidget(errorIcon);
-    auto* errorTitle = new QLabel(QStringLiteral("Error loading notifications"), m_errorView);
+    auto* errorTitle = new QLabel(t().errorLoadingNotifications(), m_errorView);
     errorTitle->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorTitle);
     m_error = new QLabel(m_errorView);

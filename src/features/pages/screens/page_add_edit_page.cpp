@@ -17,12 +17,14 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/tinted_icon.h"
 #include "shared/widgets/toggle_switch.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -168,22 +170,13 @@ void PageAddEditPage::buildForm() {
     column->addWidget(m_title);
 
     column->addWidget(heading(t().selectTemplate(), m_text, body));
-    auto* chipScroll = new QScrollArea(body);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_chipRow = new QWidget;
+    // The chips wrap onto more rows rather than scroll, so none is ever cut off.
+    m_chipRow = new QWidget(body);
+    m_chipRow->setObjectName(QStringLiteral("templateChips"));
     m_chipRow->setAutoFillBackground(false);
-    auto* chips = new QHBoxLayout(m_chipRow);
+    auto* chips = new FlowLayout(m_chipRow, 8, false);
     chips->setContentsMargins(0, 4, 0, 4);
-    chips->setSpacing(8);
-    chips->addStretch(1);
-    chipScroll->setWidget(m_chipRow);
-    m_chipRow->setAutoFillBackground(false);
-    chipScroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(chipScroll);
+    column->addWidget(m_chipRow);
 
     column->addWidget(heading(t().htmlContent(), m_text, body));
     m_source = new HtmlSourceField({m_text, border, m_accent}, body);
@@ -266,7 +259,7 @@ void PageAddEditPage::buildForm() {
 void PageAddEditPage::rebuildChips() {
     if (!m_chipRow)
         return;
-    auto* row = static_cast<QHBoxLayout*>(m_chipRow->layout());
+    QLayout* row = m_chipRow->layout();
     qDeleteAll(m_chips);
     m_chips.clear();
     for (const _TemplateInfo& info : std::as_const(_templates)) {
@@ -284,7 +277,11 @@ void PageAddEditPage::rebuildChips() {
                 .arg(m_text.name(), m_accent.name()));
         const QString id = info.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { selectTemplate(id); });
-        row->insertWidget(row->count() - 1, chip);
+        // A chosen chip's text is bold: the chip is wide enough for that from the start.
+        QFont bold = chip->font();
+        bold.setWeight(QFont::DemiBold);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(info.name) + 2 * 14 + 2 * 2 + 4);
+        row->addWidget(chip);
         m_chips << chip;
     }
 }
@@ -308,16 +305,33 @@ void PageAddEditPage::selectTemplate(const QString& id) {
         for (const _TemplateInfo& info : std::as_const(_templates)) {
             if (info.id != id)
                 continue;
+            const std::optional<QString> previousTemplate = _selectedTemplateId;
             _selectedTemplateId = id;
             _isDirty = true;
             // What the user wrote is one Ctrl+Z away: the template replaces it as one undoable
-            // step, and the page says that it did.
-            const bool hadText = !m_source->text().trimmed().isEmpty();
+            // step, and the page says that it did, with Undo beside it.
+            const QString previous = m_source->text();
             m_source->replaceText(info.html);
-            if (hadText)
-                SnackBar::show(this, t().templateApplied());
+            if (!previous.trimmed().isEmpty()) {
+                SnackBar::showWithAction(
+                    this, t().templateApplied(), t().undo(),
+                    [self = QPointer<PageAddEditPage>(this), previous, previousTemplate] {
+                        if (self)
+                            self->restoreBeforeTemplate(previous, previousTemplate);
+                    });
+            }
         }
     }
+    for (QPushButton* chip : std::as_const(m_chips))
+        chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
+}
+
+void PageAddEditPage::restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId) {
+    if (m_saving || m_loading || m_notFound)
+        return;
+    m_source->replaceText(html);
+    _selectedTemplateId = templateId;
+    _isDirty = true;
     for (QPushButton* chip : std::as_const(m_chips))
         chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
 }

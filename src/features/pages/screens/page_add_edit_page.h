@@ -70,6 +70,8 @@ private:
     QCoro::Task<> _loadPage();
     void _loadTemplates();
     void _markDirty();
+    // The Undo of "Template applied": the text and the template choice from before it.
+    void restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId);
     void buildForm();
     void rebuildChips();
     void updateSharing();

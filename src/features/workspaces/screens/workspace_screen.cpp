@@ -144,10 +144,14 @@ WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidge
 
 void WorkspaceScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Back from a page pushed over this one (members, an editor), the title binding names this
-    // screen (or its tab) again.
-    if (m_firstFrameDone)
+    // Back from a page pushed over this one (members, an editor, another workspace), the title
+    // binding names this screen (or its tab) again, and the tabs follow this workspace again:
+    // the page that was on top may have cleared or changed the selection.
+    if (m_firstFrameDone) {
+        if (m_mode == Mode::Workspace)
+            m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
         return;
+    }
     m_firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
         // The screen shows its route's workspace, also when it was opened by path alone, so the
@@ -381,8 +385,13 @@ void WorkspaceScreen::deleteWorkspace() {
                                    QColor(0xD3, 0x2F, 0x2F));
                 co_return;
             }
-            if (self)
-                self->leave();
+            if (!self)
+                co_return;
+            // The list, not whatever page lies below: that may be another workspace's screen,
+            // or a page of the one that is gone.
+            self->m_registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
+            if (RootNavigator* navigator = RootNavigator::of(self))
+                navigator->go(RoutePaths::workspaces);
         }(QPointer<WorkspaceScreen>(this), &m_registry, m_workspaceId, name),
         QStringLiteral("WorkspaceScreen.deleteWorkspace"));
 }

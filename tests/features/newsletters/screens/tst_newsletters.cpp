@@ -1,3 +1,4 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
@@ -8,7 +9,6 @@
 #include "features/newsletters/screens/newsletter_viewer_screen.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/safe_html_view.h"
-#include "../../settings/screens/screenshot.h"
 #include "support/api_fixture.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(n.coverImage, std::optional<QString>(QStringLiteral("https://cdn.example.test/c.png")));
         QCOMPARE(n.publishedAt, QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::UTC));
         QVERIFY(!n.isRead);
-        QCOMPARE(NewsletterModel::fromJson(QJsonObject{{QStringLiteral("published_at"),
-                                                        QStringLiteral("2024-03-05T09:07:00Z")}})
+        QCOMPARE(NewsletterModel::fromJson(
+                     QJsonObject{{QStringLiteral("published_at"), QStringLiteral("2024-03-05T09:07:00Z")}})
                      .id,
                  QStringLiteral("null"));
     }
@@ -118,24 +118,34 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("no published_at") << QByteArray(R"({"id": 1})");
         QTest::newRow("published_at not a date") << QByteArray(R"({"id": 1, "published_at": "soon"})");
-        QTest::newRow("title a number") << QByteArray(R"({"title": 3, "published_at": "2024-03-05T09:07:00Z"})");
-        QTest::newRow("is_read a text") << QByteArray(R"({"is_read": "no", "published_at": "2024-03-05T09:07:00Z"})");
-        QTest::newRow("is_global a text") << QByteArray(R"({"is_global": "yes", "published_at": "2024-03-05T09:07:00Z"})");
-        QTest::newRow("read_at not a date") << QByteArray(R"({"read_at": 5, "published_at": "2024-03-05T09:07:00Z"})");
+        QTest::newRow("title a number")
+            << QByteArray(R"({"title": 3, "published_at": "2024-03-05T09:07:00Z"})");
+        QTest::newRow("is_read a text")
+            << QByteArray(R"({"is_read": "no", "published_at": "2024-03-05T09:07:00Z"})");
+        QTest::newRow("is_global a text")
+            << QByteArray(R"({"is_global": "yes", "published_at": "2024-03-05T09:07:00Z"})");
+        QTest::newRow("read_at not a date")
+            << QByteArray(R"({"read_at": 5, "published_at": "2024-03-05T09:07:00Z"})");
     }
     void refusesABadNewsletter() {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(NewsletterFormatError, NewsletterModel::fromJson(QJsonDocument::fromJson(json).object()));
+        QVERIFY_THROWS_EXCEPTION(NewsletterFormatError,
+                                 NewsletterModel::fromJson(QJsonDocument::fromJson(json).object()));
     }
 
     void previewsTheExcerptOrTheBodyText_data() {
         QTest::addColumn<QString>("excerpt");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("excerpt") << "Short" << "<p>Body</p>" << "Short";
-        QTest::newRow("body without tags") << "" << "<p>A <b>bold</b> word</p>" << "A bold word";
+        QTest::newRow("excerpt") << "Short"
+                                 << "<p>Body</p>"
+                                 << "Short";
+        QTest::newRow("body without tags") << ""
+                                           << "<p>A <b>bold</b> word</p>"
+                                           << "A bold word";
         const QString longText(150, QLatin1Char('x'));
-        QTest::newRow("first 100 characters") << "" << "<p>" + longText + "</p>" << QString(100, QLatin1Char('x'));
+        QTest::newRow("first 100 characters") << ""
+                                              << "<p>" + longText + "</p>" << QString(100, QLatin1Char('x'));
     }
     void previewsTheExcerptOrTheBodyText() {
         QFETCH(QString, excerpt);
@@ -152,23 +162,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("dayAndTime");
-        QTest::newRow("UTC") << QByteArray("UTC") << "5/3/2024" << "5/3/2024 at 09:07";
-        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << "5/3/2024" << "5/3/2024 at 14:37";
-        QTest::newRow("Honolulu") << QByteArray("Pacific/Honolulu") << "4/3/2024" << "4/3/2024 at 23:07";
+        QTest::newRow("UTC") << QByteArray("UTC") << "5/3/2024"
+                             << "5/3/2024 at 09:07";
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << "5/3/2024"
+                                 << "5/3/2024 at 14:37";
+        QTest::newRow("Honolulu") << QByteArray("Pacific/Honolulu") << "4/3/2024"
+                                  << "4/3/2024 at 23:07";
     }
     void datesAreShownInLocalTime() {
         QFETCH(QByteArray, zone);
         QFETCH(QString, day);
         QFETCH(QString, dayAndTime);
         ScopedTimeZone tz(zone.constData());
-        const QDateTime moment = QDateTime::fromString(QStringLiteral("2024-03-05T09:07:00Z"), Qt::ISODateWithMs);
+        const QDateTime moment =
+            QDateTime::fromString(QStringLiteral("2024-03-05T09:07:00Z"), Qt::ISODateWithMs);
         QCOMPARE(newsletterDay(moment), day);
         QCOMPARE(newsletterDayAndTime(moment), dayAndTime);
     }
 
     void styleSheetColour() {
         QCOMPARE(NewsletterViewerScreen::cssColor(Qt::white), QStringLiteral("rgba(255, 255, 255, 1.00)"));
-        QCOMPARE(NewsletterViewerScreen::cssColor(QColor(10, 20, 30, 128)), QStringLiteral("rgba(10, 20, 30, 0.50)"));
+        QCOMPARE(NewsletterViewerScreen::cssColor(QColor(10, 20, 30, 128)),
+                 QStringLiteral("rgba(10, 20, 30, 0.50)"));
         QVERIFY(NewsletterViewerScreen::styleSheetFor(Qt::black).contains(
             QStringLiteral("a { color: #2196F3; text-decoration: none; }")));
     }
@@ -179,13 +194,15 @@ private Q_SLOTS:
         ScopedTimeZone tz("UTC");
         NewsletterFixture f;
         f.server.answer(QStringLiteral("GET"), QStringLiteral("newsletters/"), 500, QByteArray("{}"), 1);
-        f.server.setNewsletters(QJsonArray{newsletter(7, QStringLiteral("Unread <i>news</i>"), false),
-                                           newsletter(QStringLiteral("a/b"), QStringLiteral("Read news"), true)});
+        f.server.setNewsletters(
+            QJsonArray{newsletter(7, QStringLiteral("Unread <i>news</i>"), false),
+                       newsletter(QStringLiteral("a/b"), QStringLiteral("Read news"), true)});
         NewsletterListScreen* screen = f.list();
         QTRY_COMPARE(screen->shownState(), screen->errorState());
         screen->retryButton()->click();
         QTRY_COMPARE(screen->shownState(), static_cast<QWidget*>(screen->list()));
-        QCOMPARE(f.requests(), (QStringList{QStringLiteral("GET newsletters/"), QStringLiteral("GET newsletters/")}));
+        QCOMPARE(f.requests(),
+                 (QStringList{QStringLiteral("GET newsletters/"), QStringLiteral("GET newsletters/")}));
         QCOMPARE(screen->model()->rowCount(), 2);
         QCOMPARE(screen->model()->newsletters().at(0).title, QStringLiteral("Unread <i>news</i>"));
         QCOMPARE(screen->model()->index(1).data(NewsletterListModel::ReadRole).toBool(), true);
@@ -198,7 +215,8 @@ private Q_SLOTS:
         QStringList opened;
         screen->setOpener([&opened](const QString& id) { opened << id; });
         QListView* list = screen->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(screen->model()->index(1)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(screen->model()->index(1)).center());
         list->setCurrentIndex(screen->model()->index(0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(opened, (QStringList{QStringLiteral("a/b"), QStringLiteral("7")}));
@@ -214,8 +232,8 @@ private Q_SLOTS:
 
     void oneMalformedNewsletterFailsTheList() {
         NewsletterFixture f;
-        f.server.setNewsletters(QJsonArray{newsletter(1, QStringLiteral("ok"), false),
-                                           QJsonObject{{QStringLiteral("id"), 2}}});
+        f.server.setNewsletters(
+            QJsonArray{newsletter(1, QStringLiteral("ok"), false), QJsonObject{{QStringLiteral("id"), 2}}});
         NewsletterListScreen* screen = f.list();
         QTRY_COMPARE(screen->shownState(), screen->errorState());
     }
@@ -227,7 +245,8 @@ private Q_SLOTS:
         f.server.setNewsletters(QJsonArray{newsletter(9, QStringLiteral("Back"), false)});
         screen->retryButton()->click();
         QTRY_COMPARE(screen->titleLabel()->text(), QStringLiteral("Back"));
-        QCOMPARE(f.requests(), (QStringList{QStringLiteral("GET newsletters/9/"), QStringLiteral("GET newsletters/9/")}));
+        QCOMPARE(f.requests(),
+                 (QStringList{QStringLiteral("GET newsletters/9/"), QStringLiteral("GET newsletters/9/")}));
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Newsletter"));
     }
 
@@ -256,10 +275,14 @@ private Q_SLOTS:
         const QString shown = screen->body()->toPlainText();
         QVERIFY(shown.contains(QStringLiteral("Safe text")));
         QVERIFY(!shown.contains(QStringLiteral("alert('x')")));
-        for (const QString& address : {QStringLiteral("file:///etc/passwd"), local + QStringLiteral("remote.png"),
-                                       QStringLiteral("//evil-host/share/b.png")})
+        for (const QString& address :
+             {QStringLiteral("file:///etc/passwd"), local + QStringLiteral("remote.png"),
+              QStringLiteral("//evil-host/share/b.png")})
             // Only the blank stand-in of a picture that is not loaded.
-            QCOMPARE(screen->body()->loadResource(QTextDocument::ImageResource, QUrl(address)).value<QImage>().size(),
+            QCOMPARE(screen->body()
+                         ->loadResource(QTextDocument::ImageResource, QUrl(address))
+                         .value<QImage>()
+                         .size(),
                      QSize(1, 1));
         emit screen->body()->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         emit screen->body()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
@@ -268,6 +291,56 @@ private Q_SLOTS:
         QVERIFY(screen->cover()->isHidden());
         QCOMPARE(f.requests(), QStringList{QStringLiteral("GET newsletters/5/")});
         saveScreenshot(&f.window, QStringLiteral("newsletter_hostile"));
+    }
+
+    // Pictures inside the text come through the cover's loader: without the token, within its
+    // cap, raster pictures only; file, UNC and SVG pictures are never fetched or decoded.
+    void picturesInTheTextComeThroughTheCoverLoader() {
+        NewsletterFixture f;
+        // The tests' server speaks plain http on the loopback address, which only this loader
+        // option accepts; the application's loader takes https alone.
+        f.registry.override(coverImageLoaderProvider,
+                            new CoverImageLoader(CoverImageLoader::Options{200 * 1024, true}));
+        const QString local = f.server.baseUrl().toString();
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("pic.png"), 200, png(64));
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("large.png"), 200, png(600));
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("drawing.svg"), 200,
+                        QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>"));
+        const QString svgData =
+            QStringLiteral("data:image/svg+xml;base64,") +
+            QString::fromLatin1(QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>").toBase64());
+        QJsonObject item = newsletter(6, QStringLiteral("Pictures"), false);
+        item.insert(QStringLiteral("html_body"),
+                    QStringLiteral("<p>Before</p><img src=\"%1pic.png\" alt=\"pic\"><img src=\"%1large.png\">"
+                                   "<img src=\"%1drawing.svg\"><img src=\"file:///etc/passwd\" alt=\"file\">"
+                                   "<img src=\"%2\" alt=\"svg\"><p>After</p>")
+                        .arg(local, svgData));
+        f.server.setNewsletters(QJsonArray{item});
+        NewsletterViewerScreen* screen = f.viewer(QStringLiteral("6"));
+        QTRY_COMPARE(screen->shownState(), screen->contentState());
+        const QHash<QUrl, QUrl> places = screen->body()->remoteImages();
+        QCOMPARE(places.size(), 3);
+        const auto shownFor = [&](const QString& file) {
+            return screen->body()
+                ->loadResource(QTextDocument::ImageResource, places.key(QUrl(local + file)))
+                .value<QImage>();
+        };
+        QTRY_COMPARE(shownFor(QStringLiteral("pic.png")).size(), QSize(64, 64));
+        QTRY_COMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("drawing.svg")), 1);
+        QTRY_COMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("large.png")), 1);
+        QCOMPARE(shownFor(QStringLiteral("large.png")).size(), QSize(1, 1));
+        QCOMPARE(shownFor(QStringLiteral("drawing.svg")).size(), QSize(1, 1));
+        const QString text = screen->body()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Before")) && text.contains(QStringLiteral("After")));
+        // The file and the SVG data picture are left out, their words stand in their place.
+        QVERIFY(text.contains(QStringLiteral("file")) && text.contains(QStringLiteral("svg")));
+        for (const RecordedRequest& r : f.server.requests()) {
+            if (!r.path.startsWith(QLatin1String("newsletters/")) &&
+                !r.path.startsWith(QLatin1String("auth/")))
+                QVERIFY2(r.header("authorization").isEmpty() && r.header("cookie").isEmpty(),
+                         qPrintable(r.path));
+        }
+        saveScreenshot(&f.window, QStringLiteral("newsletter_pictures"));
     }
 
     void theCoverLoaderOnlyUsesHttps_data() {
@@ -286,7 +359,8 @@ private Q_SLOTS:
         QFETCH(bool, allowed);
         CoverImageLoader loader;
         QCOMPARE(loader.allowed(QUrl(address)), allowed);
-        QCOMPARE(loader.allowed(QUrl::fromUserInput(address)), allowed && address.startsWith(QLatin1String("https")));
+        QCOMPARE(loader.allowed(QUrl::fromUserInput(address)),
+                 allowed && address.startsWith(QLatin1String("https")));
     }
 
     // The cover's client carries no token, stops at the size cap and decodes only pictures.
@@ -298,9 +372,11 @@ private Q_SLOTS:
         QVERIFY(large.size() > 200 * 1024);
         f.server.answer(QStringLiteral("GET"), QStringLiteral("small.png"), 200, small);
         f.server.answer(QStringLiteral("GET"), QStringLiteral("large.png"), 200, large);
-        f.server.answer(QStringLiteral("GET"), QStringLiteral("page.png"), 200, QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>"));
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("page.png"), 200,
+                        QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>"));
         const QUrl base = f.server.baseUrl();
-        const std::optional<QImage> image = run(loader.load(base.resolved(QUrl(QStringLiteral("small.png")))));
+        const std::optional<QImage> image =
+            run(loader.load(base.resolved(QUrl(QStringLiteral("small.png")))));
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(64, 64));
         QVERIFY(!run(loader.load(base.resolved(QUrl(QStringLiteral("large.png"))))));

@@ -1,7 +1,9 @@
 #include "../../settings/screens/screenshot.h"
 #include "../note_view_fixture.h"
+#include "../widgets/checklist_clicks.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/notes_list.h"
@@ -29,6 +31,24 @@ namespace {
 const QString kStoredDelta = QString::fromUtf8(
     "[{\"insert\":\"Plan\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"buy "
     "milk\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]");
+
+// A note of a heading over three checklist items, with the items' states as given.
+QString tripDelta(bool alpha, bool bravo, bool charlie) {
+    const auto item = [](bool checked) {
+        return QJsonObject{
+            {QStringLiteral("list"), checked ? QStringLiteral("checked") : QStringLiteral("unchecked")}};
+    };
+    Delta delta;
+    delta.insert(QStringLiteral("Trip"));
+    delta.insert(QStringLiteral("\n"), QJsonObject{{QStringLiteral("header"), 1}});
+    delta.insert(QStringLiteral("Alpha"));
+    delta.insert(QStringLiteral("\n"), item(alpha));
+    delta.insert(QStringLiteral("Bravo"));
+    delta.insert(QStringLiteral("\n"), item(bravo));
+    delta.insert(QStringLiteral("Charlie"));
+    delta.insert(QStringLiteral("\n"), item(charlie));
+    return delta.normalized().toJson();
+}
 
 struct PageFixture : NoteViewFixture {
     void open(std::optional<QString> id) {
@@ -201,6 +221,23 @@ private Q_SLOTS:
         QTRY_COMPARE(f.rows().size(), 1);
         QCOMPARE(f.rows().first().title, QStringLiteral("Week"));
         QCOMPARE(f.rows().first().content, QStringLiteral("one\t\n"));
+    }
+
+    // Opened as the application's navigator opens it (built without a window, then shown and
+    // given the focus as a whole), a new note still starts in its title: the first Space
+    // writes into it instead of pressing Back.
+    void aNewNoteShownByTheNavigatorStartsInItsTitle() {
+        PageFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto* page = new NoteAddEditPage(f.registry, QStringLiteral("ws_1"), std::nullopt);
+        f.layout->addWidget(page);
+        page->show();
+        page->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->titleField()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Trip plan"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("Trip plan"));
+        QVERIFY(page->isVisible());
     }
 
     void typingSavesTwoSecondsAfterTheLastChangeAndTheStatusStaysSaved() {
@@ -426,6 +463,71 @@ private Q_SLOTS:
         // One undo brings the old body back.
         f.page->editor()->undo();
         QCOMPARE(f.page->deltaJson(), kStoredDelta);
+    }
+
+    // The two reported sequences through the whole page and its store: ticking Bravo stores
+    // Bravo alone; in the reopened note, ticking any box leaves the heading above the list as
+    // it is and changes that box alone, on screen and in the stored note.
+    void tickingBoxesOnThePageStoresThatItemAlone() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Trip"), QStringLiteral("Trip Alpha Bravo Charlie"),
+               tripDelta(false, false, false));
+        f.open(QStringLiteral("1"));
+        QVERIFY(clickChecklistBox(f.page->editor(), 2));
+        QCOMPARE(f.page->deltaJson(), tripDelta(false, true, false));
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
+        QCOMPARE(f.row(QStringLiteral("1"))->deltaJson, tripDelta(false, true, false));
+
+        delete f.page;
+        f.open(QStringLiteral("1"));
+        QCOMPARE(f.page->deltaJson(), tripDelta(false, true, false));
+        bool ticks[3] = {false, true, false};
+        const auto shownTicks = [&f] {
+            QList<bool> shown;
+            for (QTextBlock block = f.page->editor()->document()->begin().next(); block.isValid();
+                 block = block.next())
+                shown << (block.blockFormat().marker() == QTextBlockFormat::MarkerType::Checked);
+            return shown;
+        };
+        for (const int item : {0, 2, 1, 0}) {
+            QVERIFY(clickChecklistBox(f.page->editor(), item + 1));
+            ticks[item] = !ticks[item];
+            QCOMPARE(f.page->deltaJson(), tripDelta(ticks[0], ticks[1], ticks[2]));
+            QCOMPARE(shownTicks(), (QList<bool>{ticks[0], ticks[1], ticks[2]}));
+            const QTextBlock first = f.page->editor()->document()->begin();
+            QCOMPARE(first.text(), QStringLiteral("Trip"));
+            QCOMPARE(first.blockFormat().headingLevel(), 1);
+            QCOMPARE(first.blockFormat().marker(), QTextBlockFormat::MarkerType::NoMarker);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
+        QCOMPARE(f.row(QStringLiteral("1"))->deltaJson, tripDelta(ticks[0], ticks[1], ticks[2]));
+    }
+
+    // A template over a note with text offers Undo in its message; Undo brings the note's own
+    // document back, and that is what the automatic save stores.
+    void aTemplateOverTextOffersUndo() {
+        PageFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta);
+        f.open(QStringLiteral("1"));
+        f.page->setTemplateChooser([](QWidget*, const QStringList& names) {
+            return std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes"))));
+        });
+        TestSupport::run(f.page->_applyTemplate());
+        QCOMPARE(f.snack(), QStringLiteral("Template applied"));
+        QPushButton* undo = SnackBar::current(&f.window)->actionButton();
+        QVERIFY(undo && undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(f.page->deltaJson() != kStoredDelta);
+        // Even once the automatic save has stored the template, Undo still brings the text back.
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 1, 4000);
+        QVERIFY(f.row(QStringLiteral("1"))->deltaJson.contains(QStringLiteral("Attendees")));
+        QVERIFY(SnackBar::current(&f.window) && SnackBar::current(&f.window)->actionButton() == undo);
+        undo->click();
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+        QCOMPARE(f.snack(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.page->autoSavesWritten(), 2, 4000);
+        QCOMPARE(f.row(QStringLiteral("1"))->deltaJson, kStoredDelta);
     }
 
     void importAndExportGoThroughTheFileDialog() {

@@ -1,4 +1,6 @@
 #include "features/notifications/providers/notification_provider.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
 #include "support/test_main.h"
 
@@ -137,8 +139,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("status") << 500 << QByteArray("{}")
-                                << QStringLiteral("Failed to load notifications: 500");
+        // The centre says what happened in words; the status goes to the log only.
+        QTest::newRow("status") << 500 << QByteArray("{}") << t().errorGeneric();
+        QTest::newRow("refused session") << 403 << QByteArray("{}") << t().sessionExpired();
         QTest::newRow("not an object") << 200 << QByteArray("[]") << QString();
         QTest::newRow("bad element") << 200 << QByteArray(R"({"results": [{"id": "x"}]})") << QString();
     }
@@ -159,6 +162,59 @@ private Q_SLOTS:
         // The next change clears the shown error.
         f.centre.addNotification(localNote(QStringLiteral("notif_2")));
         QVERIFY(!f.centre.state().error.has_value());
+    }
+
+    // An expired session never leaves a raw code behind, and its error and its server
+    // notifications are gone when the next session starts (the device's own notes stay); an
+    // answer of the ended session that comes late is dropped.
+    void eachSessionStartsClean() {
+        Fixture f;
+        StateHolder<AuthState> auth;
+        AuthState signedIn;
+        signedIn.status = AuthStatus::authenticated;
+        signedIn.userId = QStringLiteral("user-1");
+        auth.set(signedIn);
+        f.centre.follow(&auth);
+        f.centre.addNotification(localNote(QStringLiteral("notif_1")));
+        f.api.server.answer(QStringLiteral("GET"), QStringLiteral("notifications/"), 401, QByteArray("{}"));
+        run(f.centre.loadNextPage());
+        QVERIFY(f.centre.state().error.has_value());
+        QCOMPARE(*f.centre.state().error, t().sessionExpired());
+        QVERIFY(!f.centre.state().error->contains(QStringLiteral("401")));
+
+        AuthState expired;
+        expired.status = AuthStatus::error;
+        expired.errorMessage = t().sessionExpired();
+        auth.set(expired);
+        QCOMPARE(f.ids(), QStringList{QStringLiteral("notif_1")});
+        QVERIFY(!f.centre.state().error.has_value());
+        QVERIFY(!f.centre.state().isLoading);
+        // Signed out, nothing is asked of the server.
+        const int asked = f.api.server.count(QStringLiteral("GET"), QStringLiteral("notifications/"));
+        run(f.centre.loadNextPage());
+        QCOMPARE(f.api.server.count(QStringLiteral("GET"), QStringLiteral("notifications/")), asked);
+
+        f.api.server.clearScripts();
+        f.api.server.setNotifications(serverNotes(2));
+        auth.set(signedIn);
+        QTRY_COMPARE(f.ids().size(), 3);
+        QCOMPARE(f.ids().first(), QStringLiteral("notif_1"));
+        QVERIFY(!f.centre.state().error.has_value());
+
+        // A load of this session is still on its way when it ends: its answer shows nowhere.
+        f.api.server.hold(QStringLiteral("GET"), QStringLiteral("notifications/"));
+        bool done = false;
+        auto load = [&]() -> QCoro::Task<> {
+            co_await f.centre.refresh();
+            done = true;
+        };
+        auto task = load();
+        QTRY_COMPARE(f.api.server.heldCount(), 1);
+        auth.set(AuthState{});
+        QVERIFY(f.api.server.releaseHeld());
+        QTRY_VERIFY(done);
+        QCOMPARE(f.ids(), QStringList{QStringLiteral("notif_1")});
+        QVERIFY(!f.centre.state().isLoading && !f.centre.state().error.has_value());
     }
 
     void markReadDeleteAndMarkAll() {

@@ -8,6 +8,8 @@
 #include "features/notifications/screens/ringing_screen.h"
 #include "features/workspaces/models/workspace_model.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
 #include "support/test_main.h"
@@ -309,7 +311,8 @@ private Q_SLOTS:
         screen.resize(600, 400);
         screen.show();
         run(centre->loadNextPage());
-        QCOMPARE(screen.errorLabel()->text(), QStringLiteral("Failed to load notifications: 500"));
+        // Words, not the server's status code.
+        QCOMPARE(screen.errorLabel()->text(), t().errorGeneric());
         QVERIFY(screen.retryButton()->isVisible());
         screen.retryButton()->click();
         QTRY_VERIFY(screen.emptyLabel()->isVisible());

@@ -74,6 +74,37 @@ private Q_SLOTS:
         QVERIFY(!f.editor->isDirty());
     }
 
+    // A template over typed HTML offers Undo in its message; Undo brings the typed HTML and
+    // the earlier choice back, and that is what is saved.
+    void aTemplateOverTypedHtmlOffersUndo() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        const QString typed = QStringLiteral("<h2>Mine</h2>\n<p>typed by hand</p>");
+        f.editor->sourceField()->setText(typed);
+        QTest::mouseClick(f.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
+        QVERIFY(f.editor->sourceField()->text().startsWith(QStringLiteral("<h1>Dashboard</h1>")));
+        QPushButton* undo = SnackBar::current(&f.window)->actionButton();
+        QVERIFY(undo && undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCOMPARE(f.editor->sourceField()->text(), typed);
+        QVERIFY(!f.editor->selectedTemplateId());
+        QVERIFY(!f.editor->templateChip(QStringLiteral("dashboard"))->isChecked());
+        QCOMPARE(f.snack(), QString());
+        f.editor->titleField()->setText(QStringLiteral("Mine"));
+        TestSupport::run(f.editor->_savePage());
+        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().htmlContent, typed);
+        QVERIFY(!rows.first().templateId);
+
+        // Over an empty page there is nothing to bring back.
+        EditorFixture empty;
+        empty.open(std::nullopt);
+        QTest::mouseClick(empty.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
+        QVERIFY(!SnackBar::current(&empty.window));
+    }
+
     void blankHtmlIsStoredAsAnEmptyParagraph() {
         EditorFixture f;
         f.open(std::nullopt);

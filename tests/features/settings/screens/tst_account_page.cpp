@@ -10,6 +10,7 @@
 #include "core/widgets/floating_bottom_nav.h"
 #include "core/widgets/main_shell.h"
 #include "core/widgets/nav_item.h"
+#include "features/auth/screens/ban_screen.h"
 #include "features/auth/widgets/account_session.h"
 #include "features/auth/widgets/auth_account_session.h"
 #include "features/settings/screens/account_page.h"
@@ -264,6 +265,32 @@ private Q_SLOTS:
         QTRY_VERIFY(f.question());
         QCOMPARE(f.sync->syncCalls, 1);
         QVERIFY(f.isSignedIn());
+        f.question()->findChild<QPushButton*>(QStringLiteral("discardAndSignOut"))->click();
+        QTRY_VERIFY(!f.isSignedIn());
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    // The suspended-account notice names itself in the title bar and is no dead end: Log Out
+    // asks before unsent changes would be lost, and then leads to the sign-in page.
+    void theSuspendedNoticeIsNamedAndSignsOut() {
+        Fixture f;
+        f.accountStore().unsynced = true;
+        f.navigator->go(QStringLiteral("/workspaces"));
+        AuthState banned = f.auth->state();
+        banned.isBanned = true;
+        banned.banReason = QStringLiteral("Spam");
+        f.auth->set(banned);
+        BanScreen* notice = nullptr;
+        QTRY_VERIFY((notice = f.navigator->findChild<BanScreen*>()) && notice->isVisible());
+        QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Account Suspended"));
+        QTest::mouseClick(notice->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
+        pressEnterOnQuestion(f.question());
+        QTRY_VERIFY(!f.question());
+        QVERIFY(f.isSignedIn());
+        QCOMPARE(f.accountStore().clears, 0);
+        QTest::mouseClick(notice->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
         f.question()->findChild<QPushButton*>(QStringLiteral("discardAndSignOut"))->click();
         QTRY_VERIFY(!f.isSignedIn());
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));

@@ -4,6 +4,10 @@
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/route_table.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/router/ui/route_screens.h"
 #include "features/auth/providers/auth_state.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -26,9 +30,9 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
-#include "support/ui/screenshot_looks.h"
 #include "support/test_store.h"
 #include "support/ui/question_keys.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -356,6 +360,58 @@ private Q_SLOTS:
         QTRY_COMPARE(f.registry.read(selectedWorkspaceIdProvider)->state(), std::nullopt);
     }
 
+    // Under the navigator, with one workspace's screen over another's: going back shows the
+    // workspace below with its own tabs, and deleting one leaves the list, never a header over
+    // "No workspace selected".
+    void backAndDeleteLeaveAConsistentScreen() {
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.addWorkspace(QStringLiteral("ws_b"), QStringLiteral("Beta"), false, 2);
+        f.reload();
+        f.registry.read(selectedWorkspaceTabProvider)->set(int(WorkspaceTab::Timer));
+        RouterNotifier routers(&f.auth, [&f] { return f.auth.state().status == AuthStatus::authenticated; });
+        RootNavigator navigator(&routers,
+                                RootNavigator::Builders{[&f](const RouterPage& page) {
+                                                            return buildRouteScreen(page, f.registry);
+                                                        },
+                                                        [](AppRouter*, QWidget* child) { return child; }});
+        navigator.resize(1000, 760);
+        navigator.show();
+        const auto shown = [&navigator]() -> WorkspaceScreen* {
+            for (WorkspaceScreen* screen : navigator.findChildren<WorkspaceScreen*>()) {
+                if (screen->isVisible())
+                    return screen;
+            }
+            return nullptr;
+        };
+        const auto selected = [&f] { return f.registry.read(selectedWorkspaceIdProvider)->state(); };
+        navigator.go(RoutePaths::workspaces);
+        navigator.push(RoutePaths::workspace(QStringLiteral("ws_a")));
+        QTRY_VERIFY(shown() && shown()->headerName() == QStringLiteral("Alpha"));
+        navigator.push(RoutePaths::workspace(QStringLiteral("ws_b")));
+        QTRY_VERIFY(shown() && shown()->headerName() == QStringLiteral("Beta"));
+        QTRY_COMPARE(selected(), std::optional<QString>(QStringLiteral("ws_b")));
+
+        shown()->goBack();
+        QTRY_VERIFY(shown() && shown()->headerName() == QStringLiteral("Alpha"));
+        QTRY_COMPARE(selected(), std::optional<QString>(QStringLiteral("ws_a")));
+
+        navigator.push(RoutePaths::workspace(QStringLiteral("ws_b")));
+        QTRY_VERIFY(shown() && shown()->headerName() == QStringLiteral("Beta"));
+        shown()->deleteWorkspace();
+        QDialog* question = nullptr;
+        QTRY_VERIFY((question = navigator.findChild<QDialog*>(QStringLiteral("deleteWorkspaceDialog"))) &&
+                    question->isVisible());
+        question->findChild<QAbstractButton*>(QStringLiteral("confirm"))->click();
+        QTRY_COMPARE(f.workspaces()->state().size(), 1);
+        QTRY_COMPARE(navigator.location(), RoutePaths::workspaces);
+        QTRY_VERIFY(!shown());
+        QCOMPARE(selected(), std::nullopt);
+        auto* list = navigator.findChild<WorkspaceListScreen*>();
+        QVERIFY(list && list->isVisible());
+        QTRY_COMPARE(tileIds(list), QStringList{QStringLiteral("ws_a")});
+    }
+
     void theBackArrowShowsOnlyInNarrowWindows() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
@@ -631,8 +687,8 @@ private Q_SLOTS:
             const QString ws = f.workspaces()->state().last().id;
             // The invited person has joined: the pull brought their row.
             TestSupport::run(f.members()->loadMembers(ws));
-            f.addMember(ws, QStringLiteral("mem_friend"), QStringLiteral("u-friend"), QStringLiteral("Friend"),
-                        QStringLiteral("member"));
+            f.addMember(ws, QStringLiteral("mem_friend"), QStringLiteral("u-friend"),
+                        QStringLiteral("Friend"), QStringLiteral("member"));
             auto* screen = f.show(new MembersScreen(f.registry, ws));
             QTRY_COMPARE(screen->tiles().size(), 2);
             QVERIFY(screen->inviteButton()->isVisible());
