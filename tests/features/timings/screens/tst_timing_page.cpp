@@ -16,6 +16,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace TimingRules;
 
@@ -324,6 +326,29 @@ private Q_SLOTS:
         dragTo(tile, f.page->unslottedArea()->mapToGlobal(QPoint(20, 130)));
         QTest::qWait(5);
         QCOMPARE(f.sync->syncCalls, syncs);
+    }
+
+    // A day of many unslotted timings builds its rows a page at a time: scrolling near the end
+    // or tabbing onto the last row built brings the next page, so every row stays reachable.
+    void manyUnslottedTimingsAreBuiltAsTheyAreReached() {
+        PageFixture f;
+        const int count = 2 * TimingUnslottedArea::rowsPerPage + 5;
+        for (int i = 0; i < count; ++i)
+            f.seed(QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0')), today, false, 0, 0);
+        f.open();
+        TimingUnslottedArea* area = f.page->unslottedArea();
+        QTRY_COMPARE(area->tiles().size(), TimingUnslottedArea::rowsPerPage);
+        QScrollBar* bar = area->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(area->tiles().size(), 2 * TimingUnslottedArea::rowsPerPage);
+        area->tiles().constLast()->setFocus();
+        QTest::keyClick(area->tiles().constLast(), Qt::Key_Tab);
+        QCOMPARE(area->tiles().size(), count);
+        QTRY_VERIFY(area->tiles().at(2 * TimingUnslottedArea::rowsPerPage)->hasFocus());
+        // A change of the day keeps the rows built so far.
+        QTest::keyClick(area->tiles().at(2), Qt::Key_Up);
+        QTRY_VERIFY(f.stored(QStringLiteral("u002"))->slotted);
+        QTRY_COMPARE(area->tiles().size(), count - 1);
     }
 
     void theKeyboardMovesResizesAndUnslots() {
