@@ -252,8 +252,11 @@ int main(int argc, char** argv) {
         "  longest stall, workspace screen opening:           %8.2f ms (ratio %.2fx, target <= 30 ms) %s\n",
         o, o / b, o <= 30 ? "OK" : "OVER");
     std::printf("  longest stall, notes tab shown the first time:     %8.2f ms\n", medianOf(notes));
-    std::printf("  longest stall, timings tab shown the first time:   %8.2f ms\n", medianOf(timings));
-    std::printf("  switching back to the dashboard (already shown):   %8.2f ms, then painting the window %.2f ms\n",
-                medianOf(back), medianOf(paint));
-    return o <= 30 ? 0 : 1;
+    const double t = medianOf(timings);
+    std::printf("  longest stall, timings tab shown the first time:   %8.2f ms (target <= 30 ms) %s\n", t,
+                t <= 30 ? "OK" : "OVER");
+    std::printf(
+        "  switching back to the dashboard (already shown):   %8.2f ms, then painting the window %.2f ms\n",
+        medianOf(back), medianOf(paint));
+    return o <= 30 && t <= 30 ? 0 : 1;
 }

@@ -7,13 +7,14 @@
 #include "support/test_main.h"
 
 namespace {
-std::unique_ptr<RootNavigator> navigatorOver(RouterNotifier* routers) {
+// The registry outlives the navigator and goes before the application object: its store's worker
+// thread must stop while the event loop still exists (a registry left to the end of the process
+// crashed or hung at exit under load).
+std::unique_ptr<RootNavigator> navigatorOver(RouterNotifier* routers, Registry& registry) {
     return std::make_unique<RootNavigator>(
-        routers, RootNavigator::Builders{[](const RouterPage& page) {
-                                             static Registry registry;
-                                             return buildRouteScreen(page, registry);
-                                         },
-                                         [](AppRouter*, QWidget* child) { return child; }});
+        routers, RootNavigator::Builders{
+                     [&registry](const RouterPage& page) { return buildRouteScreen(page, registry); },
+                     [](AppRouter*, QWidget* child) { return child; }});
 }
 } // namespace
 
@@ -22,9 +23,10 @@ class RingingHandlerTest : public QObject {
 
 private Q_SLOTS:
     void pushesTheRingingPageAfterTheNextFrame() {
+        Registry registry;
         StateHolder<int> user(0);
         RouterNotifier routers(&user, [] { return true; });
-        auto navigator = navigatorOver(&routers);
+        auto navigator = navigatorOver(&routers, registry);
         showRingingPage(QStringLiteral("alarm_a1"), QStringLiteral("/music/my tone.mp3"));
         QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
         QTRY_COMPARE(navigator->location(),
@@ -60,9 +62,10 @@ private Q_SLOTS:
         showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);
 
         // A navigator that goes away before the next frame takes the request with it.
+        Registry registry;
         StateHolder<int> user(0);
         RouterNotifier routers(&user, [] { return true; });
-        auto navigator = navigatorOver(&routers);
+        auto navigator = navigatorOver(&routers, registry);
         QCOMPARE(navigatorKey().currentNavigator(), navigator.get());
         showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);
         navigator.reset();

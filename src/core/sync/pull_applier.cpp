@@ -165,6 +165,23 @@ std::optional<LocalRow> findRow(Transaction& tx, const Kind& kind, const char* c
     return row;
 }
 
+// A member row made here for that user and workspace that the server has not confirmed yet. The
+// server keeps one member row per user and workspace, so its row is this one.
+std::optional<LocalRow> findUnconfirmedMember(Transaction& tx, const QString& workspaceId,
+                                              const QString& userId) {
+    const QList<SqlRow> rows = tx.query(
+        QStringLiteral("SELECT \"id\", \"needs_push\" FROM \"workspace_members\" WHERE \"workspace_id\" = ? "
+                       "AND \"user_id\" = ? AND \"server_id\" IS NULL LIMIT 1"),
+        {SqlValue(workspaceId), SqlValue(userId)});
+    if (rows.isEmpty())
+        return std::nullopt;
+    LocalRow row;
+    row.id = rows.first().at(0).toText();
+    row.flagged = rows.first().at(1).toInteger() != 0;
+    row.extra = row.id;
+    return row;
+}
+
 // The local id of a parent row found by its server id in another table.
 std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QString& serverId) {
     const bool titled = QLatin1String(table) == QLatin1String("timelines");
@@ -253,6 +270,7 @@ public:
             }
         }
 
+        QString workspaceId;
         if (m_kind.parents == Parents::Workspace) {
             const QJsonValue ws = record.value(QStringLiteral("workspace"));
             if (absent(ws))
@@ -261,7 +279,8 @@ public:
             const auto it = m_workspaces.constFind(wsServerId);
             if (it == m_workspaces.constEnd())
                 return isPendingDelete("Workspace", wsServerId) ? Skip::OnPurpose : Skip::ParentUnknown;
-            add("workspace_id", SqlValue(*it));
+            workspaceId = *it;
+            add("workspace_id", SqlValue(workspaceId));
         }
         QString memberUserId;
         if (m_kind.table == TableId::WorkspaceMembers) {
@@ -269,6 +288,11 @@ public:
             if (absent(user))
                 return Skip::OnPurpose;
             memberUserId = literalText(user);
+            if (!existing) {
+                existing = findUnconfirmedMember(m_tx, workspaceId, memberUserId);
+                if (existing)
+                    localId = existing->id;
+            }
         }
 
         add("id", SqlValue(localId));

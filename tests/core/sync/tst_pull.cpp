@@ -344,16 +344,67 @@ private Q_SLOTS:
             rows(QStringLiteral("SELECT colors_json FROM custom_themes ORDER BY id")).at(1).at(0).toText(),
             QStringLiteral("{\"b\":\"#fff\"}"));
         // A member without user name is named by its user id; one without user id is left out.
-        QEXPECT_FAIL("", "the owner row made on first load adds a member row here: to mend next", Continue);
-        QCOMPARE(rows(QStringLiteral("SELECT user_name FROM workspace_members")).size(), 1);
-        QEXPECT_FAIL("", "the owner row made on first load adds a member row here: to mend next", Continue);
-        QCOMPARE(rows(QStringLiteral("SELECT user_name FROM workspace_members")).first().at(0).toText(),
-                 QStringLiteral("9"));
+        // The signed-in user's owner row of the workspace made at sign-in stays beside them.
+        const QList<SqlRow> pulled =
+            rows(QStringLiteral("SELECT user_name FROM workspace_members WHERE role = 'member'"));
+        QCOMPARE(pulled.size(), 1);
+        QCOMPARE(pulled.first().at(0).toText(), QStringLiteral("9"));
+        QCOMPARE(count(QStringLiteral("workspace_members WHERE role = 'owner'")), 1);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE needs_push = 1"))
                      .first()
                      .at(0)
                      .toInteger(),
                  0);
+    }
+
+    // The server keeps one member row per user and workspace. An owner row made here that the
+    // server has not confirmed yet (a first load, or a cycle that stopped after pushing the
+    // workspace) and the server's row for the same user end as one row, in either order.
+    void theServersMemberRowAndAnUnsentOwnerRowMadeHereEndAsOne_data() {
+        QTest::addColumn<bool>("pulledFirst");
+        QTest::newRow("pushed before the pull") << false;
+        QTest::newRow("pulled before its push") << true;
+    }
+    void theServersMemberRowAndAnUnsentOwnerRowMadeHereEndAsOne() {
+        QFETCH(bool, pulledFirst);
+        const QString me = device->auth.state().userId.value();
+        const QString mine =
+            QStringLiteral("SELECT id, server_id FROM workspace_members WHERE workspace_id = ? "
+                           "AND user_id = ?");
+        const QList<SqlValue> args{SqlValue(ws), SqlValue(me)};
+        const QList<SqlRow> confirmed = TestSupport::run(device->db().customSelect(mine, args));
+        QCOMPARE(confirmed.size(), 1);
+        const QString serverRow = confirmed.first().at(1).toText();
+        QVERIFY(!serverRow.isEmpty());
+        device->exec(QStringLiteral("DELETE FROM workspace_members"));
+        device->exec(
+            QStringLiteral("INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role, "
+                           "needs_push, joined_at) VALUES ('mem_here', ?, ?, 'ann', 'owner', 1, 1)"),
+            args);
+        if (pulledFirst) {
+            server->answer(QStringLiteral("POST"), QStringLiteral("sync/push/"), 200,
+                           QByteArray("{\"results\":{\"workspace_members\":[{\"local_id\":\"mem_here\","
+                                      "\"errors\":{\"x\":[\"busy\"]}}]}}"),
+                           1);
+        }
+        const QJsonObject record{{"server_id", serverRow}, {"id", confirmed.first().at(0).toText()},
+                                 {"workspace", wsServer},  {"user_id", me},
+                                 {"user", "ann"},          {"role", "owner"},
+                                 {"joined_at", kT1},       {"updated_at", kT1}};
+        QCOMPARE(pullWith(answerOf(QJsonObject{{"workspace_members", QJsonArray{record}}})).kind,
+                 pulledFirst ? SyncOutcome::Kind::Failed : SyncOutcome::Kind::Done);
+        QCOMPARE(TestSupport::run(device->db().customSelect(mine, args)).size(), 1);
+        // The next cycles (the server's own, from the start) confirm that one row, and later
+        // pulls meet one row for its server id.
+        TestSupport::run(device->db().resetSyncMeta());
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            const SyncOutcome next = device->sync();
+            QVERIFY2(next.kind == SyncOutcome::Kind::Done, qPrintable(next.message));
+        }
+        QCOMPARE(device->engine().lastPull().failed, 0);
+        const QList<SqlRow> now = TestSupport::run(device->db().customSelect(mine, args));
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now.first().at(1).toText(), serverRow);
     }
 
     void recordsWhoseParentIsUnknownHoldTheCursorThreePullsAtMost() {

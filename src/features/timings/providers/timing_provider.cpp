@@ -11,6 +11,7 @@
 #include "features/timings/models/timing_rules.h"
 
 #include <QJsonObject>
+#include <utility>
 
 using HolderSupport::logAction;
 
@@ -18,9 +19,9 @@ namespace {
 const QString kFeature = QStringLiteral("timings");
 
 TimingModel toModel(const Timing& row) {
-    return TimingModel{row.id,          row.date,        row.title,    row.timeToSpendIn, row.color,
-                       row.description, row.timeExpect,  row.timeStart, row.timeStop,    row.slotted,
-                       int(row.startSlot), int(row.endSlot)};
+    return TimingModel{row.id,       row.date,        row.title,          row.timeToSpendIn,
+                       row.color,    row.description, row.timeExpect,     row.timeStart,
+                       row.timeStop, row.slotted,     int(row.startSlot), int(row.endSlot)};
 }
 
 // Keeps the stored times and the grid's hours telling the same story: slots that moved carry the
@@ -77,6 +78,18 @@ QList<TimingModel> TimingsNotifier::timingsFor(const QString& workspaceId, const
 }
 
 QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString dayKey) {
+    if (m_loads.isBusy()) {
+        m_pending = PendingLoad{std::move(workspaceId), std::move(dayKey)};
+        co_return;
+    }
+    std::optional<PendingLoad> next = PendingLoad{std::move(workspaceId), std::move(dayKey)};
+    while (next) {
+        co_await loadOnce(next->workspaceId, next->dayKey);
+        next = std::exchange(m_pending, std::nullopt);
+    }
+}
+
+QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
     const auto pass = m_loads.enter(workspaceId);
     if (!pass)
         co_return;

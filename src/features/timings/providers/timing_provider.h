@@ -43,7 +43,8 @@ struct NewTiming {
 // The timings of each loaded workspace and day, keyed "workspaceId|dayKey", and every change
 // to them. A change writes the local row flagged for push, reloads the day, starts a sync
 // without waiting and logs the action. Only one load runs at a time: a load asked for while
-// one runs is dropped, not queued.
+// one runs is run after it, and of several asked meanwhile only the latest (a view that stepped
+// twice wants the day it shows, and a dropped load would leave it waiting for ever).
 class TimingsNotifier final : public StateHolder<QHash<QString, QList<TimingModel>>> {
     Q_OBJECT
 
@@ -75,11 +76,18 @@ public:
     QCoro::Task<std::optional<TimingModel>> findTiming(QString id);
 
 private:
+    struct PendingLoad {
+        QString workspaceId;
+        QString dayKey;
+    };
+    QCoro::Task<> loadOnce(QString workspaceId, QString dayKey);
+
     AppDatabase* m_store;
     SyncService* m_sync;
     UserIdSource m_signedInUser;
     QString m_lastDayKey;
     HolderSupport::LoadGate m_loads;
+    std::optional<PendingLoad> m_pending;
 };
 
 extern const Provider<TimingsNotifier> timingsProvider;

@@ -35,8 +35,8 @@ TimingsCompanion storedTiming(const QString& id, const QString& date, std::optio
 
 struct Fixture {
     Fixture() {
-        notifier = std::make_unique<TimingsNotifier>(&store.db(), &sync, &filter,
-                                                      [this] { return signedIn; });
+        notifier =
+            std::make_unique<TimingsNotifier>(&store.db(), &sync, &filter, [this] { return signedIn; });
     }
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
     TestStore store;
@@ -65,8 +65,8 @@ private Q_SLOTS:
     void addWritesTheRowReloadsSyncsAndLogs() {
         Fixture f;
         const QString id = TestSupport::run(f.notifier->addTiming(
-            {ws, QStringLiteral("2025-03-07T23:30:00"), QStringLiteral("Focus"), QString(), QStringLiteral("2196F3"),
-             QString(), QStringLiteral("22:00:00"), QStringLiteral("01:30:00")}));
+            {ws, QStringLiteral("2025-03-07T23:30:00"), QStringLiteral("Focus"), QString(),
+             QStringLiteral("2196F3"), QString(), QStringLiteral("22:00:00"), QStringLiteral("01:30:00")}));
         QVERIFY(id.toLongLong() >= f.clock.nowMs());
         const Timing row = *TestSupport::run(f.store->getTiming(id));
         QCOMPARE(row.date, day);
@@ -96,33 +96,41 @@ private Q_SLOTS:
         QVERIFY(second != id);
     }
 
-    void aLoadEmptiesItsKeyAndDropsLoadsAskedMeanwhile() {
+    // A load asked for while one runs is run after it; of several asked meanwhile only the
+    // latest, which is the one the screen now shows.
+    void aLoadEmptiesItsKeyAndRunsTheLatestLoadAskedMeanwhileAfterIt() {
         Fixture f;
+        const QString month = QStringLiteral("2025-03");
         TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-08"))));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-08"))));
         auto first = f.notifier->loadTimingsByDate(ws, day);
         QVERIFY(f.notifier->isLoading());
         QVERIFY(f.notifier->state().contains(TimingsNotifier::mapKey(ws, day)));
         QVERIFY(f.notifier->timingsFor(ws, day).isEmpty());
         TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03-08")));
+        TestSupport::run(f.notifier->loadTimingsByDate(ws, month));
         TestSupport::run(std::move(first));
         QVERIFY(!f.notifier->isLoading());
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
+        QCOMPARE(f.notifier->timingsFor(ws, month).size(), 2);
         QVERIFY(!f.notifier->state().contains(TimingsNotifier::mapKey(ws, QStringLiteral("2025-03-08"))));
-        // The next load runs again.
+        // Nothing is left waiting: the next load runs on its own.
         TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03-08")));
         QCOMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025-03-08")).size(), 1);
     }
 
     void updatingOnlyTheSlotsKeepsEverythingElse() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day, QStringLiteral("srv-1"))));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("1"), day, QStringLiteral("srv-1"))));
         f.clock.advanceSecs(60);
         TimingChanges changes;
         changes.slotted = true;
         changes.startSlot = 3;
         changes.endSlot = 5;
-        TestSupport::run(f.notifier->updateTiming(QStringLiteral("2025-03-07T08:00:00"), QStringLiteral("1"), ws, changes));
+        TestSupport::run(f.notifier->updateTiming(QStringLiteral("2025-03-07T08:00:00"), QStringLiteral("1"),
+                                                  ws, changes));
         const Timing row = *TestSupport::run(f.store->getTiming(QStringLiteral("1")));
         QCOMPARE(row.startSlot, 3);
         QCOMPARE(row.endSlot, 5);
@@ -143,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(f.notifier->timingsFor(ws, day).constFirst().startSlot, 3);
         QTRY_COMPARE(f.sync.syncCalls, 1);
         QCOMPARE(lastLogged().action, QStringLiteral("update"));
-        QCOMPARE(metadataOf(lastLogged()).value(QStringLiteral("title")).toString(), QStringLiteral("Stored 1"));
+        QCOMPARE(metadataOf(lastLogged()).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Stored 1"));
     }
 
     // The stored times and the day grid's hours tell the same story after every change.
@@ -237,7 +246,8 @@ private Q_SLOTS:
     void deleteAsksTheServerOnlyForSyncedTimings() {
         Fixture f;
         TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("2"), day, QStringLiteral("srv-2"))));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("2"), day, QStringLiteral("srv-2"))));
         TestSupport::run(f.notifier->deleteTiming(ws, day, QStringLiteral("1")));
         QVERIFY(f.sync.deletes.isEmpty());
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
@@ -256,8 +266,8 @@ private Q_SLOTS:
     void theMemberFilterReloadsTheLastDay() {
         Fixture f;
         TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("2"), day, std::nullopt, QStringLiteral("u2"))));
+        TestSupport::run(f.store->insertTiming(
+            storedTiming(QStringLiteral("2"), day, std::nullopt, QStringLiteral("u2"))));
         // Nothing loaded yet: nothing to reload.
         f.filter.set(QStringLiteral("u2"));
         QTest::qWait(0);
@@ -282,8 +292,10 @@ private Q_SLOTS:
 
     void findTimingReadsTheStore() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), QStringLiteral("2024-01-02"))));
-        const std::optional<TimingModel> found = TestSupport::run(f.notifier->findTiming(QStringLiteral("1")));
+        TestSupport::run(
+            f.store->insertTiming(storedTiming(QStringLiteral("1"), QStringLiteral("2024-01-02"))));
+        const std::optional<TimingModel> found =
+            TestSupport::run(f.notifier->findTiming(QStringLiteral("1")));
         QVERIFY(found);
         QCOMPARE(found->date, QStringLiteral("2024-01-02"));
         QVERIFY(!TestSupport::run(f.notifier->findTiming(QStringLiteral("2"))));

@@ -1,10 +1,10 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/managers/validator_manager.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/timings/screens/timing_add_edit_page.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
-#include "../../settings/screens/screenshot.h"
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
@@ -16,7 +16,8 @@
 namespace {
 struct EditorFixture : TimingViewFixture {
     TimingAddEditPage* open(std::optional<QString> id, std::optional<QString> date = std::nullopt) {
-        editor = new TimingAddEditPage(registry, QStringLiteral("ws_1"), std::move(id), std::move(date), &window);
+        editor =
+            new TimingAddEditPage(registry, QStringLiteral("ws_1"), std::move(id), std::move(date), &window);
         editor->setBackStep([this] { ++backSteps; });
         layout->addWidget(editor);
         window.show();
@@ -50,7 +51,8 @@ private Q_SLOTS:
         f.editor->descriptionField()->setText(QStringLiteral(" focus "));
         f.save();
         QCOMPARE(f.backSteps, 1);
-        const QList<TimingModel> day = f.timings()->timingsFor(QStringLiteral("ws_1"), QStringLiteral("2025-03-09"));
+        const QList<TimingModel> day =
+            f.timings()->timingsFor(QStringLiteral("ws_1"), QStringLiteral("2025-03-09"));
         QCOMPARE(day.size(), 1);
         QCOMPARE(day.first().title, QStringLiteral("Deep work"));
         QCOMPARE(day.first().description, QStringLiteral("focus"));
@@ -81,11 +83,13 @@ private Q_SLOTS:
         QCOMPARE(row.title, QStringLiteral("Gym, legs"));
         QCOMPARE(row.date, QStringLiteral("2024-11-02"));
         QCOMPARE(row.color, QStringLiteral("4CAF50"));
+        // The stored slots (3-5) disagreed with the stored times; the editor showed 09:00-10:30
+        // and saved them, so the timing now sits on those hours and both tell the same story.
         QVERIFY(row.slotted);
-        QEXPECT_FAIL("", "slots now follow the stored times; the fixture's times and slots disagree: to mend next", Continue);
-        QCOMPARE(row.startSlot, 3);
-        QEXPECT_FAIL("", "slots now follow the stored times; the fixture's times and slots disagree: to mend next", Continue);
-        QCOMPARE(row.endSlot, 5);
+        QCOMPARE(row.timeStart, QStringLiteral("09:00:00"));
+        QCOMPARE(row.timeStop, QStringLiteral("10:30:00"));
+        QCOMPARE(row.startSlot, 9);
+        QCOMPARE(row.endSlot, 10);
         // Nothing new was created.
         QCOMPARE(TestSupport::run(f.db()->getTimingsByWorkspace(QStringLiteral("ws_1"))).size(), 1);
     }

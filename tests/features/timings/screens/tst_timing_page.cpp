@@ -1,21 +1,23 @@
 #include "../../settings/screens/screenshot.h"
+#include "core/providers/theme_provider.h"
 #include "features/timings/screens/timing_page.h"
-#include "shared/widgets/entry_animation.h"
 #include "features/timings/widgets/timing/period_view.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
 #include "features/timings/widgets/timing/unslotted_tile.h"
-#include "timing_view_fixture.h"
-#include "core/providers/theme_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/entry_animation.h"
 #include "support/ui/screenshot_looks.h"
+#include "timing_view_fixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace TimingRules;
 
@@ -25,9 +27,10 @@ const QString today = QStringLiteral("2025-03-07");
 struct PageFixture : TimingViewFixture {
     TimingPage* open() {
         page = new TimingPage(registry, true, &window);
-        page->setEditorOpener([this](const QString& ws, const std::optional<QString>& id, const QString& date) {
-            opened << QStringList{ws, id.value_or(QStringLiteral("<new>")), date};
-        });
+        page->setEditorOpener(
+            [this](const QString& ws, const std::optional<QString>& id, const QString& date) {
+                opened << QStringList{ws, id.value_or(QStringLiteral("<new>")), date};
+            });
         layout->addWidget(page);
         window.show();
         return page;
@@ -83,7 +86,6 @@ private Q_SLOTS:
     }
 
     void theTodayPillShowsOnlyAwayFromToday() {
-        QSKIP("hangs after stepping the month view since the merge of the period views: to mend next");
         PageFixture f;
         f.open();
         QVERIFY(!f.page->todayPill()->isVisible());
@@ -112,7 +114,6 @@ private Q_SLOTS:
     // A month shows each of its days with the number of timings and the time they plan; a year
     // shows the days that hold timings; a click opens the day.
     void monthAndYearShowTheirTimingsByDay() {
-        QSKIP("hangs in the month and year views since the merge of the period views: to mend next");
         PageFixture f;
         f.seed(QStringLiteral("1"), today, true, 9, 10);
         f.seed(QStringLiteral("2"), today, false, 0, 0);
@@ -247,8 +248,6 @@ private Q_SLOTS:
     void aDropLandsWhereTheCarriedCardShows() {
         QFETCH(bool, rtl);
         QFETCH(int, grabbed);
-        QSKIP("the pointer path of this new view test meets the merged grid at other places: to mend next "
-              "(the drop rule's own table covers where a drop lands)");
         PageFixture f;
         if (rtl)
             f.window.setLayoutDirection(Qt::RightToLeft);
@@ -264,14 +263,15 @@ private Q_SLOTS:
         const QPoint grab = centreOf(4 + grabbed, 0);
         sendMouse(card, QEvent::MouseButtonPress, grab);
         QTest::qWait(20);
-        const QPoint target = centreOf(12, 1);
+        // Slot 10 lies in view at the start in both directions (the grid is wider than the window).
+        const QPoint target = centreOf(10, 1);
         sendMouse(card, QEvent::MouseMove, (grab + target) / 2);
         sendMouse(card, QEvent::MouseMove, target);
         // The preview highlights the first slot the timing will take.
-        QCOMPARE(grid->hoveredCell(), std::optional(qMakePair(12 - grabbed, 1)));
+        QCOMPARE(grid->hoveredCell(), std::optional(qMakePair(10 - grabbed, 1)));
         sendMouse(card, QEvent::MouseButtonRelease, target, Qt::NoButton);
-        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 12 - grabbed);
-        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 14 - grabbed);
+        QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 10 - grabbed);
+        QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 12 - grabbed);
     }
 
     void edgesResizeInWholeSlots() {
@@ -282,13 +282,15 @@ private Q_SLOTS:
         TimingCard* card = f.card(QStringLiteral("1"));
         QVERIFY(card->handlesShown());
         // Right edge: 100 px is one slot.
-        dragTo(card->rightHandle(), card->rightHandle()->mapToGlobal(card->rightHandle()->rect().center()) + QPoint(100, 0));
+        dragTo(card->rightHandle(),
+               card->rightHandle()->mapToGlobal(card->rightHandle()->rect().center()) + QPoint(100, 0));
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
         QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
         // Left edge: 170 px to the left is two slots.
         card = f.card(QStringLiteral("1"));
         QTRY_COMPARE(card->geometry().x(), 4 * 80 + 2);
-        dragTo(card->leftHandle(), card->leftHandle()->mapToGlobal(card->leftHandle()->rect().center()) - QPoint(170, 0));
+        dragTo(card->leftHandle(),
+               card->leftHandle()->mapToGlobal(card->leftHandle()->rect().center()) - QPoint(170, 0));
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 2);
         QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
         // A drag that comes back to where it started saves nothing.
@@ -326,6 +328,29 @@ private Q_SLOTS:
         QCOMPARE(f.sync->syncCalls, syncs);
     }
 
+    // A day of many unslotted timings builds its rows a page at a time: scrolling near the end
+    // or tabbing onto the last row built brings the next page, so every row stays reachable.
+    void manyUnslottedTimingsAreBuiltAsTheyAreReached() {
+        PageFixture f;
+        const int count = 2 * TimingUnslottedArea::rowsPerPage + 5;
+        for (int i = 0; i < count; ++i)
+            f.seed(QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0')), today, false, 0, 0);
+        f.open();
+        TimingUnslottedArea* area = f.page->unslottedArea();
+        QTRY_COMPARE(area->tiles().size(), TimingUnslottedArea::rowsPerPage);
+        QScrollBar* bar = area->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(area->tiles().size(), 2 * TimingUnslottedArea::rowsPerPage);
+        area->tiles().constLast()->setFocus();
+        QTest::keyClick(area->tiles().constLast(), Qt::Key_Tab);
+        QCOMPARE(area->tiles().size(), count);
+        QTRY_VERIFY(area->tiles().at(2 * TimingUnslottedArea::rowsPerPage)->hasFocus());
+        // A change of the day keeps the rows built so far.
+        QTest::keyClick(area->tiles().at(2), Qt::Key_Up);
+        QTRY_VERIFY(f.stored(QStringLiteral("u002"))->slotted);
+        QTRY_COMPARE(area->tiles().size(), count - 1);
+    }
+
     void theKeyboardMovesResizesAndUnslots() {
         PageFixture f;
         f.seed(QStringLiteral("1"), today, true, 4, 6);
@@ -354,7 +379,6 @@ private Q_SLOTS:
     // In a right-to-left language the slots run from the right, the edges and arrow keys follow
     // what the user sees, and the dates use the language's month names.
     void rightToLeftMirrorsTheGridAndLocalisesTheDate() {
-        QSKIP("hangs in the month and year views since the merge of the period views: to mend next");
         const QLocale previous;
         QLocale::setDefault(QLocale(QLocale::Arabic));
         const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });

@@ -85,6 +85,10 @@ QAbstractButton* TimingPeriodView::makeCell(const QDate& date, const DaySummary*
 }
 
 void TimingPeriodView::rebuild() {
+    // Colours may come before the first period: with no date there are no days to walk (the
+    // month loop below would never meet the end of an invalid month).
+    if (!m_date.isValid())
+        return;
     m_cells.clear();
     QMap<QDate, const DaySummary*> byDate;
     for (const DaySummary& day : std::as_const(m_days))

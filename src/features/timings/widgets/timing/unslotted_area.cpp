@@ -2,21 +2,26 @@
 
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/widgets/timing/unslotted_tile.h"
-#include "shared/widgets/tap_gestures.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/tap_gestures.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
-TimingUnslottedArea::TimingUnslottedArea(QColor colorPrimary600, QColor colorTextPrimary, Operations operations,
-                                         TimingDragController* drags, QWidget* parent)
+TimingUnslottedArea::TimingUnslottedArea(QColor colorPrimary600, QColor colorTextPrimary,
+                                         Operations operations, TimingDragController* drags, QWidget* parent)
     : QWidget(parent)
     , m_background(colorPrimary600)
     , m_text(colorTextPrimary)
@@ -42,10 +47,14 @@ TimingUnslottedArea::TimingUnslottedArea(QColor colorPrimary600, QColor colorTex
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_listHost);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(m_title);
     column->addWidget(m_empty, 1);
     column->addWidget(m_scroll, 1);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &TimingUnslottedArea::buildMoreIfNearTheEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &TimingUnslottedArea::buildMoreIfNearTheEnd);
     if (m_drags)
         m_drags->addTarget(this);
     bindRetranslate(this, [this] { retranslate(); });
@@ -88,7 +97,8 @@ UnslottedTile* TimingUnslottedArea::tileFor(const QString& id) const {
     return nullptr;
 }
 
-void TimingUnslottedArea::setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId) {
+void TimingUnslottedArea::setTimings(const QList<TimingModel>& timings,
+                                     const std::optional<QString>& selectedId) {
     if (timings == m_timings && selectedId == m_selectedId)
         return;
     m_timings = timings;
@@ -97,7 +107,9 @@ void TimingUnslottedArea::setTimings(const QList<TimingModel>& timings, const st
 }
 
 void TimingUnslottedArea::rebuild() {
-    for (UnslottedTile* tile : std::as_const(m_tiles)) {
+    // Taken out first: hiding a focused row moves the focus, which must not build rows meanwhile.
+    const QList<UnslottedTile*> old = std::exchange(m_tiles, {});
+    for (UnslottedTile* tile : old) {
         if (tile->hasFocus()) {
             m_focusId = tile->timing().id;
             setFocus();
@@ -109,10 +121,24 @@ void TimingUnslottedArea::rebuild() {
         tile->hide();
         tile->deleteLater();
     }
-    m_tiles.clear();
-    for (int position = 0; position < m_timings.size(); ++position) {
+    // As many rows as were reached before: the list keeps its place through reloads.
+    buildRows(m_wanted);
+    m_empty->setVisible(m_timings.isEmpty());
+    m_scroll->setVisible(!m_timings.isEmpty());
+}
+
+void TimingUnslottedArea::buildRows(int count) {
+    m_wanted = std::max(m_wanted, count);
+    // Giving a new row the focus asks for more rows: the loop below already builds them.
+    if (m_building)
+        return;
+    m_building = true;
+    const auto done = qScopeGuard([this] { m_building = false; });
+    while (m_tiles.size() < std::min(m_wanted, int(m_timings.size()))) {
+        const int position = int(m_tiles.size());
         const TimingModel& timing = m_timings.at(position);
-        auto* tile = new UnslottedTile(timing, m_selectedId && *m_selectedId == timing.id, m_text, m_listHost);
+        auto* tile =
+            new UnslottedTile(timing, m_selectedId && *m_selectedId == timing.id, m_text, m_listHost);
         const TimingModel copy = timing;
         connect(tile, &UnslottedTile::tapped, this, [this, copy] {
             if (m_ops.onToggle)
@@ -128,6 +154,11 @@ void TimingUnslottedArea::rebuild() {
         });
         tile->installEventFilter(this);
         m_list->insertWidget(m_list->count() - 1, tile);
+        // Rows built later still follow the row before them in the Tab order.
+        if (!m_tiles.isEmpty())
+            QWidget::setTabOrder(m_tiles.constLast(), tile);
+        // Shown now, not on the layout's next turn: a Tab pressed on the row before it must find it.
+        tile->show();
         m_tiles << tile;
         if (m_entries)
             m_entries->enter(tile, timing.id, position);
@@ -136,8 +167,15 @@ void TimingUnslottedArea::rebuild() {
             m_focusId.clear();
         }
     }
-    m_empty->setVisible(m_timings.isEmpty());
-    m_scroll->setVisible(!m_timings.isEmpty());
+}
+
+void TimingUnslottedArea::buildMoreIfNearTheEnd() {
+    if (m_tiles.size() >= m_timings.size())
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // Within a view of the end (or no scrolling yet because the rows fill no view).
+    if (bar->maximum() - bar->value() <= bar->pageStep())
+        buildRows(int(m_tiles.size()) + rowsPerPage);
 }
 
 int TimingUnslottedArea::heightFor(int available) {
@@ -157,6 +195,12 @@ bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setFixedHeight(heightFor(parentWidget()->height()));
     auto* tile = qobject_cast<UnslottedTile*>(watched);
+    // Focus on the last row built, or Tab pressed there, brings the next page first.
+    const bool onwards =
+        event->type() == QEvent::FocusIn ||
+        (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab);
+    if (tile && onwards && !m_tiles.isEmpty() && tile == m_tiles.constLast())
+        buildRows(int(m_tiles.size()) + rowsPerPage);
     if (!tile || !m_drags)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -181,7 +225,8 @@ bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
             tile->setGhosted(true);
             const QPoint grabbed = tile->mapFromGlobal(m_pressGlobal);
             m_drags->start(tile->timing(), tile, global,
-                           QPoint(qMin(grabbed.x(), TimingRules::slotWidth - 1), qMin(grabbed.y(), 39)), QSize(80, 40));
+                           QPoint(qMin(grabbed.x(), TimingRules::slotWidth - 1), qMin(grabbed.y(), 39)),
+                           QSize(80, 40));
         }
         if (m_carrying) {
             m_drags->move(global);

@@ -1,8 +1,7 @@
 #pragma once
-#include "shared/widgets/entry_animation.h"
-
 #include "features/timings/models/timing_model.h"
 #include "features/timings/widgets/timing/timing_drag.h"
+#include "shared/widgets/entry_animation.h"
 
 #include <QColor>
 #include <QHash>
@@ -17,7 +16,8 @@ class QVBoxLayout;
 class UnslottedTile;
 
 // The day's timings that are not on the grid, one row each; dragging a row onto a free grid
-// cell places it, and a slotted timing dropped here leaves the grid.
+// cell places it, and a slotted timing dropped here leaves the grid. Rows are built a page at a
+// time as the list is scrolled or tabbed through, so a day of thousands opens at once.
 class TimingUnslottedArea final : public QWidget, public TimingDropTarget {
     Q_OBJECT
 
@@ -43,6 +43,9 @@ public:
     void setColors(const QColor& colorPrimary600, const QColor& colorTextPrimary);
     // Lets each new tile enter with the list's entry animation, once per timing.
     void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
+    static constexpr int rowsPerPage = 20;
+
+    // The rows built so far, in order (the first timings of the list).
     QList<UnslottedTile*> tiles() const;
     UnslottedTile* tileFor(const QString& id) const;
     bool isHovered() const { return m_hovered; }
@@ -60,6 +63,9 @@ protected:
 
 private:
     void rebuild();
+    // Builds the rows up to `count` (at most every timing).
+    void buildRows(int count);
+    void buildMoreIfNearTheEnd();
     void retranslate();
 
     QColor m_background;
@@ -76,6 +82,8 @@ private:
     QWidget* m_listHost;
     QVBoxLayout* m_list;
     QList<UnslottedTile*> m_tiles;
+    int m_wanted = rowsPerPage;
+    bool m_building = false;
     QPointer<UnslottedTile> m_pressed;
     QPoint m_pressGlobal;
     bool m_carrying = false;
