@@ -29,8 +29,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 873
-ENGLISH_PARAMETRISED_COUNT = 75
+ENGLISH_KEY_COUNT = 878
+ENGLISH_PARAMETRISED_COUNT = 79
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {

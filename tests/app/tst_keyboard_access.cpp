@@ -300,14 +300,15 @@ private Q_SLOTS:
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
         }
         const QStringList nameless = namelessControls(f.app.get());
-        // Hand-drawn controls of these screens still lack names from the texts.
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.contains(QStringLiteral(" tab ")) || tag.contains(QStringLiteral("timing/add")) ||
-            tag == QStringLiteral("/settings") || tag == QStringLiteral("/settings/theme"))
-            QEXPECT_FAIL("",
-                         "the workspace menu, theme cards, colour swatches and account row have no names yet",
-                         Continue);
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // Choosable cards say which one is chosen.
+        const QString current = f.registry.read(currentPaletteIdProvider)->state();
+        for (QWidget* card :
+             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+            QVERIFY(state.checkable);
+            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
+        }
     }
 
     void signInScreenNamesItsControls() {
@@ -315,6 +316,14 @@ private Q_SLOTS:
         QTest::qWait(200);
         const QStringList nameless = namelessControls(f.app.get());
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // Choosable cards say which one is chosen.
+        const QString current = f.registry.read(currentPaletteIdProvider)->state();
+        for (QWidget* card :
+             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+            QVERIFY(state.checkable);
+            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
+        }
     }
 
     // Escape closes an open panel of the page (a drawer) before it leaves the page.

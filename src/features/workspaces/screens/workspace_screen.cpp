@@ -241,6 +241,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     m_menu->setObjectName(QStringLiteral("workspaceMenu"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     m_menu->setFixedSize(36, 36);
+    m_menu->setToolTip(t().workspaceOptions());
     auto* moreLayout = new QHBoxLayout(m_menu);
     moreLayout->setContentsMargins(6, 6, 6, 6);
     auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
