@@ -4,11 +4,17 @@
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
 #include "core/widgets/app_shell_environment.h"
+#include "features/events/providers/event_provider.h"
+#include "features/goals/providers/goal_provider.h"
+#include "features/notes/providers/note_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "features/workspaces/widgets/workspace_tile.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/focus_ring.h"
@@ -28,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -109,6 +116,29 @@ QStringList namelessControls(QWidget* root) {
         }
     }
     return nameless;
+}
+
+// A few records of each kind, so that lists show cards under their floating buttons. The store
+// outlives the fixture, so this adds them once.
+void seedRecords(Registry& registry, const QString& workspaceId) {
+    auto* books = registry.read(goalBooksProvider);
+    TestSupport::run(books->loadGoalBooks(workspaceId));
+    if (!books->booksOf(workspaceId).isEmpty())
+        return;
+    auto* events = registry.read(eventsProvider);
+    auto* notes = registry.read(notesProvider);
+    for (int i = 1; i <= 5; ++i) {
+        TestSupport::run(books->addGoalBook(workspaceId, QStringLiteral("Goal book %1").arg(i)));
+        NewEvent event{.workspaceId = workspaceId,
+                       .title = QStringLiteral("Event %1").arg(i),
+                       .date = Clock::current().now().addDays(i)};
+        TestSupport::run(events->addEvent(event));
+        TestSupport::run(
+            notes->addNote(NoteFields{.workspaceId = workspaceId,
+                                      .title = QStringLiteral("Note %1").arg(i),
+                                      .content = QStringLiteral("Some words\n"),
+                                      .deltaJson = QStringLiteral("[{\"insert\":\"Some words\\n\"}]")}));
+    }
 }
 
 QString withIds(QString pattern) {
@@ -300,14 +330,15 @@ private Q_SLOTS:
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
         }
         const QStringList nameless = namelessControls(f.app.get());
-        // Hand-drawn controls of these screens still lack names from the texts.
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.contains(QStringLiteral(" tab ")) || tag.contains(QStringLiteral("timing/add")) ||
-            tag == QStringLiteral("/settings") || tag == QStringLiteral("/settings/theme"))
-            QEXPECT_FAIL("",
-                         "the workspace menu, theme cards, colour swatches and account row have no names yet",
-                         Continue);
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // Choosable cards say which one is chosen.
+        const QString current = f.registry.read(currentPaletteIdProvider)->state();
+        for (QWidget* card :
+             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+            QVERIFY(state.checkable);
+            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
+        }
     }
 
     void signInScreenNamesItsControls() {
@@ -315,6 +346,14 @@ private Q_SLOTS:
         QTest::qWait(200);
         const QStringList nameless = namelessControls(f.app.get());
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        // Choosable cards say which one is chosen.
+        const QString current = f.registry.read(currentPaletteIdProvider)->state();
+        for (QWidget* card :
+             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
+            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+            QVERIFY(state.checkable);
+            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
+        }
     }
 
     // Escape closes an open panel of the page (a drawer) before it leaves the page.
@@ -372,6 +411,86 @@ private Q_SLOTS:
         QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspaces);
     }
 
+    // The tab strip shows every tab without scrolling in a common window, in the longest
+    // language too; a small window scrolls it.
+    void tabStripFitsACommonWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fits");
+        for (const char* language : {"en", "ar", "de", "es", "fa", "pt", "zh"})
+            QTest::addRow("%s 1280x800", language)
+                << QString::fromLatin1(language) << QSize(1280, 800) << true;
+        QTest::addRow("ar 600x500") << QStringLiteral("ar") << QSize(600, 500) << false;
+    }
+    void tabStripFitsACommonWindow() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, fits);
+        AppFixture f(true);
+        const auto english = qScopeGuard([&f] {
+            f.languageCode.set(QStringLiteral("en"));
+            TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        });
+        f.languageCode.set(language);
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(language)));
+        f.app->resize(size);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        f.navigator()->go(RoutePaths::workspace(workspaces->state().first().id));
+        QScrollArea* strip = nullptr;
+        QTRY_VERIFY((strip = f.app->findChild<QScrollArea*>(QStringLiteral("tabStrip"))) &&
+                    strip->isVisible());
+        QTRY_COMPARE(strip->width(), strip->parentWidget()->width());
+        QVERIFY2((strip->horizontalScrollBar()->maximum() == 0) == fits,
+                 qPrintable(QStringLiteral("%1 px more than the %2 px in view")
+                                .arg(strip->horizontalScrollBar()->maximum())
+                                .arg(strip->viewport()->width())));
+    }
+
+    // In a 600x500 window the add buttons of the goals and events tabs stay whole and leave the
+    // cards uncovered.
+    void smallWindowKeepsAddButtonsClear_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("goals") << 4 << QStringLiteral("GoalListWidget");
+        QTest::newRow("events") << 9 << QStringLiteral("EventListScreen");
+    }
+    void smallWindowKeepsAddButtonsClear() {
+        QFETCH(int, tab);
+        QFETCH(QString, list);
+        AppFixture f(true);
+        f.app->resize(600, 500);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        const QString id = workspaces->state().first().id;
+        seedRecords(f.registry, id);
+        f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+        f.navigator()->go(RoutePaths::workspace(id));
+        QWidget* view = nullptr;
+        QTRY_VERIFY((view = f.app->findChild<QWidget*>(list)) && view->isVisible());
+        QWidget* add = nullptr;
+        for (auto* button : view->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->toolTip() == (tab == 4 ? t().create() : t().newEvent()))
+                add = button;
+        }
+        QVERIFY(add);
+        QTest::qWait(100);
+        const QRect addRect(add->mapTo(view, QPoint()), add->size());
+        QVERIFY(view->rect().contains(addRect));
+        // The icon inside gets its full size.
+        for (QWidget* icon : add->findChildren<QWidget*>()) {
+            QVERIFY(add->rect().contains(icon->geometry()));
+            QVERIFY(icon->width() >= icon->sizeHint().width() && icon->height() >= icon->sizeHint().height());
+        }
+        if (tab != 4)
+            return;
+        // The cards scroll in the grid's viewport; the button sits outside it.
+        auto* grid = view->findChild<QScrollArea*>();
+        QVERIFY(grid);
+        const QRect gridRect(grid->viewport()->mapTo(view, QPoint()), grid->viewport()->size());
+        QVERIFY2(!gridRect.intersects(addRect), "the add button floats over the cards");
+    }
+
     // Writes every tab and the main editors at 600x500 and 1400x900, light and dark, in English,
     // Arabic and Chinese to $TOLVANE_SCREENSHOTS, for looking at them.
     void screenshots_data() {
@@ -394,12 +513,18 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         QFETCH(QSize, size);
         AppFixture f(true);
+        const auto english = qScopeGuard([&f] {
+            f.languageCode.set(QStringLiteral("en"));
+            TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        });
         f.languageCode.set(language);
+        TestSupport::run(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(language)));
         f.registry.read(currentPaletteIdProvider)->set(palette);
         f.app->resize(size);
         auto* workspaces = f.registry.read(workspaceListProvider);
         QTRY_VERIFY(!workspaces->state().isEmpty());
         const QString id = workspaces->state().first().id;
+        seedRecords(f.registry, id);
         const QString prefix =
             QStringLiteral("%1-%2-%3x%4-").arg(language, palette).arg(size.width()).arg(size.height());
         const auto shoot = [&](const QString& name) {

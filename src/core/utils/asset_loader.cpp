@@ -5,14 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-AssetLoader& AssetLoader::instance()
-{
+AssetLoader& AssetLoader::instance() {
     static AssetLoader loader;
     return loader;
 }
 
-AssetLoader::AssetLoader()
-{
+AssetLoader::AssetLoader() {
     const QString env = qEnvironmentVariable("TOLVANE_ASSETS");
     if (!env.isEmpty())
         m_root = env;
@@ -22,8 +20,7 @@ AssetLoader::AssetLoader()
         m_root = QStringLiteral("assets");
 }
 
-QString AssetLoader::rootBeside(const QString& programDir)
-{
+QString AssetLoader::rootBeside(const QString& programDir) {
     const QDir dir(programDir);
     const QString built = dir.filePath(QStringLiteral("assets"));
     if (QFileInfo(built).isDir())
@@ -36,27 +33,23 @@ QString AssetLoader::rootBeside(const QString& programDir)
     return built;
 }
 
-void AssetLoader::setRoot(const QString& root)
-{
+void AssetLoader::setRoot(const QString& root) {
     QMutexLocker lock(&m_mutex);
     m_root = root;
     m_cache.clear();
 }
 
-QString AssetLoader::root() const
-{
+QString AssetLoader::root() const {
     QMutexLocker lock(&m_mutex);
     return m_root;
 }
 
-QString AssetLoader::path(const QString& relative) const
-{
+QString AssetLoader::path(const QString& relative) const {
     QMutexLocker lock(&m_mutex);
     return QDir(m_root).filePath(relative);
 }
 
-QByteArray AssetLoader::load(const QString& relative, bool* ok)
-{
+QByteArray AssetLoader::load(const QString& relative, bool* ok) {
     {
         QMutexLocker lock(&m_mutex);
         auto it = m_cache.constFind(relative);
@@ -80,8 +73,7 @@ QByteArray AssetLoader::load(const QString& relative, bool* ok)
     return data;
 }
 
-void AssetLoader::clearCache()
-{
+void AssetLoader::clearCache() {
     QMutexLocker lock(&m_mutex);
     m_cache.clear();
 }

@@ -1,5 +1,6 @@
 #include "core/utils/chart_rules.h"
 
+#include "core/utils/duration_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,16 +66,11 @@ double yFor(const Scale& scale, double value, double top, double bottom) {
 }
 
 QString hoursLabel(double seconds) {
-    return QString::number(qint64(std::trunc(seconds / 3600.0))) + QLatin1Char('h');
+    return UnitText::hours(qint64(std::trunc(seconds / 3600.0)));
 }
 
 QString durationLabel(double seconds) {
-    const qint64 s = qint64(std::trunc(seconds));
-    const qint64 h = s / 3600;
-    const qint64 m = (s % 3600) / 60;
-    if (h == 0)
-        return QString::number(m) + QLatin1Char('m');
-    return QString::number(h) + QStringLiteral("h ") + QString::number(m) + QLatin1Char('m');
+    return UnitText::hoursAndMinutes(qint64(std::trunc(seconds)));
 }
 
 QString wholeNumberLabel(double value) {

@@ -33,7 +33,7 @@ QList<double> gridValues(const Scale& scale);
 // height puts every value on the bottom edge.
 double yFor(const Scale& scale, double value, double top, double bottom);
 
-// Left-axis texts.
+// Left-axis texts, with the interface language's units.
 QString hoursLabel(double seconds);         // "2h": whole hours, truncated
 QString durationLabel(double seconds);      // "1h 30m" / "45m" of the whole seconds
 QString wholeNumberLabel(double value);     // "3"

@@ -5,22 +5,18 @@ Clock g_systemClock;
 Clock* g_current = &g_systemClock;
 } // namespace
 
-QDateTime Clock::now() const
-{
+QDateTime Clock::now() const {
     return QDateTime::fromMSecsSinceEpoch(nowMs());
 }
 
-qint64 Clock::nowMs() const
-{
+qint64 Clock::nowMs() const {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-Clock& Clock::current()
-{
+Clock& Clock::current() {
     return *g_current;
 }
 
-void Clock::setCurrent(Clock* clock)
-{
+void Clock::setCurrent(Clock* clock) {
     g_current = clock ? clock : &g_systemClock;
 }

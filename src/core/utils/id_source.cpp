@@ -5,25 +5,21 @@
 #include <algorithm>
 
 IdSource::IdSource(const Clock* clock)
-    : m_clock(clock)
-{
+    : m_clock(clock) {
 }
 
-qint64 IdSource::nextValue()
-{
+qint64 IdSource::nextValue() {
     const qint64 now = (m_clock ? *m_clock : Clock::current()).nowMs();
     QMutexLocker lock(&m_mutex);
     m_last = std::max(now, m_last + 1);
     return m_last;
 }
 
-QString IdSource::next(const QString& prefix)
-{
+QString IdSource::next(const QString& prefix) {
     return prefix + QString::number(nextValue());
 }
 
-IdSource& IdSource::instance()
-{
+IdSource& IdSource::instance() {
     static IdSource source;
     return source;
 }

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-QString Paths::documents()
-{
+QString Paths::documents() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (dir.isEmpty())
         dir = QDir::home().filePath(QStringLiteral("Documents"));

@@ -3,20 +3,17 @@
 #include <QDebug>
 
 namespace {
-SpawnErrors::Handler& handler()
-{
+SpawnErrors::Handler& handler() {
     static SpawnErrors::Handler h;
     return h;
 }
 } // namespace
 
-void SpawnErrors::setHandler(Handler h)
-{
+void SpawnErrors::setHandler(Handler h) {
     handler() = std::move(h);
 }
 
-void SpawnErrors::report(const QString& context, const QString& message)
-{
+void SpawnErrors::report(const QString& context, const QString& message) {
     if (handler())
         handler()(context, message);
     else

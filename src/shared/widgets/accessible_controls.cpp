@@ -7,10 +7,23 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
 constexpr const char* kNamedByTip = "tolvaneNamedByTooltip";
+constexpr const char* kChosen = "tolvaneChosen";
+
+// What a hand-drawn tile shows in words, in reading order: its title first.
+QStringList shownTexts(const QWidget* control) {
+    QStringList texts;
+    for (const QLabel* label : control->findChildren<QLabel*>()) {
+        const QString text = label->text().trimmed();
+        if (!text.isEmpty() && label->isVisibleTo(control) && label->textFormat() != Qt::RichText)
+            texts << text;
+    }
+    return texts;
+}
 
 class ActivatableControl final : public QAccessibleWidget {
 public:
@@ -19,9 +32,29 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         QString text = QAccessibleWidget::text(kind);
-        if (kind == QAccessible::Name && text.isEmpty())
+        if (!text.isEmpty())
+            return text;
+        // Unnamed, a tile is known by its tooltip, else by what it shows: the title names it and
+        // the lines under it describe it.
+        if (kind == QAccessible::Name)
             text = widget()->toolTip();
+        if (text.isEmpty() && (kind == QAccessible::Name || kind == QAccessible::Description)) {
+            const QStringList shown = shownTexts(widget());
+            if (kind == QAccessible::Name)
+                text = shown.value(0);
+            else if (widget()->accessibleName().isEmpty() && widget()->toolTip().isEmpty())
+                text = shown.mid(1).join(QLatin1Char('\n'));
+        }
         return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QVariant chosen = widget()->property(kChosen);
+        if (chosen.isValid()) {
+            state.checkable = true;
+            state.checked = chosen.toBool();
+        }
+        return state;
     }
     QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
     void doAction(const QString& action) override {
@@ -93,6 +126,17 @@ void install() {
         return;
     new NameFromTooltip(qApp);
     QAccessible::installFactory(activatableFactory);
+}
+
+void setChosen(QWidget* control, bool chosen) {
+    const QVariant before = control->property(kChosen);
+    control->setProperty(kChosen, chosen);
+    if (before.isValid() && before.toBool() != chosen) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(control, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QString nameOf(QWidget* widget) {

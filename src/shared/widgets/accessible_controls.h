@@ -6,7 +6,8 @@ class QWidget;
 
 // What screen readers are told about the application's controls, for every window at once:
 // - a hand-drawn control that the keyboard can activate (KeyActivation) is a button with a
-//   press action, named by its accessible name, else by its tooltip;
+//   press action, named by its accessible name, else by its tooltip, else by the first text it
+//   shows (the texts after it describe it);
 // - a control with a tooltip but no accessible name is named by its tooltip (and follows it when
 //   the tooltip changes with the language);
 // - a button that shows only an icon or a symbol and has a name but no tooltip gets its name as
@@ -14,6 +15,9 @@ class QWidget;
 namespace AccessibleControls {
 // Installs both on the running application (once; later calls do nothing).
 void install();
+// Tells screen readers that a hand-drawn control which can be chosen (a theme card) is the chosen
+// one or not.
+void setChosen(QWidget* control, bool chosen);
 // The name a screen reader reads for the widget (empty when it has none).
 QString nameOf(QWidget* widget);
 } // namespace AccessibleControls

@@ -2,6 +2,7 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/utils/material_scheme.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/frame_texts.h"
 #include "shared/widgets/hsv_color_picker.h"
@@ -313,6 +314,16 @@ ProColorPicker::ProColorPicker(Registry& registry, const QColor& color,
     auto* id = registry.read(currentPaletteIdProvider);
     connect(palettes, &HolderBase::changed, this, qOverload<>(&QWidget::update));
     connect(id, &HolderBase::changed, this, qOverload<>(&QWidget::update));
+    // Screen readers hear what the swatch does, and the tooltip follows the name once the swatch is
+    // shown; a caller that names it after what the colour is for ("Text Color") keeps its name.
+    bindRetranslate(this, [this] {
+        const QString before = m_generalName;
+        m_generalName = FrameTexts::pickColour();
+        if (accessibleName().isEmpty() || accessibleName() == before)
+            setAccessibleName(m_generalName);
+        if (!before.isEmpty() && toolTip() == before)
+            setToolTip(m_generalName);
+    });
 }
 
 void ProColorPicker::setColor(const QColor& color) {

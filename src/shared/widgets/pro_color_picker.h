@@ -97,4 +97,5 @@ private:
     QColor m_color;
     std::function<void(const QColor&)> m_onColorChanged;
     qreal m_size;
+    QString m_generalName;
 };

@@ -119,9 +119,11 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     grid->addLayout(column, 0, 0);
     m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"), QStringLiteral("event_add"),
                            t().newEvent(), 48, this);
-    grid->addWidget(m_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_add->setContentsMargins(0, 0, 0, 16);
+    // Lifted off the foot by a margin around the button: a margin inside it would squeeze the icon.
+    auto* addFoot = new QVBoxLayout;
+    addFoot->setContentsMargins(0, 0, 0, 16);
+    addFoot->addWidget(m_add);
+    grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     connect(m_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
     m_refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                                QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);

@@ -1,32 +1,25 @@
 #include "features/home/models/home_rules.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/duration_text.h"
 #include "core/utils/weekday_text.h"
 
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 
 namespace {
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kWeekdaysOne[] = {"M", "T", "W", "T", "F", "S", "S"};
-
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
 QString DayActivity::dayShort() const {
-    const int weekday = date.date().dayOfWeek();
-    return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(kWeekdaysOne[weekday - 1]) : QString();
+    return QLocale().standaloneDayName(date.date().dayOfWeek(), QLocale::NarrowFormat);
 }
 
 QString DayActivity::timeFormatted() const {
-    const qint64 h = seconds / 3600;
-    const qint64 m = (seconds % 3600) / 60;
-    if (h == 0)
-        return QString::number(m) + QLatin1Char('m');
-    return QString::number(h) + QLatin1Char(':') + twoDigits(int(m)) + QLatin1Char('h');
+    return UnitText::clockHours(seconds);
 }
 
 bool DayActivity::isToday() const {
@@ -137,18 +130,15 @@ ChartData chartPoints(const ChartData& series, int count) {
 }
 
 QString formatDurationShort(qint64 seconds) {
-    const qint64 h = seconds / 3600;
-    const qint64 m = (seconds % 3600) / 60;
-    if (h == 0)
-        return QString::number(m) + QLatin1Char('m');
-    return QString::number(h) + QStringLiteral("h ") + QString::number(m) + QLatin1Char('m');
+    return UnitText::hoursAndMinutes(seconds);
 }
 
 QString formatDateLabel(const QString& key) {
     const std::optional<QDate> date = parseDayKey(key);
     if (!date)
         return key;
-    return QString::number(date->day()) + QLatin1Char(' ') + QString::fromLatin1(kMonths[date->month() - 1]);
+    return QString::number(date->day()) + QLatin1Char(' ') +
+           QLocale().monthName(date->month(), QLocale::ShortFormat);
 }
 
 QString dayOfWeek(const QString& key) {
@@ -163,7 +153,8 @@ QString dayOfWeekTwoLetters(const QString& key) {
 
 QString clockText(const QDateTime& time) {
     const QTime t = time.toLocalTime().time();
-    return twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':') + twoDigits(t.second());
+    return twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':') +
+           twoDigits(t.second());
 }
 
 } // namespace HomeRules

@@ -100,4 +100,6 @@ void UserAccountOptions::refreshTexts() {
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, 480));
     m_title->setToolTip(title);
     m_subtitle->setText(user.email.value_or(t.viewYourAccount()));
+    setAccessibleName(t.yourAccount());
+    setAccessibleDescription(title + QLatin1Char('\n') + m_subtitle->text());
 }

@@ -245,6 +245,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     m_menu->setObjectName(QStringLiteral("workspaceMenu"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     m_menu->setFixedSize(36, 36);
+    m_menu->setToolTip(t().workspaceOptions());
     auto* moreLayout = new QHBoxLayout(m_menu);
     moreLayout->setContentsMargins(6, 6, 6, 6);
     auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
@@ -277,8 +278,9 @@ void WorkspaceScreen::buildWorkspaceView() {
     strip->setFixedHeight(52);
     auto* chips = new QWidget;
     auto* row = new QHBoxLayout(chips);
-    row->setContentsMargins(16, 4, 16, 4);
-    row->setSpacing(8);
+    // Tight enough for every tab to fit a 1280 px window in the longest language.
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(6);
     for (int i = 0; i < workspaceTabCount; ++i) {
         auto* chip = new QPushButton(chipText(i), chips);
         chip->setObjectName(QStringLiteral("tabChip"));
@@ -326,10 +328,10 @@ void WorkspaceScreen::showTab() {
             i == index
                 ? QStringLiteral(
                       "QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
-                      "padding: 6px 14px; font-weight: 600; }")
+                      "padding: 6px 9px; font-weight: 600; }")
                       .arg(cssColor(kAccent))
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                 "border-radius: 16px; padding: 6px 14px; }")
+                                 "border-radius: 16px; padding: 6px 9px; }")
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
     }
     // The active chip stays in view, also when the strip is narrower than its chips.

@@ -123,6 +123,27 @@ void WorkspaceCardTab::refresh() {
     recolour();
 }
 
+void WorkspaceCardTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeActions();
+}
+
+void WorkspaceCardTab::placeActions() {
+    // In a short tab a card can be taller than the room above the floating actions, which would
+    // then always hide part of one; there the actions sit under the grid instead.
+    constexpr int kShortTab = 480;
+    const bool docked = height() < kShortTab;
+    if (docked == m_actionsDocked)
+        return;
+    m_actionsDocked = docked;
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->removeWidget(m_actions);
+    if (docked)
+        grid->addWidget(m_actions, 1, 0, Qt::AlignHCenter);
+    else
+        grid->addWidget(m_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+}
+
 void WorkspaceCardTab::toggleSelection(const QString& id) {
     m_setup.selection->set(m_setup.selection->state() == id ? std::nullopt : std::optional<QString>(id));
 }

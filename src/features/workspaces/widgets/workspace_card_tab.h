@@ -95,6 +95,7 @@ protected:
     // The question before a delete: its heading ("Delete Note") and the record's title.
     virtual QString deleteHeading() const;
     virtual QString recordTitle(const QString& id) const = 0;
+    void resizeEvent(QResizeEvent* event) override;
     // The title of the record with that id in a list of models, empty when it is not there.
     template <typename Model> static QString titleIn(const QList<Model>& list, const QString& id) {
         for (const Model& m : list) {
@@ -108,6 +109,7 @@ private:
     void refresh();
     void retranslate();
     void navigate(const QString& location);
+    void placeActions();
 
     Registry& m_registry;
     Setup m_setup;
@@ -120,4 +122,5 @@ private:
     QWidget* m_actions;
     QPushButton* m_delete;
     QPushButton* m_add;
+    bool m_actionsDocked = false;
 };

@@ -1,6 +1,7 @@
 #include "features/workspaces/widgets/workspace_tile.h"
 
 #include "core/utils/color_utils.h"
+#include "core/utils/duration_text.h"
 #include "shared/widgets/elided_text.h"
 
 #include <QEvent>
@@ -30,7 +31,7 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     , m_onTap(std::move(onTap))
     , m_iconText(workspaceIconText(workspace.icon))
     , m_name(workspace.name)
-    , m_age(QString::number(workspaceAgeDays(workspace.createdAt, now)) + QLatin1Char('d'))
+    , m_age(UnitText::days(workspaceAgeDays(workspace.createdAt, now)))
     , m_description(workspace.description.value_or(QStringLiteral("Click to open"))) {
     setObjectName(QStringLiteral("workspaceTile"));
     setFocusPolicy(Qt::StrongFocus);

@@ -18,7 +18,10 @@ RandomThemeTile::RandomThemeTile(Registry& registry, const QColor& panel, const 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 18, 20, 20);
     auto* label = styledLabel(QString(), 20, 600, text, this);
-    bindRetranslate(label, [label] { label->setText(t().random()); });
+    bindRetranslate(label, [this, label] {
+        label->setText(t().random());
+        setAccessibleName(t().random());
+    });
     row->addWidget(label, 1);
     const ColorOverrides overrides{{QStringLiteral("color-primary-700"), ColorToHex::toHex(accent)},
                                    {QStringLiteral("color-text-primary"), ColorToHex::toHex(text)}};

@@ -4,6 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
     setFill(colors.panel);
     setRaised(true);
     setOnTap(std::move(onTap));
+    setAccessibleName(palette.name);
+    AccessibleControls::setChosen(this, isSelected);
     if (onLongPress)
         setOnLongPress(std::move(onLongPress));
 
