@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 class SnackBarTest : public QObject {
     Q_OBJECT
@@ -30,6 +31,31 @@ private Q_SLOTS:
 
         SnackBar::hideCurrent(child);
         QVERIFY(!SnackBar::current(&window));
+    }
+
+    // The action runs once, from its button, while its message shows; the next message comes
+    // without it. The text and the button both fit in the bar.
+    void anActionRunsOnceAndGoesWithItsMessage() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        int runs = 0;
+        SnackBar* bar = SnackBar::showWithAction(&window, QStringLiteral("Template applied"),
+                                                 QStringLiteral("Undo"), [&runs] { ++runs; });
+        QPushButton* undo = bar->actionButton();
+        QVERIFY(undo && undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+        QVERIFY(bar->rect().contains(undo->geometry()));
+        QVERIFY(!bar->findChild<QLabel*>()->geometry().intersects(undo->geometry()));
+        undo->click();
+        QCOMPARE(runs, 1);
+        QVERIFY(!SnackBar::current(&window));
+
+        bar = SnackBar::showWithAction(&window, QStringLiteral("Template applied"), QStringLiteral("Undo"),
+                                       [&runs] { ++runs; });
+        SnackBar::show(&window, QStringLiteral("Page saved"));
+        QVERIFY(!bar->actionButton());
+        QCOMPARE(runs, 1);
     }
 
     void goesAwayAfterItsDuration() {

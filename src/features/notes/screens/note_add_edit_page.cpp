@@ -446,8 +446,7 @@ void NoteAddEditPage::showEvent(QShowEvent* event) {
         const QWidget* focused = QApplication::focusWidget();
         if (!m_page || (focused != _titleCtrl && focused != m_editor))
             focusFirstField();
-        m_registry.read(titleBarProvider)
-            ->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
+        m_registry.read(titleBarProvider)->set(_note ? t().editNote() : t().newNote());
         try {
             m_registry.read(appManagersProvider)
                 ->validatorManager()
@@ -468,7 +467,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         _isLoading = false;
         buildPage();
         if (m_shown)
-            m_registry.read(titleBarProvider)->set(QStringLiteral("New Note"));
+            m_registry.read(titleBarProvider)->set(t().newNote());
         Q_EMIT loaded();
         co_return;
     }
@@ -554,8 +553,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             _updateWordCountDebounced();
     }
     if (m_shown && !m_notFound)
-        m_registry.read(titleBarProvider)
-            ->set(_note ? QStringLiteral("Edit Note") : QStringLiteral("New Note"));
+        m_registry.read(titleBarProvider)->set(_note ? t().editNote() : t().newNote());
     Q_EMIT loaded();
 }
 

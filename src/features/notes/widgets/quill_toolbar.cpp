@@ -3,6 +3,8 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "features/notes/widgets/rich_text_controller.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -11,9 +13,6 @@
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QComboBox>
-#include <QTimer>
-#include <cctype>
-#include <cmath>
 #include <QDialogButtonBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -24,11 +23,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cctype>
+#include <cmath>
 
 namespace {
-const QColor kInactive(0x9e, 0x9e, 0x9e);
-
 QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold = false) {
     return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                           " min-width: 34px; min-height: 34px; font-size: 15px; font-weight: %3; }"
@@ -37,6 +37,19 @@ QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold = fal
         .arg(fill.isValid() ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"), text.name(),
              bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
+
+// A style button's look on the toolbar: the toolbar's own text colour on a light fill when the
+// style is on; a softer text colour, still 3:1 against the toolbar, when it is off. A fixed grey
+// and white read on the dark palettes only.
+QString styleButtonLook(const QWidget* button, bool active) {
+    const QColor text = button->palette().color(QPalette::WindowText);
+    const QColor back = button->palette().color(QPalette::Window);
+    if (active)
+        return glyphButtonStyle(withOpacity(text, 0.2), text, true);
+    const QColor soft = blendColors(back, text, 0.4);
+    return glyphButtonStyle(QColor(), contrastRatio(soft, back) >= 3.0 ? soft : text, true);
+}
+
 } // namespace
 
 // ---- StyleButton ----
@@ -70,7 +83,7 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
 
 void StyleButton::refresh() {
     m_active = m_controller && m_controller->selectionStyle().contains(m_attribute);
-    setStyleSheet(glyphButtonStyle(QColor(), m_active ? QColor(Qt::white) : kInactive, true));
+    setStyleSheet(styleButtonLook(this, m_active));
 }
 
 // ---- ListButton ----
@@ -94,7 +107,7 @@ ListButton::ListButton(RichTextController* controller, const QString& kind, cons
 
 void ListButton::refresh() {
     m_active = m_controller && m_controller->selectionStyle().contains(QStringLiteral("list"));
-    setStyleSheet(glyphButtonStyle(QColor(), m_active ? QColor(Qt::white) : kInactive, true));
+    setStyleSheet(styleButtonLook(this, m_active));
 }
 
 // ---- AlignButton ----
@@ -111,8 +124,9 @@ AlignButton::AlignButton(Registry& registry, RichTextController* controller, con
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(38, 38);
-    auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"),
-                                   22, std::nullopt, iconStyle, this);
+    auto* icon = new ThemedSvgIcon(
+        registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"), 22,
+        std::nullopt, iconStyle, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -156,14 +170,15 @@ void AlignButton::paintEvent(QPaintEvent*) {
 // ---- ColorToolbarSwatch ----
 
 const QList<QColor>& ColorToolbarSwatch::dotColors() {
-    static const QList<QColor> colors{QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF), QColor(0xF4, 0x43, 0x36),
-                                      QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xEB, 0x3B), QColor(0x4C, 0xAF, 0x50),
-                                      QColor(0x21, 0x96, 0xF3), QColor(0x3F, 0x51, 0xB5), QColor(0x9C, 0x27, 0xB0)};
+    static const QList<QColor> colors{
+        QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF), QColor(0xF4, 0x43, 0x36),
+        QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xEB, 0x3B), QColor(0x4C, 0xAF, 0x50),
+        QColor(0x21, 0x96, 0xF3), QColor(0x3F, 0x51, 0xB5), QColor(0x9C, 0x27, 0xB0)};
     return colors;
 }
 
-ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBackground, const QColor& boxColor,
-                                       QWidget* parent)
+ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBackground,
+                                       const QColor& boxColor, QWidget* parent)
     : QWidget(parent)
     , m_box(boxColor) {
     auto* row = new QHBoxLayout(this);
@@ -175,13 +190,15 @@ ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBa
         dot->setFixedSize(20, 20);
         dot->setCursor(Qt::PointingHandCursor);
         dot->setAccessibleName(color.name());
-        dot->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(0,0,0,0.25);"
-                                          " border-radius: 10px; } QToolButton:focus { border: 2px solid #5B4EE8; }")
-                               .arg(color.name()));
+        dot->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(0,0,0,0.25);"
+                           " border-radius: 10px; } QToolButton:focus { border: 2px solid #5B4EE8; }")
+                .arg(color.name()));
         const QString hex = QuillToolbar::_colorToHexOpaque(color);
         connect(dot, &QToolButton::clicked, this, [guard, isBackground, hex] {
             if (guard)
-                guard->formatSelection(isBackground ? QStringLiteral("background") : QStringLiteral("color"), hex);
+                guard->formatSelection(isBackground ? QStringLiteral("background") : QStringLiteral("color"),
+                                       hex);
         });
         row->addWidget(dot);
         m_dots << dot;
@@ -199,19 +216,17 @@ void ColorToolbarSwatch::paintEvent(QPaintEvent*) {
 // ---- FontFamilyDropdown ----
 
 const QStringList& FontFamilyDropdown::families() {
-    static const QStringList list{QStringLiteral("Roboto"),      QStringLiteral("Open Sans"),
-                                  QStringLiteral("Lato"),        QStringLiteral("Montserrat"),
-                                  QStringLiteral("Poppins"),     QStringLiteral("Inter"),
-                                  QStringLiteral("Nunito"),      QStringLiteral("Work Sans"),
-                                  QStringLiteral("Quicksand"),   QStringLiteral("Playfair Display"),
-                                  QStringLiteral("Merriweather"), QStringLiteral("DM Sans"),
-                                  QStringLiteral("JetBrains Mono"), QStringLiteral("Fira Code"),
-                                  QStringLiteral("Space Grotesk")};
+    static const QStringList list{
+        QStringLiteral("Roboto"),           QStringLiteral("Open Sans"),    QStringLiteral("Lato"),
+        QStringLiteral("Montserrat"),       QStringLiteral("Poppins"),      QStringLiteral("Inter"),
+        QStringLiteral("Nunito"),           QStringLiteral("Work Sans"),    QStringLiteral("Quicksand"),
+        QStringLiteral("Playfair Display"), QStringLiteral("Merriweather"), QStringLiteral("DM Sans"),
+        QStringLiteral("JetBrains Mono"),   QStringLiteral("Fira Code"),    QStringLiteral("Space Grotesk")};
     return list;
 }
 
-FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QColor& accent, const QColor& text,
-                                       QWidget* parent)
+FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QColor& accent,
+                                       const QColor& text, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_combo(new QComboBox(this)) {
@@ -226,10 +241,11 @@ FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QCo
         f.setFamilies({family});
         m_combo->setItemData(m_combo->count() - 1, f, Qt::FontRole);
     }
-    m_combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
-                                          " padding: 6px 10px; min-width: 130px; }"
-                                          "QComboBox:focus { border: 2px solid %2; }")
-                               .arg(accent.name(), text.name()));
+    m_combo->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 6px 10px; min-width: 130px; }"
+                       "QComboBox:focus { border: 2px solid %2; }")
+            .arg(accent.name(), text.name()));
     m_combo->setCurrentText(_selectedFont);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(m_combo->itemText(index)); });
 }
@@ -309,9 +325,10 @@ FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& acc
     setAccessibleName(t().tooltipFontSize());
     setToolTip(t().tooltipFontSize());
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                 " padding: 6px 12px; min-width: 34px; } QPushButton:focus { border: 2px solid %2; }")
-                      .arg(accent.name(), text.name()));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 6px 12px; min-width: 34px; } QPushButton:focus { border: 2px solid %2; }")
+            .arg(accent.name(), text.name()));
     connect(this, &QPushButton::clicked, this, &FontSizeButton::showDialog);
 }
 
@@ -337,10 +354,11 @@ void FontSizeButton::showDialog() {
 // ---- QuillToolbar ----
 
 const QStringList& QuillToolbar::paperPresetColors() {
-    static const QStringList presets{QStringLiteral("#F5F5F5"), QStringLiteral("#FFF9E6"), QStringLiteral("#FFF0E6"),
-                                     QStringLiteral("#F0F8FF"), QStringLiteral("#FFF0F0"), QStringLiteral("#F0F0FF"),
-                                     QStringLiteral("#1a1a1a"), QStringLiteral("#2d2d2d"), QStringLiteral("#0f0f0f"),
-                                     QStringLiteral("#16213e"), QStringLiteral("#1b1b2f")};
+    static const QStringList presets{
+        QStringLiteral("#F5F5F5"), QStringLiteral("#FFF9E6"), QStringLiteral("#FFF0E6"),
+        QStringLiteral("#F0F8FF"), QStringLiteral("#FFF0F0"), QStringLiteral("#F0F0FF"),
+        QStringLiteral("#1a1a1a"), QStringLiteral("#2d2d2d"), QStringLiteral("#0f0f0f"),
+        QStringLiteral("#16213e"), QStringLiteral("#1b1b2f")};
     return presets;
 }
 
@@ -366,7 +384,8 @@ QColor QuillToolbar::_parseHex(const QString& text) {
 
 QString QuillToolbar::_colorToHexOpaque(const QColor& color) {
     const auto part = [](float fraction) {
-        return QStringLiteral("%1").arg(qBound(0, int(std::lround(fraction * 255.0)), 255), 2, 16, QLatin1Char('0'));
+        return QStringLiteral("%1").arg(qBound(0, int(std::lround(fraction * 255.0)), 255), 2, 16,
+                                        QLatin1Char('0'));
     };
     const QColor rgb = color.toRgb();
     return QLatin1Char('#') + part(rgb.redF()) + part(rgb.greenF()) + part(rgb.blueF());
@@ -471,8 +490,9 @@ void QuillToolbar::refreshTabs() {
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         const bool selected = i == _selectedTab;
         m_tabButtons.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                           " padding: 5px 16px; font-weight: %3; } QPushButton:focus { border: 2px solid %2; }")
+            QStringLiteral(
+                "QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
+                " padding: 5px 16px; font-weight: %3; } QPushButton:focus { border: 2px solid %2; }")
                 .arg(selected ? m_accent.name() : QStringLiteral("transparent"), m_text.name(),
                      selected ? QStringLiteral("bold") : QStringLiteral("normal")));
         m_tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
@@ -510,8 +530,9 @@ QWidget* QuillToolbar::_buildHeaderButtons() {
         chip->setAccessibleName(chip->text());
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                           " padding: 6px 9px; font-weight: bold; } QToolButton:focus { border: 2px solid %2; }")
+            QStringLiteral(
+                "QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                " padding: 6px 9px; font-weight: bold; } QToolButton:focus { border: 2px solid %2; }")
                 .arg(m_accent.name(), m_text.name()));
         connect(chip, &QToolButton::clicked, this, [this, level] {
             if (m_controller)
@@ -530,14 +551,15 @@ QWidget* QuillToolbar::_buildFontTab() {
     connect(m_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
     m_clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));
     connect(m_clear, &QToolButton::clicked, this, [this] { _clearFormatting(m_controller); });
-    return _wrapSection({new StyleButton(c, QStringLiteral("bold"), QStringLiteral("B"), t().tooltipBold()),
-                         new StyleButton(c, QStringLiteral("italic"), QStringLiteral("I"), t().tooltipItalic()),
-                         new StyleButton(c, QStringLiteral("underline"), QStringLiteral("U"), t().tooltipUnderline()),
-                         new StyleButton(c, QStringLiteral("strike"), QStringLiteral("S"), t().tooltipStrikethrough()),
-                         _buildHeaderButtons(), m_fontFamily, m_fontSize,
-                         new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), QStringLiteral("Code")),
-                         new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), QStringLiteral("Quote")),
-                         m_link, m_clear});
+    return _wrapSection(
+        {new StyleButton(c, QStringLiteral("bold"), QStringLiteral("B"), t().tooltipBold()),
+         new StyleButton(c, QStringLiteral("italic"), QStringLiteral("I"), t().tooltipItalic()),
+         new StyleButton(c, QStringLiteral("underline"), QStringLiteral("U"), t().tooltipUnderline()),
+         new StyleButton(c, QStringLiteral("strike"), QStringLiteral("S"), t().tooltipStrikethrough()),
+         _buildHeaderButtons(), m_fontFamily, m_fontSize,
+         new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), QStringLiteral("Code")),
+         new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), QStringLiteral("Quote")),
+         m_link, m_clear});
 }
 
 namespace {
@@ -611,10 +633,11 @@ QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
     m_paperPicker->setAccessibleName(t().paperColor());
     paper << m_paperPicker;
     refreshPaperPresets();
-    return _wrapSection({colorGroupCard(t().textColor(), {new ColorToolbarSwatch(c, false, m_accent), textPicker}, m_text),
-                         colorGroupCard(t().backgroundColor(),
-                                        {new ColorToolbarSwatch(c, true, m_accent), backgroundPicker}, m_text),
-                         colorGroupCard(t().paperColor(), paper, m_text)});
+    return _wrapSection(
+        {colorGroupCard(t().textColor(), {new ColorToolbarSwatch(c, false, m_accent), textPicker}, m_text),
+         colorGroupCard(t().backgroundColor(), {new ColorToolbarSwatch(c, true, m_accent), backgroundPicker},
+                        m_text),
+         colorGroupCard(t().paperColor(), paper, m_text)});
 }
 
 void QuillToolbar::setPaperColor(const QString& paperColor) {
@@ -626,10 +649,11 @@ void QuillToolbar::refreshPaperPresets() {
     for (QToolButton* square : std::as_const(m_paperPresets)) {
         const QString preset = square->property("preset").toString();
         const bool marked = preset == m_paperColor;
-        square->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 4px; }"
-                                             "QToolButton:focus { border: 2px dashed %3; }")
-                                  .arg(_parseHex(preset).name(), marked ? QStringLiteral("3") : QStringLiteral("1"),
-                                       marked ? m_text.name() : QStringLiteral("rgba(0,0,0,0.3)")));
+        square->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 4px; }"
+                           "QToolButton:focus { border: 2px dashed %3; }")
+                .arg(_parseHex(preset).name(), marked ? QStringLiteral("3") : QStringLiteral("1"),
+                     marked ? m_text.name() : QStringLiteral("rgba(0,0,0,0.3)")));
         square->setChecked(marked);
         square->setProperty("marked", marked);
     }
@@ -646,12 +670,15 @@ QWidget* QuillToolbar::_buildAlignTab() {
                          QStringLiteral("note_align_center"), t().tooltipAlignCenter()),
          new AlignButton(m_registry, c, align, QStringLiteral("right"), QStringLiteral("icon-align-right"),
                          QStringLiteral("note_align_right"), t().tooltipAlignRight()),
-         new AlignButton(m_registry, c, align, QStringLiteral("justify"), QStringLiteral("icon-align-justify"),
-                         QStringLiteral("note_align_justify"), t().tooltipAlignJustify()),
-         new AlignButton(m_registry, c, direction, QStringLiteral("ltr"), QStringLiteral("icon-direction-left"),
-                         QStringLiteral("note_direction_ltr"), t().tooltipDirectionLTR()),
-         new AlignButton(m_registry, c, direction, QStringLiteral("rtl"), QStringLiteral("icon-direction-right"),
-                         QStringLiteral("note_direction_rtl"), t().tooltipDirectionRTL())});
+         new AlignButton(m_registry, c, align, QStringLiteral("justify"),
+                         QStringLiteral("icon-align-justify"), QStringLiteral("note_align_justify"),
+                         t().tooltipAlignJustify()),
+         new AlignButton(m_registry, c, direction, QStringLiteral("ltr"),
+                         QStringLiteral("icon-direction-left"), QStringLiteral("note_direction_ltr"),
+                         t().tooltipDirectionLTR()),
+         new AlignButton(m_registry, c, direction, QStringLiteral("rtl"),
+                         QStringLiteral("icon-direction-right"), QStringLiteral("note_direction_rtl"),
+                         t().tooltipDirectionRTL())});
 }
 
 QWidget* QuillToolbar::_buildListTab() {
@@ -666,15 +693,17 @@ QWidget* QuillToolbar::_buildListTab() {
         if (m_controller)
             m_controller->redo();
     });
-    return _wrapSection({new ListButton(c, QStringLiteral("ordered"), QStringLiteral("1."), t().tooltipListNumbered()),
-                         new ListButton(c, QStringLiteral("bullet"), QStringLiteral("•"), t().tooltipListBullet()),
-                         new ListButton(c, QStringLiteral("unchecked"), QStringLiteral("☐"), t().tooltipListCheck()),
-                         undo, redo});
+    return _wrapSection(
+        {new ListButton(c, QStringLiteral("ordered"), QStringLiteral("1."), t().tooltipListNumbered()),
+         new ListButton(c, QStringLiteral("bullet"), QStringLiteral("•"), t().tooltipListBullet()),
+         new ListButton(c, QStringLiteral("unchecked"), QStringLiteral("☐"), t().tooltipListCheck()), undo,
+         redo});
 }
 
 void QuillToolbar::_showLinkDialog() {
     QPointer<RichTextController> controller(m_controller);
-    const QJsonValue current = controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
+    const QJsonValue current =
+        controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
     QDialog dialog(this);
     dialog.setWindowTitle(t().tooltipLink());
     auto* column = new QVBoxLayout(&dialog);

@@ -310,8 +310,7 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
 
 void NotificationCenterScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, this,
-                       [this] { m_registry.read(titleBarProvider)->set(QStringLiteral("Notifications")); });
+    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().notifications()); });
 }
 
 void NotificationCenterScreen::keyPressEvent(QKeyEvent* event) {

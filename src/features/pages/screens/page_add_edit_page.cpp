@@ -23,10 +23,12 @@
 #include "shared/widgets/tinted_icon.h"
 #include "shared/widgets/toggle_switch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -103,6 +105,27 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
     updateSharing();
     showView(m_form);
     finishLoading();
+    if (isVisible())
+        focusFirstField();
+}
+
+void PageAddEditPage::firstFrameShown() {
+    // The navigator gives a page it shows the focus as a whole (Tab would start at Back, and
+    // the first Space would leave): the page's first field takes it, unless the user already
+    // chose one of the page's fields.
+    const QWidget* focused = QApplication::focusWidget();
+    if (m_form && focused != m_title->lineEdit() && focused != m_source->editor())
+        focusFirstField();
+}
+
+void PageAddEditPage::focusFirstField() {
+    if (!m_form || m_loading || m_notFound)
+        return;
+    // A new page starts with its title, a stored one with its text.
+    if (_page)
+        m_source->editor()->setFocus(Qt::OtherFocusReason);
+    else
+        m_title->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QString PageAddEditPage::pageTitle() const {

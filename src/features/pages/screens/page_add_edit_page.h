@@ -63,6 +63,7 @@ public:
 
 protected:
     QString pageTitle() const override;
+    void firstFrameShown() override;
     void showSaveState() override;
     void reportSaveFailure(const std::exception& error) override;
 
@@ -70,6 +71,7 @@ private:
     QCoro::Task<> _loadPage();
     void _loadTemplates();
     void _markDirty();
+    void focusFirstField();
     // The Undo of "Template applied": the text and the template choice from before it.
     void restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId);
     void buildForm();

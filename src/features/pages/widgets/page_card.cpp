@@ -234,7 +234,8 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::white);
     const QFontMetrics tfm(titleFont);
     const QRectF titleRect(16, height() - 16 - 26 - 8 - tfm.height(), width() - 32, tfm.height());
-    p.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute: a painter in a right-to-left application turns a plain "right" to the left.
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                tfm.elidedText(m_page.title, Qt::ElideRight, int(titleRect.width())));
     p.setFont(small);
     const QFontMetrics cfm(small);

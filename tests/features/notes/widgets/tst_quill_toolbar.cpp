@@ -1,6 +1,7 @@
 #include "core/providers/registry.h"
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
+#include "core/utils/material_scheme.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
@@ -8,8 +9,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,8 +22,9 @@ namespace {
 struct Bench {
     explicit Bench(const QString& json = QStringLiteral("[{\"insert\":\"Hello world\\nSecond line\\n\"}]")) {
         DeltaDocument::load(*Delta::fromJson(json), editor.document());
-        toolbar = new QuillToolbar(registry, &controller, Qt::darkBlue, Qt::blue, Qt::white, QStringLiteral("#FFFFFF"),
-                                   [this](const QString& color) { reported << color; });
+        toolbar =
+            new QuillToolbar(registry, &controller, Qt::darkBlue, Qt::blue, Qt::white,
+                             QStringLiteral("#FFFFFF"), [this](const QString& color) { reported << color; });
     }
     ~Bench() { delete toolbar; }
 
@@ -50,35 +53,56 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("stored");
         QTest::newRow("bold") << "bold" << QJsonValue(true)
-                              << "[{\"insert\":\"Hello\",\"attributes\":{\"bold\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"bold\":true}},{\"insert\":\" "
+                                 "world\\nSecond line\\n\"}]";
         QTest::newRow("italic") << "italic" << QJsonValue(true)
-                                << "[{\"insert\":\"Hello\",\"attributes\":{\"italic\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                                << "[{\"insert\":\"Hello\",\"attributes\":{\"italic\":true}},{\"insert\":\" "
+                                   "world\\nSecond line\\n\"}]";
         QTest::newRow("underline") << "underline" << QJsonValue(true)
-                                   << "[{\"insert\":\"Hello\",\"attributes\":{\"underline\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                                   << "[{\"insert\":\"Hello\",\"attributes\":{\"underline\":true}},{"
+                                      "\"insert\":\" world\\nSecond line\\n\"}]";
         QTest::newRow("strike") << "strike" << QJsonValue(true)
-                                << "[{\"insert\":\"Hello\",\"attributes\":{\"strike\":true}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                                << "[{\"insert\":\"Hello\",\"attributes\":{\"strike\":true}},{\"insert\":\" "
+                                   "world\\nSecond line\\n\"}]";
         QTest::newRow("font") << "font" << QJsonValue(QStringLiteral("Fira Code"))
-                              << "[{\"insert\":\"Hello\",\"attributes\":{\"font\":\"Fira Code\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"font\":\"Fira "
+                                 "Code\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
         QTest::newRow("size") << "size" << QJsonValue(17.5)
-                              << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":17.5}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                              << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":17.5}},{\"insert\":\" "
+                                 "world\\nSecond line\\n\"}]";
         QTest::newRow("whole size") << "size" << QJsonValue(16.0)
-                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":16.0}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"size\":16.0}},{\"insert\":"
+                                       "\" world\\nSecond line\\n\"}]";
         QTest::newRow("color") << "color" << QJsonValue(QStringLiteral("#f44336"))
-                               << "[{\"insert\":\"Hello\",\"attributes\":{\"color\":\"#f44336\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
+                               << "[{\"insert\":\"Hello\",\"attributes\":{\"color\":\"#f44336\"}},{"
+                                  "\"insert\":\" world\\nSecond line\\n\"}]";
         QTest::newRow("background") << "background" << QJsonValue(QStringLiteral("#ffeb3b"))
-                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"background\":\"#ffeb3b\"}},{\"insert\":\" world\\nSecond line\\n\"}]";
-        QTest::newRow("header") << "header" << QJsonValue(2)
-                                << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Second line\\n\"}]";
+                                    << "[{\"insert\":\"Hello\",\"attributes\":{\"background\":\"#ffeb3b\"}},{"
+                                       "\"insert\":\" world\\nSecond line\\n\"}]";
+        QTest::newRow("header")
+            << "header" << QJsonValue(2)
+            << "[{\"insert\":\"Hello "
+               "world\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}},{\"insert\":\"Second line\\n\"}]";
         QTest::newRow("code block") << "code-block" << QJsonValue(true)
-                                    << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},{\"insert\":\"Second line\\n\"}]";
+                                    << "[{\"insert\":\"Hello "
+                                       "world\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},{"
+                                       "\"insert\":\"Second line\\n\"}]";
         QTest::newRow("quote") << "blockquote" << QJsonValue(true)
-                               << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},{\"insert\":\"Second line\\n\"}]";
+                               << "[{\"insert\":\"Hello "
+                                  "world\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},{"
+                                  "\"insert\":\"Second line\\n\"}]";
         QTest::newRow("checklist") << "list" << QJsonValue(QStringLiteral("unchecked"))
-                                   << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},{\"insert\":\"Second line\\n\"}]";
+                                   << "[{\"insert\":\"Hello "
+                                      "world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}},"
+                                      "{\"insert\":\"Second line\\n\"}]";
         QTest::newRow("align") << "align" << QJsonValue(QStringLiteral("center"))
-                               << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\"}},{\"insert\":\"Second line\\n\"}]";
+                               << "[{\"insert\":\"Hello "
+                                  "world\"},{\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\"}},{"
+                                  "\"insert\":\"Second line\\n\"}]";
         QTest::newRow("direction") << "direction" << QJsonValue(QStringLiteral("rtl"))
-                                   << "[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\"}},{\"insert\":\"Second line\\n\"}]";
+                                   << "[{\"insert\":\"Hello "
+                                      "world\"},{\"insert\":\"\\n\",\"attributes\":{\"direction\":\"rtl\"}},{"
+                                      "\"insert\":\"Second line\\n\"}]";
     }
     void eachAttributeIsSetAndStored() {
         QFETCH(QString, key);
@@ -108,19 +132,23 @@ private Q_SLOTS:
         QTest::newRow("heading 1") << "header" << QJsonValue(1) << "{\"header\":1}";
         QTest::newRow("heading 3") << "header" << QJsonValue(3) << "{\"header\":3}";
         QTest::newRow("bullets") << "list" << QJsonValue(QStringLiteral("bullet")) << "{\"list\":\"bullet\"}";
-        QTest::newRow("numbers") << "list" << QJsonValue(QStringLiteral("ordered")) << "{\"list\":\"ordered\"}";
-        QTest::newRow("checklist") << "list" << QJsonValue(QStringLiteral("unchecked")) << "{\"list\":\"unchecked\"}";
+        QTest::newRow("numbers") << "list" << QJsonValue(QStringLiteral("ordered"))
+                                 << "{\"list\":\"ordered\"}";
+        QTest::newRow("checklist") << "list" << QJsonValue(QStringLiteral("unchecked"))
+                                   << "{\"list\":\"unchecked\"}";
         QTest::newRow("quote") << "blockquote" << QJsonValue(true) << "{\"blockquote\":true}";
         QTest::newRow("code block") << "code-block" << QJsonValue(true) << "{\"code-block\":true}";
-        QTest::newRow("centred") << "align" << QJsonValue(QStringLiteral("center")) << "{\"align\":\"center\"}";
-        QTest::newRow("right to left") << "direction" << QJsonValue(QStringLiteral("rtl")) << "{\"direction\":\"rtl\"}";
+        QTest::newRow("centred") << "align" << QJsonValue(QStringLiteral("center"))
+                                 << "{\"align\":\"center\"}";
+        QTest::newRow("right to left")
+            << "direction" << QJsonValue(QStringLiteral("rtl")) << "{\"direction\":\"rtl\"}";
     }
     void aLineFormatOnAnEmptyLineHoldsForTypedText() {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(QString, attributes);
-        for (const QString& before : {QStringLiteral("[{\"insert\":\"\\n\"}]"),
-                                      QStringLiteral("[{\"insert\":\"Hello\\n\\n\"}]")}) {
+        for (const QString& before :
+             {QStringLiteral("[{\"insert\":\"\\n\"}]"), QStringLiteral("[{\"insert\":\"Hello\\n\\n\"}]")}) {
             Bench b(before);
             const int emptyLine = b.editor.document()->characterCount() - 1;
             b.select(emptyLine, emptyLine);
@@ -137,9 +165,11 @@ private Q_SLOTS:
                 b.controller.formatSelection(key, value);
             }
             QTest::keyClicks(&b.editor, QStringLiteral("abc"));
-            const QString prefix = before.contains(QStringLiteral("Hello")) ? QStringLiteral("Hello\\n") : QString();
-            QCOMPARE(b.json(), QStringLiteral("[{\"insert\":\"%1abc\"},{\"insert\":\"\\n\",\"attributes\":%2}]")
-                                   .arg(prefix, attributes));
+            const QString prefix =
+                before.contains(QStringLiteral("Hello")) ? QStringLiteral("Hello\\n") : QString();
+            QCOMPARE(b.json(),
+                     QStringLiteral("[{\"insert\":\"%1abc\"},{\"insert\":\"\\n\",\"attributes\":%2}]")
+                         .arg(prefix, attributes));
             const QTextBlock line = b.editor.document()->lastBlock();
             QCOMPARE(line.text(), QStringLiteral("abc"));
             QTextCursor typed(line);
@@ -183,13 +213,16 @@ private Q_SLOTS:
         b.select(0, 0);
         b.controller.formatSelection(QStringLiteral("list"), QStringLiteral("ordered"));
         b.controller.formatSelection(QStringLiteral("list"), QStringLiteral("bullet"));
-        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"Hello world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}},{\"insert\":\"Second line\\n\"}]"));
+        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"Hello "
+                                             "world\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":"
+                                             "\"bullet\"}},{\"insert\":\"Second line\\n\"}]"));
     }
 
     void styleButtonsFollowTheSelection() {
         Bench b;
         StyleButton bold(&b.controller, QStringLiteral("bold"), QStringLiteral("B"), QStringLiteral("Bold"));
-        ListButton bullets(&b.controller, QStringLiteral("bullet"), QStringLiteral("•"), QStringLiteral("Bullets"));
+        ListButton bullets(&b.controller, QStringLiteral("bullet"), QStringLiteral("•"),
+                           QStringLiteral("Bullets"));
         b.select(0, 5);
         QVERIFY(!bold.isActive());
         bold.click();
@@ -206,16 +239,54 @@ private Q_SLOTS:
         QVERIFY(!bullets.isActive());
     }
 
+    // On the toolbar of a light palette as of a dark one, a style button's glyph reads against
+    // the toolbar (3:1) whether the style is on or off, and the two states look different.
+    void styleButtonsReadOnLightAndDarkToolbars_data() {
+        QTest::addColumn<QColor>("bar");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0x8F, 0xA8, 0xE8) << QColor(0x1A, 0x1A, 0x2E);
+        QTest::newRow("dark") << QColor(0x1E, 0x10, 0x5C) << QColor(Qt::white);
+        QTest::newRow("pale") << QColor(0xFF, 0xF9, 0xE6) << QColor(0x33, 0x33, 0x33);
+    }
+
+    void styleButtonsReadOnLightAndDarkToolbars() {
+        QFETCH(QColor, bar);
+        QFETCH(QColor, text);
+        Bench b;
+        QWidget toolbar;
+        QPalette palette = toolbar.palette();
+        palette.setColor(QPalette::Window, bar);
+        palette.setColor(QPalette::WindowText, text);
+        toolbar.setPalette(palette);
+        auto* bold = new StyleButton(&b.controller, QStringLiteral("bold"), QStringLiteral("B"),
+                                     QStringLiteral("Bold"), &toolbar);
+        const auto glyph = [bold] {
+            const QRegularExpression colour(QStringLiteral("[{;] *color: *(#[0-9a-fA-F]{6})"));
+            return QColor(colour.match(bold->styleSheet()).captured(1));
+        };
+        b.select(0, 5);
+        const QString off = bold->styleSheet();
+        QVERIFY2(contrastRatio(glyph(), bar) >= 3.0, qPrintable(off));
+        bold->click();
+        QVERIFY(bold->isActive());
+        QVERIFY2(contrastRatio(glyph(), bar) >= 3.0, qPrintable(bold->styleSheet()));
+        QVERIFY(bold->styleSheet() != off);
+    }
+
     void everyAlignButtonLightsForAnyAlignButOnlyTheMatchingDirection() {
         Bench b;
         AlignButton left(b.registry, &b.controller, QStringLiteral("align"), QStringLiteral("left"),
-                         QStringLiteral("icon-align-left"), QStringLiteral("note_align_left"), QStringLiteral("Left"));
+                         QStringLiteral("icon-align-left"), QStringLiteral("note_align_left"),
+                         QStringLiteral("Left"));
         AlignButton justify(b.registry, &b.controller, QStringLiteral("align"), QStringLiteral("justify"),
-                            QStringLiteral("icon-align-justify"), QStringLiteral("note_align_justify"), QStringLiteral("J"));
+                            QStringLiteral("icon-align-justify"), QStringLiteral("note_align_justify"),
+                            QStringLiteral("J"));
         AlignButton ltr(b.registry, &b.controller, QStringLiteral("direction"), QStringLiteral("ltr"),
-                        QStringLiteral("icon-direction-left"), QStringLiteral("note_direction_ltr"), QStringLiteral("L"));
+                        QStringLiteral("icon-direction-left"), QStringLiteral("note_direction_ltr"),
+                        QStringLiteral("L"));
         AlignButton rtl(b.registry, &b.controller, QStringLiteral("direction"), QStringLiteral("rtl"),
-                        QStringLiteral("icon-direction-right"), QStringLiteral("note_direction_rtl"), QStringLiteral("R"));
+                        QStringLiteral("icon-direction-right"), QStringLiteral("note_direction_rtl"),
+                        QStringLiteral("R"));
         b.select(2, 2);
         QVERIFY(!left.isHighlighted() && !justify.isHighlighted());
         b.controller.formatSelection(QStringLiteral("align"), QStringLiteral("center"));
@@ -231,7 +302,10 @@ private Q_SLOTS:
 
     void clearFormattingRemovesInlineStylesOnly() {
         Bench b(QString::fromUtf8(
-            "[{\"insert\":\"Styled\",\"attributes\":{\"bold\":true,\"italic\":true,\"underline\":true,\"strike\":true,\"color\":\"#ff0000\",\"background\":\"#00ff00\",\"link\":\"https://a.example\",\"code\":true,\"font\":\"Lato\",\"size\":20.0}},{\"insert\":\"\\n\",\"attributes\":{\"header\":1,\"align\":\"center\"}}]"));
+            "[{\"insert\":\"Styled\",\"attributes\":{\"bold\":true,\"italic\":true,\"underline\":true,"
+            "\"strike\":true,\"color\":\"#ff0000\",\"background\":\"#00ff00\",\"link\":\"https://"
+            "a.example\",\"code\":true,\"font\":\"Lato\",\"size\":20.0}},{\"insert\":\"\\n\",\"attributes\":{"
+            "\"header\":1,\"align\":\"center\"}}]"));
         // A collapsed cursor changes nothing.
         const QString before = b.json();
         b.select(3, 3);
@@ -240,16 +314,21 @@ private Q_SLOTS:
         b.select(0, 6);
         b.toolbar->clearButton()->click();
         QCOMPARE(b.json(), QString::fromUtf8(
-            "[{\"insert\":\"Styled\",\"attributes\":{\"font\":\"Lato\",\"size\":20.0}},{\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\",\"header\":1}}]"));
+                               "[{\"insert\":\"Styled\",\"attributes\":{\"font\":\"Lato\",\"size\":20.0}},{"
+                               "\"insert\":\"\\n\",\"attributes\":{\"align\":\"center\",\"header\":1}}]"));
     }
 
     void linksAreCompletedAndAnEmptyFieldRemovesThem_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("no scheme") << " example.com/a " << "https://example.com/a";
-        QTest::newRow("https kept") << "https://x.example" << "https://x.example";
-        QTest::newRow("http kept") << "http://x.example" << "http://x.example";
-        QTest::newRow("emptied") << "   " << "";
+        QTest::newRow("no scheme") << " example.com/a "
+                                   << "https://example.com/a";
+        QTest::newRow("https kept") << "https://x.example"
+                                    << "https://x.example";
+        QTest::newRow("http kept") << "http://x.example"
+                                   << "http://x.example";
+        QTest::newRow("emptied") << "   "
+                                 << "";
     }
     void linksAreCompletedAndAnEmptyFieldRemovesThem() {
         QFETCH(QString, typed);
@@ -383,7 +462,8 @@ private Q_SLOTS:
         Delta delta;
         for (int i = 0; i < 4000; ++i) {
             delta.insert(QStringLiteral("Line %1 with a few words on it\n").arg(i));
-            delta.insert(QStringLiteral("item\n"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
+            delta.insert(QStringLiteral("item\n"),
+                         QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
         }
         NoteTextEdit editor;
         DeltaDocument::load(delta, editor.document());
@@ -392,9 +472,11 @@ private Q_SLOTS:
         editor.show();
         QVERIFY(!editor.isLaidOut());
         QTRY_VERIFY(editor.isLaidOut());
-        const int full = int(editor.document()->documentLayout()->documentSize().height()) - editor.viewport()->height();
-        QTRY_VERIFY2(qAbs(editor.verticalScrollBar()->maximum() - full) <= 2,
-                     qPrintable(QStringLiteral("%1 vs %2").arg(editor.verticalScrollBar()->maximum()).arg(full)));
+        const int full =
+            int(editor.document()->documentLayout()->documentSize().height()) - editor.viewport()->height();
+        QTRY_VERIFY2(
+            qAbs(editor.verticalScrollBar()->maximum() - full) <= 2,
+            qPrintable(QStringLiteral("%1 vs %2").arg(editor.verticalScrollBar()->maximum()).arg(full)));
         // A narrower editor lays it out again the same way.
         editor.resize(300, 300);
         QTRY_VERIFY(editor.isLaidOut());
@@ -403,11 +485,16 @@ private Q_SLOTS:
     }
 
     void aChecklistItemIsTickedInTheStoredNote() {
-        Bench b(QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+        Bench b(QString::fromUtf8(
+            "[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
         b.editor.toggleChecklistItem(0);
-        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}}]"));
+        QCOMPARE(b.json(),
+                 QString::fromUtf8(
+                     "[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"checked\"}}]"));
         b.editor.toggleChecklistItem(0);
-        QCOMPARE(b.json(), QString::fromUtf8("[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+        QCOMPARE(b.json(),
+                 QString::fromUtf8(
+                     "[{\"insert\":\"task\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
     }
 
     // Outside HTML goes through the sanitising converter: scripts and handlers never arrive, and
@@ -415,17 +502,20 @@ private Q_SLOTS:
     void pastedHtmlIsSanitised() {
         Bench b(QString::fromUtf8("[{\"insert\":\"\\n\"}]"));
         QMimeData data;
-        data.setHtml(QStringLiteral("<p><b onclick=\"x()\">Bold</b><script>alert(1)</script>"
-                                    "<a href=\"javascript:evil()\">bad</a><img src=\"file:///etc/passwd\"></p>"));
+        data.setHtml(
+            QStringLiteral("<p><b onclick=\"x()\">Bold</b><script>alert(1)</script>"
+                           "<a href=\"javascript:evil()\">bad</a><img src=\"file:///etc/passwd\"></p>"));
         b.editor.pasteMimeData(&data);
         const QString json = b.json();
-        QVERIFY2(json.contains(QString::fromUtf8("{\"insert\":\"Bold\",\"attributes\":{\"bold\":true}}")), qPrintable(json));
+        QVERIFY2(json.contains(QString::fromUtf8("{\"insert\":\"Bold\",\"attributes\":{\"bold\":true}}")),
+                 qPrintable(json));
         QVERIFY(!json.contains(QStringLiteral("alert")));
         QVERIFY(!json.contains(QStringLiteral("javascript")));
         QVERIFY(!json.contains(QStringLiteral("passwd")));
-        QVERIFY(b.editor.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
-                    .value<QImage>()
-                    .width() <= 1);
+        QVERIFY(
+            b.editor.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                .value<QImage>()
+                .width() <= 1);
     }
 };
 

@@ -6,8 +6,10 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -103,6 +105,24 @@ private Q_SLOTS:
         empty.open(std::nullopt);
         QTest::mouseClick(empty.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
         QVERIFY(!SnackBar::current(&empty.window));
+    }
+
+    // Shown as the navigator shows it (the focus given to the page as a whole), a new page
+    // starts in its title: the first Space writes into it instead of pressing Back.
+    void aNewPageShownByTheNavigatorStartsInItsTitle() {
+        EditorFixture f;
+        TestSupport::run(f.pages()->loadPages(QStringLiteral("ws_1")));
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto* page = new PageAddEditPage(f.registry, QStringLiteral("ws_1"), std::nullopt);
+        page->setBackStep([&f] { ++f.backSteps; });
+        f.layout->addWidget(page);
+        page->show();
+        page->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->titleField()->lineEdit()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("My page"));
+        QCOMPARE(page->titleField()->text(), QStringLiteral("My page"));
+        QCOMPARE(f.backSteps, 0);
     }
 
     void blankHtmlIsStoredAsAnEmptyParagraph() {

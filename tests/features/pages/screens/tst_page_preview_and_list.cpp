@@ -6,8 +6,10 @@
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/snack_bar.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -169,6 +171,47 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snack(), QStringLiteral("Page deleted"));
         QVERIFY(!TestSupport::run(f.db()->getPage(QStringLiteral("pag_1"))));
         QTRY_VERIFY(!f.list->cardFor(QStringLiteral("pag_1")));
+    }
+
+    // A card's title starts where the language's lines start: at the right in Arabic.
+    void theCardTitleStartsWhereLinesStart_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+
+    void theCardTitleStartsWhereLinesStart() {
+        QFETCH(bool, rightToLeft);
+        PageModel page;
+        page.id = QStringLiteral("pag_1");
+        page.title = QStringLiteral("Plan");
+        PageCard card(
+            page, {}, {}, {}, {},
+            PageCard::Colors{QColor(0x5B, 0x4E, 0xE8), QColor(0x3F, 0x35, 0xB5), QColor(0x80, 0x80, 0x80)});
+        // As in the application: the whole application turns, the card with it.
+        QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+        card.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        card.resize(400, PageCard::kHeight);
+        const QImage image = card.grab().toImage();
+        // The title is the only pure white in the band above the chip.
+        int left = image.width();
+        int right = -1;
+        for (int y = PageCard::kHeight - 80; y < PageCard::kHeight - 48; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 240 && c.green() > 240 && c.blue() > 240) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        if (rightToLeft)
+            QVERIFY2(left > image.width() / 2 && right > image.width() - 40,
+                     qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right < image.width() / 2 && left < 40, qPrintable(QString::number(right)));
     }
 
     void entryAnimationLengths() {
