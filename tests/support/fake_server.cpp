@@ -59,6 +59,17 @@ QString RecordedRequest::bearer() const {
     return QString::fromUtf8(auth.mid(7));
 }
 
+namespace {
+// A responder whose connection is gone must not be destroyed (it would write to it): it is kept
+// to the end of the process, where the leak checker still sees it owned. Only held requests whose
+// client gave up end here, a few per test.
+template <typename Held> void park(std::unique_ptr<Held> held) {
+    static auto* const parked = new std::vector<std::unique_ptr<Held>>;
+    held->request = RecordedRequest();
+    parked->push_back(std::move(held));
+}
+} // namespace
+
 struct FakeServer::Held {
     explicit Held(QHttpServerResponder&& r)
         : responder(std::move(r)) {}
@@ -80,10 +91,9 @@ FakeServer::FakeServer(QObject* parent)
 }
 
 FakeServer::~FakeServer() {
-    // A responder whose connection is gone must not be destroyed (it would write to it).
     for (auto& held : m_held) {
         if (!held->socket)
-            (void)held.release();
+            park(std::move(held));
     }
 }
 
@@ -275,7 +285,7 @@ bool FakeServer::releaseHeld(int status, const QByteArray& body) {
     const Reply reply = status == 0 ? builtIn(held->request) : Reply{status, body};
     if (!held->socket) {
         // The client gave up; its responder must not touch the deleted connection.
-        (void)held.release();
+        park(std::move(held));
         return true;
     }
     send(held->responder, reply);

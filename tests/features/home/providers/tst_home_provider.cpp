@@ -32,6 +32,10 @@ struct Fixture {
     HomeNotifier notifier{&store.db(), &filter};
     ChartDataHolder chart{&notifier, &dates};
 
+    // A reload still reading when the test ends finishes while its holder exists, as at the
+    // application's quit; dropped instead, its coroutine would stay behind as a leak.
+    ~Fixture() { store->finishPendingWork(); }
+
     void settle() { QTRY_VERIFY(!notifier.state().isLoading()); }
 };
 } // namespace
