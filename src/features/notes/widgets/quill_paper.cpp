@@ -196,9 +196,12 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        enter)
+        finishLayout();
     // Enter at the end of a heading starts a plain line, as in every word processor: the new
     // line takes neither the heading nor the heading's look.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QTextCursor cursor = textCursor();
     if (enter && !(event->modifiers() & Qt::ShiftModifier) && !cursor.hasSelection() && cursor.atBlockEnd() &&
         cursor.blockFormat().headingLevel() > 0) {
@@ -212,9 +215,6 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
         ensureCursorVisible();
         return;
     }
-    if (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
-        enter)
-        finishLayout();
     QTextEdit::keyPressEvent(event);
     // A new line keeps the look of the text before it, but never its link.
     if (enter) {
