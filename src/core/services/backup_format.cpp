@@ -1,9 +1,11 @@
 #include "core/services/backup_format.h"
 
 #include "core/database/tables.h"
+#include "core/services/backup_reader.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/json_writer.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -405,13 +407,17 @@ QByteArray encode(const QJsonObject& backup) {
 // ---- Import
 
 Decoded decode(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return {{}, QStringLiteral("Invalid file format: ") + error.errorString()};
-    if (!doc.isObject())
-        return {{}, QStringLiteral("Invalid file format: the file does not hold a JSON object")};
-    const QJsonObject data = doc.object();
+    QByteArray held = bytes;
+    QBuffer buffer(&held);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(buffer, held.size());
+}
+
+Decoded decode(QIODevice& device, qint64 size, const std::function<void(qint64, qint64)>& progress) {
+    BackupReader::Result read = BackupReader::read(device, size, progress);
+    if (!read.error.isEmpty())
+        return {{}, QStringLiteral("Invalid file format: ") + read.error};
+    const QJsonObject data = std::move(read.data);
     const QJsonValue version = data.value(QStringLiteral("version"));
     if (version.isUndefined() || version.isNull())
         return {{}, QStringLiteral("Unsupported file version")};
@@ -460,15 +466,26 @@ struct Position {
     }
 };
 
+// One row an import inserts: its present columns (bit i = column i) and their values.
+struct PlannedRow {
+    const TableInfo* table;
+    quint64 present;
+    QList<SqlValue> values;
+};
+
 // Plans an import record by record, parents before children. A record the store already holds
 // (by id or server id) is left as it is, but what the file holds under it is still planned, under
 // the store's id of that parent: restoring a deleted note into a workspace that still exists is
 // what a backup is for.
 class Planner {
 public:
-    Planner(KnownIds known, const QDate& today)
+    // Each row to add goes to `sink` as it is made; without one the rows are only checked.
+    Planner(KnownIds known, const QDate& today, std::function<void(const PlannedRow&)> sink,
+            std::function<void()> recordDone)
         : m_known(std::move(known))
-        , m_today(today.toString(Qt::ISODate)) {}
+        , m_today(today.toString(Qt::ISODate))
+        , m_sink(std::move(sink))
+        , m_recordDone(std::move(recordDone)) {}
 
     ImportPlan plan;
 
@@ -502,7 +519,9 @@ private:
                 ++plan.skippedItems;
         } else {
             m_known.add(kind.table, id, serverId);
-            plan.rows->push_back(row(kind, o, at, parentId));
+            const PlannedRow made = row(kind, o, at, parentId);
+            if (m_sink)
+                m_sink(made);
             plan.tables |= tableBit(kind.table);
             ++plan.addedByTable[int(kind.table)];
             if (kind.table == TableId::Workspaces)
@@ -510,6 +529,8 @@ private:
             else if (kind.countsAsItem)
                 ++plan.importedItems;
         }
+        if (m_recordDone)
+            m_recordDone();
         for (const List& l : kind.lists) {
             const QJsonArray entries = list(o, l.key, Position{&at, l.key, -1});
             for (qsizetype i = 0; i < entries.size(); ++i)
@@ -580,7 +601,7 @@ private:
             if (!v.isString())
                 throw fail(QStringLiteral("a text is expected"));
             QString text = v.toString();
-            if (f.reading == R::Json && !text.isEmpty()) {
+            if (f.reading == R::Json && !m_sink && !text.isEmpty()) {
                 QJsonParseError error;
                 QJsonDocument::fromJson(text.toUtf8(), &error);
                 if (error.error != QJsonParseError::NoError)
@@ -630,21 +651,56 @@ private:
     // File ids of records the store holds under another id (matched by server id), per table.
     QHash<int, QHash<QString, QString>> m_sameAs;
     QString m_today;
+    std::function<void(const PlannedRow&)> m_sink;
+    std::function<void()> m_recordDone;
 };
-} // namespace
 
-void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows) {
-    std::vector<PlannedRow> owned = std::exchange(rows, {});
-    for (const PlannedRow& row : owned)
-        Statements::insert(db, *row.table, row.present, row.values, InsertMode::Plain);
-}
-
-ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today) {
-    Planner planner(std::move(known), today);
+ImportPlan walk(const QJsonObject& data, KnownIds known, const QDate& today,
+                std::function<void(const PlannedRow&)> sink, std::function<void()> recordDone) {
+    Planner planner(std::move(known), today, std::move(sink), std::move(recordDone));
     planner.topLevel(data, "workspaces", workspace);
     planner.topLevel(data, "customThemes", customTheme);
     planner.topLevel(data, "stopwatchRuns", stopwatchRun);
     return std::move(planner.plan);
+}
+
+// The records of a kind in a list entry and below it.
+qint64 recordsIn(const Kind& kind, const QJsonValue& entry) {
+    qint64 count = 1;
+    const QJsonObject o = entry.toObject();
+    for (const List& l : kind.lists) {
+        const QJsonArray entries = o.value(QLatin1String(l.key)).toArray();
+        for (const QJsonValue& child : entries)
+            count += recordsIn(*l.kind, child);
+    }
+    return count;
+}
+} // namespace
+
+ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today,
+                      const std::function<void(qint64, qint64)>& progress) {
+    qint64 all = 0;
+    qint64 done = 0;
+    if (progress) {
+        for (const auto& [listKey, kind] :
+             {std::pair{"workspaces", &workspace}, std::pair{"customThemes", &customTheme},
+              std::pair{"stopwatchRuns", &stopwatchRun}}) {
+            for (const QJsonValue& entry : data.value(QLatin1String(listKey)).toArray())
+                all += recordsIn(*kind, entry);
+        }
+    }
+    std::function<void()> recordDone;
+    if (progress)
+        recordDone = [&] { progress(++done, all); };
+    return walk(data, std::move(known), today, {}, recordDone);
+}
+
+void insertImport(SqliteConnection& db, const QJsonObject& data, KnownIds known, const QDate& today) {
+    walk(data, std::move(known), today,
+         [&db](const PlannedRow& row) {
+             Statements::insert(db, *row.table, row.present, row.values, InsertMode::Plain);
+         },
+         {});
 }
 
 } // namespace BackupFormat

@@ -5,14 +5,16 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QIODevice>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 // The backup file: which tables it holds, the key order of every object, and how each value is
 // written and read back. Export and import both work from these declarations, so the two halves
@@ -59,7 +61,7 @@ struct List {
 
 struct Kind {
     TableId table;
-    const char* parentColumn; // nullptr for workspaces and custom themes
+    const char* parentColumn;      // nullptr for workspaces and custom themes
     std::span<const Field> fields; // in the file's key order
     std::span<const List> lists;   // nested lists, after the fields
     bool countsAsItem;
@@ -103,6 +105,9 @@ struct Decoded {
     QString failure; // empty on success: the whole answer message
 };
 Decoded decode(const QByteArray& bytes);
+// The same read from a device a record at a time (see BackupReader); `progress` is told how many
+// of `size` bytes have been read.
+Decoded decode(QIODevice& device, qint64 size, const std::function<void(qint64, qint64)>& progress = {});
 
 // Ids and server ids that the store already holds, per table.
 struct KnownIds {
@@ -114,16 +119,9 @@ struct KnownIds {
     void add(TableId table, const QString& id, const std::optional<QString>& serverId);
 };
 
-// One row an import will insert: its present columns (bit i = column i) and their values.
-struct PlannedRow {
-    const TableInfo* table;
-    quint64 present;
-    QList<SqlValue> values;
-};
-
-// What an import will write, built and checked completely before anything is written.
+// What an import will add, counted while the whole file is checked, before anything is
+// written.
 struct ImportPlan {
-    std::shared_ptr<std::vector<PlannedRow>> rows = std::make_shared<std::vector<PlannedRow>>();
     TableMask tables = 0;
     int importedWorkspaces = 0;
     int skippedWorkspaces = 0;
@@ -132,11 +130,15 @@ struct ImportPlan {
     QHash<int, int> addedByTable; // records to add, per table
     int alreadyPresent = 0;       // records of any kind the store holds already
 };
-// Inserts the planned rows; runs on the store's worker. Plain inserts: a row that appeared
-// since the known ids were read fails the whole import instead of being overwritten. The rows
-// are freed here, on the worker, so a large import never stalls the UI thread releasing them.
-void insertPlanned(SqliteConnection& db, std::vector<PlannedRow>& rows);
-// Throws FormatError naming the first value that cannot be read.
-ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today);
+// Throws FormatError naming the first value that cannot be read. `progress` is told how many of
+// the file's records have been checked.
+ImportPlan planImport(const QJsonObject& data, KnownIds known, const QDate& today,
+                      const std::function<void(qint64, qint64)>& progress = {});
+// Inserts what `planImport` counted, record by record as it is made, with the same decisions
+// from the same known ids; runs on the store's worker inside the import's transaction. The
+// rows are never gathered, so a large file is not held a second time as rows. Plain inserts: a
+// row that appeared since the known ids were read fails the whole import instead of being
+// overwritten.
+void insertImport(SqliteConnection& db, const QJsonObject& data, KnownIds known, const QDate& today);
 
 } // namespace BackupFormat

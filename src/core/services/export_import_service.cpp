@@ -44,6 +44,18 @@ template <typename F> auto inBackground(F fn) -> QCoro::Task<std::shared_ptr<std
     co_return outcome.value;
 }
 
+// Reports `done` of `all` as a percentage, only when the percentage changes.
+std::function<void(qint64, qint64)> progressReporter(BackupService* service) {
+    auto last = std::make_shared<int>(-1);
+    return [service, last](qint64 done, qint64 all) {
+        const int percent = all > 0 ? int(std::min<qint64>(100, done * 100 / all)) : 100;
+        if (percent != *last) {
+            *last = percent;
+            Q_EMIT service->importProgress(percent);
+        }
+    };
+}
+
 QJsonObject failure(const QString& message) {
     return QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
 }
@@ -122,7 +134,8 @@ QJsonObject backupObject(const QList<WorkspaceRows>& workspaces, const QList<Sql
 }
 
 QString selectSql(const Format::Kind& kind, const char* whereColumn) {
-    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(Format::selectList(kind), tableInfo(kind.table).name());
+    QString sql =
+        QStringLiteral("SELECT %1 FROM \"%2\"").arg(Format::selectList(kind), tableInfo(kind.table).name());
     if (whereColumn)
         sql += QStringLiteral(" WHERE \"%1\" = ?").arg(QLatin1String(whereColumn));
     return sql;
@@ -211,7 +224,8 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
         // Named, not temporaries: GCC 12 mishandles braced temporaries around co_await.
         const QList<SqlValue> byWorkspace{row.value(QStringLiteral("id"))};
         for (const Format::List& list : ws.lists) {
-            const QString listSql = selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
+            const QString listSql =
+                selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
             const QList<SqlRow> rows = co_await m_db.customSelect(listSql, byWorkspace);
             w.lists.append(rows);
             for (const Format::List& inner : list.kind->lists) {
@@ -226,7 +240,8 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
         }
         workspaces.append(std::move(w));
     }
-    const QString themeSql = selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
+    const QString themeSql =
+        selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
     const QList<SqlRow> themeRows = co_await m_db.customSelect(themeSql);
     StopwatchRows stopwatch;
     const QString runSql = selectSql(Format::stopwatchRun, nullptr) + QStringLiteral(" ORDER BY rowid");
@@ -259,7 +274,8 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
             target = QDir(*folder).filePath(Format::fileName(Clock::current().now()));
         } else {
             const QString proposed = Format::fileName(Clock::current().now());
-            const std::optional<QString> chosen = co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
+            const std::optional<QString> chosen =
+                co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
             if (!chosen)
                 co_return ExportOutcome{ExportOutcome::Kind::Cancelled, {}};
             target = *chosen;
@@ -271,8 +287,8 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
         auto write = [target, bytes] { return writeWhole(target, *bytes); };
         const auto error = co_await inBackground(std::move(write));
         if (!error->isEmpty())
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), *error)
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), *error).toStdString());
         co_return ExportOutcome{ExportOutcome::Kind::Written, {}};
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
@@ -288,22 +304,25 @@ QCoro::Task<QJsonObject> ExportImportService::importFromFile() {
         const std::optional<QString> path = co_await m_dialogs.openFile(title, extensions);
         if (!path || path->isEmpty())
             co_return failure(QStringLiteral("No file selected"));
-        auto load = [path = *path]() -> Format::Decoded {
+        auto load = [path = *path, progress = progressReporter(this)]() -> Format::Decoded {
+            const QString tooLarge = QStringLiteral("Could not read file: the file is larger than %1 MB")
+                                         .arg(Format::maxFileBytes / (1024 * 1024));
             QFile file(path);
             if (QFileInfo(file).size() > Format::maxFileBytes)
-                return {{},
-                        QStringLiteral("Could not read file: the file is larger than %1 MB")
-                            .arg(Format::maxFileBytes / (1024 * 1024))};
+                return {{}, tooLarge};
             if (!file.open(QIODevice::ReadOnly))
                 return {{}, QStringLiteral("Could not read file: ") + file.errorString()};
-            const QByteArray bytes = file.read(Format::maxFileBytes + 1);
+            // Read a record at a time: the file's bytes and its parsed form are never held whole
+            // at once. A file that grew past the cap since its size was read is refused too.
+            const qint64 size = file.size();
+            if (size > Format::maxFileBytes)
+                return {{}, tooLarge};
+            Format::Decoded decoded = Format::decode(file, size, progress);
             if (file.error() != QFileDevice::NoError)
                 return {{}, QStringLiteral("Could not read file: ") + file.errorString()};
-            if (bytes.size() > Format::maxFileBytes)
-                return {{},
-                        QStringLiteral("Could not read file: the file is larger than %1 MB")
-                            .arg(Format::maxFileBytes / (1024 * 1024))};
-            return Format::decode(bytes);
+            if (file.pos() > Format::maxFileBytes)
+                return {{}, tooLarge};
+            return decoded;
         };
         const auto decoded = co_await inBackground(std::move(load));
         if (!decoded->failure.isEmpty())
@@ -315,18 +334,21 @@ QCoro::Task<QJsonObject> ExportImportService::importFromFile() {
 }
 
 QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
+    // The file's object is shared by the check and the write, and freed off the UI thread: a
+    // large file is a tree of many small blocks.
+    auto file = std::make_shared<QJsonObject>(std::move(backup));
+    QJsonObject answer;
     try {
         // What the store holds now, read once; the file is checked against it off the UI thread.
         QList<std::pair<TableId, QList<SqlRow>>> known;
         for (const Format::Kind* kind : Format::allKinds()) {
-            const QString sql = QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
+            const QString sql =
+                QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
             QList<SqlRow> rows = co_await m_db.customSelect(sql);
             known.append({kind->table, std::move(rows)});
         }
         const QDate today = Clock::current().now().date();
-        // Moved in: when the caller handed over its only reference, the file's object is freed
-        // with the task, off the UI thread (a large file is a tree of many small blocks).
-        auto check = [backup = std::move(backup), known = std::move(known), today] {
+        auto knownIds = [known = std::move(known)] {
             Format::KnownIds ids;
             for (const auto& [table, rows] : known) {
                 for (const SqlRow& row : rows) {
@@ -335,19 +357,25 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
                             server.isNull() ? std::nullopt : std::optional<QString>(server.toText()));
                 }
             }
-            return Format::planImport(backup, std::move(ids), today);
+            return ids;
+        };
+        const auto ids = co_await inBackground(std::move(knownIds));
+        auto check = [file, ids, today, progress = progressReporter(this)] {
+            return Format::planImport(*file, *ids, today, progress);
         };
         const auto plan = co_await inBackground(std::move(check));
-        if (!plan->rows->empty()) {
-            // Only the store's step keeps the rows, so they are released on the worker.
-            std::shared_ptr<std::vector<Format::PlannedRow>> rows = std::exchange(plan->rows, nullptr);
-            const TableMask tables = plan->tables;
-            std::function<void(Batch&)> fill = [rows = std::move(rows), tables](Batch& batch) {
-                batch.write(tables, [rows](SqliteConnection& db) { Format::insertPlanned(db, *rows); });
+        // Nothing is written before the whole file has been checked; the rows are then made a
+        // record at a time inside one transaction, with the decisions the check made.
+        if (plan->tables != 0) {
+            std::function<void(Batch&)> fill = [file, ids, today, tables = plan->tables](Batch& batch) {
+                batch.write(tables, [file, ids, today](SqliteConnection& db) {
+                    const QJsonObject owned = std::exchange(*file, QJsonObject());
+                    Format::insertImport(db, owned, *ids, today);
+                });
             };
             co_await m_db.batch(fill);
         }
-        co_return QJsonObject{
+        answer = QJsonObject{
             {QStringLiteral("success"), true},
             {QStringLiteral("message"), restoredMessage(*plan)},
             {QStringLiteral("alreadyPresent"), plan->alreadyPresent},
@@ -357,6 +385,11 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
             {QStringLiteral("skippedItems"), plan->skippedItems},
         };
     } catch (const std::exception& e) {
-        co_return failure(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
+        answer = failure(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
     }
+    if (!file->isEmpty()) {
+        auto release = [file] { return std::exchange(*file, QJsonObject()).size(); };
+        co_await inBackground(std::move(release));
+    }
+    co_return answer;
 }

@@ -439,6 +439,15 @@ private Q_SLOTS:
             << QByteArray(R"({"version": null})") << QStringLiteral("Unsupported file version");
         QTest::newRow("version 2") << QByteArray(R"({"version": "2.0.0"})")
                                    << QStringLiteral("Unsupported file version");
+        QTest::newRow("cut short")
+            << QByteArray(R"({"version": "1.0.0", "workspaces": [{"id": "w", "notes": [)")
+            << QStringLiteral("Invalid file format: the file ends too early at byte 58");
+        QTest::newRow("text after the object")
+            << QByteArray(R"({"version": "1.0.0"} {})")
+            << QStringLiteral("Invalid file format: text after the end of the object at byte 21");
+        QTest::newRow("a bad record deep inside")
+            << QByteArray(R"({"version": "1.0.0", "workspaces": [{"id": "w", "notes": [{"id": "n",, }]}]})")
+            << QStringLiteral("Invalid file format: ");
         QTest::newRow("version 1.0.0") << QByteArray(R"({"version": "1.0.0"})") << QString();
         QTest::newRow("version 1.9") << QByteArray(R"({"version": "1.9", "workspaces": 5})") << QString();
     }
@@ -468,6 +477,33 @@ private Q_SLOTS:
                          ? text.startsWith(message) && text.size() > message.size()
                          : text == message,
                      qPrintable(text));
+        }
+    }
+
+    // Reading and checking a file tell how far they have come, each up to 100 percent; the
+    // import adds what is missing all the same.
+    void progressIsToldWhileReadingAndChecking() {
+        Fixture f;
+        seed(f.store.db());
+        const QByteArray bytes = f.exportBytes();
+        run(f.store->customStatement(QStringLiteral("DELETE FROM notes")));
+        QList<int> told;
+        connect(&f.service, &BackupService::importProgress, this, [&told](int percent) { told << percent; });
+        const QJsonObject picked = f.importBytes(bytes);
+        QVERIFY(picked.value(QStringLiteral("success")).toBool());
+        // Told from the worker thread, so the last word may come after the answer.
+        QTRY_COMPARE(told.value(told.size() - 1), 100);
+        const QList<int> reading = std::exchange(told, {});
+        const QJsonObject result = run(f.service.importData(picked.value(QStringLiteral("data")).toObject()));
+        QVERIFY(result.value(QStringLiteral("success")).toBool());
+        QVERIFY(result.value(QStringLiteral("message"))
+                    .toString()
+                    .startsWith(QStringLiteral("Restored 2 notes")));
+        QTRY_COMPARE(told.value(told.size() - 1), 100);
+        for (const QList<int>& phase : {reading, told}) {
+            QVERIFY2(phase.size() >= 2, qPrintable(QString::number(phase.size())));
+            QVERIFY(std::is_sorted(phase.begin(), phase.end()));
+            QCOMPARE(phase.last(), 100);
         }
     }
 

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -48,6 +49,68 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     body.setPixelSize(16);
     document()->setDefaultFont(body);
     viewport()->setCursor(Qt::IBeamCursor);
+    holdDirections(document(), false);
+}
+
+namespace {
+// True when a line with this text could be given a right-to-left direction by its letters.
+bool hasRightToLeftLetter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+void setTextDirection(QTextDocument* document, Qt::LayoutDirection direction) {
+    QTextOption option = document->defaultTextOption();
+    if (option.textDirection() == direction)
+        return;
+    option.setTextDirection(direction);
+    document->setDefaultTextOption(option);
+}
+} // namespace
+
+void NoteTextEdit::setDocument(QTextDocument* document) {
+    // Before the editor lays it out: a new direction lays out the whole document again.
+    holdDirections(document, m_heldLeftToRight);
+    QTextEdit::setDocument(document);
+}
+
+void NoteTextEdit::holdDirections(QTextDocument* document, bool heldBefore) {
+    disconnect(m_edits);
+    m_heldLeftToRight = false;
+    const Qt::LayoutDirection direction = document->defaultTextOption().textDirection();
+    // A document made with the settings of one held here (a note read anew) left the directions
+    // to the letters too; any other fixed direction is kept.
+    if (direction != Qt::LayoutDirectionAuto && !(heldBefore && direction == Qt::LeftToRight))
+        return;
+    if (hasRightToLeftLetter(document->toRawText())) {
+        setTextDirection(document, Qt::LayoutDirectionAuto);
+        return;
+    }
+    setTextDirection(document, Qt::LeftToRight);
+    m_heldLeftToRight = true;
+    m_edits =
+        connect(document, &QTextDocument::contentsChange, this,
+                [this, document](int from, int, int added) { releaseDirections(document, from, added); });
+}
+
+void NoteTextEdit::releaseDirections(QTextDocument* edited, int from, int added) {
+    QTextCursor range(edited);
+    range.setPosition(std::min(from, edited->characterCount() - 1));
+    range.setPosition(std::min(from + added, edited->characterCount() - 1), QTextCursor::KeepAnchor);
+    if (!hasRightToLeftLetter(range.selectedText()))
+        return;
+    disconnect(m_edits);
+    m_heldLeftToRight = false;
+    setTextDirection(edited, Qt::LayoutDirectionAuto);
 }
 
 QVariant NoteTextEdit::loadResource(int type, const QUrl& name) {
@@ -74,6 +137,7 @@ bool NoteTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void NoteTextEdit::insertFromMimeData(const QMimeData* source) {
+    finishLayout();
     QTextCursor cursor = textCursor();
     if (source->hasHtml()) {
         const std::optional<Delta> delta = htmlToDelta(source->html());
@@ -132,9 +196,12 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+        enter)
+        finishLayout();
     // Enter at the end of a heading starts a plain line, as in every word processor: the new
     // line takes neither the heading nor the heading's look.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QTextCursor cursor = textCursor();
     if (enter && !(event->modifiers() & Qt::ShiftModifier) && !cursor.hasSelection() && cursor.atBlockEnd() &&
         cursor.blockFormat().headingLevel() > 0) {
@@ -158,6 +225,23 @@ void NoteTextEdit::keyPressEvent(QKeyEvent* event) {
             setCurrentCharFormat(DeltaDocument::charFormat(attributes));
         }
     }
+}
+
+void NoteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty())
+        finishLayout();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void NoteTextEdit::finishLayout() {
+    // An edit while the lines below it are still being laid out leaves the text engine without
+    // its marks of where those lines lie: every later keystroke and paint further down would walk
+    // the note from its top again. So the rest is laid out at once before the first edit (once,
+    // when typing starts within a second or two of opening a long note).
+    if (isLaidOut())
+        return;
+    document()->documentLayout()->documentSize();
+    stopBackgroundLayout();
 }
 
 bool NoteTextEdit::isLaidOut() const {
@@ -206,12 +290,15 @@ void NoteTextEdit::layoutSlice() {
         m_laidOutTo = std::min(length, m_laidOutTo + 2000);
         layout->blockBoundingRect(document()->findBlock(m_laidOutTo - 1));
     }
-    if (m_laidOutTo >= length || isLaidOut() || !isVisible()) {
-        m_layoutTimer->stop();
-        if (m_heldLayout)
-            m_heldLayout->removeEventFilter(this);
-        m_heldLayout = nullptr;
-    }
+    if (m_laidOutTo >= length || isLaidOut() || !isVisible())
+        stopBackgroundLayout();
+}
+
+void NoteTextEdit::stopBackgroundLayout() {
+    m_layoutTimer->stop();
+    if (m_heldLayout)
+        m_heldLayout->removeEventFilter(this);
+    m_heldLayout = nullptr;
 }
 
 int NoteTextEdit::checkboxAt(const QPointF& position) const {

@@ -17,6 +17,8 @@ class NoteTextEdit final : public QTextEdit {
 
 public:
     explicit NoteTextEdit(QWidget* parent = nullptr);
+    // Hides QTextEdit's: the editor looks after the line directions of each document it shows.
+    void setDocument(QTextDocument* document);
     void setUrlOpener(UrlOpener* opener) { m_opener = opener; }
 
     // Inserts outside content at the cursor as the editor would paste it.
@@ -35,6 +37,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -47,10 +50,21 @@ private:
     int checkboxAt(const QPointF& position) const;
     // Ticks the box under a left click; false when there is none.
     bool tickBoxUnder(QMouseEvent* event);
+    // Each line of a note takes its direction from its first strong letter, and the text engine
+    // looks for that letter again in every line below an edit: most of a keystroke near the top
+    // of a long note. While a document holds no right-to-left letter every line is found left to
+    // right, so the document is set to that and the search is skipped; the first right-to-left
+    // letter that comes in hands the lines their own directions back.
+    void holdDirections(QTextDocument* document, bool heldBefore);
+    void releaseDirections(QTextDocument* edited, int from, int added);
     void startBackgroundLayout();
     void layoutSlice();
+    void stopBackgroundLayout();
+    void finishLayout();
 
     QPointer<UrlOpener> m_opener;
+    QMetaObject::Connection m_edits;
+    bool m_heldLeftToRight = false;
     // The lines below the visible ones are laid out in short slices while the window is idle;
     // the text engine's own background layout takes ever larger steps, which stall typing.
     QTimer* m_layoutTimer;

@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -341,8 +342,22 @@ QCoro::Task<> SettingScreen::_handleImport() {
     SnackBar::show(messenger, ::t().importSelectFile());
     const RunningFlow running(this, &SettingScreen::m_importsRunning);
     BackupService* service = m_registry.read(backupServiceProvider);
+    // A large file takes a while to read and to check: the snack bar counts it up.
+    // 0 while the file is read, 1 while it is merged, 2 once the flow has ended.
+    const auto stage = std::make_shared<int>(0);
+    const QMetaObject::Connection progress =
+        connect(service, &BackupService::importProgress, this, [messenger, stage](int percent) {
+            if (messenger && *stage < 2)
+                SnackBar::show(messenger, QStringLiteral("%1 %2%")
+                                              .arg(*stage == 0 ? ::t().checkingYourData() : ::t().importing())
+                                              .arg(percent));
+        });
+    const auto endProgress = qScopeGuard([progress, stage] {
+        *stage = 2;
+        QObject::disconnect(progress);
+    });
     try {
-        const QJsonObject picked = co_await service->importFromFile();
+        QJsonObject picked = co_await service->importFromFile();
         if (!messenger)
             co_return;
         SnackBar::hideCurrent(messenger);
@@ -355,7 +370,8 @@ QCoro::Task<> SettingScreen::_handleImport() {
                            OutcomeColors::failure);
             co_return;
         }
-        const QJsonObject backup = picked.value(QStringLiteral("data")).toObject();
+        QJsonObject backup = picked.value(QStringLiteral("data")).toObject();
+        picked = QJsonObject();
         const int workspaces = int(backup.value(QStringLiteral("workspaces")).toArray().size());
         const bool confirmed = co_await askToImport(messenger, workspaces);
         if (!messenger)
@@ -365,7 +381,10 @@ QCoro::Task<> SettingScreen::_handleImport() {
             co_return;
         }
         SnackBar::show(messenger, ::t().importing());
-        const QJsonObject result = co_await service->importData(backup);
+        *stage = 1;
+        // Handed over, so that the service frees the file's object off the UI thread.
+        const QJsonObject result = co_await service->importData(std::move(backup));
+        *stage = 2;
         if (!messenger)
             co_return;
         SnackBar::hideCurrent(messenger);

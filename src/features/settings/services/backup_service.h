@@ -29,6 +29,11 @@ public:
     virtual QCoro::Task<QJsonObject> importFromFile() = 0;
     // {"success": true, "message": summary, ...} or {"success": false, "message": why}. Never throws.
     virtual QCoro::Task<QJsonObject> importData(QJsonObject backup) = 0;
+
+Q_SIGNALS:
+    // How far reading the picked file (importFromFile) or checking it (importData) has come, in
+    // percent; may be emitted from a worker thread.
+    void importProgress(int percent);
 };
 
 // The application's backup service (ExportImportService over the store and the file dialogs).
