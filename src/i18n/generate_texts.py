@@ -29,7 +29,7 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 873
+ENGLISH_KEY_COUNT = 877
 ENGLISH_PARAMETRISED_COUNT = 75
 
 # Parameters that take whole numbers; every other parameter takes a text.
