@@ -98,8 +98,9 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
 }
 
 void GoalAddEditPage::buildForm() {
-    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
-                                                m_registry.read(currentPaletteIdProvider)->state(), editorFallback());
+    const ThemePalette palette =
+        safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
+                       m_registry.read(currentPaletteIdProvider)->state(), editorFallback());
     const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
     m_cardColor = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
     m_addRowColor = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
@@ -111,7 +112,8 @@ void GoalAddEditPage::buildForm() {
     m_card = new QWidget(m_page);
     m_card->setObjectName(QStringLiteral("goalBookCard"));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
-    m_card->setStyleSheet(QStringLiteral("#goalBookCard { background: %1; border-radius: 18px; }").arg(m_cardColor.name()));
+    m_card->setStyleSheet(
+        QStringLiteral("#goalBookCard { background: %1; border-radius: 18px; }").arg(m_cardColor.name()));
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -147,7 +149,8 @@ void GoalAddEditPage::buildForm() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     m_listHost = new QWidget;
     m_listHost->setAutoFillBackground(false);
@@ -228,13 +231,15 @@ void GoalAddEditPage::rebuildGoals() {
     int index = 0;
     for (const GoalModel& goal : goals) {
         const bool editing = m_editingGoal == goal.id;
-        auto* tile = new EditorGoalTile(m_registry, goal.description, goal.completed, m_text, editing,
-                                        m_selectedGoal == goal.id ? m_selectedRowColor : m_rowColor, m_listHost);
+        auto* tile =
+            new EditorGoalTile(m_registry, goal.description, goal.completed, m_text, editing,
+                               m_selectedGoal == goal.id ? m_selectedRowColor : m_rowColor, m_listHost);
         const QString id = goal.id;
         connect(tile, &EditorGoalTile::tapped, this, [this, id] { tapGoal(id); });
         connect(tile, &EditorGoalTile::doubleTapped, this, [this, id] { _enterEditMode(id); });
         connect(tile, &EditorGoalTile::toggled, this, [this, id] { toggleGoal(id); });
-        connect(tile, &EditorGoalTile::saveRequested, this, [this, id](const QString& text) { _saveEditGoal(id, text); });
+        connect(tile, &EditorGoalTile::saveRequested, this,
+                [this, id](const QString& text) { _saveEditGoal(id, text); });
         connect(tile, &EditorGoalTile::cancelRequested, this, &GoalAddEditPage::_cancelEditGoal);
         m_list->insertWidget(index++, tile);
         m_tiles << tile;
@@ -317,58 +322,59 @@ void GoalAddEditPage::_cancelAddGoal() {
 QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
     if (!m_addRow)
         co_return;
-    if (m_saving) {
-        // The goal before this one is still being stored: this one follows when it is.
-        m_confirmAgain = true;
-        co_return;
+    // The line empties at once, so the next goal is typed into an empty line while this one is
+    // stored (a goal typed meanwhile never runs into the one before it).
+    const QString typed = _addGoalCtrl->text().trimmed();
+    if (!typed.isEmpty()) {
+        m_pendingGoals << typed;
+        _addGoalCtrl->clear();
     }
-    const QString text = _addGoalCtrl->text().trimmed();
-    if (text.isEmpty())
+    // A save that runs takes the new goal after its own.
+    if (m_saving || m_pendingGoals.isEmpty())
         co_return;
-    // The line empties at once, so the next goal can be typed while this one is stored.
-    _addGoalCtrl->clear();
     QPointer<GoalAddEditPage> self(this);
     GoalBooksNotifier* books = m_books;
     GoalsNotifier* goals = m_goals;
     m_saving = true;
     updateButtons();
     try {
-        if (!m_currentId) {
-            const QString typedTitle = _titleCtrl->text().trimmed();
-            const QString title = typedTitle.isEmpty() ? t().goalUntitled() : typedTitle;
-            const QString id = co_await books->addGoalBook(m_workspaceId, title);
+        while (!m_pendingGoals.isEmpty()) {
+            const QString text = m_pendingGoals.constFirst();
+            if (!m_currentId) {
+                const QString typedTitle = _titleCtrl->text().trimmed();
+                const QString title = typedTitle.isEmpty() ? t().goalUntitled() : typedTitle;
+                const QString id = co_await books->addGoalBook(m_workspaceId, title);
+                if (!self)
+                    co_return;
+                m_currentId = id;
+                m_book = books->book(id);
+                if (m_book && m_book->workspaceId != m_workspaceId)
+                    m_book.reset();
+                if (!m_book)
+                    m_book = GoalBookModel{id, m_workspaceId, title};
+                if (typedTitle.isEmpty())
+                    _titleCtrl->setText(title);
+                m_initialTitle = _titleCtrl->text();
+            }
+            co_await goals->addGoal(*m_currentId, text);
             if (!self)
                 co_return;
-            m_currentId = id;
-            m_book = books->book(id);
-            if (m_book && m_book->workspaceId != m_workspaceId)
-                m_book.reset();
-            if (!m_book)
-                m_book = GoalBookModel{id, m_workspaceId, title};
-            if (typedTitle.isEmpty())
-                _titleCtrl->setText(title);
-            m_initialTitle = _titleCtrl->text();
+            m_pendingGoals.removeFirst();
+            rebuildGoals();
         }
-        const QString bookId = *m_currentId;
-        co_await goals->addGoal(bookId, text);
-        if (!self)
-            co_return;
-        rebuildGoals();
     } catch (const std::exception& e) {
         if (!self)
             co_return;
-        // Nothing typed is lost: the goal goes back into an empty line.
-        if (_addGoalCtrl->text().isEmpty())
-            _addGoalCtrl->setText(text);
-        m_confirmAgain = false;
+        // Nothing typed is lost: the goal goes back into an empty line, and the goals after it
+        // wait for the next confirmation.
+        if (_addGoalCtrl->text().isEmpty() && !m_pendingGoals.isEmpty())
+            _addGoalCtrl->setText(m_pendingGoals.takeFirst());
         EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
                                          QStringLiteral("Goal add failed: "), e,
                                          [](const QString& message) { return t().goalAddFailed(message); });
     }
     m_saving = false;
     updateButtons();
-    if (std::exchange(m_confirmAgain, false))
-        spawn(_confirmAddGoal(), QStringLiteral("GoalAddEditPage._confirmAddGoal"));
 }
 
 void GoalAddEditPage::tapGoal(const QString& goalId) {
@@ -395,7 +401,8 @@ void GoalAddEditPage::toggleGoal(const QString& goalId) {
 
 void GoalAddEditPage::_saveEditGoal(const QString& goalId, const QString& text) {
     if (m_currentId)
-        spawn(m_goals->updateGoalDescription(*m_currentId, goalId, text), QStringLiteral("GoalAddEditPage.edit"));
+        spawn(m_goals->updateGoalDescription(*m_currentId, goalId, text),
+              QStringLiteral("GoalAddEditPage.edit"));
     m_editingGoal.reset();
     m_editDraft.reset();
     QTimer::singleShot(0, this, &GoalAddEditPage::rebuildGoals);
@@ -477,7 +484,7 @@ bool GoalAddEditPage::hasUnsavedChanges() const {
     // being typed and an inline edit.
     if (_titleCtrl->text() != m_initialTitle)
         return true;
-    if (m_addRowShown && !_addGoalCtrl->text().trimmed().isEmpty())
+    if (!m_pendingGoals.isEmpty() || (m_addRowShown && !_addGoalCtrl->text().trimmed().isEmpty()))
         return true;
     if (m_editingGoal) {
         if (EditorGoalTile* tile = tileFor(*m_editingGoal); tile && tile->editField())

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -91,8 +92,8 @@ private:
     // The text typed into the goal being edited, kept while its row is rebuilt.
     std::optional<QString> m_editDraft;
     bool m_addRowShown = false;
-    // Return was pressed again while the goal before was being stored.
-    bool m_confirmAgain = false;
+    // Goals confirmed and taken from the line, stored one after the other in the order typed.
+    QStringList m_pendingGoals;
     QString m_initialTitle;
     QColor m_cardColor;
     QColor m_rowColor;

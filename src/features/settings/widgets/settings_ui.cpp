@@ -10,6 +10,7 @@
 #include "shared/widgets/key_activation.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -124,6 +125,17 @@ void RoundedPanel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!m_longPressed && rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
+}
+
+void RoundedPanel::contextMenuEvent(QContextMenuEvent* event) {
+    // The keyboard's menu key reaches the long press through the key handling already.
+    if (!m_onLongPress || event->reason() != QContextMenuEvent::Mouse) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    m_hold.stop();
+    event->accept();
+    m_onLongPress();
 }
 
 QString filledButtonStyle(const QColor& fill) {

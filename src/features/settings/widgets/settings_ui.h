@@ -27,8 +27,9 @@ inline const QColor linkFailure = QColor(0xFFD32F2F);
 } // namespace OutcomeColors
 
 // A rounded area in one colour, optionally outlined and raised; taps and long presses (a 500 ms
-// hold) are reported when the panel is interactive. An interactive panel takes the keyboard
-// focus: Enter or Space taps it, the menu key (or Shift+F10) long-presses it.
+// hold, or a right click as desktop users expect) are reported when the panel is interactive.
+// An interactive panel takes the keyboard focus: Enter or Space taps it, the menu key (or
+// Shift+F10) long-presses it.
 class RoundedPanel : public QWidget {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void updateKeyboard();

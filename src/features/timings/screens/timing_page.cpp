@@ -46,9 +46,10 @@ ThemePalette tabPalette(Registry& registry) {
                           registry.read(currentPaletteIdProvider)->state(), fallback);
 }
 
-std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const DateRange& range, bool allowTyping) {
+std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const DateRange& range,
+                                bool allowTyping) {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Select date"));
+    dialog.setWindowTitle(t().timingSelectDate());
     QPalette light = dialog.palette();
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::Base, Qt::white);
@@ -108,7 +109,8 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     // The workspace screen always passes true; nothing depends on it.
     Q_UNUSED(embedded)
     setObjectName(QStringLiteral("TimingPage"));
-    m_openEditor = [this](const QString& workspaceId, const std::optional<QString>& timingId, const QString& date) {
+    m_openEditor = [this](const QString& workspaceId, const std::optional<QString>& timingId,
+                          const QString& date) {
         auto* editor = new TimingAddEditPage(m_registry, workspaceId, timingId, date);
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pushPage(editor);
@@ -152,9 +154,10 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
         "QPushButton { background: rgba(255,255,255,0.85); color: #212121; border: none; border-radius: 16px;"
         " padding: 6px 14px; font-weight: 600; } QPushButton:focus { border: 2px solid #5B4EE8; }"));
     m_today->setCursor(Qt::PointingHandCursor);
-    m_today->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; padding: 6px 14px;"
-        " font-weight: 600; } QPushButton:focus { border: 2px solid white; }"));
+    m_today->setStyleSheet(
+        QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; "
+                       "padding: 6px 14px;"
+                       " font-weight: 600; } QPushButton:focus { border: 2px solid white; }"));
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(8);
     chipRow->addStretch(1);
@@ -202,7 +205,9 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     connect(m_delete, &QPushButton::clicked, this, &TimingPage::deleteSelected);
     connect(m_add, &QPushButton::clicked, this, &TimingPage::addTiming);
 
-    const auto watch = [this](HolderBase* holder) { connect(holder, &HolderBase::changed, this, &TimingPage::refresh); };
+    const auto watch = [this](HolderBase* holder) {
+        connect(holder, &HolderBase::changed, this, &TimingPage::refresh);
+    };
     watch(registry.read(selectedWorkspaceIdProvider));
     watch(m_timings);
     watch(registry.read(selectedTimingIdProvider));
@@ -221,15 +226,17 @@ std::optional<QString> TimingPage::workspaceId() const {
 void TimingPage::retranslate() {
     m_noWorkspace->setText(t().noWorkspaceSelected());
     m_today->setText(t().today());
-    m_chips.at(0)->setText(QStringLiteral("Day"));
-    m_chips.at(1)->setText(QStringLiteral("Month"));
-    m_chips.at(2)->setText(QStringLiteral("Year"));
+    m_chips.at(0)->setText(t().timingViewDay());
+    m_chips.at(1)->setText(t().timingViewMonth());
+    m_chips.at(2)->setText(t().timingViewYear());
     m_delete->setAccessibleName(t().delete_());
     m_delete->setToolTip(t().delete_());
     m_add->setAccessibleName(t().create());
     m_add->setToolTip(t().create());
-    m_prev->setAccessibleName(QStringLiteral("Previous"));
-    m_next->setAccessibleName(QStringLiteral("Next"));
+    m_prev->setAccessibleName(t().tooltipPrevious());
+    m_prev->setToolTip(t().tooltipPrevious());
+    m_next->setAccessibleName(t().tooltipNext());
+    m_next->setToolTip(t().tooltipNext());
     // The grid's month labels and its direction follow the language: build it again.
     m_identity.clear();
     refresh();
@@ -303,7 +310,8 @@ void TimingPage::refresh() {
 void TimingPage::rebuildParts(const QString& identity) {
     m_identity = identity;
     // A fresh grid and area for a new day or view: nothing pending is carried over.
-    const bool hadFocus = (m_grid && m_grid->isAncestorOf(focusWidget())) || (m_area && m_area->isAncestorOf(focusWidget()));
+    const bool hadFocus =
+        (m_grid && m_grid->isAncestorOf(focusWidget())) || (m_area && m_area->isAncestorOf(focusWidget()));
     if (m_grid)
         delete m_grid;
     if (m_area)
@@ -313,10 +321,12 @@ void TimingPage::rebuildParts(const QString& identity) {
     grid.onPlace = [this](const TimingModel& t, int slot) { placeTiming(t, slot); };
     grid.onToggle = [this](const TimingModel& t) { toggleSelection(t); };
     grid.onOpen = [this](const TimingModel& t) { openEdit(t); };
-    grid.onResize = [this](const TimingModel& t, std::optional<int> s, std::optional<int> e) { updateTiming(t, s, e); };
+    grid.onResize = [this](const TimingModel& t, std::optional<int> s, std::optional<int> e) {
+        updateTiming(t, s, e);
+    };
     grid.onUnslot = [this](const TimingModel& t) { unslotTiming(t); };
-    m_grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black, grid,
-                                m_drags, this);
+    m_grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black,
+                                grid, m_drags, this);
     m_grid->setObjectName(identity);
     TimingUnslottedArea::Operations area;
     area.onToggle = grid.onToggle;
@@ -392,7 +402,8 @@ void TimingPage::updateSlots(const TimingModel& timing, std::optional<bool> slot
     changes.slotted = slotted;
     changes.startSlot = start;
     changes.endSlot = end;
-    spawn(m_timings->updateTiming(dayKey(), timing.id, *workspace, changes), QStringLiteral("TimingPage.updateTiming"));
+    spawn(m_timings->updateTiming(dayKey(), timing.id, *workspace, changes),
+          QStringLiteral("TimingPage.updateTiming"));
 }
 
 void TimingPage::placeTiming(const TimingModel& timing, int slot) {
@@ -400,7 +411,8 @@ void TimingPage::placeTiming(const TimingModel& timing, int slot) {
     updateSlots(timing, true, span.start, span.end);
 }
 
-void TimingPage::updateTiming(const TimingModel& timing, std::optional<int> newStart, std::optional<int> newEnd) {
+void TimingPage::updateTiming(const TimingModel& timing, std::optional<int> newStart,
+                              std::optional<int> newEnd) {
     updateSlots(timing, std::nullopt, newStart, newEnd);
 }
 

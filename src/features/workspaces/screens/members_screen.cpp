@@ -250,7 +250,8 @@ void MembersScreen::changeRole(const WorkspaceMemberModel& member) {
     spawn(runChange(
               this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
               DialogChoice{t().change(), QStringLiteral("confirm")},
-              [holder, ws, id, next] { return holder->updateRole(ws, id, next); }, t().roleUpdated(next),
+              [holder, ws, id, next] { return holder->updateRole(ws, id, next); },
+              t().roleUpdated(next == MemberRules::owner ? t().owner() : t().member()),
               t().failedToUpdateRole(QStringLiteral("%1")),
               [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
           QStringLiteral("MembersScreen.changeRole"));

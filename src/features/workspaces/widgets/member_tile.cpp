@@ -2,6 +2,8 @@
 
 #include "core/router/navigation_rules.h"
 #include "core/utils/color_utils.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -72,8 +74,8 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     }
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    auto* subtitle = new QLabel((member.isOwner() ? QStringLiteral("Owner") : QStringLiteral("Member")) +
-                                    QStringLiteral(" • ") + MemberRules::joinedText(member.joinedAt, now),
+    auto* subtitle = new QLabel((member.isOwner() ? t().owner() : t().member()) + QStringLiteral(" • ") +
+                                    MemberRules::joinedText(member.joinedAt, now),
                                 this);
     subtitle->setObjectName(QStringLiteral("memberSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(nameColor, 0.65))));

@@ -1,12 +1,12 @@
 #include "../../settings/screens/screenshot.h"
 #include "../goal_view_fixture.h"
 #include "core/providers/theme_provider.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
-#include "support/ui/screenshot_looks.h"
 #include "features/goals/screens/goal_add_edit_page.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -98,12 +98,15 @@ private Q_SLOTS:
         QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
         QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water", "Stretch"}));
         QVERIFY(f.editor->isAddRowShown());
-        // A goal confirmed while the one before is still being stored follows it.
-        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Read"));
-        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
-        QTest::keyClicks(f.editor->addGoalField(), QStringLiteral("Sleep early"));
-        QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
-        QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water", "Stretch", "Read", "Sleep early"}));
+        // Goals confirmed while the one before is still being stored follow it, each on its own:
+        // the line empties at every Return, so the next one never runs into it.
+        for (const char* goal : {"Read", "Sleep early", "Walk"}) {
+            QTest::keyClicks(f.editor->addGoalField(), QString::fromUtf8(goal));
+            QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
+            QCOMPARE(f.editor->addGoalField()->text(), QString());
+        }
+        QTRY_COMPARE(f.descriptions(),
+                     (QStringList{"Drink water", "Stretch", "Read", "Sleep early", "Walk"}));
         QCOMPARE(f.editor->addGoalField()->text(), QString());
         QTest::keyClick(f.editor->addGoalField(), Qt::Key_Escape);
         QVERIFY(!f.editor->isAddRowShown());
@@ -114,7 +117,8 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("Habits"));
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
-        QCOMPARE(TestSupport::run(f.db()->getGoalBookById(stored.first().id))->title, QStringLiteral("Habits"));
+        QCOMPARE(TestSupport::run(f.db()->getGoalBookById(stored.first().id))->title,
+                 QStringLiteral("Habits"));
         QCOMPARE(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).size(), 1);
     }
 
@@ -134,7 +138,8 @@ private Q_SLOTS:
         f.editor->tileFor(QStringLiteral("1"))->editField()->setText(QStringLiteral("   "));
         f.editor->tileFor(QStringLiteral("1"))->confirmEdit();
         QTRY_VERIFY(!f.editor->editingGoalId());
-        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description, QStringLiteral("Run"));
+        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description,
+                 QStringLiteral("Run"));
 
         // Tapping another goal ends the edit unsaved and selects that goal.
         f.editor->_enterEditMode(QStringLiteral("1"));
@@ -143,14 +148,16 @@ private Q_SLOTS:
         f.editor->tapGoal(QStringLiteral("2"));
         QVERIFY(!f.editor->editingGoalId());
         QCOMPARE(f.editor->selectedGoalId(), QStringLiteral("2"));
-        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description, QStringLiteral("Run"));
+        QCOMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description,
+                 QStringLiteral("Run"));
 
         // Confirming a real text saves it; Enter confirms an inline edit.
         f.editor->_enterEditMode(QStringLiteral("2"));
         QLineEdit* field = f.editor->tileFor(QStringLiteral("2"))->editField();
         field->setText(QStringLiteral(" Swim 1 km "));
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2")))->description, QStringLiteral("Swim 1 km"));
+        QTRY_COMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2")))->description,
+                     QStringLiteral("Swim 1 km"));
         QTRY_COMPARE(f.descriptions(), (QStringList{"Run", "Swim 1 km"}));
 
         // The trash icon asks; kept, the goal stays selected and stored.

@@ -16,7 +16,9 @@
 #include "support/test_main.h"
 #include "support/test_store.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -161,6 +163,24 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page->cards().size(), 8);
         for (ThemeCard* c : f.page->cards())
             QVERIFY(!c->isSelected());
+    }
+
+    // On a desktop a right click opens a custom theme, as its hint says.
+    void aRightClickOpensACustomTheme() {
+        Fixture f;
+        CustomThemesNotifier* themes = f.registry.read(customThemesProvider);
+        TestSupport::run(themes->addCustomTheme(QStringLiteral("Mine"), defaultCustomThemeColors(), false));
+        const QString paletteId = QStringLiteral("custom_") + themes->state().constFirst().id;
+        QTRY_VERIFY(f.card(paletteId));
+        auto* hint = f.card(paletteId)->findChild<QLabel*>(QStringLiteral("longPressHint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), QStringLiteral("Right-click to edit"));
+        QWidget* card = f.card(paletteId);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, card->rect().center(),
+                                card->mapToGlobal(card->rect().center()));
+        QApplication::sendEvent(card, &click);
+        QTRY_VERIFY(f.editor());
+        QCOMPARE(f.editor()->nameField()->text(), QStringLiteral("Mine"));
     }
 
     void editingAThemeThatIsGoneTellsTheUser() {

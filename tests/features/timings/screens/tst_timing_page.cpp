@@ -14,10 +14,12 @@
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace TimingRules;
 
@@ -495,6 +497,49 @@ private Q_SLOTS:
             QTRY_COMPARE(f.page->grid()->cards().size(), 3);
             QTest::qWait(400);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_day"));
+
+            // The day planned by mouse (the call dragged onto the grid) and by keyboard (lunch
+            // moved on by an hour).
+            TimingSlotGrid* grid = f.page->grid();
+            dragTo(f.page->unslottedArea()->tiles().first(),
+                   grid->body()->mapToGlobal(
+                       QPoint(grid->slotLeft(10) + slotWidth / 2, lanePitch + cellHeight / 2)));
+            QTRY_VERIFY(f.stored(QStringLiteral("4"))->slotted);
+            QTRY_VERIFY(f.card(QStringLiteral("2")));
+            f.card(QStringLiteral("2"))->setFocus();
+            QTest::keyClick(f.card(QStringLiteral("2")), Qt::Key_Right);
+            QTRY_VERIFY(f.stored(QStringLiteral("2"))->startSlot != 12);
+            QTRY_COMPARE(f.page->grid()->cards().size(), 4);
+            QTest::qWait(400);
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_planned"));
+
+            // Deleting asks first: kept once, then deleted.
+            f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("3"));
+            QTRY_VERIFY(f.page->deleteButton()->isVisible());
+            for (const bool confirm : {false, true}) {
+                bool answered = false;
+                QTimer::singleShot(300, [&, confirm] {
+                    QWidget* dialog = QApplication::activeModalWidget();
+                    if (!dialog)
+                        return;
+                    if (!confirm)
+                        saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
+                    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                        if ((button->text() == t().delete_()) == confirm) {
+                            button->click();
+                            answered = true;
+                            return;
+                        }
+                    }
+                });
+                QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+                QVERIFY(answered);
+                QTest::qWait(50);
+                QCOMPARE(f.stored(QStringLiteral("3")).has_value(), !confirm);
+            }
+            QTRY_COMPARE(f.page->grid()->cards().size(), 3);
+            QTest::qWait(300);
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_deleted"));
             f.page->_switchView(ViewMode::Month);
             QTRY_VERIFY(!f.page->periodView()->dayCells().isEmpty());
             QTest::qWait(200);

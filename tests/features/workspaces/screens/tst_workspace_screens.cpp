@@ -685,6 +685,14 @@ private Q_SLOTS:
             saveScreenshot(&f.window, shot.name + QStringLiteral("_list"));
             list->hide();
             const QString ws = f.workspaces()->state().last().id;
+            // The owner asks a friend in.
+            auto* invite = new InviteDialog(f.registry, ws, &f.window);
+            invite->show();
+            invite->addressField()->setText(QStringLiteral("friend@example.test"));
+            QTest::qWait(200);
+            saveScreenshot(invite, shot.name + QStringLiteral("_invite"));
+            invite->reject();
+            invite->deleteLater();
             // The invited person has joined: the pull brought their row.
             TestSupport::run(f.members()->loadMembers(ws));
             f.addMember(ws, QStringLiteral("mem_friend"), QStringLiteral("u-friend"),

@@ -28,10 +28,12 @@ protected:
         font.setPixelSize(14);
         font.setBold(true);
         p.setFont(font);
+        // A dark palette pairs a light heading with light text: the labels stay readable on it.
+        const QColor label = readableOn(m_grid->m_light, m_grid->m_text);
         for (int s = 0; s < m_grid->m_slotCount; ++s) {
             const QRect box(m_grid->slotLeft(s), 0, slotWidth, headingHeight);
             p.fillRect(box, m_grid->m_light);
-            p.setPen(m_grid->m_text);
+            p.setPen(label);
             p.drawText(box, Qt::AlignCenter, m_grid->m_labels.value(s));
         }
     }
@@ -73,8 +75,9 @@ private:
     TimingSlotGrid* m_grid;
 };
 
-TimingSlotGrid::TimingSlotGrid(int slotCount, QStringList labels, QColor colorPrimary100, QColor colorTextPrimary,
-                               Operations operations, TimingDragController* drags, QWidget* parent)
+TimingSlotGrid::TimingSlotGrid(int slotCount, QStringList labels, QColor colorPrimary100,
+                               QColor colorTextPrimary, Operations operations, TimingDragController* drags,
+                               QWidget* parent)
     : QWidget(parent)
     , m_slotCount(slotCount)
     , m_labels(std::move(labels))
@@ -144,8 +147,8 @@ QSet<QString> TimingSlotGrid::occupiedCells() const {
     QSet<QString> cells;
     for (int i = 0; i < m_timings.size(); ++i) {
         const TimingModel& t = m_timings.at(i);
-        const SlotSpan span =
-            effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id), m_endDelta.value(t.id), m_slotCount);
+        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id),
+                                             m_endDelta.value(t.id), m_slotCount);
         for (int s = span.start; s <= span.end; ++s)
             cells.insert(cellKey(s, m_lanes.value(i)));
     }
@@ -225,7 +228,8 @@ TimingCard* TimingSlotGrid::makeCard(const TimingModel& timing) {
         if (const auto t = timingOf(id); t && m_ops.onOpen)
             m_ops.onOpen(*t);
     });
-    connect(card, &TimingCard::longPressed, this, [this, card](QPoint globalPos) { beginCarry(card, globalPos); });
+    connect(card, &TimingCard::longPressed, this,
+            [this, card](QPoint globalPos) { beginCarry(card, globalPos); });
     connect(card, &TimingCard::leftDragged, this, [this, id](double dx) { onLeftDrag(id, dx); });
     connect(card, &TimingCard::rightDragged, this, [this, id](double dx) { onRightDrag(id, dx); });
     connect(card, &TimingCard::leftDragEnded, this, [this, id] { onLeftDragEnd(id); });
@@ -268,8 +272,8 @@ void TimingSlotGrid::relayout() {
         TimingCard* card = m_cards.value(t.id);
         if (!card)
             continue;
-        const SlotSpan span =
-            effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id), m_endDelta.value(t.id), m_slotCount);
+        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id),
+                                             m_endDelta.value(t.id), m_slotCount);
         const int left = isRightToLeft() ? slotLeft(span.end) : slotLeft(span.start);
         card->setGeometry(left + 2, lanePitch * m_lanes.at(i) + 2,
                           slotWidth * (span.end - span.start + 1) - 4, cellHeight);
@@ -339,7 +343,8 @@ void TimingSlotGrid::beginCarry(TimingCard* card, const QPoint& globalPos) {
     card->setGhosted(true);
     const TimingModel& t = card->timing();
     const int span = t.endSlot - t.startSlot + 1;
-    m_drags->start(t, card, globalPos, card->mapFromGlobal(globalPos), QSize(feedbackWidth(span), cellHeight));
+    m_drags->start(t, card, globalPos, card->mapFromGlobal(globalPos),
+                   QSize(feedbackWidth(span), cellHeight));
 }
 
 bool TimingSlotGrid::eventFilter(QObject* watched, QEvent* event) {
