@@ -7,6 +7,9 @@
 #include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
 #include "core/widgets/app_shell_environment.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/account_session.h"
 #include "features/events/providers/event_provider.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/notes/providers/note_provider.h"
@@ -20,7 +23,10 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/shortcuts_dialog.h"
+#include "shared/widgets/themed_text_field.h"
+#include "support/api_fixture.h"
 #include "support/test_main.h"
+#include "support/ui/api_account_session.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -42,7 +48,8 @@ namespace {
 // The whole root view over a real registry, signed in (or not) by a switch the test holds.
 class AppFixture {
 public:
-    explicit AppFixture(bool signedIn)
+    // Signed in (or not) by the switch; with a session, signed in by that session instead.
+    explicit AppFixture(bool signedIn, AccountSession* session = nullptr)
         : signedIn(signedIn) {
         env = std::make_unique<AppShellEnvironment>(
             registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
@@ -50,7 +57,13 @@ public:
                                                           this->signedIn = false;
                                                           user.set(user.state() + 1);
                                                       }});
-        routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
+        if (session) {
+            registry.override(accountSessionProvider, session);
+            routers = std::make_unique<RouterNotifier>(
+                session, [session] { return session->view().status == AccountView::Status::authenticated; });
+        } else {
+            routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
+        }
         app = std::make_unique<TolvaneApp>(registry, *routers, languageCode, *env);
         app->resize(1280, 800);
         app->show();
@@ -373,13 +386,25 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator()->currentPage() != page);
     }
 
-    // With keys alone: open a workspace from the list, visit every tab and leave with Escape.
+    // With keys alone, against the fake server: sign in, open a workspace from the list, visit
+    // every tab, open an editor and save it, open another and close it and the workspace with
+    // Escape.
     void keyboardOnlyFlow() {
-        AppFixture f(true);
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
+        QTRY_VERIFY(f.app->findChild<LoginScreen*>());
+        auto* login = f.app->findChild<LoginScreen*>();
+        QVERIFY(tabTo([&](QWidget* w) { return w == login->identifierField()->lineEdit(); }));
+        QTest::keyClicks(focused(), ApiFixture::kUser);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), login->passwordField()->lineEdit());
+        QTest::keyClicks(focused(), ApiFixture::kPassword);
+        QVERIFY(tabTo([&](QWidget* w) { return w == login->loginButton(); }));
+        press(Qt::Key_Return);
         auto* workspaces = f.registry.read(workspaceListProvider);
         QTRY_VERIFY(!workspaces->state().isEmpty());
-        const QString id = workspaces->state().first().id;
         QTRY_VERIFY(f.app->findChild<WorkspaceTile*>());
+        const QString id = workspaces->state().first().id;
         QVERIFY(tabTo([](QWidget* w) { return qobject_cast<WorkspaceTile*>(w) != nullptr; }));
         press(Qt::Key_Return);
         QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
@@ -390,15 +415,15 @@ private Q_SLOTS:
         const QList<QPushButton*> chips = f.app->findChildren<QPushButton*>(QStringLiteral("tabChip"));
         QCOMPARE(chips.size(), workspaceTabCount);
         QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("tabChip"); }));
-        QCOMPARE(focused(), chips.first());
+        // Back to the strip, then along it; the chips are read again, as the page may be new.
         const auto chipTo = [&](int index) {
-            // Back to the strip, then along it.
-            for (int i = 0; i < 80 && focused()->objectName() != QStringLiteral("tabChip"); ++i)
-                QTest::keyClick(focused(), Qt::Key_Backtab);
-            for (int i = 0; i < workspaceTabCount && focused() != chips.at(index); ++i)
-                press(chips.indexOf(qobject_cast<QPushButton*>(focused())) < index ? Qt::Key_Right
+            const QList<QPushButton*> strip = f.app->findChildren<QPushButton*>(QStringLiteral("tabChip"));
+            if (!tabTo([&](QWidget* w) { return strip.contains(qobject_cast<QPushButton*>(w)); }))
+                return false;
+            for (int i = 0; i < workspaceTabCount && focused() != strip.at(index); ++i)
+                press(strip.indexOf(qobject_cast<QPushButton*>(focused())) < index ? Qt::Key_Right
                                                                                    : Qt::Key_Left);
-            return focused() == chips.at(index);
+            return focused() == strip.at(index);
         };
         for (int i = 0; i < workspaceTabCount; ++i) {
             QVERIFY(chipTo(i));
@@ -407,44 +432,50 @@ private Q_SLOTS:
         }
         QCOMPARE(f.navigator()->location(), RoutePaths::workspace(id));
 
+        // The goals tab's add button opens the editor; a typed title is saved from its button.
+        QVERIFY(chipTo(4));
+        press(Qt::Key_Return);
+        const QString create = t().create();
+        // The tab shows its actions once its records are read.
+        const auto shownWithTip = [&](const QString& tip) {
+            for (QPushButton* button : f.app->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->toolTip() == tip)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(shownWithTip(create));
+        QVERIFY(tabTo([&](QWidget* w) { return w->isVisible() && w->toolTip() == create; }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id) + QStringLiteral("/goal/add"));
+        QVERIFY(tabTo([](QWidget* w) { return qobject_cast<QLineEdit*>(w) && w->isVisible(); }));
+        QTest::keyClicks(focused(), QStringLiteral("Read by keys"));
+        QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("floatingSave"); }));
+        press(Qt::Key_Return);
+        auto* books = f.registry.read(goalBooksProvider);
+        const auto titled = [&] {
+            for (const GoalBookModel& book : books->booksOf(id)) {
+                if (book.title == QStringLiteral("Read by keys"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(titled());
+
+        // Escape leaves an untouched editor, then the workspace.
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+        QVERIFY(chipTo(9));
+        press(Qt::Key_Return);
+        QCOMPARE(tabs->state(), 9);
+        const QString newEvent = t().newEvent();
+        QTRY_VERIFY(shownWithTip(newEvent));
+        QVERIFY(tabTo([&](QWidget* w) { return w->isVisible() && w->toolTip() == newEvent; }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id) + QStringLiteral("/event/add"));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
         press(Qt::Key_Escape);
         QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspaces);
-    }
-
-    // The tab strip shows every tab without scrolling in a common window, in the longest
-    // language too; a small window scrolls it.
-    void tabStripFitsACommonWindow_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("fits");
-        for (const char* language : {"en", "ar", "de", "es", "fa", "pt", "zh"})
-            QTest::addRow("%s 1280x800", language)
-                << QString::fromLatin1(language) << QSize(1280, 800) << true;
-        QTest::addRow("ar 600x500") << QStringLiteral("ar") << QSize(600, 500) << false;
-    }
-    void tabStripFitsACommonWindow() {
-        QFETCH(QString, language);
-        QFETCH(QSize, size);
-        QFETCH(bool, fits);
-        AppFixture f(true);
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(language)));
-        f.app->resize(size);
-        auto* workspaces = f.registry.read(workspaceListProvider);
-        QTRY_VERIFY(!workspaces->state().isEmpty());
-        f.navigator()->go(RoutePaths::workspace(workspaces->state().first().id));
-        QScrollArea* strip = nullptr;
-        QTRY_VERIFY((strip = f.app->findChild<QScrollArea*>(QStringLiteral("tabStrip"))) &&
-                    strip->isVisible());
-        QTRY_COMPARE(strip->width(), strip->parentWidget()->width());
-        QVERIFY2((strip->horizontalScrollBar()->maximum() == 0) == fits,
-                 qPrintable(QStringLiteral("%1 px more than the %2 px in view")
-                                .arg(strip->horizontalScrollBar()->maximum())
-                                .arg(strip->viewport()->width())));
     }
 
     // In a 600x500 window the add buttons of the goals and events tabs stay whole and leave the

@@ -92,15 +92,6 @@ public:
         qApp->installEventFilter(this);
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Polish || type == QEvent::ToolTipChange) && watched->isWidgetType())
-            name(static_cast<QWidget*>(watched));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
     static void name(QWidget* widget) {
         const QString tip = widget->toolTip();
         if (!tip.isEmpty() &&
@@ -117,6 +108,14 @@ private:
             showsOnlySymbols(button->text()))
             widget->setToolTip(widget->accessibleName());
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Polish || type == QEvent::ToolTipChange) && watched->isWidgetType())
+            name(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
 };
 } // namespace
 
@@ -125,6 +124,9 @@ void install() {
     if (!qApp || qApp->findChild<QObject*>(QStringLiteral("accessibleControls"), Qt::FindDirectChildrenOnly))
         return;
     new NameFromTooltip(qApp);
+    // Widgets polished before this call (the window frame, a first page built early) are named now.
+    for (QWidget* widget : QApplication::allWidgets())
+        NameFromTooltip::name(widget);
     QAccessible::installFactory(activatableFactory);
 }
 

@@ -155,7 +155,8 @@ void ThemePage::rebuild() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("themeContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 24);
+    // The last tiles scroll clear of the bottom navigation a narrow window lays over the list.
+    column->setContentsMargins(20, 4, 20, FloatingBottomNav::height + 2 * FloatingBottomNav::bottomMargin);
     column->setSpacing(14);
 
     if (!all->error().isEmpty()) {
