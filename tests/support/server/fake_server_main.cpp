@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
     if (const QString marker = parser.value(refuseOption); !marker.isEmpty()) {
         server.sync().refuse = [marker](const QString&,
                                         const QJsonObject& item) -> std::optional<QJsonObject> {
-            for (const QString key : {QStringLiteral("title"), QStringLiteral("name")}) {
+            for (const QString& key : {QStringLiteral("title"), QStringLiteral("name")}) {
                 if (item.value(key).toString().contains(marker))
                     return QJsonObject{{key, QJsonArray{QStringLiteral("This value is not allowed.")}}};
             }
