@@ -48,6 +48,7 @@ INTEGER_PARAMETERS = {
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
     "wordCount": {"count"},
+    "syncRefusedRecords": {"count"},
     "recordsAlreadyHere": {"count"},
     "restoredManyWorkspace": {"count"},
     "restoredManyNote": {"count"},

@@ -41,7 +41,7 @@ QString reason(const SyncState& state) {
     case SyncFailureKind::store:
         return texts.syncReasonStore();
     case SyncFailureKind::refused:
-        return texts.syncRefusedRecords(QString::number(state.refused.size()), names(state.refused));
+        return texts.syncRefusedRecords(state.refused.size(), names(state.refused));
     }
     return QString();
 }

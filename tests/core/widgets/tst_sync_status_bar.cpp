@@ -57,7 +57,10 @@ private Q_SLOTS:
         refused.refused = {kDraft};
         refused.restored = {kShopping};
         QTest::newRow("refused and restored")
-            << refused << QStringList{"Note “Draft”", "Restored on the server: Note “Shopping”"} << true;
+            << refused
+            << QStringList{"The server refused 1 change: Note “Draft”. It stays on this device",
+                           "Restored on the server: Note “Shopping”"}
+            << true;
         SyncState twoRefused = ended(SyncPhase::error, SyncFailureKind::refused);
         twoRefused.refused = {kDraft, kShopping};
         QTest::newRow("two refused")
