@@ -154,6 +154,18 @@ void seedRecords(Registry& registry, const QString& workspaceId) {
     }
 }
 
+// Every control on screen has a name, and choosable cards say which one is chosen.
+void verifyNamedAndChosen(AppFixture& f) {
+    const QStringList nameless = namelessControls(f.app.get());
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+    const QString current = f.registry.read(currentPaletteIdProvider)->state();
+    for (QWidget* card : f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
+        QVERIFY(state.checkable);
+        QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
+    }
+}
+
 QString withIds(QString pattern) {
     return pattern.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
 }
@@ -342,31 +354,13 @@ private Q_SLOTS:
             QVERIFY(!button->toolTip().isEmpty());
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
         }
-        const QStringList nameless = namelessControls(f.app.get());
-        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
-        // Choosable cards say which one is chosen.
-        const QString current = f.registry.read(currentPaletteIdProvider)->state();
-        for (QWidget* card :
-             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
-            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
-            QVERIFY(state.checkable);
-            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
-        }
+        verifyNamedAndChosen(f);
     }
 
     void signInScreenNamesItsControls() {
         AppFixture f(false);
         QTest::qWait(200);
-        const QStringList nameless = namelessControls(f.app.get());
-        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
-        // Choosable cards say which one is chosen.
-        const QString current = f.registry.read(currentPaletteIdProvider)->state();
-        for (QWidget* card :
-             f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
-            const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
-            QVERIFY(state.checkable);
-            QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
-        }
+        verifyNamedAndChosen(f);
     }
 
     // Escape closes an open panel of the page (a drawer) before it leaves the page.
