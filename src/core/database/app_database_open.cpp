@@ -203,4 +203,20 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
                            .arg(name, column));
         }
     }
+    // Every sync cycle asks whether a note or page that the server already has was edited here.
+    // The flag's own index cannot answer that when many rows are flagged but none is on the
+    // server yet (a large store before its first sync): each flagged row would be read from the
+    // table. An index of the synced rows alone answers it from the index.
+    for (const QString& table : {QStringLiteral("notes"), QStringLiteral("pages")}) {
+        const QString name = QStringLiteral("idx_%1_edited_synced").arg(table);
+        if (existing.contains(name))
+            continue;
+        QStringList present;
+        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+            present << row.value(QStringLiteral("name")).toText();
+        if (present.contains(QStringLiteral("needs_push")) && present.contains(QStringLiteral("server_id")))
+            db.runOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (\"needs_push\") "
+                                      "WHERE \"server_id\" IS NOT NULL")
+                           .arg(name, table));
+    }
 }

@@ -506,6 +506,24 @@ private Q_SLOTS:
         QCOMPARE(tableNames(store.db()), QStringList{QStringLiteral("workspaces")});
     }
 
+    // Each sync cycle asks whether a note or page the server has was edited here; with many
+    // flagged rows not yet on the server, only an index of the synced rows answers that without
+    // reading every flagged row from the table.
+    void editsOfSyncedRecordsAreFoundFromAnIndex() {
+        TestStore store;
+        for (const QString& table : {QStringLiteral("notes"), QStringLiteral("pages")}) {
+            const QList<SqlRow> plan = run(store->customSelect(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT EXISTS(SELECT 1 FROM \"%1\" WHERE "
+                               "\"needs_push\" = 1 AND \"server_id\" IS NOT NULL)")
+                    .arg(table)));
+            QStringList steps;
+            for (const SqlRow& row : plan)
+                steps << row.value(QStringLiteral("detail")).toText();
+            QVERIFY2(steps.join(QLatin1Char('|')).contains(QStringLiteral("idx_%1_edited_synced").arg(table)),
+                     qPrintable(steps.join(QLatin1Char('|'))));
+        }
+    }
+
     // A file that cannot be used as it is fails every operation with a refusal naming the file,
     // and is left exactly as it was: nothing is re-stamped, created or written into it.
     void unusableFilesAreRefusedAndKept_data() {
