@@ -12,8 +12,6 @@
 
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcorofuture.h>
 
 namespace {
 QString nonNull(const std::optional<QString>& text) {
@@ -61,18 +59,12 @@ QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
     const std::optional<QString> filter = _memberFilter ? _memberFilter->state() : std::nullopt;
     _replace(workspaceId, {});
     try {
-        QList<Note> rows = co_await _store->getNotesByWorkspace(workspaceId, filter);
-        // With thousands of notes, turning every time local and letting the full rows go take
-        // tens of milliseconds: that happens beside the UI thread.
-        QFuture<QList<NoteModel>> mapping = QtConcurrent::run([rows = std::move(rows)]() mutable {
-            QList<NoteModel> notes;
-            notes.reserve(rows.size());
-            for (const Note& row : std::as_const(rows))
-                notes.append({row.id, row.title, row.content, row.createdAt.toLocal()});
-            rows.clear();
-            return notes;
-        });
-        _replace(workspaceId, co_await mapping);
+        const QList<Note> rows = co_await _store->getNotesByWorkspace(workspaceId, filter);
+        QList<NoteModel> notes;
+        notes.reserve(rows.size());
+        for (const Note& row : rows)
+            notes.append({row.id, row.title, row.content, row.createdAt.toLocal()});
+        _replace(workspaceId, std::move(notes));
     } catch (const std::exception& e) {
         spawn(UserActivityLogger::instance().logError(QStringLiteral("Notes load failed: ") +
                                                           QString::fromUtf8(e.what()),
