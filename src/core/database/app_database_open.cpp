@@ -177,6 +177,14 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
     for (const SqlRow& row :
          db.queryOnce(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
         existing.insert(row.at(0).toText());
+    // Only where the file has the columns: a file of a later version may lack tables the indexes
+    // are for, and it still opens.
+    const auto columnsOf = [&db](const QString& table) {
+        QStringList present;
+        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+            present << row.value(QStringLiteral("name")).toText();
+        return present;
+    };
     for (const TableInfo* table : allSchemaEntities()) {
         if (table->indexOfSql("needs_push") < 0 || table->indexOfSql("server_id") < 0)
             continue;
@@ -191,11 +199,7 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
         }
         if (missing.isEmpty())
             continue;
-        // Only where the file has the column: a file of a later version may lack tables the
-        // indexes are for, and it still opens.
-        QStringList present;
-        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
-            present << row.value(QStringLiteral("name")).toText();
+        const QStringList present = columnsOf(name);
         for (const QString& column : std::as_const(missing)) {
             if (!present.contains(column))
                 continue;
@@ -211,9 +215,7 @@ void AppDatabase::createIndexes(SqliteConnection& db) {
         const QString name = QStringLiteral("idx_%1_edited_synced").arg(table);
         if (existing.contains(name))
             continue;
-        QStringList present;
-        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
-            present << row.value(QStringLiteral("name")).toText();
+        const QStringList present = columnsOf(table);
         if (present.contains(QStringLiteral("needs_push")) && present.contains(QStringLiteral("server_id")))
             db.runOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (\"needs_push\") "
                                       "WHERE \"server_id\" IS NOT NULL")
