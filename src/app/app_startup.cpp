@@ -2,6 +2,8 @@
 
 #include "app/app_lifecycle_observer.h"
 #include "app/ringing_handler.h"
+#include "app/shell/app_shell_environment.h"
+#include "app/shell/window_resize_frame.h"
 #include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
 #include "app/tolvane_app.h"
@@ -22,9 +24,8 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/app_shell_environment.h"
-#include "core/widgets/window_resize_frame.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/notifications/services/notification_centre_sink.h"
 #include "features/settings/providers/language_provider.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
@@ -43,6 +44,8 @@ AppStartup::~AppStartup() {
     // Views first, then the holders they read.
     m_window.reset();
     m_shell.reset();
+    NotificationManager::setInAppSink(nullptr);
+    m_notificationSink.reset();
     m_registry.reset();
 }
 
@@ -105,7 +108,8 @@ void AppStartup::startLogFlushTimer() {
 }
 
 void AppStartup::installNotificationHooks(Registry& registry) {
-    NotificationManager::rootContainer = &registry;
+    m_notificationSink = std::make_unique<NotificationCentreSink>(registry);
+    NotificationManager::setInAppSink(m_notificationSink.get());
     NotificationManager::setRingingHandler(showRingingPage);
     installDesktopAlerts(m_window.get(), &registry, qApp);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppShellEnvironment;
+class NotificationCentreSink;
 class TolvaneApp;
 
 // Shown by a second start of the application on the same store when the running instance did
@@ -54,6 +55,7 @@ public:
 private:
     std::unique_ptr<Registry> m_registry;
     std::unique_ptr<AppShellEnvironment> m_shell;
+    std::unique_ptr<NotificationCentreSink> m_notificationSink;
     std::unique_ptr<QWidget> m_window;
     QPointer<TolvaneApp> m_rootView;
 };

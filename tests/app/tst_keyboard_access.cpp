@@ -1,3 +1,4 @@
+#include "app/shell/app_shell_environment.h"
 #include "app/tolvane_app.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
@@ -6,7 +7,6 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
-#include "core/widgets/app_shell_environment.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/account_session.h"

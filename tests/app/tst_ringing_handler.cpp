@@ -1,9 +1,9 @@
 #include "app/ringing_handler.h"
+#include "app/route_screens.h"
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/router/ui/route_screens.h"
 #include "support/test_main.h"
 
 namespace {

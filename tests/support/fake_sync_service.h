@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/services/backup_service.h"
 #include "core/sync/sync_service.h"
-#include "features/settings/services/backup_service.h"
 
 #include <QJsonObject>
 #include <QList>

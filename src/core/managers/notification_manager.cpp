@@ -1,26 +1,29 @@
 #include "core/managers/notification_manager.h"
 
+#include "core/managers/in_app_notification_sink.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/platform/local_notifications.h"
-#include "core/providers/registry.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "features/notifications/providers/notification_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
 #include <QDebug>
 #include <QTimeZone>
 
-Registry* NotificationManager::rootContainer = nullptr;
 NotificationManager::RingingHandler NotificationManager::ringingScreenHandler;
 
 namespace {
 LocalNotifications* installedService = nullptr;
+InAppNotificationSink* inAppSink = nullptr;
 NotificationManager::AttentionHandler attentionHandler;
 std::function<void()> checkRequest;
 } // namespace
+
+void NotificationManager::setInAppSink(InAppNotificationSink* sink) {
+    inAppSink = sink;
+}
 
 void NotificationManager::setAttentionHandler(AttentionHandler handler) {
     attentionHandler = std::move(handler);
@@ -84,22 +87,17 @@ void NotificationManager::showRingingScreen(const QString& payload,
 
 void NotificationManager::addInAppNotification(const QString& title, const QString& body,
                                                const QString& payload, const QVariantMap& actionData) {
-    if (!rootContainer)
+    if (!inAppSink)
         return;
-    NotificationModel note;
+    InAppNote note;
     // The id source keeps two notes made in the same millisecond apart.
     note.id = IdSource::instance().next(QStringLiteral("notif_"));
     note.title = title;
     note.body = body;
-    note.type = QStringLiteral("system");
-    QVariantMap action = actionData;
-    action.insert(QStringLiteral("payload"), payload);
-    note.actionData = action;
-    note.isRead = false;
-    note.isBroadcast = false;
-    note.isLocalOnly = true;
+    note.actionData = actionData;
+    note.actionData.insert(QStringLiteral("payload"), payload);
     note.createdAt = Clock::current().now();
-    rootContainer->read(notificationsProvider)->addNotification(std::move(note));
+    inAppSink->add(std::move(note));
 }
 
 QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time,

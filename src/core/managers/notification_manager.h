@@ -8,13 +8,13 @@
 #include <optional>
 #include <qcorotask.h>
 
+class InAppNotificationSink;
 class LocalNotifications;
-class Registry;
 
 // The reminder facade: the one place where alarms and event reminders meet the platform's
 // notification service, the in-app notification centre and the ringing screen. Static only:
-// start-up installs the registry and the ringing callback before the first frame; until then
-// the calls that need them do nothing.
+// start-up installs the centre's sink and the ringing callback before the first frame; until
+// then the calls that need them do nothing.
 class NotificationManager final {
 public:
     using RingingHandler =
@@ -30,8 +30,8 @@ public:
     // goes on.
     static QCoro::Task<> init();
 
-    // The registry whose notification centre receives in-app notifications.
-    static Registry* rootContainer;
+    // Where in-app notifications go. Not owned; nullptr (the default) drops them.
+    static void setInAppSink(InAppNotificationSink* sink);
     static RingingHandler ringingScreenHandler;
     static void setRingingHandler(RingingHandler handler);
     static void setAttentionHandler(AttentionHandler handler);
@@ -46,7 +46,7 @@ public:
     static void showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
     // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
     // first in the notification centre. Kept in memory only; before start-up installed the
-    // registry, nothing happens.
+    // centre's sink, nothing happens.
     static void addInAppNotification(const QString& title, const QString& body, const QString& payload,
                                      const QVariantMap& actionData = {});
     // What a ringing alarm or a due reminder does beyond its own screen: the in-app note, the

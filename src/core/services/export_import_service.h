@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/services/backup_service.h"
+#include "core/services/backup_service.h"
 
 #include <QPointer>
 

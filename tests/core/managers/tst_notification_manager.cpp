@@ -2,6 +2,7 @@
 #include "core/platform/local_notifications.h"
 #include "core/providers/registry.h"
 #include "features/notifications/providers/notification_provider.h"
+#include "features/notifications/services/notification_centre_sink.h"
 #include "support/fake_clock.h"
 #include "support/test_main.h"
 
@@ -35,6 +36,7 @@ class NotificationManagerTest : public QObject {
 
 private:
     std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<NotificationCentreSink> m_sink;
     NotificationsNotifier* m_centre = nullptr;
 
     QStringList notes() const {
@@ -50,10 +52,12 @@ private Q_SLOTS:
         m_registry = std::make_unique<Registry>();
         m_centre = new NotificationsNotifier(nullptr);
         m_registry->override<NotificationsNotifier>(notificationsProvider, m_centre);
-        NotificationManager::rootContainer = m_registry.get();
+        m_sink = std::make_unique<NotificationCentreSink>(*m_registry);
+        NotificationManager::setInAppSink(m_sink.get());
     }
     void cleanup() {
-        NotificationManager::rootContainer = nullptr;
+        NotificationManager::setInAppSink(nullptr);
+        m_sink.reset();
         NotificationManager::setLocalNotifications(nullptr);
         m_registry.reset();
     }
@@ -99,8 +103,8 @@ private Q_SLOTS:
                                         {QStringLiteral("payload"), QStringLiteral("alarm_alm_2")}}));
     }
 
-    void withoutRegistryNothingHappens() {
-        NotificationManager::rootContainer = nullptr;
+    void withoutSinkNothingHappens() {
+        NotificationManager::setInAppSink(nullptr);
         NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(), QString());
         NotificationManager::showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
         QVERIFY(m_centre->state().items.isEmpty());

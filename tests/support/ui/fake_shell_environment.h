@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/shell/shell_environment.h"
 #include "core/providers/state_holder.h"
-#include "core/widgets/shell_environment.h"
 
 #include <QHash>
 #include <QStringList>

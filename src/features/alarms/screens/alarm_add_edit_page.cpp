@@ -7,15 +7,15 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
-#include "core/utils/spawn.h"
 #include "core/utils/color_utils.h"
+#include "core/utils/spawn.h"
 #include "core/utils/weekday_text.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,7 +1,6 @@
 #include "features/analytics/screens/analytics_dashboard_screen.h"
 
 #include "core/providers/registry.h"
-#include "core/widgets/page_title.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/chart_rules.h"
@@ -13,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/page_title.h"
 
 #include <QEvent>
 #include <QGridLayout>

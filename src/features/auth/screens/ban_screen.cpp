@@ -2,11 +2,11 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/page_title.h"
 #include "features/settings/widgets/sign_out.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QFrame>

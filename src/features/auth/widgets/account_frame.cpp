@@ -1,11 +1,11 @@
 #include "features/auth/widgets/account_frame.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/widgets/global_title_bar.h"
 #include "features/auth/widgets/icon_rain.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/global_title_bar.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"

@@ -1,9 +1,9 @@
 #include "features/auth/widgets/sign_in_changes_question.h"
 
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QBoxLayout>
 #include <QDialog>

@@ -1,7 +1,6 @@
 #include "features/newsletters/screens/newsletter_list_screen.h"
 
 #include "core/providers/registry.h"
-#include "core/widgets/page_title.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/api_path.h"
@@ -11,6 +10,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/page_title.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -8,12 +8,12 @@
 #include "features/newsletters/providers/cover_image_loader.h"
 #include "features/newsletters/providers/newsletter_provider.h"
 #include "features/newsletters/screens/newsletter_parts.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/safe_html_view.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

@@ -5,10 +5,10 @@
 #include "core/utils/clock.h"
 #include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QHBoxLayout>

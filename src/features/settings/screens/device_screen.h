@@ -2,8 +2,7 @@
 
 #include "core/managers/api_manager.h"
 #include "features/settings/models/device_session.h"
-
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QPointer>
 #include <QWidget>

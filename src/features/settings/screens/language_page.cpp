@@ -6,12 +6,12 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/providers/language_provider.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>

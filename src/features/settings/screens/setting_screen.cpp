@@ -1,25 +1,23 @@
 #include "features/settings/screens/setting_screen.h"
 
-#include "features/settings/providers/custom_theme_provider.h"
-
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/services/backup_service.h"
 #include "core/sync/sync_status_text.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/floating_bottom_nav.h"
 #include "features/settings/models/settings_links.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/providers/language_provider.h"
-#include "features/settings/services/backup_service.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/shell_host.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QDialog>
@@ -286,7 +284,7 @@ void SettingScreen::rebuild() {
     for (const auto& [title, items] : sections)
         column->addWidget(new SectionCreator(m_registry, title, items, colors, content));
     // Keeps the last row clear of the floating navigation of the narrow layout.
-    column->addSpacing(FloatingBottomNav::height + 2 * FloatingBottomNav::bottomMargin);
+    column->addSpacing(ShellHost::bottomNavHeight + 2 * ShellHost::bottomNavMargin);
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     if (isVisible())

@@ -5,11 +5,11 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/providers/custom_theme_provider.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "features/settings/widgets/theme/theme_card.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/color_picker_button.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QCheckBox>

@@ -5,8 +5,6 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/floating_bottom_nav.h"
-#include "core/widgets/main_shell.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/theme_add_edit_page.h"
 #include "features/settings/widgets/theme/add_custom_theme_tile.h"
@@ -16,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/shell_host.h"
 
 #include <QGridLayout>
 #include <QProgressBar>
@@ -109,23 +108,14 @@ void ThemePage::resizeEvent(QResizeEvent* event) {
 void ThemePage::updateBottomNav() {
     // The shell's own navigation shows only on the top-level pages, so in a narrow window this
     // page brings it along, with the settings item selected.
-    MainShell* shell = MainShell::of(this);
-    if (!shell || window()->width() >= MainShell::wideFrom) {
+    ShellHost* shell = ShellHost::of(this);
+    if (!shell || window()->width() >= ShellHost::wideFrom) {
         delete m_bottomNav;
         return;
     }
     const PageColors colors = pageColors(m_registry);
-    auto* nav = qobject_cast<FloatingBottomNav*>(m_bottomNav);
-    if (nav) {
-        nav->setState(NavigationRules::SettingsIndex, colors.panel, colors.accent, colors.text);
-    } else {
-        nav = new FloatingBottomNav(NavigationRules::SettingsIndex, colors.panel, colors.accent, colors.text,
-                                    shell->environment(), m_listPage);
-        m_bottomNav = nav;
-        nav->show();
-    }
-    nav->place();
-    nav->raise();
+    m_bottomNav = shell->placeBottomNav(m_bottomNav, NavigationRules::SettingsIndex, colors.panel,
+                                        colors.accent, colors.text, m_listPage);
 }
 
 void ThemePage::setTitle() {
@@ -156,7 +146,7 @@ void ThemePage::rebuild() {
     content->setObjectName(QStringLiteral("themeContent"));
     auto* column = new QVBoxLayout(content);
     // The last tiles scroll clear of the bottom navigation a narrow window lays over the list.
-    column->setContentsMargins(20, 4, 20, FloatingBottomNav::height + 2 * FloatingBottomNav::bottomMargin);
+    column->setContentsMargins(20, 4, 20, ShellHost::bottomNavHeight + 2 * ShellHost::bottomNavMargin);
     column->setSpacing(14);
 
     if (!all->error().isEmpty()) {

@@ -6,11 +6,11 @@
 #include "core/utils/app_version.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/safe_html_view.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
 

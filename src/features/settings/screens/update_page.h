@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/settings/models/update_state.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "shared/widgets/safe_html_view.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QPointer>
 #include <QWidget>

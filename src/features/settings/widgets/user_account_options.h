@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <optional>
 

@@ -5,11 +5,11 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "features/summaries/providers/summary_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 

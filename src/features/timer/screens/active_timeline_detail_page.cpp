@@ -5,13 +5,13 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/duration_text.h"
-#include "core/widgets/page_title.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/timer/widgets/timer_detail_widgets.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>

@@ -5,10 +5,10 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/page_title.h"
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/page_title.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -6,7 +6,6 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/card_grid_rules.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/page_title.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timelines/widgets/timeline_card.h"
@@ -15,6 +14,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>

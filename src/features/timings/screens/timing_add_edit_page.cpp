@@ -6,7 +6,6 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
 #include "i18n/locale_settings.h"
@@ -14,6 +13,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 

@@ -4,8 +4,6 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
-#include "core/widgets/page_title.h"
-#include "features/settings/widgets/settings_ui.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/widgets/member_tile.h"
@@ -13,6 +11,8 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_title.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QHBoxLayout>

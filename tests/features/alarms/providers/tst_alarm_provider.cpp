@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/notifications/providers/notification_provider.h"
+#include "features/notifications/services/notification_centre_sink.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
@@ -20,11 +21,11 @@ struct Fixture {
     Fixture() {
         centre = new NotificationsNotifier(nullptr);
         registry.override<NotificationsNotifier>(notificationsProvider, centre);
-        NotificationManager::rootContainer = &registry;
+        NotificationManager::setInAppSink(&centreSink);
         notifier = std::make_unique<AlarmsNotifier>(
             &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; });
     }
-    ~Fixture() { NotificationManager::rootContainer = nullptr; }
+    ~Fixture() { NotificationManager::setInAppSink(nullptr); }
 
     QStringList notes() const {
         QStringList out;
@@ -44,6 +45,7 @@ struct Fixture {
     FakeSyncService sync;
     SelectedUserIdHolder filter{std::nullopt};
     Registry registry;
+    NotificationCentreSink centreSink{registry};
     NotificationsNotifier* centre;
     int checks = 0;
     qsizetype logsBefore = UserActivityLogger::instance().buffer().size();

@@ -1,7 +1,8 @@
+#include "../event_reminders_spy.h"
+#include "app/shell/theme_applier.h"
 #include "core/database/database_provider.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/theme_provider.h"
-#include "core/widgets/theme_applier.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/screens/event_add_edit_page.h"
 #include "features/events/screens/event_list_screen.h"
@@ -19,7 +20,6 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
-#include "../event_reminders_spy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,9 +35,12 @@ private Q_SLOTS:
     void screens_data() {
         QTest::addColumn<QString>("palette");
         QTest::addColumn<QString>("language");
-        QTest::newRow("light") << "dovizedi" << "en";
-        QTest::newRow("dark") << "indigo" << "en";
-        QTest::newRow("arabic") << "ocean" << "ar";
+        QTest::newRow("light") << "dovizedi"
+                               << "en";
+        QTest::newRow("dark") << "indigo"
+                              << "en";
+        QTest::newRow("arabic") << "ocean"
+                                << "ar";
     }
     void screens() {
         QFETCH(QString, palette);
@@ -56,8 +59,8 @@ private Q_SLOTS:
         Registry registry;
         auto* sync = new FakeSyncService;
         auto* reminders = new EventRemindersSpy;
-        registry.override(databaseProvider,
-                          new AppDatabase(DatabaseConnection::atPath(store.filePath() + QStringLiteral(".view"))));
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
         registry.override<SyncService>(syncServiceProvider, sync);
         registry.override<EventReminders>(eventRemindersProvider, reminders);
         AppDatabase* db = registry.read(databaseProvider);
@@ -77,24 +80,55 @@ private Q_SLOTS:
         GoalsNotifier* goals = registry.read(goalsProvider);
         const QString health = TestSupport::run(books->addGoalBook(ws, QStringLiteral("Health")));
         TestSupport::run(goals->addGoal(health, QStringLiteral("Walk 8,000 steps a day")));
-        const QString water = TestSupport::run(goals->addGoal(health, QStringLiteral("Drink two litres of water")));
+        const QString water =
+            TestSupport::run(goals->addGoal(health, QStringLiteral("Drink two litres of water")));
         TestSupport::run(goals->addGoal(health, QStringLiteral("Sleep before midnight")));
         TestSupport::run(goals->toggleGoalCompletion(health, water));
-        const QString reading = TestSupport::run(books->addGoalBook(ws, QStringLiteral("Reading list for the spring")));
+        const QString reading =
+            TestSupport::run(books->addGoalBook(ws, QStringLiteral("Reading list for the spring")));
         TestSupport::run(goals->addGoal(reading, QStringLiteral("Finish 'The Left Hand of Darkness'")));
         TestSupport::run(books->addGoalBook(ws, QStringLiteral("Side project")));
 
         SummariesNotifier* summaries = registry.read(summariesProvider);
-        TestSupport::run(summaries->addSummary({QStringLiteral("Quarterly planning went well"), QStringLiteral("Spotlight"), QString(), ws}));
-        TestSupport::run(summaries->addSummary({QStringLiteral("Try the new note templates"), QStringLiteral("Side Quest"), QString(), ws}));
-        TestSupport::run(summaries->addSummary({QStringLiteral("Weekly sync notes, with a title long enough to need a second line on a narrow window"), QStringLiteral("Standard"), QString(), ws}));
+        TestSupport::run(summaries->addSummary(
+            {QStringLiteral("Quarterly planning went well"), QStringLiteral("Spotlight"), QString(), ws}));
+        TestSupport::run(summaries->addSummary(
+            {QStringLiteral("Try the new note templates"), QStringLiteral("Side Quest"), QString(), ws}));
+        TestSupport::run(summaries->addSummary(
+            {QStringLiteral(
+                 "Weekly sync notes, with a title long enough to need a second line on a narrow window"),
+             QStringLiteral("Standard"), QString(), ws}));
 
         EventsNotifier* events = registry.read(eventsProvider);
         const QDateTime now = clock.now();
-        TestSupport::run(events->addEvent({ws, QStringLiteral("Team standup"), QString(), now.addSecs(3600), QStringLiteral("daily"), {}, 15}));
-        TestSupport::run(events->addEvent({ws, QStringLiteral("Dentist"), QStringLiteral("Bring the forms"), now.addDays(4), QStringLiteral("none"), {}, {}}));
-        TestSupport::run(events->addEvent({ws, QStringLiteral("Water the plants"), QString(), now.addDays(-1), QStringLiteral("custom"), 3, {}}));
-        const QString done = TestSupport::run(events->addEvent({ws, QStringLiteral("Send the invoice"), QString(), now.addDays(-2), QStringLiteral("monthly"), {}, {}}));
+        TestSupport::run(events->addEvent({ws,
+                                           QStringLiteral("Team standup"),
+                                           QString(),
+                                           now.addSecs(3600),
+                                           QStringLiteral("daily"),
+                                           {},
+                                           15}));
+        TestSupport::run(events->addEvent({ws,
+                                           QStringLiteral("Dentist"),
+                                           QStringLiteral("Bring the forms"),
+                                           now.addDays(4),
+                                           QStringLiteral("none"),
+                                           {},
+                                           {}}));
+        TestSupport::run(events->addEvent({ws,
+                                           QStringLiteral("Water the plants"),
+                                           QString(),
+                                           now.addDays(-1),
+                                           QStringLiteral("custom"),
+                                           3,
+                                           {}}));
+        const QString done = TestSupport::run(events->addEvent({ws,
+                                                                QStringLiteral("Send the invoice"),
+                                                                QString(),
+                                                                now.addDays(-2),
+                                                                QStringLiteral("monthly"),
+                                                                {},
+                                                                {}}));
         TestSupport::run(events->toggleComplete(ws, done));
 
         const ThemePalette colours = currentViewPalette(registry);
@@ -111,7 +145,8 @@ private Q_SLOTS:
         const auto shoot = [&](QWidget* view, const QString& name) {
             show(view);
             QTest::qWait(600);
-            window.grab().save(QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name, palette, language)));
+            window.grab().save(
+                QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name, palette, language)));
             delete view;
         };
 

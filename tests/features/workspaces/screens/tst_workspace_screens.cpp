@@ -1,4 +1,5 @@
 #include "../../settings/screens/screenshot.h"
+#include "app/route_screens.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/selected_user_provider.h"
@@ -7,7 +8,6 @@
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/router/ui/route_screens.h"
 #include "features/auth/providers/auth_state.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 
 // The tile that opens the editor for a new custom theme.
 class AddCustomThemeTile final : public RoundedPanel {

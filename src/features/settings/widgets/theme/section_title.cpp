@@ -1,6 +1,6 @@
 #include "features/settings/widgets/theme/section_title.h"
 
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 
 SectionTitle::SectionTitle(const QString& title, const QColor& color, QWidget* parent)
     : PlainTextLabel(title, parent) {

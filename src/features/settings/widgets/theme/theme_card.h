@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/theme_palette.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 
 class Registry;
 class ThemedSvgIcon;

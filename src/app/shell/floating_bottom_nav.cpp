@@ -1,0 +1,147 @@
+#include "app/shell/floating_bottom_nav.h"
+
+#include "app/shell/nav_item.h"
+#include "app/shell/shell_environment.h"
+#include "app/shell/shell_panel.h"
+#include "core/router/navigation_rules.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+struct NavEntry {
+    const char* asset;
+    const char* textKey; // nullptr: the fixed label below
+    const char* fixedLabel;
+};
+
+// By navigation index: settings, analytics, community, workspaces.
+constexpr NavEntry items[] = {
+    {"assets/icons/ui-multi/icon-setting.svg", "settings", nullptr},
+    {"assets/icons/ui/icon-bar-chart.svg", "analytics", nullptr},
+    {"assets/icons/ui/icon-rocket.svg", "community", nullptr},
+    {"assets/icons/ui-multi/icon-timeline.svg", "spaces", nullptr},
+};
+} // namespace
+
+FloatingBottomNav::FloatingBottomNav(int navIndex, const QColor& accentColor, const QColor& activeColor,
+                                     const QColor& textColor, ShellEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , m_navIndex(navIndex)
+    , m_accent(accentColor)
+    , m_active(activeColor)
+    , m_text(textColor)
+    , m_env(env)
+    , m_row(new QHBoxLayout(this)) {
+    setObjectName(QStringLiteral("floatingBottomNav"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_row->setContentsMargins(8, 0, 8, 0);
+    m_row->setSpacing(4);
+    connect(m_env.textsChanged(), &HolderBase::changed, this, &FloatingBottomNav::rebuildItems);
+    if (parent)
+        parent->installEventFilter(this);
+    rebuildItems();
+    place();
+}
+
+void FloatingBottomNav::setState(int navIndex, const QColor& accentColor, const QColor& activeColor,
+                                 const QColor& textColor) {
+    if (navIndex == m_navIndex && accentColor == m_accent && activeColor == m_active && textColor == m_text)
+        return;
+    m_navIndex = navIndex;
+    m_accent = accentColor;
+    m_active = activeColor;
+    m_text = textColor;
+    rebuildItems();
+    update();
+}
+
+void FloatingBottomNav::rebuildItems() {
+    while (QLayoutItem* item = m_row->takeAt(0)) {
+        retire(item->widget());
+        delete item;
+    }
+    for (int index = 0; index < 4; ++index) {
+        const NavEntry& entry = items[index];
+        const bool selected = index == m_navIndex;
+        // A selected item's icon takes the active colour wherever it uses the palette's strong
+        // tones; an unselected one only recolours its text tone.
+        QHash<QString, QString> colors;
+        if (selected) {
+            const QString active =
+                ColorToHex::toHex(NavigationRules::selectedIconColor(m_accent, m_active, m_text));
+            colors.insert(QStringLiteral("color-primary-700"), active);
+            colors.insert(QStringLiteral("color-primary-600"), active);
+            colors.insert(QStringLiteral("color-text-primary"), active);
+        } else {
+            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(m_text));
+        }
+        const QString label = entry.textKey ? m_env.text(QString::fromLatin1(entry.textKey))
+                                            : QString::fromLatin1(entry.fixedLabel);
+        auto* item = new NavItem(
+            m_env.createIcon(QString::fromLatin1(entry.asset), colors, QSize(24, 24)), label, selected,
+            m_active, m_text, [this, index] { tap(index); }, this);
+        item->setObjectName(QStringLiteral("navItem%1").arg(index));
+        m_row->addWidget(item, 1);
+    }
+}
+
+void FloatingBottomNav::tap(int index) {
+    RootNavigator* navigator = RootNavigator::of(this);
+    if (!navigator)
+        return;
+    switch (index) {
+    case NavigationRules::SettingsIndex:
+        navigator->go(RoutePaths::settings);
+        break;
+    case NavigationRules::AnalyticsIndex:
+        m_env.selectedWorkspaceId()->set(std::nullopt);
+        navigator->go(RoutePaths::analytics);
+        break;
+    case NavigationRules::CommunityIndex:
+        m_env.selectedWorkspaceId()->set(std::nullopt);
+        navigator->go(RoutePaths::community);
+        break;
+    default:
+        if (const std::optional<QString> selected = m_env.selectedWorkspaceId()->state())
+            navigator->go(RoutePaths::workspace(*selected));
+        else
+            navigator->go(RoutePaths::workspaces);
+        break;
+    }
+}
+
+void FloatingBottomNav::place() {
+    const QWidget* host = parentWidget();
+    if (!host)
+        return;
+    const int w = qMin(maxWidth, host->width() - 2 * bottomMargin);
+    setGeometry((host->width() - w) / 2, host->height() - height - bottomMargin, qMax(0, w), height);
+    raise();
+}
+
+bool FloatingBottomNav::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingBottomNav::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor background = m_accent;
+    background.setAlphaF(0.85f);
+    p.setPen(Qt::NoPen);
+    // The bar is the accent at 85 % over the page colour, not over whatever scrolls beneath:
+    // row text passing under it would otherwise run into the bar's labels.
+    QColor page = palette().color(QPalette::Window);
+    page.setAlpha(255);
+    p.setBrush(page);
+    p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
+    p.setBrush(background);
+    p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/managers/in_app_notification_sink.h"
+
+class Registry;
+
+// Puts the reminder facade's notes first in the registry's notification centre, as unread
+// system notes kept on this device only.
+class NotificationCentreSink final : public InAppNotificationSink {
+public:
+    explicit NotificationCentreSink(Registry& registry)
+        : m_registry(registry) {}
+
+    void add(InAppNote note) override;
+
+private:
+    Registry& m_registry;
+};

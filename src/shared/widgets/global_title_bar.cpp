@@ -1,0 +1,175 @@
+#include "shared/widgets/global_title_bar.h"
+
+#include "core/platform/ui/qt_window_control.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/utils/material_scheme.h"
+#include "shared/widgets/plain_text_label.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+_WindowButton::_WindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
+                             QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_isClose(isClose) {
+    setToolTip(tooltip);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+}
+
+void _WindowButton::setGlyphColor(const QColor& color) {
+    m_glyph = color;
+    update();
+}
+
+void _WindowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_isClose) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0xFFD32F2F));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+    }
+    QPen pen(m_isClose ? QColor(Qt::white) : m_glyph, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = QRectF(rect()).center();
+    constexpr qreal h = 5.5; // half the glyph's side
+    switch (m_icon) {
+    case Icon::Minimize:
+        painter.drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+        break;
+    case Icon::Maximize:
+        painter.drawRect(QRectF(c.x() - h + 0.5, c.y() - h + 0.5, 2 * h - 1, 2 * h - 1));
+        break;
+    case Icon::Close:
+        painter.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+        painter.drawLine(QPointF(c.x() + h, c.y() - h), QPointF(c.x() - h, c.y() + h));
+        break;
+    }
+}
+
+GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor& backgroundColor,
+                               const QColor& textColor, std::shared_ptr<WindowControl> window,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_isDesktop(isDesktop)
+    , m_background(backgroundColor)
+    , m_text(textColor)
+    , m_window(window ? std::move(window) : std::make_shared<QtWindowControl>(this))
+    , m_title(new PlainTextLabel(this)) {
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont font = m_title->font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::DemiBold);
+    m_title->setFont(font);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Long titles give way to the buttons instead of pushing them out.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 8, 0);
+    row->setSpacing(4);
+    row->addWidget(m_title, 1);
+    if (m_isDesktop) {
+        auto control = m_window;
+        m_buttons << new _WindowButton(
+            _WindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
+            QStringLiteral("Minimize"), this);
+        m_buttons << new _WindowButton(
+            _WindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false, QStringLiteral("Maximize"),
+            this);
+        m_buttons << new _WindowButton(
+            _WindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"), this);
+        for (_WindowButton* b : std::as_const(m_buttons))
+            row->addWidget(b);
+    }
+    setColors(backgroundColor, textColor);
+    connect(registry.read(titleBarProvider), &HolderBase::changed, this, &GlobalTitleBar::refreshTitle);
+    refreshTitle();
+}
+
+void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& textColor) {
+    m_background = backgroundColor;
+    m_text = textColor;
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    // The buttons' light grey disappears on the bars of light palettes; there they take the
+    // bar's text colour so they stay visible.
+    const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
+    const QColor glyph = contrastRatio(lightGrey, backgroundColor) < 3.0 ? textColor : lightGrey;
+    for (_WindowButton* button : std::as_const(m_buttons))
+        button->setGlyphColor(glyph);
+    update();
+}
+
+QString GlobalTitleBar::title() const {
+    return m_title->text();
+}
+
+QRect GlobalTitleBar::titleArea() const {
+    if (m_buttons.isEmpty())
+        return rect();
+    QRect buttons;
+    for (const _WindowButton* button : m_buttons)
+        buttons |= button->geometry();
+    // The buttons sit at the end of the reading direction: the right, or the left in
+    // right-to-left languages. The title area is everything on the other side of them.
+    if (layoutDirection() == Qt::RightToLeft)
+        return QRect(QPoint(buttons.right() + 1, 0), QPoint(width() - 1, height() - 1));
+    return QRect(0, 0, buttons.left(), height());
+}
+
+void GlobalTitleBar::toggleMaximized() {
+    if (m_window->isMaximized())
+        m_window->restore();
+    else
+        m_window->maximize();
+}
+
+void GlobalTitleBar::refreshTitle() {
+    m_title->setText(m_registry.read(titleBarProvider)->state());
+}
+
+void GlobalTitleBar::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), m_background);
+}
+
+void GlobalTitleBar::mousePressEvent(QMouseEvent* event) {
+    m_pressedInTitle =
+        m_isDesktop && event->button() == Qt::LeftButton && titleArea().contains(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void GlobalTitleBar::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedInTitle && (event->buttons() & Qt::LeftButton)) {
+        m_pressedInTitle = false;
+        if (!m_window->isFullScreen())
+            m_window->startDragging();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void GlobalTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    // As on the system's own title bars, a double click maximises or restores.
+    if (m_isDesktop && event->button() == Qt::LeftButton &&
+        titleArea().contains(event->position().toPoint()) && !m_window->isFullScreen()) {
+        m_pressedInTitle = false;
+        toggleMaximized();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void GlobalTitleBar::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressedInTitle = false;
+    QWidget::mouseReleaseEvent(event);
+}

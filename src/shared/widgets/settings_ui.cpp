@@ -1,0 +1,540 @@
+#include "shared/widgets/settings_ui.h"
+
+#include "core/providers/theme_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/confirm_action.h"
+#include "shared/widgets/key_activation.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorosignal.h>
+
+RoundedPanel::RoundedPanel(QWidget* parent)
+    : QWidget(parent) {
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(longPressMs);
+    connect(&m_hold, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        if (m_onLongPress)
+            m_onLongPress();
+    });
+}
+
+void RoundedPanel::setFill(const QColor& fill) {
+    m_fill = fill;
+    update();
+}
+
+void RoundedPanel::setBorder(const QColor& color, qreal width) {
+    m_border = color;
+    m_borderWidth = width;
+    update();
+}
+
+void RoundedPanel::setRadius(qreal radius) {
+    m_radius = radius;
+    update();
+}
+
+void RoundedPanel::setRaised(bool raised) {
+    m_raised = raised;
+    update();
+}
+
+void RoundedPanel::setOnTap(std::function<void()> onTap) {
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateKeyboard();
+}
+
+void RoundedPanel::setOnLongPress(std::function<void()> onLongPress) {
+    m_onLongPress = std::move(onLongPress);
+    updateKeyboard();
+}
+
+void RoundedPanel::updateKeyboard() {
+    if (!m_onTap && !m_onLongPress)
+        return;
+    // Looked up again at each key, so later changes of the actions hold.
+    KeyActivation::install(
+        this,
+        [this] {
+            if (m_onTap)
+                m_onTap();
+        },
+        m_onLongPress ? std::function<void()>([this] {
+            if (m_onLongPress)
+                m_onLongPress();
+        })
+                      : std::function<void()>());
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_raised) {
+        area.adjust(1, 0, -1, -3);
+        QColor shadow(0, 0, 0, 28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow);
+        p.drawRoundedRect(area.translated(0, 2), m_radius, m_radius);
+    }
+    p.setBrush(m_fill);
+    if (m_borderWidth > 0 && m_border.alpha() > 0)
+        p.setPen(QPen(m_border, m_borderWidth));
+    else
+        p.setPen(Qt::NoPen);
+    const qreal inset = m_borderWidth / 2;
+    p.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+}
+
+void RoundedPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_longPressed = false;
+    if (m_onLongPress)
+        m_hold.start();
+    event->accept();
+}
+
+void RoundedPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_hold.stop();
+    event->accept();
+    if (!m_longPressed && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+void RoundedPanel::contextMenuEvent(QContextMenuEvent* event) {
+    // The keyboard's menu key reaches the long press through the key handling already.
+    if (!m_onLongPress || event->reason() != QContextMenuEvent::Mouse) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    m_hold.stop();
+    event->accept();
+    m_onLongPress();
+}
+
+QString filledButtonStyle(const QColor& fill) {
+    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                          " padding: 10px 22px; font-weight: 600; }"
+                          "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.7); }")
+        .arg(fill.name());
+}
+
+PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
+                            QWidget* parent) {
+    auto* label = new PlainTextLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    setLabelColor(label, color);
+    return label;
+}
+
+void setLabelColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+RoundBackButton::RoundBackButton(QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("backButton"));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Back"));
+    // Escape does what this button does.
+    setProperty(RootNavigator::kBackActionProperty, true);
+    resize(sizeHint());
+}
+
+void RoundBackButton::pinToStart(int inset, int top) {
+    if (!m_pin && parentWidget())
+        parentWidget()->installEventFilter(this);
+    m_pin = QPoint(inset, top);
+    place();
+}
+
+void RoundBackButton::place() {
+    if (!m_pin || !parentWidget())
+        return;
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? parentWidget()->width() - m_pin->x() - width() : m_pin->x();
+    move(x, m_pin->y());
+    raise();
+}
+
+void RoundBackButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        place();
+        update();
+    }
+}
+
+bool RoundBackButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void RoundBackButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 77));
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF c = QRectF(rect()).center();
+    // The arrow points towards the start of the reading direction.
+    const qreal s = width() * 0.22 * (layoutDirection() == Qt::RightToLeft ? -1 : 1);
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() - s * 0.8));
+    p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() + s * 0.8));
+}
+
+PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWidget* parent)
+    : QWidget(parent)
+    , m_title(styledLabel(title, 20, 500, Qt::white, this))
+    , m_refresh(new QToolButton(this)) {
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    // Room for the back button at the start; a spacing, unlike a margin, follows the reading
+    // direction.
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addSpacing(52);
+    row->addWidget(m_title, 1);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setToolTip(refreshTooltip);
+    m_refresh->setAutoRaise(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setIconSize(QSize(22, 22));
+    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, Qt::white, 22, devicePixelRatioF()));
+    row->addWidget(m_refresh);
+    connect(m_refresh, &QToolButton::clicked, this, &PageTopBar::refreshRequested);
+}
+
+void PageTopBar::setColors(const QColor& background, const QColor& text) {
+    m_background = background;
+    setLabelColor(m_title, text);
+    m_refresh->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+            .arg(text.name(QColor::HexArgb)));
+    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, text, 22, devicePixelRatioF()));
+    update();
+}
+
+void PageTopBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QAbstractButton* PageTopBar::refreshButton() const {
+    return m_refresh;
+}
+
+void PageTopBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+}
+
+QString GlyphIcon::assetFor(Glyph glyph) {
+    using G = GlyphIcon::Glyph;
+    switch (glyph) {
+    case G::Devices:
+        return QStringLiteral("assets/icons/glyph/icon-devices.svg");
+    case G::Mail:
+        return QStringLiteral("assets/icons/glyph/icon-mail.svg");
+    case G::ContactSupport:
+        return QStringLiteral("assets/icons/glyph/icon-contact-support.svg");
+    case G::Description:
+        return QStringLiteral("assets/icons/glyph/icon-description.svg");
+    case G::Gavel:
+        return QStringLiteral("assets/icons/glyph/icon-gavel.svg");
+    case G::PrivacyTip:
+        return QStringLiteral("assets/icons/glyph/icon-privacy-tip.svg");
+    case G::Cookie:
+        return QStringLiteral("assets/icons/glyph/icon-cookie.svg");
+    case G::Security:
+        return QStringLiteral("assets/icons/glyph/icon-security.svg");
+    case G::Accessible:
+        return QStringLiteral("assets/icons/glyph/icon-accessible.svg");
+    case G::Person:
+        return QStringLiteral("assets/icons/glyph/icon-person.svg");
+    case G::Notifications:
+        return QStringLiteral("assets/icons/glyph/icon-notifications.svg");
+    case G::Tune:
+        return QStringLiteral("assets/icons/glyph/icon-tune.svg");
+    case G::WebAsset:
+        return QStringLiteral("assets/icons/glyph/icon-web-asset.svg");
+    case G::Camera:
+        return QStringLiteral("assets/icons/glyph/icon-camera.svg");
+    case G::MusicNote:
+        return QStringLiteral("assets/icons/glyph/icon-music-note.svg");
+    case G::ChatBubble:
+        return QStringLiteral("assets/icons/glyph/icon-chat-bubble.svg");
+    case G::Code:
+        return QStringLiteral("assets/icons/glyph/icon-code.svg");
+    case G::Chat:
+        return QStringLiteral("assets/icons/glyph/icon-chat.svg");
+    case G::Email:
+        return QStringLiteral("assets/icons/glyph/icon-email.svg");
+    case G::Chevron:
+        return QStringLiteral("assets/icons/glyph/icon-chevron.svg");
+    case G::Error:
+        return QStringLiteral("assets/icons/glyph/icon-error.svg");
+    case G::Info:
+        return QStringLiteral("assets/icons/glyph/icon-info.svg");
+    case G::Clock:
+        return QStringLiteral("assets/icons/glyph/icon-clock.svg");
+    case G::Globe:
+        return QStringLiteral("assets/icons/glyph/icon-globe.svg");
+    case G::Delete:
+        return QStringLiteral("assets/icons/glyph/icon-delete.svg");
+    case G::Refresh:
+        return QStringLiteral("assets/icons/glyph/icon-refresh.svg");
+    case G::Add:
+        return QStringLiteral("assets/icons/glyph/icon-add.svg");
+    case G::Download:
+        return QStringLiteral("assets/icons/glyph/icon-download.svg");
+    case G::Logout:
+        return QStringLiteral("assets/icons/glyph/icon-logout.svg");
+    case G::Android:
+        return QStringLiteral("assets/icons/glyph/icon-android.svg");
+    case G::Apple:
+        return QStringLiteral("assets/icons/glyph/icon-apple.svg");
+    case G::Computer:
+        return QStringLiteral("assets/icons/glyph/icon-computer.svg");
+    case G::Window:
+        return QStringLiteral("assets/icons/glyph/icon-window.svg");
+    case G::Terminal:
+        return QStringLiteral("assets/icons/glyph/icon-terminal.svg");
+    case G::Star:
+        return QStringLiteral("assets/icons/glyph/icon-star.svg");
+    case G::Save:
+        return QStringLiteral("assets/icons/glyph/icon-save.svg");
+    case G::ArrowBack:
+        return QStringLiteral("assets/icons/glyph/icon-arrow-back.svg");
+    }
+    return QString();
+}
+
+QList<GlyphIcon::Glyph> GlyphIcon::allGlyphs() {
+    QList<Glyph> all;
+    for (int g = 0; g <= int(Glyph::ArrowBack); ++g)
+        all << Glyph(g);
+    return all;
+}
+
+GlyphIcon::GlyphIcon(Glyph glyph, const QColor& color, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_glyph(glyph)
+    , m_color(color)
+    , m_size(size)
+    , m_renderer(new QSvgRenderer(this)) {
+    setFixedSize(size, size);
+    load();
+}
+
+void GlyphIcon::setColor(const QColor& color) {
+    m_color = color;
+    load();
+    update();
+}
+
+void GlyphIcon::load() {
+    // The shipped icon draws in "currentColor"; the glyph's colour (opaque) takes its place and
+    // its opacity is applied when painting.
+    const QString asset = assetFor(m_glyph).mid(int(qstrlen("assets/")));
+    QByteArray svg = AssetLoader::instance().load(asset);
+    svg.replace("currentColor", m_color.name(QColor::HexRgb).toLatin1());
+    m_renderer->load(svg);
+}
+
+QPixmap GlyphIcon::pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio) {
+    GlyphIcon icon(glyph, color, size);
+    QPixmap picture(QSize(size, size) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    if (icon.isLoaded()) {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(color.alphaF());
+        icon.m_renderer->render(&p, QRectF(0, 0, size, size));
+    }
+    return picture;
+}
+
+bool GlyphIcon::isLoaded() const {
+    return m_renderer->isValid();
+}
+
+void GlyphIcon::paintEvent(QPaintEvent*) {
+    if (!m_renderer->isValid())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_color.alphaF());
+    // Arrows and chevrons point along the reading direction.
+    const bool mirrored =
+        layoutDirection() == Qt::RightToLeft && (m_glyph == Glyph::Chevron || m_glyph == Glyph::ArrowBack);
+    if (mirrored) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
+    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
+    m_renderer->render(&p, box);
+}
+
+TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_registry(registry)
+    , m_bar(new PageTopBar(title, refreshTooltip, this))
+    , m_scroll(new QScrollArea(this)) {
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_scroll, 1);
+    auto* back = new RoundBackButton(this);
+    back->pinToStart(10, 8);
+    m_back = back;
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (RootNavigator* navigator = RootNavigator::of(this))
+            navigator->pop();
+    });
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, [this] { rebuild(); });
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, [this] { rebuild(); });
+}
+
+TopBarPage::Colors TopBarPage::applyColors() {
+    const ThemePalette palette = currentViewPalette(m_registry);
+    Colors colors;
+    colors.background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
+    colors.text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    colors.faint = colors.text;
+    colors.faint.setAlphaF(0.7f);
+    colors.accent = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
+    QPalette own = this->palette();
+    own.setColor(QPalette::Window, colors.background);
+    setPalette(own);
+    m_bar->setColors(colors.background, colors.text);
+    m_colors = colors;
+    return colors;
+}
+
+QVBoxLayout* TopBarPage::startContent(const QString& objectName, int margin) {
+    delete m_content;
+    m_content = new QWidget;
+    m_content->setObjectName(objectName);
+    m_content->setAutoFillBackground(true);
+    m_content->setPalette(palette());
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(12);
+    return column;
+}
+
+void TopBarPage::showContent() {
+    if (!m_content)
+        return;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_scroll->setWidget(m_content);
+    m_content = nullptr;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_back->raise();
+}
+
+void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const QString& message,
+                            const QString& messageName, std::function<void()> retry) {
+    QWidget* content = column->parentWidget();
+    column->addStretch(1);
+    column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
+                      Qt::AlignHCenter);
+    auto* title = styledLabel(heading, 18, 600, m_colors.text, content);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = styledLabel(message, 14, 400, m_colors.faint, content);
+    text->setObjectName(messageName);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* button = new QPushButton(t().retry(), content);
+    button->setObjectName(QStringLiteral("retryButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(filledButtonStyle(m_colors.accent));
+    connect(button, &QPushButton::clicked, this, std::move(retry));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+}
+
+QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QString& title,
+                            const QString& message) {
+    // The dialog belongs to the window, and the view that asks only ends it: a view that goes
+    // while its question is open (the router rebuilt, say) leaves an answer of "no" behind
+    // instead of a question nobody waits for.
+    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject, Qt::QueuedConnection);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* text = new PlainTextLabel(message, dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    column->addWidget(text);
+    return {dialog, column};
+}
+
+QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
+                           const DialogChoice& confirm) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* keeping = buttons->addButton(cancel.text, QDialogButtonBox::RejectRole);
+    keeping->setObjectName(cancel.objectName);
+    QPushButton* confirming = buttons->addButton(confirm.text, QDialogButtonBox::AcceptRole);
+    confirming->setObjectName(confirm.objectName);
+    // The confirming button's colour (a red "Delete") stays readable on the dialog's surface.
+    if (!confirm.styleSheet.isEmpty())
+        confirming->setStyleSheet(
+            readableStyleSheet(confirm.styleSheet, QApplication::palette().color(QPalette::Base)));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    // Enter, or Escape then Enter, never does what the question asks about.
+    preferSafeChoice(keeping, {confirming});
+    dialog->open();
+    // The dialog goes only after its answer arrived: the answer is delivered through the
+    // dialog's own event queue.
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
