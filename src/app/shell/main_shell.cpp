@@ -30,14 +30,6 @@ MainShell::MainShell(QWidget* child, AppRouter* router, ShellEnvironment& env, Q
 
 MainShell::~MainShell() = default;
 
-MainShell* MainShell::of(const QWidget* widget) {
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto* shell = qobject_cast<MainShell*>(w))
-            return shell;
-    }
-    return nullptr;
-}
-
 QWidget* MainShell::placeBottomNav(QWidget* current, int navIndex, const QColor& accentColor,
                                    const QColor& activeColor, const QColor& textColor, QWidget* over) {
     auto* nav = qobject_cast<FloatingBottomNav*>(current);

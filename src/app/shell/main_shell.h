@@ -24,11 +24,7 @@ public:
     MainShell(QWidget* child, AppRouter* router, ShellEnvironment& env, QWidget* parent = nullptr);
     ~MainShell() override;
 
-    // The shell a page lives in, or nullptr.
-    static MainShell* of(const QWidget* widget);
-
     Mode mode() const { return m_mode; }
-    ShellEnvironment& environment() const { return m_env; }
     QWidget* titleBar() const { return m_titleBar; }
     QWidget* body() const { return m_body; }
     QWidget* syncStatus() const { return m_syncStatus; }
