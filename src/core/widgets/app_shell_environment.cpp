@@ -1,10 +1,10 @@
 #include "core/widgets/app_shell_environment.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/global_title_bar.h"
-#include "features/auth/providers/auth_provider.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/settings/widgets/sign_out.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"

@@ -8,7 +8,7 @@
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
-#include "features/auth/providers/auth_state.h"
+#include "core/session/auth_state.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
