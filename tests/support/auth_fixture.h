@@ -2,7 +2,7 @@
 
 #include "core/managers/user_activity_logger.h"
 #include "core/services/device_service.h"
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
 #include "support/api_fixture.h"
 #include "support/fake_device.h"
 #include "support/memory_activity_log_store.h"

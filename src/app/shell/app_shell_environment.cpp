@@ -1,9 +1,11 @@
 #include "app/shell/app_shell_environment.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
+#include "shared/widgets/global_title_bar.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/settings/widgets/sign_out.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"

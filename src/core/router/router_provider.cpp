@@ -1,6 +1,6 @@
 #include "core/router/router_provider.h"
 
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
 
 const Provider<RouterNotifier> routerProvider(QStringLiteral("routerProvider"), [](Registry& registry) {
     AuthNotifier* auth = registry.read(authProvider);

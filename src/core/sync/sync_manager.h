@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/session/auth_state.h"
 #include "core/sync/pending_deletes.h"
 #include "core/sync/pull_applier.h"
 #include "core/sync/push_collector.h"
 #include "core/sync/sync_service.h"
-#include "features/auth/providers/auth_state.h"
 
 #include <QTimer>
 #include <atomic>

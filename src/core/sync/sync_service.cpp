@@ -4,9 +4,9 @@
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/richtext/delta_html_writer.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_manager.h"
 #include "core/utils/paths.h"
-#include "features/auth/providers/auth_provider.h"
 
 #include <QDir>
 #include <QPointer>

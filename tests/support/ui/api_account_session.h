@@ -2,7 +2,7 @@
 
 #include "core/managers/api_manager.h"
 #include "core/managers/validator_manager.h"
-#include "features/auth/widgets/account_session.h"
+#include "features/auth/providers/account_session.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_frame.h"
-#include "features/auth/widgets/account_session.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QApplication>

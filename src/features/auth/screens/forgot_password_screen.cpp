@@ -1,9 +1,9 @@
 #include "features/auth/screens/forgot_password_screen.h"
 
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
-#include "features/auth/widgets/account_session.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_text_field.h"

@@ -1,12 +1,12 @@
 #include "features/auth/screens/login_screen.h"
 
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/forgot_password_screen.h"
 #include "features/auth/screens/signup_screen.h"
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
-#include "features/auth/widgets/account_session.h"
 #include "features/auth/widgets/sign_in_language_choice.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/themed_text_field.h"

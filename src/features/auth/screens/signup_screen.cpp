@@ -2,10 +2,10 @@
 
 #include "core/platform/url_opener.h"
 #include "core/utils/asset_loader.h"
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
-#include "features/auth/widgets/account_session.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/plain_text_label.h"

@@ -1,10 +1,10 @@
 #include "features/auth/screens/two_factor_screen.h"
 
 #include "core/platform/clipboard.h"
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"
-#include "features/auth/widgets/account_session.h"
 #include "features/auth/widgets/two_factor_digits.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/plain_text_label.h"

@@ -2,7 +2,7 @@
 
 #include "core/managers/validator_manager.h"
 #include "core/providers/registry.h"
-#include "features/auth/widgets/account_session.h"
+#include "features/auth/providers/account_session.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
 
 #include <QWidget>
 #include <qcorotask.h>

@@ -5,11 +5,11 @@
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/session/auth_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
+#include "core/session/auth_provider.h"
 #include "core/utils/api_path.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 

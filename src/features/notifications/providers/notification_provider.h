@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
-#include "features/auth/providers/auth_state.h"
+#include "core/session/auth_state.h"
 #include "features/notifications/models/notification_model.h"
 
 #include <QString>

@@ -2,9 +2,11 @@
 
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
+#include "shared/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/settings_ui.h"

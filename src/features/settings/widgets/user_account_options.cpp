@@ -2,7 +2,7 @@
 
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"

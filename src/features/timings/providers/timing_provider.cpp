@@ -3,11 +3,11 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
 #include "features/timings/models/timing_rules.h"
 
 #include <QJsonObject>

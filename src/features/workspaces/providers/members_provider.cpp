@@ -4,10 +4,10 @@
 #include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
 #include "features/workspaces/providers/owner_row.h"
 
 #include <QJsonObject>

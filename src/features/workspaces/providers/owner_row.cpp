@@ -1,8 +1,8 @@
 #include "features/workspaces/providers/owner_row.h"
 
+#include "core/session/auth_state.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
-#include "features/auth/providers/auth_state.h"
 
 std::optional<OwnerRowStatement> ownerRowStatement(const QString& workspaceId, const AuthState& auth) {
     if (!auth.userId || auth.userId->isEmpty())

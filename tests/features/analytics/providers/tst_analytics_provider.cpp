@@ -1,6 +1,6 @@
 #include "core/database/dashboard_queries.h"
+#include "core/session/auth_state.h"
 #include "features/analytics/providers/analytics_provider.h"
-#include "features/auth/providers/auth_state.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/fake_clock.h"

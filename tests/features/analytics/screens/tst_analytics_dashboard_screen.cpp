@@ -1,9 +1,9 @@
+#include "../../dashboard/dashboard_view_fixture.h"
+#include "core/providers/title_bar_provider.h"
+#include "core/session/auth_state.h"
 #include "features/analytics/providers/analytics_provider.h"
 #include "features/analytics/screens/analytics_dashboard_screen.h"
-#include "features/auth/providers/auth_state.h"
 #include "features/dashboard/widgets/bar_plot.h"
-#include "core/providers/title_bar_provider.h"
-#include "../../dashboard/dashboard_view_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

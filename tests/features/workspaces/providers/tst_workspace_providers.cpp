@@ -1,6 +1,6 @@
 #include "core/managers/user_activity_logger.h"
+#include "core/session/auth_state.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_state.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"

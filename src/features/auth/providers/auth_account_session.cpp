@@ -1,7 +1,7 @@
-#include "features/auth/widgets/auth_account_session.h"
+#include "features/auth/providers/auth_account_session.h"
 
+#include "core/session/auth_provider.h"
 #include "core/utils/spawn.h"
-#include "features/auth/providers/auth_provider.h"
 
 AuthAccountSession::AuthAccountSession(AuthNotifier* auth, ValidatorManager* validators, QObject* parent)
     : AccountSession(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/widgets/account_session.h"
+#include "features/auth/providers/account_session.h"
 
 class AuthNotifier;
 

@@ -1,4 +1,4 @@
-#include "features/auth/providers/auth_provider.h"
+#include "core/session/auth_provider.h"
 
 #include "core/database/database_provider.h"
 #include "core/database/store_unusable_error.h"

@@ -1,4 +1,4 @@
-#include "features/auth/providers/store_owner.h"
+#include "core/session/store_owner.h"
 
 #include "core/persistence/preferences.h"
 

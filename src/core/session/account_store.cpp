@@ -1,4 +1,4 @@
-#include "features/auth/providers/account_store.h"
+#include "core/session/account_store.h"
 
 #include "core/database/app_database.h"
 

@@ -1,5 +1,5 @@
 #include "core/managers/activity_log_store.h"
-#include "features/auth/providers/account_store.h"
+#include "core/session/account_store.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
-#include "features/auth/providers/account_store.h"
-#include "features/auth/providers/auth_state.h"
-#include "features/auth/providers/store_owner.h"
+#include "core/session/account_store.h"
+#include "core/session/auth_state.h"
+#include "core/session/store_owner.h"
 
 #include <QJsonObject>
 #include <functional>
