@@ -41,13 +41,13 @@ TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry,
     auto* figures = new QHBoxLayout;
     figures->setSpacing(10);
     const QString upload = m_entry.uploadTime ? TimerRules::timeOfDay(*m_entry.uploadTime) : QStringLiteral("--:--:--");
-    m_cards << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"), t().timerStart(),
-                             TimerRules::timeOfDay(m_entry.startTime), colors, body)
-            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"), t().timerDuration(),
-                             formatDuration(m_entry.totalSeconds), colors, body)
-            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"), t().timerUpload(),
-                             upload, colors, body);
-    for (_InfoCard* card : std::as_const(m_cards))
+    m_cards << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
+                                 t().timerStart(), TimerRules::timeOfDay(m_entry.startTime), colors, body)
+            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
+                                 t().timerDuration(), formatDuration(m_entry.totalSeconds), colors, body)
+            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"),
+                                 t().timerUpload(), upload, colors, body);
+    for (TimerInfoCard* card : std::as_const(m_cards))
         figures->addWidget(card, 1);
     bodyColumn->addLayout(figures);
     m_breaks = new BreaksSection(registry, colors, body);
