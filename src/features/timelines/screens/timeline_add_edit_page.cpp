@@ -5,6 +5,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/settings_ui.h"
@@ -64,7 +65,11 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
     try {
         shares = co_await m_timelines->getRunShares(timelineId);
     } catch (...) {
-        // A failed read leaves the progress indicator.
+        // A failed read leaves the progress indicator, and says why.
+        const QString message = currentExceptionText();
+        SpawnErrors::report(QStringLiteral("TimelineHistoryTab.load"), message);
+        if (self)
+            EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
     if (!self)

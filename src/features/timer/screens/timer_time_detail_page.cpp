@@ -4,11 +4,13 @@
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "core/widgets/page_title.h"
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -76,7 +78,11 @@ QCoro::Task<> TimerTimeDetailPage::load() {
         breaks = co_await store->getPausesForRun(runId);
         timelines = co_await store->getTimelinesForRun(runId);
     } catch (...) {
-        // Unreadable: both areas keep their progress indicators.
+        // Unreadable: both areas keep their progress indicators, and the page says why.
+        const QString message = currentExceptionText();
+        SpawnErrors::report(QStringLiteral("TimerTimeDetailPage.load"), message);
+        if (self)
+            EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
     if (!self)
