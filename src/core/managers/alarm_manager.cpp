@@ -3,6 +3,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -148,7 +149,8 @@ QCoro::Task<> AlarmManager::checkAlarms() {
     try {
         alarms = co_await m_source();
     } catch (...) {
-        // A failed read ends this pass quietly; the next tick tries again.
+        // This pass rings only the snoozed alarms; the next tick reads again.
+        qWarning("Alarm check: the alarms could not be read: %s", qUtf8Printable(currentExceptionText()));
         readFailed = true;
     }
     // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
@@ -190,6 +192,9 @@ QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
             if (m_cursor.load)
                 stored = co_await m_cursor.load();
         } catch (...) {
+            // Taken as a first start: reminders begin from now.
+            qWarning("Reminder check: the saved position could not be read: %s",
+                     qUtf8Printable(currentExceptionText()));
         }
         // A first start ever raises nothing of the past; another pass may have set it meanwhile.
         if (!m_remindedUntil)
@@ -201,6 +206,9 @@ QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
     try {
         reminders = co_await m_reminderSource();
     } catch (...) {
+        // The next tick reads again; nothing is marked as raised meanwhile.
+        qWarning("Reminder check: the reminders could not be read: %s",
+                 qUtf8Printable(currentExceptionText()));
         co_return;
     }
     // Read after the wait: a pass that overlapped this one may have raised some already.

@@ -9,8 +9,8 @@ SpaceManager::SpaceManager(QObject* parent)
 QCoro::Task<> SpaceManager::load() {
     StyleConfig::walk(QStringLiteral("config/spacing.json"),
                       [this](const QString& role, const StyleConfig::Entry& e) {
-                          m_roles.insert(role, _SpaceRole{StyleConfig::number(e, "margin", 0),
-                                                          StyleConfig::number(e, "spacing", 0)});
+                          m_roles.insert(role, SpaceRole{StyleConfig::number(e, "margin", 0),
+                                                         StyleConfig::number(e, "spacing", 0)});
                           return true;
                       });
     co_return;

@@ -21,9 +21,9 @@ public:
     qreal spacing(const QString& role) const;
 
 private:
-    struct _SpaceRole {
+    struct SpaceRole {
         qreal margin = 0;
         qreal spacing = 0;
     };
-    QHash<QString, _SpaceRole> m_roles;
+    QHash<QString, SpaceRole> m_roles;
 };

@@ -4,6 +4,7 @@
 #include "core/managers/json_body.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
 
@@ -162,6 +163,8 @@ QCoro::Task<> UserActivityLogger::_flush() {
         // store still runs after the event loop has ended.
         co_await _store->upsertAll(pending);
     } catch (...) {
+        qWarning("Activity log: %lld events could not be written, kept for the next flush: %s",
+                 static_cast<long long>(pending.size()), qUtf8Printable(currentExceptionText()));
         written = false;
     }
     if (!written) {
@@ -174,6 +177,7 @@ QCoro::Task<> UserActivityLogger::_flush() {
         co_await _store->pruneUnowned(cutOff, kUnownedKeepCount);
     } catch (...) {
         // Tried again at the next flush.
+        qWarning("Activity log: old events could not be pruned: %s", qUtf8Printable(currentExceptionText()));
     }
 }
 
@@ -202,6 +206,7 @@ QCoro::Task<bool> UserActivityLogger::_postBatch(QList<ActivityLogEntry> rows, b
             co_await _store->markSent(id);
         }
     } catch (...) {
+        qWarning("Activity log: sent events could not be marked: %s", qUtf8Printable(currentExceptionText()));
         marked = false;
     }
     co_return marked;
@@ -238,6 +243,8 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
             const QList<ActivityLogEntry> rows = co_await _store->unsent();
             batch = batchOf(rows, owner);
         } catch (...) {
+            qWarning("Activity log: unsent events could not be read: %s",
+                     qUtf8Printable(currentExceptionText()));
             readFailed = true;
         }
         if (readFailed || batch.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/sync/sync_kinds.h"
 #include "core/sync/wire_time.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/json_writer.h"
 
 #include <QJsonDocument>
@@ -193,6 +194,9 @@ QString noteBody(const QString& deltaJson, const QString& content, const NoteHtm
         const QString html = convert(deltaJson);
         return html.isNull() ? content : html;
     } catch (...) {
+        // The note still goes up, with its plain text as the body.
+        qWarning("Sync: a note's text could not be turned into HTML: %s",
+                 qUtf8Printable(currentExceptionText()));
         return content;
     }
 }

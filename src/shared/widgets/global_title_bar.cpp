@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-_WindowButton::_WindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
-                             QWidget* parent)
+TitleBarWindowButton::TitleBarWindowButton(Icon icon, std::function<void()> onTap, bool isClose,
+                                           const QString& tooltip, QWidget* parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_isClose(isClose) {
@@ -21,12 +21,12 @@ _WindowButton::_WindowButton(Icon icon, std::function<void()> onTap, bool isClos
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
-void _WindowButton::setGlyphColor(const QColor& color) {
+void TitleBarWindowButton::setGlyphColor(const QColor& color) {
     m_glyph = color;
     update();
 }
 
-void _WindowButton::paintEvent(QPaintEvent*) {
+void TitleBarWindowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_isClose) {
@@ -81,15 +81,16 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
     row->addWidget(m_title, 1);
     if (m_isDesktop) {
         auto control = m_window;
-        m_buttons << new _WindowButton(
-            _WindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
+        m_buttons << new TitleBarWindowButton(
+            TitleBarWindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
             QStringLiteral("Minimize"), this);
-        m_buttons << new _WindowButton(
-            _WindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false, QStringLiteral("Maximize"),
+        m_buttons << new TitleBarWindowButton(
+            TitleBarWindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false,
+            QStringLiteral("Maximize"), this);
+        m_buttons << new TitleBarWindowButton(
+            TitleBarWindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"),
             this);
-        m_buttons << new _WindowButton(
-            _WindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"), this);
-        for (_WindowButton* b : std::as_const(m_buttons))
+        for (TitleBarWindowButton* b : std::as_const(m_buttons))
             row->addWidget(b);
     }
     setColors(backgroundColor, textColor);
@@ -105,7 +106,7 @@ void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& text
     // bar's text colour so they stay visible.
     const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
     const QColor glyph = contrastRatio(lightGrey, backgroundColor) < 3.0 ? textColor : lightGrey;
-    for (_WindowButton* button : std::as_const(m_buttons))
+    for (TitleBarWindowButton* button : std::as_const(m_buttons))
         button->setGlyphColor(glyph);
     update();
 }
@@ -118,7 +119,7 @@ QRect GlobalTitleBar::titleArea() const {
     if (m_buttons.isEmpty())
         return rect();
     QRect buttons;
-    for (const _WindowButton* button : m_buttons)
+    for (const TitleBarWindowButton* button : m_buttons)
         buttons |= button->geometry();
     // The buttons sit at the end of the reading direction: the right, or the left in
     // right-to-left languages. The title area is everything on the other side of them.

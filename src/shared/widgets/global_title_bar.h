@@ -13,13 +13,13 @@ class PlainTextLabel;
 
 // One window button of the title bar: a small box with a drawn glyph; the close style is a red
 // box with a white glyph.
-class _WindowButton final : public QAbstractButton {
+class TitleBarWindowButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
     enum class Icon { Minimize, Maximize, Close };
-    _WindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
-                  QWidget* parent = nullptr);
+    TitleBarWindowButton(Icon icon, std::function<void()> onTap, bool isClose, const QString& tooltip,
+                         QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(40, 32); }
     // The glyph colour of the plain (not close) buttons.
     void setGlyphColor(const QColor& color);
@@ -48,7 +48,7 @@ public:
 
     void setColors(const QColor& backgroundColor, const QColor& textColor);
     QString title() const;
-    QList<_WindowButton*> windowButtons() const { return m_buttons; }
+    QList<TitleBarWindowButton*> windowButtons() const { return m_buttons; }
     // The part of the bar that shows the title and starts a drag (a double click there
     // maximises or restores): everything but the window buttons, in either reading direction.
     QRect titleArea() const;
@@ -70,6 +70,6 @@ private:
     QColor m_text;
     std::shared_ptr<WindowControl> m_window;
     PlainTextLabel* m_title;
-    QList<_WindowButton*> m_buttons;
+    QList<TitleBarWindowButton*> m_buttons;
     bool m_pressedInTitle = false;
 };

@@ -30,8 +30,8 @@ QLabel* makeLabel(int pixelSize, bool mono, qreal opacity, QWidget* parent) {
 }
 } // namespace
 
-_TimeColumn::_TimeColumn(std::function<void()> onIncrement, std::function<void()> onDecrement,
-                         QWidget* parent)
+TimePickerColumn::TimePickerColumn(std::function<void()> onIncrement, std::function<void()> onDecrement,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_onIncrement(std::move(onIncrement))
     , m_onDecrement(std::move(onDecrement))
@@ -48,30 +48,31 @@ _TimeColumn::_TimeColumn(std::function<void()> onIncrement, std::function<void()
     m_clock.start();
 }
 
-void _TimeColumn::setValues(const QString& value, const QString& nextValue, const QString& previousValue) {
+void TimePickerColumn::setValues(const QString& value, const QString& nextValue,
+                                 const QString& previousValue) {
     m_value->setText(value);
     m_next->setText(nextValue);
     m_previous->setText(previousValue);
 }
 
-QString _TimeColumn::value() const {
+QString TimePickerColumn::value() const {
     return m_value->text();
 }
 
-void _TimeColumn::run(int step) {
+void TimePickerColumn::run(int step) {
     if (step > 0)
         m_onIncrement();
     else if (step < 0)
         m_onDecrement();
 }
 
-void _TimeColumn::mousePressEvent(QMouseEvent* event) {
+void TimePickerColumn::mousePressEvent(QMouseEvent* event) {
     m_sampleY = event->position().y();
     m_sampleMs = m_clock.elapsed();
     m_velocity = 0;
 }
 
-void _TimeColumn::mouseMoveEvent(QMouseEvent* event) {
+void TimePickerColumn::mouseMoveEvent(QMouseEvent* event) {
     const qint64 now = m_clock.elapsed();
     const qint64 dt = now - m_sampleMs;
     if (dt <= 0)
@@ -81,14 +82,14 @@ void _TimeColumn::mouseMoveEvent(QMouseEvent* event) {
     m_sampleMs = now;
 }
 
-void _TimeColumn::mouseReleaseEvent(QMouseEvent*) {
+void TimePickerColumn::mouseReleaseEvent(QMouseEvent*) {
     // A finger held still before lifting ends a swipe with no speed.
     const double velocity = m_clock.elapsed() - m_sampleMs > 100 ? 0.0 : m_velocity;
     m_velocity = 0;
     run(dragStep(velocity));
 }
 
-void _TimeColumn::wheelEvent(QWheelEvent* event) {
+void TimePickerColumn::wheelEvent(QWheelEvent* event) {
     // Qt counts a turn away from the user as positive; the picker steps up for it.
     const QPoint pixels = event->pixelDelta();
     const double delta = !pixels.isNull() ? -pixels.y() : -event->angleDelta().y();
@@ -105,11 +106,11 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
     _minutes = start.minutes;
     _seconds = start.seconds;
     m_hoursColumn =
-        new _TimeColumn([this] { _update(Unit::Hours, 1); }, [this] { _update(Unit::Hours, -1); }, this);
-    m_minutesColumn =
-        new _TimeColumn([this] { _update(Unit::Minutes, 1); }, [this] { _update(Unit::Minutes, -1); }, this);
-    m_secondsColumn =
-        new _TimeColumn([this] { _update(Unit::Seconds, 1); }, [this] { _update(Unit::Seconds, -1); }, this);
+        new TimePickerColumn([this] { _update(Unit::Hours, 1); }, [this] { _update(Unit::Hours, -1); }, this);
+    m_minutesColumn = new TimePickerColumn([this] { _update(Unit::Minutes, 1); },
+                                           [this] { _update(Unit::Minutes, -1); }, this);
+    m_secondsColumn = new TimePickerColumn([this] { _update(Unit::Seconds, 1); },
+                                           [this] { _update(Unit::Seconds, -1); }, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

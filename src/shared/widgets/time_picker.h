@@ -10,12 +10,12 @@ class QLabel;
 
 // One column of the time picker: the value in the middle, the next value above and the
 // previous one below. A quick vertical swipe or a wheel turn steps it.
-class _TimeColumn final : public QWidget {
+class TimePickerColumn final : public QWidget {
     Q_OBJECT
 
 public:
-    _TimeColumn(std::function<void()> onIncrement, std::function<void()> onDecrement,
-                QWidget* parent = nullptr);
+    TimePickerColumn(std::function<void()> onIncrement, std::function<void()> onDecrement,
+                     QWidget* parent = nullptr);
     void setValues(const QString& value, const QString& nextValue, const QString& previousValue);
     QString value() const;
 
@@ -50,7 +50,7 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return TimePickerRules::format({_hours, _minutes, _seconds}); }
-    QList<_TimeColumn*> columns() const { return {m_hoursColumn, m_minutesColumn, m_secondsColumn}; }
+    QList<TimePickerColumn*> columns() const { return {m_hoursColumn, m_minutesColumn, m_secondsColumn}; }
 
 private:
     void _update(TimePickerRules::Unit unit, int step);
@@ -61,7 +61,7 @@ private:
     int _hours = 0;
     int _minutes = 0;
     int _seconds = 0;
-    _TimeColumn* m_hoursColumn;
-    _TimeColumn* m_minutesColumn;
-    _TimeColumn* m_secondsColumn;
+    TimePickerColumn* m_hoursColumn;
+    TimePickerColumn* m_minutesColumn;
+    TimePickerColumn* m_secondsColumn;
 };

@@ -1,5 +1,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/id_source.h"
 #include "core/utils/paths.h"
 #include "core/utils/spawn.h"
@@ -9,7 +10,6 @@
 
 #include <QSignalSpy>
 #include <qcorotimer.h>
-
 #include <stdexcept>
 
 class CoreUtilsTest : public QObject {
@@ -114,6 +114,22 @@ private Q_SLOTS:
         QTRY_VERIFY(finished);
         QTRY_COMPARE(reports, QStringList{QStringLiteral("job:boom")});
         SpawnErrors::setHandler({});
+    }
+
+    // What a catch-all handler logs: the message of a standard exception, a plain word for
+    // anything else, and no crash when nothing is being handled.
+    void currentExceptionTextNamesWhatWasCaught() {
+        const auto caught = [](auto thrown) {
+            try {
+                throw thrown;
+            } catch (...) {
+                return currentExceptionText();
+            }
+        };
+        QCOMPARE(caught(std::runtime_error("disk full")), QStringLiteral("disk full"));
+        QCOMPARE(caught(std::out_of_range("row 7")), QStringLiteral("row 7"));
+        QCOMPARE(caught(42), QStringLiteral("unknown exception"));
+        QCOMPARE(currentExceptionText(), QStringLiteral("no exception"));
     }
 };
 

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(columns[0]->value(), QStringLiteral("01"));
 
         // A quick swipe up on the hours column.
-        _TimeColumn* hours = columns[0];
+        TimePickerColumn* hours = columns[0];
         const QPoint start(hours->width() / 2, hours->height() - 5);
         QTest::mousePress(hours, Qt::LeftButton, {}, start);
         QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), 5), hours->mapToGlobal(QPointF(start.x(), 5)),

@@ -109,7 +109,8 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
             std::optional<AlarmModel> stored;
             try {
                 stored = co_await alarms->findAlarm(id);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                EditorSupport::logReadFailure(QStringLiteral("AlarmAddEditPage"), e);
             }
             if (!page)
                 co_return;
@@ -412,7 +413,11 @@ QCoro::Task<> AlarmAddEditPage::pickSound() {
                                 QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("flac"),
                                 QStringLiteral("opus")};
         path = co_await dialogs->openFile(t().defaultAlarmSound(), types);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        SpawnErrors::report(QStringLiteral("AlarmAddEditPage.pickSound"), message);
+        if (self)
+            EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
     if (!self || !path)

@@ -19,7 +19,7 @@ const QString kIconFolder = QStringLiteral("assets/icons/ui-multi/");
 const QString kIconStyle = QStringLiteral("icon_rain");
 } // namespace
 
-double _FallingIcon::progressAt(qint64 nowMs) const {
+double FallingIcon::progressAt(qint64 nowMs) const {
     if (durationMs <= 0)
         return 1.0;
     return std::clamp(double(nowMs - startMs) / double(durationMs), 0.0, 1.0);
@@ -58,7 +58,7 @@ double IconRain::entryOpacity(int top, int iconSize) {
     return std::clamp(double(top + iconSize) / double(2 * iconSize), 0.0, 1.0);
 }
 
-QRect IconRain::iconRect(const _FallingIcon& icon, qint64 nowMs) const {
+QRect IconRain::iconRect(const FallingIcon& icon, qint64 nowMs) const {
     const double t = animationValue(icon.progressAt(nowMs));
     const double half = m_iconSize / 2.0;
     const int left = int(std::lround(icon.fraction * width() - half));
@@ -68,7 +68,7 @@ QRect IconRain::iconRect(const _FallingIcon& icon, qint64 nowMs) const {
 
 QRegion IconRain::occupied(qint64 nowMs) const {
     QRegion region;
-    for (const _FallingIcon& icon : m_falling)
+    for (const FallingIcon& icon : m_falling)
         region += iconRect(icon, nowMs);
     return region;
 }
@@ -111,7 +111,7 @@ void IconRain::paletteChanged() {
     ++m_paletteVersion;
     m_pictures.clear();
     m_loading.clear();
-    for (const _FallingIcon& icon : std::as_const(m_falling))
+    for (const FallingIcon& icon : std::as_const(m_falling))
         requestPicture(icon.assetPath);
 }
 
@@ -165,7 +165,7 @@ void IconRain::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region());
     QRegion drawn;
     // Older icons first, so a newer icon passes in front.
-    for (const _FallingIcon& icon : std::as_const(m_falling)) {
+    for (const FallingIcon& icon : std::as_const(m_falling)) {
         const QRect where = iconRect(icon, now);
         drawn += where;
         const auto picture = m_pictures.constFind(icon.assetPath);
@@ -202,7 +202,7 @@ void IconRain::_spawnIcon(qint64 nowMs) {
                 removeIcon(i);
         }
     }
-    _FallingIcon icon;
+    FallingIcon icon;
     const QString name = m_icons.isEmpty() ? QString() : m_icons.at(m_random.bounded(int(m_icons.size())));
     icon.assetPath = kIconFolder + name + QStringLiteral(".svg");
     icon.fraction = 0.05 + 0.9 * m_random.generateDouble();

@@ -16,7 +16,7 @@
 class QTimer;
 
 // One icon on its way down: where it falls and when.
-struct _FallingIcon {
+struct FallingIcon {
     QString assetPath;
     // Horizontal position of the icon's centre as a fraction of the width.
     double fraction = 0.5;
@@ -49,7 +49,7 @@ public:
     int iconSize() const { return m_iconSize; }
     double speed() const { return m_speed; }
     const QStringList& icons() const { return m_icons; }
-    const QList<_FallingIcon>& fallingIcons() const { return m_falling; }
+    const QList<FallingIcon>& fallingIcons() const { return m_falling; }
     // The value from -0.1 to 1.1 that places an icon at a moment of the clock.
     static double animationValue(double progress);
 
@@ -62,7 +62,7 @@ public:
     // The pictures ready to draw, one per asset in use.
     int pictureCount() const { return int(m_pictures.size()); }
     // Where an icon is drawn at a moment of the clock, and how opaque.
-    QRect iconRect(const _FallingIcon& icon, qint64 nowMs) const;
+    QRect iconRect(const FallingIcon& icon, qint64 nowMs) const;
     static double opacityAt(double animationValue);
     // How far an icon has come out at the top edge of the backdrop (right under the title bar),
     // from 0 as its bottom edge appears to 1 once it is a full icon's height inside. The fall
@@ -88,7 +88,7 @@ private:
     int m_iconSize;
     double m_speed;
     QStringList m_icons;
-    QList<_FallingIcon> m_falling;
+    QList<FallingIcon> m_falling;
     QRandomGenerator m_random;
     QTimer* m_frames;
     QHash<QString, QPixmap> m_pictures;

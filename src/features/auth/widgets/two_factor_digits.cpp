@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-_DigitBox::_DigitBox(QWidget* parent)
+TwoFactorDigitBox::TwoFactorDigitBox(QWidget* parent)
     : QLineEdit(parent) {
     setMaxLength(1);
     setAlignment(Qt::AlignCenter);
@@ -20,7 +20,7 @@ _DigitBox::_DigitBox(QWidget* parent)
     setFont(big);
 }
 
-bool _DigitBox::pasteCode() {
+bool TwoFactorDigitBox::pasteCode() {
     const QString text = m_clipboard ? m_clipboard->text().trimmed() : QString();
     if (text.size() != TwoFactorDigits::kLength)
         return false;
@@ -28,13 +28,13 @@ bool _DigitBox::pasteCode() {
     return true;
 }
 
-void _DigitBox::keyPressEvent(QKeyEvent* event) {
+void TwoFactorDigitBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste) && pasteCode())
         return;
     QLineEdit::keyPressEvent(event);
 }
 
-void _DigitBox::contextMenuEvent(QContextMenuEvent* event) {
+void TwoFactorDigitBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
         if (action->objectName() == QStringLiteral("edit-paste")) {
@@ -61,13 +61,13 @@ TwoFactorDigits::TwoFactorDigits(const QColor& boxColor, const QColor& textColor
     // The code reads left to right in every language.
     setLayoutDirection(Qt::LeftToRight);
     for (int i = 0; i < kLength; ++i) {
-        auto* box = new _DigitBox(this);
+        auto* box = new TwoFactorDigitBox(this);
         box->setObjectName(QStringLiteral("digit%1").arg(i));
         box->m_clipboard = clipboard;
         row->addWidget(box);
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) { changed(i, text); });
         connect(box, &QLineEdit::returnPressed, this, &TwoFactorDigits::submitted);
-        connect(box, &_DigitBox::codePasted, this, &TwoFactorDigits::fill);
+        connect(box, &TwoFactorDigitBox::codePasted, this, &TwoFactorDigits::fill);
         if (!m_boxes.isEmpty())
             setTabOrder(m_boxes.constLast(), box);
         m_boxes << box;
@@ -78,7 +78,7 @@ TwoFactorDigits::TwoFactorDigits(const QColor& boxColor, const QColor& textColor
 
 QString TwoFactorDigits::code() const {
     QString code;
-    for (const _DigitBox* box : m_boxes)
+    for (const TwoFactorDigitBox* box : m_boxes)
         code += box->text();
     return code;
 }
@@ -89,7 +89,7 @@ void TwoFactorDigits::setColors(const QColor& boxColor, const QColor& textColor)
                        "border-radius: 10px; }"
                        "QLineEdit:focus { border: 2px solid %2; }")
             .arg(boxColor.name(QColor::HexArgb), textColor.name(QColor::HexArgb));
-    for (_DigitBox* box : std::as_const(m_boxes))
+    for (TwoFactorDigitBox* box : std::as_const(m_boxes))
         box->setStyleSheet(style);
 }
 

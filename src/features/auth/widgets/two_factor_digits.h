@@ -11,11 +11,11 @@
 class Clipboard;
 
 // One box of the code: holds one character; a pasted code of six characters goes to the row.
-class _DigitBox final : public QLineEdit {
+class TwoFactorDigitBox final : public QLineEdit {
     Q_OBJECT
 
 public:
-    explicit _DigitBox(QWidget* parent = nullptr);
+    explicit TwoFactorDigitBox(QWidget* parent = nullptr);
 
 Q_SIGNALS:
     // A paste whose text, without spaces around it, is a whole code.
@@ -45,7 +45,7 @@ public:
 
     // The boxes' texts joined in order.
     QString code() const;
-    const QList<_DigitBox*>& boxes() const { return m_boxes; }
+    const QList<TwoFactorDigitBox*>& boxes() const { return m_boxes; }
     void setColors(const QColor& boxColor, const QColor& textColor);
 
 Q_SIGNALS:
@@ -56,6 +56,6 @@ private:
     void changed(int index, const QString& text);
     void fill(const QString& code);
 
-    QList<_DigitBox*> m_boxes;
+    QList<TwoFactorDigitBox*> m_boxes;
     std::function<void(const QString&)> m_onCompleted;
 };

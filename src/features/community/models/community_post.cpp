@@ -117,6 +117,6 @@ QByteArray CommunityPost::toJson() const {
     return w.take();
 }
 
-QString _formatDate(const QDateTime& time, const QDateTime& now) {
+QString formatPostDate(const QDateTime& time, const QDateTime& now) {
     return relativeDate(time, now);
 }

@@ -42,4 +42,4 @@ struct CommunityPost {
 
 // Relative date of a post: "Just now", "5m ago", "3h ago", "2d ago", else d/M/yyyy of the
 // time as given.
-QString _formatDate(const QDateTime& time, const QDateTime& now);
+QString formatPostDate(const QDateTime& time, const QDateTime& now);

@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-_PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent)
+PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_token(std::move(token))
@@ -62,7 +62,7 @@ _PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bo
     headerRow->addWidget(m_title, 1);
     m_share->setAutoRaise(true);
     m_share->setCursor(Qt::PointingHandCursor);
-    connect(m_share, &QToolButton::clicked, this, &_PublicContentViewer::share);
+    connect(m_share, &QToolButton::clicked, this, &PublicContentViewer::share);
     headerRow->addWidget(m_share);
     column->addWidget(m_header);
     column->addLayout(m_stack, 1);
@@ -93,14 +93,14 @@ _PublicContentViewer::_PublicContentViewer(Registry& registry, QString token, bo
     m_stack->addWidget(m_contentView);
     m_stack->addWidget(m_empty);
 
-    connect(m_holder, &HolderBase::changed, this, &_PublicContentViewer::rebuild);
+    connect(m_holder, &HolderBase::changed, this, &PublicContentViewer::rebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
-            &_PublicContentViewer::rebuild);
-    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &_PublicContentViewer::rebuild);
+            &PublicContentViewer::rebuild);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PublicContentViewer::rebuild);
     rebuild();
 }
 
-void _PublicContentViewer::showEvent(QShowEvent* event) {
+void PublicContentViewer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started)
         return;
@@ -110,19 +110,19 @@ void _PublicContentViewer::showEvent(QShowEvent* event) {
                        [this] { spawn(m_holder->load(), QStringLiteral("PublicContentViewer.load")); });
 }
 
-QString _PublicContentViewer::titleText() const {
+QString PublicContentViewer::titleText() const {
     return m_title->text();
 }
 
-QString _PublicContentViewer::errorHeading() const {
+QString PublicContentViewer::errorHeading() const {
     return m_errorHeading->text();
 }
 
-QString _PublicContentViewer::errorText() const {
+QString PublicContentViewer::errorText() const {
     return m_errorText->text();
 }
 
-void _PublicContentViewer::rebuild() {
+void PublicContentViewer::rebuild() {
     const PublicContentState& state = m_holder->state();
     const ThemePalette palette = currentViewPalette(m_registry);
     const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
@@ -204,7 +204,7 @@ void _PublicContentViewer::rebuild() {
     m_stack->setCurrentWidget(m_empty);
 }
 
-void _PublicContentViewer::share() {
+void PublicContentViewer::share() {
     ApiManager* api = m_registry.read(appManagersProvider)->apiManager();
     const QString link = PageRules::publicLink(api ? api->baseUrl() : QString(),
                                                m_isPage ? QStringLiteral("page") : QStringLiteral("note"),

@@ -11,7 +11,7 @@ class SafeHtmlView;
 
 // What the public note and page viewers share: a title bar with a back arrow and a share
 // button, and a body that shows the loader's state. HTML goes only through SafeHtmlView.
-class _PublicContentViewer : public QWidget {
+class PublicContentViewer : public QWidget {
     Q_OBJECT
 
 public:
@@ -31,7 +31,7 @@ public:
     void share();
 
 protected:
-    _PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent);
+    PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent);
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -3,12 +3,12 @@
 #include "features/community/screens/public_content_viewer.h"
 
 // A public note, read-only, on a card in the note's paper colour.
-class PublicNoteViewer final : public _PublicContentViewer {
+class PublicNoteViewer final : public PublicContentViewer {
     Q_OBJECT
 
 public:
     PublicNoteViewer(Registry& registry, QString token, QWidget* parent = nullptr)
-        : _PublicContentViewer(registry, std::move(token), false, parent) {
+        : PublicContentViewer(registry, std::move(token), false, parent) {
         setObjectName(QStringLiteral("PublicNoteViewer"));
     }
 };

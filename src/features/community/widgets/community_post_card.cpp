@@ -143,7 +143,7 @@ QString CommunityPostCard::avatarText() const {
 }
 
 QString CommunityPostCard::dateText() const {
-    return _formatDate(m_post.createdAt, Clock::current().now());
+    return formatPostDate(m_post.createdAt, Clock::current().now());
 }
 
 void CommunityPostCard::applyStyle(bool focused) {

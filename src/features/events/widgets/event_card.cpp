@@ -31,9 +31,9 @@ QString rgba(const QColor& color) {
 }
 
 // The round leading mark: an event glyph for an open event, a check mark for a done one.
-class _LeadingMark final : public QWidget {
+class LeadingMark final : public QWidget {
 public:
-    _LeadingMark(bool done, const QColor& color, QWidget* parent)
+    LeadingMark(bool done, const QColor& color, QWidget* parent)
         : QWidget(parent)
         , m_done(done)
         , m_color(color) {
@@ -106,8 +106,9 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(12);
-    row->addWidget(new _LeadingMark(event.isCompleted, event.isCompleted ? colors.success : colors.accent, this), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(
+        new LeadingMark(event.isCompleted, event.isCompleted ? colors.success : colors.accent, this), 0,
+        Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);

@@ -18,10 +18,10 @@ QString colorHexText(const QColor& color) {
     return QColor(color.red(), color.green(), color.blue()).name(QColor::HexRgb).toLower();
 }
 
-// ---- _GoalDisplayTile
+// ---- GoalDisplayTile
 
-_GoalDisplayTile::_GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
-                                   const QColor& textColor, const QString& successColor, QWidget* parent)
+GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
+                                 const QColor& textColor, const QString& successColor, QWidget* parent)
     : QWidget(parent)
     , m_goal(goal)
     , m_tick(new QPushButton(this))
@@ -52,7 +52,7 @@ _GoalDisplayTile::_GoalDisplayTile(Registry& registry, const GoalModel& goal, co
                                    m_tick);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     tickLayout->addWidget(icon, 0, Qt::AlignCenter);
-    connect(m_tick, &QPushButton::clicked, this, &_GoalDisplayTile::toggleRequested);
+    connect(m_tick, &QPushButton::clicked, this, &GoalDisplayTile::toggleRequested);
     row->addWidget(m_tick, 0, Qt::AlignTop);
 
     QFont f = m_text->font();
@@ -170,17 +170,17 @@ void GoalBookCard::refreshGoals() {
         return;
     m_built = true;
     m_shown = goals;
-    for (_GoalDisplayTile* tile : std::as_const(m_tiles))
+    for (GoalDisplayTile* tile : std::as_const(m_tiles))
         tile->deleteLater();
     m_tiles.clear();
     m_empty->setVisible(goals.isEmpty());
     m_scroll->setVisible(!goals.isEmpty());
     const QString success = colorHexText(m_colors.success);
     for (const GoalModel& goal : goals) {
-        auto* tile = new _GoalDisplayTile(m_registry, goal, m_book.id, m_colors.text, success, m_listHost);
+        auto* tile = new GoalDisplayTile(m_registry, goal, m_book.id, m_colors.text, success, m_listHost);
         const QString bookId = m_book.id;
         const QString goalId = goal.id;
-        connect(tile, &_GoalDisplayTile::toggleRequested, this, [this, bookId, goalId] {
+        connect(tile, &GoalDisplayTile::toggleRequested, this, [this, bookId, goalId] {
             spawn(m_goals->toggleGoalCompletion(bookId, goalId), QStringLiteral("GoalBookCard.toggle"));
         });
         m_list->insertWidget(m_list->count() - 1, tile);

@@ -17,12 +17,12 @@ class TapGestures;
 
 // One goal on a goal book card: a tick that toggles it and its text, faded and struck through
 // when done.
-class _GoalDisplayTile final : public QWidget {
+class GoalDisplayTile final : public QWidget {
     Q_OBJECT
 
 public:
-    _GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId, const QColor& textColor,
-                     const QString& successColor, QWidget* parent = nullptr);
+    GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
+                    const QColor& textColor, const QString& successColor, QWidget* parent = nullptr);
 
     const GoalModel& goal() const { return m_goal; }
     QPushButton* tickButton() const { return m_tick; }
@@ -59,7 +59,7 @@ public:
     void setSelected(bool selected);
     void setColors(const Colors& colors);
     QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
-    QList<_GoalDisplayTile*> goalTiles() const { return m_tiles; }
+    QList<GoalDisplayTile*> goalTiles() const { return m_tiles; }
     QLabel* emptyLabel() const { return m_empty; }
     ElidedLabel* titleLabel() const { return m_title; }
     TapGestures* gestures() const { return m_gestures; }
@@ -89,7 +89,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_listHost;
     QVBoxLayout* m_list;
-    QList<_GoalDisplayTile*> m_tiles;
+    QList<GoalDisplayTile*> m_tiles;
     TapGestures* m_gestures;
 };
 

@@ -170,13 +170,13 @@ QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QC
 }
 } // namespace
 
-// ---- _SharingBottomSheet ----
+// ---- SharingBottomSheet ----
 
-_SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPublic,
-                                         BoolNotifier* communityVisible, TokenNotifier* publicToken,
-                                         bool isSaving, std::function<void(bool)> onPublicChanged,
-                                         std::function<void(bool)> onCommunityVisibleChanged,
-                                         LinkBuilder getPublicLink, QWidget* parent)
+SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPublic,
+                                       BoolNotifier* communityVisible, TokenNotifier* publicToken,
+                                       bool isSaving, std::function<void(bool)> onPublicChanged,
+                                       std::function<void(bool)> onCommunityVisibleChanged,
+                                       LinkBuilder getPublicLink, QWidget* parent)
     : QDialog(parent)
     , m_registry(registry)
     , m_isPublic(isPublic)
@@ -259,7 +259,7 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
     m_copy->setToolTip(t().copyLink());
     m_copy->setAccessibleName(t().copyLink());
     m_copy->setCursor(Qt::PointingHandCursor);
-    connect(m_copy, &QToolButton::clicked, this, &_SharingBottomSheet::copyLink);
+    connect(m_copy, &QToolButton::clicked, this, &SharingBottomSheet::copyLink);
     linkRow->addWidget(m_copy);
     column->addWidget(m_linkBox);
 
@@ -274,11 +274,11 @@ _SharingBottomSheet::_SharingBottomSheet(Registry& registry, BoolNotifier* isPub
             [onCommunityVisibleChanged](bool value) { onCommunityVisibleChanged(value); });
     for (HolderBase* holder : {static_cast<HolderBase*>(isPublic), static_cast<HolderBase*>(communityVisible),
                                static_cast<HolderBase*>(publicToken)})
-        connect(holder, &HolderBase::changed, this, &_SharingBottomSheet::refresh);
+        connect(holder, &HolderBase::changed, this, &SharingBottomSheet::refresh);
     refresh();
 }
 
-void _SharingBottomSheet::refresh() {
+void SharingBottomSheet::refresh() {
     if (!m_isPublic || !m_communityVisible || !m_token)
         return;
     const bool isPublic = m_isPublic->state();
@@ -299,7 +299,7 @@ void _SharingBottomSheet::refresh() {
         placeAtBottom();
 }
 
-void _SharingBottomSheet::fitLink() {
+void SharingBottomSheet::fitLink() {
     const QString link = m_link->property("link").toString();
     // Until the sheet is laid out the label has no width of its own: the box's width then.
     const int width =
@@ -307,7 +307,7 @@ void _SharingBottomSheet::fitLink() {
     m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideMiddle, qMax(100, width)));
 }
 
-void _SharingBottomSheet::copyLink() {
+void SharingBottomSheet::copyLink() {
     if (!m_token || !m_token->state())
         return;
     m_registry.read(clipboardProvider)->setText(m_getPublicLink(QStringLiteral("note"), *m_token->state()));
@@ -315,19 +315,19 @@ void _SharingBottomSheet::copyLink() {
     SnackBar::show(this, t().linkCopied());
 }
 
-void _SharingBottomSheet::showEvent(QShowEvent* event) {
+void SharingBottomSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     refresh();
     placeAtBottom();
 }
 
-void _SharingBottomSheet::resizeEvent(QResizeEvent* event) {
+void SharingBottomSheet::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (m_linkBox->isVisible())
-        QTimer::singleShot(0, this, &_SharingBottomSheet::fitLink);
+        QTimer::singleShot(0, this, &SharingBottomSheet::fitLink);
 }
 
-void _SharingBottomSheet::placeAtBottom() {
+void SharingBottomSheet::placeAtBottom() {
     // Along the bottom edge of the window that opened it, growing upwards as rows appear.
     QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     if (!host)
@@ -1336,8 +1336,8 @@ QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& toke
     return publicLink(baseUrl, kind, token, publicWebOrigin());
 }
 
-_SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
-    auto* sheet = new _SharingBottomSheet(
+SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
+    auto* sheet = new SharingBottomSheet(
         m_registry, _isPublicNotifier, _communityVisibleNotifier, _publicTokenNotifier, _isSaving,
         [this](bool value) {
             _isPublicNotifier->set(value);

@@ -36,16 +36,16 @@ using TokenNotifier = StateHolder<std::optional<QString>>;
 // The sharing sheet of the note editor: the public switch, the community switch and the public
 // link with its copy button. It shows and changes the page's sharing values; the page's next
 // save writes them.
-class _SharingBottomSheet final : public QDialog {
+class SharingBottomSheet final : public QDialog {
     Q_OBJECT
 
 public:
     using LinkBuilder = std::function<QString(const QString& kind, const QString& token)>;
 
-    _SharingBottomSheet(Registry& registry, BoolNotifier* isPublic, BoolNotifier* communityVisible,
-                        TokenNotifier* publicToken, bool isSaving, std::function<void(bool)> onPublicChanged,
-                        std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
-                        QWidget* parent = nullptr);
+    SharingBottomSheet(Registry& registry, BoolNotifier* isPublic, BoolNotifier* communityVisible,
+                       TokenNotifier* publicToken, bool isSaving, std::function<void(bool)> onPublicChanged,
+                       std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
+                       QWidget* parent = nullptr);
 
     QCheckBox* publicSwitch() const { return m_public; }
     QCheckBox* communitySwitch() const { return m_community; }
@@ -118,7 +118,7 @@ public:
     QCoro::Task<> _exportPdf();
     QCoro::Task<> _importHtml();
     QCoro::Task<> _importMarkdown();
-    _SharingBottomSheet* _showSharingSheet();
+    SharingBottomSheet* _showSharingSheet();
     QString _getPublicLink(const QString& kind, const QString& token) const;
     // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token; the
     // fallback origin when the base URL gives none.

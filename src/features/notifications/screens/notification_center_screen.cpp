@@ -44,7 +44,7 @@ QProgressBar* smallRing(QWidget* parent) {
 }
 } // namespace
 
-QString _NotificationTile::iconFor(const QString& type) {
+QString NotificationTile::iconFor(const QString& type) {
     static const QHash<QString, QString> icons{
         {QStringLiteral("workspace_invite"), QString::fromUtf8("\u2795")},
         {QStringLiteral("workspace_join"), QString::fromUtf8("\u2687")},
@@ -61,9 +61,9 @@ QString _NotificationTile::iconFor(const QString& type) {
     return icons.value(type);
 }
 
-_NotificationTile::_NotificationTile(Registry& registry, NotificationModel notification,
-                                     std::function<void()> onTap, std::function<void()> onDelete,
-                                     std::function<void()> onMarkRead, QWidget* parent)
+NotificationTile::NotificationTile(Registry& registry, NotificationModel notification,
+                                   std::function<void()> onTap, std::function<void()> onDelete,
+                                   std::function<void()> onMarkRead, QWidget* parent)
     : QFrame(parent)
     , m_notification(std::move(notification))
     , m_onTap(std::move(onTap))
@@ -176,18 +176,18 @@ _NotificationTile::_NotificationTile(Registry& registry, NotificationModel notif
     }
 }
 
-void _NotificationTile::chooseMenuEntry(const QString& value) {
+void NotificationTile::chooseMenuEntry(const QString& value) {
     if (value == QStringLiteral("delete") && !m_notification.isLocalOnly && m_onDelete)
         m_onDelete();
 }
 
-void _NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
+void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
         m_onTap();
 }
 
-void _NotificationTile::keyPressEvent(QKeyEvent* event) {
+void NotificationTile::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -321,8 +321,8 @@ void NotificationCenterScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QList<_NotificationTile*> NotificationCenterScreen::tiles() const {
-    return m_listHost->findChildren<_NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
+QList<NotificationTile*> NotificationCenterScreen::tiles() const {
+    return m_listHost->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QWidget* NotificationCenterScreen::currentView() const {
@@ -345,7 +345,7 @@ void NotificationCenterScreen::refresh() {
         m_stack->setCurrentWidget(m_emptyView);
         return;
     }
-    for (_NotificationTile* tile : tiles()) {
+    for (NotificationTile* tile : tiles()) {
         tile->hide();
         tile->deleteLater();
         tile->setParent(nullptr);
@@ -359,7 +359,7 @@ void NotificationCenterScreen::refresh() {
         delete item;
     for (const NotificationModel& n : state.items) {
         const QString id = n.id;
-        auto* tile = new _NotificationTile(
+        auto* tile = new NotificationTile(
             m_registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
             [this, id] {
                 spawn(m_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead"));

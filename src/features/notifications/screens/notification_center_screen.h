@@ -17,13 +17,13 @@ class Registry;
 
 // One notification of the centre: type icon, title (with a dot while a server notification is
 // unread), body, age, and for server notifications "Mark as read" and a menu with Delete.
-class _NotificationTile final : public QFrame {
+class NotificationTile final : public QFrame {
     Q_OBJECT
 
 public:
-    _NotificationTile(Registry& registry, NotificationModel notification, std::function<void()> onTap,
-                      std::function<void()> onDelete, std::function<void()> onMarkRead,
-                      QWidget* parent = nullptr);
+    NotificationTile(Registry& registry, NotificationModel notification, std::function<void()> onTap,
+                     std::function<void()> onDelete, std::function<void()> onMarkRead,
+                     QWidget* parent = nullptr);
 
     // The icon's glyph for a notification type (a bell for unknown types).
     static QString iconFor(const QString& type);
@@ -66,7 +66,7 @@ public:
 
     void _handleTap(const NotificationModel& n);
     void deleteNotification(const QString& id);
-    QList<_NotificationTile*> tiles() const;
+    QList<NotificationTile*> tiles() const;
     QPushButton* markAllReadButton() const { return m_markAll; }
     QToolButton* refreshButton() const { return m_refresh; }
     QPushButton* retryButton() const { return m_retry; }

@@ -92,8 +92,9 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     if (!id.isEmpty()) {
         try {
             alarm = co_await m_registry.read(databaseProvider)->getAlarm(id);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A store that cannot be read still shows the page: "Alarm" and the buttons.
+            SpawnErrors::report(QStringLiteral("RingingScreen.loadAlarm"), QString::fromUtf8(e.what()));
         }
     }
     if (!self)

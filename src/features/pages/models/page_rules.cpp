@@ -12,7 +12,7 @@
 
 namespace PageRules {
 
-QList<_TemplateInfo> builtInTemplates() {
+QList<PageTemplateInfo> builtInTemplates() {
     return {
         {QStringLiteral("dashboard"), QStringLiteral("📊 Dashboard"),
          QStringLiteral(
@@ -29,7 +29,7 @@ QList<_TemplateInfo> builtInTemplates() {
     };
 }
 
-std::optional<QList<_TemplateInfo>> parseTemplates(const QByteArray& json) {
+std::optional<QList<PageTemplateInfo>> parseTemplates(const QByteArray& json) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -37,7 +37,7 @@ std::optional<QList<_TemplateInfo>> parseTemplates(const QByteArray& json) {
     const QJsonValue list = doc.object().value(QStringLiteral("templates"));
     if (!list.isArray())
         return std::nullopt;
-    QList<_TemplateInfo> templates;
+    QList<PageTemplateInfo> templates;
     for (const QJsonValue& entry : list.toArray()) {
         if (!entry.isObject())
             return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<QList<_TemplateInfo>> parseTemplates(const QByteArray& json) {
         const QJsonValue html = object.value(QStringLiteral("html"));
         if (!id.isString() || !name.isString() || !html.isString())
             return std::nullopt;
-        templates << _TemplateInfo{id.toString(), name.toString(), html.toString()};
+        templates << PageTemplateInfo{id.toString(), name.toString(), html.toString()};
     }
     return templates;
 }

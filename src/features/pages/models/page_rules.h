@@ -7,11 +7,11 @@
 #include <optional>
 
 // A starting template of the page editor.
-struct _TemplateInfo {
+struct PageTemplateInfo {
     QString id;
     QString name;
     QString html;
-    bool operator==(const _TemplateInfo&) const = default;
+    bool operator==(const PageTemplateInfo&) const = default;
 };
 
 // The live values the preview puts in place of a page's placeholders.
@@ -25,10 +25,10 @@ struct PlaceholderValues {
 namespace PageRules {
 
 // The three templates offered when the shipped template file cannot be read.
-QList<_TemplateInfo> builtInTemplates();
+QList<PageTemplateInfo> builtInTemplates();
 // The templates of a template file ({"templates": [{"id", "name", "html"}, ...]}); none when
 // the text is not such a file or any entry lacks one of its texts.
-std::optional<QList<_TemplateInfo>> parseTemplates(const QByteArray& json);
+std::optional<QList<PageTemplateInfo>> parseTemplates(const QByteArray& json);
 
 // "Mar 7, 2026".
 QString currentDateText(const QDate& day);

@@ -62,7 +62,7 @@ PageAddEditPage::~PageAddEditPage() = default;
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
     const QByteArray json = AssetLoader::instance().load(kTemplateAsset, &ok);
-    const std::optional<QList<_TemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
+    const std::optional<QList<PageTemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
     _templates = parsed ? *parsed : PageRules::builtInTemplates();
     rebuildChips();
 }
@@ -285,7 +285,7 @@ void PageAddEditPage::rebuildChips() {
     QLayout* row = m_chipRow->layout();
     qDeleteAll(m_chips);
     m_chips.clear();
-    for (const _TemplateInfo& info : std::as_const(_templates)) {
+    for (const PageTemplateInfo& info : std::as_const(_templates)) {
         auto* chip = new QPushButton(info.name, m_chipRow);
         chip->setCheckable(true);
         chip->setChecked(_selectedTemplateId == info.id);
@@ -325,7 +325,7 @@ void PageAddEditPage::selectTemplate(const QString& id) {
         _selectedTemplateId.reset();
         _isDirty = true;
     } else {
-        for (const _TemplateInfo& info : std::as_const(_templates)) {
+        for (const PageTemplateInfo& info : std::as_const(_templates)) {
             if (info.id != id)
                 continue;
             const std::optional<QString> previousTemplate = _selectedTemplateId;

@@ -49,7 +49,7 @@ public:
     bool isPublic() const { return _isPublic; }
     bool communityVisible() const { return _communityVisible; }
     std::optional<QString> selectedTemplateId() const { return _selectedTemplateId; }
-    const QList<_TemplateInfo>& templates() const { return _templates; }
+    const QList<PageTemplateInfo>& templates() const { return _templates; }
     const std::optional<PageModel>& page() const { return _page; }
     ThemedTextField* titleField() const { return m_title; }
     HtmlSourceField* sourceField() const { return m_source; }
@@ -81,7 +81,7 @@ private:
     PagesNotifier* m_pages;
     QString m_workspaceId;
     std::optional<QString> m_pageId;
-    QList<_TemplateInfo> _templates;
+    QList<PageTemplateInfo> _templates;
     std::optional<QString> _selectedTemplateId;
     std::optional<PageModel> _page;
     std::optional<QString> _publicToken;

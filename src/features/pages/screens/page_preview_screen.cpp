@@ -10,6 +10,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/pages/models/page_rules.h"
@@ -149,6 +150,8 @@ QCoro::Task<> PagePreviewScreen::_countGoals() {
     try {
         count = co_await m_registry.read(pagesProvider)->countActiveGoals(m_workspaceId);
     } catch (...) {
+        // The count shown stays as it was.
+        SpawnErrors::report(QStringLiteral("PagePreviewScreen.countGoals"), currentExceptionText());
         co_return;
     }
     if (!self)

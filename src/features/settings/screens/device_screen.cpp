@@ -176,7 +176,7 @@ void DeviceScreen::rebuild() {
                 revoke = [this, id] { spawn(_revokeDevice(id), QStringLiteral("DeviceScreen")); };
             }
             column->addWidget(
-                new _DeviceTile(session, current, revoke, colors.text, colors.accent, border, content));
+                new DeviceTile(session, current, revoke, colors.text, colors.accent, border, content));
         }
         column->addStretch(1);
     } else {
@@ -192,8 +192,8 @@ void DeviceScreen::rebuild() {
     showContent();
 }
 
-_DeviceTile::_DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
-                         const QColor& text, const QColor& accent, const QColor& border, QWidget* parent)
+DeviceTile::DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+                       const QColor& text, const QColor& accent, const QColor& border, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_current(isCurrent)

@@ -43,12 +43,12 @@ private:
 // One session: platform icon, name with the "Current" badge, platform and
 // version, last activity and address, and the revoke button on every session
 // but the current one.
-class _DeviceTile final : public QWidget {
+class DeviceTile final : public QWidget {
     Q_OBJECT
 
 public:
-    _DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
-                const QColor& text, const QColor& accent, const QColor& border, QWidget* parent = nullptr);
+    DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+               const QColor& text, const QColor& accent, const QColor& border, QWidget* parent = nullptr);
 
     const DeviceSession& session() const { return m_session; }
     bool isCurrent() const { return m_current; }

@@ -5,6 +5,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "features/timings/models/timing_rules.h"
@@ -32,8 +33,9 @@ QString tabStyle(const QColor& fill, const QColor& text, bool bold) {
 }
 } // namespace
 
-_HistoryTab::_HistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd,
-                         const QColor& even, const QColor& text, QWidget* parent)
+TimelineHistoryTab::TimelineHistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline,
+                                       const QColor& odd, const QColor& even, const QColor& text,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_timelines(timelines)
     , m_odd(odd)
@@ -54,16 +56,20 @@ _HistoryTab::_HistoryTab(TimelineNotifier* timelines, const TimelineModel& timel
     m_list->addStretch(1);
     scroll->setWidget(body);
     m_stack->addWidget(scroll);
-    spawn(load(timeline.id), QStringLiteral("TimelineAddEditPage._HistoryTab"));
+    spawn(load(timeline.id), QStringLiteral("TimelineAddEditPage.TimelineHistoryTab"));
 }
 
-QCoro::Task<> _HistoryTab::load(QString timelineId) {
-    QPointer<_HistoryTab> self(this);
+QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
+    QPointer<TimelineHistoryTab> self(this);
     QList<TimelineRunShare> shares;
     try {
         shares = co_await m_timelines->getRunShares(timelineId);
     } catch (...) {
-        // A failed read leaves the progress indicator.
+        // A failed read leaves the progress indicator, and says why.
+        const QString message = currentExceptionText();
+        SpawnErrors::report(QStringLiteral("TimelineHistoryTab.load"), message);
+        if (self)
+            EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
     if (!self)
@@ -265,7 +271,7 @@ void TimelineAddEditPage::selectTab(int tab) {
         return;
     m_tab = tab;
     if (tab == 1 && !m_history) {
-        m_history = new _HistoryTab(m_timelines, *m_timeline, m_odd, m_even, m_text);
+        m_history = new TimelineHistoryTab(m_timelines, *m_timeline, m_odd, m_even, m_text);
         m_tabs->addWidget(m_history);
     }
     m_tabs->setCurrentWidget(tab == 1 ? static_cast<QWidget*>(m_history) : m_form);

@@ -20,12 +20,12 @@ class ThemedTextField;
 class TimePicker;
 
 // The History tab: the stopwatch runs attached to one timeline, with the time each added.
-class _HistoryTab final : public QWidget {
+class TimelineHistoryTab final : public QWidget {
     Q_OBJECT
 
 public:
-    _HistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd, const QColor& even,
-                const QColor& text, QWidget* parent = nullptr);
+    TimelineHistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd,
+                       const QColor& even, const QColor& text, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     // The rows as shown: day, time of day and the share's duration.
@@ -87,7 +87,7 @@ public:
     QWidget* tabStrip() const { return m_tabStrip; }
     QPushButton* editTabButton() const { return m_editTab; }
     QPushButton* historyTabButton() const { return m_historyTab; }
-    _HistoryTab* historyTab() const { return m_history; }
+    TimelineHistoryTab* historyTab() const { return m_history; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -118,7 +118,7 @@ private:
     QPushButton* m_historyTab = nullptr;
     QStackedLayout* m_tabs = nullptr;
     QWidget* m_form = nullptr;
-    QPointer<_HistoryTab> m_history;
+    QPointer<TimelineHistoryTab> m_history;
     ThemedTextField* _titleCtrl = nullptr;
     ThemedTextField* _timeSpendCtrl = nullptr;
     ThemedTextField* _descCtrl = nullptr;

@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "i18n/locale_settings.h"
@@ -86,7 +87,8 @@ QCoro::Task<> TimelineListWidget::fetchTotals(QString workspaceId, QStringList i
     try {
         totals = co_await m_timelines->getTotalsForTimelines(ids);
     } catch (...) {
-        // An unreadable total shows as 00:00:00; the failure is the store's to report.
+        // An unreadable total shows as 00:00:00.
+        SpawnErrors::report(QStringLiteral("TimelineListWidget.fetchTotals"), currentExceptionText());
         co_return;
     }
     if (!self || generation != m_totalsGeneration || workspaceId != this->workspaceId())

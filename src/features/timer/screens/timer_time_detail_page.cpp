@@ -4,10 +4,12 @@
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/page_title.h"
 
 #include <QHBoxLayout>
@@ -41,13 +43,13 @@ TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry,
     auto* figures = new QHBoxLayout;
     figures->setSpacing(10);
     const QString upload = m_entry.uploadTime ? TimerRules::timeOfDay(*m_entry.uploadTime) : QStringLiteral("--:--:--");
-    m_cards << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"), t().timerStart(),
-                             TimerRules::timeOfDay(m_entry.startTime), colors, body)
-            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"), t().timerDuration(),
-                             formatDuration(m_entry.totalSeconds), colors, body)
-            << new _InfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"), t().timerUpload(),
-                             upload, colors, body);
-    for (_InfoCard* card : std::as_const(m_cards))
+    m_cards << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
+                                 t().timerStart(), TimerRules::timeOfDay(m_entry.startTime), colors, body)
+            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
+                                 t().timerDuration(), formatDuration(m_entry.totalSeconds), colors, body)
+            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"),
+                                 t().timerUpload(), upload, colors, body);
+    for (TimerInfoCard* card : std::as_const(m_cards))
         figures->addWidget(card, 1);
     bodyColumn->addLayout(figures);
     m_breaks = new BreaksSection(registry, colors, body);
@@ -76,7 +78,11 @@ QCoro::Task<> TimerTimeDetailPage::load() {
         breaks = co_await store->getPausesForRun(runId);
         timelines = co_await store->getTimelinesForRun(runId);
     } catch (...) {
-        // Unreadable: both areas keep their progress indicators.
+        // Unreadable: both areas keep their progress indicators, and the page says why.
+        const QString message = currentExceptionText();
+        SpawnErrors::report(QStringLiteral("TimerTimeDetailPage.load"), message);
+        if (self)
+            EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
     if (!self)

@@ -21,7 +21,7 @@ public:
     // "2025-03-07 — 09:05:00": the run's day and start.
     static QString titleText(const HistoryEntry& entry);
     TimerDetailTopBar* topBar() const { return m_topBar; }
-    QList<_InfoCard*> infoCards() const { return m_cards; }
+    QList<TimerInfoCard*> infoCards() const { return m_cards; }
     BreaksSection* breaksSection() const { return m_breaks; }
     TimelinesSection* timelinesSection() const { return m_timelines; }
     bool isLoaded() const { return m_loaded; }
@@ -42,7 +42,7 @@ private:
     bool m_shown = false;
     bool m_loaded = false;
     TimerDetailTopBar* m_topBar;
-    QList<_InfoCard*> m_cards;
+    QList<TimerInfoCard*> m_cards;
     BreaksSection* m_breaks;
     TimelinesSection* m_timelines;
 };

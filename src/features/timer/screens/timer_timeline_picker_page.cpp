@@ -5,6 +5,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/card_grid_rules.h"
+#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
@@ -190,6 +191,7 @@ QCoro::Task<> TimerTimelinePickerPage::fetchTotals(QStringList ids) {
         totals = co_await m_registry.read(timelineProvider)->getTotalsForTimelines(ids);
     } catch (...) {
         // An unreadable total shows as 00:00:00.
+        SpawnErrors::report(QStringLiteral("TimerTimelinePickerPage.fetchTotals"), currentExceptionText());
         co_return;
     }
     if (!self || generation != m_totalsGeneration)

@@ -101,8 +101,8 @@ TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColo
     connect(m_back, &QPushButton::clicked, this, &TimerDetailTopBar::backRequested);
 }
 
-_InfoCard::_InfoCard(Registry& registry, const QString& iconAsset, const QString& label, const QString& value,
-                     const TimerDetailColors& colors, QWidget* parent)
+TimerInfoCard::TimerInfoCard(Registry& registry, const QString& iconAsset, const QString& label,
+                             const QString& value, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(label, this))
     , m_value(new QLabel(value, this)) {

@@ -44,12 +44,12 @@ private:
 };
 
 // One figure of a run: an icon, a label and the value in monospace, stacked.
-class _InfoCard final : public QWidget {
+class TimerInfoCard final : public QWidget {
     Q_OBJECT
 
 public:
-    _InfoCard(Registry& registry, const QString& iconAsset, const QString& label, const QString& value,
-              const TimerDetailColors& colors, QWidget* parent = nullptr);
+    TimerInfoCard(Registry& registry, const QString& iconAsset, const QString& label, const QString& value,
+                  const TimerDetailColors& colors, QWidget* parent = nullptr);
     QString label() const { return m_label->text(); }
     QString value() const { return m_value->text(); }
 

@@ -60,8 +60,9 @@ private:
 
 } // namespace
 
-_TimePickerCard::_TimePickerCard(const QString& label, const QString& time, const QColor& background,
-                                 const QColor& text, std::function<void(const QString&)> onChanged, QWidget* parent)
+TimePickerCard::TimePickerCard(const QString& label, const QString& time, const QColor& background,
+                               const QColor& text, std::function<void(const QString&)> onChanged,
+                               QWidget* parent)
     : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -208,10 +209,20 @@ void TimingAddEditPage::buildForm() {
 
     auto* times = new QHBoxLayout;
     times->setSpacing(12);
-    m_startCard = new _TimePickerCard(t().start(), _timeStart, field, text,
-                                      [this](const QString& v) { _timeStart = v; updateDuration(); }, body);
-    m_stopCard = new _TimePickerCard(t().stop(), _timeStop, field, text,
-                                     [this](const QString& v) { _timeStop = v; updateDuration(); }, body);
+    m_startCard = new TimePickerCard(
+        t().start(), _timeStart, field, text,
+        [this](const QString& v) {
+            _timeStart = v;
+            updateDuration();
+        },
+        body);
+    m_stopCard = new TimePickerCard(
+        t().stop(), _timeStop, field, text,
+        [this](const QString& v) {
+            _timeStop = v;
+            updateDuration();
+        },
+        body);
     times->addWidget(m_startCard, 1);
     times->addWidget(m_stopCard, 1);
     column->addLayout(times);

@@ -20,12 +20,12 @@ class ProColorPicker;
 class TimingsNotifier;
 
 // One of the two time cards: a label over a time picker.
-class _TimePickerCard final : public QWidget {
+class TimePickerCard final : public QWidget {
     Q_OBJECT
 
 public:
-    _TimePickerCard(const QString& label, const QString& time, const QColor& background, const QColor& text,
-                    std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
+    TimePickerCard(const QString& label, const QString& time, const QColor& background, const QColor& text,
+                   std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
     TimePicker* picker() const { return m_picker; }
 
 private:
@@ -63,8 +63,8 @@ public:
     QLabel* durationLabel() const { return m_duration; }
     QList<QAbstractButton*> swatches() const { return m_swatches; }
     ProColorPicker* colorPicker() const { return m_colorPicker; }
-    _TimePickerCard* startCard() const { return m_startCard; }
-    _TimePickerCard* stopCard() const { return m_stopCard; }
+    TimePickerCard* startCard() const { return m_startCard; }
+    TimePickerCard* stopCard() const { return m_stopCard; }
 
     void setTimes(const QString& start, const QString& stop);
     void chooseColor(const QColor& color, std::optional<int> swatch);
@@ -99,8 +99,8 @@ private:
     ThemedTextField* _descCtrl = nullptr;
     QList<QAbstractButton*> m_swatches;
     ProColorPicker* m_colorPicker = nullptr;
-    _TimePickerCard* m_startCard = nullptr;
-    _TimePickerCard* m_stopCard = nullptr;
+    TimePickerCard* m_startCard = nullptr;
+    TimePickerCard* m_stopCard = nullptr;
     QLabel* m_duration = nullptr;
     QPushButton* m_saveButton = nullptr;
 };

@@ -102,8 +102,8 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     , m_noWorkspace(new QLabel(this))
     , m_content(new QWidget(this))
     , m_header(new QWidget(m_content))
-    , m_prev(new _CircularNavButton(false, m_header))
-    , m_next(new _CircularNavButton(true, m_header))
+    , m_prev(new CircularNavButton(false, m_header))
+    , m_next(new CircularNavButton(true, m_header))
     , m_datePill(new QPushButton(m_header))
     , m_today(new QPushButton(m_header)) {
     // The workspace screen always passes true; nothing depends on it.
@@ -162,7 +162,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     chipRow->setSpacing(8);
     chipRow->addStretch(1);
     for (ViewMode mode : {ViewMode::Day, ViewMode::Month, ViewMode::Year}) {
-        auto* chip = new _ViewModeChip(m_header);
+        auto* chip = new ViewModeChip(m_header);
         connect(chip, &QAbstractButton::clicked, this, [this, mode] { _switchView(mode); });
         chipRow->addWidget(chip);
         m_chips << chip;

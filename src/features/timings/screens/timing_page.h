@@ -20,8 +20,8 @@ class TimingPeriodView;
 class TimingSlotGrid;
 class TimingUnslottedArea;
 class TimingsNotifier;
-class _CircularNavButton;
-class _ViewModeChip;
+class CircularNavButton;
+class ViewModeChip;
 
 // The timings tab of the workspace screen: one day (or month, or year) of the selected
 // workspace, with date navigation, the slot grid, the unslotted timings and the bar that adds
@@ -79,9 +79,9 @@ public:
     QPushButton* addButton() const { return m_add; }
     QLabel* noWorkspaceLabel() const { return m_noWorkspace; }
     QWidget* content() const { return m_content; }
-    QList<_ViewModeChip*> viewChips() const { return m_chips; }
-    _CircularNavButton* previousButton() const { return m_prev; }
-    _CircularNavButton* nextButton() const { return m_next; }
+    QList<ViewModeChip*> viewChips() const { return m_chips; }
+    CircularNavButton* previousButton() const { return m_prev; }
+    CircularNavButton* nextButton() const { return m_next; }
 
 private:
     void refresh();
@@ -108,12 +108,12 @@ private:
     QLabel* m_noWorkspace;
     QWidget* m_content;
     QWidget* m_header;
-    _CircularNavButton* m_prev;
-    _CircularNavButton* m_next;
+    CircularNavButton* m_prev;
+    CircularNavButton* m_next;
     QPushButton* m_datePill;
     QPushButton* m_today;
     QWidget* m_todayBalance = nullptr;
-    QList<_ViewModeChip*> m_chips;
+    QList<ViewModeChip*> m_chips;
     QVBoxLayout* m_partsHost;
     TimingSlotGrid* m_grid = nullptr;
     TimingUnslottedArea* m_area = nullptr;

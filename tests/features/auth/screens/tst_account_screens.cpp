@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Two Factor"));
 
         // A wrong code: the server's message in the failure line, the boxes keep their characters.
-        const QList<_DigitBox*> boxes = step->digits()->boxes();
+        const QList<TwoFactorDigitBox*> boxes = step->digits()->boxes();
         boxes.at(0)->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
         for (const QChar c : QStringLiteral("23450"))

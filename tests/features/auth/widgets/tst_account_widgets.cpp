@@ -47,7 +47,7 @@ private Q_SLOTS:
         digits.show();
         QApplication::setActiveWindow(&digits);
         QVERIFY(QTest::qWaitForWindowActive(&digits));
-        const QList<_DigitBox*> boxes = digits.boxes();
+        const QList<TwoFactorDigitBox*> boxes = digits.boxes();
         boxes.at(0)->setFocus();
         for (const QChar c : QStringLiteral("a1b2c"))
             QTest::keyClicks(QApplication::focusWidget(), QString(c));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i) {
             clock.advanceMs(IconRain::kSpawnEveryMs);
             rain->tick();
-            for (const _FallingIcon& icon : rain->fallingIcons()) {
+            for (const FallingIcon& icon : rain->fallingIcons()) {
                 QVERIFY(icon.fraction >= 0.05 && icon.fraction < 0.95);
                 QVERIFY(icon.durationMs >= 17500 && icon.durationMs <= 24998);
                 QVERIFY(icon.assetPath.startsWith(QStringLiteral("assets/icons/ui-multi/icon-")));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(rain.pictureCount() <= int(IconRain::defaultIcons().size()));
         // An icon is drawn where the clock puts it: centred on its fraction, above the area at
         // the start and below it at the end.
-        const _FallingIcon& icon = rain.fallingIcons().constFirst();
+        const FallingIcon& icon = rain.fallingIcons().constFirst();
         const QRect now = rain.iconRect(icon, clock.nowMs());
         QCOMPARE(now.size(), QSize(36, 36));
         QVERIFY(qAbs(now.x() + now.width() / 2.0 - icon.fraction * 800) <= 0.5);
@@ -189,7 +189,7 @@ private Q_SLOTS:
                 clock.advanceMs(IconRain::kSpawnEveryMs);
                 rain.tick();
             }
-            for (const _FallingIcon& icon : rain.fallingIcons())
+            for (const FallingIcon& icon : rain.fallingIcons())
                 places << icon.fraction;
         }
         QCOMPARE(places.size(), 8);

@@ -71,14 +71,14 @@ private Q_SLOTS:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, expected);
         const QDateTime now(QDate(2025, 3, 12), QTime(9, 0));
-        QCOMPARE(_formatDate(now.addSecs(-secondsAgo), now), expected);
+        QCOMPARE(formatPostDate(now.addSecs(-secondsAgo), now), expected);
     }
 
     void oldDatesAreLocalDays() {
         // 23:30 UTC on 4 March is already 5 March in Berlin.
         const ScopedTimeZone zone("Europe/Berlin");
         const QDateTime utc(QDate(2025, 3, 4), QTime(23, 30), Qt::UTC);
-        QCOMPARE(_formatDate(utc, utc.addDays(30).toLocalTime()), QStringLiteral("5/3/2025"));
+        QCOMPARE(formatPostDate(utc, utc.addDays(30).toLocalTime()), QStringLiteral("5/3/2025"));
     }
 };
 

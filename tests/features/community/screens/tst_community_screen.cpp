@@ -159,9 +159,9 @@ private Q_SLOTS:
         auto* note = new PublicNoteViewer(f.registry, QStringLiteral("n1"), &f.window);
         f.layout->addWidget(note);
         f.window.show();
-        QCOMPARE(note->shown(), _PublicContentViewer::Shown::Loading);
+        QCOMPARE(note->shown(), PublicContentViewer::Shown::Loading);
         QCOMPARE(note->titleText(), QStringLiteral("Public Note"));
-        QTRY_COMPARE(note->shown(), _PublicContentViewer::Shown::Content);
+        QTRY_COMPARE(note->shown(), PublicContentViewer::Shown::Content);
         QCOMPARE(note->titleText(), QStringLiteral("Weekly"));
         QVERIFY(note->shareButton()->isVisible());
         note->share();
@@ -173,14 +173,14 @@ private Q_SLOTS:
 
         auto* missing = new PublicNoteViewer(f.registry, QStringLiteral("missing"), &f.window);
         f.layout->addWidget(missing);
-        QTRY_COMPARE(missing->shown(), _PublicContentViewer::Shown::Error);
+        QTRY_COMPARE(missing->shown(), PublicContentViewer::Shown::Error);
         QCOMPARE(missing->errorHeading(), QStringLiteral("Error loading note"));
         QCOMPARE(missing->errorText(), QStringLiteral("Failed to load content (404)"));
         delete missing;
 
         auto* page = new PublicPageViewer(f.registry, QStringLiteral("empty"), &f.window);
         f.layout->addWidget(page);
-        QTRY_COMPARE(page->shown(), _PublicContentViewer::Shown::Empty);
+        QTRY_COMPARE(page->shown(), PublicContentViewer::Shown::Empty);
         QCOMPARE(page->emptyLabel()->text(), QStringLiteral("This page has no content."));
         QVERIFY(page->shareButton()->isHidden());
         QCOMPARE(page->titleText(), QStringLiteral("Public Page"));

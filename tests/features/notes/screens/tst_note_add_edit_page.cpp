@@ -583,7 +583,7 @@ private Q_SLOTS:
                kStoredDelta, true, QStringLiteral("abc123"));
         f.open(QStringLiteral("1"));
         QCOMPARE(f.page->shareButton()->toolTip(), QStringLiteral("Make Private"));
-        _SharingBottomSheet* sheet = f.page->_showSharingSheet();
+        SharingBottomSheet* sheet = f.page->_showSharingSheet();
         QVERIFY(sheet->publicSwitch()->isChecked());
         QVERIFY(sheet->communitySwitch()->isVisible());
         QVERIFY(sheet->linkBox()->isVisible());
@@ -667,7 +667,7 @@ private Q_SLOTS:
             f.page->toolbar()->selectTab(shot.tab);
             QTest::qWait(400);
             saveScreenshot(&f.window, QString::fromLatin1(shot.name));
-            _SharingBottomSheet* sheet = f.page->_showSharingSheet();
+            SharingBottomSheet* sheet = f.page->_showSharingSheet();
             QTest::qWait(200);
             if (shot.locale == AppLocale::en && shot.tab == 0)
                 sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") +

@@ -270,8 +270,8 @@ private Q_SLOTS:
             note(QStringLiteral("notif_1"), true, false,
                  QVariantMap{{QStringLiteral("payload"), QStringLiteral("alarm_alm_1")}}));
         QTRY_COMPARE(screen->tiles().size(), 2);
-        _NotificationTile* local = screen->tiles().at(0);
-        _NotificationTile* server = screen->tiles().at(1);
+        NotificationTile* local = screen->tiles().at(0);
+        NotificationTile* server = screen->tiles().at(1);
         // Outside text is plain text.
         QCOMPARE(local->titleLabel()->textFormat(), Qt::PlainText);
         // Local notes: no dot, no mark-read, no menu, "Local".

@@ -126,12 +126,12 @@ private Q_SLOTS:
         QVERIFY(parsed);
         QCOMPARE(parsed->size(), 2);
         QCOMPARE(parsed->at(0),
-                 (_TemplateInfo{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("<p>a</p>")}));
+                 (PageTemplateInfo{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("<p>a</p>")}));
         QVERIFY(!PageRules::parseTemplates("not json"));
         QVERIFY(!PageRules::parseTemplates(R"({"templates": {}})"));
         QVERIFY(!PageRules::parseTemplates(R"({"templates": [{"id": "a", "name": "A"}]})"));
         QVERIFY(!PageRules::parseTemplates(R"({"templates": [{"id": 1, "name": "A", "html": ""}]})"));
-        const QList<_TemplateInfo> builtIn = PageRules::builtInTemplates();
+        const QList<PageTemplateInfo> builtIn = PageRules::builtInTemplates();
         QCOMPARE(builtIn.size(), 3);
         QCOMPARE(builtIn.at(0).name, QStringLiteral("📊 Dashboard"));
         QVERIFY(builtIn.at(2).html.startsWith(

@@ -148,8 +148,8 @@ private Q_SLOTS:
         auto* page = new PublicPageViewer(f.registry, token, &f.window);
         f.layout->addWidget(note);
         f.layout->addWidget(page);
-        QTRY_COMPARE(note->shown(), _PublicContentViewer::Shown::Content);
-        QTRY_COMPARE(page->shown(), _PublicContentViewer::Shown::Content);
+        QTRY_COMPARE(note->shown(), PublicContentViewer::Shown::Content);
+        QTRY_COMPARE(page->shown(), PublicContentViewer::Shown::Content);
         const int serverRequests = int(api.server.requests().size());
         // A card's thumbnail.
         const QPixmap thumbnail = PageThumbnails::render(html, QSize(400, 180), Qt::white, 1.0);

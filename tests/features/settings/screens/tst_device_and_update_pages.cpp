@@ -75,8 +75,8 @@ private Q_SLOTS:
         // The newest session is the phone, but the badge marks this installation's own.
         QCOMPARE(page->devices().constFirst().id, QStringLiteral("other"));
         QCOMPARE(page->currentSessionId(), QStringLiteral("this"));
-        auto* desk = page->findChild<_DeviceTile*>(QStringLiteral("deviceTile_this"));
-        auto* phone = page->findChild<_DeviceTile*>(QStringLiteral("deviceTile_other"));
+        auto* desk = page->findChild<DeviceTile*>(QStringLiteral("deviceTile_this"));
+        auto* phone = page->findChild<DeviceTile*>(QStringLiteral("deviceTile_other"));
         QVERIFY(desk->isCurrent() && !desk->canRevoke());
         QVERIFY(desk->findChild<QLabel*>(QStringLiteral("currentBadge")));
         QVERIFY(!phone->isCurrent() && phone->canRevoke());
@@ -114,7 +114,7 @@ private Q_SLOTS:
         host.show(page);
         QTRY_COMPARE(page->devices().size(), 1);
         QVERIFY(!page->currentSessionId());
-        QVERIFY(page->findChild<_DeviceTile*>()->canRevoke());
+        QVERIFY(page->findChild<DeviceTile*>()->canRevoke());
     }
 
     void devicesFailuresAndEmptyList_data() {

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(f.editor->selectedTab(), 1);
         QVERIFY(!f.editor->saveButton()->isVisible());
         QTRY_VERIFY(f.editor->historyTab() && !f.editor->historyTab()->isLoading());
-        const QList<_HistoryTab::Row> rows = f.editor->historyTab()->rows();
+        const QList<TimelineHistoryTab::Row> rows = f.editor->historyTab()->rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0).duration, QStringLiteral("00:01:05"));
         QCOMPARE(rows.at(1).duration, QStringLiteral("01:00:00"));

@@ -112,7 +112,7 @@ struct Fixture {
 
 QStringList values(const TimerTimeDetailPage* page) {
     QStringList out;
-    for (const _InfoCard* card : page->infoCards())
+    for (const TimerInfoCard* card : page->infoCards())
         out << card->label() + QLatin1Char('=') + card->value();
     return out;
 }

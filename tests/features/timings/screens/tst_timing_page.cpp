@@ -299,7 +299,7 @@ private Q_SLOTS:
         const int writes = f.sync->syncCalls;
         card = f.card(QStringLiteral("1"));
         QTRY_COMPARE(card->geometry().x(), 2 * 80 + 2);
-        _ResizeHandle* right = card->rightHandle();
+        TimingResizeHandle* right = card->rightHandle();
         const QPoint at = right->mapToGlobal(right->rect().center());
         sendMouse(right, QEvent::MouseButtonPress, at);
         sendMouse(right, QEvent::MouseMove, at + QPoint(90, 0));
@@ -404,7 +404,7 @@ private Q_SLOTS:
         };
         QCOMPARE(grid->cellAt(column(10)), std::optional(qMakePair(10, 0)));
         // The start edge, on the right, dragged a slot further right: one slot earlier.
-        _ResizeHandle* start = card->leftHandle();
+        TimingResizeHandle* start = card->leftHandle();
         dragTo(start, start->mapToGlobal(start->rect().center()) + QPoint(100, 0));
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 3);
         QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 6);

@@ -11,14 +11,14 @@
 #include <QPainterPath>
 #include <algorithm>
 
-_ResizeHandle::_ResizeHandle(bool isLeft, QWidget* parent)
+TimingResizeHandle::TimingResizeHandle(bool isLeft, QWidget* parent)
     : QWidget(parent)
     , m_isLeft(isLeft) {
     setCursor(Qt::SizeHorCursor);
     setFixedWidth(TimingRules::handleWidth);
 }
 
-void _ResizeHandle::paintEvent(QPaintEvent*) {
+void TimingResizeHandle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
@@ -39,7 +39,7 @@ void _ResizeHandle::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(c.x() - d, c.y()), QPointF(c.x() + d, c.y() + 5));
 }
 
-void _ResizeHandle::mousePressEvent(QMouseEvent* event) {
+void TimingResizeHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = true;
@@ -47,7 +47,7 @@ void _ResizeHandle::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void _ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
+void TimingResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging)
         return;
     const double x = event->globalPosition().x();
@@ -58,7 +58,7 @@ void _ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void _ResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
+void TimingResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging || event->button() != Qt::LeftButton)
         return;
     m_dragging = false;
@@ -70,18 +70,18 @@ TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* pare
     : QWidget(parent)
     , m_timing(timing)
     , m_selected(isSelected)
-    , m_left(new _ResizeHandle(true, this))
-    , m_right(new _ResizeHandle(false, this))
+    , m_left(new TimingResizeHandle(true, this))
+    , m_right(new TimingResizeHandle(false, this))
     , m_gestures(new TapGestures(this, true)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(timing.title);
     connect(m_gestures, &TapGestures::tapped, this, &TimingCard::tapped);
     connect(m_gestures, &TapGestures::doubleTapped, this, &TimingCard::doubleTapped);
     connect(m_gestures, &TapGestures::longPressed, this, &TimingCard::longPressed);
-    connect(m_left, &_ResizeHandle::dragged, this, &TimingCard::leftDragged);
-    connect(m_right, &_ResizeHandle::dragged, this, &TimingCard::rightDragged);
-    connect(m_left, &_ResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
-    connect(m_right, &_ResizeHandle::dragEnded, this, &TimingCard::rightDragEnded);
+    connect(m_left, &TimingResizeHandle::dragged, this, &TimingCard::leftDragged);
+    connect(m_right, &TimingResizeHandle::dragged, this, &TimingCard::rightDragged);
+    connect(m_left, &TimingResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
+    connect(m_right, &TimingResizeHandle::dragEnded, this, &TimingCard::rightDragEnded);
     placeHandles();
 }
 

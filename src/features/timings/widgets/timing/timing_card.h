@@ -7,11 +7,11 @@
 class TapGestures;
 
 // The strip at either end of a slotted card that widens or narrows it by dragging.
-class _ResizeHandle final : public QWidget {
+class TimingResizeHandle final : public QWidget {
     Q_OBJECT
 
 public:
-    _ResizeHandle(bool isLeft, QWidget* parent = nullptr);
+    TimingResizeHandle(bool isLeft, QWidget* parent = nullptr);
     bool isLeft() const { return m_isLeft; }
 
 Q_SIGNALS:
@@ -51,8 +51,8 @@ public:
     bool handlesShown() const;
     // Drawn faintly while the timing is being carried elsewhere.
     void setGhosted(bool ghosted);
-    _ResizeHandle* leftHandle() const { return m_left; }
-    _ResizeHandle* rightHandle() const { return m_right; }
+    TimingResizeHandle* leftHandle() const { return m_left; }
+    TimingResizeHandle* rightHandle() const { return m_right; }
     TapGestures* gestures() const { return m_gestures; }
     QColor fillColor() const;
     // The title as drawn: two lines when every word fits the card's width, else one line cut
@@ -87,7 +87,7 @@ private:
     bool m_selected;
     bool m_showHandles = true;
     bool m_ghosted = false;
-    _ResizeHandle* m_left;
-    _ResizeHandle* m_right;
+    TimingResizeHandle* m_left;
+    TimingResizeHandle* m_right;
     TapGestures* m_gestures;
 };

@@ -10,20 +10,20 @@ namespace {
 const QColor accent = QColor(0x5B, 0x4E, 0xE8);
 }
 
-_CircularNavButton::_CircularNavButton(bool towardsNext, QWidget* parent)
+CircularNavButton::CircularNavButton(bool towardsNext, QWidget* parent)
     : QAbstractButton(parent)
     , m_next(towardsNext) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void _CircularNavButton::setColors(const QColor& background, const QColor& foreground) {
+void CircularNavButton::setColors(const QColor& background, const QColor& foreground) {
     m_background = background;
     m_foreground = foreground;
     update();
 }
 
-void _CircularNavButton::paintEvent(QPaintEvent*) {
+void CircularNavButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -41,20 +41,20 @@ void _CircularNavButton::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(c.x() + d, c.y()), QPointF(c.x() - d, c.y() + 6));
 }
 
-_ViewModeChip::_ViewModeChip(QWidget* parent)
+ViewModeChip::ViewModeChip(QWidget* parent)
     : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize _ViewModeChip::sizeHint() const {
+QSize ViewModeChip::sizeHint() const {
     QFont f = font();
     f.setWeight(QFont::DemiBold);
     return QSize(QFontMetrics(f).horizontalAdvance(text()) + 28, 30);
 }
 
-void _ViewModeChip::paintEvent(QPaintEvent*) {
+void ViewModeChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -6,11 +6,11 @@ class Registry;
 class QPushButton;
 
 // A round button with a chevron towards the previous or the next date.
-class _CircularNavButton final : public QAbstractButton {
+class CircularNavButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    _CircularNavButton(bool towardsNext, QWidget* parent = nullptr);
+    CircularNavButton(bool towardsNext, QWidget* parent = nullptr);
     QSize sizeHint() const override { return QSize(36, 36); }
     void setColors(const QColor& background, const QColor& foreground);
 
@@ -24,11 +24,11 @@ private:
 };
 
 // A chip of the view choice: filled in the accent colour while selected, outlined otherwise.
-class _ViewModeChip final : public QAbstractButton {
+class ViewModeChip final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit _ViewModeChip(QWidget* parent = nullptr);
+    explicit ViewModeChip(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     bool isSelected() const { return isChecked(); }
 
