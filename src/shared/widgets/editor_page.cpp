@@ -1,13 +1,16 @@
 #include "shared/widgets/editor_page.h"
 
 #include "core/providers/registry.h"
-#include "core/providers/title_bar_provider.h"
+#include "core/router/ui/root_navigator.h"
+#include "shared/widgets/page_title.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,16 +20,19 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& n
     , m_registry(registry)
     , m_stack(new QStackedLayout(this))
     , m_notFoundView(new QWidget(this))
+    , m_notFoundText(new QLabel(notFound, m_notFoundView))
     , m_notFoundBack(new QPushButton(t().tooltipBack(), m_notFoundView))
     , m_confirmDiscard(EditorSupport::confirmDiscard) {
     setObjectName(name);
     m_stack->addWidget(EditorSupport::busyIndicator(this));
     auto* column = new QVBoxLayout(m_notFoundView);
-    auto* missing = new QLabel(notFound, m_notFoundView);
-    missing->setAlignment(Qt::AlignCenter);
+    m_notFoundText->setTextFormat(Qt::PlainText);
+    m_notFoundText->setAlignment(Qt::AlignCenter);
+    // Escape leaves a record that is not there, as the button does.
+    m_notFoundBack->setProperty(RootNavigator::kBackActionProperty, true);
     connect(m_notFoundBack, &QPushButton::clicked, this, [this] { navigateBack(); });
     column->addStretch(1);
-    column->addWidget(missing);
+    column->addWidget(m_notFoundText);
     column->addWidget(m_notFoundBack, 0, Qt::AlignCenter);
     column->addStretch(1);
     m_stack->addWidget(m_notFoundView);
@@ -45,10 +51,11 @@ bool EditorPage::confirmsDiscard() {
 }
 
 void EditorPage::navigateBack() {
+    // With no navigator (an editor shown on its own) the editor only leaves the screen.
     if (m_back)
         m_back();
-    else
-        EditorSupport::navigateBack(this);
+    else if (!EditorSupport::navigateBack(this))
+        hide();
 }
 
 void EditorPage::showView(QWidget* view) {
@@ -58,7 +65,31 @@ void EditorPage::showView(QWidget* view) {
 }
 
 void EditorPage::showNotFound() {
+    m_notFound = true;
     m_stack->setCurrentWidget(m_notFoundView);
+}
+
+void EditorPage::showNotFound(const QString& message) {
+    m_notFoundText->setText(message);
+    showNotFound();
+}
+
+void EditorPage::showLoadFailed(const QString& message) {
+    m_loadFailed = true;
+    showNotFound(message);
+}
+
+void EditorPage::useAsBackButton(QAbstractButton* button) {
+    button->setProperty(RootNavigator::kBackActionProperty, true);
+    if (button->accessibleName().isEmpty())
+        button->setAccessibleName(t().tooltipBack());
+    connect(button, &QAbstractButton::clicked, this, [this] { requestBack(); });
+}
+
+void EditorPage::bindSaveShortcut(std::function<void()> save) {
+    auto* shortcut =
+        new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::move(save));
 }
 
 void EditorPage::showEvent(QShowEvent* event) {
@@ -67,17 +98,17 @@ void EditorPage::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     QTimer::singleShot(0, this, [this] {
+        // Bound after the first frame, so the bar follows the editor each time it comes back
+        // into view; an empty text (still loading, or no title) leaves the bar alone.
+        PageTitle::bind(m_registry, this, [this] { return m_loading ? QString() : pageTitle(); });
         updateTitleBar();
         firstFrameShown();
     });
 }
 
 void EditorPage::updateTitleBar() {
-    if (!m_shown || m_loading)
-        return;
-    const QString title = pageTitle();
-    if (!title.isEmpty())
-        m_registry.read(titleBarProvider)->set(title);
+    if (PageTitle* title = PageTitle::of(this))
+        title->refresh();
 }
 
 void EditorPage::finishLoading() {
@@ -93,6 +124,7 @@ void EditorPage::beginSave() {
 
 void EditorPage::saveSucceeded() {
     m_saving = false;
+    showSaveState();
     markSaved();
     Q_EMIT saved();
     navigateBack();

@@ -4,13 +4,16 @@
 #include <exception>
 #include <functional>
 
+class QAbstractButton;
+class QLabel;
 class QPushButton;
 class QStackedLayout;
 class Registry;
 
 // The frame the record editors share: a busy indicator while the record is read, a view saying
-// the record was not found (with a way back), the question before leaving with unsaved changes,
-// the title bar text once the first frame has passed, and the steps of a save.
+// the record was not found or could not be read (with a way back), the question before leaving
+// with unsaved changes, the title bar text once the record is read (again whenever the editor
+// comes back into view), the back button that Escape presses, Ctrl+S, and the steps of a save.
 class EditorPage : public QWidget {
     Q_OBJECT
 
@@ -24,13 +27,17 @@ public:
     // Runs instead of the back step (tests, and hosts without a router).
     void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 
-    // The back button: leaves, after asking when something changed.
-    void requestBack();
+    // The back button: leaves, after asking when something changed. An editor that can keep its
+    // changes by itself (an automatic save) does that here first.
+    virtual void requestBack();
     virtual bool hasUnsavedChanges() const = 0;
 
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
-    bool isNotFound() const { return m_notFound; }
+    // The record exists nowhere (a record that could not be read is not "not found").
+    bool isNotFound() const { return m_notFound && !m_loadFailed; }
+    // The stored record could not be read: the editor says so and offers the way back only.
+    bool loadFailed() const { return m_loadFailed; }
 
 Q_SIGNALS:
     void loaded();
@@ -64,7 +71,16 @@ protected:
     void navigateBack();
     void showView(QWidget* view);
     void showNotFound();
+    // The not-found view with its own words (the editor's kind of record).
+    void showNotFound(const QString& message);
+    // The record could not be read: the not-found view with `message`, never a new record.
+    void showLoadFailed(const QString& message);
     QPushButton* notFoundBackButton() const { return m_notFoundBack; }
+    // Makes `button` the editor's back button: it asks before leaving with unsaved changes, and
+    // Escape presses it.
+    void useAsBackButton(QAbstractButton* button);
+    // Ctrl+S runs `save` from anywhere on the editor, its text fields included.
+    void bindSaveShortcut(std::function<void()> save);
     // The title bar text, once the page is on screen and the record is read.
     void updateTitleBar();
     // The end of the load: the title bar follows the record, and loaded() is emitted.
@@ -86,8 +102,10 @@ protected:
 private:
     QStackedLayout* m_stack;
     QWidget* m_notFoundView;
+    QLabel* m_notFoundText;
     QPushButton* m_notFoundBack;
     bool m_shown = false;
+    bool m_loadFailed = false;
     QString m_keptSnapshot;
     std::function<bool(QWidget*)> m_confirmDiscard;
     std::function<void()> m_back;

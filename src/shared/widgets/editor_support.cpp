@@ -5,9 +5,9 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/utils/palette_helper.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -22,9 +22,9 @@
 
 namespace EditorSupport {
 FormColors formColors(Registry& registry) {
-    const ThemePalette palette = safeGetPalette(registry.read(allPalettesProvider)->palettes(),
-                                                registry.read(currentPaletteIdProvider)->state(),
-                                                BuiltInPalettes::dovizedi());
+    const ThemePalette palette =
+        safeGetPalette(registry.read(allPalettesProvider)->palettes(),
+                       registry.read(currentPaletteIdProvider)->state(), BuiltInPalettes::dovizedi());
     const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
     return {palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
             palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
@@ -58,16 +58,17 @@ void logReadFailure(const QString& editor, const std::exception& error) {
           QStringLiteral("EditorSupport.logReadFailure"));
 }
 
-void navigateBack(QWidget* page) {
+bool navigateBack(QWidget* page) {
     RootNavigator* navigator = RootNavigator::of(page);
     if (!navigator)
         navigator = navigatorKey().currentNavigator();
     if (!navigator)
-        return;
+        return false;
     if (navigator->canPop())
         navigator->pop();
     else
         navigator->go(RoutePaths::workspaces);
+    return true;
 }
 
 void navigateTo(QWidget* page, const QString& location) {
@@ -90,7 +91,8 @@ ValidationMessageSink messageSink(QWidget* page) {
 }
 
 bool confirmDiscard(QWidget* page) {
-    return confirmAction(page, t().discardChanges(), t().discardChangesMessage(), t().keepEditing(), t().discard());
+    return confirmAction(page, t().discardChanges(), t().discardChangesMessage(), t().keepEditing(),
+                         t().discard());
 }
 
 void showMessage(QWidget* page, const QString& text, bool isError) {
@@ -135,8 +137,8 @@ void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool sav
     }
 }
 
-void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix, const std::exception& error,
-                       const std::function<QString(const QString&)>& message) {
+void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix,
+                       const std::exception& error, const std::function<QString(const QString&)>& message) {
     const QString text = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
     spawn(UserActivityLogger::instance().logError(logPrefix + text, std::nullopt, editor),
           QStringLiteral("EditorSupport.reportSaveFailure"));

@@ -56,8 +56,9 @@ QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Re
     co_return std::nullopt;
 }
 
-// Leaves an editor: back to the page below when there is one, else to the workspace list.
-void navigateBack(QWidget* page);
+// Leaves an editor: back to the page below when there is one, else to the workspace list. False
+// when no navigator is there to leave with.
+bool navigateBack(QWidget* page);
 // Opens a location on the page's router, else on the current one.
 void navigateTo(QWidget* page, const QString& location);
 // The validation message sink of an editor: hides the current snack bar and shows the message,
@@ -81,6 +82,6 @@ bool titleRulePasses(Registry& registry, const QString& rule);
 void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool saving);
 // A failed save: logged under the editor's name with the kind's prefix ("Timing save failed: "),
 // and shown in red in the kind's own words.
-void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix, const std::exception& error,
-                       const std::function<QString(const QString&)>& message);
+void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix,
+                       const std::exception& error, const std::function<QString(const QString&)>& message);
 } // namespace EditorSupport

@@ -5,7 +5,6 @@
 #include "core/platform/file_dialogs.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
@@ -25,10 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -76,24 +73,13 @@ QString AlarmAddEditPage::timeText(QTime time) {
 
 AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> alarmId,
                                    QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("AlarmAddEditPage"), t().tooltipNotFound(), parent)
     , m_alarms(registry.read(alarmsProvider))
     , m_workspaceId(std::move(workspaceId))
     , m_alarmId(std::move(alarmId))
     , m_time(Clock::current().now().time())
-    , m_timeDialog(askTime)
-    , m_confirmDiscard(EditorSupport::confirmDiscard)
-    , m_stack(new QStackedLayout(this))
-    , m_busy(new QWidget(this)) {
-    setObjectName(QStringLiteral("AlarmAddEditPage"));
+    , m_timeDialog(askTime) {
     m_time = QTime(m_time.hour(), m_time.minute());
-    auto* busyColumn = new QVBoxLayout(m_busy);
-    auto* ring = new QProgressBar(m_busy);
-    ring->setRange(0, 0);
-    ring->setMaximumWidth(160);
-    busyColumn->addWidget(ring, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_busy);
 
     // The alarm comes from the list the tab loaded; an editor opened before that list exists
     // reads the store.
@@ -115,7 +101,10 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
             if (!page)
                 co_return;
             if (!stored) {
+                // Saving here would make a second copy of an alarm that was deleted or never
+                // existed.
                 page->showNotFound();
+                page->finishLoading();
                 co_return;
             }
             page->m_loaded = stored;
@@ -127,36 +116,8 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
     }
 }
 
-void AlarmAddEditPage::showNotFound() {
-    // Saving here would make a second copy of an alarm that was deleted or never existed.
-    auto* view = new QWidget(this);
-    auto* column = new QVBoxLayout(view);
-    column->addStretch(1);
-    auto* missing = new QLabel(t().tooltipNotFound(), view);
-    missing->setAlignment(Qt::AlignCenter);
-    column->addWidget(missing);
-    auto* back = new QPushButton(t().tooltipBack(), view);
-    back->setProperty("tolvaneBackAction", true);
-    connect(back, &QPushButton::clicked, this, &AlarmAddEditPage::navigateBack);
-    column->addWidget(back, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
-    m_loading = false;
-    m_notFound = true;
-    Q_EMIT loaded();
-}
-
 QString AlarmAddEditPage::heading() const {
     return m_loaded ? t().editAlarm() : t().newAlarm();
-}
-
-void AlarmAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        if (!m_loading)
-            m_registry.read(titleBarProvider)->set(heading());
-    });
 }
 
 void AlarmAddEditPage::buildForm() {
@@ -316,20 +277,14 @@ void AlarmAddEditPage::buildForm() {
     outer->addWidget(scroll);
 
     auto* back = new RoundBackButton(m_page);
-    back->setAccessibleName(t().tooltipBack());
-    back->setProperty("tolvaneBackAction", true);
     back->pinToStart(12, 12);
-    connect(back, &QAbstractButton::clicked, this, &AlarmAddEditPage::requestBack);
+    useAsBackButton(back);
 
-    m_stack->addWidget(m_page);
-    m_stack->setCurrentWidget(m_page);
-    m_loading = false;
+    showView(m_page);
     m_changed = false;
     refreshControls();
-    if (isVisible())
-        m_registry.read(titleBarProvider)->set(heading());
     m_title->setFocus();
-    Q_EMIT loaded();
+    finishLoading();
 }
 
 void AlarmAddEditPage::refreshControls() {
@@ -428,7 +383,7 @@ QCoro::Task<> AlarmAddEditPage::pickSound() {
 }
 
 QCoro::Task<> AlarmAddEditPage::_save() {
-    if (m_saving || m_loading)
+    if (!canSave())
         co_return;
     QPointer<AlarmAddEditPage> self(this);
     const QString title = m_title->text().trimmed();
@@ -436,10 +391,8 @@ QCoro::Task<> AlarmAddEditPage::_save() {
         EditorSupport::showMessage(this, t().enterAlarmTitle(), false);
         co_return;
     }
-    m_saving = true;
-    refreshControls();
+    beginSave();
     const QString time = timeText(m_time);
-    std::optional<QString> failure;
     try {
         if (!m_loaded) {
             co_await m_alarms->addAlarm(m_workspaceId, title, time, m_days, m_vibrateOn, m_snoozeOn,
@@ -455,35 +408,20 @@ QCoro::Task<> AlarmAddEditPage::_save() {
             co_await m_alarms->updateAlarm(m_loaded->id, m_isEnabled, m_workspaceId, changes);
         }
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        if (self)
+            saveFailed(e);
+        co_return;
     }
     if (!self)
         co_return;
-    m_saving = false;
-    refreshControls();
-    if (failure) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Alarm save failed: ") + *failure,
-                                                      std::nullopt, QStringLiteral("AlarmAddEditPage")),
-              QStringLiteral("AlarmAddEditPage.logError"));
-        EditorSupport::showMessage(this, t().alarmSaveError(*failure), true);
-        Q_EMIT saveFailed();
-        co_return;
-    }
-    m_changed = false;
     EditorSupport::showSuccess(window(), t().alarmSaved());
-    Q_EMIT saved();
-    navigateBack();
+    saveSucceeded();
 }
 
-void AlarmAddEditPage::requestBack() {
-    if (m_changed && !m_confirmDiscard(this))
-        return;
-    navigateBack();
-}
-
-void AlarmAddEditPage::navigateBack() {
-    if (m_back)
-        m_back();
-    else
-        EditorSupport::navigateBack(this);
+void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
+    const QString failure = QString::fromUtf8(error.what());
+    spawn(UserActivityLogger::instance().logError(QStringLiteral("Alarm save failed: ") + failure,
+                                                  std::nullopt, QStringLiteral("AlarmAddEditPage")),
+          QStringLiteral("AlarmAddEditPage.logError"));
+    EditorSupport::showMessage(this, t().alarmSaveError(failure), true);
 }

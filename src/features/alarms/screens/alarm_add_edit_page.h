@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/alarms/models/alarm_model.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QList>
 #include <QTime>
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -15,13 +15,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
-class Registry;
 
 // Creates an alarm or edits one: title, time, weekdays, sound, vibrate and snooze, and for an
 // existing alarm whether it is on. Leaving with unsaved changes asks first.
-class AlarmAddEditPage final : public QWidget {
+class AlarmAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -32,10 +30,6 @@ public:
 
     void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
     void setTimeDialog(TimeDialog dialog) { m_timeDialog = std::move(dialog); }
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        m_confirmDiscard = std::move(confirm);
-    }
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
 
     // "07:05"
     static QString timeText(QTime time);
@@ -45,12 +39,9 @@ public:
     void pickTime();
     void toggleDay(int day);
     void clearSound();
-    void requestBack();
+    bool hasUnsavedChanges() const override { return m_changed; }
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
     bool isChanged() const { return m_changed; }
-    bool isNotFound() const { return m_notFound; }
     const std::optional<AlarmModel>& loadedAlarm() const { return m_loaded; }
     QTime selectedTime() const { return m_time; }
     QList<int> selectedDays() const { return m_days; }
@@ -68,22 +59,17 @@ public:
     QPushButton* saveButton() const { return m_saveButton; }
     QString heading() const;
 
-Q_SIGNALS:
-    void loaded();
-    void saved();
-    void saveFailed();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override { return heading(); }
+    void showSaveState() override { refreshControls(); }
+    void markSaved() override { m_changed = false; }
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     void buildForm();
-    void showNotFound();
     void refreshControls();
     void markChanged();
-    void navigateBack();
 
-    Registry& m_registry;
     AlarmsNotifier* m_alarms;
     QString m_workspaceId;
     std::optional<QString> m_alarmId;
@@ -93,18 +79,11 @@ private:
     bool m_vibrateOn = true;
     bool m_snoozeOn = true;
     std::optional<QString> m_ringtone;
-    bool m_loading = true;
-    bool m_saving = false;
     bool m_changed = false;
-    bool m_notFound = false;
     std::optional<AlarmModel> m_loaded;
     FileDialogs* m_dialogs = nullptr;
     TimeDialog m_timeDialog;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
 
-    QStackedLayout* m_stack;
-    QWidget* m_busy;
     QWidget* m_page = nullptr;
     QLabel* m_heading = nullptr;
     QLineEdit* m_title = nullptr;

@@ -60,15 +60,16 @@ std::optional<int> readInterval(const QString& text) {
 } // namespace
 
 const QStringList& EventAddEditPage::recurrenceOptions() {
-    static const QStringList options{QStringLiteral("none"), QStringLiteral("daily"), QStringLiteral("weekly"),
-                                     QStringLiteral("monthly"), QStringLiteral("custom")};
+    static const QStringList options{QStringLiteral("none"), QStringLiteral("daily"),
+                                     QStringLiteral("weekly"), QStringLiteral("monthly"),
+                                     QStringLiteral("custom")};
     return options;
 }
 
 const QList<EventAddEditPage::ReminderOption>& EventAddEditPage::reminderOptions() {
     static const QList<ReminderOption> options{
-        {QStringLiteral("None"), 0},     {QStringLiteral("5 min"), 5},     {QStringLiteral("15 min"), 15},
-        {QStringLiteral("30 min"), 30},  {QStringLiteral("1 hour"), 60},   {QStringLiteral("2 hours"), 120},
+        {QStringLiteral("None"), 0},      {QStringLiteral("5 min"), 5},    {QStringLiteral("15 min"), 15},
+        {QStringLiteral("30 min"), 30},   {QStringLiteral("1 hour"), 60},  {QStringLiteral("2 hours"), 120},
         {QStringLiteral("4 hours"), 240}, {QStringLiteral("1 day"), 1440}, {QStringLiteral("2 days"), 2880},
         {QStringLiteral("1 week"), 10080}};
     return options;
@@ -149,10 +150,12 @@ void EventAddEditPage::buildForm() {
     headerRow->addWidget(m_heading, 1);
     m_saveButton = new QPushButton(header);
     m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 14px; padding: 8px 20px;"
-        " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } QPushButton:focus { border: 2px solid white; }"));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
+                                               "none; border-radius: 14px; padding: 8px 20px;"
+                                               " font-weight: 600; } QPushButton:disabled { background: "
+                                               "#7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
     headerRow->addWidget(m_saveButton);
     outer->addWidget(header);
 
@@ -165,9 +168,11 @@ void EventAddEditPage::buildForm() {
     column->setContentsMargins(24, 12, 24, 32);
     column->setSpacing(14);
 
-    m_title = new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    m_title =
+        new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(m_title);
-    m_description = new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    m_description =
+        new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(m_description);
     if (m_event) {
         m_title->setText(m_event->title);
@@ -181,10 +186,11 @@ void EventAddEditPage::buildForm() {
     m_dateButton = new QPushButton(body);
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setAccessibleName(t().eventDate());
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
-                                               " padding: 12px 14px; text-align: left; font-size: 15px; }"
-                                               "QPushButton:focus { background: %3; border: 2px solid %2; }")
-                                    .arg(field.name(), text.name(), focused.name()));
+    m_dateButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                       " padding: 12px 14px; text-align: left; font-size: 15px; }"
+                       "QPushButton:focus { background: %3; border: 2px solid %2; }")
+            .arg(field.name(), text.name(), focused.name()));
     m_dateButton->setText(QStringLiteral("📅  ") + dateText(m_date));
     connect(m_dateButton, &QPushButton::clicked, this, &EventAddEditPage::pickDate);
     column->addWidget(m_dateButton);
@@ -195,10 +201,12 @@ void EventAddEditPage::buildForm() {
     // A stored value outside the five is listed as it is, so an edit keeps it.
     if (!recurrenceOptions().contains(m_recurrence))
         recurrences.append({m_recurrence, m_recurrence});
-    m_recurrenceBox = new ThemedDropdown(QVariant(m_recurrence), QString(), recurrences, field, focused, text,
-                                         [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
+    m_recurrenceBox = new ThemedDropdown(
+        QVariant(m_recurrence), QString(), recurrences, field, focused, text,
+        [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
     column->addWidget(m_recurrenceBox);
-    m_interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    m_interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
+                                     nullptr, body);
     if (m_interval->lineEdit())
         m_interval->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_interval, &ThemedTextField::textChanged, this,
@@ -217,8 +225,9 @@ void EventAddEditPage::buildForm() {
             reminders.append({*m_reminder, QString::number(*m_reminder) + QStringLiteral(" min")});
         reminderValue = QVariant(*m_reminder);
     }
-    m_reminderBox = new ThemedDropdown(reminderValue, t().reminder(), reminders, field, focused, text,
-                                       [this](const QVariant& value) { setReminderMinutes(value.toInt()); }, body);
+    m_reminderBox = new ThemedDropdown(
+        reminderValue, t().reminder(), reminders, field, focused, text,
+        [this](const QVariant& value) { setReminderMinutes(value.toInt()); }, body);
     column->addWidget(m_reminderBox);
 
     if (m_event) {
@@ -235,9 +244,8 @@ void EventAddEditPage::buildForm() {
     outer->addWidget(scroll, 1);
 
     auto* back = new RoundBackButton(m_page);
-    back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
-    connect(back, &QAbstractButton::clicked, this, &EventAddEditPage::requestBack);
+    useAsBackButton(back);
     showSaveState();
 }
 
@@ -250,7 +258,8 @@ void EventAddEditPage::markChanged() {
 void EventAddEditPage::pickDate() {
     if (m_saving || !m_datePicker)
         return;
-    const TimingRules::DateRange range = TimingRules::datePickerRange(Clock::current().now().date(), m_date.date());
+    const TimingRules::DateRange range =
+        TimingRules::datePickerRange(Clock::current().now().date(), m_date.date());
     const std::optional<QDate> day = m_datePicker(this, m_date.date(), range.first, range.last);
     if (!day || !day->isValid())
         return;
@@ -321,7 +330,8 @@ QCoro::Task<> EventAddEditPage::_save() {
     const QString description = m_description->text().trimmed();
     try {
         if (!m_event) {
-            NewEvent event{m_workspaceId, title, description, m_date, m_recurrence, m_customInterval, m_reminder};
+            NewEvent event{m_workspaceId,    title,     description, m_date, m_recurrence,
+                           m_customInterval, m_reminder};
             co_await events->addEvent(std::move(event));
         } else {
             EventChanges changes{title, description, m_date, m_recurrence, m_customInterval, m_reminder};

@@ -182,9 +182,8 @@ void GoalAddEditPage::buildForm() {
     connect(m_plus, &QPushButton::clicked, this, &GoalAddEditPage::_showAddGoalRow);
 
     auto* back = new RoundBackButton(m_page);
-    back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
-    connect(back, &QAbstractButton::clicked, this, &GoalAddEditPage::requestBack);
+    useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
     connect(m_saveButton, &QPushButton::clicked, this,

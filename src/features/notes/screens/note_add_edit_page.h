@@ -2,14 +2,12 @@
 
 #include "core/providers/state_holder.h"
 #include "features/notes/models/note_model.h"
-#include "shared/widgets/toggle_switch.h"
+#include "features/notes/screens/note_document_actions.h"
+#include "features/notes/widgets/note_editor_view.h"
+#include "shared/widgets/editor_page.h"
 
-#include <QColor>
-#include <QDialog>
 #include <QJsonArray>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -22,85 +20,34 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 class QTimer;
 class QToolButton;
 class QuillPaper;
 class QuillToolbar;
-class Registry;
 class RichTextController;
+class SharingBottomSheet;
 
 using BoolNotifier = StateHolder<bool>;
 using TokenNotifier = StateHolder<std::optional<QString>>;
-
-// The sharing sheet of the note editor: the public switch, the community switch and the public
-// link with its copy button. It shows and changes the page's sharing values; the page's next
-// save writes them.
-class SharingBottomSheet final : public QDialog {
-    Q_OBJECT
-
-public:
-    using LinkBuilder = std::function<QString(const QString& kind, const QString& token)>;
-
-    SharingBottomSheet(Registry& registry, BoolNotifier* isPublic, BoolNotifier* communityVisible,
-                       TokenNotifier* publicToken, bool isSaving, std::function<void(bool)> onPublicChanged,
-                       std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
-                       QWidget* parent = nullptr);
-
-    QCheckBox* publicSwitch() const { return m_public; }
-    QCheckBox* communitySwitch() const { return m_community; }
-    QWidget* linkBox() const { return m_linkBox; }
-    QLabel* linkLabel() const { return m_link; }
-    QToolButton* copyButton() const { return m_copy; }
-    QPushButton* closeButton() const { return m_close; }
-    void copyLink();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void placeAtBottom();
-    void refresh();
-    // The whole link when it fits, else cut in the middle so both ends stay readable.
-    void fitLink();
-
-    Registry& m_registry;
-    QPointer<BoolNotifier> m_isPublic;
-    QPointer<BoolNotifier> m_communityVisible;
-    QPointer<TokenNotifier> m_token;
-    LinkBuilder m_getPublicLink;
-    ToggleSwitch* m_public;
-    QWidget* m_communityRow;
-    ToggleSwitch* m_community;
-    QWidget* m_linkBox;
-    QLabel* m_link;
-    QToolButton* m_copy;
-    QPushButton* m_close;
-};
 
 // The page on which one rich-text note is written: the formatting toolbar above the paper with
 // the title and the editor, the word count and the save status below. A stored note is opened
 // from the store and saved by itself two seconds after the last change; a new note is saved by
 // hand. Its menu applies templates and imports and exports the note; its sharing sheet makes the
 // note public.
-class NoteAddEditPage final : public QWidget {
+class NoteAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
-    using TemplateChooser = std::function<std::optional<int>(QWidget* parent, const QStringList& names)>;
+    using TemplateChooser = NoteDocumentActions::TemplateChooser;
 
     NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
                     QWidget* parent = nullptr);
     ~NoteAddEditPage() override;
 
-    // Test seams: the back step, the leave question, the file dialogs and the template choice.
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        m_confirmDiscard = std::move(confirm);
-    }
-    void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
-    void setTemplateChooser(TemplateChooser chooser) { m_chooseTemplate = std::move(chooser); }
+    // Test seams: the file dialogs and the template choice.
+    void setFileDialogs(FileDialogs* dialogs) { m_actions->setFileDialogs(dialogs); }
+    void setTemplateChooser(TemplateChooser chooser) { m_actions->setTemplateChooser(std::move(chooser)); }
 
     QCoro::Task<> _loadNote();
     // True when the note was written (or an automatic save found nothing to write).
@@ -108,16 +55,18 @@ public:
     // The back button: a pending change of a stored note is saved first; unsaved content that
     // cannot be saved is only dropped after asking.
     QCoro::Task<> leave();
-    void requestBack();
-    bool hasUnsavedChanges() const;
+    void requestBack() override;
+    bool hasUnsavedChanges() const override;
 
-    void onMenuSelected(const QString& value);
-    QCoro::Task<> _applyTemplate();
-    QCoro::Task<> _exportHtml();
-    QCoro::Task<> _exportMarkdown();
-    QCoro::Task<> _exportPdf();
-    QCoro::Task<> _importHtml();
-    QCoro::Task<> _importMarkdown();
+    void onMenuSelected(const QString& value) { m_actions->onMenuSelected(value); }
+    QCoro::Task<> _applyTemplate() { return m_actions->applyTemplate(); }
+    QCoro::Task<> _exportHtml() { return m_actions->exportFile(NoteDocumentActions::ExportKind::Html); }
+    QCoro::Task<> _exportMarkdown() {
+        return m_actions->exportFile(NoteDocumentActions::ExportKind::Markdown);
+    }
+    QCoro::Task<> _exportPdf() { return m_actions->exportFile(NoteDocumentActions::ExportKind::Pdf); }
+    QCoro::Task<> _importHtml() { return m_actions->importFile(true); }
+    QCoro::Task<> _importMarkdown() { return m_actions->importFile(false); }
     SharingBottomSheet* _showSharingSheet();
     QString _getPublicLink(const QString& kind, const QString& token) const;
     // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token; the
@@ -130,11 +79,6 @@ public:
     // The document as stored: the compact JSON text of its Delta.
     QString deltaJson() const;
 
-    bool isLoading() const { return _isLoading; }
-    bool isSaving() const { return _isSaving; }
-    bool isNotFound() const { return m_notFound && !m_loadFailed; }
-    // The stored note could not be read: the page says so and offers the way back only.
-    bool loadFailed() const { return m_loadFailed; }
     bool autoSaveEnabled() const { return _autoSaveEnabled; }
     const std::optional<NoteModel>& note() const { return _note; }
     QString paperColor() const { return _paperColor; }
@@ -155,23 +99,26 @@ public:
     QLineEdit* titleField() const { return _titleCtrl; }
     NoteTextEdit* editor() const { return m_editor; }
     RichTextController* controller() const { return _quillController; }
-    QuillToolbar* toolbar() const { return m_toolbar; }
-    QuillPaper* paper() const { return m_paper; }
-    QLabel* appBarTitle() const { return m_appBarTitle; }
-    QToolButton* shareButton() const { return m_share; }
-    QToolButton* saveIconButton() const { return m_saveIcon; }
-    QToolButton* moreButton() const { return m_more; }
-    QMenu* menu() const { return m_menu; }
-    QPushButton* saveButton() const { return m_saveButton; }
-    QLabel* wordCountLabel() const { return m_wordLabel; }
-    QLabel* saveStatusLabel() const { return m_statusLabel; }
-
-Q_SIGNALS:
-    void loaded();
-    void saved();
+    // The view once the note is read; none while loading or when there is no note.
+    NoteEditorView* view() const { return m_view; }
+    QuillToolbar* toolbar() const { return m_view ? m_view->toolbar() : nullptr; }
+    QuillPaper* paper() const { return m_view ? m_view->paper() : nullptr; }
+    QLabel* appBarTitle() const { return m_view ? m_view->appBarTitle() : nullptr; }
+    QToolButton* shareButton() const { return m_view ? m_view->shareButton() : nullptr; }
+    QToolButton* saveIconButton() const { return m_view ? m_view->saveIconButton() : nullptr; }
+    QToolButton* moreButton() const { return m_view ? m_view->moreButton() : nullptr; }
+    QMenu* menu() const { return m_view ? m_view->menu() : nullptr; }
+    QPushButton* saveButton() const { return m_view ? m_view->saveButton() : nullptr; }
+    QLabel* wordCountLabel() const { return m_view ? m_view->wordCountLabel() : nullptr; }
+    QLabel* saveStatusLabel() const { return m_view ? m_view->saveStatusLabel() : nullptr; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override;
+    void firstFrameShown() override;
+    void showSaveState() override;
+    // Never called: a failed save of a note is told by _save, which knows whether it was
+    // automatic.
+    void reportSaveFailure(const std::exception&) override {}
 
 private:
     struct Snapshot {
@@ -186,7 +133,6 @@ private:
     void buildPage();
     void focusFirstField();
     void refreshAppBar();
-    void refreshSaving();
     void _onContentChanged();
     void _onTextChanged();
     void _updateWordCountDebounced();
@@ -194,11 +140,7 @@ private:
     void _triggerAutoSave();
     void markChanged();
     void setSaveStatus(const QString& status);
-    void showSaveStatus();
     void loadDocument(const QJsonArray& ops);
-    void replaceDocument(const QString& deltaJson);
-    void navigateBack();
-    void showUnavailable(const QString& message);
     // Tells the sync engine whether this note holds changes not saved yet.
     void setUnsavedForSync(bool unsaved);
     // The sync that automatic saves left waiting starts now.
@@ -209,11 +151,7 @@ private:
     bool canSaveAutomatically() const;
     Snapshot currentSnapshot() const;
     void saveOnClose();
-    FileDialogs* fileDialogs();
-    QCoro::Task<> importFile(bool html);
-    QCoro::Task<> exportFile(int kind);
 
-    Registry& m_registry;
     NotesNotifier* m_notes;
     QString m_workspaceId;
     std::optional<QString> m_noteId;
@@ -221,9 +159,8 @@ private:
     QLineEdit* _titleCtrl;
     NoteTextEdit* m_editor;
     RichTextController* _quillController;
+    NoteDocumentActions* m_actions;
     QString _paperColor = QStringLiteral("#FFFFFF");
-    bool _isSaving = false;
-    bool _isLoading = true;
     std::optional<NoteModel> _note;
     int _editorVersion = 0;
     bool _autoSaveEnabled = false;
@@ -237,9 +174,6 @@ private:
     int m_wordCountRound = 0;
     QString _saveStatus;
 
-    bool m_notFound = false;
-    bool m_loadFailed = false;
-    bool m_shown = false;
     // The stored note as this page last read or wrote it (Delta, body, title and paper).
     QString m_storedSignature;
     bool m_settingContent = false;
@@ -248,31 +182,7 @@ private:
     bool m_autoSaving = false;
     int m_autoSavesWritten = 0;
     std::optional<Snapshot> m_lastSaved;
-    std::function<void()> m_back;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    FileDialogs* m_dialogs = nullptr;
-    TemplateChooser m_chooseTemplate;
 
-    QColor m_primary600;
-    QColor m_primary300;
-    QColor m_textColor;
-    QColor m_borderColor;
-
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_notFoundView = nullptr;
-    QWidget* m_page = nullptr;
-    QLabel* m_appBarTitle = nullptr;
-    QToolButton* m_share = nullptr;
-    QToolButton* m_saveIcon = nullptr;
-    QToolButton* m_more = nullptr;
-    QMenu* m_menu = nullptr;
-    QuillToolbar* m_toolbar = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QuillPaper* m_paper = nullptr;
-    QLabel* m_wordLabel = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QColor m_statusColor;
-    QPushButton* m_saveButton = nullptr;
-    QWidget* m_savingRing = nullptr;
+    NoteEditorView::Colors m_colors;
+    NoteEditorView* m_view = nullptr;
 };

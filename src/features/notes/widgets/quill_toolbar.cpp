@@ -6,352 +6,30 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 #include "features/notes/widgets/rich_text_controller.h"
+#include "features/notes/widgets/toolbar/align_button.h"
+#include "features/notes/widgets/toolbar/color_toolbar_swatch.h"
+#include "features/notes/widgets/toolbar/font_family_dropdown.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
+#include "features/notes/widgets/toolbar/list_button.h"
+#include "features/notes/widgets/toolbar/style_button.h"
+#include "features/notes/widgets/toolbar/toolbar_button_look.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
-#include "shared/widgets/themed_svg_icon.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cctype>
 #include <cmath>
-
-namespace {
-QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold = false) {
-    return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                          " min-width: 34px; min-height: 34px; font-size: 15px; font-weight: %3; }"
-                          "QToolButton:hover { background: rgba(255,255,255,0.18); }"
-                          "QToolButton:focus { border: 2px solid %2; }")
-        .arg(fill.isValid() ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"), text.name(),
-             bold ? QStringLiteral("bold") : QStringLiteral("normal"));
-}
-
-// A style button's look on the toolbar: the toolbar's own text colour on a light fill when the
-// style is on; a softer text colour, still 3:1 against the toolbar, when it is off. A fixed grey
-// and white read on the dark palettes only.
-QString styleButtonLook(const QWidget* button, bool active) {
-    const QColor text = button->palette().color(QPalette::WindowText);
-    const QColor back = button->palette().color(QPalette::Window);
-    if (active)
-        return glyphButtonStyle(withOpacity(text, 0.2), text, true);
-    const QColor soft = blendColors(back, text, 0.4);
-    return glyphButtonStyle(QColor(), contrastRatio(soft, back) >= 3.0 ? soft : text, true);
-}
-
-} // namespace
-
-// ---- StyleButton ----
-
-StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
-                         const QString& accessibleName, QWidget* parent)
-    : QToolButton(parent)
-    , m_controller(controller)
-    , m_attribute(attribute) {
-    setText(glyph);
-    setAccessibleName(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    QFont f = font();
-    if (attribute == QLatin1String("bold"))
-        f.setBold(true);
-    else if (attribute == QLatin1String("italic"))
-        f.setItalic(true);
-    else if (attribute == QLatin1String("underline"))
-        f.setUnderline(true);
-    else if (attribute == QLatin1String("strike"))
-        f.setStrikeOut(true);
-    setFont(f);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(m_attribute, true);
-    });
-    connect(controller, &RichTextController::changed, this, &StyleButton::refresh);
-    refresh();
-}
-
-void StyleButton::refresh() {
-    m_active = m_controller && m_controller->selectionStyle().contains(m_attribute);
-    setStyleSheet(styleButtonLook(this, m_active));
-}
-
-// ---- ListButton ----
-
-ListButton::ListButton(RichTextController* controller, const QString& kind, const QString& glyph,
-                       const QString& accessibleName, QWidget* parent)
-    : QToolButton(parent)
-    , m_controller(controller)
-    , m_kind(kind) {
-    setText(glyph);
-    setAccessibleName(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(QStringLiteral("list"), m_kind);
-    });
-    connect(controller, &RichTextController::changed, this, &ListButton::refresh);
-    refresh();
-}
-
-void ListButton::refresh() {
-    m_active = m_controller && m_controller->selectionStyle().contains(QStringLiteral("list"));
-    setStyleSheet(styleButtonLook(this, m_active));
-}
-
-// ---- AlignButton ----
-
-AlignButton::AlignButton(Registry& registry, RichTextController* controller, const QString& key,
-                         const QString& value, const QString& iconName, const QString& iconStyle,
-                         const QString& accessibleName, QWidget* parent)
-    : QToolButton(parent)
-    , m_controller(controller)
-    , m_key(key)
-    , m_value(value) {
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setFixedSize(38, 38);
-    auto* icon = new ThemedSvgIcon(
-        registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"), 22,
-        std::nullopt, iconStyle, this);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(icon, 0, Qt::AlignCenter);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(m_key, m_value);
-    });
-    connect(controller, &RichTextController::changed, this, &AlignButton::refresh);
-    refresh();
-}
-
-void AlignButton::refresh() {
-    const QJsonObject style = m_controller ? m_controller->selectionStyle() : QJsonObject();
-    const bool highlighted = m_key == QLatin1String("align")
-                                 ? style.contains(QStringLiteral("align"))
-                                 : style.value(QStringLiteral("direction")).toString() == m_value;
-    if (highlighted != m_highlighted) {
-        m_highlighted = highlighted;
-        update();
-    }
-}
-
-void AlignButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_highlighted) {
-        QColor fill = palette().color(QPalette::Highlight);
-        fill.setAlphaF(0.3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
-    if (hasFocus()) {
-        p.setPen(QPen(palette().color(QPalette::WindowText), 1.5, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
-}
-
-// ---- ColorToolbarSwatch ----
-
-const QList<QColor>& ColorToolbarSwatch::dotColors() {
-    static const QList<QColor> colors{
-        QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF), QColor(0xF4, 0x43, 0x36),
-        QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xEB, 0x3B), QColor(0x4C, 0xAF, 0x50),
-        QColor(0x21, 0x96, 0xF3), QColor(0x3F, 0x51, 0xB5), QColor(0x9C, 0x27, 0xB0)};
-    return colors;
-}
-
-ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBackground,
-                                       const QColor& boxColor, QWidget* parent)
-    : QWidget(parent)
-    , m_box(boxColor) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(4);
-    QPointer<RichTextController> guard(controller);
-    for (const QColor& color : dotColors()) {
-        auto* dot = new QToolButton(this);
-        dot->setFixedSize(20, 20);
-        dot->setCursor(Qt::PointingHandCursor);
-        dot->setAccessibleName(color.name());
-        dot->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; border: 1px solid rgba(0,0,0,0.25);"
-                           " border-radius: 10px; } QToolButton:focus { border: 2px solid #5B4EE8; }")
-                .arg(color.name()));
-        const QString hex = QuillToolbar::_colorToHexOpaque(color);
-        connect(dot, &QToolButton::clicked, this, [guard, isBackground, hex] {
-            if (guard)
-                guard->formatSelection(isBackground ? QStringLiteral("background") : QStringLiteral("color"),
-                                       hex);
-        });
-        row->addWidget(dot);
-        m_dots << dot;
-    }
-}
-
-void ColorToolbarSwatch::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_box);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-}
-
-// ---- FontFamilyDropdown ----
-
-const QStringList& FontFamilyDropdown::families() {
-    static const QStringList list{
-        QStringLiteral("Roboto"),           QStringLiteral("Open Sans"),    QStringLiteral("Lato"),
-        QStringLiteral("Montserrat"),       QStringLiteral("Poppins"),      QStringLiteral("Inter"),
-        QStringLiteral("Nunito"),           QStringLiteral("Work Sans"),    QStringLiteral("Quicksand"),
-        QStringLiteral("Playfair Display"), QStringLiteral("Merriweather"), QStringLiteral("DM Sans"),
-        QStringLiteral("JetBrains Mono"),   QStringLiteral("Fira Code"),    QStringLiteral("Space Grotesk")};
-    return list;
-}
-
-FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QColor& accent,
-                                       const QColor& text, QWidget* parent)
-    : QWidget(parent)
-    , m_controller(controller)
-    , m_combo(new QComboBox(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_combo);
-    m_combo->setAccessibleName(t().tooltipFontFamily());
-    m_combo->setToolTip(t().tooltipFontFamily());
-    for (const QString& family : families()) {
-        m_combo->addItem(family);
-        QFont f = m_combo->font();
-        f.setFamilies({family});
-        m_combo->setItemData(m_combo->count() - 1, f, Qt::FontRole);
-    }
-    m_combo->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " padding: 6px 10px; min-width: 130px; }"
-                       "QComboBox:focus { border: 2px solid %2; }")
-            .arg(accent.name(), text.name()));
-    m_combo->setCurrentText(_selectedFont);
-    connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(m_combo->itemText(index)); });
-}
-
-void FontFamilyDropdown::choose(const QString& family) {
-    _selectedFont = family;
-    m_combo->setCurrentText(family);
-    if (m_controller)
-        m_controller->formatSelection(QStringLiteral("font"), family);
-}
-
-// ---- FontSizeDialog / FontSizeButton ----
-
-FontSizeDialog::FontSizeDialog(double size, QWidget* parent)
-    : QDialog(parent)
-    , m_pending(size)
-    , m_slider(new QSlider(Qt::Horizontal, this))
-    , m_field(new QLineEdit(this)) {
-    setWindowTitle(t().fontSize());
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(t().fontSize(), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPixelSize(18);
-    title->setFont(bold);
-    column->addWidget(title);
-    auto* sliderRow = new QHBoxLayout;
-    auto* sliderLabel = new QLabel(QString::number(qRound(size)), this);
-    m_slider->setRange(8, 72);
-    m_slider->setSingleStep(1);
-    m_slider->setValue(qBound(8, int(size), 72));
-    m_slider->setAccessibleName(t().fontSize());
-    sliderRow->addWidget(m_slider, 1);
-    sliderRow->addWidget(sliderLabel);
-    column->addLayout(sliderRow);
-    auto* fieldRow = new QHBoxLayout;
-    auto* fieldLabel = new QLabel(t().customSize(), this);
-    m_field->setText(QString::number(qRound(size)));
-    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_field->setAccessibleName(t().customSize());
-    fieldLabel->setBuddy(m_field);
-    fieldRow->addWidget(fieldLabel);
-    fieldRow->addWidget(m_field, 1);
-    fieldRow->addWidget(new QLabel(QStringLiteral("px"), this));
-    column->addLayout(fieldRow);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
-    m_apply = buttons->addButton(t().apply(), QDialogButtonBox::AcceptRole);
-    m_apply->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
-    connect(m_slider, &QSlider::valueChanged, this, [this, sliderLabel](int value) {
-        m_pending = value;
-        sliderLabel->setText(QString::number(value));
-        const QSignalBlocker block(m_field);
-        m_field->setText(QString::number(value));
-    });
-    connect(m_field, &QLineEdit::textChanged, this, [this, sliderLabel](const QString& text) {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (!ok || value < 8 || value > 72)
-            return;
-        m_pending = value;
-        sliderLabel->setText(QString::number(qRound(value)));
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(int(value));
-    });
-}
-
-FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
-                               QWidget* parent)
-    : QPushButton(parent)
-    , m_controller(controller)
-    , m_run([](QDialog* dialog) { return dialog->exec(); }) {
-    setText(QString::number(qRound(_fontSize)));
-    setAccessibleName(t().tooltipFontSize());
-    setToolTip(t().tooltipFontSize());
-    setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " padding: 6px 12px; min-width: 34px; } QPushButton:focus { border: 2px solid %2; }")
-            .arg(accent.name(), text.name()));
-    connect(this, &QPushButton::clicked, this, &FontSizeButton::showDialog);
-}
-
-void FontSizeButton::applySize(double size) {
-    _fontSize = size;
-    setText(QString::number(qRound(size)));
-    if (m_controller)
-        m_controller->formatSelection(QStringLiteral("size"), size);
-}
-
-void FontSizeButton::showDialog() {
-    QPointer<FontSizeButton> self(this);
-    auto* dialog = new FontSizeDialog(_fontSize, this);
-    m_dialog = dialog;
-    const int result = m_run(dialog);
-    if (!self)
-        return;
-    if (result == QDialog::Accepted)
-        applySize(dialog->pendingSize());
-    dialog->deleteLater();
-}
-
-// ---- QuillToolbar ----
 
 const QStringList& QuillToolbar::paperPresetColors() {
     static const QStringList presets{
@@ -515,7 +193,7 @@ QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tool
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(glyphButtonStyle(QColor(), m_text));
+    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), m_text));
     return button;
 }
 

@@ -7,7 +7,6 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -52,7 +51,6 @@ PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::o
     , m_pages(registry.read(pagesProvider))
     , m_workspaceId(std::move(workspaceId))
     , m_pageId(std::move(pageId)) {
-    notFoundBackButton()->setProperty(RootNavigator::kBackActionProperty, true);
     _loadTemplates();
     spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
 }
@@ -150,9 +148,8 @@ void PageAddEditPage::buildForm() {
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 24, 4);
     auto* back = new RoundBackButton(header);
-    back->setAccessibleName(t().tooltipBack());
     back->setToolTip(t().tooltipBack());
-    connect(back, &QAbstractButton::clicked, this, &PageAddEditPage::requestBack);
+    useAsBackButton(back);
     headerRow->addWidget(back);
     headerRow->addStretch(1);
     m_saveRing = new QProgressBar(header);

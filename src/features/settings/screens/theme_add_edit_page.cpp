@@ -1,7 +1,6 @@
 #include "features/settings/screens/theme_add_edit_page.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/providers/title_bar_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/providers/custom_theme_provider.h"
@@ -19,26 +18,50 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomThemeModel> theme, QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("ThemeAddEditPage"), QString(), parent)
     , m_theme(std::move(theme))
-    , _nameController(new QLineEdit(this))
+    , _nameController(new QLineEdit)
     , _colors(m_theme ? m_theme->colors : defaultCustomThemeColors())
     , _isDark(m_theme ? m_theme->isDark : false) {
-    setObjectName(QStringLiteral("ThemeAddEditPage"));
-    const ThemePalette palette = currentViewPalette(registry);
+    // Leaving hands the editor back to the theme page.
+    setBackStep([this] {
+        m_closed = true;
+        Q_EMIT closed();
+    });
+    showView(buildForm());
+
+    m_save = new QPushButton(t().save(), this);
+    m_save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
+    m_save->setObjectName(QStringLiteral("saveTheme"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
+                                         " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
+                                         "QPushButton:disabled { background: #9e98e8; }"));
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
+
+    auto* back = new RoundBackButton(this);
+    back->pinToStart(12, 12);
+    useAsBackButton(back);
+    m_back = back;
+    refreshPreview();
+    finishLoading();
+}
+
+QWidget* ThemeAddEditPage::buildForm() {
+    const ThemePalette palette = currentViewPalette(m_registry);
     const QColor panel = palette.color(QStringLiteral("color-primary-600"), QColor(0xFFE0E0E0));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const Translations& texts = t();
 
-    auto* outer = new QVBoxLayout(this);
+    auto* form = new QWidget(this);
+    auto* outer = new QVBoxLayout(form);
     // The form scrolls below the back button, never under it.
     outer->setContentsMargins(0, RoundBackButton::kClearance, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(form);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -132,33 +155,11 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     }
     column->addStretch(1);
     scroll->setWidget(content);
-
-    m_save = new QPushButton(texts.save(), this);
-    m_save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
-    m_save->setObjectName(QStringLiteral("saveTheme"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
-                                         " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
-                                         "QPushButton:disabled { background: #9e98e8; }"));
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
-
-    auto* back = new RoundBackButton(this);
-    back->pinToStart(12, 12);
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        m_closed = true;
-        Q_EMIT closed();
-    });
-    m_back = back;
-    refreshPreview();
+    return form;
 }
 
-void ThemeAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)
-            ->set(m_theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme"));
-    });
+QString ThemeAddEditPage::pageTitle() const {
+    return m_theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme");
 }
 
 void ThemeAddEditPage::resizeEvent(QResizeEvent* event) {
@@ -181,13 +182,22 @@ void ThemeAddEditPage::pickColor(const QString& token, const QColor& color) {
     refreshPreview();
 }
 
-void ThemeAddEditPage::setSaving(bool saving) {
-    m_saving = saving;
-    m_save->setEnabled(!saving);
+void ThemeAddEditPage::showSaveState() {
+    m_save->setEnabled(!m_saving);
+}
+
+void ThemeAddEditPage::reportSaveFailure(const std::exception& error) {
+    if (dynamic_cast<const CustomThemeMissingError*>(&error)) {
+        SnackBar::show(this, QStringLiteral("This theme no longer exists; it may have been deleted."),
+                       OutcomeColors::failure);
+        return;
+    }
+    SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(error.what()));
+    SnackBar::show(this, t().errorGeneric(), OutcomeColors::failure);
 }
 
 QCoro::Task<> ThemeAddEditPage::save() {
-    if (m_saving)
+    if (!canSave())
         co_return;
     const QString name = _nameController->text().trimmed();
     if (name.isEmpty()) {
@@ -196,32 +206,20 @@ QCoro::Task<> ThemeAddEditPage::save() {
     }
     QPointer<ThemeAddEditPage> self(this);
     CustomThemesNotifier* themes = m_registry.read(customThemesProvider);
-    setSaving(true);
+    beginSave();
     try {
         if (m_theme)
             co_await themes->updateCustomTheme(m_theme->id, name, _colors, _isDark);
         else
             co_await themes->addCustomTheme(name, _colors, _isDark);
-    } catch (const CustomThemeMissingError&) {
-        if (self) {
-            self->setSaving(false);
-            SnackBar::show(self, QStringLiteral("This theme no longer exists; it may have been deleted."),
-                           OutcomeColors::failure);
-        }
-        co_return;
     } catch (const std::exception& e) {
-        SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(e.what()));
-        if (self) {
-            self->setSaving(false);
-            SnackBar::show(self, t().errorGeneric(), OutcomeColors::failure);
-        }
+        if (self)
+            saveFailed(e);
         co_return;
     }
-    if (!self || self->m_closed)
+    if (!self || m_closed)
         co_return;
-    self->setSaving(false);
-    self->m_closed = true;
-    Q_EMIT self->closed();
+    saveSucceeded();
 }
 
 QCoro::Task<> ThemeAddEditPage::confirmDelete() {
@@ -249,8 +247,7 @@ QCoro::Task<> ThemeAddEditPage::confirmDelete() {
             SnackBar::show(self, t().errorGeneric(), OutcomeColors::failure);
         co_return;
     }
-    if (!self || self->m_closed)
+    if (!self || m_closed)
         co_return;
-    self->m_closed = true;
-    Q_EMIT self->closed();
+    navigateBack();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "features/settings/models/custom_theme_model.h"
+#include "shared/widgets/editor_page.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <optional>
 #include <qcorotask.h>
 
-class Registry;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,8 +13,8 @@ class QPushButton;
 class PaletteSwatches;
 
 // Creates, edits and deletes one custom theme: its name, dark flag and the
-// colour of each token.
-class ThemeAddEditPage final : public QWidget {
+// colour of each token. It lives in the theme page, not on the router: leaving it emits closed().
+class ThemeAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
@@ -33,21 +31,23 @@ public:
     bool isDark() const { return _isDark; }
     QLineEdit* nameField() const { return _nameController; }
     QPushButton* saveButton() const { return m_save; }
-    bool isSaving() const { return m_saving; }
+    // The theme is only kept by Save; leaving never asks.
+    bool hasUnsavedChanges() const override { return false; }
 
 Q_SIGNALS:
     // The editor is done (saved, deleted or left) and may go.
     void closed();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override;
+    void showSaveState() override;
+    void reportSaveFailure(const std::exception& error) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* buildForm();
     void refreshPreview();
-    void setSaving(bool saving);
 
-    Registry& m_registry;
     std::optional<CustomThemeModel> m_theme;
     QLineEdit* _nameController;
     OrderedMap<QString> _colors;
@@ -57,6 +57,5 @@ private:
     QLabel* m_counter = nullptr;
     QPushButton* m_save = nullptr;
     QWidget* m_back = nullptr;
-    bool m_saving = false;
     bool m_closed = false;
 };

@@ -99,25 +99,27 @@ void SummaryAddEditPage::buildForm() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, RoundBackButton::kClearance, 24, 96);
     column->setSpacing(14);
-    _titleCtrl = new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl =
+        new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
-    m_importance = new ThemedDropdown(QVariant(_importance), t().importance(), importanceItems(_importance), field,
-                                      focused, text, [this](const QVariant& value) { _importance = value.toString(); },
-                                      body);
+    m_importance = new ThemedDropdown(
+        QVariant(_importance), t().importance(), importanceItems(_importance), field, focused, text,
+        [this](const QVariant& value) { _importance = value.toString(); }, body);
     column->addWidget(m_importance);
-    _descCtrl = new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl =
+        new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
     auto* back = new RoundBackButton(m_page);
-    back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
-    connect(back, &QAbstractButton::clicked, this, &SummaryAddEditPage::requestBack);
+    useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
     showSaveState();
 }
 

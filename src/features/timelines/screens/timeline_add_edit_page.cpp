@@ -27,8 +27,9 @@
 
 namespace {
 QString tabStyle(const QColor& fill, const QColor& text, bool bold) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 12px; font-weight: %3; }"
-                          "QPushButton:focus { border-bottom: 2px solid %2; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; padding: 12px; font-weight: %3; }"
+               "QPushButton:focus { border-bottom: 2px solid %2; }")
         .arg(fill.name(), text.name(), bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 } // namespace
@@ -85,7 +86,8 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
     mono.setStyleHint(QFont::Monospace);
     for (int i = 0; i < shares.size(); ++i) {
         const TimelineRunShare& share = shares.at(i);
-        const Row row{TimingRules::dayKey(share.startTime.date()), share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
+        const Row row{TimingRules::dayKey(share.startTime.date()),
+                      share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
                       formatDuration(share.elapsedSeconds), i % 2 == 0 ? m_odd : m_even};
         m_rows << row;
         auto* box = new QWidget;
@@ -211,28 +213,33 @@ void TimelineAddEditPage::buildForm() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, m_timeline ? 16 : 64, 24, 96);
     column->setSpacing(14);
-    _titleCtrl = new ThemedTextField(t().title(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl =
+        new ThemedTextField(t().title(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
     auto* spendRow = new QHBoxLayout;
-    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
+    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, m_text, std::nullopt, 1, false,
+                                         nullptr, body);
     spendRow->addWidget(_timeSpendCtrl, 1);
     m_pickFile = new QPushButton(body);
     m_pickFile->setFixedSize(48, 48);
     m_pickFile->setCursor(Qt::PointingHandCursor);
     m_pickFile->setAccessibleName(t().timeToSpendIn());
-    m_pickFile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
-                                             "QPushButton:focus { border: 2px solid %2; }")
-                                  .arg(field.name(), m_text.name()));
+    m_pickFile->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(field.name(), m_text.name()));
     auto* moreLayout = new QHBoxLayout(m_pickFile);
     moreLayout->setContentsMargins(10, 10, 10, 10);
-    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 24, std::nullopt,
-                                   std::nullopt, m_pickFile);
+    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 24,
+                                   std::nullopt, std::nullopt, m_pickFile);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more, 0, Qt::AlignCenter);
-    connect(m_pickFile, &QPushButton::clicked, this, [this] { spawn(_pickFile(), QStringLiteral("TimelineAddEditPage._pickFile")); });
+    connect(m_pickFile, &QPushButton::clicked, this,
+            [this] { spawn(_pickFile(), QStringLiteral("TimelineAddEditPage._pickFile")); });
     spendRow->addWidget(m_pickFile);
     column->addLayout(spendRow);
-    _descCtrl = new ThemedTextField(t().description(), field, focused, m_text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl =
+        new ThemedTextField(t().description(), field, focused, m_text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
     auto* expectedLabel = new QLabel(t().expectedTime(), body);
     QFont labelFont = expectedLabel->font();
@@ -246,7 +253,8 @@ void TimelineAddEditPage::buildForm() {
     boxPalette.setColor(QPalette::WindowText, m_text);
     pickerBox->setPalette(boxPalette);
     auto* pickerLayout = new QHBoxLayout(pickerBox);
-    m_picker = new TimePicker(_timeExpect, [this](const QString& value) { _timeExpect = value; }, pickerBox);
+    m_picker = new TimePicker(
+        _timeExpect, [this](const QString& value) { _timeExpect = value; }, pickerBox);
     pickerLayout->addWidget(m_picker, 0, Qt::AlignCenter);
     column->addWidget(pickerBox);
     column->addStretch(1);
@@ -255,9 +263,8 @@ void TimelineAddEditPage::buildForm() {
     m_tabs->addWidget(m_form);
 
     auto* back = new RoundBackButton(m_page);
-    back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
-    connect(back, &QAbstractButton::clicked, this, &TimelineAddEditPage::requestBack);
+    useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
     connect(m_saveButton, &QPushButton::clicked, this,
@@ -310,7 +317,8 @@ QCoro::Task<> TimelineAddEditPage::_pickFile() {
 QString TimelineAddEditPage::snapshot() const {
     if (!_titleCtrl)
         return {};
-    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeExpect}.join(QChar(0x1F));
+    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeExpect}.join(
+        QChar(0x1F));
 }
 
 bool TimelineAddEditPage::hasUnsavedChanges() const {
@@ -335,8 +343,8 @@ QCoro::Task<> TimelineAddEditPage::_save() {
     }
     QPointer<TimelineAddEditPage> self(this);
     beginSave();
-    const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(), _timeExpect,
-                              m_workspaceId};
+    const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(),
+                              _timeExpect, m_workspaceId};
     try {
         if (m_timeline)
             co_await m_timelines->updateTimeline(m_timeline->id, input);

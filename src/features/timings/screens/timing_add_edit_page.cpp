@@ -6,6 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "features/settings/widgets/settings_ui.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
 #include "i18n/locale_settings.h"
@@ -13,7 +14,6 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
-#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 
@@ -61,8 +61,8 @@ private:
 } // namespace
 
 TimePickerCard::TimePickerCard(const QString& label, const QString& time, const QColor& background,
-                               const QColor& text, std::function<void(const QString&)> onChanged,
-                               QWidget* parent)
+                                 const QColor& text, std::function<void(const QString&)> onChanged,
+                                 QWidget* parent)
     : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -83,11 +83,11 @@ TimePickerCard::TimePickerCard(const QString& label, const QString& time, const 
 
 const QList<QColor>& TimingAddEditPage::swatchColors() {
     // The primary shades of the Material palettes, red through blue grey.
-    static const QList<QColor> colors{
-        QColor(0xF44336), QColor(0xE91E63), QColor(0x9C27B0), QColor(0x673AB7), QColor(0x3F51B5),
-        QColor(0x2196F3), QColor(0x03A9F4), QColor(0x00BCD4), QColor(0x009688), QColor(0x4CAF50),
-        QColor(0x8BC34A), QColor(0xCDDC39), QColor(0xFFEB3B), QColor(0xFFC107), QColor(0xFF9800),
-        QColor(0xFF5722), QColor(0x795548), QColor(0x9E9E9E), QColor(0x607D8B)};
+    static const QList<QColor> colors{QColor(0xF44336), QColor(0xE91E63), QColor(0x9C27B0), QColor(0x673AB7),
+                                      QColor(0x3F51B5), QColor(0x2196F3), QColor(0x03A9F4), QColor(0x00BCD4),
+                                      QColor(0x009688), QColor(0x4CAF50), QColor(0x8BC34A), QColor(0xCDDC39),
+                                      QColor(0xFFEB3B), QColor(0xFFC107), QColor(0xFF9800), QColor(0xFF5722),
+                                      QColor(0x795548), QColor(0x9E9E9E), QColor(0x607D8B)};
     return colors;
 }
 
@@ -160,9 +160,9 @@ void TimingAddEditPage::firstFrameShown() {
 }
 
 void TimingAddEditPage::buildForm() {
-    const ThemePalette palette = safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
-                                                m_registry.read(currentPaletteIdProvider)->state(),
-                                                BuiltInPalettes::dovizedi());
+    const ThemePalette palette =
+        safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
+                       m_registry.read(currentPaletteIdProvider)->state(), BuiltInPalettes::dovizedi());
     const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
     const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
     const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
@@ -180,8 +180,10 @@ void TimingAddEditPage::buildForm() {
     column->setContentsMargins(24, 64, 24, 96);
     column->setSpacing(14);
 
-    _titleCtrl = new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
-    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl =
+        new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _timeSpendCtrl =
+        new ThemedTextField(t().timeToSpendIn(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
     column->addWidget(_timeSpendCtrl);
 
@@ -199,12 +201,14 @@ void TimingAddEditPage::buildForm() {
         flow->addWidget(swatch);
         m_swatches << swatch;
     }
-    m_colorPicker = new ProColorPicker(m_registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); },
-                                       32, swatchHost);
+    m_colorPicker = new ProColorPicker(
+        m_registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); }, 32,
+        swatchHost);
     flow->addWidget(m_colorPicker);
     column->addWidget(swatchHost);
 
-    _descCtrl = new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl =
+        new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
 
     auto* times = new QHBoxLayout;
@@ -244,12 +248,12 @@ void TimingAddEditPage::buildForm() {
     outer->addWidget(scroll);
 
     auto* back = new RoundBackButton(m_form);
-    back->setAccessibleName(t().tooltipBack());
     back->pinToStart(16, 12);
-    connect(back, &QAbstractButton::clicked, this, &TimingAddEditPage::requestBack);
+    useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_form);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
+    connect(m_saveButton, &QPushButton::clicked, this,
+            [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
     m_form->installEventFilter(this);
     showSaveState();
     QTimer::singleShot(0, m_saveButton, [this] { showSaveState(); });
@@ -296,8 +300,8 @@ void TimingAddEditPage::showSaveState() {
 QString TimingAddEditPage::snapshot() const {
     if (!_titleCtrl)
         return {};
-    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeStart, _timeStop,
-                       colorToHex(_selectedColor)}
+    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(),    _descCtrl->text(), _timeStart,
+                       _timeStop,          colorToHex(_selectedColor)}
         .join(QChar(0x1F));
 }
 
@@ -327,8 +331,10 @@ QCoro::Task<> TimingAddEditPage::_save() {
     try {
         if (!m_timing) {
             // Named first: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
-            NewTiming timing{m_workspaceId, _date, title, _timeSpendCtrl->text().trimmed(), color,
-                             _descCtrl->text().trimmed(), _timeStart, _timeStop};
+            NewTiming timing{m_workspaceId, _date,
+                             title,         _timeSpendCtrl->text().trimmed(),
+                             color,         _descCtrl->text().trimmed(),
+                             _timeStart,    _timeStop};
             co_await m_timings->addTiming(std::move(timing));
         } else {
             TimingChanges changes;

@@ -2,14 +2,15 @@
 
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "shared/widgets/settings_ui.h"
 #include "features/workspaces/models/workspace_choices.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -24,15 +25,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kError(0xD3, 0x2F, 0x2F);
-const QColor kNotice(0xEF, 0x6C, 0x00);
-
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -45,52 +41,31 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 WorkspaceAddEditPage::WorkspaceAddEditPage(Registry& registry, std::optional<QString> workspaceId,
                                            QWidget* parent)
-    : QWidget(parent)
-    , m_registry(registry)
+    : EditorPage(registry, QStringLiteral("WorkspaceAddEditPage"), t().workspaceNotFound(), parent)
     , m_workspaceId(std::move(workspaceId))
     , m_icon(WorkspaceChoices::defaultIcon)
     , m_color(QColor::fromRgba(kWorkspaceFallbackColor))
-    , m_modes(new QStackedWidget(this))
-    , m_loading(new QWidget(m_modes))
-    , m_notFound(new QWidget(m_modes))
-    , m_form(nullptr) {
-    setObjectName(QStringLiteral("WorkspaceAddEditPage"));
+    , m_form(new QWidget(this)) {
     setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(m_form);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(12, 12, 12, 0);
-    auto* back = new RoundBackButton(this);
+    auto* back = new RoundBackButton(m_form);
     back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, &WorkspaceAddEditPage::close);
+    useAsBackButton(back);
     top->addWidget(back);
     top->addStretch(1);
     column->addLayout(top);
-    column->addWidget(m_modes, 1);
+    column->addWidget(buildForm(), 1);
+}
 
-    auto* loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->addStretch(1);
-    auto* progress = new QProgressBar(m_loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(120);
-    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    loadingColumn->addWidget(new QLabel(QStringLiteral("Loading workspace..."), m_loading), 0,
-                             Qt::AlignCenter);
-    loadingColumn->addStretch(2);
-    m_modes->addWidget(m_loading);
+WorkspaceAddEditPage::Mode WorkspaceAddEditPage::mode() const {
+    return isLoading() ? Mode::Loading : m_notFound ? Mode::NotFound : Mode::Form;
+}
 
-    auto* missingColumn = new QVBoxLayout(m_notFound);
-    missingColumn->addStretch(1);
-    auto* missing = new QLabel(t().workspaceNotFound(), m_notFound);
-    missing->setObjectName(QStringLiteral("notFoundText"));
-    missingColumn->addWidget(missing, 0, Qt::AlignCenter);
-    missingColumn->addStretch(2);
-    m_modes->addWidget(m_notFound);
-
-    m_form = buildForm();
-    m_modes->addWidget(m_form);
-    showMode(Mode::Loading);
+QString WorkspaceAddEditPage::pageTitle() const {
+    return m_workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
 }
 
 QWidget* WorkspaceAddEditPage::buildForm() {
@@ -100,7 +75,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
         palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
     const QColor field = withOpacity(text, 0.06);
 
-    auto* scroll = new QScrollArea(m_modes);
+    auto* scroll = new QScrollArea(m_form);
     scroll->setObjectName(QStringLiteral("workspaceForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -208,42 +183,33 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     return scroll;
 }
 
-void WorkspaceAddEditPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_started)
+void WorkspaceAddEditPage::firstFrameShown() {
+    if (!m_workspaceId) {
+        m_initial = current();
+        showForm();
         return;
-    m_started = true;
-    QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [this] {
-            return m_workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
-        })->refresh();
-        if (!m_workspaceId) {
-            m_initial = current();
-            showMode(Mode::Form);
-            return;
-        }
-        spawn(
-            [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces,
-               QString id) -> QCoro::Task<> {
-                std::optional<WorkspaceModel> found;
-                try {
-                    found = co_await workspaces->fetchWorkspace(id);
-                } catch (const std::exception& e) {
-                    spawn(UserActivityLogger::instance().logError(
-                        QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
-                        QStringLiteral("WorkspaceAddEditPage")));
-                }
-                if (!self)
-                    co_return;
-                if (!found) {
-                    self->showMode(Mode::NotFound);
-                    co_return;
-                }
-                self->fill(*found);
-                self->showMode(Mode::Form);
-            }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider), *m_workspaceId),
-            QStringLiteral("WorkspaceAddEditPage.load"));
-    });
+    }
+    spawn(
+        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, QString id) -> QCoro::Task<> {
+            std::optional<WorkspaceModel> found;
+            try {
+                found = co_await workspaces->fetchWorkspace(id);
+            } catch (const std::exception& e) {
+                spawn(UserActivityLogger::instance().logError(
+                    QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
+                    QStringLiteral("WorkspaceAddEditPage")));
+            }
+            if (!self)
+                co_return;
+            if (!found) {
+                self->showNotFound();
+                self->finishLoading();
+                co_return;
+            }
+            self->fill(*found);
+            self->showForm();
+        }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider), *m_workspaceId),
+        QStringLiteral("WorkspaceAddEditPage.load"));
 }
 
 void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
@@ -259,11 +225,10 @@ void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
     m_initial = current();
 }
 
-void WorkspaceAddEditPage::showMode(Mode mode) {
-    m_mode = mode;
-    m_modes->setCurrentWidget(mode == Mode::Loading ? m_loading : mode == Mode::Form ? m_form : m_notFound);
-    if (mode == Mode::Form)
-        m_name->setFocus();
+void WorkspaceAddEditPage::showForm() {
+    showView(m_form);
+    m_name->setFocus();
+    finishLoading();
 }
 
 void WorkspaceAddEditPage::chooseIcon(const QString& icon) {
@@ -296,22 +261,22 @@ WorkspaceAddEditPage::Values WorkspaceAddEditPage::current() const {
     return {m_name->text(), m_description->text(), m_icon, m_color, m_pin->isChecked()};
 }
 
-bool WorkspaceAddEditPage::isDirty() const {
-    return m_mode == Mode::Form && !m_saving && current() != m_initial;
+bool WorkspaceAddEditPage::hasUnsavedChanges() const {
+    return !m_loading && !m_notFound && !m_saving && current() != m_initial;
 }
 
 void WorkspaceAddEditPage::save() {
-    if (m_saving || m_mode != Mode::Form)
+    if (!canSave())
         return;
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        SnackBar::show(this, t().enterWorkspaceName(), kNotice, 3000);
+        SnackBar::show(this, t().enterWorkspaceName(), EditorSupport::noticeColor,
+                       EditorSupport::messageDurationMs);
         return;
     }
     const QString color = ColorToHex::toHex(m_color);
     const QString description = m_description->text().trimmed();
-    m_saving = true;
-    refreshSaveButton();
+    beginSave();
     spawn(
         [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing,
            QString name, QString color, QString description, QString icon,
@@ -322,50 +287,22 @@ void WorkspaceAddEditPage::save() {
                 else
                     co_await workspaces->createWorkspace(name, color, description, icon, pinned);
             } catch (const std::exception& e) {
-                const QString message = QString::fromUtf8(e.what());
-                spawn(UserActivityLogger::instance().logError(
-                    QStringLiteral("Workspace save failed: ") + message, std::nullopt,
-                    QStringLiteral("WorkspaceAddEditPage")));
-                if (self) {
-                    self->m_saving = false;
-                    self->refreshSaveButton();
-                    SnackBar::show(self, t().error() + QStringLiteral(": ") + message, kError, 3000);
-                }
+                if (self)
+                    self->saveFailed(e);
                 co_return;
             }
-            if (self) {
-                self->m_saving = false;
-                self->refreshSaveButton();
-                self->leave();
-            }
+            if (self)
+                self->saveSucceeded();
         }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
                         m_editing ? std::optional<QString>(m_editing->id) : std::nullopt, name, color,
                         description, m_icon, m_pin->isChecked()),
         QStringLiteral("WorkspaceAddEditPage.save"));
 }
 
-void WorkspaceAddEditPage::close() {
-    if (!isDirty()) {
-        leave();
-        return;
-    }
-    spawn(
-        [](QPointer<WorkspaceAddEditPage> self) -> QCoro::Task<> {
-            const QuestionDialog q = makeQuestion(self, QStringLiteral("discardDialog"), t().discardChanges(),
-                                                  t().discardChanges());
-            const DialogChoice keep{t().keepEditing(), QStringLiteral("keepEditing")};
-            const DialogChoice discard{t().discard(), QStringLiteral("discard"),
-                                       QStringLiteral("color: #D32F2F;")};
-            const bool leaving = co_await askYesNo(q.dialog, q.column, keep, discard);
-            if (leaving && self)
-                self->leave();
-        }(QPointer<WorkspaceAddEditPage>(this)),
-        QStringLiteral("WorkspaceAddEditPage.close"));
-}
-
-void WorkspaceAddEditPage::leave() {
-    if (RootNavigator* navigator = RootNavigator::of(this))
-        navigator->pop();
-    else
-        hide();
+void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
+    const QString message = QString::fromUtf8(error.what());
+    spawn(UserActivityLogger::instance().logError(QStringLiteral("Workspace save failed: ") + message,
+                                                  std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
+    SnackBar::show(this, t().error() + QStringLiteral(": ") + message, EditorSupport::errorColor,
+                   EditorSupport::messageDurationMs);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/workspaces/models/workspace_model.h"
+#include "shared/widgets/editor_page.h"
 
 #include <QColor>
-#include <QWidget>
 #include <optional>
 
 class QAbstractButton;
@@ -11,23 +11,20 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class ProColorPicker;
-class Registry;
 class ThemedTextField;
 
 // Creates a workspace, or edits one: name, description, icon, colour and the pin flag. An id that
 // exists nowhere shows "not found" with a way back; it never turns into a new workspace.
-class WorkspaceAddEditPage final : public QWidget {
+class WorkspaceAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
     WorkspaceAddEditPage(Registry& registry, std::optional<QString> workspaceId, QWidget* parent = nullptr);
 
     enum class Mode { Loading, Form, NotFound };
-    Mode mode() const { return m_mode; }
+    Mode mode() const;
     bool isEditing() const { return m_editing.has_value(); }
-    bool isSaving() const { return m_saving; }
     ThemedTextField* nameField() const { return m_name; }
     ThemedTextField* descriptionField() const { return m_description; }
     QPushButton* saveButton() const { return m_save; }
@@ -41,20 +38,21 @@ public:
     void chooseColor(const QColor& color);
     // Saves (a second press while a save runs is ignored).
     void save();
-    // Leaves the page; asks first when typed values would be lost.
-    void close();
+    bool hasUnsavedChanges() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QString pageTitle() const override;
+    // The workspace is read once the page is first on screen.
+    void firstFrameShown() override;
+    void showSaveState() override { refreshSaveButton(); }
+    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QWidget* buildForm();
     void fill(const WorkspaceModel& workspace);
-    void showMode(Mode mode);
+    void showForm();
     void refreshChoices();
     void refreshSaveButton();
-    bool isDirty() const;
-    void leave();
 
     struct Values {
         QString name;
@@ -66,18 +64,11 @@ private:
     };
     Values current() const;
 
-    Registry& m_registry;
     std::optional<QString> m_workspaceId;
     std::optional<WorkspaceModel> m_editing;
-    Mode m_mode = Mode::Loading;
-    bool m_started = false;
-    bool m_saving = false;
     QString m_icon;
     QColor m_color;
     Values m_initial;
-    QStackedWidget* m_modes;
-    QWidget* m_loading;
-    QWidget* m_notFound;
     QWidget* m_form;
     ThemedTextField* m_name = nullptr;
     ThemedTextField* m_description = nullptr;

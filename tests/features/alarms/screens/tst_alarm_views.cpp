@@ -1,3 +1,4 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/database/database_provider.h"
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
@@ -15,6 +16,7 @@
 #include "support/memory_activity_log_store.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QCheckBox>
 #include <QGraphicsEffect>
@@ -135,7 +137,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->isLoading());
         f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
         QTRY_COMPARE(list->tiles().size(), 1);
-        const auto hostOf = [&](int i) { return qobject_cast<EntranceHost*>(list->tiles().at(i)->parentWidget()); };
+        const auto hostOf = [&](int i) {
+            return qobject_cast<EntranceHost*>(list->tiles().at(i)->parentWidget());
+        };
         QVERIFY(hostOf(0));
         QCOMPARE(hostOf(0)->duration(), 250);
         QVERIFY(list->tiles().at(0)->graphicsEffect());
@@ -254,6 +258,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QVERIFY(page->isNotFound());
         QVERIFY(!page->saveButton());
+    }
+
+    // Grabs of the editor of a stored alarm in a light and a dark palette and in Arabic, for a
+    // look under a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("alarm"))) {
+            enterLanguage(shot.locale);
+            Fixture f;
+            applyPalette(f.registry, f.window, shot.palette);
+            const QString id = f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1, 3, 5});
+            auto* page = new AlarmAddEditPage(f.registry, ws, id);
+            f.layout->addWidget(page);
+            f.window.show();
+            QTRY_VERIFY(!page->isLoading());
+            QTest::qWait(200);
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
+        }
+        enterLanguage(AppLocale::en);
     }
 };
 

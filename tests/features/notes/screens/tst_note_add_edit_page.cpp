@@ -10,6 +10,7 @@
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
+#include "features/notes/widgets/sharing_bottom_sheet.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"

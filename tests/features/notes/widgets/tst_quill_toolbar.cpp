@@ -5,6 +5,12 @@
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
+#include "features/notes/widgets/toolbar/align_button.h"
+#include "features/notes/widgets/toolbar/color_toolbar_swatch.h"
+#include "features/notes/widgets/toolbar/font_family_dropdown.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
+#include "features/notes/widgets/toolbar/list_button.h"
+#include "features/notes/widgets/toolbar/style_button.h"
 #include "support/test_main.h"
 
 #include <QAbstractTextDocumentLayout>

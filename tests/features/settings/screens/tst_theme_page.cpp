@@ -7,6 +7,7 @@
 #include "features/settings/screens/theme_page.h"
 #include "features/settings/widgets/theme/section_title.h"
 #include "features/settings/widgets/theme/theme_card.h"
+#include "i18n/translation_provider.h"
 #include "screenshot.h"
 #include "shared/widgets/color_picker_button.h"
 #include "shared/widgets/hsv_color_picker.h"
@@ -15,6 +16,7 @@
 #include "support/temp_assets.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -94,6 +96,26 @@ private Q_SLOTS:
         QVERIFY(!f.editor());
         f.page->pickRandom();
         QVERIFY(!f.registry.read(currentPaletteIdProvider)->state().isEmpty());
+    }
+
+    // Grabs of the editor of a new theme in a light and a dark palette and in Arabic, for a look
+    // under a real display (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("theme"))) {
+            enterLanguage(shot.locale);
+            Fixture f;
+            applyPalette(f.registry, f.window, shot.palette);
+            QTRY_VERIFY(!f.page->cards().isEmpty());
+            QTest::mouseClick(f.page->findChild<QWidget*>(QStringLiteral("addCustomThemeTile")),
+                              Qt::LeftButton, {}, QPoint(10, 10));
+            QVERIFY(f.editor());
+            f.editor()->nameField()->setText(QStringLiteral("My Theme"));
+            QTest::qWait(200);
+            saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
+        }
+        enterLanguage(AppLocale::en);
     }
 
     void editorSavesTrimmedAndRefusesAnEmptyName() {

@@ -1,0 +1,220 @@
+#include "features/notes/screens/note_document_actions.h"
+
+#include "core/platform/file_dialogs.h"
+#include "core/providers/registry.h"
+#include "core/richtext/delta.h"
+#include "core/richtext/delta_document.h"
+#include "core/richtext/html_to_delta.h"
+#include "core/utils/asset_loader.h"
+#include "core/utils/spawn.h"
+#include "features/notes/services/note_export_service.h"
+#include "features/notes/services/note_import_service.h"
+#include "features/notes/widgets/quill_paper.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/snack_bar.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+QString exceptionText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+QString readTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    // Outside files are read up to a bound the converters accept anyway.
+    const QByteArray bytes = file.read(HtmlToDelta::kMaxHtmlBytes + 1);
+    return QString::fromUtf8(bytes);
+}
+} // namespace
+
+NoteDocumentActions::NoteDocumentActions(Registry& registry, QWidget* page, NoteTextEdit* editor,
+                                         std::function<QString()> title, std::function<QString()> paperColor)
+    : QObject(page)
+    , m_registry(registry)
+    , m_page(page)
+    , m_editor(editor)
+    , m_title(std::move(title))
+    , m_paperColor(std::move(paperColor)) {
+}
+
+QString NoteDocumentActions::deltaJson() const {
+    return DeltaDocument::read(m_editor->document()).toJson();
+}
+
+void NoteDocumentActions::onMenuSelected(const QString& value) {
+    if (value == QLatin1String("template"))
+        spawn(applyTemplate(), QStringLiteral("NoteDocumentActions.applyTemplate"));
+    else if (value == QLatin1String("export_html"))
+        spawn(exportFile(ExportKind::Html), QStringLiteral("NoteDocumentActions.exportHtml"));
+    else if (value == QLatin1String("export_md"))
+        spawn(exportFile(ExportKind::Markdown), QStringLiteral("NoteDocumentActions.exportMarkdown"));
+    else if (value == QLatin1String("export_pdf"))
+        spawn(exportFile(ExportKind::Pdf), QStringLiteral("NoteDocumentActions.exportPdf"));
+    else if (value == QLatin1String("import_html"))
+        spawn(importFile(true), QStringLiteral("NoteDocumentActions.importHtml"));
+    else if (value == QLatin1String("import_md"))
+        spawn(importFile(false), QStringLiteral("NoteDocumentActions.importMarkdown"));
+}
+
+void NoteDocumentActions::replaceDocument(const QString& json) {
+    const std::optional<Delta> delta = Delta::fromJson(json);
+    if (!delta)
+        throw std::runtime_error("The document cannot be read.");
+    // One step of the editor's history, so that undo brings the old body back.
+    QTextCursor cursor(m_editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    QTextDocument scratch;
+    DeltaDocument::load(*delta, &scratch);
+    QTextCursor all(&scratch);
+    all.select(QTextCursor::Document);
+    cursor.insertFragment(QTextDocumentFragment(all));
+    // The first line takes the block format of the template's first line.
+    QTextCursor first(m_editor->document());
+    first.setBlockFormat(scratch.begin().blockFormat());
+    cursor.endEditBlock();
+    QTextCursor start(m_editor->document());
+    start.setPosition(0);
+    m_editor->setTextCursor(start);
+}
+
+QCoro::Task<> NoteDocumentActions::applyTemplate() {
+    QPointer<NoteDocumentActions> self(this);
+    try {
+        bool ok = false;
+        const QByteArray bytes =
+            AssetLoader::instance().load(QStringLiteral("config/note_templates.json"), &ok);
+        if (!ok)
+            throw std::runtime_error("The templates cannot be read.");
+        const QJsonDocument json = QJsonDocument::fromJson(bytes);
+        if (!json.isObject() || !json.object().value(QStringLiteral("templates")).isArray())
+            throw std::runtime_error("The templates are malformed.");
+        const QJsonArray templates = json.object().value(QStringLiteral("templates")).toArray();
+        QStringList names;
+        for (const QJsonValue& entry : templates) {
+            if (!entry.isObject())
+                throw std::runtime_error("A template is malformed.");
+            names << entry.toObject().value(QStringLiteral("name")).toString();
+        }
+        std::optional<int> chosen;
+        if (m_chooseTemplate) {
+            chosen = m_chooseTemplate(m_page, names);
+        } else {
+            QDialog dialog(m_page);
+            dialog.setWindowTitle(t().templates());
+            auto* column = new QVBoxLayout(&dialog);
+            auto* title = new QLabel(t().templates(), &dialog);
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+            column->addWidget(title);
+            auto* list = new QListWidget(&dialog);
+            list->addItems(names);
+            list->setCurrentRow(0);
+            column->addWidget(list);
+            auto* buttons = new QDialogButtonBox(&dialog);
+            buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+            connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+            connect(list, &QListWidget::itemActivated, &dialog, [&dialog] { dialog.accept(); });
+            connect(list, &QListWidget::itemClicked, &dialog, [&dialog] { dialog.accept(); });
+            column->addWidget(buttons);
+            list->setFocus();
+            if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0)
+                chosen = list->currentRow();
+        }
+        if (!self || !chosen)
+            co_return;
+        const QJsonValue delta = templates.at(*chosen).toObject().value(QStringLiteral("delta"));
+        if (!delta.isArray())
+            throw std::runtime_error("The template has no document.");
+        // The note's own text comes back with Undo in the message, or with Ctrl+Z.
+        const bool hadText = !m_editor->document()->toPlainText().trimmed().isEmpty();
+        const QString before = deltaJson();
+        replaceDocument(QString::fromUtf8(QJsonDocument(delta.toArray()).toJson(QJsonDocument::Compact)));
+        if (hadText) {
+            SnackBar::showWithAction(m_page, t().templateApplied(), t().undo(), [self, before] {
+                if (self)
+                    self->replaceDocument(before);
+            });
+        } else {
+            SnackBar::show(m_page, t().templateApplied());
+        }
+    } catch (const std::exception&) {
+        if (self)
+            SnackBar::show(m_page, t().errorGeneric());
+    }
+}
+
+FileDialogs* NoteDocumentActions::fileDialogs() {
+    return m_dialogs ? m_dialogs : m_registry.read(fileDialogsProvider);
+}
+
+QCoro::Task<> NoteDocumentActions::exportFile(ExportKind kind) {
+    QPointer<NoteDocumentActions> self(this);
+    const QString json = deltaJson();
+    const QString title = m_title();
+    const QString paper = m_paperColor();
+    try {
+        std::optional<QString> path;
+        if (kind == ExportKind::Html)
+            path = co_await NoteExportService::shareHtml(json, paper, title);
+        else if (kind == ExportKind::Markdown)
+            path = co_await NoteExportService::shareMarkdown(json, title);
+        else
+            path = co_await NoteExportService::exportPdf(json, paper, title);
+        if (!self || !path)
+            co_return;
+        SnackBar::show(m_page, kind == ExportKind::Html       ? t().htmlSavedTo(*path)
+                               : kind == ExportKind::Markdown ? t().markdownSavedTo(*path)
+                                                              : t().pdfSavedTo(*path));
+    } catch (const std::exception& e) {
+        if (self)
+            SnackBar::show(m_page, t().exportFailed(exceptionText(e)), EditorSupport::errorColor);
+    }
+}
+
+QCoro::Task<> NoteDocumentActions::importFile(bool html) {
+    QPointer<NoteDocumentActions> self(this);
+    try {
+        const QStringList extensions = html ? QStringList{QStringLiteral("html"), QStringLiteral("htm")}
+                                            : QStringList{QStringLiteral("md"), QStringLiteral("markdown")};
+        const QString title = html ? t().importHtml() : t().importMarkdown();
+        const std::optional<QString> path = co_await fileDialogs()->openFile(title, extensions);
+        if (!self || !path || path->isEmpty())
+            co_return;
+        const QString text = readTextFile(*path);
+        const QString json =
+            html ? NoteImportService::importHtml(text) : NoteImportService::importMarkdown(text);
+        if (json.isEmpty()) {
+            SnackBar::show(
+                m_page,
+                t().importFailed(html ? QStringLiteral("Invalid HTML") : QStringLiteral("Invalid Markdown")),
+                EditorSupport::errorColor);
+            co_return;
+        }
+        replaceDocument(json);
+        SnackBar::show(m_page, t().importSuccess());
+    } catch (const std::exception& e) {
+        if (self)
+            SnackBar::show(m_page, t().importFailed(exceptionText(e)), EditorSupport::errorColor);
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class RichTextController;
+
+// The font family chooser: its own choice (not the selection's font) is what it shows.
+class FontFamilyDropdown final : public QWidget {
+    Q_OBJECT
+
+public:
+    FontFamilyDropdown(RichTextController* controller, const QColor& accent, const QColor& text,
+                       QWidget* parent = nullptr);
+    static const QStringList& families();
+    QString selectedFont() const { return _selectedFont; }
+    QComboBox* comboBox() const { return m_combo; }
+    void choose(const QString& family);
+
+private:
+    QPointer<RichTextController> m_controller;
+    QString _selectedFont = QStringLiteral("Roboto");
+    QComboBox* m_combo;
+};

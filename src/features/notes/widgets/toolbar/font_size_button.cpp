@@ -1,0 +1,40 @@
+#include "features/notes/widgets/toolbar/font_size_button.h"
+
+#include "features/notes/widgets/rich_text_controller.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
+                               QWidget* parent)
+    : QPushButton(parent)
+    , m_controller(controller)
+    , m_run([](QDialog* dialog) { return dialog->exec(); }) {
+    setText(QString::number(qRound(_fontSize)));
+    setAccessibleName(t().tooltipFontSize());
+    setToolTip(t().tooltipFontSize());
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 6px 12px; min-width: 34px; } QPushButton:focus { border: 2px solid %2; }")
+            .arg(accent.name(), text.name()));
+    connect(this, &QPushButton::clicked, this, &FontSizeButton::showDialog);
+}
+
+void FontSizeButton::applySize(double size) {
+    _fontSize = size;
+    setText(QString::number(qRound(size)));
+    if (m_controller)
+        m_controller->formatSelection(QStringLiteral("size"), size);
+}
+
+void FontSizeButton::showDialog() {
+    QPointer<FontSizeButton> self(this);
+    auto* dialog = new FontSizeDialog(_fontSize, this);
+    m_dialog = dialog;
+    const int result = m_run(dialog);
+    if (!self)
+        return;
+    if (result == QDialog::Accepted)
+        applySize(dialog->pendingSize());
+    dialog->deleteLater();
+}

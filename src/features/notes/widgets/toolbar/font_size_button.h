@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/notes/widgets/toolbar/font_size_dialog.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
+
+class RichTextController;
+
+// Shows the last applied size; a tap opens the size dialog, whose Apply applies "size".
+class FontSizeButton final : public QPushButton {
+    Q_OBJECT
+
+public:
+    FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
+                   QWidget* parent = nullptr);
+    double fontSize() const { return _fontSize; }
+    // Applies the size as the dialog's Apply does.
+    void applySize(double size);
+    // The dialog on screen, for tests; null when none is open.
+    FontSizeDialog* openDialog() const { return m_dialog; }
+    void setDialogRunner(std::function<int(QDialog*)> run) { m_run = std::move(run); }
+
+private:
+    void showDialog();
+
+    QPointer<RichTextController> m_controller;
+    double _fontSize = 16;
+    QPointer<FontSizeDialog> m_dialog;
+    std::function<int(QDialog*)> m_run;
+};

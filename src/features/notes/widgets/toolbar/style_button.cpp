@@ -1,0 +1,36 @@
+#include "features/notes/widgets/toolbar/style_button.h"
+
+#include "features/notes/widgets/rich_text_controller.h"
+#include "features/notes/widgets/toolbar/toolbar_button_look.h"
+
+StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
+                         const QString& accessibleName, QWidget* parent)
+    : QToolButton(parent)
+    , m_controller(controller)
+    , m_attribute(attribute) {
+    setText(glyph);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    QFont f = font();
+    if (attribute == QLatin1String("bold"))
+        f.setBold(true);
+    else if (attribute == QLatin1String("italic"))
+        f.setItalic(true);
+    else if (attribute == QLatin1String("underline"))
+        f.setUnderline(true);
+    else if (attribute == QLatin1String("strike"))
+        f.setStrikeOut(true);
+    setFont(f);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->formatSelection(m_attribute, true);
+    });
+    connect(controller, &RichTextController::changed, this, &StyleButton::refresh);
+    refresh();
+}
+
+void StyleButton::refresh() {
+    m_active = m_controller && m_controller->selectionStyle().contains(m_attribute);
+    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, m_active));
+}
