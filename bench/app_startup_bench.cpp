@@ -326,6 +326,7 @@ int runParent(int argc, char* argv[]) {
     std::printf("load %.1f at the end\n", loadAverage());
     return 0;
 }
+
 // A home with a store and a saved sign-in that outlives the bench, for profiling one start.
 int prepareHome(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -337,7 +338,6 @@ int prepareHome(int argc, char* argv[]) {
                 qPrintable(home), qPrintable(home));
     return 0;
 }
-
 } // namespace
 
 int main(int argc, char* argv[]) {
