@@ -35,6 +35,10 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     , m_languageCode(languageCode)
     , m_texts(new TranslationProvider(LocaleSettings::instance(), this)) {
     setObjectName(QStringLiteral("tolvaneApp"));
+    // The style, palette and style sheet first: every page is then polished once, in its final
+    // look, instead of once plainly and again for each of the three.
+    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
+    new ThemeApplier(m_registry, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new RootNavigator(
@@ -45,8 +49,6 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
         this);
     layout->addWidget(m_navigator);
 
-    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
-    new ThemeApplier(m_registry, this);
     // Laid over every page: the keyboard focus shows wherever it is.
     new FocusRing(this);
     AppKeyboard::install();
