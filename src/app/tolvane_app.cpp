@@ -43,9 +43,10 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new RootNavigator(
         &routers,
-        RootNavigator::Builders{
-            [this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
-            [&shell](AppRouter* router, QWidget* child) { return new MainShell(child, router, shell); }},
+        RootNavigator::Builders{[this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
+                                [this, &shell](AppRouter* router, QWidget* child) {
+                                    return new MainShell(child, router, shell, m_navigator);
+                                }},
         this);
     layout->addWidget(m_navigator);
 
