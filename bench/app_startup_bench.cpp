@@ -9,6 +9,8 @@
 // network). Every start ends with a normal quit, as a user's would.
 //
 // Usage: bench_app_startup_bench [size in MB ...]   (default 1 100 1000; three runs of each kind)
+//        bench_app_startup_bench --prepare DIR [size in MB]   (a home kept for a profiler: run
+//        `HOME=DIR bench_app_startup_bench --app` or `--bare` under it)
 #include "app/app_startup.h"
 #include "app/startup_sequence.h"
 #include "app/tolvane_application.h"
@@ -44,6 +46,7 @@ namespace {
 constexpr int kRuns = 3;
 const char* const kAppFlag = "--app";
 const char* const kBareFlag = "--bare";
+const char* const kPrepareFlag = "--prepare";
 const QByteArray kMark = "first-tile";
 
 // ---- The children: each prints the mark once its first workspace appears on screen, then quits.
@@ -323,9 +326,23 @@ int runParent(int argc, char* argv[]) {
     std::printf("load %.1f at the end\n", loadAverage());
     return 0;
 }
+
+// A home with a store and a saved sign-in that outlives the bench, for profiling one start.
+int prepareHome(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString home = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    const int megabytes = argc >= 4 ? QByteArray(argv[3]).toInt() : 1;
+    buildStore(home, megabytes);
+    saveSignIn(home);
+    std::printf("HOME=%s XDG_CONFIG_HOME=%s/.config XDG_DATA_HOME=%s/.local/share\n", qPrintable(home),
+                qPrintable(home), qPrintable(home));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc >= 3 && qstrcmp(argv[1], kPrepareFlag) == 0)
+        return prepareHome(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], kAppFlag) == 0)
         return runApp(argc, argv);
     if (argc >= 2 && qstrcmp(argv[1], kBareFlag) == 0)

@@ -35,18 +35,21 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     , m_languageCode(languageCode)
     , m_texts(new TranslationProvider(LocaleSettings::instance(), this)) {
     setObjectName(QStringLiteral("tolvaneApp"));
+    // The style, palette and style sheet first: every page is then polished once, in its final
+    // look, instead of once plainly and again for each of the three.
+    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
+    new ThemeApplier(m_registry, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new RootNavigator(
         &routers,
-        RootNavigator::Builders{
-            [this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
-            [&shell](AppRouter* router, QWidget* child) { return new MainShell(child, router, shell); }},
+        RootNavigator::Builders{[this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
+                                [this, &shell](AppRouter* router, QWidget* child) {
+                                    return new MainShell(child, router, shell, m_navigator);
+                                }},
         this);
     layout->addWidget(m_navigator);
 
-    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
-    new ThemeApplier(m_registry, this);
     // Laid over every page: the keyboard focus shows wherever it is.
     new FocusRing(this);
     AppKeyboard::install();

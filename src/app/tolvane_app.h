@@ -28,5 +28,5 @@ private:
     Registry& m_registry;
     StateHolder<QString>& m_languageCode;
     TranslationProvider* m_texts;
-    RootNavigator* m_navigator;
+    RootNavigator* m_navigator = nullptr;
 };

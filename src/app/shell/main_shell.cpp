@@ -25,6 +25,10 @@ MainShell::MainShell(QWidget* child, AppRouter* router, ShellEnvironment& env, Q
     connect(m_router, &AppRouter::changed, this, &MainShell::refresh);
     connect(m_env.userChanged(), &HolderBase::changed, this, &MainShell::refresh);
     connect(m_env.paletteChanged(), &HolderBase::changed, this, &MainShell::refresh);
+    // Made for a place of known size, the shell builds the layout for that width at once rather
+    // than one for a default width that the first resize replaces.
+    if (parent)
+        resize(parent->size());
     refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/spawn.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -29,8 +30,15 @@ QString colorMapDigest(const OrderedMap<QString>& colors) {
 // Replaces V in each matching attribute's value; one occurrence per attribute (the last one).
 QString replaceInAttributes(const QString& svg, const QString& attributes, const QString& variable,
                             const QString& colour) {
-    const QRegularExpression pattern(QStringLiteral("\\b(%1)=\"([^\"]*)%2([^\"]*)\"")
-                                         .arg(attributes, QRegularExpression::escape(variable)));
+    // Compiling a pattern costs far more than matching it against an icon, and the same few
+    // colour variables come back for every icon: each pattern is compiled once per thread.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    const QString source = QStringLiteral("\\b(%1)=\"([^\"]*)%2([^\"]*)\"")
+                               .arg(attributes, QRegularExpression::escape(variable));
+    auto found = compiled.constFind(source);
+    if (found == compiled.constEnd())
+        found = compiled.insert(source, QRegularExpression(source));
+    const QRegularExpression& pattern = found.value();
     QString out;
     qsizetype last = 0;
     auto it = pattern.globalMatch(svg);

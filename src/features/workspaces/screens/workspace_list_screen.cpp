@@ -81,10 +81,15 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     column->addLayout(header);
 
     m_search->setObjectName(QStringLiteral("searchWorkspaces"));
-    m_search->setClearButtonEnabled(true);
     m_search->addAction(searchIcon(), QLineEdit::LeadingPosition);
     m_search->setFrame(false);
     m_search->setMinimumHeight(36);
+    // The clear button's icon comes from the system's icon theme, whose index is read at the first
+    // request: some 10 ms the application's first frame need not wait for. An empty box shows no
+    // clear button anyway, so it is set up with the first text.
+    connect(
+        m_search, &QLineEdit::textChanged, this, [this] { m_search->setClearButtonEnabled(true); },
+        Qt::SingleShotConnection);
     connect(m_search, &QLineEdit::textChanged, this, &WorkspaceListScreen::queueRebuild);
     column->addWidget(m_search);
 

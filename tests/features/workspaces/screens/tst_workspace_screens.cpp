@@ -36,6 +36,7 @@
 #include "support/ui/screenshot_looks.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -195,6 +196,18 @@ private Q_SLOTS:
         QVERIFY(!screen->isShowingProgress());
         screen->searchBox()->setText(QStringLiteral("r"));
         QTRY_COMPARE(screen->sectionHeaders(), (QStringList{"PINNED", "WORKSPACES"}));
+
+        // The clear button, set up with the first text, shows and empties the search.
+        auto* clear = screen->searchBox()->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+        QVERIFY(clear);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : screen->searchBox()->findChildren<QToolButton*>())
+            button = b->defaultAction() == clear ? b : button;
+        QVERIFY(button);
+        QTRY_COMPARE(button->property("opacity").toReal(), 1.0);
+        button->click();
+        QCOMPARE(screen->searchBox()->text(), QString());
+        QTRY_COMPARE(tileIds(screen), (QStringList{"ws_a", "ws_b", "ws_c"}));
     }
 
     // The tile paints its own texts: its icon box sits where the interface's lines start, in
