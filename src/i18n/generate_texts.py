@@ -331,6 +331,14 @@ def accessor_name(key):
 
 
 def write_file(path, content):
+    # An unchanged file keeps its time stamp, so that a changed wording rebuilds only its language's
+    # table and not everything that includes the keys or the accessors.
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == content:
+                return
+    except OSError:
+        pass
     with open(path, "w", encoding="utf-8") as f:
         f.write(content)
 

@@ -425,3 +425,4 @@ private:
 };
 
 #include "core/database/app_database_impl.h"
+#include "core/database/app_database_instances.h"

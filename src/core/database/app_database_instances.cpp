@@ -1,0 +1,3 @@
+#include "core/database/app_database.h"
+
+TOLVANE_DB_ALL_OPS()

@@ -1,0 +1,43 @@
+#pragma once
+
+// The typed operations that the record-family wrappers of AppDatabase use are compiled once, in
+// app_database_instances.cpp: the wrappers are inline, so without these declarations every file
+// that includes app_database.h would compile them all again (most of such a file's build time).
+// Operations used for other records are still made where they are used.
+
+#define TOLVANE_DB_RECORD_OPS(Prefix, Rec)                                                                   \
+    Prefix template QCoro::Task<QList<Rec>> AppDatabase::select<Rec>(Query<Rec>);                            \
+    Prefix template QCoro::Task<std::optional<Rec>> AppDatabase::selectSingle<Rec>(Query<Rec>);              \
+    Prefix template QCoro::Task<int> AppDatabase::deleteWhere<Rec>(Query<Rec>);
+#define TOLVANE_DB_CHANGE_OPS(Prefix, Comp)                                                                  \
+    Prefix template QCoro::Task<qint64> AppDatabase::insertRow<Comp>(Comp, InsertMode);                      \
+    Prefix template QCoro::Task<bool> AppDatabase::replaceRow<Comp>(Comp);
+#define TOLVANE_DB_SYNCED_OPS(Prefix, Rec, Comp)                                                             \
+    TOLVANE_DB_RECORD_OPS(Prefix, Rec)                                                                       \
+    TOLVANE_DB_CHANGE_OPS(Prefix, Comp)                                                                      \
+    Prefix template QCoro::Task<> AppDatabase::markSynced<Rec>(QString);
+
+#define TOLVANE_DB_ALL_OPS(Prefix)                                                                           \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Note, NotesCompanion)                                                      \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Page, PagesCompanion)                                                      \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Summary, SummariesCompanion)                                               \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Timeline, TimelinesCompanion)                                              \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Timing, TimingsCompanion)                                                  \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Event, EventsCompanion)                                                    \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Alarm, AlarmsCompanion)                                                    \
+    TOLVANE_DB_SYNCED_OPS(Prefix, GoalBook, GoalBooksCompanion)                                              \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Goal, GoalsCompanion)                                                      \
+    TOLVANE_DB_SYNCED_OPS(Prefix, Workspace, WorkspacesCompanion)                                            \
+    TOLVANE_DB_SYNCED_OPS(Prefix, WorkspaceMember, WorkspaceMembersCompanion)                                \
+    TOLVANE_DB_SYNCED_OPS(Prefix, CustomTheme, CustomThemesCompanion)                                        \
+    TOLVANE_DB_SYNCED_OPS(Prefix, TimerHistoryData, TimerHistoryCompanion)                                   \
+    TOLVANE_DB_SYNCED_OPS(Prefix, TimerPause, TimerPausesCompanion)                                          \
+    TOLVANE_DB_SYNCED_OPS(Prefix, TimerTimeline, TimerTimelinesCompanion)                                    \
+    TOLVANE_DB_SYNCED_OPS(Prefix, HomeRecord, HomeRecordsCompanion)                                          \
+    TOLVANE_DB_RECORD_OPS(Prefix, ActivityLog)                                                               \
+    TOLVANE_DB_CHANGE_OPS(Prefix, ActivityLogsCompanion)                                                     \
+    TOLVANE_DB_RECORD_OPS(Prefix, TimerStateTableData)                                                       \
+    TOLVANE_DB_CHANGE_OPS(Prefix, TimerStateTableCompanion)                                                  \
+    TOLVANE_DB_RECORD_OPS(Prefix, Board)
+
+TOLVANE_DB_ALL_OPS(extern)
