@@ -18,14 +18,6 @@ LAYER_NAMES = ["core/i18n", "shared", "features", "app"]
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
-# TEMPORARY: core still reads the sign-in state from the auth feature until that state moves
-# down to core/session. Remove these entries (and this list) once it has moved; an entry that
-# no longer matches an include fails the check, so the list cannot outlive its reason.
-TEMPORARY_EXEMPTIONS = {
-    ("core/router/router_provider.cpp", "features/auth/providers/auth_provider.h"),
-    ("core/sync/sync_manager.h", "features/auth/providers/auth_state.h"),
-    ("core/sync/sync_service.cpp", "features/auth/providers/auth_provider.h"),
-}
 
 
 def layer_of(relative_path):
@@ -34,7 +26,6 @@ def layer_of(relative_path):
 
 def check(src_dir):
     faults = []
-    used_exemptions = set()
     for path in sorted(src_dir.rglob("*")):
         if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
@@ -54,13 +45,8 @@ def check(src_dir):
             if their is None:
                 faults.append(f'{rel}:{number}: includes "{target}", which names no layer folder')
             elif their > own:
-                if (rel, target) in TEMPORARY_EXEMPTIONS:
-                    used_exemptions.add((rel, target))
-                    continue
                 faults.append(f'{rel}:{number}: includes "{target}": {LAYER_NAMES[own]} may not '
                               f"include {LAYER_NAMES[their]}")
-    for rel, target in sorted(TEMPORARY_EXEMPTIONS - used_exemptions):
-        faults.append(f'{rel}: no longer includes "{target}"; remove it from TEMPORARY_EXEMPTIONS')
     return faults
 
 
