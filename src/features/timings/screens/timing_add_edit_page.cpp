@@ -6,7 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
-#include "features/settings/widgets/settings_ui.h"
+#include "shared/widgets/settings_ui.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
 #include "i18n/locale_settings.h"
