@@ -8,6 +8,7 @@
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/router/ui/route_screens.h"
+#include "core/session/account_client.h"
 #include "core/session/auth_state.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -616,7 +617,7 @@ private Q_SLOTS:
                     QStringLiteral("owner"));
         f.reload();
         TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
-        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        TestSupport::run(AccountClient(*f.api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         f.api.server.answer(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"), 403,
                             QByteArray("{\"detail\":\"no\"}"));
         auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
@@ -638,7 +639,7 @@ private Q_SLOTS:
                     QStringLiteral("owner"));
         f.reload();
         TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
-        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        TestSupport::run(AccountClient(*f.api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
         f.window.show();
         dialog->show();
