@@ -4,6 +4,7 @@
 // of the same request and answer bodies (no store, no encoding), measured in the same run.
 #include "core/database/app_database.h"
 #include "core/managers/api_manager.h"
+#include "core/session/account_client.h"
 #include "core/sync/sync_manager.h"
 #include "support/fake_secret_protector.h"
 #include "support/fake_server.h"
@@ -87,7 +88,7 @@ struct Device {
         o.tokenFile = dir.filePath(QStringLiteral("tokens.json"));
         api = std::make_unique<ApiManager>(std::move(o));
         wait(api->ready());
-        wait(api->login(QStringLiteral("bench"), QStringLiteral("bench-pw")));
+        wait(AccountClient(*api).login(QStringLiteral("bench"), QStringLiteral("bench-pw")));
         wait(db->clearAllData());
         SyncManager::Options s;
         s.db = db.get();

@@ -41,7 +41,6 @@
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/screens/workspace_list_screen.h"
 #include "features/workspaces/screens/workspace_screen.h"
-#include "shared/widgets/global_title_bar.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>

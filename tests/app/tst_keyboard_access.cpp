@@ -7,7 +7,6 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
-#include "app/shell/app_shell_environment.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/widgets/account_frame.h"

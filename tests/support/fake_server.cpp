@@ -8,7 +8,6 @@
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api/");

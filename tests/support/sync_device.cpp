@@ -1,5 +1,6 @@
 #include "support/sync_device.h"
 
+#include "core/session/account_client.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ QString SyncDevice::storePath() const {
 }
 
 void SyncDevice::signIn(const QString& username, const QString& password) {
-    const AuthResult result = TestSupport::run(m_api->login(username, password));
+    const AuthResult result = TestSupport::run(AccountClient(*m_api).login(username, password));
     QVERIFY2(result.success, qPrintable(result.message));
     TestSupport::run(m_db->clearAllData());
     TestSupport::run(m_db->resetSyncMeta());
@@ -71,7 +72,7 @@ void SyncDevice::signIn(const QString& username, const QString& password) {
 
 void SyncDevice::signInAgain(const QString& username, const QString& password) {
     expireSession();
-    const AuthResult result = TestSupport::run(m_api->login(username, password));
+    const AuthResult result = TestSupport::run(AccountClient(*m_api).login(username, password));
     QVERIFY2(result.success, qPrintable(result.message));
     TestSupport::run(m_db->resetSyncMeta());
     AuthState state;
@@ -94,13 +95,13 @@ qint64 SyncDevice::scalar(const QString& sql, const QList<SqlValue>& args) {
 }
 
 void SyncDevice::signOut() {
-    m_api->_clearTokens();
+    m_api->clearSignIn();
     auth.set(AuthState());
     settle();
 }
 
 void SyncDevice::expireSession() {
-    m_api->_clearTokens();
+    m_api->clearSignIn();
     AuthState expired;
     expired.status = AuthStatus::error;
     expired.errorMessage = QStringLiteral("expired");

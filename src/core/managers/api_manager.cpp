@@ -2,7 +2,6 @@
 
 #include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
-#include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 
@@ -18,42 +17,16 @@
 #include <qcorotimer.h>
 
 namespace {
-const QString kCannotConnect = QStringLiteral("Cannot connect to server.");
 // The most of an answer the UI thread copies in one go.
 constexpr qint64 kReadPiece = 256 * 1024;
-
-QJsonObject objectOf(const ApiResponse& response) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
-    if (!doc.isObject())
-        throw ApiError(QStringLiteral("The server's answer is not a JSON object."));
-    return doc.object();
-}
-
-std::optional<QString> nonEmptyText(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString() && !v.toString().isEmpty())
-        return v.toString();
-    return std::nullopt;
-}
 
 // A token as the server sends it. One far longer than any real token, or one carrying control
 // characters, is refused: it would be copied into every request header and into the token file.
 std::optional<QString> tokenText(const QJsonObject& o, const char* key) {
-    std::optional<QString> token = nonEmptyText(o, key);
-    if (token && !TokenStorage::isSaneToken(*token))
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString() || v.toString().isEmpty() || !TokenStorage::isSaneToken(v.toString()))
         return std::nullopt;
-    return token;
-}
-
-// The server's "detail" text, unless it is missing or would repeat a secret of the request.
-QString detailOr(const QJsonObject& o, const QString& fallback, const QString& secret = QString()) {
-    const QJsonValue v = o.value(QStringLiteral("detail"));
-    if (!v.isString())
-        return fallback;
-    if (secret.size() >= 4 && v.toString().contains(secret))
-        return fallback;
-    return JsonText::quoted(v.toString());
+    return v.toString();
 }
 
 bool isLoopbackHost(const QString& host) {
@@ -72,29 +45,6 @@ OrderedJsonObject fields(const QString& k1, const QString& v1) {
     return OrderedJsonObject{{k1, v1}};
 }
 
-OrderedJsonObject fields(const QString& k1, const QString& v1, const QString& k2, const QString& v2) {
-    return OrderedJsonObject{{k1, v1}, {k2, v2}};
-}
-
-OrderedJsonObject fields(const QString& k1, const QString& v1, const QString& k2, const QString& v2,
-                         const QString& k3, const QString& v3) {
-    return OrderedJsonObject{{k1, v1}, {k2, v2}, {k3, v3}};
-}
-
-QVariantMap query(const QString& key, const QVariant& value) {
-    QVariantMap q;
-    q.insert(key, value);
-    return q;
-}
-
-QList<QPair<QString, QString>> placeholder(const QString& name, const QString& value) {
-    return QList<QPair<QString, QString>>{{name, value}};
-}
-
-QJsonObject updateFailure(const QString& error) {
-    return QJsonObject{{QStringLiteral("update_available"), false}, {QStringLiteral("error"), error}};
-}
-
 bool isSupportedMethod(const QString& verb) {
     static const QStringList supported{QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("PUT"),
                                        QStringLiteral("DELETE")};
@@ -102,10 +52,11 @@ bool isSupportedMethod(const QString& verb) {
 }
 } // namespace
 
-QPair<QString, std::optional<QString>> splitIdentifier(const QString& identifier) {
-    if (identifier.contains(QLatin1Char('@')))
-        return {identifier.section(QLatin1Char('@'), 0, 0), identifier};
-    return {identifier, std::nullopt};
+QJsonObject ApiResponse::jsonObject() const {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        throw ApiError(QStringLiteral("The server's answer is not a JSON object."));
+    return doc.object();
 }
 
 ApiManager::ApiManager(QObject* parent)
@@ -145,14 +96,14 @@ QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QStri
                        : AssetLoader::instance().load(QStringLiteral("config/api_config.json"), &ok);
         const QJsonDocument doc = QJsonDocument::fromJson(text);
         if (!ok || !doc.isObject())
-            throw ApiError(QStringLiteral("The server configuration could not be read."));
+            throw ApiConfigError(QStringLiteral("The server configuration could not be read."));
         const QJsonObject config = doc.object();
         QString base = config.value(QStringLiteral("base_url")).toString();
         const QUrl baseUrl(base);
         const bool secure = baseUrl.scheme() == QLatin1String("https");
         const bool loopback = baseUrl.scheme() == QLatin1String("http") && isLoopbackHost(baseUrl.host());
         if (!baseUrl.isValid() || baseUrl.host().isEmpty() || !(secure || loopback))
-            throw ApiError(QStringLiteral("The server address must use https."));
+            throw ApiConfigError(QStringLiteral("The server address must use https."));
         if (base.endsWith(QLatin1Char('/')))
             base.chop(1);
         _config = config;
@@ -171,7 +122,7 @@ QCoro::Task<void> ApiManager::ready() {
     while (_readyState == ReadyState::Loading)
         co_await qCoro(this, &ApiManager::readyFinished);
     if (_readyState == ReadyState::Failed)
-        throw ApiError(_readyError);
+        throw ApiConfigError(_readyError);
 }
 
 QCoro::Task<void> ApiManager::_loadTokens() {
@@ -181,18 +132,10 @@ QCoro::Task<void> ApiManager::_loadTokens() {
         // file waits for a start at which it is.
         co_return;
     }
-    if (loaded) {
-        _accessToken = loaded->signIn.access;
-        _refreshToken = loaded->signIn.refresh;
-        _remember = loaded->signIn.remember;
-        _username = loaded->signIn.username;
-        _email = loaded->signIn.email;
-    }
-    if (!_remember) {
-        _accessToken.reset();
-        _refreshToken.reset();
-        _username.reset();
-        _email.reset();
+    if (loaded)
+        _signIn = loaded->signIn;
+    if (!_signIn.remember) {
+        _signIn = SavedSignIn();
         _tokenStorage.clear();
         co_return;
     }
@@ -205,17 +148,17 @@ QCoro::Task<void> ApiManager::_loadTokens() {
 }
 
 QCoro::Task<void> ApiManager::_saveTokens() {
-    if (!_remember) {
+    if (!_signIn.remember) {
         // A sign-in that is not to be remembered leaves nothing on disk.
         _tokenStorage.clear();
         co_return;
     }
-    // Named, not a braced temporary inside the co_await: GCC 12 destroys those twice.
-    const SavedSignIn signIn = _savedSignIn();
+    // A copy: the held sign-in may change while the save waits for the secret store.
+    const SavedSignIn signIn = _signIn;
     co_await _tokenStorage.save(signIn);
 }
 
-void ApiManager::_saveTokensInBackground() {
+void ApiManager::saveSignIn() {
     spawn(_saveTokensWithinLimit(), QStringLiteral("token save"));
 }
 
@@ -234,38 +177,33 @@ QCoro::Task<void> ApiManager::_saveTokensWithinLimit() {
     *finished = true;
 }
 
-SavedSignIn ApiManager::_savedSignIn() const {
-    return SavedSignIn{_accessToken, _refreshToken, _remember, _username, _email};
-}
-
-TokenStorage::Cleared ApiManager::_clearTokens() {
+TokenStorage::Cleared ApiManager::clearSignIn() {
     ++_session;
-    _accessToken.reset();
-    _refreshToken.reset();
-    _username.reset();
-    _email.reset();
-    _remember = false;
+    _signIn = SavedSignIn();
     const TokenStorage::Cleared cleared = _tokenStorage.clear();
     Q_EMIT tokensChanged();
     return cleared;
 }
 
-void ApiManager::_setSession(QString access, QString refresh) {
+void ApiManager::startSignIn(QString access, QString refresh, std::optional<QString> username,
+                             std::optional<QString> email) {
     ++_session;
-    _accessToken = std::move(access);
-    _refreshToken = std::move(refresh);
+    _signIn.access = std::move(access);
+    _signIn.refresh = std::move(refresh);
+    _signIn.username = std::move(username);
+    _signIn.email = std::move(email);
     Q_EMIT tokensChanged();
 }
 
-QString ApiManager::_configPath(const QString& key) const {
+QString ApiManager::configPath(const QString& key) const {
     const QJsonValue v = _config.value(key);
     if (!v.isString())
-        throw ApiError(QStringLiteral("The server configuration has no ") + key + QLatin1Char('.'));
+        throw ApiConfigError(QStringLiteral("The server configuration has no ") + key + QLatin1Char('.'));
     return v.toString();
 }
 
-QString ApiManager::_replace(const QString& key, const QList<QPair<QString, QString>>& values) const {
-    QString path = _configPath(key);
+QString ApiManager::fillPath(const QString& key, const QList<QPair<QString, QString>>& values) const {
+    QString path = configPath(key);
     for (const QPair<QString, QString>& entry : values) {
         const QString& name = entry.first;
         const QString& value = entry.second;
@@ -276,7 +214,7 @@ QString ApiManager::_replace(const QString& key, const QList<QPair<QString, QStr
     return path;
 }
 
-QUrl ApiManager::_buildUri(const QString& path, const QVariantMap& query) const {
+QUrl ApiManager::buildUrl(const QString& path, const QVariantMap& query) const {
     QUrl url(_baseUrl + QLatin1Char('/') + stripOneLeadingSlash(path));
     if (!query.isEmpty()) {
         QByteArray q;
@@ -297,7 +235,7 @@ int ApiManager::_timeoutFor(const QString& path) const {
 QList<QPair<QByteArray, QByteArray>> ApiManager::_headers(bool withBearer) const {
     QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
     if (withBearer && hasAccessToken())
-        headers.append({"Authorization", "Bearer " + _accessToken->toUtf8()});
+        headers.append({"Authorization", "Bearer " + _signIn.access->toUtf8()});
     return headers;
 }
 
@@ -400,13 +338,13 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVariantMap query, JsonBody body,
-                                              int timeoutMs) {
+QCoro::Task<ApiResponse> ApiManager::request(QString method, QString path, QVariantMap query, JsonBody body,
+                                             int timeoutMs) {
     co_await ready();
     const QString verb = method.toUpper();
     if (!isSupportedMethod(verb))
         throw ApiError(QStringLiteral("Method ") + method + QStringLiteral(" not supported"));
-    const QUrl url = _buildUri(path, query);
+    const QUrl url = buildUrl(path, query);
     if (verb == QLatin1String("GET"))
         body = JsonBody();
     const int timeout = timeoutMs > 0 ? timeoutMs : _timeoutFor(path);
@@ -420,15 +358,15 @@ QCoro::Task<ApiResponse> ApiManager::_request(QString method, QString path, QVar
 }
 
 QCoro::Task<ApiResponse> ApiManager::get(QString path, QVariantMap query) {
-    co_return co_await _request(QStringLiteral("GET"), std::move(path), std::move(query));
+    co_return co_await request(QStringLiteral("GET"), std::move(path), std::move(query));
 }
 
 QCoro::Task<ApiResponse> ApiManager::post(QString path, JsonBody body) {
-    co_return co_await _request(QStringLiteral("POST"), std::move(path), {}, std::move(body));
+    co_return co_await request(QStringLiteral("POST"), std::move(path), {}, std::move(body));
 }
 
 QCoro::Task<ApiResponse> ApiManager::del(QString path) {
-    co_return co_await _request(QStringLiteral("DELETE"), std::move(path));
+    co_return co_await request(QStringLiteral("DELETE"), std::move(path));
 }
 
 QCoro::Task<bool> ApiManager::_refreshAccessToken() {
@@ -454,235 +392,35 @@ QCoro::Task<bool> ApiManager::_sendRefresh() {
         co_return false;
     const quint64 session = _session;
     try {
-        const QUrl url = _buildUri(_configPath(QStringLiteral("token_refresh_path")));
-        const JsonBody body(fields(QStringLiteral("refresh"), *_refreshToken));
+        const QUrl url = buildUrl(configPath(QStringLiteral("token_refresh_path")));
+        const JsonBody body(fields(QStringLiteral("refresh"), *_signIn.refresh));
         const ApiResponse response =
             co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
         if ((response.statusCode == 401 || response.statusCode == 403) && session == _session) {
             // The refresh token itself is refused: asking again with it can only be refused
             // again, so the sign-in ends here, once, instead of at every later request.
-            _clearTokens();
+            clearSignIn();
             Q_EMIT sessionExpired();
             co_return false;
         }
         if (response.statusCode != 200)
             co_return false;
-        const std::optional<QString> access = tokenText(objectOf(response), "access");
+        const std::optional<QString> access = tokenText(response.jsonObject(), "access");
         // An answer without a usable token, or one that arrives after the sign-in it belongs to
         // was replaced or ended, changes nothing.
         if (!access || session != _session)
             co_return false;
-        _accessToken = access;
+        _signIn.access = access;
         Q_EMIT tokensChanged();
-        _saveTokensInBackground();
+        saveSignIn();
         co_return true;
     } catch (const std::exception&) {
         co_return false;
     }
 }
 
-QCoro::Task<std::optional<ApiResponse>> ApiManager::_postAccount(QString pathKey, JsonBody body) {
-    std::optional<ApiResponse> response;
-    try {
-        co_await ready();
-        const QUrl url = _buildUri(_configPath(pathKey));
-        response = co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
-    } catch (const std::exception&) {
-        response.reset();
-    }
-    co_return response;
-}
-
-// The account operations keep their coroutine bodies to awaiting; reading the answer happens in
-// a plain function.
-QCoro::Task<AuthResult> ApiManager::login(QString identifier, QString password) {
-    const std::optional<ApiResponse> response =
-        co_await _postAccount(QStringLiteral("login_path"), fields(QStringLiteral("username"), identifier,
-                                                                   QStringLiteral("password"), password));
-    bool save = false;
-    const AuthResult result =
-        _applyAccountAnswer(AccountOp::Login, response, identifier, std::nullopt, password, &save);
-    if (save)
-        _saveTokensInBackground();
-    co_return result;
-}
-
-QCoro::Task<AuthResult> ApiManager::signup(QString email, QString username, QString password) {
-    const std::optional<ApiResponse> response = co_await _postAccount(
-        QStringLiteral("signup_path"), fields(QStringLiteral("email"), email, QStringLiteral("username"),
-                                              username, QStringLiteral("password"), password));
-    bool save = false;
-    const AuthResult result =
-        _applyAccountAnswer(AccountOp::Signup, response, username, email, password, &save);
-    if (save)
-        _saveTokensInBackground();
-    co_return result;
-}
-
-QCoro::Task<AuthResult> ApiManager::verify2fa(QString nonce, QString code) {
-    const std::optional<ApiResponse> response =
-        co_await _postAccount(QStringLiteral("verify_2fa_path"),
-                              fields(QStringLiteral("nonce"), nonce, QStringLiteral("otp_token"), code));
-    bool save = false;
-    const AuthResult result =
-        _applyAccountAnswer(AccountOp::Verify2fa, response, QString(), std::nullopt, code, &save);
-    if (save)
-        _saveTokensInBackground();
-    co_return result;
-}
-
-QCoro::Task<AuthResult> ApiManager::forgotPassword(QString email) {
-    const std::optional<ApiResponse> response =
-        co_await _postAccount(QStringLiteral("forgot_password_path"), fields(QStringLiteral("email"), email));
-    bool save = false;
-    co_return _applyAccountAnswer(AccountOp::ForgotPassword, response, QString(), email, QString(), &save);
-}
-
-AuthResult ApiManager::_applyAccountAnswer(AccountOp op, const std::optional<ApiResponse>& response,
-                                           const QString& name, const std::optional<QString>& email,
-                                           const QString& secret, bool* save) {
-    *save = false;
-    if (!response)
-        return AuthResult{false, kCannotConnect};
-    if (op == AccountOp::ForgotPassword && response->statusCode != 200)
-        return AuthResult{false, QStringLiteral("Unable to process request.")};
-    QJsonObject answer;
-    try {
-        answer = objectOf(*response);
-    } catch (const ApiError&) {
-        return AuthResult{false, kCannotConnect};
-    }
-    const int expected = op == AccountOp::Signup ? 201 : 200;
-    if (response->statusCode != expected) {
-        const QString fallback = op == AccountOp::Login    ? QStringLiteral("Invalid credentials.")
-                                 : op == AccountOp::Signup ? QStringLiteral("Signup failed.")
-                                                           : QStringLiteral("Invalid code.");
-        return AuthResult{false, detailOr(answer, fallback, secret)};
-    }
-    if (op == AccountOp::ForgotPassword)
-        return AuthResult{true, detailOr(answer, QString())};
-
-    QString username = name;
-    std::optional<QString> mail = email;
-    if (op == AccountOp::Login) {
-        const QPair<QString, std::optional<QString>> shown = splitIdentifier(name);
-        username = shown.first;
-        mail = shown.second;
-        if (answer.value(QStringLiteral("require_2fa")) == QJsonValue(true)) {
-            const std::optional<QString> nonce = nonEmptyText(answer, "nonce");
-            // Without the nonce the second step cannot be answered: a failure the user sees,
-            // not a sign-in that silently never finishes.
-            if (!nonce)
-                return AuthResult{false, QStringLiteral("The server asked for a second step without "
-                                                        "starting it. Please try again.")};
-            // The two-factor step keeps the identity given here.
-            _username = username;
-            _email = mail;
-            return AuthResult{true, QStringLiteral("2FA required."), true, nonce};
-        }
-    }
-    const std::optional<QString> access = tokenText(answer, "access");
-    const std::optional<QString> refresh = tokenText(answer, "refresh");
-    if (!access || !refresh)
-        return AuthResult{false, kCannotConnect};
-    if (op == AccountOp::Verify2fa) {
-        username = _username.value_or(QString());
-        mail = _email;
-    }
-    _setSession(*access, *refresh);
-    // Saved as shown, so that a restored start shows the same name.
-    _username = op == AccountOp::Verify2fa ? _username : std::optional<QString>(username);
-    _email = mail;
-    *save = true;
-    return AuthResult{true, op == AccountOp::Verify2fa ? QStringLiteral("2FA verified.") : QString()};
-}
-
-QCoro::Task<ApiManager::Verification> ApiManager::verifyUserOutcome() {
-    if (!hasAccessToken())
-        co_return Verification::Refused;
-    try {
-        const ApiResponse response = co_await get(QStringLiteral("auth/verify/"),
-                                                  query(QStringLiteral("_t"), Clock::current().nowMs()));
-        if (response.statusCode == 200)
-            co_return Verification::Confirmed;
-        if (response.statusCode == 401 || response.statusCode == 403)
-            co_return Verification::Refused;
-        co_return Verification::Unreachable;
-    } catch (const std::exception&) {
-        co_return Verification::Unreachable;
-    }
-}
-
-QCoro::Task<bool> ApiManager::verifyUser() {
-    if (!hasAccessToken())
-        co_return false;
-    co_return (co_await verifyUserOutcome()) == Verification::Confirmed;
-}
-
-QCoro::Task<std::optional<QJsonObject>> ApiManager::userStatus() {
-    if (!hasAccessToken())
-        co_return std::nullopt;
-    try {
-        const ApiResponse response = co_await get(QStringLiteral("auth/status/"),
-                                                  query(QStringLiteral("_t"), Clock::current().nowMs()));
-        if (response.statusCode != 200 && response.statusCode != 403)
-            co_return std::nullopt;
-        co_return objectOf(response);
-    } catch (const std::exception&) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<ApiResponse> ApiManager::registerDevice(OrderedJsonObject payload) {
+QCoro::Task<ApiResponse> ApiManager::postUnsigned(QString pathKey, JsonBody body) {
     co_await ready();
-    co_return co_await post(_configPath(QStringLiteral("devices_path")), payload);
-}
-
-QCoro::Task<ApiResponse> ApiManager::getDevices() {
-    co_await ready();
-    co_return co_await get(_configPath(QStringLiteral("devices_path")));
-}
-
-QCoro::Task<ApiResponse> ApiManager::revokeDevice(QString deviceId) {
-    co_await ready();
-    const QString path =
-        _replace(QStringLiteral("revoke_device_path"), placeholder(QStringLiteral("device_id"), deviceId));
-    co_return co_await del(path);
-}
-
-QCoro::Task<ApiResponse> ApiManager::getChatMessages(QString workspaceServerId, int timeoutMs) {
-    co_await ready();
-    const QString path = _replace(QStringLiteral("chat_messages_path"),
-                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    const QVariantMap limit = query(QStringLiteral("limit"), 30);
-    co_return co_await _request(QStringLiteral("GET"), path, limit, JsonBody(), timeoutMs);
-}
-
-QCoro::Task<ApiResponse> ApiManager::sendChatMessage(QString workspaceServerId, QString text, int timeoutMs) {
-    co_await ready();
-    const QString path = _replace(QStringLiteral("send_chat_message_path"),
-                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    const JsonBody body = fields(QStringLiteral("content"), text);
-    co_return co_await _request(QStringLiteral("POST"), path, QVariantMap(), body, timeoutMs);
-}
-
-QCoro::Task<ApiResponse> ApiManager::inviteMember(QString workspaceServerId, QString email) {
-    co_await ready();
-    const QString path = _replace(QStringLiteral("invite_member_path"),
-                                  placeholder(QStringLiteral("workspace_server_id"), workspaceServerId));
-    co_return co_await post(path, fields(QStringLiteral("email"), email));
-}
-
-QCoro::Task<QJsonObject> ApiManager::checkForUpdate(QString version) {
-    try {
-        co_await ready();
-        const ApiResponse response = co_await get(_configPath(QStringLiteral("check_update_path")),
-                                                  query(QStringLiteral("version"), version));
-        if (response.statusCode != 200)
-            co_return updateFailure(QStringLiteral("Server returned ") +
-                                    QString::number(response.statusCode));
-        co_return objectOf(response);
-    } catch (const std::exception& e) {
-        co_return updateFailure(QStringLiteral("Cannot connect to server: ") + QString::fromUtf8(e.what()));
-    }
+    const QUrl url = buildUrl(configPath(pathKey));
+    co_return co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
 }

@@ -26,6 +26,8 @@ struct ApiResponse {
     QByteArray body;
 
     QString text() const { return QString::fromUtf8(body); }
+    // The body as a JSON object; throws ApiError when it is not one.
+    QJsonObject jsonObject() const;
 };
 
 // Raised when the server cannot be reached (no connection, refused, name resolution, time-out),
@@ -39,21 +41,18 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// The user name and e-mail shown for a sign-in identifier: the part before "@" and the whole
-// identifier when it holds "@", else the identifier and no e-mail.
-QPair<QString, std::optional<QString>> splitIdentifier(const QString& identifier);
-
-// Result of the named account operations.
-struct AuthResult {
-    bool success = false;
-    QString message;
-    bool requires2fa = false;
-    std::optional<QString> nonce;
+// The configuration cannot be used (unreadable, an address that is not https, a missing path):
+// no request was sent, so the server's reachability is unknown.
+class ApiConfigError final : public ApiError {
+public:
+    using ApiError::ApiError;
 };
 
-// The one client of the REST server: configuration, URLs, headers, the saved sign-in and the one
-// token refresh on 401. get/post/del hand back the raw response and fail (ApiError) only when the
-// server cannot be reached; the named operations report failure as values.
+// The transport to the REST server: configuration, URLs, headers, request limits, the held
+// sign-in (tokens and whom they belong to) and the one token refresh on 401. get/post/del hand
+// back the raw response and fail (ApiError) only when the server cannot be reached or the
+// configuration is not usable. The account flows (AccountClient) and each feature's endpoints
+// are built on it.
 class ApiManager final : public QObject {
     Q_OBJECT
 
@@ -73,7 +72,7 @@ public:
     ~ApiManager() override;
 
     // Completes when the configuration, the token file and the saved tokens are loaded; throws
-    // ApiError when the configuration cannot be used. Every request waits for it.
+    // ApiConfigError when the configuration cannot be used. Every request waits for it.
     QCoro::Task<void> ready();
     bool isReady() const { return _readyState == ReadyState::Ready; }
 
@@ -102,47 +101,41 @@ public:
     QCoro::Task<ApiResponse> del(QString path);
     // The request core behind the three; the method is compared without regard to case.
     // A time limit of 0 takes the one of the path (sync or default).
-    QCoro::Task<ApiResponse> _request(QString method, QString path, QVariantMap query = {},
-                                      JsonBody body = {}, int timeoutMs = 0);
+    QCoro::Task<ApiResponse> request(QString method, QString path, QVariantMap query = {}, JsonBody body = {},
+                                     int timeoutMs = 0);
+    // POST to the configured path `pathKey` without the bearer token and without a refresh on
+    // 401: the account requests that start or stand outside a sign-in.
+    QCoro::Task<ApiResponse> postUnsigned(QString pathKey, JsonBody body);
 
-    // Account operations: never throw.
-    QCoro::Task<AuthResult> login(QString identifier, QString password);
-    QCoro::Task<AuthResult> signup(QString email, QString username, QString password);
-    QCoro::Task<AuthResult> verify2fa(QString nonce, QString code);
-    QCoro::Task<AuthResult> forgotPassword(QString email);
-
-    // How the server answered a token check.
-    enum class Verification { Confirmed, Refused, Unreachable };
-    QCoro::Task<Verification> verifyUserOutcome();
-    QCoro::Task<bool> verifyUser();
-    QCoro::Task<std::optional<QJsonObject>> userStatus();
-
-    QCoro::Task<ApiResponse> registerDevice(OrderedJsonObject payload);
-    QCoro::Task<ApiResponse> getDevices();
-    QCoro::Task<ApiResponse> revokeDevice(QString deviceId);
-    // The chat's requests carry their own time limits (0: the default one).
-    QCoro::Task<ApiResponse> getChatMessages(QString workspaceServerId, int timeoutMs = 0);
-    QCoro::Task<ApiResponse> sendChatMessage(QString workspaceServerId, QString text, int timeoutMs = 0);
-    QCoro::Task<ApiResponse> inviteMember(QString workspaceServerId, QString email);
-    QCoro::Task<QJsonObject> checkForUpdate(QString version);
-
-    // The saved sign-in, as held in memory.
-    std::optional<QString> accessToken() const { return _accessToken; }
-    bool hasAccessToken() const { return _accessToken && !_accessToken->isEmpty(); }
-    bool hasRefreshToken() const { return _refreshToken && !_refreshToken->isEmpty(); }
-    bool remember() const { return _remember; }
-    void setRemember(bool remember) { _remember = remember; }
-    std::optional<QString> username() const { return _username; }
-    std::optional<QString> email() const { return _email; }
-
-    // Forgets the tokens and deletes the token file at once (or makes it unusable when it cannot
-    // be deleted); saves still pending are dropped. Tells how the file was dealt with.
-    TokenStorage::Cleared _clearTokens();
-
+    // The path the configuration names `key` (throws ApiConfigError when it names none; valid
+    // once ready).
+    QString configPath(const QString& key) const;
     // Fills the placeholders of a configured path template; each value becomes one
     // percent-encoded path segment ("." and ".." are refused).
-    QString _replace(const QString& key, const QList<QPair<QString, QString>>& values) const;
-    QUrl _buildUri(const QString& path, const QVariantMap& query = {}) const;
+    QString fillPath(const QString& key, const QList<QPair<QString, QString>>& values) const;
+    QUrl buildUrl(const QString& path, const QVariantMap& query = {}) const;
+
+    // The held sign-in.
+    std::optional<QString> accessToken() const { return _signIn.access; }
+    bool hasAccessToken() const { return _signIn.access && !_signIn.access->isEmpty(); }
+    bool hasRefreshToken() const { return _signIn.refresh && !_signIn.refresh->isEmpty(); }
+    bool remember() const { return _signIn.remember; }
+    void setRemember(bool remember) { _signIn.remember = remember; }
+    // Whom the held sign-in belongs to, as it was shown when it began.
+    std::optional<QString> username() const { return _signIn.username; }
+    std::optional<QString> email() const { return _signIn.email; }
+
+    // Starts a new sign-in in memory: its tokens and whom they belong to. Nothing is written
+    // until saveSignIn().
+    void startSignIn(QString access, QString refresh, std::optional<QString> username,
+                     std::optional<QString> email);
+    // Writes the held sign-in to the token file in the background (or removes the file when the
+    // sign-in is not to be remembered). The sign-in goes on meanwhile; a secret store that keeps
+    // the save waiting past its limit leaves the sign-in in memory for this session only.
+    void saveSignIn();
+    // Forgets the tokens and deletes the token file at once (or makes it unusable when it cannot
+    // be deleted); saves still pending are dropped. Tells how the file was dealt with.
+    TokenStorage::Cleared clearSignIn();
 
 Q_SIGNALS:
     void readyFinished();
@@ -159,10 +152,7 @@ private:
     QCoro::Task<void> _start(std::optional<QByteArray> configJson, QString tokenFile);
     QCoro::Task<void> _loadTokens();
     QCoro::Task<void> _saveTokens();
-    // Sign-in finishes when the server has answered; the tokens reach the secret store after.
-    void _saveTokensInBackground();
     QCoro::Task<void> _saveTokensWithinLimit();
-    SavedSignIn _savedSignIn() const;
     // One refresh at a time: a 401 that arrives while one runs waits for its outcome.
     QCoro::Task<bool> _refreshAccessToken();
     QCoro::Task<bool> _sendRefresh();
@@ -171,31 +161,17 @@ private:
                                    JsonBody body, int timeoutMs);
     // The overall limit of a request whose transfer time-out is `timeoutMs`.
     int _overallFor(int timeoutMs) const;
-    // POST of an account operation: JSON headers only, no 401 handling; none when the server
-    // cannot be reached or the configuration is unusable.
-    QCoro::Task<std::optional<ApiResponse>> _postAccount(QString pathKey, JsonBody body);
-    enum class AccountOp { Login, Signup, Verify2fa, ForgotPassword };
-    // Reads an account answer into the result and the saved sign-in; *save tells whether the
-    // tokens are to be written. `secret` is kept out of the message.
-    AuthResult _applyAccountAnswer(AccountOp op, const std::optional<ApiResponse>& response,
-                                   const QString& name, const std::optional<QString>& email,
-                                   const QString& secret, bool* save);
-    QString _configPath(const QString& key) const;
     int _timeoutFor(const QString& path) const;
-    // Starts a new saved sign-in in memory.
-    void _setSession(QString access, QString refresh);
 
     QString _baseUrl;
     QJsonObject _config;
     ReadyState _readyState = ReadyState::Loading;
     QString _readyError;
     QNetworkAccessManager* _http = nullptr;
-    std::optional<QString> _accessToken;
-    std::optional<QString> _refreshToken;
+    // The tokens, whether they are to be remembered and whom they belong to: what the token
+    // file keeps.
+    SavedSignIn _signIn;
     TokenStorage _tokenStorage;
-    bool _remember = false;
-    std::optional<QString> _username;
-    std::optional<QString> _email;
     // Rises whenever the saved sign-in is replaced or cleared, so a refresh that finishes after a
     // sign-out or a new sign-in does not bring old tokens back.
     quint64 _session = 0;

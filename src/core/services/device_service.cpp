@@ -5,6 +5,7 @@
 #include "core/services/key_value_store.h"
 #include "core/utils/app_version.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,8 +91,11 @@ QCoro::Task<void> DeviceService::registerCurrentDevice() {
         std::optional<ApiResponse> response;
         try {
             const OrderedJsonObject payload = _buildPayload();
-            response = co_await _api->registerDevice(payload);
-        } catch (...) {
+            co_await _api->ready();
+            response = co_await _api->post(_api->configPath(QStringLiteral("devices_path")), payload);
+        } catch (const std::exception& e) {
+            // The registration is tried again at the next sign-in.
+            qWarning().noquote() << "Device registration was not sent:" << QString::fromUtf8(e.what());
             response.reset();
         }
         if (!response || response->statusCode != 400 || !deviceIdTaken(*response))

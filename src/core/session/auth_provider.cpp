@@ -7,6 +7,7 @@
 #include "core/managers/json_body.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/services/device_service.h"
+#include "core/session/account_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
@@ -39,41 +40,6 @@ QJsonObject meta(const QString& k1, const QJsonValue& v1, const QString& k2, con
     o.insert(k3, v3);
     return o;
 }
-
-std::optional<QString> userIdOf(const ApiResponse& response) {
-    if (response.statusCode != 200)
-        return std::nullopt;
-    const QJsonValue id = QJsonDocument::fromJson(response.body)
-                              .object()
-                              .value(QStringLiteral("user"))
-                              .toObject()
-                              .value(QStringLiteral("id"));
-    if (id.isString())
-        return id.toString();
-    if (const std::optional<qint64> number = JsonText::wholeNumber(id))
-        return QString::number(*number);
-    return std::nullopt;
-}
-
-// The address the server keeps for the user, when it sends one.
-std::optional<QString> emailOf(const ApiResponse& response) {
-    if (response.statusCode != 200)
-        return std::nullopt;
-    const QJsonValue email = QJsonDocument::fromJson(response.body)
-                                 .object()
-                                 .value(QStringLiteral("user"))
-                                 .toObject()
-                                 .value(QStringLiteral("email"));
-    if (!email.isString() || email.toString().trimmed().isEmpty())
-        return std::nullopt;
-    return email.toString().trimmed();
-}
-
-QVariantMap cacheBuster() {
-    QVariantMap q;
-    q.insert(QStringLiteral("_t"), Clock::current().nowMs());
-    return q;
-}
 } // namespace
 
 QString toString(AuthStatus status) {
@@ -96,12 +62,15 @@ AuthNotifier::AuthNotifier(ApiManager* api, DeviceService* devices, std::shared_
                            UserActivityLogger* logger, QObject* parent)
     : StateHolder<AuthState>(AuthState(), parent)
     , _api(api)
+    , _account(std::make_unique<AccountClient>(*api))
     , _devices(devices)
     , _store(std::move(store))
     , _logger(logger) {
     if (_api)
         connect(_api, &ApiManager::sessionExpired, this, &AuthNotifier::_endExpiredSession);
 }
+
+AuthNotifier::~AuthNotifier() = default;
 
 void AuthNotifier::_endExpiredSession() {
     if (state().status != AuthStatus::authenticated)
@@ -174,16 +143,9 @@ void AuthNotifier::_setOwner(StoreOwner owner) {
 }
 
 QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
-    std::optional<QString> id;
-    try {
-        const ApiResponse response = co_await _api->get(QStringLiteral("auth/verify/"), cacheBuster());
-        id = userIdOf(response);
-        _verifiedEmail = emailOf(response);
-    } catch (...) {
-        id.reset();
-        _verifiedEmail.reset();
-    }
-    co_return id;
+    const AccountClient::Profile profile = co_await _account->profile();
+    _verifiedEmail = profile.email;
+    co_return profile.userId;
 }
 
 QCoro::Task<bool> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
@@ -250,7 +212,7 @@ QCoro::Task<std::optional<std::optional<QString>>> AuthNotifier::_enterSession()
 }
 
 void AuthNotifier::_abandonSignIn(const std::optional<QString>& message) {
-    _api->_clearTokens();
+    _api->clearSignIn();
     if (message) {
         _publishError(*message);
         return;
@@ -304,7 +266,7 @@ void AuthNotifier::_applyStatus(const std::optional<QJsonObject>& status) {
 QCoro::Task<> AuthNotifier::_checkSuspension() {
     std::optional<QJsonObject> status;
     try {
-        status = co_await _api->userStatus();
+        status = co_await _account->userStatus();
     } catch (...) {
         status.reset();
     }
@@ -322,9 +284,9 @@ QCoro::Task<> AuthNotifier::init() {
         set(AuthState());
         co_return;
     }
-    const ApiManager::Verification verdict = co_await _api->verifyUserOutcome();
-    if (verdict == ApiManager::Verification::Refused) {
-        _api->_clearTokens();
+    const AccountClient::Verification verdict = co_await _account->verifyUserOutcome();
+    if (verdict == AccountClient::Verification::Refused) {
+        _api->clearSignIn();
         spawn(_store->resetSyncMeta(), QStringLiteral("AuthNotifier.init"));
         set(AuthState());
         _record(QStringLiteral("init_failed"),
@@ -334,7 +296,7 @@ QCoro::Task<> AuthNotifier::init() {
 
     co_await _loadOwner();
     std::optional<QString> userId;
-    if (verdict == ApiManager::Verification::Confirmed) {
+    if (verdict == AccountClient::Verification::Confirmed) {
         userId = co_await _readUserId();
         // Tokens of another user than the store's owner never see that user's records.
         // (An owner nobody recorded is taken to be the user whose sign-in was saved here.)
@@ -346,7 +308,7 @@ QCoro::Task<> AuthNotifier::init() {
                 qWarning("The saved sign-in could not take over the store: %s", e.what());
             }
             if (!entered) {
-                _api->_clearTokens();
+                _api->clearSignIn();
                 set(AuthState());
                 co_return;
             }
@@ -375,7 +337,7 @@ QCoro::Task<> AuthNotifier::init() {
 QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool remember) {
     _api->setRemember(remember);
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
-    const AuthResult result = co_await _api->login(identifier, password);
+    const AuthResult result = co_await _account->login(identifier, password);
 
     if (!result.success) {
         const QString message = result.message;
@@ -384,10 +346,7 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
                 meta(QStringLiteral("identifier"), identifier, QStringLiteral("reason"), message));
         co_return;
     }
-    const QPair<QString, std::optional<QString>> shown = splitIdentifier(identifier);
     if (result.requires2fa) {
-        _pendingUsername = shown.first;
-        _pendingEmail = shown.second;
         const std::optional<QString> nonce = result.nonce;
         _publish([&nonce](AuthState& s) {
             s.status = AuthStatus::initial;
@@ -397,23 +356,28 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
         co_return;
     }
 
-    _addAccount(shown.first);
+    // Kept for the next start (when it is to be remembered) while the store gets ready.
+    _api->saveSignIn();
+    // Whom the sign-in is for, as the client holds it: the name shown and the e-mail, if any.
+    const QString username = _api->username().value_or(QString());
+    const std::optional<QString> shownEmail = _api->email();
+    _addAccount(username);
     const std::optional<std::optional<QString>> entered = co_await _enterSession();
     if (!entered)
         co_return;
     const std::optional<QString> userId = *entered;
-    const std::optional<QString> email = shown.second ? shown.second : _verifiedEmail;
-    _publish([&shown, &userId, &email](AuthState& s) {
+    const std::optional<QString> email = shownEmail ? shownEmail : _verifiedEmail;
+    _publish([&username, &userId, &email](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();
-        s.username = shown.first;
+        s.username = username;
         s.email = email;
         s.userId = userId;
     });
     if (_logger)
         _logger->setCurrentUser(userId);
     _record(QStringLiteral("login_success"),
-            meta(QStringLiteral("username"), shown.first, QStringLiteral("rememberMe"), remember));
+            meta(QStringLiteral("username"), username, QStringLiteral("rememberMe"), remember));
     co_await _afterSignIn();
 }
 
@@ -422,19 +386,22 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
         co_return;
     const QString nonce = *state().nonce;
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
-    const AuthResult result = co_await _api->verify2fa(nonce, code);
+    const AuthResult result = co_await _account->verify2fa(nonce, code);
     if (!result.success) {
         const QString message = result.message;
         _publishError(message);
         _record(QStringLiteral("2fa_verify_failed"), meta(QStringLiteral("reason"), message));
         co_return;
     }
+    _api->saveSignIn();
+    // The identity the first step gave, as the client holds it with the new tokens.
+    const std::optional<QString> username = _api->username();
+    const std::optional<QString> shownEmail = _api->email();
     const std::optional<std::optional<QString>> entered = co_await _enterSession();
     if (!entered)
         co_return;
     const std::optional<QString> userId = *entered;
-    const std::optional<QString> username = _pendingUsername;
-    const std::optional<QString> email = _pendingEmail ? _pendingEmail : _verifiedEmail;
+    const std::optional<QString> email = shownEmail ? shownEmail : _verifiedEmail;
     _publish([&](AuthState& s) {
         s.status = AuthStatus::authenticated;
         s.nonce.reset();
@@ -453,7 +420,7 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
 
 QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString password) {
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
-    const AuthResult result = co_await _api->signup(email, username, password);
+    const AuthResult result = co_await _account->signup(email, username, password);
     if (!result.success) {
         const QString message = result.message;
         _publishError(message);
@@ -462,6 +429,7 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
                      QStringLiteral("reason"), message));
         co_return;
     }
+    _api->saveSignIn();
     _addAccount(username);
     const std::optional<std::optional<QString>> entered = co_await _enterSession();
     if (!entered)
@@ -482,7 +450,7 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
 
 QCoro::Task<> AuthNotifier::forgotPassword(QString email) {
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
-    const AuthResult result = co_await _api->forgotPassword(email);
+    const AuthResult result = co_await _account->forgotPassword(email);
     if (result.success) {
         _publish([](AuthState& s) { s.status = AuthStatus::initial; });
         _record(QStringLiteral("forgot_password_success"), meta(QStringLiteral("email"), email));
@@ -498,7 +466,7 @@ QCoro::Task<> AuthNotifier::logout() {
     const std::optional<QString> name = state().username;
     // Recorded while the leaving user still owns the events.
     _record(QStringLiteral("logout"), meta(QStringLiteral("username"), textOrNull(name)));
-    if (_api->_clearTokens() == TokenStorage::Cleared::Failed && _logger) {
+    if (_api->clearSignIn() == TokenStorage::Cleared::Failed && _logger) {
         spawn(_logger->logError(QStringLiteral("Sign-out: the saved sign-in could be neither removed nor "
                                                "overwritten; the next start may restore it"),
                                 std::nullopt),

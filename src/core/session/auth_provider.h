@@ -12,6 +12,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class AccountClient;
 class ApiManager;
 class DeviceService;
 class UserActivityLogger;
@@ -25,6 +26,7 @@ class AuthNotifier final : public StateHolder<AuthState> {
 public:
     AuthNotifier(ApiManager* api, DeviceService* devices, std::shared_ptr<AccountStore> store,
                  UserActivityLogger* logger, QObject* parent = nullptr);
+    ~AuthNotifier() override;
 
     QCoro::Task<> init();
     QCoro::Task<> login(QString identifier, QString password, bool remember);
@@ -83,6 +85,8 @@ private:
     void _applyStatus(const std::optional<QJsonObject>& status);
 
     ApiManager* _api;
+    // The account flows over `_api`; a completed sign-in is held there.
+    std::unique_ptr<AccountClient> _account;
     DeviceService* _devices;
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
@@ -93,9 +97,6 @@ private:
     // over the owner of a sign-in that came after it.
     quint64 _ownerGeneration = 0;
     ChangesQuestion _question;
-    // The identity given to the first step of a two-factor sign-in.
-    std::optional<QString> _pendingUsername;
-    std::optional<QString> _pendingEmail;
     // The address the server gave with the user's id at the last check of the sign-in.
     std::optional<QString> _verifiedEmail;
 };

@@ -1,4 +1,9 @@
 #include "core/managers/api_manager.h"
+#include "core/session/account_client.h"
+#include "features/chat/services/chat_api.h"
+#include "features/settings/services/devices_api.h"
+#include "features/settings/services/update_api.h"
+#include "features/workspaces/services/members_api.h"
 #include "support/api_fixture.h"
 #include "support/test_main.h"
 
@@ -53,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         ApiFixture f;
         auto api = f.makeApi(configWithBase(base));
-        QCOMPARE(api->_buildUri(path, query).toString(QUrl::FullyEncoded), expected);
+        QCOMPARE(api->buildUrl(path, query).toString(QUrl::FullyEncoded), expected);
     }
 
     void fillsPlaceholdersAsOneSegment_data() {
@@ -81,7 +86,7 @@ private Q_SLOTS:
         QJsonObject config = f.server.apiConfig();
         config.insert(QStringLiteral("chat_messages_path"), pathTemplate);
         auto api = f.makeApi(config);
-        QCOMPARE(api->_replace(QStringLiteral("chat_messages_path"),
+        QCOMPARE(api->fillPath(QStringLiteral("chat_messages_path"),
                                {{QStringLiteral("workspace_server_id"), value}}),
                  expected);
     }
@@ -89,7 +94,7 @@ private Q_SLOTS:
     void refusesDotSegments() {
         ApiFixture f;
         for (const QString& v : {QStringLiteral("."), QStringLiteral(".."), QString()}) {
-            QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->revokeDevice(v)));
+            QVERIFY_THROWS_EXCEPTION(ApiError, run(DevicesApi(*f.api).revoke(v)));
         }
         QCOMPARE(f.server.requests().size(), 0);
     }
@@ -112,9 +117,10 @@ private Q_SLOTS:
         auto api = f.makeApi(configWithBase(base));
         QCOMPARE(api->isReady(), usable);
         if (!usable) {
-            QVERIFY_THROWS_EXCEPTION(ApiError, run(api->get(QStringLiteral("feed/"))));
-            const AuthResult r = run(api->login(ApiFixture::kUser, ApiFixture::kPassword));
-            QCOMPARE(r.message, QStringLiteral("Cannot connect to server."));
+            QVERIFY_THROWS_EXCEPTION(ApiConfigError, run(api->get(QStringLiteral("feed/"))));
+            // The sign-in tells what is wrong instead of blaming the connection.
+            const AuthResult r = run(AccountClient(*api).login(ApiFixture::kUser, ApiFixture::kPassword));
+            QCOMPARE(r.message, QStringLiteral("The server address must use https."));
         }
     }
 
@@ -124,18 +130,32 @@ private Q_SLOTS:
         options.configJson = QByteArray("[1, 2]");
         options.protector = f.protector;
         ApiManager api(options);
-        QVERIFY_THROWS_EXCEPTION(ApiError, run(api.ready()));
-        QVERIFY_THROWS_EXCEPTION(ApiError, run(api.post(QStringLiteral("sync/push/"))));
-        QCOMPARE(run(api.forgotPassword(QStringLiteral("a@b.test"))).message,
-                 QStringLiteral("Cannot connect to server."));
-        QCOMPARE(run(api.checkForUpdate(QStringLiteral("1.0.0"))).value(QStringLiteral("update_available")),
-                 QJsonValue(false));
+        QVERIFY_THROWS_EXCEPTION(ApiConfigError, run(api.ready()));
+        QVERIFY_THROWS_EXCEPTION(ApiConfigError, run(api.post(QStringLiteral("sync/push/"))));
+        const QString unreadable = QStringLiteral("The server configuration could not be read.");
+        QCOMPARE(run(AccountClient(api).forgotPassword(QStringLiteral("a@b.test"))).message, unreadable);
+        const QJsonObject update = run(UpdateApi(api).check(QStringLiteral("1.0.0")));
+        QCOMPARE(update.value(QStringLiteral("update_available")), QJsonValue(false));
+        QCOMPARE(update.value(QStringLiteral("error")), QJsonValue(unreadable));
+    }
+
+    // A configuration without the path of an operation is named as such, not as a lost connection.
+    void missingPathIsAConfigurationError() {
+        ApiFixture f;
+        QJsonObject config = f.server.apiConfig();
+        config.remove(QStringLiteral("login_path"));
+        auto api = f.makeApi(config);
+        const AuthResult r = run(AccountClient(*api).login(ApiFixture::kUser, ApiFixture::kPassword));
+        QVERIFY(!r.success);
+        QCOMPARE(r.message, QStringLiteral("The server configuration has no login_path."));
+        QCOMPARE(f.server.requests().size(), 0);
     }
 
     void requestsWaitForTheConfiguration() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        f.api->saveSignIn();
         f.protector->setDelayMs(30);
         ApiManager::Options options;
         options.configJson = QJsonDocument(f.server.apiConfig()).toJson();
@@ -154,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
         QVERIFY(r.header("authorization").isEmpty());
 
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         QVERIFY(f.server.requests().last().header("authorization").isEmpty()); // the sign-in itself
         run(f.api->post(QStringLiteral("sync/push/"),
                         QJsonObject{{QStringLiteral("workspaces"), QJsonArray()}}));
@@ -170,12 +190,12 @@ private Q_SLOTS:
     void unsupportedMethodFails() {
         ApiFixture f;
         try {
-            run(f.api->_request(QStringLiteral("patch"), QStringLiteral("x/")));
+            run(f.api->request(QStringLiteral("patch"), QStringLiteral("x/")));
             QFAIL("no failure");
         } catch (const ApiError& e) {
             QCOMPARE(e.message(), QStringLiteral("Method patch not supported"));
         }
-        QCOMPARE(run(f.api->_request(QStringLiteral("get"), QStringLiteral("feed/"))).statusCode, 200);
+        QCOMPARE(run(f.api->request(QStringLiteral("get"), QStringLiteral("feed/"))).statusCode, 200);
     }
 
     void unauthorizedWithoutRefreshTokenIsReturnedAtOnce() {
@@ -188,7 +208,7 @@ private Q_SLOTS:
     void refreshesOnceAndResendsWithNewToken() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         const QString oldAccess = *f.api->accessToken();
         f.server.expireAccessTokens();
         f.server.clearLog();
@@ -227,8 +247,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, refreshBody);
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        f.api->saveSignIn();
         const auto access = f.api->accessToken();
+        QTRY_VERIFY(QFile::exists(f.tokenFile()));
         const QByteArray fileBefore = f.tokenFileText();
         f.server.expireAccessTokens();
         f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/"), refreshStatus,
@@ -243,12 +265,12 @@ private Q_SLOTS:
     void refreshAfterSignOutDoesNotRestoreTokens() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         f.server.expireAccessTokens();
         f.server.hold(QStringLiteral("POST"), QStringLiteral("auth/token/refresh/"));
         auto pending = f.api->get(QStringLiteral("devices/"));
         QTRY_COMPARE(f.server.heldCount(), 1);
-        f.api->_clearTokens();
+        f.api->clearSignIn();
         f.server.releaseHeld();
         QCOMPARE(run(std::move(pending)).statusCode, 401);
         QVERIFY(!f.api->hasAccessToken());
@@ -314,14 +336,14 @@ private Q_SLOTS:
         f.server.answer(QStringLiteral("POST"), config.value(key).toString(), status, body);
         AuthResult r;
         if (op == QLatin1String("login"))
-            r = run(f.api->login(QStringLiteral("bob@example.test"), QStringLiteral("pw")));
+            r = run(AccountClient(*f.api).login(QStringLiteral("bob@example.test"), QStringLiteral("pw")));
         else if (op == QLatin1String("signup"))
-            r = run(f.api->signup(QStringLiteral("bob@example.test"), QStringLiteral("bob"),
-                                  QStringLiteral("pw")));
+            r = run(AccountClient(*f.api).signup(QStringLiteral("bob@example.test"), QStringLiteral("bob"),
+                                                 QStringLiteral("pw")));
         else if (op == QLatin1String("forgot"))
-            r = run(f.api->forgotPassword(QStringLiteral("bob@example.test")));
+            r = run(AccountClient(*f.api).forgotPassword(QStringLiteral("bob@example.test")));
         else
-            r = run(f.api->verify2fa(QStringLiteral("n1"), QStringLiteral("123456")));
+            r = run(AccountClient(*f.api).verify2fa(QStringLiteral("n1"), QStringLiteral("123456")));
         QCOMPARE(r.success, success);
         QCOMPARE(r.message, message);
         QCOMPARE(r.requires2fa, requires2fa);
@@ -336,26 +358,28 @@ private Q_SLOTS:
 
     void accountRequestBodies() {
         ApiFixture f;
-        run(f.api->login(QStringLiteral("alice"), QStringLiteral("pw")));
+        run(AccountClient(*f.api).login(QStringLiteral("alice"), QStringLiteral("pw")));
         QCOMPARE(f.server.requests().last().body, QByteArray("{\"username\":\"alice\",\"password\":\"pw\"}"));
-        run(f.api->signup(QStringLiteral("e@x.test"), QStringLiteral("u"), QStringLiteral("p")));
+        run(AccountClient(*f.api).signup(QStringLiteral("e@x.test"), QStringLiteral("u"),
+                                         QStringLiteral("p")));
         QCOMPARE(f.server.requests().last().body,
                  QByteArray("{\"email\":\"e@x.test\",\"username\":\"u\",\"password\":\"p\"}"));
-        run(f.api->verify2fa(QStringLiteral("n"), QStringLiteral("1")));
+        run(AccountClient(*f.api).verify2fa(QStringLiteral("n"), QStringLiteral("1")));
         QCOMPARE(f.server.requests().last().body, QByteArray("{\"nonce\":\"n\",\"otp_token\":\"1\"}"));
-        run(f.api->forgotPassword(QStringLiteral("e@x.test")));
+        run(AccountClient(*f.api).forgotPassword(QStringLiteral("e@x.test")));
         QCOMPARE(f.server.requests().last().body, QByteArray("{\"email\":\"e@x.test\"}"));
     }
 
     void twoFactorSignInKeepsEarlierTokens() {
         ApiFixture f;
         f.server.user(ApiFixture::kUser)->twoFactor = true;
-        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        AccountClient account(*f.api);
+        const AuthResult r = run(account.login(ApiFixture::kUser, ApiFixture::kPassword));
         QVERIFY(r.requires2fa);
         QVERIFY(!f.api->hasAccessToken());
-        const AuthResult wrong = run(f.api->verify2fa(*r.nonce, QStringLiteral("000000")));
+        const AuthResult wrong = run(account.verify2fa(*r.nonce, QStringLiteral("000000")));
         QCOMPARE(wrong.success, false);
-        const AuthResult right = run(f.api->verify2fa(*r.nonce, QStringLiteral("123456")));
+        const AuthResult right = run(account.verify2fa(*r.nonce, QStringLiteral("123456")));
         QVERIFY(right.success);
         QVERIFY(f.api->hasAccessToken());
         QCOMPARE(f.api->username(), std::optional<QString>(ApiFixture::kUser));
@@ -363,66 +387,68 @@ private Q_SLOTS:
 
     void namedOperationsSendTheirRequests() {
         ApiFixture f;
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
-        QCOMPARE(run(f.api->getChatMessages(QStringLiteral("ws 1"))).statusCode, 200);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QCOMPARE(run(ChatApi(*f.api).messages(QStringLiteral("ws 1"))).statusCode, 200);
         RecordedRequest r = f.server.requests().last();
         QCOMPARE(r.path, QStringLiteral("workspaces/ws 1/chat/"));
         QCOMPARE(r.query.queryItemValue(QStringLiteral("limit")), QStringLiteral("30"));
-        QCOMPARE(run(f.api->sendChatMessage(QStringLiteral("7"), QStringLiteral("hi"))).statusCode, 201);
+        QCOMPARE(run(ChatApi(*f.api).send(QStringLiteral("7"), QStringLiteral("hi"))).statusCode, 201);
         QCOMPARE(f.server.requests().last().object().value(QStringLiteral("content")),
                  QJsonValue(QStringLiteral("hi")));
-        QCOMPARE(run(f.api->inviteMember(QStringLiteral("7"), QStringLiteral("x@y.test"))).statusCode, 201);
+        QCOMPARE(run(MembersApi(*f.api).invite(QStringLiteral("7"), QStringLiteral("x@y.test"))).statusCode,
+                 201);
         QCOMPARE(f.server.requests().last().object().value(QStringLiteral("email")),
                  QJsonValue(QStringLiteral("x@y.test")));
-        QCOMPARE(run(f.api->getDevices()).statusCode, 200);
-        QCOMPARE(run(f.api->revokeDevice(QStringLiteral("nope"))).statusCode, 404);
+        QCOMPARE(run(DevicesApi(*f.api).list()).statusCode, 200);
+        QCOMPARE(run(DevicesApi(*f.api).revoke(QStringLiteral("nope"))).statusCode, 404);
         QCOMPARE(f.server.requests().last().path, QStringLiteral("devices/nope/"));
     }
 
     void verifyAndStatus() {
         ApiFixture f;
-        QCOMPARE(run(f.api->verifyUser()), false);
-        QCOMPARE(run(f.api->userStatus()), std::nullopt);
+        QCOMPARE(run(AccountClient(*f.api).verifyUser()), false);
+        QCOMPARE(run(AccountClient(*f.api).userStatus()), std::nullopt);
         QCOMPARE(f.server.requests().size(), 0);
 
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
-        QCOMPARE(run(f.api->verifyUser()), true);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QCOMPARE(run(AccountClient(*f.api).verifyUser()), true);
         QVERIFY(!f.server.requests().last().query.queryItemValue(QStringLiteral("_t")).isEmpty());
-        QCOMPARE(run(f.api->userStatus())->value(QStringLiteral("is_banned")), QJsonValue(false));
+        QCOMPARE(run(AccountClient(*f.api).userStatus())->value(QStringLiteral("is_banned")),
+                 QJsonValue(false));
 
         FakeServer::User* u = f.server.user(ApiFixture::kUser);
         u->banned = true;
         u->banReason = QStringLiteral("spam");
-        QCOMPARE(run(f.api->userStatus())->value(QStringLiteral("reason")),
+        QCOMPARE(run(AccountClient(*f.api).userStatus())->value(QStringLiteral("reason")),
                  QJsonValue(QStringLiteral("spam")));
         f.server.answer(QStringLiteral("GET"), QStringLiteral("auth/status/"), 500, QJsonObject());
-        QCOMPARE(run(f.api->userStatus()), std::nullopt);
+        QCOMPARE(run(AccountClient(*f.api).userStatus()), std::nullopt);
 
         f.server.answer(QStringLiteral("GET"), QStringLiteral("auth/verify/"), 503, QJsonObject(), 1);
-        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Unreachable);
+        QCOMPARE(run(AccountClient(*f.api).verifyUserOutcome()), AccountClient::Verification::Unreachable);
         f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("auth/verify/"));
-        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Unreachable);
+        QCOMPARE(run(AccountClient(*f.api).verifyUserOutcome()), AccountClient::Verification::Unreachable);
         f.server.clearScripts();
         f.server.expireAccessTokens();
         f.server.revokeRefreshTokens();
-        QCOMPARE(run(f.api->verifyUserOutcome()), ApiManager::Verification::Refused);
+        QCOMPARE(run(AccountClient(*f.api).verifyUserOutcome()), AccountClient::Verification::Refused);
     }
 
     void checkForUpdateAnswers() {
         ApiFixture f;
         f.server.setLatestVersion(QStringLiteral("1.2.0"));
-        QJsonObject r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        QJsonObject r = run(UpdateApi(*f.api).check(QStringLiteral("1.0.0")));
         QCOMPARE(r.value(QStringLiteral("update_available")), QJsonValue(true));
         QCOMPARE(f.server.requests().last().query.queryItemValue(QStringLiteral("version")),
                  QStringLiteral("1.0.0"));
 
         f.server.answer(QStringLiteral("GET"), QStringLiteral("app/update/"), 503, QByteArray("down"), 1);
-        r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        r = run(UpdateApi(*f.api).check(QStringLiteral("1.0.0")));
         QCOMPARE(r, (QJsonObject{{"update_available", false}, {"error", "Server returned 503"}}));
 
         f.server.clearScripts();
         f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("app/update/"));
-        r = run(f.api->checkForUpdate(QStringLiteral("1.0.0")));
+        r = run(UpdateApi(*f.api).check(QStringLiteral("1.0.0")));
         QCOMPARE(r.value(QStringLiteral("update_available")), QJsonValue(false));
         QVERIFY(r.value(QStringLiteral("error"))
                     .toString()
@@ -435,7 +461,7 @@ private Q_SLOTS:
         f.server.hold(QStringLiteral("GET"), QStringLiteral("feed/"));
         QVERIFY_THROWS_EXCEPTION(ApiError, run(f.api->get(QStringLiteral("feed/"))));
         f.server.hold(QStringLiteral("POST"), QStringLiteral("auth/login/"));
-        QCOMPARE(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).message,
+        QCOMPARE(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).message,
                  QStringLiteral("Cannot connect to server."));
         // Sync requests get the longer limit.
         f.server.hold(QStringLiteral("POST"), QStringLiteral("sync/pull/"));
@@ -515,7 +541,7 @@ private Q_SLOTS:
         // A sign-in held by a trickling server ends with a message as well.
         f.server.stream(QStringLiteral("POST"), QStringLiteral("auth/login/"), head, pieces, intervalMs,
                         closeAtEnd);
-        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        const AuthResult r = run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         QVERIFY(!r.success);
         QCOMPARE(r.message, QStringLiteral("Cannot connect to server."));
     }
@@ -525,7 +551,7 @@ private Q_SLOTS:
         const QString longDetail(5000, QLatin1Char('d'));
         f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/login/"), 400,
                         QJsonObject{{QStringLiteral("detail"), longDetail}});
-        const AuthResult r = run(f.api->login(ApiFixture::kUser, QStringLiteral("wrong")));
+        const AuthResult r = run(AccountClient(*f.api).login(ApiFixture::kUser, QStringLiteral("wrong")));
         QVERIFY(!r.success);
         QVERIFY(r.message.startsWith(QStringLiteral("ddd")));
         QVERIFY2(r.message.size() <= 301, qPrintable(QString::number(r.message.size())));
@@ -535,7 +561,7 @@ private Q_SLOTS:
         ApiFixture f;
         f.server.answer(QStringLiteral("POST"), QStringLiteral("auth/login/"), 200,
                         QJsonObject{{QStringLiteral("require_2fa"), true}});
-        const AuthResult r = run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        const AuthResult r = run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         QVERIFY(!r.success);
         QVERIFY(!r.requires2fa);
         QVERIFY(!r.message.isEmpty());
@@ -545,7 +571,7 @@ private Q_SLOTS:
     void redirectsNeverCarryTheTokenElsewhere() {
         ApiFixture f;
         FakeServer other;
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         f.server.redirect(QStringLiteral("GET"), QStringLiteral("newsletters/"),
                           QUrl(QStringLiteral("http://localhost:%1/api/newsletters/").arg(other.port())));
         try {

@@ -1,6 +1,7 @@
 #include "core/managers/aes_gcm.h"
 #include "core/managers/keychain_secret_protector.h"
 #include "core/managers/token_storage.h"
+#include "core/session/account_client.h"
 #include "core/utils/delay_scale.h"
 #include "support/api_fixture.h"
 #include "support/disk_faults.h"
@@ -30,6 +31,14 @@ QJsonObject readObject(const QString& path) {
 
 const QByteArray kLegacy =
     R"({"access":"plain-access","refresh":"plain-refresh","remember":true,"username":"old","email":null})";
+
+// Signs in as the account holder does: the account request, then saving the sign-in.
+bool signIn(ApiManager& api, const QString& identifier) {
+    if (!run(AccountClient(api).login(identifier, ApiFixture::kPassword)).success)
+        return false;
+    api.saveSignIn();
+    return true;
+}
 } // namespace
 
 class TokenStorageTest : public QObject {
@@ -172,7 +181,7 @@ private Q_SLOTS:
             QJsonDocument(QJsonObject{{"access", "stale"}, {"refresh", tokens.second}, {"remember", true}})
                 .toJson());
         auto api = f.makeApi();
-        QCOMPARE(run(api->getDevices()).statusCode, 200);
+        QCOMPARE(run(api->get(QStringLiteral("devices/"))).statusCode, 200);
         const QJsonObject saved = readObject(f.tokenFile());
         QVERIFY(saved.value(QStringLiteral("access")).toString() != api->accessToken());
         QVERIFY(saved.value(QStringLiteral("refresh")).toString() != tokens.second);
@@ -182,7 +191,7 @@ private Q_SLOTS:
     void rememberOffWritesNothingAndIsNotRestored() {
         ApiFixture f;
         f.api->setRemember(false);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(!QFile::exists(f.tokenFile()));
         QVERIFY(!f.makeApi()->hasAccessToken());
 
@@ -196,17 +205,30 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests().size(), 1); // only the sign-in above
     }
 
+    // Writing the token file is a step of its own: the account request alone holds the sign-in
+    // in memory only.
+    void theSignInIsWrittenOnlyWhenSaved() {
+        ApiFixture f;
+        f.api->setRemember(true);
+        QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(f.api->hasAccessToken());
+        QVERIFY(!QFile::exists(f.tokenFile()));
+        f.api->saveSignIn();
+        QTRY_VERIFY(QFile::exists(f.tokenFile()));
+        QCOMPARE(f.makeApi()->accessToken(), f.api->accessToken());
+    }
+
     void rememberOnRestoresTheSignIn() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kEmail, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kEmail));
         auto api = f.makeApi();
         QCOMPARE(api->accessToken(), f.api->accessToken());
         QVERIFY(api->remember());
         // Saved as shown on screen: the name before "@" and the e-mail.
         QCOMPARE(api->username(), std::optional<QString>(QStringLiteral("alice")));
         QCOMPARE(api->email(), std::optional<QString>(ApiFixture::kEmail));
-        api->_clearTokens();
+        api->clearSignIn();
         QVERIFY(!QFile::exists(f.tokenFile()));
     }
 
@@ -215,12 +237,12 @@ private Q_SLOTS:
     void signOutSticksWhenTheFileCannotBeRemoved() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(f.makeApi()->hasAccessToken());
         TokenStorage::Cleared cleared;
         {
             const ReadOnlyFolder readOnly(QFileInfo(f.tokenFile()).absolutePath());
-            cleared = f.api->_clearTokens();
+            cleared = f.api->clearSignIn();
             QVERIFY(QFile::exists(f.tokenFile())); // the fault is real: the file stayed
         }
         QCOMPARE(cleared, TokenStorage::Cleared::Overwritten);
@@ -261,7 +283,7 @@ private Q_SLOTS:
         ApiFixture f;
         f.api->setRemember(true);
         f.protector->setDelayMs(10);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(f.api->hasAccessToken());
         QVERIFY(!QFile::exists(f.tokenFile()));
         QTRY_VERIFY(QFile::exists(f.tokenFile()));
@@ -273,7 +295,7 @@ private Q_SLOTS:
         f.api->setRemember(true);
         // Far beyond the limit of a minute, scaled like every delay in tests.
         f.protector->setDelayMs(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 3);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QTest::qWait(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 8);
         QVERIFY(f.protector->protectCalls() >= 1);
         QVERIFY(!QFile::exists(f.tokenFile()));
@@ -283,7 +305,7 @@ private Q_SLOTS:
     void startWithoutSecretStoreKeepsTheSavedSignIn() {
         ApiFixture f;
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(QFile::exists(f.tokenFile()));
 
         f.protector->setAvailable(false);
@@ -304,7 +326,7 @@ private Q_SLOTS:
         ApiFixture f;
         f.protector->setAvailable(false);
         f.api->setRemember(true);
-        QVERIFY(run(f.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(f.api->hasAccessToken());
         QVERIFY(!QFile::exists(f.tokenFile()));
     }

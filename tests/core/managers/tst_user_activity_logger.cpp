@@ -1,4 +1,5 @@
 #include "core/managers/user_activity_logger.h"
+#include "core/session/account_client.h"
 #include "core/utils/spawn.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
@@ -18,7 +19,7 @@ struct LoggerFixture : ApiFixture {
         logger.setApi(api.get());
     }
     void signIn() {
-        QVERIFY(run(api->login(kUser, kPassword)).success);
+        QVERIFY(run(AccountClient(*api).login(kUser, kPassword)).success);
         logger.setCurrentUser(server.user(kUser)->id);
     }
     QList<RecordedRequest> uploads() const {

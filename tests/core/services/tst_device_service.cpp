@@ -1,4 +1,5 @@
 #include "core/services/device_service.h"
+#include "core/session/account_client.h"
 #include "core/utils/app_version.h"
 #include "support/api_fixture.h"
 #include "support/fake_device.h"
@@ -12,7 +13,7 @@ namespace {
 struct DeviceFixture : ApiFixture {
     DeviceFixture()
         : service(info, api.get(), store, QStringLiteral("1.2.3")) {}
-    void signIn() { QVERIFY(run(api->login(kUser, kPassword)).success); }
+    void signIn() { QVERIFY(run(AccountClient(*api).login(kUser, kPassword)).success); }
     QList<RecordedRequest> registrations() const {
         return server.requests(QStringLiteral("POST"), QStringLiteral("devices/"));
     }

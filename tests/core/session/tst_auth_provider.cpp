@@ -537,7 +537,7 @@ private Q_SLOTS:
             note();
             run(f.auth->verify2FA(QStringLiteral("123456")));
             f.server.expireAccessTokens();
-            run(f.api->getDevices()); // refreshes
+            run(f.api->get(QStringLiteral("devices/"))); // refreshes
             f.server.closeConnection(QStringLiteral("POST"), QStringLiteral("auth/signup/"));
             run(f.auth->signup(QStringLiteral("d@example.test"), QStringLiteral("dave"),
                                QStringLiteral("dave-Pa55!")));

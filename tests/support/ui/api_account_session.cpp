@@ -4,7 +4,8 @@
 
 ApiAccountSession::ApiAccountSession(ApiManager& api, QObject* parent)
     : AccountSession(parent)
-    , m_api(api) {
+    , m_api(api)
+    , m_account(api) {
 }
 
 void ApiAccountSession::setView(AccountView view) {
@@ -46,7 +47,10 @@ void ApiAccountSession::login(const QString& identifier, const QString& password
     m_api.setRemember(remember);
     setView(loading(m_view));
     spawn([](ApiAccountSession* self, QString id, QString pw) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_api.login(id, pw);
+        const AuthResult result = co_await self->m_account.login(id, pw);
+        // Kept for the next start, as the account holder does.
+        if (result.success && !result.requires2fa)
+            self->m_api.saveSignIn();
         self->finish(result, false, AccountView::Status::authenticated);
     }(this, identifier, password));
 }
@@ -57,7 +61,9 @@ void ApiAccountSession::verify2FA(const QString& code) {
         return;
     setView(loading(m_view));
     spawn([](ApiAccountSession* self, QString nonce, QString code) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_api.verify2fa(nonce, code);
+        const AuthResult result = co_await self->m_account.verify2fa(nonce, code);
+        if (result.success)
+            self->m_api.saveSignIn();
         self->finish(result, true, AccountView::Status::authenticated);
     }(this, *m_view.nonce, code));
 }
@@ -66,7 +72,9 @@ void ApiAccountSession::signup(const QString& email, const QString& username, co
     calls << QStringLiteral("signup(%1,%2,%3)").arg(email, username, password);
     setView(loading(m_view));
     spawn([](ApiAccountSession* self, QString email, QString username, QString password) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_api.signup(email, username, password);
+        const AuthResult result = co_await self->m_account.signup(email, username, password);
+        if (result.success)
+            self->m_api.saveSignIn();
         self->finish(result, false, AccountView::Status::authenticated);
     }(this, email, username, password));
 }
@@ -75,7 +83,7 @@ void ApiAccountSession::forgotPassword(const QString& email) {
     calls << QStringLiteral("forgotPassword(%1)").arg(email);
     setView(loading(m_view));
     spawn([](ApiAccountSession* self, QString email) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_api.forgotPassword(email);
+        const AuthResult result = co_await self->m_account.forgotPassword(email);
         self->finish(result, false, AccountView::Status::initial);
     }(this, email));
 }

@@ -2,6 +2,7 @@
 
 #include "core/managers/api_manager.h"
 #include "core/managers/validator_manager.h"
+#include "core/session/account_client.h"
 #include "features/auth/providers/account_session.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ private:
     void finish(const AuthResult& result, bool keepNonceOnError, AccountView::Status success);
 
     ApiManager& m_api;
+    AccountClient m_account;
     ValidatorManager m_validators;
     AccountView m_view;
 };

@@ -10,6 +10,7 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
+#include "features/chat/services/chat_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,8 +161,8 @@ QCoro::Task<bool> ChatNotifier::discardFailedMessage(QString messageId) {
 QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
     bool accepted = false;
     try {
-        const ApiResponse response =
-            co_await m_api.sendChatMessage(serverId, text, limitMs(sendLimitSeconds));
+        ChatApi chat(m_api);
+        const ApiResponse response = co_await chat.send(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
     } catch (const std::exception& e) {
         spawn(UserActivityLogger::instance().logError(
@@ -186,7 +187,8 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
         if (!serverId)
             co_return;
-        const ApiResponse response = co_await m_api.getChatMessages(*serverId, limitMs(fetchLimitSeconds));
+        ChatApi chat(m_api);
+        const ApiResponse response = co_await chat.messages(*serverId, limitMs(fetchLimitSeconds));
         if (response.statusCode != 200)
             co_return;
         QJsonParseError error;

@@ -12,7 +12,6 @@
 #include "core/utils/spawn.h"
 #include "features/home/models/home_rules.h"
 #include "features/home/providers/home_provider.h"
-#include "features/timer/screens/timer_time_detail_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/tap_gestures.h"

@@ -5,12 +5,14 @@
 #include "core/utils/clock.h"
 #include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
+#include "features/settings/services/devices_api.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -103,7 +105,8 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
     try {
         if (!m_api)
             throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
-        const ApiResponse response = co_await m_api->getDevices();
+        DevicesApi devices(*m_api);
+        const ApiResponse response = co_await devices.list();
         if (!self)
             co_return;
         const QList<DeviceSession> sessions =
@@ -114,6 +117,7 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
             _currentSessionId = DeviceSessions::currentSessionId(
                 sessions, m_registeredDeviceId ? m_registeredDeviceId() : std::nullopt);
     } catch (const std::exception& e) {
+        qWarning().noquote() << "The device sessions could not be loaded:" << QString::fromUtf8(e.what());
         if (!self)
             co_return;
         _isLoading = false;
@@ -133,7 +137,8 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
     try {
         if (!m_api)
             throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
-        const ApiResponse response = co_await m_api->revokeDevice(id);
+        DevicesApi devices(*m_api);
+        const ApiResponse response = co_await devices.revoke(id);
         if (!self)
             co_return;
         if (response.statusCode < 200 || response.statusCode >= 300)
@@ -146,6 +151,8 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
         rebuild();
         refused = QString::fromUtf8(e.what());
     }
+    if (refused)
+        qWarning().noquote() << "The device session could not be revoked:" << *refused;
     if (self && refused)
         SnackBar::show(self, t().deviceRevokeFailed(*refused), OutcomeColors::failure);
 }

@@ -6,6 +6,7 @@
 #include "core/utils/app_version.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
+#include "features/settings/services/update_api.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -67,7 +68,8 @@ QCoro::Task<> UpdatePage::_checkForUpdate() {
     QPointer<UpdatePage> self(this);
     setState(_updateState.copyWith({.isLoading = true}));
     try {
-        const QJsonObject answer = co_await _api->checkForUpdate(*_currentVersion);
+        UpdateApi updates(*_api);
+        const QJsonObject answer = co_await updates.check(*_currentVersion);
         if (!self)
             co_return;
         setState(UpdateRules::applyAnswer(_updateState, answer, _currentVersion));

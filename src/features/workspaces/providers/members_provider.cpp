@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/owner_row.h"
+#include "features/workspaces/services/members_api.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -127,7 +128,8 @@ void MembersNotifier::record(const QString& action, const QString& workspaceId, 
 
 QCoro::Task<> MembersNotifier::inviteMember(QString email, QString workspaceServerId, QString workspaceId) {
     requireOwner(workspaceId);
-    const ApiResponse response = co_await m_api->inviteMember(workspaceServerId, email);
+    MembersApi members(*m_api);
+    const ApiResponse response = co_await members.invite(workspaceServerId, email);
     if (response.statusCode != 200 && response.statusCode != 201)
         throw MemberServerError(
             (QStringLiteral("Failed to invite member: ") + response.text().left(300)).toStdString());

@@ -14,7 +14,6 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/pro_color_picker.h"
-#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/toggle_switch.h"

@@ -10,7 +10,6 @@
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/services/device_service.h"
-#include "app/shell/theme_applier.h"
 #include "core/session/auth_provider.h"
 #include "features/auth/providers/auth_account_session.h"
 #include "features/auth/screens/account_pages.h"

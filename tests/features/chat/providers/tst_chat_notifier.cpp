@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/session/account_client.h"
 #include "core/utils/delay_scale.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "support/api_fixture.h"
@@ -31,7 +32,7 @@ struct ChatFixture {
         // The logger takes its store once per process; each fixture reads only what came after it.
         UserActivityLogger::instance().init(logs);
         logsBefore = int(logs->order.size());
-        QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         run(store->customStatement(QStringLiteral(
             "INSERT INTO workspaces (id, server_id, name, icon, color) VALUES ('ws_1', 'srv_1', 'A', 'home', "
             "'#5B4EE8'), ('ws_2', NULL, 'B', 'home', '#5B4EE8')")));

@@ -2,6 +2,7 @@
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/session/account_client.h"
 #include "features/newsletters/models/newsletter_model.h"
 #include "features/newsletters/providers/cover_image_loader.h"
 #include "features/newsletters/providers/newsletter_provider.h"
@@ -53,7 +54,7 @@ QByteArray png(int side) {
 // The signed-in client against the fake server and the newsletter holders in a registry.
 struct NewsletterFixture : ApiFixture {
     NewsletterFixture() {
-        QVERIFY(run(api->login(kUser, kPassword)).success);
+        QVERIFY(run(AccountClient(*api).login(kUser, kPassword)).success);
         registry.override(coverImageLoaderProvider, new CoverImageLoader);
         registry.override<UrlOpener>(urlOpenerProvider, opener);
         window.resize(560, 700);

@@ -1,3 +1,4 @@
+#include "core/session/account_client.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -40,7 +41,9 @@ NotificationModel localNote(const QString& id) {
 }
 
 struct Fixture {
-    Fixture() { QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success); }
+    Fixture() {
+        QVERIFY(run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+    }
     QStringList ids() const {
         QStringList out;
         for (const NotificationModel& n : centre.state().items)

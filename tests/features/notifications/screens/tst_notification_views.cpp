@@ -2,6 +2,7 @@
 #include "core/managers/alarm_manager_provider.h"
 #include "core/platform/audio_loop.h"
 #include "core/providers/theme_provider.h"
+#include "core/session/account_client.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "features/notifications/screens/notification_center_screen.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
     void centreListsTapsAndDeletes() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 30)));
         ApiFixture api;
-        QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         api.server.setNotifications(QJsonArray{
             QJsonObject{{"id", kUuid},
                         {"title", "Invite"},
@@ -302,7 +303,7 @@ private Q_SLOTS:
 
     void centreShowsLoadErrorsWithRetry() {
         ApiFixture api;
-        QVERIFY(run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+        QVERIFY(run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         api.server.answer(QStringLiteral("GET"), QStringLiteral("notifications/"), 500, QByteArray("{}"), 1);
         Registry registry;
         auto* centre = new NotificationsNotifier(api.api.get());

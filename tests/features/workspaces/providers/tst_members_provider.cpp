@@ -1,4 +1,5 @@
 #include "core/managers/user_activity_logger.h"
+#include "core/session/account_client.h"
 #include "core/session/auth_state.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -67,7 +68,8 @@ struct Fixture {
         TestSupport::run(members().loadMembers(kWs));
     }
     void signIntoServer() {
-        const AuthResult r = TestSupport::run(api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        const AuthResult r =
+            TestSupport::run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         QVERIFY(r.success);
     }
 

@@ -8,7 +8,7 @@
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
-#include "app/route_screens.h"
+#include "core/session/account_client.h"
 #include "core/session/auth_state.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -630,7 +630,7 @@ private Q_SLOTS:
                     QStringLiteral("owner"));
         f.reload();
         TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
-        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        TestSupport::run(AccountClient(*f.api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         f.api.server.answer(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"), 403,
                             QByteArray("{\"detail\":\"no\"}"));
         auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
@@ -652,7 +652,7 @@ private Q_SLOTS:
                     QStringLiteral("owner"));
         f.reload();
         TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
-        TestSupport::run(f.api.api->login(ApiFixture::kUser, ApiFixture::kPassword));
+        TestSupport::run(AccountClient(*f.api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
         f.window.show();
         dialog->show();
