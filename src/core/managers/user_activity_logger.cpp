@@ -73,11 +73,6 @@ QList<ActivityLogEntry> batchOf(const QList<ActivityLogEntry>& rows, const QStri
 }
 } // namespace
 
-UserActivityLogger& UserActivityLogger::instance() {
-    static UserActivityLogger* _instance = new UserActivityLogger;
-    return *_instance;
-}
-
 UserActivityLogger::UserActivityLogger(QObject* parent)
     : QObject(parent) {
 }
@@ -255,3 +250,6 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
     }
     _sending = false;
 }
+
+const Provider<UserActivityLogger> activityLoggerProvider(QStringLiteral("activityLoggerProvider"),
+                                                          [](Registry&) { return new UserActivityLogger; });

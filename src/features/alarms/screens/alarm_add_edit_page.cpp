@@ -457,8 +457,9 @@ QCoro::Task<> AlarmAddEditPage::_save() {
     m_saving = false;
     refreshControls();
     if (failure) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Alarm save failed: ") + *failure,
-                                                      std::nullopt, QStringLiteral("AlarmAddEditPage")),
+        spawn(m_registry.read(activityLoggerProvider)
+                  ->logError(QStringLiteral("Alarm save failed: ") + *failure, std::nullopt,
+                             QStringLiteral("AlarmAddEditPage")),
               QStringLiteral("AlarmAddEditPage.logError"));
         EditorSupport::showMessage(this, t().alarmSaveError(*failure), true);
         Q_EMIT saveFailed();

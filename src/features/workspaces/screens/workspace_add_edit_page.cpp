@@ -223,15 +223,15 @@ void WorkspaceAddEditPage::showEvent(QShowEvent* event) {
             return;
         }
         spawn(
-            [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces,
+            [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, UserActivityLogger* log,
                QString id) -> QCoro::Task<> {
                 std::optional<WorkspaceModel> found;
                 try {
                     found = co_await workspaces->fetchWorkspace(id);
                 } catch (const std::exception& e) {
-                    spawn(UserActivityLogger::instance().logError(
-                        QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
-                        QStringLiteral("WorkspaceAddEditPage")));
+                    spawn(
+                        log->logError(QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()),
+                                      std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
                 }
                 if (!self)
                     co_return;
@@ -241,7 +241,8 @@ void WorkspaceAddEditPage::showEvent(QShowEvent* event) {
                 }
                 self->fill(*found);
                 self->showMode(Mode::Form);
-            }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider), *m_workspaceId),
+            }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
+                           m_registry.read(activityLoggerProvider), *m_workspaceId),
             QStringLiteral("WorkspaceAddEditPage.load"));
     });
 }
@@ -313,8 +314,8 @@ void WorkspaceAddEditPage::save() {
     m_saving = true;
     refreshSaveButton();
     spawn(
-        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing,
-           QString name, QString color, QString description, QString icon,
+        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, UserActivityLogger* log,
+           std::optional<QString> editing, QString name, QString color, QString description, QString icon,
            bool pinned) -> QCoro::Task<> {
             try {
                 if (editing)
@@ -323,9 +324,8 @@ void WorkspaceAddEditPage::save() {
                     co_await workspaces->createWorkspace(name, color, description, icon, pinned);
             } catch (const std::exception& e) {
                 const QString message = QString::fromUtf8(e.what());
-                spawn(UserActivityLogger::instance().logError(
-                    QStringLiteral("Workspace save failed: ") + message, std::nullopt,
-                    QStringLiteral("WorkspaceAddEditPage")));
+                spawn(log->logError(QStringLiteral("Workspace save failed: ") + message, std::nullopt,
+                                    QStringLiteral("WorkspaceAddEditPage")));
                 if (self) {
                     self->m_saving = false;
                     self->refreshSaveButton();
@@ -339,6 +339,7 @@ void WorkspaceAddEditPage::save() {
                 self->leave();
             }
         }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
+                        m_registry.read(activityLoggerProvider),
                         m_editing ? std::optional<QString>(m_editing->id) : std::nullopt, name, color,
                         description, m_icon, m_pin->isChecked()),
         QStringLiteral("WorkspaceAddEditPage.save"));
