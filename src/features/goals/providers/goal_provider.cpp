@@ -115,8 +115,9 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
         bookAction(QStringLiteral("delete"), listed->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
     const HolderSupport::RecordChanges::Reload reload = _reload(listed->workspaceId);
-    co_await m_changes.remove<GoalBook>(goalBookId, stored ? stored->serverId : std::nullopt,
-                                        QStringLiteral("GoalBook"), reload, action);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<GoalBook>(goalBookId, serverId, QStringLiteral("GoalBook"), reload, action);
     co_return true;
 }
 
@@ -222,8 +223,9 @@ QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
     const HolderSupport::Action action =
         goalAction(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
     const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
-    co_await m_changes.remove<Goal>(goalId, stored ? stored->serverId : std::nullopt, QStringLiteral("Goal"),
-                                    reload, action);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
 }
 
 QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {

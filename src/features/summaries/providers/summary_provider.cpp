@@ -88,8 +88,9 @@ QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summ
                                        workspaceId,
                                        {{QStringLiteral("id"), summaryId}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.remove<Summary>(summaryId, stored ? stored->serverId : std::nullopt,
-                                       QStringLiteral("Summary"), reload, action);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
 }
 
 HolderSupport::RecordChanges::Reload SummariesNotifier::_reload(const QString& workspaceId) {

@@ -184,8 +184,9 @@ QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey,
     const HolderSupport::Action action{
         QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, dayKey);
-    co_await m_changes.remove<Timing>(id, stored ? stored->serverId : std::nullopt, QStringLiteral("Timing"),
-                                      reload, action);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Timing>(id, serverId, QStringLiteral("Timing"), reload, action);
 }
 
 HolderSupport::RecordChanges::Reload TimingsNotifier::_reload(const QString& workspaceId,
