@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,8 +51,12 @@ AppStartup::~AppStartup() {
 }
 
 namespace {
-void flushActivityLog() {
-    spawn(UserActivityLogger::instance().flushNow(), QStringLiteral("activity log flush"));
+// A flush asked for after the registry (and the logger with it) went does nothing.
+std::function<void()> activityLogFlush(UserActivityLogger* logger) {
+    return [logger = QPointer<UserActivityLogger>(logger)] {
+        if (logger)
+            spawn(logger->flushNow(), QStringLiteral("activity log flush"));
+    };
 }
 } // namespace
 
@@ -93,17 +98,18 @@ void AppStartup::createStore(Registry& registry) {
     showStoreCheckProgress(store, m_window.get());
     showStoreProblemsInUse(store, m_window.get());
     // The file opens with the first operation: the alarm checker's first pass, moments later.
-    UserActivityLogger::instance().init(std::make_shared<DatabaseActivityLogStore>(store));
+    registry.read(activityLoggerProvider)->init(std::make_shared<DatabaseActivityLogStore>(store));
 }
 
 void AppStartup::createManagers(Registry& registry) {
-    UserActivityLogger::instance().setApi(registry.read(appManagersProvider)->apiManager());
+    registry.read(activityLoggerProvider)->setApi(registry.read(appManagersProvider)->apiManager());
 }
 
 void AppStartup::startLogFlushTimer() {
     auto* timer = new QTimer(qApp);
     timer->setInterval(DelayScale::seconds(60));
-    QObject::connect(timer, &QTimer::timeout, timer, flushActivityLog);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     activityLogFlush(m_registry->read(activityLoggerProvider)));
     timer->start();
 }
 
@@ -148,7 +154,8 @@ void AppStartup::showRootView(Registry& registry) {
     m_shell = std::make_unique<AppShellEnvironment>(registry);
     m_rootView = new TolvaneApp(registry, *registry.read(routerProvider),
                                 *registry.read(currentLanguageCodeProvider), *m_shell);
-    auto* observer = new AppLifecycleObserver(m_rootView, flushActivityLog);
+    auto* observer =
+        new AppLifecycleObserver(m_rootView, activityLogFlush(registry.read(activityLoggerProvider)));
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);

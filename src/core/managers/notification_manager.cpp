@@ -66,10 +66,8 @@ QCoro::Task<> NotificationManager::init() {
     } catch (const std::exception& e) {
         const QString message =
             QStringLiteral("Notification service failed to start: ") + QString::fromUtf8(e.what());
+        // The activity log starts with the store, after this step: the warning is the record.
         qWarning().noquote() << message;
-        spawn(UserActivityLogger::instance().logError(message, std::nullopt,
-                                                      QStringLiteral("NotificationManager")),
-              QStringLiteral("NotificationManager.init"));
     } catch (...) {
         qWarning() << "Notification service failed to start";
     }

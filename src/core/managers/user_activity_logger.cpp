@@ -74,11 +74,6 @@ QList<ActivityLogEntry> batchOf(const QList<ActivityLogEntry>& rows, const QStri
 }
 } // namespace
 
-UserActivityLogger& UserActivityLogger::instance() {
-    static UserActivityLogger* _instance = new UserActivityLogger;
-    return *_instance;
-}
-
 UserActivityLogger::UserActivityLogger(QObject* parent)
     : QObject(parent) {
 }
@@ -262,3 +257,6 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
     }
     _sending = false;
 }
+
+const Provider<UserActivityLogger> activityLoggerProvider(QStringLiteral("activityLoggerProvider"),
+                                                          [](Registry&) { return new UserActivityLogger; });

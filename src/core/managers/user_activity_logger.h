@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/managers/activity_log_store.h"
+#include "core/providers/registry.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -12,7 +13,7 @@
 
 class ApiManager;
 
-// The process-wide log of what the user did and of the failures the application met. Events are
+// The log of what the user did and of the failures the application met. Events are
 // buffered, written to the store at 20 events and at every flush, and uploaded in batches of 50
 // with up to 4 attempts. Each event belongs to the user signed in when it happened and is
 // uploaded only while that user is signed in.
@@ -31,12 +32,10 @@ public:
     static constexpr int kUnownedKeepDays = 30;
     static constexpr int kUnownedKeepCount = 500;
 
-    // The one logger of the application, created on first use.
-    static UserActivityLogger& instance();
     explicit UserActivityLogger(QObject* parent = nullptr);
     ~UserActivityLogger() override;
 
-    // First call only: keeps the store and takes over the handler of uncaught asynchronous errors.
+    // First call only: keeps the store and becomes the sink of errors that escape spawned tasks.
     void init(std::shared_ptr<ActivityLogStore> store);
     bool isInitialised() const { return _initialised; }
     // The upload client (start-up sets the one ApiManager).
@@ -77,3 +76,6 @@ private:
     bool _quitting = false;
     std::optional<QString> _currentUser;
 };
+
+// The application's logger, passed to whatever logs (start-up initialises it with the store).
+extern const Provider<UserActivityLogger> activityLoggerProvider;

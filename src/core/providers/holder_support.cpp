@@ -1,7 +1,10 @@
 #include "core/providers/holder_support.h"
 
 #include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
+
+#include <QDebug>
 
 namespace HolderSupport {
 void LoadGate::reloadOnFilterChange(QObject* context, std::function<void(const QString&)> reload) {
@@ -21,9 +24,34 @@ std::optional<LoadGate::Pass> LoadGate::enter(const QString& key) {
     return std::optional<Pass>(std::in_place, &m_busy);
 }
 
-void logAction(const QString& feature, const QString& action, const QString& screen,
-               const std::optional<QString>& workspaceId, const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, feature, metadata, screen, workspaceId),
-          QStringLiteral("HolderSupport.logAction"));
+RecordChanges::RecordChanges(AppDatabase* store, SyncService* sync, UserActivityLogger* log, QString feature,
+                             QString holder)
+    : m_store(store)
+    , m_sync(sync)
+    , m_log(log)
+    , m_feature(std::move(feature))
+    , m_holder(std::move(holder)) {
+}
+
+QCoro::Task<> RecordChanges::committed(Reload reload, std::optional<Action> action) {
+    co_await reload();
+    spawn(m_sync->syncNow(), m_holder + QStringLiteral(".sync"));
+    if (action)
+        log(*action);
+}
+
+void RecordChanges::log(const Action& action) const {
+    if (!m_log)
+        return;
+    spawn(m_log->log(action.action, m_feature, action.metadata, action.screen, action.workspaceId),
+          m_holder + QStringLiteral(".log"));
+}
+
+void RecordChanges::logError(const QString& message, const QString& screen) const {
+    if (!m_log) {
+        qWarning().noquote() << m_holder << message;
+        return;
+    }
+    spawn(m_log->logError(message, std::nullopt, screen), m_holder + QStringLiteral(".logError"));
 }
 } // namespace HolderSupport

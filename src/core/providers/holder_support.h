@@ -9,10 +9,15 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <qcorotask.h>
 #include <utility>
 
+class AppDatabase;
+class SyncService;
+class UserActivityLogger;
+
 // What the holders of a workspace's records share: the order of their loads, how a load publishes
-// its rows, and what follows every stored change.
+// its rows, and the sequence of every stored change.
 namespace HolderSupport {
 
 // The loads of one holder. One at a time: a load asked for while another runs is dropped, not
@@ -77,9 +82,55 @@ void publish(StateHolder<Map>& holder, const QString& key, typename Map::mapped_
     holder.set(std::move(next));
 }
 
-// Logs a holder's action under its feature, without waiting.
-void logAction(const QString& feature, const QString& action, const QString& screen,
-               const std::optional<QString>& workspaceId, const QJsonObject& metadata);
+// A holder's action as the activity log records it.
+struct Action {
+    QString action;
+    QString screen;
+    std::optional<QString> workspaceId;
+    QJsonObject metadata;
+};
+
+// The sequence every stored change of a holder's records follows, in this order: the row is
+// written flagged for the next push, the holder reloads what it shows, a sync starts without
+// waiting, and the action is logged. The member templates are defined in holder_support_store.h,
+// which the holders' sources include (it pulls in the store).
+class RecordChanges final {
+public:
+    using Reload = std::function<QCoro::Task<>()>;
+
+    // log may be null: nothing is logged then (tests that do not look at the log).
+    RecordChanges(AppDatabase* store, SyncService* sync, UserActivityLogger* log, QString feature,
+                  QString holder);
+
+    // A new row, created now.
+    template <typename Companion> QCoro::Task<> create(Companion row, Reload reload, Action action);
+    // The stored row rewritten with the row's columns; keeps the stored identity (id, owner, server
+    // id, creation) and is stamped with the time of the change. Without an action nothing is
+    // logged (the caller logs its own).
+    template <typename Companion, typename Record>
+    QCoro::Task<> rewrite(Companion row, Record stored, Reload reload, std::optional<Action> action);
+    // Only the write of rewrite, for changes that reload, sync and log in their own way.
+    template <typename Companion, typename Record> QCoro::Task<> write(Companion row, Record stored);
+    // Deletes the row of that id, first on the server when it reached it (entity: its sync name).
+    template <typename Record>
+    QCoro::Task<> remove(QString id, std::optional<QString> serverId, QString entity, Reload reload,
+                         Action action);
+    // What follows a write: the reload, a sync started without waiting, then the log (if any).
+    QCoro::Task<> committed(Reload reload, std::optional<Action> action);
+
+    void log(const Action& action) const;
+    // A failure the holder met in the background, logged against the screen.
+    void logError(const QString& message, const QString& screen) const;
+    UserActivityLogger* logger() const { return m_log; }
+
+private:
+    AppDatabase* m_store;
+    SyncService* m_sync;
+    UserActivityLogger* m_log;
+    QString m_feature;
+    QString m_holder;
+};
+
 // Whether the row has reached the server, so that deleting it must delete it there too.
 inline bool onServer(const std::optional<QString>& serverId) {
     return serverId && !serverId->isEmpty();

@@ -507,7 +507,7 @@ const Provider<AuthNotifier> authProvider(QStringLiteral("authProvider"), [](Reg
     AppDatabase* db = registry.read(databaseProvider);
     auto* notifier =
         new AuthNotifier(managers->apiManager(), managers->deviceService(),
-                         std::make_shared<DatabaseAccountStore>(db), &UserActivityLogger::instance());
+                         std::make_shared<DatabaseAccountStore>(db), registry.read(activityLoggerProvider));
     // The restore starts once the current synchronous work is done.
     QTimer::singleShot(0, notifier,
                        [notifier] { spawn(notifier->init(), QStringLiteral("AuthNotifier.init")); });

@@ -48,7 +48,7 @@ syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry
     options.auth = auth;
     options.enabled = registry.read(syncEnabledProvider);
     options.version = registry.read(syncVersionProvider);
-    options.logger = &UserActivityLogger::instance();
+    options.logger = registry.read(activityLoggerProvider);
     // A note travels as the HTML of its stored document; one that cannot be read keeps its
     // stored content (a null text tells the collector so).
     options.toHtml = [](const QString& deltaJson) { return deltaJsonToHtml(deltaJson).value_or(QString()); };

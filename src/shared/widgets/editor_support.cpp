@@ -53,8 +53,8 @@ QPushButton* floatingSaveButton(QWidget* parent) {
     return button;
 }
 
-void logReadFailure(const QString& editor, const std::exception& error) {
-    spawn(UserActivityLogger::instance().logError(QString::fromUtf8(error.what()), std::nullopt, editor),
+void logReadFailure(UserActivityLogger* log, const QString& editor, const std::exception& error) {
+    spawn(log->logError(QString::fromUtf8(error.what()), std::nullopt, editor),
           QStringLiteral("EditorSupport.logReadFailure"));
 }
 
@@ -112,7 +112,8 @@ void registerTitleRule(Registry& registry, QWidget* page, std::function<QString(
             ->validatorManager()
             ->registerWidget(std::move(title), rule, screen, messageSink(page), field);
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QString::fromUtf8(e.what()), std::nullopt, editor),
+        spawn(registry.read(activityLoggerProvider)
+                  ->logError(QString::fromUtf8(e.what()), std::nullopt, editor),
               QStringLiteral("EditorSupport.registerTitleRule"));
     }
 }
@@ -137,10 +138,11 @@ void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool sav
     }
 }
 
-void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix,
-                       const std::exception& error, const std::function<QString(const QString&)>& message) {
+void reportSaveFailure(QWidget* page, UserActivityLogger* log, const QString& editor,
+                       const QString& logPrefix, const std::exception& error,
+                       const std::function<QString(const QString&)>& message) {
     const QString text = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-    spawn(UserActivityLogger::instance().logError(logPrefix + text, std::nullopt, editor),
+    spawn(log->logError(logPrefix + text, std::nullopt, editor),
           QStringLiteral("EditorSupport.reportSaveFailure"));
     showMessage(page, message(text));
 }

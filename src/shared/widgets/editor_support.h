@@ -15,6 +15,8 @@ class QWidget;
 class Registry;
 
 // What the feature editors share.
+class UserActivityLogger;
+
 namespace EditorSupport {
 inline const QColor errorColor = QColor(0xD3, 0x2F, 0x2F);
 inline const QColor noticeColor = QColor(0xEF, 0x6C, 0x00);
@@ -36,14 +38,15 @@ FormColors formColors(Registry& registry);
 // The accent-coloured save button that floats over an editor's form (placed by updateSaveButton).
 QPushButton* floatingSaveButton(QWidget* parent);
 // Logs a failed read of the record an editor opens, under the editor's name.
-void logReadFailure(const QString& editor, const std::exception& error);
+void logReadFailure(UserActivityLogger* log, const QString& editor, const std::exception& error);
 
 // The record an editor opens: the loaded one of that id, else the stored one (for an editor opened
 // before its list was loaded); none when neither knows it. A failed read is logged under the
 // editor's name and finds nothing. `read` takes the id and answers a task of the stored one.
 // Name the lambda before awaiting this (GCC 12).
 template <typename Model, typename Read>
-QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Read read, QString editor) {
+QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Read read, QString editor,
+                                             UserActivityLogger* log) {
     for (const Model& model : loaded) {
         if (model.id == id)
             co_return model;
@@ -51,7 +54,7 @@ QCoro::Task<std::optional<Model>> findRecord(QList<Model> loaded, QString id, Re
     try {
         co_return co_await read(id);
     } catch (const std::exception& e) {
-        logReadFailure(editor, e);
+        logReadFailure(log, editor, e);
     }
     co_return std::nullopt;
 }
@@ -82,6 +85,7 @@ bool titleRulePasses(Registry& registry, const QString& rule);
 void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool saving);
 // A failed save: logged under the editor's name with the kind's prefix ("Timing save failed: "),
 // and shown in red in the kind's own words.
-void reportSaveFailure(QWidget* page, const QString& editor, const QString& logPrefix,
-                       const std::exception& error, const std::function<QString(const QString&)>& message);
+void reportSaveFailure(QWidget* page, UserActivityLogger* log, const QString& editor,
+                       const QString& logPrefix, const std::exception& error,
+                       const std::function<QString(const QString&)>& message);
 } // namespace EditorSupport

@@ -6,6 +6,7 @@
 #include "core/managers/alarm_manager_provider.h"
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -14,7 +15,7 @@
 
 #include <QJsonObject>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("alarms");
@@ -27,13 +28,14 @@ AlarmModel toModel(const Alarm& row) {
 } // namespace
 
 AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                               UserIdSource signedInUser, CheckRequest requestCheck, QObject* parent)
+                               UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
+                               QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
     , m_requestCheck(std::move(requestCheck))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, kFeature, QStringLiteral("AlarmsNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadAlarms(workspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
     });
@@ -94,13 +96,13 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
     row.vibrate = vibrate;
     row.snooze = snooze;
     row.ringtone = ringtone;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertAlarm(row);
-    co_await loadAlarms(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.addAlarm"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("AlarmAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}});
+    const HolderSupport::Action action{
+        QStringLiteral("create"),
+        QStringLiteral("AlarmAddEditPage"),
+        workspaceId,
+        {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.create(std::move(row), reload, action);
     if (!daysOfWeek.isEmpty())
         co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
     if (m_requestCheck)
@@ -121,10 +123,6 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
     const std::optional<QString> ringtone = changes.ringtone ? *changes.ringtone : stored->ringtone;
 
     AlarmsCompanion row;
-    row.id = stored->id;
-    row.serverId = stored->serverId;
-    row.userId = stored->userId;
-    row.createdAt = stored->createdAt;
     row.workspaceId = workspaceId;
     row.isEnabled = isEnabled;
     row.title = title;
@@ -133,13 +131,12 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
     row.vibrate = vibrate;
     row.snooze = snooze;
     row.ringtone = ringtone;
-    row.needsPush = true;
-    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
-    co_await m_store->updateAlarm(row);
-    co_await loadAlarms(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.updateAlarm"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("AlarmAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}});
+    const HolderSupport::Action action{QStringLiteral("update"),
+                                       QStringLiteral("AlarmAddEditPage"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
     if (isEnabled && !days.isEmpty())
         co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
     if (m_requestCheck)
@@ -150,13 +147,12 @@ QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) 
     const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
     if (!stored)
         co_return;
-    if (HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Alarm"), *stored->serverId);
-    co_await m_store->deleteAlarm(alarmId);
-    co_await loadAlarms(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("AlarmsNotifier.deleteAlarm"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("AlarmListScreen"), std::nullopt,
-              {{QStringLiteral("id"), alarmId}});
+    const HolderSupport::Action action{QStringLiteral("delete"),
+                                       QStringLiteral("AlarmListScreen"),
+                                       std::nullopt,
+                                       {{QStringLiteral("id"), alarmId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.remove<Alarm>(alarmId, stored->serverId, QStringLiteral("Alarm"), reload, action);
     if (m_requestCheck)
         m_requestCheck();
 }
@@ -167,8 +163,14 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
         co_return;
     const bool enabled = !stored->isEnabled;
     co_await updateAlarm(alarmId, enabled, workspaceId);
-    logAction(kFeature, QStringLiteral("toggle_enabled"), QStringLiteral("AlarmListScreen"), std::nullopt,
-              {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}});
+    m_changes.log({QStringLiteral("toggle_enabled"),
+                   QStringLiteral("AlarmListScreen"),
+                   std::nullopt,
+                   {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}}});
+}
+
+HolderSupport::RecordChanges::Reload AlarmsNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadAlarms(workspaceId); };
 }
 
 QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
@@ -183,5 +185,6 @@ const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), 
         registry.read(databaseProvider), registry.read(syncServiceProvider),
         registry.read(selectedUserIdProvider),
         [&registry] { return registry.read(authProvider)->state().userId; },
-        [&registry] { registry.read(alarmManagerProvider)->checkNow(); });
+        [&registry] { registry.read(alarmManagerProvider)->checkNow(); },
+        registry.read(activityLoggerProvider));
 });

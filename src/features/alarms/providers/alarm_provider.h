@@ -41,7 +41,8 @@ public:
     using CheckRequest = std::function<void()>;
 
     AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                   UserIdSource signedInUser, CheckRequest requestCheck, QObject* parent = nullptr);
+                   UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log = nullptr,
+                   QObject* parent = nullptr);
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
@@ -67,11 +68,13 @@ public:
     static QString _encodeDaysOfWeek(const QList<int>& days);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* m_store;
-    SyncService* m_sync;
     UserIdSource m_signedInUser;
     CheckRequest m_requestCheck;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
     QTimer m_reloadTimer;
 };
 

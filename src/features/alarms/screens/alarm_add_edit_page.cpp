@@ -420,7 +420,7 @@ QCoro::Task<> AlarmAddEditPage::_save() {
 
 void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString failure = QString::fromUtf8(error.what());
-    spawn(UserActivityLogger::instance().logError(QStringLiteral("Alarm save failed: ") + failure,
+    spawn(m_registry.read(activityLoggerProvider)->logError(QStringLiteral("Alarm save failed: ") + failure,
                                                   std::nullopt, QStringLiteral("AlarmAddEditPage")),
           QStringLiteral("AlarmAddEditPage.logError"));
     EditorSupport::showMessage(this, t().alarmSaveError(failure), true);

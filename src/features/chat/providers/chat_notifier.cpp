@@ -63,11 +63,12 @@ ChatMessagesCompanion messageOf(const QJsonValue& element, const QString& worksp
 } // namespace
 
 ChatNotifier::ChatNotifier(AppDatabase& db, ApiManager& api, std::function<std::optional<QString>()> username,
-                           QObject* parent)
+                           UserActivityLogger* log, QObject* parent)
     : HolderBase(parent)
     , m_db(db)
     , m_api(api)
-    , m_username(std::move(username)) {
+    , m_username(std::move(username))
+    , m_log(log) {
     connect(&m_timer, &QTimer::timeout, this, [this] { spawn(fetchNewMessages(m_polledWorkspace), screen); });
 }
 
@@ -158,6 +159,11 @@ QCoro::Task<bool> ChatNotifier::discardFailedMessage(QString messageId) {
     co_return true;
 }
 
+void ChatNotifier::logError(const QString& message) {
+    if (m_log)
+        spawn(m_log->logError(message, std::nullopt, screen), screen);
+}
+
 QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
     bool accepted = false;
     try {
@@ -165,9 +171,7 @@ QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QStr
         const ApiResponse response = co_await chat.send(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(
-                  QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()), std::nullopt, screen),
-              screen);
+        logError(QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()));
     }
     if (!accepted) {
         // The placeholder stays, now marked failed, with the text the user typed.
@@ -226,9 +230,7 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         };
         co_await m_db.batch(fill);
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(
-                  QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()), std::nullopt, screen),
-              screen);
+        logError(QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -274,9 +276,9 @@ void ChatMessagesHolder::publish() {
 const Provider<ChatNotifier>
     chatNotifierProvider(QStringLiteral("chatNotifierProvider"), [](Registry& registry) {
         AuthNotifier* auth = registry.read(authProvider);
-        return new ChatNotifier(*registry.read(databaseProvider),
-                                *registry.read(appManagersProvider)->apiManager(),
-                                [auth] { return auth->state().username; });
+        return new ChatNotifier(
+            *registry.read(databaseProvider), *registry.read(appManagersProvider)->apiManager(),
+            [auth] { return auth->state().username; }, registry.read(activityLoggerProvider));
     });
 
 const ProviderFamily<ChatMessagesHolder, QString> chatMessagesStreamProvider(

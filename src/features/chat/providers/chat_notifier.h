@@ -15,6 +15,7 @@
 
 class AppDatabase;
 class ApiManager;
+class UserActivityLogger;
 class QueryWatch;
 
 // Moves chat messages between the store and the server: sends with a placeholder shown at once,
@@ -30,7 +31,7 @@ public:
     static constexpr double pollSeconds = 5;
 
     ChatNotifier(AppDatabase& db, ApiManager& api, std::function<std::optional<QString>()> username,
-                 QObject* parent = nullptr);
+                 UserActivityLogger* log = nullptr, QObject* parent = nullptr);
     ~ChatNotifier() override;
 
     // The signed-in user's name, which marks the user's own messages.
@@ -61,10 +62,12 @@ public:
 
 private:
     QCoro::Task<bool> post(QString workspaceId, QString serverId, QString messageId, QString text);
+    void logError(const QString& message);
 
     AppDatabase& m_db;
     ApiManager& m_api;
     std::function<std::optional<QString>()> m_username;
+    UserActivityLogger* m_log;
     QTimer m_timer;
     QString m_polledWorkspace;
     int m_ticket = 0;

@@ -22,9 +22,10 @@ CommunityState CommunityState::copyWith(std::optional<QList<CommunityPost>> post
     return next;
 }
 
-CommunityNotifier::CommunityNotifier(ApiManager* api, QObject* parent)
+CommunityNotifier::CommunityNotifier(ApiManager* api, UserActivityLogger* log, QObject* parent)
     : StateHolder(CommunityState(), parent)
-    , m_api(api) {
+    , m_api(api)
+    , m_log(log) {
 }
 
 namespace {
@@ -96,9 +97,10 @@ QCoro::Task<> CommunityNotifier::loadFeed(bool refresh) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(std::nullopt, false, std::nullopt,
                              QStringLiteral("Error loading community feed: ") + description));
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Community feed error: ") + description,
-                                                      std::nullopt, QStringLiteral("CommunityNotifier")),
-              QStringLiteral("CommunityNotifier.loadFeed"));
+        if (m_log)
+            spawn(m_log->logError(QStringLiteral("Community feed error: ") + description, std::nullopt,
+                                  QStringLiteral("CommunityNotifier")),
+                  QStringLiteral("CommunityNotifier.loadFeed"));
     }
 }
 
@@ -122,5 +124,6 @@ void CommunityNotifier::setFilter(const QString& filter) {
 
 const Provider<CommunityNotifier>
     communityProvider(QStringLiteral("communityProvider"), [](Registry& registry) {
-        return new CommunityNotifier(registry.read(appManagersProvider)->apiManager());
+        return new CommunityNotifier(registry.read(appManagersProvider)->apiManager(),
+                                     registry.read(activityLoggerProvider));
     });

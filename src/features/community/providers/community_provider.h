@@ -10,6 +10,7 @@
 #include <qcorotask.h>
 
 class ApiManager;
+class UserActivityLogger;
 
 struct CommunityState {
     QList<CommunityPost> posts;
@@ -38,7 +39,7 @@ class CommunityNotifier final : public StateHolder<CommunityState> {
 public:
     static constexpr int kPageSize = 20;
 
-    explicit CommunityNotifier(ApiManager* api, QObject* parent = nullptr);
+    explicit CommunityNotifier(ApiManager* api, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     // A refresh starts over at offset 0; otherwise the next page is appended, unless a "load
     // more" runs already or the feed has ended.
@@ -52,6 +53,7 @@ public:
 
 private:
     ApiManager* m_api;
+    UserActivityLogger* m_log;
     int m_offset = 0;
     bool m_loadingMore = false;
 };

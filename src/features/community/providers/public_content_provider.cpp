@@ -34,9 +34,11 @@ PublicContentState PublicContentState::copyWith(std::optional<QString> error_, b
     return next;
 }
 
-PublicContentNotifier::PublicContentNotifier(ApiManager* api, QString token, QString kind, QObject* parent)
+PublicContentNotifier::PublicContentNotifier(ApiManager* api, QString token, QString kind,
+                                             UserActivityLogger* log, QObject* parent)
     : StateHolder(PublicContentState(), parent)
     , m_api(api)
+    , m_log(log)
     , m_token(std::move(token))
     , m_kind(std::move(kind)) {
 }
@@ -83,23 +85,23 @@ QCoro::Task<> PublicContentNotifier::load() {
     } catch (const std::exception& e) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(QStringLiteral("Error loading content: ") + description, false));
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Public content load error: ") +
-                                                          description,
-                                                      std::nullopt, QStringLiteral("PublicContentNotifier")),
-              QStringLiteral("PublicContentNotifier.load"));
+        if (m_log)
+            spawn(m_log->logError(QStringLiteral("Public content load error: ") + description, std::nullopt,
+                                  QStringLiteral("PublicContentNotifier")),
+                  QStringLiteral("PublicContentNotifier.load"));
     }
 }
 
 const ProviderFamily<PublicContentNotifier, QString>
     publicNoteProvider(QStringLiteral("publicNoteProvider"), [](Registry& registry, const QString& token) {
         return new PublicContentNotifier(registry.read(appManagersProvider)->apiManager(), token,
-                                         QStringLiteral("note"));
+                                         QStringLiteral("note"), registry.read(activityLoggerProvider));
     });
 
 const ProviderFamily<PublicContentNotifier, QString>
     publicPageProvider(QStringLiteral("publicPageProvider"), [](Registry& registry, const QString& token) {
         return new PublicContentNotifier(registry.read(appManagersProvider)->apiManager(), token,
-                                         QStringLiteral("page"));
+                                         QStringLiteral("page"), registry.read(activityLoggerProvider));
     });
 
 namespace PublicContentRules {

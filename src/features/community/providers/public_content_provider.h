@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 class ApiManager;
+class UserActivityLogger;
 
 struct PublicContentState {
     bool isLoading = true;
@@ -38,7 +39,8 @@ class PublicContentNotifier final : public StateHolder<PublicContentState> {
 
 public:
     // kind: "note" or "page".
-    PublicContentNotifier(ApiManager* api, QString token, QString kind, QObject* parent = nullptr);
+    PublicContentNotifier(ApiManager* api, QString token, QString kind, UserActivityLogger* log = nullptr,
+                          QObject* parent = nullptr);
 
     QCoro::Task<> load();
 
@@ -47,6 +49,7 @@ public:
 
 private:
     ApiManager* m_api;
+    UserActivityLogger* m_log;
     QString m_token;
     QString m_kind;
 };

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -12,7 +13,7 @@
 
 #include <QJsonObject>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("events");
@@ -42,13 +43,14 @@ std::optional<qint64> optionalWide(const std::optional<int>& value) {
 } // namespace
 
 EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventReminders* reminders,
-                               SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent)
+                               SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
+                               UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_reminders(reminders)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, kFeature, QStringLiteral("EventsNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadEvents(workspaceId), QStringLiteral("EventsNotifier.memberFilter"));
     });
@@ -77,13 +79,12 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
     row.customInterval = optionalWide(event.customInterval);
     row.reminderMinutesBefore = optionalWide(event.reminderMinutesBefore);
     row.isCompleted = false;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertEvent(row);
-    co_await loadEvents(event.workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.addEvent"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("EventAddEditPage"), event.workspaceId,
-              {{QStringLiteral("id"), id}, {QStringLiteral("title"), event.title}});
+    const HolderSupport::Action action{QStringLiteral("create"),
+                                       QStringLiteral("EventAddEditPage"),
+                                       event.workspaceId,
+                                       {{QStringLiteral("id"), id}, {QStringLiteral("title"), event.title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(event.workspaceId);
+    co_await m_changes.create(std::move(row), reload, action);
     if (event.reminderMinutesBefore.value_or(0) > 0)
         co_await m_reminders->scheduleEventReminder(id, event.title, event.date, *event.reminderMinutesBefore);
     co_return id;
@@ -103,9 +104,6 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
     const std::optional<int> reminder =
         changes.reminderMinutesBefore ? changes.reminderMinutesBefore : optionalInt(stored->reminderMinutesBefore);
     EventsCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = workspaceId;
     row.title = title;
     row.description = description;
@@ -114,14 +112,12 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
     row.customInterval = optionalWide(customInterval);
     row.reminderMinutesBefore = optionalWide(reminder);
     row.isCompleted = isCompleted;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateEvent(row);
-    co_await loadEvents(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.updateEvent"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("EventAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), eventId}, {QStringLiteral("title"), title}});
+    const HolderSupport::Action action{QStringLiteral("update"),
+                                       QStringLiteral("EventAddEditPage"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), eventId}, {QStringLiteral("title"), title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
     if (reminder.value_or(0) > 0)
         co_await m_reminders->scheduleEventReminder(eventId, title, date, *reminder);
 }
@@ -131,13 +127,12 @@ QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) 
     if (!stored)
         co_return;
     co_await m_reminders->cancelEventReminder(eventId);
-    if (HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Event"), *stored->serverId);
-    co_await m_store->deleteEvent(eventId);
-    co_await loadEvents(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("EventsNotifier.deleteEvent"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("EventListScreen"), workspaceId,
-              {{QStringLiteral("id"), eventId}});
+    const HolderSupport::Action action{QStringLiteral("delete"),
+                                       QStringLiteral("EventListScreen"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), eventId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.remove<Event>(eventId, stored->serverId, QStringLiteral("Event"), reload, action);
 }
 
 QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventId) {
@@ -146,8 +141,14 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
         co_return;
     const bool completed = !stored->isCompleted;
     co_await updateEvent(eventId, completed, workspaceId);
-    logAction(kFeature, QStringLiteral("toggle_complete"), QStringLiteral("EventListScreen"), workspaceId,
-              {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}});
+    m_changes.log({QStringLiteral("toggle_complete"),
+                   QStringLiteral("EventListScreen"),
+                   workspaceId,
+                   {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}}});
+}
+
+HolderSupport::RecordChanges::Reload EventsNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadEvents(workspaceId); };
 }
 
 QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
@@ -158,7 +159,9 @@ QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
 }
 
 const Provider<EventsNotifier> eventsProvider(QStringLiteral("eventsProvider"), [](Registry& registry) {
-    return new EventsNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                              registry.read(eventRemindersProvider), registry.read(selectedUserIdProvider),
-                              [&registry] { return registry.read(authProvider)->state().userId; });
+    return new EventsNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(eventRemindersProvider), registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        registry.read(activityLoggerProvider));
 });

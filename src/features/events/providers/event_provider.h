@@ -49,7 +49,8 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     EventsNotifier(AppDatabase* store, SyncService* sync, EventReminders* reminders,
-                   SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent = nullptr);
+                   SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
+                   UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<EventModel> eventsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
@@ -68,11 +69,13 @@ public:
     QCoro::Task<std::optional<EventModel>> findEvent(QString id);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* m_store;
-    SyncService* m_sync;
     EventReminders* m_reminders;
     UserIdSource m_signedInUser;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
 };
 
 extern const Provider<EventsNotifier> eventsProvider;

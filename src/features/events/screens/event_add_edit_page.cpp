@@ -106,7 +106,8 @@ QCoro::Task<> EventAddEditPage::load() {
         const QList<EventModel> loaded = events->eventsFor(m_workspaceId);
         const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
         std::optional<EventModel> found =
-            co_await EditorSupport::findRecord(loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"));
+            co_await EditorSupport::findRecord(loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"),
+                                               m_registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         m_event = std::move(found);
@@ -311,8 +312,9 @@ void EventAddEditPage::markSaved() {
 
 void EventAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
-    spawn(UserActivityLogger::instance().logError(QStringLiteral("Event save failed: ") + text, std::nullopt,
-                                                  QStringLiteral("EventAddEditPage")));
+    spawn(m_registry.read(activityLoggerProvider)
+              ->logError(QStringLiteral("Event save failed: ") + text, std::nullopt,
+                         QStringLiteral("EventAddEditPage")));
     SnackBar::show(this, t().eventSaveError(text));
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -12,14 +13,13 @@
 #include <QJsonObject>
 
 namespace {
-void logBook(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
-    HolderSupport::logAction(QStringLiteral("goal_books"), action, QStringLiteral("GoalBookList"),
-                             workspaceId, metadata);
+HolderSupport::Action bookAction(const QString& action, const QString& workspaceId,
+                                 const QJsonObject& metadata) {
+    return {action, QStringLiteral("GoalBookList"), workspaceId, metadata};
 }
 
-void logGoal(const QString& action, const QJsonObject& metadata) {
-    HolderSupport::logAction(QStringLiteral("goals"), action, QStringLiteral("GoalList"), std::nullopt,
-                             metadata);
+HolderSupport::Action goalAction(const QString& action, const QJsonObject& metadata) {
+    return {action, QStringLiteral("GoalList"), std::nullopt, metadata};
 }
 
 bool ownedBy(const Goal& goal, const QString& userId) {
@@ -31,12 +31,12 @@ bool ownedBy(const Goal& goal, const QString& userId) {
 
 GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
-                                     QObject* parent)
+                                     UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, QStringLiteral("goal_books"), QStringLiteral("GoalBooksNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadGoalBooks(workspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
     });
@@ -71,9 +71,8 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
         set(next);
     } catch (const std::exception& e) {
         // The list stays empty; the failure is logged, not thrown at the screen.
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goal books load failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, QStringLiteral("GoalBookList")));
+        m_changes.logError(QStringLiteral("Goal books load failed: ") + QString::fromUtf8(e.what()),
+                           QStringLiteral("GoalBookList"));
     }
 }
 
@@ -85,12 +84,11 @@ QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString
     row.userId = userId;
     row.workspaceId = workspaceId;
     row.title = title;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertGoalBook(row);
-    co_await loadGoalBooks(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.addGoalBook"));
-    logBook(QStringLiteral("create"), workspaceId, {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}});
+    const HolderSupport::Action action =
+        bookAction(QStringLiteral("create"), workspaceId,
+                   {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}});
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -99,19 +97,13 @@ QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString
     if (!stored)
         co_return;
     GoalBooksCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = stored->workspaceId;
     row.title = newTitle;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateGoalBook(row);
-    co_await loadGoalBooks(stored->workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.updateGoalBookTitle"));
-    logBook(QStringLiteral("update"), stored->workspaceId,
-            {{QStringLiteral("id"), goalBookId}, {QStringLiteral("newTitle"), newTitle}});
+    const HolderSupport::Action action =
+        bookAction(QStringLiteral("update"), stored->workspaceId,
+                   {{QStringLiteral("id"), goalBookId}, {QStringLiteral("newTitle"), newTitle}});
+    const HolderSupport::RecordChanges::Reload reload = _reload(stored->workspaceId);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
@@ -119,14 +111,18 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
     if (!listed)
         co_return false;
     const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
-    if (stored && HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("GoalBook"), *stored->serverId);
-    co_await m_store->deleteGoalBook(goalBookId);
-    co_await loadGoalBooks(listed->workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalBooksNotifier.deleteGoalBook"));
-    logBook(QStringLiteral("delete"), listed->workspaceId,
-            {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
+    const HolderSupport::Action action =
+        bookAction(QStringLiteral("delete"), listed->workspaceId,
+                   {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
+    const HolderSupport::RecordChanges::Reload reload = _reload(listed->workspaceId);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<GoalBook>(goalBookId, serverId, QStringLiteral("GoalBook"), reload, action);
     co_return true;
+}
+
+HolderSupport::RecordChanges::Reload GoalBooksNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadGoalBooks(workspaceId); };
 }
 
 QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QString id) {
@@ -139,12 +135,13 @@ QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QStrin
 // ---- Goals
 
 GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                             UserIdSource signedInUser, QObject* parent)
+                             UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
     , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, QStringLiteral("goals"), QStringLiteral("GoalsNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& goalBookId) {
         spawn(loadGoals(goalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
     });
@@ -165,9 +162,8 @@ QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
         }
         HolderSupport::publish(*this, goalBookId, goals);
     } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Goals load failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, QStringLiteral("GoalList")));
+        m_changes.logError(QStringLiteral("Goals load failed: ") + QString::fromUtf8(e.what()),
+                           QStringLiteral("GoalList"));
     }
 }
 
@@ -179,14 +175,12 @@ QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString descript
     row.userId = userId;
     row.goalBookId = goalBookId;
     row.description = description;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertGoal(row);
-    co_await loadGoals(goalBookId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.addGoal"));
-    logGoal(QStringLiteral("create"), {{QStringLiteral("id"), id},
-                                       {QStringLiteral("goalBookId"), goalBookId},
-                                       {QStringLiteral("description"), description}});
+    const HolderSupport::Action action =
+        goalAction(QStringLiteral("create"), {{QStringLiteral("id"), id},
+                                              {QStringLiteral("goalBookId"), goalBookId},
+                                              {QStringLiteral("description"), description}});
+    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    co_await m_changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -198,18 +192,12 @@ QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goal
     if (!fresh)
         co_return;
     GoalsCompanion row;
-    row.id = fresh->id;
-    row.userId = fresh->userId;
-    row.serverId = fresh->serverId;
     row.goalBookId = fresh->goalBookId;
     row.description = description.value_or(fresh->description);
     row.completed = completed.value_or(fresh->completed);
-    row.needsPush = true;
-    row.createdAt = fresh->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateGoal(row);
-    co_await loadGoals(goalBookId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.update"));
+    // The callers log their own action.
+    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    co_await m_changes.rewrite(std::move(row), *fresh, reload, std::nullopt);
 }
 
 QCoro::Task<> GoalsNotifier::updateGoalDescription(QString goalBookId, QString goalId, QString description) {
@@ -217,7 +205,7 @@ QCoro::Task<> GoalsNotifier::updateGoalDescription(QString goalBookId, QString g
     if (!stored)
         co_return;
     co_await _updateGoalFromRow(goalBookId, goalId, std::nullopt, description);
-    logGoal(QStringLiteral("update_description"), {{QStringLiteral("id"), goalId}});
+    m_changes.log(goalAction(QStringLiteral("update_description"), {{QStringLiteral("id"), goalId}}));
 }
 
 QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString goalId) {
@@ -226,17 +214,18 @@ QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString go
         co_return;
     const bool completed = !stored->completed;
     co_await _updateGoalFromRow(goalBookId, goalId, completed, std::nullopt);
-    logGoal(QStringLiteral("toggle_complete"), {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}});
+    m_changes.log(goalAction(QStringLiteral("toggle_complete"),
+                             {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}}));
 }
 
 QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
     const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
-    if (stored && HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *stored->serverId);
-    co_await m_store->deleteGoal(goalId);
-    co_await loadGoals(goalBookId);
-    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteGoal"));
-    logGoal(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
+    const HolderSupport::Action action =
+        goalAction(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
+    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
 }
 
 QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
@@ -248,8 +237,12 @@ QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
     }
     HolderSupport::publish(*this, goalBookId, {});
     spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
-    logGoal(QStringLiteral("delete_all"),
-            {{QStringLiteral("goalBookId"), goalBookId}, {QStringLiteral("count"), int(rows.size())}});
+    m_changes.log(goalAction(QStringLiteral("delete_all"), {{QStringLiteral("goalBookId"), goalBookId},
+                                                            {QStringLiteral("count"), int(rows.size())}}));
+}
+
+HolderSupport::RecordChanges::Reload GoalsNotifier::_reload(const QString& goalBookId) {
+    return [this, goalBookId] { return loadGoals(goalBookId); };
 }
 
 // ---- Providers
@@ -260,14 +253,17 @@ GoalBooksNotifier::UserIdSource signedInUser(Registry& registry) {
 }
 } // namespace
 
-const Provider<GoalBooksNotifier> goalBooksProvider(QStringLiteral("goalBooksProvider"), [](Registry& registry) {
-    return new GoalBooksNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                                 registry.read(selectedUserIdProvider), signedInUser(registry));
-});
+const Provider<GoalBooksNotifier>
+    goalBooksProvider(QStringLiteral("goalBooksProvider"), [](Registry& registry) {
+        return new GoalBooksNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
+                                     registry.read(selectedUserIdProvider), signedInUser(registry),
+                                     registry.read(activityLoggerProvider));
+    });
 
 const Provider<GoalsNotifier> goalsProvider(QStringLiteral("goalsProvider"), [](Registry& registry) {
     return new GoalsNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                             registry.read(selectedUserIdProvider), signedInUser(registry));
+                             registry.read(selectedUserIdProvider), signedInUser(registry),
+                             registry.read(activityLoggerProvider));
 });
 
 const Provider<SelectedGoalBookIdHolder>

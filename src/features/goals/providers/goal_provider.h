@@ -31,7 +31,8 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     GoalBooksNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                      UserIdSource signedInUser, QObject* parent = nullptr);
+                      UserIdSource signedInUser, UserActivityLogger* log = nullptr,
+                      QObject* parent = nullptr);
 
     std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
     bool isLoading() const { return m_loads.isBusy(); }
@@ -53,10 +54,12 @@ public:
     QCoro::Task<std::optional<GoalBookModel>> findGoalBook(QString id);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* m_store;
-    SyncService* m_sync;
     UserIdSource m_signedInUser;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
 };
 
 // The goals of every goal book loaded since start, keyed by goal book id, in store order; under
@@ -68,7 +71,7 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                  UserIdSource signedInUser, QObject* parent = nullptr);
+                  UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<GoalModel> goalsOf(const QString& goalBookId) const { return state().value(goalBookId); }
     std::optional<QString> lastGoalBookId() const { return m_loads.lastKey(); }
@@ -84,6 +87,8 @@ public:
     QCoro::Task<> deleteAllForGoalBook(QString goalBookId);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& goalBookId);
+
     QCoro::Task<> _updateGoalFromRow(QString goalBookId, QString goalId, std::optional<bool> completed,
                                      std::optional<QString> description);
 
@@ -91,6 +96,7 @@ private:
     SyncService* m_sync;
     UserIdSource m_signedInUser;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
 };
 
 extern const Provider<GoalBooksNotifier> goalBooksProvider;

@@ -1,5 +1,6 @@
 #include "features/goals/screens/goal_add_edit_page.h"
 
+#include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -65,10 +66,12 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
         // store knows it.
         if (!m_book) {
             std::optional<GoalBookModel> stored;
+            // Read before the wait: the page may be gone when the failure comes back.
+            UserActivityLogger* const log = m_registry.read(activityLoggerProvider);
             try {
                 stored = co_await m_books->findGoalBook(*m_goalBookId);
             } catch (const std::exception& e) {
-                EditorSupport::logReadFailure(QStringLiteral("GoalAddEditPage"), e);
+                EditorSupport::logReadFailure(log, QStringLiteral("GoalAddEditPage"), e);
             }
             if (!self)
                 co_return;
@@ -368,7 +371,8 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
         // wait for the next confirmation.
         if (_addGoalCtrl->text().isEmpty() && !m_pendingGoals.isEmpty())
             _addGoalCtrl->setText(m_pendingGoals.takeFirst());
-        EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+        EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+                                         QStringLiteral("GoalAddEditPage"),
                                          QStringLiteral("Goal add failed: "), e,
                                          [](const QString& message) { return t().goalAddFailed(message); });
     }
@@ -471,7 +475,8 @@ void GoalAddEditPage::markSaved() {
 }
 
 void GoalAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("GoalAddEditPage"),
+    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+                                     QStringLiteral("GoalAddEditPage"),
                                      QStringLiteral("Goal book save failed: "), error,
                                      [](const QString& text) { return t().goalSaveFailed(text); });
 }

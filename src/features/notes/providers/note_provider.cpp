@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/holder_support.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -11,99 +12,17 @@
 #include "core/utils/spawn.h"
 
 #include <QJsonObject>
-#include <QScopeGuard>
 
 namespace {
-QString nonNull(const std::optional<QString>& text) {
-    return text.value_or(QString());
-}
-
-void logAction(const QString& action, const QString& screen, const QString& workspaceId,
-               const QJsonObject& metadata) {
-    HolderSupport::logAction(QStringLiteral("notes"), action, screen, workspaceId, metadata);
-}
-
 QJsonObject changeMetadata(const QString& id, const NoteFields& fields) {
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("title"), fields.title},
                        {QStringLiteral("isPublic"), fields.isPublic},
                        {QStringLiteral("communityVisible"), fields.communityVisible}};
 }
-} // namespace
-
-NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                             CurrentUser currentUser, QObject* parent)
-    : StateHolder<NotesByWorkspace>({}, parent)
-    , _store(store)
-    , _sync(sync)
-    , _memberFilter(memberFilter)
-    , _currentUser(std::move(currentUser)) {
-    if (_memberFilter) {
-        connect(_memberFilter, &HolderBase::changed, this, [this] {
-            if (_lastWorkspaceId && !_isLoading)
-                spawn(loadNotes(*_lastWorkspaceId), QStringLiteral("NotesNotifier.loadNotes"));
-        });
-    }
-}
-
-void NotesNotifier::_replace(const QString& workspaceId, QList<NoteModel> notes) {
-    HolderSupport::publish(*this, workspaceId, std::move(notes));
-}
-
-QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
-    if (_isLoading)
-        co_return;
-    _isLoading = true;
-    const auto clearBusy = qScopeGuard([this] { _isLoading = false; });
-    _lastWorkspaceId = workspaceId;
-    const std::optional<QString> filter = _memberFilter ? _memberFilter->state() : std::nullopt;
-    _replace(workspaceId, {});
-    try {
-        const QList<Note> rows = co_await _store->getNotesByWorkspace(workspaceId, filter);
-        QList<NoteModel> notes;
-        notes.reserve(rows.size());
-        for (const Note& row : rows)
-            notes.append({row.id, row.title, row.content, row.createdAt.toLocal()});
-        _replace(workspaceId, std::move(notes));
-    } catch (const std::exception& e) {
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Notes load failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, QStringLiteral("NoteList")),
-              QStringLiteral("NotesNotifier.loadNotes"));
-    }
-}
-
-QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
-    const QString id = IdSource::instance().next();
+// The note's columns from the editor's fields; the public token comes from the stored note.
+NotesCompanion noteRow(const NoteFields& fields, const std::optional<Note>& stored) {
     NotesCompanion row;
-    row.id = id;
-    row.userId = _currentUser ? _currentUser() : std::nullopt;
-    row.workspaceId = fields.workspaceId;
-    row.paperColor = fields.paperColor;
-    row.title = fields.title;
-    row.content = fields.content;
-    row.deltaJson = fields.deltaJson;
-    row.isPublic = fields.isPublic;
-    row.publicToken = std::optional<QString>();
-    row.communityVisible = fields.communityVisible;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await _store->insertNote(row);
-    co_await loadNotes(fields.workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("NotesNotifier.addNote"));
-    logAction(QStringLiteral("create"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
-              changeMetadata(id, fields));
-    co_return id;
-}
-
-QCoro::Task<bool> NotesNotifier::_write(QString noteId, NoteFields fields) {
-    const std::optional<Note> stored = co_await _store->getNote(noteId);
-    if (!stored)
-        co_return false;
-    NotesCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = fields.workspaceId;
     row.paperColor = fields.paperColor;
     row.title = fields.title;
@@ -111,29 +30,79 @@ QCoro::Task<bool> NotesNotifier::_write(QString noteId, NoteFields fields) {
     row.deltaJson = fields.deltaJson;
     row.isPublic = fields.isPublic;
     // Making a note private drops its public link for good.
-    row.publicToken = fields.isPublic ? stored->publicToken : std::optional<QString>();
+    row.publicToken = fields.isPublic && stored ? stored->publicToken : std::optional<QString>();
     row.communityVisible = fields.communityVisible;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
-    co_await _store->updateNote(row);
-    co_return true;
+    return row;
+}
+} // namespace
+
+NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
+                             CurrentUser currentUser, UserActivityLogger* log, QObject* parent)
+    : StateHolder<NotesByWorkspace>({}, parent)
+    , _store(store)
+    , _currentUser(std::move(currentUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, QStringLiteral("notes"), QStringLiteral("NotesNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+        spawn(loadNotes(workspaceId), QStringLiteral("NotesNotifier.loadNotes"));
+    });
+}
+
+void NotesNotifier::_replace(const QString& workspaceId, QList<NoteModel> notes) {
+    HolderSupport::publish(*this, workspaceId, std::move(notes));
+}
+
+QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
+    const auto pass = _loads.enter(workspaceId);
+    if (!pass)
+        co_return;
+    const std::optional<QString> member = _loads.member();
+    _replace(workspaceId, {});
+    try {
+        QCoro::Task<QList<NoteModel>> reading =
+            HolderSupport::readModels<Note>(_store, workspaceId, member, [](const Note& row) {
+                return NoteModel{row.id, row.title, row.content, row.createdAt.toLocal()};
+            });
+        QList<NoteModel> notes = co_await std::move(reading);
+        _replace(workspaceId, std::move(notes));
+    } catch (const std::exception& e) {
+        _changes.logError(QStringLiteral("Notes load failed: ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("NoteList"));
+    }
+}
+
+QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
+    const QString id = IdSource::instance().next();
+    NotesCompanion row = noteRow(fields, std::nullopt);
+    row.id = id;
+    row.userId = _currentUser ? _currentUser() : std::nullopt;
+    const HolderSupport::Action action{QStringLiteral("create"), QStringLiteral("NoteAddEditPage"),
+                                       fields.workspaceId, changeMetadata(id, fields)};
+    const HolderSupport::RecordChanges::Reload reload = _reload(fields.workspaceId);
+    co_await _changes.create(std::move(row), reload, action);
+    co_return id;
+}
+
+HolderSupport::RecordChanges::Reload NotesNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadNotes(workspaceId); };
 }
 
 QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
-    const bool written = co_await _write(noteId, fields);
-    if (!written)
+    const std::optional<Note> stored = co_await _store->getNote(noteId);
+    if (!stored)
         co_return;
-    co_await loadNotes(fields.workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("NotesNotifier.updateNote"));
-    logAction(QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
-              changeMetadata(noteId, fields));
+    const HolderSupport::Action action =
+        HolderSupport::Action{QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
+                              changeMetadata(noteId, fields)};
+    const HolderSupport::RecordChanges::Reload reload = _reload(fields.workspaceId);
+    co_await _changes.rewrite(noteRow(fields, stored), *stored, reload, action);
 }
 
 QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields) {
-    const bool written = co_await _write(noteId, fields);
-    if (!written)
+    const std::optional<Note> stored = co_await _store->getNote(noteId);
+    if (!stored)
         co_return;
+    co_await _changes.write(noteRow(fields, stored), *stored);
     const auto loaded = state().constFind(fields.workspaceId);
     if (loaded != state().constEnd()) {
         QList<NoteModel> notes = *loaded;
@@ -148,27 +117,26 @@ QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields
             break;
         }
     }
-    logAction(QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
-              changeMetadata(noteId, fields));
+    _changes.log({QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
+                  changeMetadata(noteId, fields)});
 }
 
 QCoro::Task<> NotesNotifier::deleteNote(QString workspaceId, QString noteId) {
     const std::optional<Note> stored = co_await _store->getNote(noteId);
     if (!stored)
         co_return;
-    if (const QString serverId = nonNull(stored->serverId); !serverId.isEmpty())
-        co_await _sync->deleteFromServer(QStringLiteral("Note"), serverId);
-    co_await _store->deleteNote(noteId);
-    co_await loadNotes(workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("NotesNotifier.deleteNote"));
-    logAction(QStringLiteral("delete"), QStringLiteral("NoteList"), workspaceId,
-              QJsonObject{{QStringLiteral("id"), noteId}});
+    const HolderSupport::Action action{QStringLiteral("delete"), QStringLiteral("NoteList"), workspaceId,
+                                       QJsonObject{{QStringLiteral("id"), noteId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await _changes.remove<Note>(noteId, stored->serverId, QStringLiteral("Note"), reload, action);
 }
 
 const Provider<NotesNotifier> notesProvider(QStringLiteral("notesProvider"), [](Registry& registry) {
     AuthNotifier* auth = registry.read(authProvider);
-    return new NotesNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                             registry.read(selectedUserIdProvider), [auth] { return auth->state().userId; });
+    return new NotesNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedUserIdProvider), [auth] { return auth->state().userId; },
+        registry.read(activityLoggerProvider));
 });
 
 const Provider<SelectedNoteIdHolder> selectedNoteIdProvider(QStringLiteral("selectedNoteIdProvider"),

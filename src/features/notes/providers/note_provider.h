@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/holder_support.h"
 #include "core/providers/registry.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/state_holder.h"
@@ -14,6 +15,7 @@
 
 class AppDatabase;
 class SyncService;
+class UserActivityLogger;
 
 // What the note editor hands over when it saves.
 struct NoteFields {
@@ -39,7 +41,7 @@ public:
 
     // Reloads the last loaded workspace whenever the member filter changes (unless a load runs).
     NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                  CurrentUser currentUser, QObject* parent = nullptr);
+                  CurrentUser currentUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     // The workspace shows no notes while its load runs; a failed load is logged and leaves it
     // empty.
@@ -57,20 +59,17 @@ public:
     // Deletes the local row, and the server's copy when the note has a server id.
     QCoro::Task<> deleteNote(QString workspaceId, QString noteId);
 
-    bool isLoading() const { return _isLoading; }
-    std::optional<QString> lastLoadedWorkspaceId() const { return _lastWorkspaceId; }
+    bool isLoading() const { return _loads.isBusy(); }
+    std::optional<QString> lastLoadedWorkspaceId() const { return _loads.lastKey(); }
 
 private:
     void _replace(const QString& workspaceId, QList<NoteModel> notes);
-    // Writes the stored note with the fields; false when no note has the id.
-    QCoro::Task<bool> _write(QString noteId, NoteFields fields);
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
     AppDatabase* _store;
-    SyncService* _sync;
-    SelectedUserIdHolder* _memberFilter;
     CurrentUser _currentUser;
-    std::optional<QString> _lastWorkspaceId;
-    bool _isLoading = false;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<NotesNotifier> notesProvider;

@@ -172,12 +172,14 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     std::optional<Note> row;
     NoteBody::Prepared prepared;
     bool failed = false;
+    // Read before the wait: the page may be gone when the failure comes back.
+    UserActivityLogger* const log = m_registry.read(activityLoggerProvider);
     try {
         row = co_await m_registry.read(databaseProvider)->getNote(*m_noteId);
     } catch (const std::exception& e) {
         failed = true;
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Note load failed: ") + exceptionText(e),
-                                                      std::nullopt, QStringLiteral("NoteAddEditPage")));
+        spawn(log->logError(QStringLiteral("Note load failed: ") + exceptionText(e), std::nullopt,
+                            QStringLiteral("NoteAddEditPage")));
     }
     if (!self)
         co_return;
@@ -268,12 +270,12 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     if (!_note || !m_view || m_dirty || m_saving || m_autoSaving || m_loading)
         co_return;
     std::optional<Note> row;
+    UserActivityLogger* const log = m_registry.read(activityLoggerProvider);
     try {
         row = co_await m_registry.read(databaseProvider)->getNote(_note->id);
     } catch (const std::exception& e) {
-        spawn(
-            UserActivityLogger::instance().logError(QStringLiteral("Note reload failed: ") + exceptionText(e),
-                                                    std::nullopt, QStringLiteral("NoteAddEditPage")));
+        spawn(log->logError(QStringLiteral("Note reload failed: ") + exceptionText(e), std::nullopt,
+                            QStringLiteral("NoteAddEditPage")));
         co_return;
     }
     // Typing that began meanwhile wins: the pulled version stays in the store for later.
@@ -569,8 +571,9 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         co_return true;
     }
     m_dirty = m_dirty || wasDirty;
-    spawn(UserActivityLogger::instance().logError(QStringLiteral("Note save failed: ") + *failure,
-                                                  std::nullopt, QStringLiteral("NoteAddEditPage")));
+    spawn(m_registry.read(activityLoggerProvider)
+              ->logError(QStringLiteral("Note save failed: ") + *failure, std::nullopt,
+                         QStringLiteral("NoteAddEditPage")));
     // The user reads a plain sentence; the statement and its error are in the log only.
     if (!isAutoSave)
         SnackBar::show(this, told, EditorSupport::errorColor);

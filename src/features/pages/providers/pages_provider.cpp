@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -11,7 +12,7 @@
 
 #include <QJsonObject>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("pages");
@@ -24,12 +25,12 @@ PageModel toModel(const Page& row) {
 } // namespace
 
 PagesNotifier::PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                             UserIdSource signedInUser, QObject* parent)
+                             UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , _store(store)
-    , _sync(sync)
     , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter) {
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("PagesNotifier")) {
     _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadPages(workspaceId), QStringLiteral("PagesNotifier.memberFilter"));
     });
@@ -53,10 +54,8 @@ QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
         HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
     } catch (const std::exception& e) {
         // The list on screen stays as it was.
-        spawn(UserActivityLogger::instance().logError(QStringLiteral("Pages load failed: ") +
-                                                          QString::fromUtf8(e.what()),
-                                                      std::nullopt, QStringLiteral("PagesNotifier")),
-              QStringLiteral("PagesNotifier.loadPages"));
+        _changes.logError(QStringLiteral("Pages load failed: ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("PagesNotifier"));
     }
 }
 
@@ -77,16 +76,15 @@ QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, 
     row.coverImage = std::optional<QString>();
     row.emoji = std::optional<QString>();
     row.templateId = templateId;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await _store->insertPage(row);
-    co_await loadPages(workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.addPage"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("PageAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("title"), title},
-               {QStringLiteral("isPublic"), isPublic},
-               {QStringLiteral("communityVisible"), communityVisible}});
+    const HolderSupport::Action action{QStringLiteral("create"),
+                                       QStringLiteral("PageAddEditPage"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), id},
+                                        {QStringLiteral("title"), title},
+                                        {QStringLiteral("isPublic"), isPublic},
+                                        {QStringLiteral("communityVisible"), communityVisible}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -96,9 +94,6 @@ QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, boo
     if (!stored)
         co_return;
     PagesCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = workspaceId;
     const QString title = changes.title.value_or(stored->title);
     const bool communityVisible = changes.communityVisible.value_or(stored->communityVisible);
@@ -111,16 +106,14 @@ QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, boo
     row.coverImage = stored->coverImage;
     row.emoji = stored->emoji;
     row.templateId = changes.templateId ? changes.templateId : stored->templateId;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
-    co_await _store->updatePage(row);
-    co_await loadPages(workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.updatePage"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("PageAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), pageId},
-               {QStringLiteral("title"), title},
-               {QStringLiteral("communityVisible"), communityVisible}});
+    const HolderSupport::Action action{QStringLiteral("update"),
+                                       QStringLiteral("PageAddEditPage"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), pageId},
+                                        {QStringLiteral("title"), title},
+                                        {QStringLiteral("communityVisible"), communityVisible}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
@@ -129,21 +122,26 @@ QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
         co_return;
     const bool isPublic = !stored->isPublic;
     co_await updatePage(pageId, workspaceId, isPublic);
-    logAction(kFeature, QStringLiteral("toggle_public"), QStringLiteral("PageListScreen"), workspaceId,
-              {{QStringLiteral("id"), pageId}, {QStringLiteral("isPublic"), isPublic}});
+    _changes.log({QStringLiteral("toggle_public"),
+                  QStringLiteral("PageListScreen"),
+                  workspaceId,
+                  {{QStringLiteral("id"), pageId}, {QStringLiteral("isPublic"), isPublic}}});
 }
 
 QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
     const std::optional<Page> stored = co_await _store->getPage(pageId);
     if (!stored)
         co_return;
-    if (HolderSupport::onServer(stored->serverId))
-        co_await _sync->deleteFromServer(QStringLiteral("Page"), *stored->serverId);
-    co_await _store->deletePage(pageId);
-    co_await loadPages(workspaceId);
-    spawn(_sync->syncNow(), QStringLiteral("PagesNotifier.deletePage"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("PageListScreen"), workspaceId,
-              {{QStringLiteral("id"), pageId}});
+    const HolderSupport::Action action{QStringLiteral("delete"),
+                                       QStringLiteral("PageListScreen"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), pageId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await _changes.remove<Page>(pageId, stored->serverId, QStringLiteral("Page"), reload, action);
+}
+
+HolderSupport::RecordChanges::Reload PagesNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadPages(workspaceId); };
 }
 
 QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceId, QString pageId) {
@@ -163,7 +161,9 @@ QCoro::Task<int> PagesNotifier::countActiveGoals(QString workspaceId) {
 }
 
 const Provider<PagesNotifier> pagesProvider(QStringLiteral("pagesProvider"), [](Registry& registry) {
-    return new PagesNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                             registry.read(selectedUserIdProvider),
-                             [&registry] { return registry.read(authProvider)->state().userId; });
+    return new PagesNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        registry.read(activityLoggerProvider));
 });

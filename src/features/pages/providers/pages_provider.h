@@ -15,6 +15,7 @@
 
 class AppDatabase;
 class SyncService;
+class UserActivityLogger;
 
 using PagesByWorkspace = QHash<QString, QList<PageModel>>;
 
@@ -38,7 +39,7 @@ public:
 
     // Reloads the last loaded workspace whenever the member filter changes (unless a load runs).
     PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                  UserIdSource signedInUser, QObject* parent = nullptr);
+                  UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<PageModel> pagesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<PageModel> findLoaded(const QString& workspaceId, const QString& pageId) const;
@@ -66,10 +67,12 @@ public:
     QCoro::Task<int> countActiveGoals(QString workspaceId);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* _store;
-    SyncService* _sync;
     UserIdSource _signedInUser;
     HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<PagesNotifier> pagesProvider;

@@ -76,7 +76,8 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
             return pages->findPage(workspaceId, std::move(id));
         };
         std::optional<PageModel> found =
-            co_await EditorSupport::findRecord(loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"));
+            co_await EditorSupport::findRecord(loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"),
+                                               m_registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         _page = std::move(found);

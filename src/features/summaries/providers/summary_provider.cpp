@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -11,7 +12,7 @@
 
 #include <QJsonObject>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("summaries");
@@ -23,12 +24,12 @@ SummaryModel toModel(const Summary& row) {
 
 SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
-                                     QObject* parent)
+                                     UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, kFeature, QStringLiteral("SummariesNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadSummaries(workspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
     });
@@ -53,13 +54,12 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
     row.title = input.title;
     row.importance = input.importance;
     row.description = input.description;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertSummary(row);
-    co_await loadSummaries(input.workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.addSummary"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
-              {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
+    const HolderSupport::Action action{QStringLiteral("create"),
+                                       QStringLiteral("SummaryAddEditPage"),
+                                       input.workspaceId,
+                                       {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    co_await m_changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -68,32 +68,33 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
     if (!stored)
         co_return;
     SummariesCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = input.workspaceId;
     row.title = input.title;
     row.importance = input.importance;
     row.description = input.description;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateSummary(row);
-    co_await loadSummaries(input.workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.updateSummary"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("SummaryAddEditPage"), input.workspaceId,
-              {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}});
+    const HolderSupport::Action action{
+        QStringLiteral("update"),
+        QStringLiteral("SummaryAddEditPage"),
+        input.workspaceId,
+        {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
     const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
-    if (stored && HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Summary"), *stored->serverId);
-    co_await m_store->deleteSummary(summaryId);
-    co_await loadSummaries(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("SummariesNotifier.deleteSummary"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("SummaryList"), workspaceId,
-              {{QStringLiteral("id"), summaryId}});
+    const HolderSupport::Action action{QStringLiteral("delete"),
+                                       QStringLiteral("SummaryList"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), summaryId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
+}
+
+HolderSupport::RecordChanges::Reload SummariesNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadSummaries(workspaceId); };
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {
@@ -103,11 +104,14 @@ QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString 
     co_return toModel(*stored);
 }
 
-const Provider<SummariesNotifier> summariesProvider(QStringLiteral("summariesProvider"), [](Registry& registry) {
-    return new SummariesNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                                 registry.read(selectedUserIdProvider),
-                                 [&registry] { return registry.read(authProvider)->state().userId; });
-});
+const Provider<SummariesNotifier>
+    summariesProvider(QStringLiteral("summariesProvider"), [](Registry& registry) {
+        return new SummariesNotifier(
+            registry.read(databaseProvider), registry.read(syncServiceProvider),
+            registry.read(selectedUserIdProvider),
+            [&registry] { return registry.read(authProvider)->state().userId; },
+            registry.read(activityLoggerProvider));
+    });
 
 const Provider<SelectedSummaryIdHolder>
     selectedSummaryIdProvider(QStringLiteral("selectedSummaryIdProvider"),

@@ -33,7 +33,8 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     SummariesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                      UserIdSource signedInUser, QObject* parent = nullptr);
+                      UserIdSource signedInUser, UserActivityLogger* log = nullptr,
+                      QObject* parent = nullptr);
 
     QList<SummaryModel> summariesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
@@ -51,10 +52,12 @@ public:
     QCoro::Task<std::optional<SummaryModel>> findSummary(QString id);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* m_store;
-    SyncService* m_sync;
     UserIdSource m_signedInUser;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
 };
 
 extern const Provider<SummariesNotifier> summariesProvider;

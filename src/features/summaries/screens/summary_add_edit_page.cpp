@@ -1,5 +1,6 @@
 #include "features/summaries/screens/summary_add_edit_page.h"
 
+#include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -55,7 +56,8 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
         const QList<SummaryModel> loaded = summaries->summariesFor(m_workspaceId);
         const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
         std::optional<SummaryModel> found = co_await EditorSupport::findRecord(
-            loaded, *m_summaryId, read, QStringLiteral("SummaryAddEditPage"));
+            loaded, *m_summaryId, read, QStringLiteral("SummaryAddEditPage"),
+            m_registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         m_summary = std::move(found);
@@ -149,7 +151,8 @@ bool SummaryAddEditPage::hasUnsavedChanges() const {
 }
 
 void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("SummaryAddEditPage"),
+    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+                                     QStringLiteral("SummaryAddEditPage"),
                                      QStringLiteral("Summary save failed: "), error,
                                      [](const QString& text) { return t().summarySaveFailed(text); });
 }

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -11,7 +12,7 @@
 
 #include <QJsonObject>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("timelines");
@@ -22,12 +23,12 @@ TimelineModel toModel(const Timeline& row) {
 } // namespace
 
 TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                                   UserIdSource signedInUser, QObject* parent)
+                                   UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, kFeature, QStringLiteral("TimelineNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadTimelines(workspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
     });
@@ -53,13 +54,12 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
     row.timeToSpendIn = input.timeToSpendIn;
     row.description = input.description;
     row.timeExpect = input.timeExpect;
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertTimeline(row);
-    co_await loadTimelines(input.workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.addTimeline"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
-              {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}});
+    const HolderSupport::Action action{QStringLiteral("create"),
+                                       QStringLiteral("TimelineAddEditPage"),
+                                       input.workspaceId,
+                                       {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    co_await m_changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -68,35 +68,35 @@ QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput
     if (!stored)
         co_return;
     TimelinesCompanion row;
-    row.id = stored->id;
-    row.userId = stored->userId;
-    row.serverId = stored->serverId;
     row.workspaceId = input.workspaceId;
     row.title = input.title;
     row.timeToSpendIn = input.timeToSpendIn;
     row.description = input.description;
     row.timeExpect = input.timeExpect;
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateTimeline(row);
-    co_await loadTimelines(input.workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.updateTimeline"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("TimelineAddEditPage"), input.workspaceId,
-              {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}});
+    const HolderSupport::Action action{
+        QStringLiteral("update"),
+        QStringLiteral("TimelineAddEditPage"),
+        input.workspaceId,
+        {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString timelineId) {
     const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
     if (!stored)
         co_return;
-    if (HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Timeline"), *stored->serverId);
-    co_await m_store->deleteTimeline(timelineId);
-    co_await loadTimelines(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("TimelineNotifier.deleteTimeline"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("TimelineList"), workspaceId,
-              {{QStringLiteral("id"), timelineId}});
+    const HolderSupport::Action action{QStringLiteral("delete"),
+                                       QStringLiteral("TimelineList"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), timelineId}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    co_await m_changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
+                                        action);
+}
+
+HolderSupport::RecordChanges::Reload TimelineNotifier::_reload(const QString& workspaceId) {
+    return [this, workspaceId] { return loadTimelines(workspaceId); };
 }
 
 QCoro::Task<qint64> TimelineNotifier::getTotalElapsedForTimeline(QString timelineId) {
@@ -146,9 +146,11 @@ QCoro::Task<std::optional<TimelineModel>> TimelineNotifier::findTimeline(QString
 }
 
 const Provider<TimelineNotifier> timelineProvider(QStringLiteral("timelineProvider"), [](Registry& registry) {
-    return new TimelineNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                                registry.read(selectedUserIdProvider),
-                                [&registry] { return registry.read(authProvider)->state().userId; });
+    return new TimelineNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        registry.read(activityLoggerProvider));
 });
 
 const Provider<SelectedTimelineIdHolder>

@@ -42,7 +42,7 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                     UserIdSource signedInUser, QObject* parent = nullptr);
+                     UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<TimelineModel> timelinesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
@@ -66,10 +66,12 @@ public:
     QCoro::Task<std::optional<TimelineModel>> findTimeline(QString id);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
+
     AppDatabase* m_store;
-    SyncService* m_sync;
     UserIdSource m_signedInUser;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
 };
 
 extern const Provider<TimelineNotifier> timelineProvider;

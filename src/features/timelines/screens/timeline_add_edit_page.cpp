@@ -1,5 +1,6 @@
 #include "features/timelines/screens/timeline_add_edit_page.h"
 
+#include "core/managers/user_activity_logger.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
@@ -140,7 +141,8 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
         const QList<TimelineModel> loaded = timelines->timelinesFor(m_workspaceId);
         const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
         std::optional<TimelineModel> found = co_await EditorSupport::findRecord(
-            loaded, *m_timelineId, read, QStringLiteral("TimelineAddEditPage"));
+            loaded, *m_timelineId, read, QStringLiteral("TimelineAddEditPage"),
+            m_registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         m_timeline = std::move(found);
@@ -326,7 +328,8 @@ bool TimelineAddEditPage::hasUnsavedChanges() const {
 }
 
 void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("TimelineAddEditPage"),
+    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+                                     QStringLiteral("TimelineAddEditPage"),
                                      QStringLiteral("Timeline save failed: "), error,
                                      [](const QString& text) { return t().timelineSaveFailed(text); });
 }

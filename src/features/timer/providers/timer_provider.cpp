@@ -31,10 +31,12 @@ HistoryEntry toEntry(const TimerHistoryData& row) {
 }
 } // namespace
 
-TimerNotifier::TimerNotifier(AppDatabase* store, SyncService* sync, SelectedWorkspaceIdHolder* selectedWorkspace,
-                             SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent)
+TimerNotifier::TimerNotifier(AppDatabase* store, SyncService* sync,
+                             SelectedWorkspaceIdHolder* selectedWorkspace, SelectedUserIdHolder* memberFilter,
+                             UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
+    , m_log(log)
     , m_sync(sync)
     , m_selectedWorkspace(selectedWorkspace)
     , m_memberFilter(memberFilter)
@@ -65,9 +67,10 @@ void TimerNotifier::publish(const QString& workspaceId, const TimerData& data) {
 }
 
 void TimerNotifier::log(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
-    spawn(UserActivityLogger::instance().log(action, QStringLiteral("timer"), metadata, QStringLiteral("TimerScreen"),
-                                             workspaceId),
-          QStringLiteral("TimerNotifier.log"));
+    if (m_log)
+        spawn(
+            m_log->log(action, QStringLiteral("timer"), metadata, QStringLiteral("TimerScreen"), workspaceId),
+            QStringLiteral("TimerNotifier.log"));
 }
 
 QDateTime TimerNotifier::_todayMidnight() {
@@ -413,9 +416,11 @@ void TimerNotifier::removeActiveTimeline(const QString& workspaceId, const QStri
 }
 
 const Provider<TimerNotifier> timerProvider(QStringLiteral("timerProvider"), [](Registry& registry) {
-    return new TimerNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                             registry.read(selectedWorkspaceIdProvider), registry.read(selectedUserIdProvider),
-                             [&registry] { return registry.read(authProvider)->state().userId; });
+    return new TimerNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedWorkspaceIdProvider), registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        registry.read(activityLoggerProvider));
 });
 
 TimerDataHolder::TimerDataHolder(TimerNotifier* timer, QString workspaceId, QObject* parent)

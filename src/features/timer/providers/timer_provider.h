@@ -15,6 +15,7 @@
 
 class AppDatabase;
 class SyncService;
+class UserActivityLogger;
 
 // The stopwatch of every workspace, keyed by workspace id, with its transitions (play, pause,
 // resume, stop), today's history, upload and deletion of runs and the timelines attached to a
@@ -29,7 +30,8 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     TimerNotifier(AppDatabase* store, SyncService* sync, SelectedWorkspaceIdHolder* selectedWorkspace,
-                  SelectedUserIdHolder* memberFilter, UserIdSource signedInUser, QObject* parent = nullptr);
+                  SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
+                  UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     // The workspace's timer, or the initial one.
     TimerData dataFor(const QString& workspaceId) const;
@@ -65,6 +67,7 @@ private:
     void log(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 
     AppDatabase* m_store;
+    UserActivityLogger* m_log;
     SyncService* m_sync;
     SelectedWorkspaceIdHolder* m_selectedWorkspace;
     SelectedUserIdHolder* m_memberFilter;

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/holder_support_store.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -13,7 +14,7 @@
 #include <QJsonObject>
 #include <utility>
 
-using HolderSupport::logAction;
+using HolderSupport::Action;
 
 namespace {
 const QString kFeature = QStringLiteral("timings");
@@ -52,12 +53,12 @@ void agreeTimesAndSlots(TimingsCompanion& row, const Timing& stored, const Timin
 } // namespace
 
 TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                                 UserIdSource signedInUser, QObject* parent)
+                                 UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
     , m_store(store)
-    , m_sync(sync)
     , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter) {
+    , m_loads(memberFilter)
+    , m_changes(store, sync, log, kFeature, QStringLiteral("TimingsNotifier")) {
     m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         if (!workspaceId.isEmpty())
             spawn(loadTimingsByDate(workspaceId, m_lastDayKey),
@@ -137,15 +138,14 @@ QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
         row.startSlot = hours->start;
         row.endSlot = hours->end;
     }
-    row.needsPush = true;
-    row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertTiming(row);
-    co_await loadTimingsByDate(timing.workspaceId, date);
-    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.addTiming"));
-    logAction(kFeature, QStringLiteral("create"), QStringLiteral("TimingAddEditPage"), timing.workspaceId,
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("title"), timing.title},
-               {QStringLiteral("date"), date}});
+    const HolderSupport::Action action{QStringLiteral("create"),
+                                       QStringLiteral("TimingAddEditPage"),
+                                       timing.workspaceId,
+                                       {{QStringLiteral("id"), id},
+                                        {QStringLiteral("title"), timing.title},
+                                        {QStringLiteral("date"), date}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(timing.workspaceId, date);
+    co_await m_changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -156,9 +156,6 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
     if (!stored)
         co_return;
     TimingsCompanion row;
-    row.id = stored->id;
-    row.serverId = stored->serverId;
-    row.userId = stored->userId;
     row.workspaceId = workspaceId;
     row.date = normalized;
     row.title = changes.title.value_or(stored->title);
@@ -172,27 +169,29 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
     row.endSlot = qint64(changes.endSlot.value_or(int(stored->endSlot)));
     agreeTimesAndSlots(row, *stored, changes);
     row.timeExpect = stored->timeExpect.value_or(QString());
-    row.needsPush = true;
-    row.createdAt = stored->createdAt;
-    row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateTiming(row);
-    co_await loadTimingsByDate(workspaceId, normalized);
-    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.updateTiming"));
-    logAction(kFeature, QStringLiteral("update"), QStringLiteral("TimingAddEditPage"), workspaceId,
-              {{QStringLiteral("id"), id},
-               {QStringLiteral("title"), changes.title.value_or(stored->title)},
-               {QStringLiteral("date"), normalized}});
+    const HolderSupport::Action action{QStringLiteral("update"),
+                                       QStringLiteral("TimingAddEditPage"),
+                                       workspaceId,
+                                       {{QStringLiteral("id"), id},
+                                        {QStringLiteral("title"), changes.title.value_or(stored->title)},
+                                        {QStringLiteral("date"), normalized}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, normalized);
+    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
     const std::optional<Timing> stored = co_await m_store->getTiming(id);
-    if (stored && HolderSupport::onServer(stored->serverId))
-        co_await m_sync->deleteFromServer(QStringLiteral("Timing"), *stored->serverId);
-    co_await m_store->deleteTiming(id);
-    co_await loadTimingsByDate(workspaceId, dayKey);
-    spawn(m_sync->syncNow(), QStringLiteral("TimingsNotifier.deleteTiming"));
-    logAction(kFeature, QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId,
-              {{QStringLiteral("id"), id}});
+    const HolderSupport::Action action{
+        QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}}};
+    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, dayKey);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await m_changes.remove<Timing>(id, serverId, QStringLiteral("Timing"), reload, action);
+}
+
+HolderSupport::RecordChanges::Reload TimingsNotifier::_reload(const QString& workspaceId,
+                                                              const QString& dayKey) {
+    return [this, workspaceId, dayKey] { return loadTimingsByDate(workspaceId, dayKey); };
 }
 
 void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& dayKey) {
@@ -207,9 +206,11 @@ QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) 
 }
 
 const Provider<TimingsNotifier> timingsProvider(QStringLiteral("timingsProvider"), [](Registry& registry) {
-    return new TimingsNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                               registry.read(selectedUserIdProvider),
-                               [&registry] { return registry.read(authProvider)->state().userId; });
+    return new TimingsNotifier(
+        registry.read(databaseProvider), registry.read(syncServiceProvider),
+        registry.read(selectedUserIdProvider),
+        [&registry] { return registry.read(authProvider)->state().userId; },
+        registry.read(activityLoggerProvider));
 });
 
 const Provider<SelectedTimingIdHolder>

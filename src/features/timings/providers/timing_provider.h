@@ -52,7 +52,7 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
 
     TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                    UserIdSource signedInUser, QObject* parent = nullptr);
+                    UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     static QString mapKey(const QString& workspaceId, const QString& dayKey);
     // A day key as it is, else the day of an ISO-8601 text, else today's.
@@ -76,6 +76,8 @@ public:
     QCoro::Task<std::optional<TimingModel>> findTiming(QString id);
 
 private:
+    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId, const QString& dayKey);
+
     struct PendingLoad {
         QString workspaceId;
         QString dayKey;
@@ -83,10 +85,10 @@ private:
     QCoro::Task<> loadOnce(QString workspaceId, QString dayKey);
 
     AppDatabase* m_store;
-    SyncService* m_sync;
     UserIdSource m_signedInUser;
     QString m_lastDayKey;
     HolderSupport::LoadGate m_loads;
+    HolderSupport::RecordChanges m_changes;
     std::optional<PendingLoad> m_pending;
 };
 

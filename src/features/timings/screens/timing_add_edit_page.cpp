@@ -1,5 +1,6 @@
 #include "features/timings/screens/timing_add_edit_page.h"
 
+#include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/clock.h"
@@ -116,8 +117,9 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
         TimingsNotifier* timings = m_timings;
         const QList<TimingModel> loaded = timings->timingsFor(m_workspaceId, _date);
         const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
-        std::optional<TimingModel> found = co_await EditorSupport::findRecord(
-            loaded, *m_timingId, read, QStringLiteral("TimingAddEditPage"));
+        std::optional<TimingModel> found =
+            co_await EditorSupport::findRecord(loaded, *m_timingId, read, QStringLiteral("TimingAddEditPage"),
+                                               m_registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         m_timing = std::move(found);
@@ -310,7 +312,8 @@ bool TimingAddEditPage::hasUnsavedChanges() const {
 }
 
 void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, QStringLiteral("TimingAddEditPage"),
+    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+                                     QStringLiteral("TimingAddEditPage"),
                                      QStringLiteral("Timing save failed: "), error,
                                      [](const QString& text) { return t().timingSaveFailed(text); });
 }

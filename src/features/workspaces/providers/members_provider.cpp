@@ -187,7 +187,8 @@ QCoro::Task<> MembersNotifier::updateRole(QString workspaceId, QString memberId,
 
 const Provider<MembersNotifier>
     workspaceMembersProvider(QStringLiteral("workspaceMembersProvider"), [](Registry& registry) {
-        return new MembersNotifier(
-            registry.read(databaseProvider), registry.read(appManagersProvider)->apiManager(),
-            registry.read(syncServiceProvider), registry.read(authProvider), &UserActivityLogger::instance());
+        return new MembersNotifier(registry.read(databaseProvider),
+                                   registry.read(appManagersProvider)->apiManager(),
+                                   registry.read(syncServiceProvider), registry.read(authProvider),
+                                   registry.read(activityLoggerProvider));
     });

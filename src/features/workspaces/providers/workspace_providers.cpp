@@ -294,7 +294,7 @@ const Provider<WorkspaceNotifier>
     workspaceListProvider(QStringLiteral("workspaceListProvider"), [](Registry& registry) {
         auto* notifier =
             new WorkspaceNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
-                                  &UserActivityLogger::instance());
+                                  registry.read(activityLoggerProvider));
         notifier->follow(registry.read(authProvider), registry.read(syncVersionProvider));
         return notifier;
     });

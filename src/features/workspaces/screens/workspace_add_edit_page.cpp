@@ -189,12 +189,13 @@ void WorkspaceAddEditPage::firstFrameShown() {
         return;
     }
     spawn(
-        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, QString id) -> QCoro::Task<> {
+        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, UserActivityLogger* log,
+           QString id) -> QCoro::Task<> {
             std::optional<WorkspaceModel> found;
             try {
                 found = co_await workspaces->fetchWorkspace(id);
             } catch (const std::exception& e) {
-                spawn(UserActivityLogger::instance().logError(
+                spawn(log->logError(
                     QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
                     QStringLiteral("WorkspaceAddEditPage")));
             }
@@ -207,7 +208,8 @@ void WorkspaceAddEditPage::firstFrameShown() {
             }
             self->fill(*found);
             self->showForm();
-        }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider), *m_workspaceId),
+        }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
+                        m_registry.read(activityLoggerProvider), *m_workspaceId),
         QStringLiteral("WorkspaceAddEditPage.load"));
 }
 
@@ -277,8 +279,7 @@ void WorkspaceAddEditPage::save() {
     const QString description = m_description->text().trimmed();
     beginSave();
     spawn(
-        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing,
-           QString name, QString color, QString description, QString icon,
+        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing, QString name, QString color, QString description, QString icon,
            bool pinned) -> QCoro::Task<> {
             try {
                 if (editing)
@@ -300,7 +301,7 @@ void WorkspaceAddEditPage::save() {
 
 void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what());
-    spawn(UserActivityLogger::instance().logError(QStringLiteral("Workspace save failed: ") + message,
+    spawn(m_registry.read(activityLoggerProvider)->logError(QStringLiteral("Workspace save failed: ") + message,
                                                   std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
     SnackBar::show(this, t().error() + QStringLiteral(": ") + message, EditorSupport::errorColor,
                    EditorSupport::messageDurationMs);

@@ -12,6 +12,14 @@
 
 #include <QRegularExpression>
 
+namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
 using TestSupport::run;
 
 namespace {
@@ -23,7 +31,8 @@ struct Fixture {
         registry.override<NotificationsNotifier>(notificationsProvider, centre);
         NotificationManager::setInAppSink(&centreSink);
         notifier = std::make_unique<AlarmsNotifier>(
-            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; });
+            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; },
+            &testLog());
     }
     ~Fixture() { NotificationManager::setInAppSink(nullptr); }
 
@@ -35,7 +44,7 @@ struct Fixture {
     }
     QStringList loggedActions() const {
         QStringList out;
-        for (const ActivityLogEntry& e : UserActivityLogger::instance().buffer().mid(logsBefore))
+        for (const ActivityLogEntry& e : testLog().buffer().mid(logsBefore))
             out << e.action;
         return out;
     }
@@ -48,7 +57,7 @@ struct Fixture {
     NotificationCentreSink centreSink{registry};
     NotificationsNotifier* centre;
     int checks = 0;
-    qsizetype logsBefore = UserActivityLogger::instance().buffer().size();
+    qsizetype logsBefore = testLog().buffer().size();
     std::unique_ptr<AlarmsNotifier> notifier;
 };
 } // namespace
@@ -57,7 +66,7 @@ class AlarmProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     // Alarms written past the holder (a sync, the checker switching a one-time alarm off) show
     // in the loaded workspace without anyone asking for a reload.

@@ -25,6 +25,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
 using TestSupport::run;
 
 namespace {
@@ -64,7 +72,7 @@ class AlarmViewsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void tileShowsTimeDaysAndState() {
         Fixture f;

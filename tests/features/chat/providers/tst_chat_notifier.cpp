@@ -11,6 +11,14 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
 using TestSupport::run;
 
 namespace {
@@ -30,7 +38,7 @@ struct ChatFixture {
         // The chat's 8 s, 4 s and 5 s become 400, 200 and 250 ms.
         DelayScale::setMsPerSecond(50);
         // The logger takes its store once per process; each fixture reads only what came after it.
-        UserActivityLogger::instance().init(logs);
+        testLog().init(logs);
         logsBefore = int(logs->order.size());
         QVERIFY(run(AccountClient(*api.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
         run(store->customStatement(QStringLiteral(
@@ -40,7 +48,7 @@ struct ChatFixture {
     ~ChatFixture() { DelayScale::setMsPerSecond(1); }
 
     QStringList loggedErrors() {
-        run(UserActivityLogger::instance().flushNow());
+        run(testLog().flushNow());
         QStringList out;
         for (const QString& id : logs->order.mid(logsBefore)) {
             const QString meta = logs->rows[id].metadata.value_or(QString());
@@ -57,7 +65,8 @@ struct ChatFixture {
     TestStore store;
     static inline std::shared_ptr<MemoryActivityLogStore> logs = std::make_shared<MemoryActivityLogStore>();
     int logsBefore = 0;
-    ChatNotifier notifier{store.db(), *api.api, [] { return std::optional<QString>(ApiFixture::kUser); }};
+    ChatNotifier notifier{store.db(), *api.api, [] { return std::optional<QString>(ApiFixture::kUser); },
+                          &testLog()};
     ChatMessagesHolder list{store.db(), notifier, QStringLiteral("ws_1")};
 };
 } // namespace

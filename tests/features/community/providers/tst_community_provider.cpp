@@ -8,6 +8,14 @@
 #include <QJsonArray>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 QJsonArray posts(int count, const QString& kind = QStringLiteral("note"), int from = 0) {
     QJsonArray list;
     for (int i = from; i < from + count; ++i)
@@ -33,7 +41,7 @@ class CommunityProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void pagesThroughTheFeedAndFilters() {
         ApiFixture f;
@@ -41,7 +49,7 @@ private Q_SLOTS:
         for (const QJsonValue& p : posts(3, QStringLiteral("page"), 100))
             all.append(p);
         f.server.setFeed(all);
-        CommunityNotifier feed(f.api.get());
+        CommunityNotifier feed(f.api.get(), &testLog());
         TestSupport::run(feed.loadFeed(true));
         QCOMPARE(feed.state().posts.size(), 20);
         QVERIFY(feed.state().hasMore);
@@ -80,7 +88,7 @@ private Q_SLOTS:
                         1);
         f.server.answer(QStringLiteral("GET"), QStringLiteral("feed/"), 200,
                         QJsonObject{{QStringLiteral("posts"), posts(2, QStringLiteral("note"), 5)}}, 1);
-        CommunityNotifier feed(f.api.get());
+        CommunityNotifier feed(f.api.get(), &testLog());
         TestSupport::run(feed.loadFeed(true));
         QVERIFY(feed.state().hasMore);
         TestSupport::run(feed.loadMore());
@@ -109,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         ApiFixture f;
         f.server.setFeed(posts(25));
-        CommunityNotifier feed(f.api.get());
+        CommunityNotifier feed(f.api.get(), &testLog());
         TestSupport::run(feed.loadFeed(true));
         f.server.answer(QStringLiteral("GET"), QStringLiteral("feed/"), status, body, 1);
         TestSupport::run(feed.loadMore());
@@ -127,7 +135,7 @@ private Q_SLOTS:
     void anUnreachableServerIsAnError() {
         ApiFixture f;
         f.server.closeConnection(QStringLiteral("GET"), QStringLiteral("feed/"));
-        CommunityNotifier feed(f.api.get());
+        CommunityNotifier feed(f.api.get(), &testLog());
         TestSupport::run(feed.loadFeed(true));
         QVERIFY(feed.state().error &&
                 feed.state().error->startsWith(QStringLiteral("Error loading community feed: ")));

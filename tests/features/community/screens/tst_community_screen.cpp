@@ -22,6 +22,14 @@
 #include <QVBoxLayout>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 QJsonArray posts(int count) {
     QJsonArray list;
     for (int i = 0; i < count; ++i)
@@ -71,7 +79,7 @@ class CommunityScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void listsPostsAndLoadsMoreNearTheEnd() {
         ScreenFixture f;

@@ -10,14 +10,22 @@
 #include <QRegularExpression>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 const QDateTime now(QDate(2025, 3, 7), QTime(9, 30));
 
 struct Fixture {
     Fixture() {
         reminders.now = now;
-        notifier = std::make_unique<EventsNotifier>(&store.db(), &sync, &reminders, &filter,
-                                                    [] { return QStringLiteral("u1"); });
+        notifier = std::make_unique<EventsNotifier>(
+            &store.db(), &sync, &reminders, &filter, [] { return QStringLiteral("u1"); }, &testLog());
     }
     void seed(const QString& id, std::optional<QString> serverId = {}, std::optional<qint64> interval = {}) {
         EventsCompanion row;
@@ -36,7 +44,7 @@ struct Fixture {
     }
     QStringList loggedActions(qsizetype from) const {
         QStringList out;
-        const QList<ActivityLogEntry> all = UserActivityLogger::instance().buffer();
+        const QList<ActivityLogEntry> all = testLog().buffer();
         for (qsizetype i = from; i < all.size(); ++i)
             out << all.at(i).action + QLatin1Char('@') + all.at(i).screen.value_or(QString());
         return out;
@@ -55,7 +63,7 @@ class EventProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void aNewEventAddsItsReminderOnlyWhenOneIsSet_data() {
         QTest::addColumn<std::optional<int>>("minutes");
@@ -89,7 +97,7 @@ private Q_SLOTS:
     void aToggleUpdatesThenLogsAndAddsTheReminderAgain() {
         Fixture f;
         f.seed(QStringLiteral("e1"));
-        const qsizetype from = UserActivityLogger::instance().buffer().size();
+        const qsizetype from = testLog().buffer().size();
         TestSupport::run(f.notifier->toggleComplete(ws, QStringLiteral("e1")));
         QVERIFY(TestSupport::run(f.store->getEvent(QStringLiteral("e1")))->isCompleted);
         QCOMPARE(f.loggedActions(from),

@@ -10,12 +10,22 @@
 #include <QJsonObject>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 
 struct Fixture {
     Fixture() {
-        books = std::make_unique<GoalBooksNotifier>(&store.db(), &sync, &filter, [] { return QStringLiteral("u1"); });
-        goals = std::make_unique<GoalsNotifier>(&store.db(), &sync, &filter, [] { return QStringLiteral("u1"); });
+        books = std::make_unique<GoalBooksNotifier>(
+            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, &testLog());
+        goals = std::make_unique<GoalsNotifier>(
+            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, &testLog());
     }
     void book(const QString& id, const QString& workspaceId = ws, std::optional<QString> serverId = {}) {
         GoalBooksCompanion row;
@@ -52,7 +62,7 @@ struct Fixture {
 };
 
 QJsonObject lastMetadata() {
-    return QJsonDocument::fromJson(UserActivityLogger::instance().buffer().constLast().metadata->toUtf8()).object();
+    return QJsonDocument::fromJson(testLog().buffer().constLast().metadata->toUtf8()).object();
 }
 } // namespace
 
@@ -60,7 +70,7 @@ class GoalProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void theMemberFilterShowsOnlyBooksHoldingTheMembersGoals() {
         Fixture f;
@@ -111,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(!stored.updatedAt);
         QCOMPARE(f.books->book(bookId)->title, QStringLiteral("Health"));
         QTRY_COMPARE(f.sync.syncCalls, 1);
-        QCOMPARE(UserActivityLogger::instance().buffer().constLast().feature, QStringLiteral("goal_books"));
+        QCOMPARE(testLog().buffer().constLast().feature, QStringLiteral("goal_books"));
 
         const QString first = TestSupport::run(f.goals->addGoal(bookId, QStringLiteral("Run")));
         f.clock.advanceSecs(1);
@@ -133,13 +143,13 @@ private Q_SLOTS:
         QCOMPARE(lastMetadata().value(QStringLiteral("completed")).toBool(), false);
         TestSupport::run(f.goals->updateGoalDescription(bookId, second, QStringLiteral("Swim 1 km")));
         QCOMPARE(f.goals->goalsOf(bookId).at(1).description, QStringLiteral("Swim 1 km"));
-        QCOMPARE(UserActivityLogger::instance().buffer().constLast().action, QStringLiteral("update_description"));
+        QCOMPARE(testLog().buffer().constLast().action, QStringLiteral("update_description"));
 
         // Unknown ids write and log nothing.
-        const qsizetype logged = UserActivityLogger::instance().buffer().size();
+        const qsizetype logged = testLog().buffer().size();
         TestSupport::run(f.goals->toggleGoalCompletion(bookId, QStringLiteral("nope")));
         TestSupport::run(f.books->updateGoalBookTitle(QStringLiteral("nope"), QStringLiteral("x")));
-        QCOMPARE(UserActivityLogger::instance().buffer().size(), logged);
+        QCOMPARE(testLog().buffer().size(), logged);
     }
 
     void deletingAllGoalsDeletesSyncedOnesOnTheServer() {
@@ -155,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(f.goals->state().contains(QStringLiteral("a")));
         QVERIFY(f.goals->goalsOf(QStringLiteral("a")).isEmpty());
         QCOMPARE(lastMetadata().value(QStringLiteral("count")).toInt(), 3);
-        QCOMPARE(UserActivityLogger::instance().buffer().constLast().action, QStringLiteral("delete_all"));
+        QCOMPARE(testLog().buffer().constLast().action, QStringLiteral("delete_all"));
     }
 
     void aBookThatIsNotListedIsNotDeleted() {
@@ -163,10 +173,10 @@ private Q_SLOTS:
         f.book(QStringLiteral("a"), ws, QStringLiteral("srv-a"));
         f.book(QStringLiteral("elsewhere"), QStringLiteral("ws_2"));
         TestSupport::run(f.books->loadGoalBooks(ws));
-        const qsizetype logged = UserActivityLogger::instance().buffer().size();
+        const qsizetype logged = testLog().buffer().size();
         QVERIFY(!TestSupport::run(f.books->deleteGoalBook(QStringLiteral("elsewhere"))));
         QVERIFY(TestSupport::run(f.store->getGoalBookById(QStringLiteral("elsewhere"))));
-        QCOMPARE(UserActivityLogger::instance().buffer().size(), logged);
+        QCOMPARE(testLog().buffer().size(), logged);
         QVERIFY(f.sync.deletes.isEmpty());
 
         QVERIFY(TestSupport::run(f.books->deleteGoalBook(QStringLiteral("a"))));

@@ -7,6 +7,14 @@
 #include "support/test_store.h"
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 NotesCompanion storedNote(const QString& id, const QString& workspaceId,
                           std::optional<QString> serverId = std::nullopt,
                           std::optional<QString> userId = QStringLiteral("u1")) {
@@ -51,8 +59,9 @@ struct Fixture {
         TestSupport::run(store->insertNote(
             storedNote(QStringLiteral("2"), QStringLiteral("ws"), std::nullopt, QStringLiteral("u2"))));
         TestSupport::run(store->insertNote(storedNote(QStringLiteral("3"), QStringLiteral("other"))));
-        notes = std::make_unique<NotesNotifier>(&store.db(), &sync, &filter,
-                                                [] { return std::optional<QString>(QStringLiteral("me")); });
+        notes = std::make_unique<NotesNotifier>(
+            &store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("me")); },
+            &testLog());
     }
     Note row(const QString& id) { return *TestSupport::run(store->getNote(id)); }
     std::optional<Note> maybeRow(const QString& id) { return TestSupport::run(store->getNote(id)); }
@@ -66,7 +75,7 @@ struct Fixture {
 
 QList<ActivityLogEntry> loggedEvents(const QString& action) {
     QList<ActivityLogEntry> out;
-    for (const ActivityLogEntry& entry : UserActivityLogger::instance().buffer()) {
+    for (const ActivityLogEntry& entry : testLog().buffer()) {
         if (entry.feature == QLatin1String("notes") && entry.action == action)
             out << entry;
     }
@@ -78,7 +87,7 @@ class NoteProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void aLoadAskedForWhileAnotherRunsIsDropped() {
         Fixture f;
@@ -196,14 +205,14 @@ private Q_SLOTS:
 
     void unknownIdsChangeNothing() {
         Fixture f;
-        const qsizetype events = UserActivityLogger::instance().buffer().size();
+        const qsizetype events = testLog().buffer().size();
         TestSupport::run(f.notes->updateNote(QStringLiteral("missing"),
                                              fields(QStringLiteral("ws"), QStringLiteral("x"))));
         TestSupport::run(f.notes->deleteNote(QStringLiteral("ws"), QStringLiteral("missing")));
         QCOMPARE(f.sync.syncCalls, 0);
         QVERIFY(f.sync.deletes.isEmpty());
         QVERIFY(!f.maybeRow(QStringLiteral("missing")));
-        QCOMPARE(UserActivityLogger::instance().buffer().size(), events);
+        QCOMPARE(testLog().buffer().size(), events);
     }
 };
 

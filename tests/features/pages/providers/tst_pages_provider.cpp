@@ -7,6 +7,14 @@
 #include "support/test_store.h"
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 
 PagesCompanion storedPage(const QString& id, std::optional<QString> serverId = {}, bool isPublic = false,
@@ -33,7 +41,7 @@ PagesCompanion storedPage(const QString& id, std::optional<QString> serverId = {
 
 QStringList pageActions() {
     QStringList out;
-    for (const ActivityLogEntry& entry : UserActivityLogger::instance().buffer()) {
+    for (const ActivityLogEntry& entry : testLog().buffer()) {
         if (entry.feature == QLatin1String("pages"))
             out << entry.action;
     }
@@ -43,7 +51,8 @@ QStringList pageActions() {
 struct Fixture {
     Fixture() {
         notifier = std::make_unique<PagesNotifier>(
-            &store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("u1")); });
+            &store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("u1")); },
+            &testLog());
     }
     Page row(const QString& id) { return *TestSupport::run(store->getPage(id)); }
 
@@ -59,7 +68,7 @@ class PagesProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void loadsOneWorkspaceAtATime() {
         Fixture f;

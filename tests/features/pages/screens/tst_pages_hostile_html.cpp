@@ -18,6 +18,14 @@
 #include <QTextBlock>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 QByteArray redPng() {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(QColor(255, 0, 0));
@@ -104,7 +112,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>());
+        testLog().init(std::make_shared<MemoryActivityLogStore>());
         QFile png(m_dir.filePath(QStringLiteral("bait.png")));
         QVERIFY(png.open(QIODevice::WriteOnly));
         png.write(redPng());

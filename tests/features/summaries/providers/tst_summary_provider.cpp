@@ -7,11 +7,20 @@
 #include "support/test_store.h"
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 
 struct Fixture {
     Fixture() {
-        notifier = std::make_unique<SummariesNotifier>(&store.db(), &sync, &filter, [] { return QStringLiteral("u1"); });
+        notifier = std::make_unique<SummariesNotifier>(
+            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, &testLog());
     }
     void seed(const QString& id, const QString& userId, std::optional<QString> serverId = {},
               const QString& importance = QStringLiteral("Standard")) {
@@ -39,7 +48,7 @@ class SummaryProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void importanceRoundTripsUnchanged_data() {
         QTest::addColumn<QString>("importance");
@@ -96,7 +105,7 @@ private Q_SLOTS:
         TestSupport::run(f.notifier->deleteSummary(ws, QStringLiteral("2")));
         QCOMPARE(f.sync.deletes, (QStringList{"Summary/srv-2"}));
         QVERIFY(f.notifier->summariesFor(ws).isEmpty());
-        QCOMPARE(UserActivityLogger::instance().buffer().constLast().screen, QStringLiteral("SummaryList"));
+        QCOMPARE(testLog().buffer().constLast().screen, QStringLiteral("SummaryList"));
         // An unknown id updates nothing.
         TestSupport::run(f.notifier->updateSummary(QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
         QVERIFY(!TestSupport::run(f.store->getSummary(QStringLiteral("x"))));

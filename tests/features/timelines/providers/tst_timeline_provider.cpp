@@ -7,6 +7,14 @@
 #include "support/test_store.h"
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 
 TimelinesCompanion storedTimeline(const QString& id, const QString& workspaceId = ws,
@@ -36,7 +44,8 @@ TimerTimelinesCompanion share(const QString& id, const QString& timelineId, qint
 
 struct Fixture {
     Fixture() {
-        notifier = std::make_unique<TimelineNotifier>(&store.db(), &sync, &filter, [] { return QStringLiteral("u1"); });
+        notifier = std::make_unique<TimelineNotifier>(
+            &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, &testLog());
     }
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
     TestStore store;
@@ -50,7 +59,7 @@ class TimelineProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void loadingPublishesOneWorkspaceAndKeepsTheOthers() {
         Fixture f;
@@ -84,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(row.needsPush);
         QCOMPARE(f.notifier->timelinesFor(ws).size(), 1);
         QTRY_COMPARE(f.sync.syncCalls, 1);
-        const ActivityLogEntry logged = UserActivityLogger::instance().buffer().constLast();
+        const ActivityLogEntry logged = testLog().buffer().constLast();
         QCOMPARE(logged.action, QStringLiteral("create"));
         QCOMPARE(logged.feature, QStringLiteral("timelines"));
     }

@@ -11,6 +11,14 @@
 #include <QSignalSpy>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 
 QDateTime at(int h, int m, int s = 0, QDate day = QDate(2025, 3, 7)) {
@@ -20,8 +28,9 @@ QDateTime at(int h, int m, int s = 0, QDate day = QDate(2025, 3, 7)) {
 struct Fixture {
     Fixture() { make(); }
     void make() {
-        timer = std::make_unique<TimerNotifier>(&store.db(), &sync, &selected, &filter,
-                                                [] { return std::optional<QString>(QStringLiteral("u1")); });
+        timer = std::make_unique<TimerNotifier>(
+            &store.db(), &sync, &selected, &filter,
+            [] { return std::optional<QString>(QStringLiteral("u1")); }, &testLog());
     }
     TimerData data() const { return timer->dataFor(ws); }
     void run(QCoro::Task<> task) { TestSupport::run(std::move(task)); }
@@ -53,7 +62,7 @@ TimerHistoryCompanion historyRow(const QString& id, const QDateTime& date, const
 }
 
 ActivityLogEntry lastLogged() {
-    return UserActivityLogger::instance().buffer().constLast();
+    return testLog().buffer().constLast();
 }
 } // namespace
 
@@ -64,7 +73,7 @@ class TimerProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void netSeconds_data() {
         QTest::addColumn<TimerRun>("run");

@@ -9,6 +9,14 @@
 #include <QJsonDocument>
 
 namespace {
+// The log that this test's holders are given.
+UserActivityLogger& testLog() {
+    static auto* log = new UserActivityLogger;
+    return *log;
+}
+} // namespace
+
+namespace {
 const QString ws = QStringLiteral("ws_1");
 const QString day = QStringLiteral("2025-03-07");
 
@@ -35,8 +43,8 @@ TimingsCompanion storedTiming(const QString& id, const QString& date, std::optio
 
 struct Fixture {
     Fixture() {
-        notifier =
-            std::make_unique<TimingsNotifier>(&store.db(), &sync, &filter, [this] { return signedIn; });
+        notifier = std::make_unique<TimingsNotifier>(
+            &store.db(), &sync, &filter, [this] { return signedIn; }, &testLog());
     }
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
     TestStore store;
@@ -47,7 +55,7 @@ struct Fixture {
 };
 
 ActivityLogEntry lastLogged() {
-    const QList<ActivityLogEntry> buffer = UserActivityLogger::instance().buffer();
+    const QList<ActivityLogEntry> buffer = testLog().buffer();
     return buffer.isEmpty() ? ActivityLogEntry{} : buffer.constLast();
 }
 
@@ -60,7 +68,7 @@ class TimingProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { UserActivityLogger::instance().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
     void addWritesTheRowReloadsSyncsAndLogs() {
         Fixture f;
