@@ -1,7 +1,7 @@
 #include "features/workspaces/screens/workspace_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/router/route_table.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
@@ -238,7 +238,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     m_members->setAccessibleName(t().members());
     connect(m_members, &QToolButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/members"));
+            navigator->push(routeLocation(RouteId::WorkspaceMembers, {m_workspaceId}));
     });
     header->addWidget(m_members);
     m_menu = new QToolButton(m_page);
@@ -361,7 +361,7 @@ QString WorkspaceScreen::headerName() const {
 void WorkspaceScreen::editWorkspace() {
     m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
     if (RootNavigator* navigator = RootNavigator::of(this))
-        navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/edit"));
+        navigator->push(routeLocation(RouteId::WorkspaceEdit, {m_workspaceId}));
 }
 
 void WorkspaceScreen::deleteWorkspace() {
