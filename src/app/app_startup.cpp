@@ -25,6 +25,7 @@
 #include "core/widgets/app_shell_environment.h"
 #include "core/widgets/window_resize_frame.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/notifications/providers/in_app_notes.h"
 #include "features/settings/providers/language_provider.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
@@ -105,7 +106,7 @@ void AppStartup::startLogFlushTimer() {
 }
 
 void AppStartup::installNotificationHooks(Registry& registry) {
-    NotificationManager::rootContainer = &registry;
+    NotificationManager::setInAppSink(registry.read(inAppNotesProvider));
     NotificationManager::setRingingHandler(showRingingPage);
     installDesktopAlerts(m_window.get(), &registry, qApp);
 }

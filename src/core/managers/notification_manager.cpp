@@ -2,21 +2,15 @@
 
 #include "core/managers/user_activity_logger.h"
 #include "core/platform/local_notifications.h"
-#include "core/providers/registry.h"
-#include "core/utils/clock.h"
-#include "core/utils/id_source.h"
 #include "core/utils/spawn.h"
-#include "features/notifications/providers/notification_provider.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 
 #include <QDebug>
 #include <QTimeZone>
 
-Registry* NotificationManager::rootContainer = nullptr;
 NotificationManager::RingingHandler NotificationManager::ringingScreenHandler;
 
 namespace {
+InAppNotificationSink* inAppSink = nullptr;
 LocalNotifications* installedService = nullptr;
 NotificationManager::AttentionHandler attentionHandler;
 std::function<void()> checkRequest;
@@ -24,6 +18,15 @@ std::function<void()> checkRequest;
 
 void NotificationManager::setAttentionHandler(AttentionHandler handler) {
     attentionHandler = std::move(handler);
+}
+
+void NotificationManager::setInAppSink(InAppNotificationSink* sink) {
+    inAppSink = sink;
+}
+
+void NotificationManager::clearInAppSink(const InAppNotificationSink* sink) {
+    if (inAppSink == sink)
+        inAppSink = nullptr;
 }
 
 void NotificationManager::setCheckRequest(std::function<void()> request) {
@@ -84,22 +87,11 @@ void NotificationManager::showRingingScreen(const QString& payload,
 
 void NotificationManager::addInAppNotification(const QString& title, const QString& body,
                                                const QString& payload, const QVariantMap& actionData) {
-    if (!rootContainer)
+    if (!inAppSink)
         return;
-    NotificationModel note;
-    // The id source keeps two notes made in the same millisecond apart.
-    note.id = IdSource::instance().next(QStringLiteral("notif_"));
-    note.title = title;
-    note.body = body;
-    note.type = QStringLiteral("system");
     QVariantMap action = actionData;
     action.insert(QStringLiteral("payload"), payload);
-    note.actionData = action;
-    note.isRead = false;
-    note.isBroadcast = false;
-    note.isLocalOnly = true;
-    note.createdAt = Clock::current().now();
-    rootContainer->read(notificationsProvider)->addNotification(std::move(note));
+    inAppSink->addNote(title, body, action);
 }
 
 QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time,

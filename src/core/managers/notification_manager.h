@@ -9,11 +9,19 @@
 #include <qcorotask.h>
 
 class LocalNotifications;
-class Registry;
+
+// Where the reminder facade's in-app notes go: the notification centre, which belongs to a
+// feature; the application installs one.
+class InAppNotificationSink {
+public:
+    virtual ~InAppNotificationSink() = default;
+    // An unread note of this device; `actionData` carries its "payload" and where it leads.
+    virtual void addNote(const QString& title, const QString& body, const QVariantMap& actionData) = 0;
+};
 
 // The reminder facade: the one place where alarms and event reminders meet the platform's
 // notification service, the in-app notification centre and the ringing screen. Static only:
-// start-up installs the registry and the ringing callback before the first frame; until then
+// start-up installs the in-app sink and the ringing callback before the first frame; until then
 // the calls that need them do nothing.
 class NotificationManager final {
 public:
@@ -30,8 +38,10 @@ public:
     // goes on.
     static QCoro::Task<> init();
 
-    // The registry whose notification centre receives in-app notifications.
-    static Registry* rootContainer;
+    // The sink that receives in-app notes. Not owned; nullptr removes it. A sink that goes away
+    // removes itself with clearInAppSink.
+    static void setInAppSink(InAppNotificationSink* sink);
+    static void clearInAppSink(const InAppNotificationSink* sink);
     static RingingHandler ringingScreenHandler;
     static void setRingingHandler(RingingHandler handler);
     static void setAttentionHandler(AttentionHandler handler);
@@ -44,9 +54,8 @@ public:
     // Opens the ringing screen through the installed callback; without one, nothing happens.
     // Payloads are "alarm_" followed by an alarm id.
     static void showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
-    // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
-    // first in the notification centre. Kept in memory only; before start-up installed the
-    // registry, nothing happens.
+    // Hands an unread local note (action data {"payload": payload} and `actionData`) to the
+    // in-app sink; before start-up installed one, nothing happens.
     static void addInAppNotification(const QString& title, const QString& body, const QString& payload,
                                      const QVariantMap& actionData = {});
     // What a ringing alarm or a due reminder does beyond its own screen: the in-app note, the

@@ -1,6 +1,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/platform/local_notifications.h"
 #include "core/providers/registry.h"
+#include "features/notifications/providers/in_app_notes.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "support/fake_clock.h"
 #include "support/test_main.h"
@@ -50,10 +51,10 @@ private Q_SLOTS:
         m_registry = std::make_unique<Registry>();
         m_centre = new NotificationsNotifier(nullptr);
         m_registry->override<NotificationsNotifier>(notificationsProvider, m_centre);
-        NotificationManager::rootContainer = m_registry.get();
+        NotificationManager::setInAppSink(m_registry->read(inAppNotesProvider));
     }
     void cleanup() {
-        NotificationManager::rootContainer = nullptr;
+        NotificationManager::setInAppSink(nullptr);
         NotificationManager::setLocalNotifications(nullptr);
         m_registry.reset();
     }
@@ -99,10 +100,20 @@ private Q_SLOTS:
                                         {QStringLiteral("payload"), QStringLiteral("alarm_alm_2")}}));
     }
 
-    void withoutRegistryNothingHappens() {
-        NotificationManager::rootContainer = nullptr;
+    void withoutSinkNothingHappens() {
+        NotificationManager::setInAppSink(nullptr);
         NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(), QString());
         NotificationManager::showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
+        QVERIFY(m_centre->state().items.isEmpty());
+    }
+
+    void aSinkThatGoesAwayTakesItselfOut() {
+        {
+            InAppNotes passing(*m_registry);
+            NotificationManager::setInAppSink(&passing);
+        }
+        NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(),
+                                                  QStringLiteral("alarm_1"));
         QVERIFY(m_centre->state().items.isEmpty());
     }
 

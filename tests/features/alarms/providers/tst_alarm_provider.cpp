@@ -2,6 +2,7 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "features/alarms/providers/alarm_provider.h"
+#include "features/notifications/providers/in_app_notes.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
@@ -20,11 +21,11 @@ struct Fixture {
     Fixture() {
         centre = new NotificationsNotifier(nullptr);
         registry.override<NotificationsNotifier>(notificationsProvider, centre);
-        NotificationManager::rootContainer = &registry;
+        NotificationManager::setInAppSink(registry.read(inAppNotesProvider));
         notifier = std::make_unique<AlarmsNotifier>(
             &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; });
     }
-    ~Fixture() { NotificationManager::rootContainer = nullptr; }
+    ~Fixture() { NotificationManager::setInAppSink(nullptr); }
 
     QStringList notes() const {
         QStringList out;
