@@ -33,7 +33,7 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     : QWidget(parent)
     , m_registry(registry)
     , m_languageCode(languageCode)
-    , m_texts(new TranslationProvider(LocaleSettings::instance(), this)) {
+    , m_texts(new TranslationProvider(LocaleSettings::current(), this)) {
     setObjectName(QStringLiteral("tolvaneApp"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -123,7 +123,7 @@ QCoro::Task<> AllPalettesNotifier::reload() {
     m_loading = true;
     if (!m_assetPalettes) {
         bool read = false;
-        const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/palettes.json"), &read);
+        const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
         QString why = QStringLiteral("The palette file cannot be read.");
         if (read)
             m_assetPalettes = parsePaletteFile(json, &why);

@@ -134,7 +134,7 @@ private Q_SLOTS:
     void selectedBottomBarIconStandsOut() {
         QFETCH(QString, paletteId);
         const auto palettes =
-            parsePaletteFile(AssetLoader::instance().load(QStringLiteral("config/palettes.json")));
+            parsePaletteFile(AssetLoader::current().load(QStringLiteral("config/palettes.json")));
         QVERIFY(palettes);
         const auto found = std::find_if(palettes->cbegin(), palettes->cend(),
                                         [&](const ThemePalette& p) { return p.id == paletteId; });

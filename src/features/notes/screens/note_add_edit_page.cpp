@@ -1154,7 +1154,7 @@ QCoro::Task<> NoteAddEditPage::_applyTemplate() {
     try {
         bool ok = false;
         const QByteArray bytes =
-            AssetLoader::instance().load(QStringLiteral("config/note_templates.json"), &ok);
+            AssetLoader::current().load(QStringLiteral("config/note_templates.json"), &ok);
         if (!ok)
             throw std::runtime_error("The templates cannot be read.");
         const QJsonDocument json = QJsonDocument::fromJson(bytes);
@@ -1296,7 +1296,7 @@ QCoro::Task<> NoteAddEditPage::_importMarkdown() {
 QString NoteAddEditPage::publicWebOrigin() {
     bool ok = false;
     const QJsonObject website =
-        QJsonDocument::fromJson(AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok))
+        QJsonDocument::fromJson(AssetLoader::current().load(QStringLiteral("config/website.json"), &ok))
             .object();
     for (const char* key : {"public_web_origin", "base_url"}) {
         const QUrl url(website.value(QLatin1String(key)).toString());

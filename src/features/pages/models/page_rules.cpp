@@ -140,7 +140,7 @@ QString publicLink(const QString& baseUrl, const QString& kind, const QString& t
 namespace {
 QString websiteSetting(const QString& key, const QString& fallback) {
     bool ok = false;
-    const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok);
+    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/website.json"), &ok);
     const QString value = ok ? QJsonDocument::fromJson(json).object().value(key).toString() : QString();
     return value.isEmpty() ? fallback : value;
 }
