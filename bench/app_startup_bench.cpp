@@ -63,7 +63,7 @@ public:
 
 ApiManager::Options offlineApi() {
     ApiManager::Options options;
-    QByteArray config = AssetLoader::instance().load(QStringLiteral("config/api_config.json"));
+    QByteArray config = AssetLoader::current().load(QStringLiteral("config/api_config.json"));
     // A port of this bench's own where nothing listens: the saved sign-in stays, offline.
     config.replace("127.0.0.1:8765", "127.0.0.1:8807");
     options.configJson = config;

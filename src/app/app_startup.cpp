@@ -193,7 +193,7 @@ void AppStartup::finishPendingWork() {
 
 QCoro::Task<> tellAlreadyRunningWithoutAnswer() {
     const QString code = co_await ::loadSavedLanguage();
-    co_await LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(code));
+    co_await LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(code));
     auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), t().appAlreadyRunningNoAnswer(),
                                 QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);

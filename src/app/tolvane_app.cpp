@@ -33,7 +33,7 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     : QWidget(parent)
     , m_registry(registry)
     , m_languageCode(languageCode)
-    , m_texts(new TranslationProvider(LocaleSettings::instance(), this)) {
+    , m_texts(new TranslationProvider(LocaleSettings::current(), this)) {
     setObjectName(QStringLiteral("tolvaneApp"));
     // The style, palette and style sheet first: every page is then polished once, in its final
     // look, instead of once plainly and again for each of the three.

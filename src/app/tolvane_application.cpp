@@ -1,7 +1,6 @@
 #include "app/tolvane_application.h"
 
 #include "core/utils/app_version.h"
-#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 
 #include <QEvent>
@@ -17,7 +16,15 @@ QString contextOf(const QObject* receiver, const QEvent* event) {
 } // namespace
 
 TolvaneApplication::TolvaneApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {
+    : QApplication(argc, argv)
+    , m_assets(AssetLoader::defaultRoot()) {
+    AssetLoader::setCurrent(&m_assets);
+    LocaleSettings::setCurrent(&m_locale);
+}
+
+TolvaneApplication::~TolvaneApplication() {
+    AssetLoader::setCurrent(nullptr);
+    LocaleSettings::setCurrent(nullptr);
 }
 
 bool TolvaneApplication::notify(QObject* receiver, QEvent* event) {
@@ -36,5 +43,5 @@ void setApplicationIdentity() {
     QApplication::setApplicationVersion(appVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_ID));
     QGuiApplication::setWindowIcon(
-        QIcon(AssetLoader::instance().path(QStringLiteral("icons/app/tolvane.svg"))));
+        QIcon(AssetLoader::current().path(QStringLiteral("icons/app/tolvane.svg"))));
 }

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "core/utils/asset_loader.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
 #include <QApplication>
 
 // The application object. An exception thrown inside an event handler or a slot that an event
 // runs (a click, a timer, a queued call) must not unwind through Qt's event loop, which ends the
 // process: it stops here, goes to the activity log's error hook like any escaped failure, and
 // the application keeps running.
+// It also makes the two process services that code without a registry reads, the shipped files
+// and the interface language, and installs them before anything else runs.
 class TolvaneApplication final : public QApplication {
     Q_OBJECT
 
 public:
     TolvaneApplication(int& argc, char** argv);
+    ~TolvaneApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    AssetLoader m_assets;
+    LocaleSettings m_locale;
 };
 
 // Names the application to the toolkit and the desktop: name and version, the window icon, and

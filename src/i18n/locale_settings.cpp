@@ -3,14 +3,29 @@
 #include "i18n/language_tables.h"
 #include "i18n/translation_provider.h"
 
-LocaleSettings& LocaleSettings::instance() {
-    static LocaleSettings* settings = new LocaleSettings; // lives until the process ends
-    return *settings;
+namespace {
+LocaleSettings* g_current = nullptr;
+} // namespace
+
+LocaleSettings& LocaleSettings::current() {
+    if (g_current)
+        return *g_current;
+    static LocaleSettings* fallback = new LocaleSettings; // lives until the process ends
+    return *fallback;
+}
+
+void LocaleSettings::setCurrent(LocaleSettings* settings) {
+    g_current = settings;
 }
 
 LocaleSettings::LocaleSettings(QObject* parent)
     : QObject(parent) {
     _loaded[AppLocale::en] = buildTranslationsSync(AppLocale::en);
+}
+
+LocaleSettings::~LocaleSettings() {
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 AppLocale LocaleSettings::resolvedLocale() const {
@@ -68,5 +83,5 @@ void LocaleSettings::makeCurrent(std::optional<AppLocale> locale) {
 }
 
 const Translations& t() {
-    return LocaleSettings::instance().currentTranslations();
+    return LocaleSettings::current().currentTranslations();
 }

@@ -13,14 +13,23 @@
 
 class TranslationProvider;
 
-// The one holder of the current interface language and of the text objects built so far. English
-// is built at once; every other language is built on its first request and kept for the process.
+// The holder of the current interface language and of the text objects built so far. English
+// is built at once; every other language is built on its first request and kept for its life.
+// The application object makes the process's one and installs it (setCurrent) before the first
+// text is read; a test installs its own.
 class LocaleSettings final : public QObject {
     Q_OBJECT
 
 public:
-    static LocaleSettings& instance();
     explicit LocaleSettings(QObject* parent = nullptr);
+    // Takes itself out if it is the installed one.
+    ~LocaleSettings() override;
+
+    // The installed settings, which t() and the views' texts read; before one is installed
+    // (command-line answers, benchmarks), a default one in English.
+    static LocaleSettings& current();
+    // Installs `settings` for the process; nullptr goes back to the default. Not owned.
+    static void setCurrent(LocaleSettings* settings);
 
     // Makes `locale` the current language once its text object is built, then hands that object
     // to the live TranslationProvider. Completes with the language. A failed load throws before

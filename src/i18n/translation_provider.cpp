@@ -15,11 +15,11 @@ TranslationProvider::TranslationProvider(LocaleSettings& settings, QObject* pare
 }
 
 TranslationProvider::TranslationProvider(QObject* parent)
-    : TranslationProvider(LocaleSettings::instance(), parent) {
+    : TranslationProvider(LocaleSettings::current(), parent) {
 }
 
 TranslationProvider& TranslationProvider::of() {
-    TranslationProvider* provider = LocaleSettings::instance().provider();
+    TranslationProvider* provider = LocaleSettings::current().provider();
     if (!provider)
         throw std::logic_error("Please wrap your app with \"TranslationProvider\".");
     return *provider;

@@ -16,7 +16,7 @@ class TranslationProvider final : public QObject {
 
 public:
     explicit TranslationProvider(LocaleSettings& settings, QObject* parent = nullptr);
-    // Bound to LocaleSettings::instance().
+    // Bound to LocaleSettings::current().
     explicit TranslationProvider(QObject* parent = nullptr);
 
     // The provider of the application; throws std::logic_error when there is none.

@@ -540,10 +540,10 @@ private Q_SLOTS:
         AppFixture f(true);
         const auto english = qScopeGuard([&f] {
             f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         });
         f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(language)));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
         f.registry.read(currentPaletteIdProvider)->set(palette);
         f.app->resize(size);
         auto* workspaces = f.registry.read(workspaceListProvider);

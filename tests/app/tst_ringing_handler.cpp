@@ -30,7 +30,7 @@ private Q_SLOTS:
         showRingingPage(QStringLiteral("alarm_a1"), QStringLiteral("/music/my tone.mp3"));
         QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
         QTRY_COMPARE(navigator->location(),
-                     QStringLiteral("/ringing?payload=alarm_a1&ringtone=/music/my%20tone.mp3"));
+                     QStringLiteral("/ringing?payload=alarm_a1&ringtone=%2Fmusic%2Fmy%20tone.mp3"));
         // Pushed over the list, not in its place.
         QCOMPARE(navigator->router()->pages().size(), 2);
         const RouteMatch& ringing = navigator->router()->top().match;

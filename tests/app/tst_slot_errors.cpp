@@ -34,7 +34,7 @@ class SlotErrorsTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         new TranslationProvider(this);
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
     }
 
     void cleanup() {

@@ -182,8 +182,22 @@ private Q_SLOTS:
         QCOMPARE(provider.texts().locale(), AppLocale::de);
     }
 
+    // t() and the views read the installed settings; once those go, English answers again.
+    void textsFollowTheInstalledSettings() {
+        {
+            LocaleSettings installed;
+            LocaleSettings::setCurrent(&installed);
+            TranslationProvider provider(LocaleSettings::current());
+            TestSupport::run(installed.setLocale(AppLocale::de));
+            QCOMPARE(t().locale(), AppLocale::de);
+            QCOMPARE(TranslationProvider::of().locale(), AppLocale::de);
+        }
+        QCOMPARE(t().locale(), AppLocale::en);
+        QVERIFY(&LocaleSettings::current() != nullptr);
+    }
+
     void viewsNeedAProvider() {
-        QVERIFY(!LocaleSettings::instance().provider());
+        QVERIFY(!LocaleSettings::current().provider());
         try {
             TranslationProvider::of();
             QFAIL("no provider, no texts");

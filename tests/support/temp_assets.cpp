@@ -1,18 +1,17 @@
 #include "support/temp_assets.h"
 
-#include "core/utils/asset_loader.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 TempAssets::TempAssets()
-    : m_oldRoot(AssetLoader::instance().root()) {
-    AssetLoader::instance().setRoot(m_dir.path());
+    : m_loader(m_dir.path())
+    , m_before(AssetLoader::current()) {
+    AssetLoader::setCurrent(&m_loader);
 }
 
 TempAssets::~TempAssets() {
-    AssetLoader::instance().setRoot(m_oldRoot);
+    AssetLoader::setCurrent(&m_before);
 }
 
 void TempAssets::write(const QString& relative, const QByteArray& content) {
@@ -21,5 +20,5 @@ void TempAssets::write(const QString& relative, const QByteArray& content) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
-    AssetLoader::instance().clearCache();
+    m_loader.clearCache();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/utils/asset_loader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-// Points the asset loader at a temporary folder for its lifetime, so a test can ship its own
-// configuration files and icons; the source tree's assets come back afterwards.
+// Installs an asset loader over a temporary folder for its lifetime, so a test can ship its own
+// configuration files and icons; the loader installed before comes back afterwards.
 class TempAssets {
 public:
     TempAssets();
@@ -18,5 +20,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString m_oldRoot;
+    AssetLoader m_loader;
+    AssetLoader& m_before;
 };

@@ -15,5 +15,6 @@ void TestSupport::prepareProcess() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     DelayScale::setMsPerSecond(1.0);
-    AssetLoader::instance().setRoot(QStringLiteral(TOLVANE_SOURCE_ASSETS));
+    static AssetLoader sourceAssets(QStringLiteral(TOLVANE_SOURCE_ASSETS));
+    AssetLoader::setCurrent(&sourceAssets);
 }

@@ -24,7 +24,7 @@ AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
                      tick(m_paletteChanged));
     QObject::connect(registry.read(themeDataProvider), &HolderBase::changed, &m_paletteChanged,
                      tick(m_paletteChanged));
-    QObject::connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, &m_textsChanged,
+    QObject::connect(&LocaleSettings::current(), &LocaleSettings::localeChanged, &m_textsChanged,
                      tick(m_textsChanged));
 }
 

@@ -93,7 +93,7 @@ QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QStri
         bool ok = true;
         const QByteArray text =
             configJson ? *configJson
-                       : AssetLoader::instance().load(QStringLiteral("config/api_config.json"), &ok);
+                       : AssetLoader::current().load(QStringLiteral("config/api_config.json"), &ok);
         const QJsonDocument doc = QJsonDocument::fromJson(text);
         if (!ok || !doc.isObject())
             throw ApiConfigError(QStringLiteral("The server configuration could not be read."));

@@ -104,7 +104,7 @@ QCoro::Task<std::optional<QString>> IconStyleManager::getColoredSvg(QString asse
         co_return it.value();
 
     bool read = false;
-    const QByteArray data = AssetLoader::instance().load(assetRelative(assetPath), &read);
+    const QByteArray data = AssetLoader::current().load(assetRelative(assetPath), &read);
     if (!read)
         co_return std::nullopt;
     QString svg = QString::fromUtf8(data);

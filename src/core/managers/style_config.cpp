@@ -15,7 +15,7 @@ std::optional<QString> asText(const nlohmann::ordered_json& value) {
 bool StyleConfig::walk(const QString& assetPath,
                        const std::function<bool(const QString& name, const Entry& entry)>& visit) {
     bool read = false;
-    const QByteArray data = AssetLoader::instance().load(assetPath, &read);
+    const QByteArray data = AssetLoader::current().load(assetPath, &read);
     if (!read)
         return false;
     const auto doc =

@@ -72,7 +72,7 @@ QCoro::Task<void> ValidatorManager::loadSchema() {
     if (processSchema())
         co_return;
     bool ok = false;
-    const QByteArray text = AssetLoader::instance().load(QStringLiteral("config/validators.json"), &ok);
+    const QByteArray text = AssetLoader::current().load(QStringLiteral("config/validators.json"), &ok);
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (ok && doc.isObject())
         setSchema(doc.object());

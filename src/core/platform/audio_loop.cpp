@@ -32,7 +32,7 @@ std::optional<QString> usableRingtone(const std::optional<QString>& ringtone) {
 }
 
 QString builtInSound() {
-    return AssetLoader::instance().path(QStringLiteral("sounds/alarm.mp3"));
+    return AssetLoader::current().path(QStringLiteral("sounds/alarm.mp3"));
 }
 
 } // namespace RingtoneRules

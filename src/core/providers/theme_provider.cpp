@@ -2,6 +2,7 @@
 
 #include "core/persistence/preferences.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 
@@ -43,16 +44,8 @@ QColor _parseColor(const QString& text, bool* ok) {
         return QColor(Qt::black);
     };
     if (text.startsWith(QLatin1Char('#'))) {
-        const QString digits = QStringLiteral("FF") + text.mid(1);
-        bool read = false;
-        for (const QChar c : digits) {
-            if (!(c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c)) || c.unicode() > 127)
-                return fail();
-        }
-        const quint64 value = digits.toULongLong(&read, 16);
-        if (!read)
-            return fail();
-        return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFFu));
+        const std::optional<QColor> color = readHexColor(text);
+        return color ? *color : fail();
     }
     if (text.startsWith(QLatin1String("rgba(")) && text.endsWith(QLatin1Char(')'))) {
         const QStringList parts = text.mid(5, text.size() - 6).split(QLatin1Char(','));
@@ -130,7 +123,7 @@ QCoro::Task<> AllPalettesNotifier::reload() {
     m_loading = true;
     if (!m_assetPalettes) {
         bool read = false;
-        const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/palettes.json"), &read);
+        const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
         QString why = QStringLiteral("The palette file cannot be read.");
         if (read)
             m_assetPalettes = parsePaletteFile(json, &why);

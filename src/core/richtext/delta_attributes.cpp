@@ -1,5 +1,7 @@
 #include "core/richtext/delta_attributes.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QColor>
 #include <QRegularExpression>
 #include <QUrl>
@@ -26,19 +28,13 @@ std::optional<QString> normalizedColor(const QString& text) {
     const QString t = text.trimmed().toLower();
     if (t.isEmpty() || t.size() > 64)
         return std::nullopt;
-    static const QRegularExpression hex(QStringLiteral("^#([0-9a-f]{3}|[0-9a-f]{6}|[0-9a-f]{8})$"));
     static const QRegularExpression rgb(QStringLiteral(
         "^rgba?\\(\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(,\\s*[0-9.]+\\s*)?\\)$"));
     static const QRegularExpression name(QStringLiteral("^[a-z]{3,32}$"));
     QColor color;
-    if (const auto m = hex.match(t); m.hasMatch()) {
-        const QString digits = m.captured(1);
-        if (digits.size() == 3)
-            color = QColor::fromString(t);
-        else if (digits.size() == 6)
-            color = QColor::fromString(t);
-        else // #aarrggbb: the colour without its alpha
-            color = QColor::fromString(QLatin1Char('#') + digits.mid(2));
+    if (t.startsWith(QLatin1Char('#'))) {
+        // #aarrggbb gives the colour without its alpha: the name written below has none.
+        color = readHexColor(t).value_or(QColor());
     } else if (const auto m = rgb.match(t); m.hasMatch()) {
         const int r = m.captured(1).toInt(), g = m.captured(2).toInt(), b = m.captured(3).toInt();
         if (r > 255 || g > 255 || b > 255)

@@ -5,7 +5,6 @@
 #include "core/utils/material_scheme.h"
 
 #include <QTextBoundaryFinder>
-#include <cctype>
 
 namespace NavigationRules {
 
@@ -48,15 +47,7 @@ QString avatarLetter(const std::optional<QString>& username, QChar whenEmpty) {
 }
 
 QColor workspaceColor(const QString& text) {
-    static const QColor fallback = QColor::fromRgba(0xFF5B4EE8);
-    if (text.size() != 7 || !text.startsWith(QLatin1Char('#')))
-        return fallback;
-    const QString digits = text.mid(1);
-    for (const QChar c : digits) {
-        if (c.unicode() > 0x7f || !isxdigit(c.unicode()))
-            return fallback;
-    }
-    return QColor::fromRgba(0xFF000000u | digits.toUInt(nullptr, 16));
+    return readHexColor(text).value_or(QColor::fromRgba(0xFF5B4EE8));
 }
 
 ShellColors shellColors(const TokenLookup& token, const QColor& secondaryContainer,

@@ -1,7 +1,6 @@
 #include "core/router/redirects.h"
 
-#include <QUrl>
-#include <QUrlQuery>
+#include "core/router/route_location.h"
 
 std::optional<QString> Redirects::redirect(const QString& path, bool signedIn) {
     if (path == QLatin1String("/home"))
@@ -41,12 +40,8 @@ Resolution resolveLocation(const QString& location, bool signedIn) {
 }
 
 QString ringingLocation(const QString& payload, const std::optional<QString>& ringtonePath) {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("payload"), payload);
+    QueryItems query{{QStringLiteral("payload"), payload}};
     if (ringtonePath)
-        query.addQueryItem(QStringLiteral("ringtone"), *ringtonePath);
-    QUrl url;
-    url.setPath(RoutePaths::ringing);
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
+        query.append({QStringLiteral("ringtone"), *ringtonePath});
+    return routeLocation(RouteId::Ringing, {}, query);
 }

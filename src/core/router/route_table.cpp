@@ -1,6 +1,6 @@
 #include "core/router/route_table.h"
 
-#include <QUrl>
+#include "core/router/route_location.h"
 
 namespace {
 RouteDef root(RouteId id, const char* pattern, const char* screen) {
@@ -66,5 +66,5 @@ const RouteDef& routeDef(RouteId id) {
 }
 
 QString RoutePaths::workspace(const QString& workspaceId) {
-    return QStringLiteral("/workspace/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceId));
+    return routeLocation(RouteId::Workspace, {workspaceId});
 }

@@ -4,20 +4,35 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 
-AssetLoader& AssetLoader::instance() {
-    static AssetLoader loader;
-    return loader;
+namespace {
+// Installed before the first frame; read from the threads that load icons as well.
+std::atomic<AssetLoader*> g_current = nullptr;
+} // namespace
+
+AssetLoader::AssetLoader(QString root)
+    : m_root(std::move(root)) {
 }
 
-AssetLoader::AssetLoader() {
+AssetLoader& AssetLoader::current() {
+    if (AssetLoader* loader = g_current.load())
+        return *loader;
+    static AssetLoader fallback(defaultRoot());
+    return fallback;
+}
+
+void AssetLoader::setCurrent(AssetLoader* loader) {
+    g_current.store(loader);
+}
+
+QString AssetLoader::defaultRoot() {
     const QString env = qEnvironmentVariable("TOLVANE_ASSETS");
     if (!env.isEmpty())
-        m_root = env;
-    else if (QCoreApplication::instance())
-        m_root = rootBeside(QCoreApplication::applicationDirPath());
-    else
-        m_root = QStringLiteral("assets");
+        return env;
+    if (QCoreApplication::instance())
+        return rootBeside(QCoreApplication::applicationDirPath());
+    return QStringLiteral("assets");
 }
 
 QString AssetLoader::rootBeside(const QString& programDir) {
@@ -33,19 +48,11 @@ QString AssetLoader::rootBeside(const QString& programDir) {
     return built;
 }
 
-void AssetLoader::setRoot(const QString& root) {
-    QMutexLocker lock(&m_mutex);
-    m_root = root;
-    m_cache.clear();
-}
-
 QString AssetLoader::root() const {
-    QMutexLocker lock(&m_mutex);
     return m_root;
 }
 
 QString AssetLoader::path(const QString& relative) const {
-    QMutexLocker lock(&m_mutex);
     return QDir(m_root).filePath(relative);
 }
 

@@ -10,50 +10,33 @@ namespace {
 int channel8(float value) {
     return std::clamp(static_cast<int>(std::lround(value * 255.0f)), 0, 255);
 }
-
-// An integer literal: decimal digits, or hexadecimal digits after "0x", with an optional sign.
-bool readIntegerLiteral(QString text, qint64* out) {
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
-    }
-    if (text.isEmpty())
-        return false;
-    int base = 10;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        text.remove(0, 2);
-    }
-    // QString::toLongLong accepts surrounding spaces and a sign of its own; only bare digits are a
-    // literal here.
-    for (const QChar c : text) {
-        const bool digit =
-            base == 16 ? (c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c)) : c.isDigit();
-        if (!digit || c.unicode() > 127)
-            return false;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, base);
-    if (!ok)
-        return false;
-    *out = negative ? -value : value;
-    return true;
-}
 } // namespace
 
-QColor parseHexColor(const QString& input) {
-    QString text = input.trimmed();
-    if (text.startsWith(QLatin1Char('#')))
-        text.remove(0, 1);
-    if (text.size() == 6)
-        text.prepend(QStringLiteral("FF"));
-    if (text.size() == 8)
-        text.prepend(QStringLiteral("0x"));
-    qint64 value = 0;
-    if (!readIntegerLiteral(text, &value))
-        return QColor::fromRgba(0xFF2196F3);
-    return QColor::fromRgba(static_cast<QRgb>(static_cast<quint64>(value) & 0xFFFFFFFFu));
+std::optional<QColor> readHexColor(QStringView text) {
+    text = text.trimmed();
+    const bool marked = text.startsWith(u'#');
+    if (marked)
+        text = text.mid(1);
+    const bool shortForm = marked && text.size() == 3;
+    if (!shortForm && text.size() != 6 && text.size() != 8)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QChar c : text) {
+        // QString's own number reading takes a sign, "0x" and spaces; only bare digits count.
+        const int digit = c.unicode() > 127 ? -1 : int(QStringView(u"0123456789abcdef").indexOf(c.toLower()));
+        if (digit < 0)
+            return std::nullopt;
+        value = (value << 4) | quint32(digit);
+        if (shortForm)
+            value = (value << 4) | quint32(digit);
+    }
+    if (text.size() != 8)
+        value |= 0xFF000000u;
+    return QColor::fromRgba(value);
+}
+
+QColor parseHexColor(const QString& text) {
+    return readHexColor(text).value_or(QColor::fromRgba(0xFF2196F3));
 }
 
 QRgb colorToArgb(const QColor& color) {

@@ -2,11 +2,18 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 // Colour text as the application stores and shows it.
 
-// "#RRGGBB" / "#AARRGGBB" (the "#" optional, white space around ignored). Anything else is read
-// as an integer literal; text that is no number at all gives Material blue. Never fails.
+// The one reading of colour text: "#RRGGBB" (opaque) or "#AARRGGBB" (alpha first, the form stored
+// rows, backups and the server carry; never CSS's alpha-last reading), the "#" optional; and the
+// CSS short form "#RGB" (each digit doubled, opaque) that pages and pasted HTML bring, only with
+// its "#" so that a word like "bad" stays a word. White space around is ignored. Anything else is
+// no colour: each caller keeps its own fallback.
+std::optional<QColor> readHexColor(QStringView text);
+// readHexColor, with Material blue for text that is no colour. Never fails.
 QColor parseHexColor(const QString& text);
 
 // Six upper-case hex digits of red, green and blue; no "#", alpha dropped.

@@ -1,6 +1,7 @@
 #include "shared/widgets/pro_color_picker.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/flow_layout.h"
@@ -282,13 +283,10 @@ void ColorPickerDialogContent::_onHexTextChanged() {
 }
 
 std::optional<QColor> ColorPickerDialogContent::_parseHex(const QString& input) {
-    QString text = input;
-    text.remove(QLatin1Char('#'));
-    text = text.trimmed();
-    static const QRegularExpression sixHex(QStringLiteral("^[0-9a-fA-F]{6}$"));
-    if (!sixHex.match(text).hasMatch())
+    // The field edits opaque colours: six digits only.
+    if (input.trimmed().remove(QLatin1Char('#')).size() != 6)
         return std::nullopt;
-    return QColor::fromRgb(0xFF000000u | text.toUInt(nullptr, 16));
+    return readHexColor(input);
 }
 
 QString ColorPickerDialogContent::_colorToHex(const QColor& color) {

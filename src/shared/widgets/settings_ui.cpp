@@ -371,7 +371,7 @@ void GlyphIcon::load() {
     // The shipped icon draws in "currentColor"; the glyph's colour (opaque) takes its place and
     // its opacity is applied when painting.
     const QString asset = assetFor(m_glyph).mid(int(qstrlen("assets/")));
-    QByteArray svg = AssetLoader::instance().load(asset);
+    QByteArray svg = AssetLoader::current().load(asset);
     svg.replace("currentColor", m_color.name(QColor::HexRgb).toLatin1());
     m_renderer->load(svg);
 }

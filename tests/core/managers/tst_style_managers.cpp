@@ -193,7 +193,7 @@ private Q_SLOTS:
         Registry registry;
         auto* icons = registry.read(iconStyleManagerProvider);
         const PaletteHex hex = registry.read(currentPaletteHexProvider)->state();
-        QDir dir(AssetLoader::instance().path(QStringLiteral("icons")));
+        QDir dir(AssetLoader::current().path(QStringLiteral("icons")));
         QDirIterator it(dir.path(), {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
         int count = 0;
         while (it.hasNext()) {

@@ -107,10 +107,13 @@ private Q_SLOTS:
         QTest::newRow("lower case") << QStringLiteral("#00aa11") << QRgb(0xFF00AA11);
         QTest::newRow("empty") << QString() << QRgb(0xFF5B4EE8);
         QTest::newRow("name") << QStringLiteral("blue") << QRgb(0xFF5B4EE8);
-        QTest::newRow("short form") << QStringLiteral("#FFF") << QRgb(0xFF5B4EE8);
+        QTest::newRow("short form") << QStringLiteral("#FFF") << QRgb(0xFFFFFFFF);
         QTest::newRow("not hex") << QStringLiteral("#GG0000") << QRgb(0xFF5B4EE8);
         QTest::newRow("sign") << QStringLiteral("#+12345") << QRgb(0xFF5B4EE8);
-        QTest::newRow("no mark") << QStringLiteral("FF8800F") << QRgb(0xFF5B4EE8);
+        QTest::newRow("seven digits") << QStringLiteral("FF8800F") << QRgb(0xFF5B4EE8);
+        // The rail reads a workspace's colour as its tile does.
+        QTest::newRow("no mark") << QStringLiteral("FF8800") << QRgb(0xFFFF8800);
+        QTest::newRow("alpha first") << QStringLiteral("#80112233") << QRgb(0x80112233);
     }
 
     void workspaceColour() {
@@ -131,7 +134,7 @@ private Q_SLOTS:
     void selectedBottomBarIconStandsOut() {
         QFETCH(QString, paletteId);
         const auto palettes =
-            parsePaletteFile(AssetLoader::instance().load(QStringLiteral("config/palettes.json")));
+            parsePaletteFile(AssetLoader::current().load(QStringLiteral("config/palettes.json")));
         QVERIFY(palettes);
         const auto found = std::find_if(palettes->cbegin(), palettes->cend(),
                                         [&](const ThemePalette& p) { return p.id == paletteId; });

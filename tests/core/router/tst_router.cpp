@@ -1,6 +1,7 @@
 #include "core/providers/state_holder.h"
 #include "core/router/app_router.h"
 #include "core/router/redirects.h"
+#include "core/router/route_location.h"
 #include "core/router/route_match.h"
 #include "core/router/router_notifier.h"
 #include "support/test_main.h"
@@ -99,6 +100,63 @@ private Q_SLOTS:
         QVERIFY(routeDef(route).id == route);
     }
 
+    // Every location is built from the route's own pattern, so an id can carry any character and
+    // still lead back to its own record's page.
+    void builtLocationsRoundTrip_data() {
+        QTest::addColumn<RouteId>("route");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("expected");
+        using enum RouteId;
+        QTest::newRow("plain ids") << AlarmEdit << QStringList{QStringLiteral("w1"), QStringLiteral("alm_1")}
+                                   << QStringLiteral("/workspace/w1/alarm/alm_1/edit");
+        QTest::newRow("slash, question mark, hash")
+            << AlarmEdit << QStringList{QStringLiteral("w/1"), QStringLiteral("a?b#c")}
+            << QStringLiteral("/workspace/w%2F1/alarm/a%3Fb%23c/edit");
+        QTest::newRow("spaces and non-ASCII")
+            << NoteEdit << QStringList{QStringLiteral("my space"), QStringLiteral("été 日本")}
+            << QStringLiteral("/workspace/my%20space/note/%C3%A9t%C3%A9%20%E6%97%A5%E6%9C%AC");
+        QTest::newRow("percent and ampersand stay literal")
+            << EventEdit << QStringList{QStringLiteral("w1"), QStringLiteral("50%&x=1")}
+            << QStringLiteral("/workspace/w1/event/50%25%26x%3D1/edit");
+        QTest::newRow("an id that spells a literal segment")
+            << PageEdit << QStringList{QStringLiteral("w1"), QStringLiteral("add")}
+            << QStringLiteral("/workspace/w1/page/add/edit");
+        QTest::newRow("dots") << Workspace << QStringList{QStringLiteral("..")}
+                              << QStringLiteral("/workspace/..");
+        QTest::newRow("public token") << CommunityNote << QStringList{QStringLiteral("t/../x")}
+                                      << QStringLiteral("/community/note/t%2F..%2Fx");
+        QTest::newRow("no parameters")
+            << SettingsAccount << QStringList{} << QStringLiteral("/settings/account");
+    }
+
+    void builtLocationsRoundTrip() {
+        QFETCH(RouteId, route);
+        QFETCH(QStringList, values);
+        QFETCH(QString, expected);
+        const QString location = routeLocation(route, values);
+        QCOMPARE(location, expected);
+        const QList<RouteMatch> pages = matchLocation(location);
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pages.constLast().id, route);
+        const QStringList parts = routeDef(route).pattern.split(QLatin1Char('/'));
+        QStringList decoded;
+        for (const QString& part : parts) {
+            if (part.startsWith(QLatin1Char(':')))
+                decoded << pages.constLast().param(part.mid(1));
+        }
+        QCOMPARE(decoded, values);
+    }
+
+    void builtQueryRoundTrips() {
+        const QString value = QStringLiteral("a&b=c+d #é?");
+        const QString location = routeLocation(RouteId::Analytics, {},
+                                               {{QStringLiteral("range"), value}, {QStringLiteral("x"), {}}});
+        const RouteMatch match = matchLocation(location).constLast();
+        QCOMPARE(match.id, RouteId::Analytics);
+        QCOMPARE(match.queryValue(QStringLiteral("range")), std::optional<QString>(value));
+        QCOMPARE(match.queryValue(QStringLiteral("x")), std::optional<QString>(QString()));
+    }
+
     void settingsChildrenStandOnTheSettingsPage() {
         const QList<RouteMatch> theme = matchLocation(QStringLiteral("/settings/theme"));
         QCOMPARE(theme.size(), 2);
@@ -142,7 +200,7 @@ private Q_SLOTS:
                                       << QStringLiteral("/ringing?payload=alarm_a1");
         QTest::newRow("with ringtone")
             << QStringLiteral("alarm_a1") << std::optional<QString>(QStringLiteral("C:\\Music\\my tone.mp3"))
-            << QStringLiteral("/ringing?payload=alarm_a1&ringtone=C:%5CMusic%5Cmy%20tone.mp3");
+            << QStringLiteral("/ringing?payload=alarm_a1&ringtone=C%3A%5CMusic%5Cmy%20tone.mp3");
         QTest::newRow("delimiters in the path")
             << QStringLiteral("alarm_a&b=c") << std::optional<QString>(QStringLiteral("/x/a+b#c%d?e&f=g.wav"))
             << QString();

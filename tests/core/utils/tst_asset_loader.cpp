@@ -1,4 +1,5 @@
 #include "core/utils/asset_loader.h"
+#include "support/temp_assets.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -34,6 +35,23 @@ private Q_SLOTS:
             QVERIFY(QDir(top.path()).mkpath(folder));
         QCOMPARE(AssetLoader::rootBeside(QDir(top.path()).filePath(program)),
                  QDir(top.path()).filePath(root));
+    }
+
+    // A test's own files stand in for the shipped ones while it runs, and only then.
+    void anInstalledLoaderIsReadUntilItGoes() {
+        AssetLoader& before = AssetLoader::current();
+        {
+            TempAssets assets;
+            assets.write(QStringLiteral("config/website.json"), QByteArrayLiteral("{\"x\": 1}"));
+            QCOMPARE(AssetLoader::current().load(QStringLiteral("config/website.json")),
+                     QByteArrayLiteral("{\"x\": 1}"));
+            QVERIFY(&AssetLoader::current() != &before);
+        }
+        QCOMPARE(&AssetLoader::current(), &before);
+        bool ok = false;
+        QVERIFY(AssetLoader::current().load(QStringLiteral("config/website.json"), &ok) !=
+                QByteArrayLiteral("{\"x\": 1}"));
+        QVERIFY(ok);
     }
 };
 

@@ -83,8 +83,8 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QStringList, texts);
         const auto restore =
-            qScopeGuard([] { TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en)); });
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale(language)));
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale(language)));
         const QDateTime now(QDate(2025, 3, 10), QTime(12, 0));
         QCOMPARE((QStringList{hoursLabel(2 * 3600 + 59), durationLabel(45 * 60 + 30), durationLabel(5400),
                               UnitText::days(3), UnitText::clockHours(3900), wholeNumberLabel(12),

@@ -33,24 +33,46 @@ private Q_SLOTS:
             QCOMPARE(ink, expected);
     }
 
-    void parseHexColor_data() {
+    // The one reading of colour text that every view, the theme, pages and notes share.
+    void readHexColor_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
         QTest::addColumn<uint>("argb");
-        QTest::newRow("hash six") << QStringLiteral("#5B4EE8") << 0xFF5B4EE8u;
-        QTest::newRow("lower, spaced, no hash") << QStringLiteral("  5b4ee8 ") << 0xFF5B4EE8u;
-        QTest::newRow("alpha first") << QStringLiteral("#805B4EE8") << 0x805B4EE8u;
-        QTest::newRow("three digits") << QStringLiteral("#abc") << 0xFF2196F3u;
-        QTest::newRow("empty") << QString() << 0xFF2196F3u;
-        QTest::newRow("decimal") << QStringLiteral("12") << 0x0000000Cu;
-        QTest::newRow("minus one") << QStringLiteral("-1") << 0xFFFFFFFFu;
-        QTest::newRow("not hex") << QStringLiteral("#zzzzzz") << 0xFF2196F3u;
-        QTest::newRow("two hashes") << QStringLiteral("##5B4EE8") << 0xFF2196F3u;
+        QTest::newRow("#RRGGBB") << QStringLiteral("#5B4EE8") << true << 0xFF5B4EE8u;
+        QTest::newRow("lower, spaced, no hash") << QStringLiteral("  5b4ee8 ") << true << 0xFF5B4EE8u;
+        QTest::newRow("#AARRGGBB: alpha first, as stored")
+            << QStringLiteral("#805B4EE8") << true << 0x805B4EE8u;
+        QTest::newRow("eight digits, no hash") << QStringLiteral("00FFFFFF") << true << 0x00FFFFFFu;
+        QTest::newRow("#RGB short form, as CSS") << QStringLiteral("#abc") << true << 0xFFAABBCCu;
+        QTest::newRow("short form needs its hash") << QStringLiteral("abc") << false << 0u;
+        QTest::newRow("four digits") << QStringLiteral("#8abc") << false << 0u;
+        QTest::newRow("seven digits") << QStringLiteral("#1234567") << false << 0u;
+        QTest::newRow("empty") << QString() << false << 0u;
+        QTest::newRow("hash alone") << QStringLiteral("#") << false << 0u;
+        QTest::newRow("decimal number") << QStringLiteral("12") << false << 0u;
+        QTest::newRow("sign") << QStringLiteral("#+12345") << false << 0u;
+        QTest::newRow("0x prefix") << QStringLiteral("0x5B4EE8") << false << 0u;
+        QTest::newRow("not hex") << QStringLiteral("#zzzzzz") << false << 0u;
+        QTest::newRow("two hashes") << QStringLiteral("##5B4EE8") << false << 0u;
+        QTest::newRow("space inside") << QStringLiteral("#5B4 EE8") << false << 0u;
+        QTest::newRow("full-width digits") << QStringLiteral("＃１２３４５６") << false << 0u;
+        QTest::newRow("name") << QStringLiteral("white") << false << 0u;
     }
 
-    void parseHexColor() {
+    void readHexColor() {
         QFETCH(QString, text);
+        QFETCH(bool, read);
         QFETCH(uint, argb);
-        QCOMPARE(::parseHexColor(text).rgba(), argb);
+        const std::optional<QColor> color = ::readHexColor(text);
+        QCOMPARE(color.has_value(), read);
+        if (read)
+            QCOMPARE(color->rgba(), argb);
+    }
+
+    void parseHexColorFallsBackToMaterialBlue() {
+        QCOMPARE(::parseHexColor(QStringLiteral("#805B4EE8")).rgba(), 0x805B4EE8u);
+        QCOMPARE(::parseHexColor(QStringLiteral("abc")).rgba(), 0xFF2196F3u);
+        QCOMPARE(::parseHexColor(QStringLiteral("-1")).rgba(), 0xFF2196F3u);
     }
 
     void hexTextDropsAlpha() {

@@ -8,7 +8,7 @@
 namespace {
 QList<ThemePalette> shippedPalettes() {
     bool read = false;
-    const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/palettes.json"), &read);
+    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
     if (!read)
         return {};
     return parsePaletteFile(json).value_or(QList<ThemePalette>{});

@@ -61,21 +61,21 @@ private Q_SLOTS:
         QCOMPARE(widget._title->text(), QStringLiteral("Settings"));
         QCOMPARE(widget.renders, 1);
 
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::de));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::de));
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Einstellungen"));
         QCOMPARE(widget.renders, 2);
         QCOMPARE(t().settings(), QStringLiteral("Einstellungen"));
         // Qt's own texts (standard buttons, context menus) follow as well.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::de));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::de));
         QCoreApplication::processEvents();
         QCOMPARE(widget.renders, 2);
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     }
 
     void arabicReadsRightToLeft() {
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::ar));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::ar));
         SettingsTitle widget;
         widget.resize(420, 120);
         widget.show();
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY2(first > title.width() / 2,
                  qPrintable(QStringLiteral("%1..%2 of %3").arg(first).arg(last).arg(title.width())));
 
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         QTRY_COMPARE(widget._title->text(), QStringLiteral("Settings"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));

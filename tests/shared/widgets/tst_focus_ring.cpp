@@ -112,7 +112,7 @@ private Q_SLOTS:
     // apart on every shipped palette, light or dark.
     void ringColoursStandApartOnEveryPalette() {
         const auto palettes =
-            parsePaletteFile(AssetLoader::instance().load(QStringLiteral("config/palettes.json")));
+            parsePaletteFile(AssetLoader::current().load(QStringLiteral("config/palettes.json")));
         QVERIFY(palettes && palettes->size() >= 8);
         for (const ThemePalette& palette : *palettes) {
             const QPalette colours = ThemeData::fromColors(palette.colors).palette;

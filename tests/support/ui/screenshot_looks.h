@@ -26,7 +26,7 @@ inline QList<ScreenshotLook> screenshotLooks(const QString& prefix) {
 
 // The language goes first: screens read it when they are built.
 inline void enterLanguage(AppLocale locale) {
-    TestSupport::run(LocaleSettings::instance().setLocale(locale));
+    TestSupport::run(LocaleSettings::current().setLocale(locale));
     QGuiApplication::setLayoutDirection(locale == AppLocale::ar ? Qt::RightToLeft : Qt::LeftToRight);
 }
 

@@ -1,5 +1,6 @@
 #include "features/alarms/screens/alarm_list_screen.h"
 
+#include "core/router/route_location.h"
 #include "core/utils/spawn.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
@@ -132,7 +133,8 @@ void AlarmListScreen::refresh() {
         m_stack->setCurrentWidget(m_emptyView);
         return;
     }
-    for (EntranceHost* host : m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (EntranceHost* host :
+         m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
         m_list->removeWidget(host);
         host->deleteLater();
         host->setParent(nullptr);
@@ -148,11 +150,9 @@ void AlarmListScreen::refresh() {
                 spawn(m_alarms->toggleEnabled(m_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
             },
             [this, id] {
-                navigate(QStringLiteral("/workspace/") + m_workspaceId + QStringLiteral("/alarm/") + id +
-                         QStringLiteral("/edit"));
+                navigate(routeLocation(RouteId::AlarmEdit, {m_workspaceId, id}));
             },
-            [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); },
-            nullptr);
+            [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); }, nullptr);
         // Each alarm's row comes in once; rows built again for a change of the list are simply there.
         const bool animate = !m_revealed.contains(id);
         m_revealed.insert(id);
@@ -163,7 +163,7 @@ void AlarmListScreen::refresh() {
 }
 
 void AlarmListScreen::addAlarm() {
-    navigate(QStringLiteral("/workspace/") + m_workspaceId + QStringLiteral("/alarm/add"));
+    navigate(routeLocation(RouteId::AlarmAdd, {m_workspaceId}));
 }
 
 void AlarmListScreen::navigate(const QString& location) {
@@ -185,5 +185,6 @@ QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
 }
 
 bool AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title), t().cancel(), t().delete_());
+    return confirmAction(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title), t().cancel(),
+                         t().delete_());
 }

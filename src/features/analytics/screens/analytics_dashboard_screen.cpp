@@ -56,7 +56,7 @@ FeatureGlyph::FeatureGlyph(const QString& name, const QColor& color, int size, Q
     , m_name(name)
     , m_size(size) {
     setFixedSize(size, size);
-    m_svg = AssetLoader::instance().load(glyphFile(name));
+    m_svg = AssetLoader::current().load(glyphFile(name));
     m_svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
 }
 
@@ -244,7 +244,7 @@ void AnalyticsDashboardScreen::render() {
         QPixmap icon(QSize(24, 24) * devicePixelRatioF());
         icon.setDevicePixelRatio(devicePixelRatioF());
         icon.fill(Qt::transparent);
-        QByteArray svg = AssetLoader::instance().load(QStringLiteral("icons/glyph/icon-refresh.svg"));
+        QByteArray svg = AssetLoader::current().load(QStringLiteral("icons/glyph/icon-refresh.svg"));
         svg.replace("currentColor", text.name().toLatin1());
         QSvgRenderer renderer(svg);
         QPainter p(&icon);

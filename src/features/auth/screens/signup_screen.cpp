@@ -95,7 +95,7 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
 
 QUrl SignupScreen::websitePage(const QString& path) {
     bool ok = false;
-    const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok);
+    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/website.json"), &ok);
     const QString base =
         ok ? QJsonDocument::fromJson(json).object().value(QStringLiteral("base_url")).toString() : QString();
     if (base.isEmpty())

@@ -4,8 +4,8 @@
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/utils/api_path.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
-#include "features/pages/models/page_rules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,10 +115,8 @@ QString _cssColor(const QColor& color) {
 
 QColor _parseColor(const QString& text) {
     // Only the "#" form counts here; colour names are the preview's.
-    if (text.startsWith(QLatin1Char('#'))) {
-        if (const std::optional<QColor> color = PageRules::_parseColor(text))
-            return *color;
-    }
+    if (text.startsWith(QLatin1Char('#')))
+        return readHexColor(text).value_or(QColor(Qt::white));
     return QColor(Qt::white);
 }
 

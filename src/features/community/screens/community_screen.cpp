@@ -3,8 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
-#include "core/router/route_table.h"
-#include "core/utils/api_path.h"
+#include "core/router/route_location.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/community_provider.h"
 #include "i18n/locale_settings.h"
@@ -257,7 +256,6 @@ void CommunityScreen::onScrolled() {
 void CommunityScreen::openPost(const CommunityPost& post) {
     if (!post.publicToken || post.publicToken->isEmpty() || !m_navigate)
         return;
-    const QString kind = post.isPage() ? QStringLiteral("page") : QStringLiteral("note");
-    m_navigate(RoutePaths::community + QLatin1Char('/') + kind + QLatin1Char('/') +
-               ApiPath::encodeSegment(*post.publicToken));
+    m_navigate(
+        routeLocation(post.isPage() ? RouteId::CommunityPage : RouteId::CommunityNote, {*post.publicToken}));
 }

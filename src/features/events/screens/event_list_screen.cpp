@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/route_table.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
@@ -26,7 +26,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,7 +102,8 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_listHost->setAutoFillBackground(false);
     m_scroll->setWidget(m_listHost);
@@ -117,8 +117,8 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     column->addWidget(m_filterBar);
     column->addWidget(contentHost, 1);
     grid->addLayout(column, 0, 0);
-    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"), QStringLiteral("event_add"),
-                           t().newEvent(), 48, this);
+    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                           QStringLiteral("event_add"), t().newEvent(), 48, this);
     // Lifted off the foot by a margin around the button: a margin inside it would squeeze the icon.
     auto* addFoot = new QVBoxLayout;
     addFoot->setContentsMargins(0, 0, 0, 16);
@@ -170,7 +170,8 @@ EventCard::Colors EventListScreen::colors() const {
 }
 
 QColor EventListScreen::background() const {
-    return currentViewPalette(m_registry).color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
+    return currentViewPalette(m_registry)
+        .color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
 }
 
 QColor EventListScreen::borderColor() const {
@@ -203,10 +204,11 @@ void EventListScreen::styleChips() {
     const EventCard::Colors c = colors();
     QColor dim = c.text;
     dim.setAlphaF(0.6);
-    const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border: none;"
-                                          " border-radius: 18px; padding: 6px 12px; }"
-                                          "QPushButton:focus { border: 2px dashed white; }")
-                               .arg(c.accent.name());
+    const QString active =
+        QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border: none;"
+                       " border-radius: 18px; padding: 6px 12px; }"
+                       "QPushButton:focus { border: 2px dashed white; }")
+            .arg(c.accent.name());
     const QString idle = QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 400;"
                                         " border: 1px solid %2; border-radius: 18px; padding: 6px 12px; }"
                                         "QPushButton:focus { border: 2px dashed %3; }")
@@ -320,9 +322,8 @@ EntranceHost* EventListScreen::buildRow(int index, int position) {
     const QString id = event.id;
     connect(card, &EventCard::toggleRequested, this, [this, id] { toggleEvent(id); });
     connect(card, &EventCard::editRequested, this, [this, id] { editEvent(id); });
-    connect(card, &EventCard::deleteRequested, this, [this, event] {
-        spawn(_deleteEvent(event), QStringLiteral("EventListScreen._deleteEvent"));
-    });
+    connect(card, &EventCard::deleteRequested, this,
+            [this, event] { spawn(_deleteEvent(event), QStringLiteral("EventListScreen._deleteEvent")); });
     const bool animate = !m_animated.contains(id);
     m_animated.insert(id);
     auto* host = new EntranceHost(card, position, animate, m_listHost);
@@ -420,12 +421,11 @@ void EventListScreen::navigate(const QString& location) {
 }
 
 void EventListScreen::addEvent() {
-    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/event/add"));
+    navigate(routeLocation(RouteId::EventAdd, {m_workspaceId}));
 }
 
 void EventListScreen::editEvent(const QString& eventId) {
-    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/event/") +
-             QString::fromLatin1(QUrl::toPercentEncoding(eventId)) + QStringLiteral("/edit"));
+    navigate(routeLocation(RouteId::EventEdit, {m_workspaceId, eventId}));
 }
 
 void EventListScreen::toggleEvent(const QString& eventId) {

@@ -2,15 +2,15 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/utils/api_path.h"
+#include "shared/widgets/page_title.h"
 #include "features/newsletters/providers/newsletter_provider.h"
 #include "features/newsletters/screens/newsletter_parts.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/elided_text.h"
-#include "shared/widgets/page_title.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -78,11 +78,12 @@ void NewsletterTile::setColors(const QColor& tint, const QColor& text) {
 QSize NewsletterTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const QFontMetrics title(titleFont(option.font, true));
     const QFontMetrics small(smallFont(option.font));
-    return QSize(option.rect.width(), 2 * marginV + 2 * pad + title.height() + 6 + 2 * small.height() + 6 +
-                                          small.height());
+    return QSize(option.rect.width(),
+                 2 * marginV + 2 * pad + title.height() + 6 + 2 * small.height() + 6 + small.height());
 }
 
-void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
     const auto* model = qobject_cast<const NewsletterListModel*>(index.model());
     if (!model || index.row() >= model->newsletters().size())
         return;
@@ -137,14 +138,16 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
     for (int i = 0; i < 2; ++i) {
         const QRect line(content.left(), y, content.width(), sm.height());
         if (i < lines.size())
-            painter->drawText(place(line), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, lines.at(i));
+            painter->drawText(place(line), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine,
+                              lines.at(i));
         y += sm.height();
     }
     y += 6;
     dimmed.setAlphaF(0.55);
     painter->setPen(dimmed);
     painter->drawText(place(QRect(content.left(), y, content.width(), sm.height())),
-                      int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, newsletterDay(n.publishedAt));
+                      int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine,
+                      newsletterDay(n.publishedAt));
 
     // The chevron, pointing the way of reading.
     const QRect chevron(tile.right() - pad - chevronWidth + 6, tile.center().y() - 6, 8, 12);
@@ -213,7 +216,7 @@ NewsletterListScreen::NewsletterListScreen(Registry& registry, QWidget* parent)
 }
 
 QString NewsletterListScreen::routeOf(const QString& newsletterId) {
-    return QStringLiteral("/newsletter/") + ApiPath::encodeSegment(newsletterId);
+    return routeLocation(RouteId::Newsletter, {newsletterId});
 }
 
 QWidget* NewsletterListScreen::shownState() const {

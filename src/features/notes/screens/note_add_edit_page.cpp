@@ -652,7 +652,7 @@ void NoteAddEditPage::saveOnClose() {
 QString NoteAddEditPage::publicWebOrigin() {
     bool ok = false;
     const QJsonObject website =
-        QJsonDocument::fromJson(AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok))
+        QJsonDocument::fromJson(AssetLoader::current().load(QStringLiteral("config/website.json"), &ok))
             .object();
     for (const char* key : {"public_web_origin", "base_url"}) {
         const QUrl url(website.value(QLatin1String(key)).toString());

@@ -102,7 +102,7 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
     try {
         bool ok = false;
         const QByteArray bytes =
-            AssetLoader::instance().load(QStringLiteral("config/note_templates.json"), &ok);
+            AssetLoader::current().load(QStringLiteral("config/note_templates.json"), &ok);
         if (!ok)
             throw std::runtime_error("The templates cannot be read.");
         const QJsonDocument json = QJsonDocument::fromJson(bytes);

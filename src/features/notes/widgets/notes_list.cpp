@@ -23,7 +23,8 @@ NotesList::NotesList(Registry& registry, QWidget* parent)
                        {.name = QStringLiteral("NotesList"),
                         .records = registry.read(notesProvider),
                         .selection = registry.read(selectedNoteIdProvider),
-                        .routeSegment = QStringLiteral("note"),
+                        .editRoute = RouteId::NoteEdit,
+                        .addRoute = RouteId::NoteAdd,
                         .shape = noteGrid()},
                        parent)
     , m_notes(registry.read(notesProvider)) {

@@ -5,6 +5,7 @@
 #include "core/richtext/delta_document.h"
 #include "core/richtext/html_to_delta.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/html_resources.h"
 #include "core/utils/html_sanitizer.h"
 #include "core/utils/material_scheme.h"
@@ -30,7 +31,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
 
 NoteTextEdit::NoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
@@ -119,7 +119,7 @@ QVariant NoteTextEdit::loadResource(int type, const QUrl& name) {
             return *image;
         if (const std::optional<QString> asset = HtmlResources::assetPath(name)) {
             QImage image;
-            if (image.load(AssetLoader::instance().path(*asset)))
+            if (image.load(AssetLoader::current().path(*asset)))
                 return image;
         }
         // An empty picture, so that the toolkit never looks for the address on disk itself.
@@ -373,25 +373,7 @@ void NoteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QColor QuillPaper::_parseColor(const QString& text) {
-    const qsizetype hash = text.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return QColor(Qt::white);
-    QString number = text;
-    number.replace(hash, 1, QStringLiteral("0xFF"));
-    if (!number.startsWith(QLatin1String("0x")))
-        return QColor(Qt::white);
-    const QString digits = number.mid(2);
-    if (digits.isEmpty() || digits.size() > 16)
-        return QColor(Qt::white);
-    for (const QChar c : digits) {
-        if (!isxdigit(c.toLatin1()))
-            return QColor(Qt::white);
-    }
-    bool ok = false;
-    const quint64 value = digits.toULongLong(&ok, 16);
-    if (!ok)
-        return QColor(Qt::white);
-    return QColor::fromRgba(quint32(value & 0xFFFFFFFFu));
+    return readHexColor(text).value_or(QColor(Qt::white));
 }
 
 QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField,

@@ -28,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cctype>
 #include <cmath>
 
 const QStringList& QuillToolbar::paperPresetColors() {
@@ -41,23 +40,7 @@ const QStringList& QuillToolbar::paperPresetColors() {
 }
 
 QColor QuillToolbar::_parseHex(const QString& text) {
-    QString digits = text;
-    if (digits.startsWith(QLatin1Char('#')))
-        digits.remove(0, 1);
-    if (digits.size() != 6 && digits.size() != 8)
-        return QColor(Qt::white);
-    bool ok = false;
-    const quint32 value = digits.toUInt(&ok, 16);
-    // toUInt accepts a sign or "0x"; only plain digits count.
-    for (const QChar c : digits) {
-        if (!isxdigit(c.toLatin1()))
-            ok = false;
-    }
-    if (!ok)
-        return QColor(Qt::white);
-    if (digits.size() == 6)
-        return QColor::fromRgb(0xFF000000u | value);
-    return QColor::fromRgba(value);
+    return readHexColor(text).value_or(QColor(Qt::white));
 }
 
 QString QuillToolbar::_colorToHexOpaque(const QColor& color) {

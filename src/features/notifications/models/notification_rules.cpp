@@ -1,6 +1,6 @@
 #include "features/notifications/models/notification_rules.h"
 
-#include "core/utils/api_path.h"
+#include "core/router/route_location.h"
 #include "features/notifications/models/notification_model.h"
 #include "features/workspaces/models/workspace_model.h"
 
@@ -28,13 +28,12 @@ std::optional<QString> routeFor(const std::optional<QVariantMap>& actionData,
     }
     if (!localId)
         return std::nullopt;
-    const QString base = QStringLiteral("/workspace/") + ApiPath::encodeSegment(*localId);
     const QString name = screen.toString();
     if (name == QStringLiteral("members"))
-        return base + QStringLiteral("/members");
+        return routeLocation(RouteId::WorkspaceMembers, {*localId});
     if (name == QStringLiteral("events"))
-        return base + QStringLiteral("/events");
-    return base;
+        return routeLocation(RouteId::Events, {*localId});
+    return routeLocation(RouteId::Workspace, {*localId});
 }
 
 bool hasUnreadServerNotification(const QList<NotificationModel>& items) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,23 +76,8 @@ QString fillPlaceholders(const QString& html, const PlaceholderValues& values) {
 
 std::optional<QColor> _parseColor(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('#'))) {
-        // "#" becomes "0xFF": six digits give an opaque colour; other lengths are read as the
-        // number they spell, of which only the low 32 bits count.
-        const QString digits = QStringLiteral("FF") + trimmed.mid(1);
-        bool ok = !trimmed.mid(1).isEmpty();
-        quint64 value = 0;
-        for (const QChar c : digits) {
-            const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
-            if (digit < 0) {
-                ok = false;
-                break;
-            }
-            value = (value << 4) | quint64(digit);
-        }
-        if (ok)
-            return QColor::fromRgba(QRgb(value & 0xFFFFFFFFu));
-    }
+    if (trimmed.startsWith(QLatin1Char('#')))
+        return readHexColor(trimmed);
     static const QList<QPair<QString, QRgb>> names = {
         {QStringLiteral("white"), 0xFFFFFFFF},  {QStringLiteral("black"), 0xFF000000},
         {QStringLiteral("red"), 0xFFF44336},    {QStringLiteral("green"), 0xFF4CAF50},
@@ -154,7 +140,7 @@ QString publicLink(const QString& baseUrl, const QString& kind, const QString& t
 namespace {
 QString websiteSetting(const QString& key, const QString& fallback) {
     bool ok = false;
-    const QByteArray json = AssetLoader::instance().load(QStringLiteral("config/website.json"), &ok);
+    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/website.json"), &ok);
     const QString value = ok ? QJsonDocument::fromJson(json).object().value(key).toString() : QString();
     return value.isEmpty() ? fallback : value;
 }

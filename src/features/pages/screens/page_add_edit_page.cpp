@@ -59,7 +59,7 @@ PageAddEditPage::~PageAddEditPage() = default;
 
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
-    const QByteArray json = AssetLoader::instance().load(kTemplateAsset, &ok);
+    const QByteArray json = AssetLoader::current().load(kTemplateAsset, &ok);
     const std::optional<QList<PageTemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
     _templates = parsed ? *parsed : PageRules::builtInTemplates();
     rebuildChips();

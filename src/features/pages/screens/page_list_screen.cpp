@@ -3,8 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/route_table.h"
-#include "core/utils/api_path.h"
+#include "core/router/route_location.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
 #include "i18n/locale_settings.h"
@@ -215,12 +214,10 @@ QWidget* PageListScreen::makeCard(int index, QWidget* canvas) {
     auto* card = new PageCard(
         m_list.at(index),
         [this, id] {
-            navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
-                     ApiPath::encodeSegment(id));
+            navigate(routeLocation(RouteId::PagePreview, {m_workspaceId, id}));
         },
         [this, id] {
-            navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/") +
-                     ApiPath::encodeSegment(id) + QStringLiteral("/edit"));
+            navigate(routeLocation(RouteId::PageEdit, {m_workspaceId, id}));
         },
         [this, id] {
             for (const PageModel& p : std::as_const(m_list)) {
@@ -254,7 +251,7 @@ void PageListScreen::navigate(const QString& location) {
 }
 
 void PageListScreen::openAdd() {
-    navigate(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/page/add"));
+    navigate(routeLocation(RouteId::PageAdd, {m_workspaceId}));
 }
 
 QCoro::Task<> PageListScreen::_togglePublic(QString pageId) {

@@ -71,6 +71,6 @@ void chooseLanguage(Registry& registry, const QString& code) {
 }
 
 void setLocale(const QString& code) {
-    spawn(LocaleSettings::instance().setLocale(AppLocaleUtils::instance().parse(code)),
+    spawn(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(code)),
           QStringLiteral("setLocale"));
 }

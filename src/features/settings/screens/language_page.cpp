@@ -48,7 +48,7 @@ void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& s
     m_current = current;
     // Each name in its own script, but every row aligned the way the interface reads, whatever
     // the direction of the name's first letter.
-    const bool rightToLeft = ::isRightToLeft(LocaleSettings::instance().resolvedLocale());
+    const bool rightToLeft = ::isRightToLeft(LocaleSettings::current().resolvedLocale());
     m_name->setText(QChar(rightToLeft ? 0x200F : 0x200E) + m_plainName);
     QFont font = m_name->font();
     font.setPixelSize(16);

@@ -4,6 +4,7 @@
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/services/backup_service.h"
 #include "core/sync/sync_status_text.h"
@@ -158,31 +159,31 @@ void SettingScreen::rebuild() {
     QList<std::pair<QString, QList<SettingsItem>>> sections;
     sections.append({t.personalization(),
                      {{svg("assets/icons/ui-multi/icon-color-pallet.svg", "settings_theme"), t.theme(),
-                       palette.name, open(QStringLiteral("/settings/theme")), QStringLiteral("theme")},
+                       palette.name, open(routeLocation(RouteId::SettingsTheme)), QStringLiteral("theme")},
                       {svg("assets/icons/ui-multi/icon-global.svg", "settings_language"), t.languages(),
                        m_registry.read(currentLanguageNameProvider)->state(),
-                       open(QStringLiteral("/settings/languages")), QStringLiteral("languages")}}});
-    sections.append(
-        {t.appSection(),
-         {{svg("assets/icons/ui-multi/icon-update.svg", "settings_update"), t.update(), t.version(),
-           open(QStringLiteral("/settings/update")), QStringLiteral("update")},
-          {Glyph::Devices, t.devices(), t.manageDevices(), open(QStringLiteral("/settings/devices")),
-           QStringLiteral("devices")},
-          {svg("assets/icons/ui/icon-bell.svg", "settings_notifications"), t.notifications(),
-           t.inAppNotifications(), open(QStringLiteral("/notifications")), QStringLiteral("notifications")},
-          {svg("assets/icons/ui/icon-share.svg", "settings_share"), t.shareTolvane(), std::nullopt,
-           [this] { share(); }, QStringLiteral("share")}}});
+                       open(routeLocation(RouteId::SettingsLanguages)), QStringLiteral("languages")}}});
+    sections.append({t.appSection(),
+                     {{svg("assets/icons/ui-multi/icon-update.svg", "settings_update"), t.update(),
+                       t.version(), open(routeLocation(RouteId::SettingsUpdate)), QStringLiteral("update")},
+                      {Glyph::Devices, t.devices(), t.manageDevices(),
+                       open(routeLocation(RouteId::SettingsDevices)), QStringLiteral("devices")},
+                      {svg("assets/icons/ui/icon-bell.svg", "settings_notifications"), t.notifications(),
+                       t.inAppNotifications(), open(routeLocation(RouteId::Notifications)),
+                       QStringLiteral("notifications")},
+                      {svg("assets/icons/ui/icon-share.svg", "settings_share"), t.shareTolvane(),
+                       std::nullopt, [this] { share(); }, QStringLiteral("share")}}});
     sections.append(
         {t.data(),
          {{svg("assets/icons/ui-multi/icon-upload.svg", "settings_export"), t.exportAllData(),
-           m_exportsRunning > 0 ? t.exportPreparing() : t.exportSubtitle(), [this] { spawn(_handleExport(), QStringLiteral("SettingScreen")); },
-           QStringLiteral("export")},
+           m_exportsRunning > 0 ? t.exportPreparing() : t.exportSubtitle(),
+           [this] { spawn(_handleExport(), QStringLiteral("SettingScreen")); }, QStringLiteral("export")},
           {svg("assets/icons/ui-multi/icon-cloud-uploading.svg", "settings_import"), t.importData(),
-           m_importsRunning > 0 ? t.importing() : t.importSubtitle(), [this] { spawn(_handleImport(), QStringLiteral("SettingScreen")); },
-           QStringLiteral("import")}}});
+           m_importsRunning > 0 ? t.importing() : t.importSubtitle(),
+           [this] { spawn(_handleImport(), QStringLiteral("SettingScreen")); }, QStringLiteral("import")}}});
     sections.append({t.newsletters(),
                      {{Glyph::Mail, t.newsletters(), t.newslettersDescription(),
-                       open(QStringLiteral("/newsletters")), QStringLiteral("newsletters")}}});
+                       open(routeLocation(RouteId::Newsletters)), QStringLiteral("newsletters")}}});
     sections.append(
         {t.website(),
          {{svg("assets/icons/ui-multi/icon-global.svg", "settings_web_app"), t.webApp(), webHost,

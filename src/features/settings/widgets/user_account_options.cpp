@@ -1,6 +1,7 @@
 #include "features/settings/widgets/user_account_options.h"
 
 #include "core/router/navigation_rules.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "i18n/locale_settings.h"
@@ -67,7 +68,7 @@ UserAccountOptions::UserAccountOptions(Registry& registry, QWidget* parent)
     row->addWidget(m_chevron);
     setOnTap([this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->push(QStringLiteral("/settings/account"));
+            navigator->push(routeLocation(RouteId::SettingsAccount));
     });
     connect(registry.read(authProvider), &HolderBase::changed, this, &UserAccountOptions::refreshTexts);
     bindRetranslate(this, [this] { refreshTexts(); });

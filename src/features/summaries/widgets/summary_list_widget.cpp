@@ -26,7 +26,8 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
                        {.name = QStringLiteral("SummaryListWidget"),
                         .records = registry.read(summariesProvider),
                         .selection = registry.read(selectedSummaryIdProvider),
-                        .routeSegment = QStringLiteral("summary"),
+                        .editRoute = RouteId::SummaryEdit,
+                        .addRoute = RouteId::SummaryAdd,
                         .shape = summaryRows(),
                         .addIconStyle = QStringLiteral("summary_add")},
                        parent)

@@ -31,7 +31,8 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
                        {.name = QStringLiteral("TimelineListWidget"),
                         .records = registry.read(timelineProvider),
                         .selection = registry.read(selectedTimelineIdProvider),
-                        .routeSegment = QStringLiteral("timeline"),
+                        .editRoute = RouteId::TimelineEdit,
+                        .addRoute = RouteId::TimelineAdd,
                         .shape = timelineGrid()},
                        parent)
     , m_timelines(registry.read(timelineProvider))

@@ -1,17 +1,12 @@
 #include "features/workspaces/models/workspace_model.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QHash>
 #include <algorithm>
 
 QColor workspaceColorOf(const QString& text) {
-    QString digits = text;
-    if (digits.startsWith(QLatin1Char('#')))
-        digits.remove(0, 1);
-    bool ok = false;
-    const qulonglong value = (QStringLiteral("FF") + digits).toULongLong(&ok, 16);
-    if (!ok || digits.isEmpty())
-        return QColor::fromRgba(kWorkspaceFallbackColor);
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFull));
+    return readHexColor(text).value_or(QColor::fromRgba(kWorkspaceFallbackColor));
 }
 
 QString workspaceIconText(const QString& icon) {

@@ -1,7 +1,7 @@
 #include "features/workspaces/screens/workspace_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/router/route_table.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
@@ -37,7 +37,7 @@ const QColor kDeleteRed(0xFFF44336);
 
 // A line glyph of the application's icons, drawn in one colour.
 QIcon glyphIcon(const char* asset, const QColor& color) {
-    QByteArray svg = AssetLoader::instance().load(QString::fromLatin1(asset));
+    QByteArray svg = AssetLoader::current().load(QString::fromLatin1(asset));
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     QPixmap picture(40, 40);
@@ -238,7 +238,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     m_members->setAccessibleName(t().members());
     connect(m_members, &QToolButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/members"));
+            navigator->push(routeLocation(RouteId::WorkspaceMembers, {m_workspaceId}));
     });
     header->addWidget(m_members);
     m_menu = new QToolButton(m_page);
@@ -361,7 +361,7 @@ QString WorkspaceScreen::headerName() const {
 void WorkspaceScreen::editWorkspace() {
     m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
     if (RootNavigator* navigator = RootNavigator::of(this))
-        navigator->push(RoutePaths::workspace(m_workspaceId) + QStringLiteral("/edit"));
+        navigator->push(routeLocation(RouteId::WorkspaceEdit, {m_workspaceId}));
 }
 
 void WorkspaceScreen::deleteWorkspace() {

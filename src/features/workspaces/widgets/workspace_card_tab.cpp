@@ -2,7 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
-#include "core/router/route_table.h"
+#include "core/router/route_location.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* parent)
     : QWidget(parent)
@@ -167,12 +166,10 @@ void WorkspaceCardTab::navigate(const QString& location) {
 
 void WorkspaceCardTab::openRecord(const QString& id) {
     if (const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state())
-        navigate(RoutePaths::workspace(*ws) + QLatin1Char('/') + m_setup.routeSegment + QLatin1Char('/') +
-                 QString::fromLatin1(QUrl::toPercentEncoding(id)));
+        navigate(routeLocation(m_setup.editRoute, {*ws, id}));
 }
 
 void WorkspaceCardTab::addRecord() {
     if (const auto ws = m_registry.read(selectedWorkspaceIdProvider)->state())
-        navigate(RoutePaths::workspace(*ws) + QLatin1Char('/') + m_setup.routeSegment +
-                 QStringLiteral("/add"));
+        navigate(routeLocation(m_setup.addRoute, {*ws}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_holder.h"
+#include "core/router/route_table.h"
 #include "shared/widgets/lazy_card_grid.h"
 
 #include <QMargins>
@@ -58,9 +59,9 @@ protected:
         // The holder whose changes re-read the list.
         HolderBase* records = nullptr;
         Selection* selection = nullptr;
-        // The route segment of the records: ".../<segment>/<id>" opens one, ".../<segment>/add"
-        // starts one.
-        QString routeSegment;
+        // The routes that open one record (workspace id, record id) and start one (workspace id).
+        RouteId editRoute = RouteId::NoteEdit;
+        RouteId addRoute = RouteId::NoteAdd;
         LazyCardGrid::Shape shape;
         QString addIconStyle = QStringLiteral("timing_add");
         QMargins actionMargins{0, 4, 0, 12};

@@ -141,7 +141,7 @@ private Q_SLOTS:
         TestSupport::run(ValidatorManager::loadSchema());
     }
     void cleanup() {
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         QtStandardTexts::apply(AppLocale::en);
     }
 
@@ -512,7 +512,7 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("TOLVANE_SCREENSHOTS not set");
         const AppLocale locale = language == QStringLiteral("ar") ? AppLocale::ar : AppLocale::en;
-        TestSupport::run(LocaleSettings::instance().setLocale(locale));
+        TestSupport::run(LocaleSettings::current().setLocale(locale));
         QtStandardTexts::apply(locale);
         // The backdrop's icons are let fall for a while before each picture.
         FakeClock clock(Clock::current().nowMs());

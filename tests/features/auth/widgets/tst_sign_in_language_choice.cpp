@@ -30,7 +30,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { m_texts = new TranslationProvider(this); }
-    void cleanup() { TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en)); }
+    void cleanup() { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); }
 
     void pickByKeyboardSwitchesKeepsAndFollows() {
         TestHome home;
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(registry.read(currentLanguageCodeProvider)->state(), QStringLiteral("de"));
-        QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::de);
+        QTRY_COMPARE(LocaleSettings::current().resolvedLocale(), AppLocale::de);
         QTRY_COMPARE(savedLanguage(home), QStringLiteral("{\"value\":\"de\"}"));
         QTRY_COMPARE(list->accessibleName(), t().languageSelect());
         QVERIFY(list->accessibleName() != QStringLiteral("Select Language"));

@@ -108,7 +108,7 @@ class ChatScreenTest : public QObject {
 
 private Q_SLOTS:
     void init() { DelayScale::setMsPerSecond(1000); }
-    void cleanup() { run(LocaleSettings::instance().setLocale(AppLocale::en)); }
+    void cleanup() { run(LocaleSettings::current().setLocale(AppLocale::en)); }
 
     // The empty text gives way to the list with the first message, which is listed at once as
     // "Sending..." and then replaced by the server's copy.
@@ -200,7 +200,7 @@ private Q_SLOTS:
                 message(QStringLiteral("3"), QStringLiteral("x9"), QString(), QStringLiteral("?"),
                         QStringLiteral("2026-03-05T09:02:00Z"))});
         if (rightToLeft)
-            run(LocaleSettings::instance().setLocale(AppLocale::ar));
+            run(LocaleSettings::current().setLocale(AppLocale::ar));
         f.mount();
         if (rightToLeft) {
             f.window->setLayoutDirection(Qt::RightToLeft);

@@ -50,7 +50,7 @@ private Q_SLOTS:
             QSKIP("TOLVANE_SCREENSHOTS not set");
         QDir().mkpath(dir);
         const AppLocale locale = language == QStringLiteral("ar") ? AppLocale::ar : AppLocale::en;
-        TestSupport::run(LocaleSettings::instance().setLocale(locale));
+        TestSupport::run(LocaleSettings::current().setLocale(locale));
         QtStandardTexts::apply(locale);
         qApp->setLayoutDirection(language == QStringLiteral("ar") ? Qt::RightToLeft : Qt::LeftToRight);
 

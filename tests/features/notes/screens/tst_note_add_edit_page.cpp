@@ -653,7 +653,7 @@ private Q_SLOTS:
                      {"note_dark", "arctic", AppLocale::en, "#1a1a1a", 1},
                      {"note_arabic", "twilight", AppLocale::ar, "#FFFFFF", 2}};
         for (const auto& shot : shots) {
-            TestSupport::run(LocaleSettings::instance().setLocale(shot.locale));
+            TestSupport::run(LocaleSettings::current().setLocale(shot.locale));
             QGuiApplication::setLayoutDirection(shot.locale == AppLocale::ar ? Qt::RightToLeft
                                                                              : Qt::LeftToRight);
             PageFixture f;
@@ -681,7 +681,7 @@ private Q_SLOTS:
             QTest::qWait(200);
             saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
         }
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 

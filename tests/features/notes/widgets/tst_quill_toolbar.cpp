@@ -422,7 +422,7 @@ private Q_SLOTS:
         QTest::newRow("six") << "#FFF9E6" << QColor(0xFF, 0xF9, 0xE6);
         QTest::newRow("no hash") << "F0F8FF" << QColor(0xF0, 0xF8, 0xFF);
         QTest::newRow("eight") << "#80112233" << QColor(0x11, 0x22, 0x33, 0x80);
-        QTest::newRow("three") << "#abc" << QColor(Qt::white);
+        QTest::newRow("three") << "#abc" << QColor(0xAA, 0xBB, 0xCC);
         QTest::newRow("not hex") << "#GGHHII" << QColor(Qt::white);
         QTest::newRow("sign") << "#+12345" << QColor(Qt::white);
         QTest::newRow("empty") << "" << QColor(Qt::white);
@@ -452,8 +452,8 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("color");
         QTest::newRow("cream") << "#FFF9E6" << QColor(0xFF, 0xF9, 0xE6);
         QTest::newRow("half") << "#80FFF9E6" << QColor(0xFF, 0xF9, 0xE6, 0x80);
-        QTest::newRow("no hash") << "F0F8FF" << QColor(Qt::white);
-        QTest::newRow("three digits") << "#abc" << QColor(0x0f, 0xfa, 0xbc, 0);
+        QTest::newRow("no hash") << "F0F8FF" << QColor(0xF0, 0xF8, 0xFF);
+        QTest::newRow("three digits") << "#abc" << QColor(0xAA, 0xBB, 0xCC);
         QTest::newRow("junk") << "#zz" << QColor(Qt::white);
     }
     void paperParseColor() {

@@ -44,8 +44,7 @@ private Q_SLOTS:
         QTest::addColumn<QRgb>("argb");
         QTest::newRow("six digits") << QStringLiteral("#1e1e2e") << true << QRgb(0xFF1E1E2E);
         QTest::newRow("opaque white") << QStringLiteral("#FFFFFF") << true << QRgb(0xFFFFFFFF);
-        QTest::newRow("three digits are a transparent number")
-            << QStringLiteral("#fff") << true << QRgb(0x000FFFFF);
+        QTest::newRow("three digits, as CSS") << QStringLiteral("#fff") << true << QRgb(0xFFFFFFFF);
         QTest::newRow("eight digits keep the low 32 bits")
             << QStringLiteral("#80112233") << true << QRgb(0x80112233);
         QTest::newRow("name in capitals") << QStringLiteral("WHITE") << true << QRgb(0xFFFFFFFF);

@@ -50,7 +50,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { m_texts = new TranslationProvider(this); }
-    void cleanup() { TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en)); }
+    void cleanup() { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); }
 
     void savedLanguageAndNames() {
         TestHome home;
@@ -86,20 +86,20 @@ private Q_SLOTS:
         QVERIFY(page.rows().at(6)->findChild<PlainTextLabel*>()->font().bold());
         QVERIFY(!page.rows().at(0)->findChild<PlainTextLabel*>()->font().bold());
         QTRY_COMPARE(savedFile(home), QStringLiteral("{\"value\":\"zh-Hans\"}"));
-        QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::zh);
+        QTRY_COMPARE(LocaleSettings::current().resolvedLocale(), AppLocale::zh);
         QTRY_VERIFY(registry.read(titleBarProvider)->state() != QStringLiteral("Languages"));
         QCOMPARE(registry.read(titleBarProvider)->state(), t().languages());
         QTRY_VERIFY(!page.rows().at(6)->tick()->svgText().isEmpty());
         saveGrab(&page, QStringLiteral("language-page-zh"));
         registry.read(currentPaletteIdProvider)->set(QStringLiteral("azure"));
         QTest::mouseClick(page.rows().at(3), Qt::LeftButton);
-        QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::ar);
+        QTRY_COMPARE(LocaleSettings::current().resolvedLocale(), AppLocale::ar);
         QTRY_VERIFY(page.rows().at(3)->tick() && !page.rows().at(3)->tick()->svgText().isEmpty());
         // Right to left, the back button moves over the top right corner, and back.
         QTRY_COMPARE(page.backButton()->geometry().right(), page.width() - 13);
         saveGrab(&page, QStringLiteral("language-page-ar-azure"));
         QTest::mouseClick(page.rows().at(6), Qt::LeftButton);
-        QTRY_COMPARE(LocaleSettings::instance().resolvedLocale(), AppLocale::zh);
+        QTRY_COMPARE(LocaleSettings::current().resolvedLocale(), AppLocale::zh);
         QTRY_COMPARE(page.backButton()->x(), 12);
 
         // The current row again: saved again, nothing else changes.

@@ -296,7 +296,7 @@ private Q_SLOTS:
             QVERIFY2(!svgs.isEmpty() || glyphs.size() >= 2, qPrintable(row->objectName()));
             for (ThemedSvgIcon* icon : svgs) {
                 bool read = false;
-                AssetLoader::instance().load(icon->assetPath().mid(7), &read);
+                AssetLoader::current().load(icon->assetPath().mid(7), &read);
                 QVERIFY2(read, qPrintable(icon->assetPath()));
             }
             for (GlyphIcon* glyph : glyphs)
@@ -350,7 +350,7 @@ private Q_SLOTS:
             const char* name;
         } languages[] = {{AppLocale::en, "en"}, {AppLocale::ar, "ar"}, {AppLocale::zh, "zh"}};
         for (const auto& language : languages) {
-            TestSupport::run(LocaleSettings::instance().setLocale(language.locale));
+            TestSupport::run(LocaleSettings::current().setLocale(language.locale));
             QGuiApplication::setLayoutDirection(language.locale == AppLocale::ar ? Qt::RightToLeft
                                                                                  : Qt::LeftToRight);
             Fixture f;
@@ -362,7 +362,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             saveScreenshot(&f.window, QStringLiteral("settings_%1_legal").arg(QLatin1String(language.name)));
         }
-        TestSupport::run(LocaleSettings::instance().setLocale(AppLocale::en));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 
         for (const QString& palette : {QStringLiteral("golden"), QStringLiteral("indigo")}) {
