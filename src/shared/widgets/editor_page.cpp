@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -86,10 +87,14 @@ void EditorPage::useAsBackButton(QAbstractButton* button) {
     connect(button, &QAbstractButton::clicked, this, [this] { requestBack(); });
 }
 
-void EditorPage::bindSaveShortcut(std::function<void()> save) {
+void EditorPage::bindSaveShortcut(QAbstractButton* save) {
     auto* shortcut =
         new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, std::move(save));
+    QPointer<QAbstractButton> button(save);
+    connect(shortcut, &QShortcut::activated, this, [button] {
+        if (button && button->isVisible() && button->isEnabled())
+            button->click();
+    });
 }
 
 void EditorPage::showEvent(QShowEvent* event) {

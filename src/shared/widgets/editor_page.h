@@ -79,8 +79,9 @@ protected:
     // Makes `button` the editor's back button: it asks before leaving with unsaved changes, and
     // Escape presses it.
     void useAsBackButton(QAbstractButton* button);
-    // Ctrl+S runs `save` from anywhere on the editor, its text fields included.
-    void bindSaveShortcut(std::function<void()> save);
+    // Ctrl+S presses `save` from anywhere on the editor, its text fields included, while the
+    // button is shown and enabled (as the mouse could).
+    void bindSaveShortcut(QAbstractButton* save);
     // The title bar text, once the page is on screen and the record is read.
     void updateTitleBar();
     // The end of the load: the title bar follows the record, and loaded() is emitted.

@@ -158,6 +158,7 @@ void AlarmAddEditPage::buildForm() {
     m_heading->setFont(headingFont);
     head->addWidget(m_heading, 1);
     m_saveButton = new QPushButton(t().save(), body);
+    bindSaveShortcut(m_saveButton);
     m_saveButton->setCursor(Qt::PointingHandCursor);
     m_saveButton->setStyleSheet(
         QStringLiteral(

@@ -150,6 +150,7 @@ void EventAddEditPage::buildForm() {
     m_heading->setFont(headingFont);
     headerRow->addWidget(m_heading, 1);
     m_saveButton = new QPushButton(header);
+    bindSaveShortcut(m_saveButton);
     m_saveButton->setCursor(Qt::PointingHandCursor);
     m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
                                                "none; border-radius: 14px; padding: 8px 20px;"

@@ -189,6 +189,7 @@ void GoalAddEditPage::buildForm() {
     useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
+    bindSaveShortcut(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
     connect(m_goals, &HolderBase::changed, this, &GoalAddEditPage::rebuildGoals);

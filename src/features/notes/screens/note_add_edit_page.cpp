@@ -34,6 +34,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -335,7 +336,7 @@ void NoteAddEditPage::buildPage() {
     // Enter in the title goes on to the text, as Tab does.
     connect(_titleCtrl, &QLineEdit::returnPressed, m_editor,
             [this] { m_editor->setFocus(Qt::TabFocusReason); });
-    bindSaveShortcut([this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); });
+    bindSaveShortcut(m_view->saveButton());
     focusFirstField();
 }
 

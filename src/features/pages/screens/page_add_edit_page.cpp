@@ -160,12 +160,12 @@ void PageAddEditPage::buildForm() {
     m_saveRing->hide();
     headerRow->addWidget(m_saveRing);
     m_save = new QPushButton(header);
+    bindSaveShortcut(m_save);
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-save.svg"), Qt::white, 20, devicePixelRatioF())));
     m_save->setText(t().save());
     m_save->setToolTip(t().save());
-    m_save->setShortcut(QKeySequence::Save);
     m_save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                        " padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %2; }"

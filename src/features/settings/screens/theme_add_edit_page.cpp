@@ -34,6 +34,7 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     showView(buildForm());
 
     m_save = new QPushButton(t().save(), this);
+    bindSaveShortcut(m_save);
     m_save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
     m_save->setObjectName(QStringLiteral("saveTheme"));
     m_save->setCursor(Qt::PointingHandCursor);

@@ -120,6 +120,7 @@ void SummaryAddEditPage::buildForm() {
     useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
+    bindSaveShortcut(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
     showSaveState();

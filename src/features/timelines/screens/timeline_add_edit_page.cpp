@@ -269,6 +269,7 @@ void TimelineAddEditPage::buildForm() {
     useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_page);
+    bindSaveShortcut(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
     selectTab(0);

@@ -254,6 +254,7 @@ void TimingAddEditPage::buildForm() {
     useAsBackButton(back);
 
     m_saveButton = EditorSupport::floatingSaveButton(m_form);
+    bindSaveShortcut(m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
     m_form->installEventFilter(this);

@@ -163,6 +163,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     m_saveProgress->hide();
     saveRow->addWidget(m_saveProgress);
     m_save = new QPushButton(content);
+    bindSaveShortcut(m_save);
     m_save->setObjectName(QStringLiteral("saveWorkspace"));
     m_save->setMinimumSize(160, 44);
     m_save->setCursor(Qt::PointingHandCursor);

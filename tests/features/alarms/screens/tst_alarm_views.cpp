@@ -4,6 +4,7 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/ui/root_navigator.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/screens/alarm_add_edit_page.h"
 #include "features/alarms/screens/alarm_list_screen.h"
@@ -256,6 +257,37 @@ private Q_SLOTS:
         QVERIFY(!row->isEnabled);
         QCOMPARE(row->ringtone, std::optional<QString>());
         QCOMPARE(row->time, QStringLiteral("06:45"));
+    }
+
+    // The editor frame's keys: Ctrl+S in a field presses Save, Escape asks before leaving with
+    // unsaved changes, and the back button has its name for screen readers.
+    void editorKeysSaveAndLeave() {
+        Fixture f;
+        auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
+        int backs = 0, asked = 0;
+        page->setBackStep([&] { ++backs; });
+        page->setDiscardConfirmation([&](QWidget*) {
+            ++asked;
+            return false;
+        });
+        f.layout->addWidget(page);
+        f.window.show();
+        // Shortcuts reach only the active window.
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QTRY_VERIFY(!page->isLoading());
+        auto* back = page->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QCOMPARE(back->accessibleName(), t().tooltipBack());
+        QVERIFY(back->property(RootNavigator::kBackActionProperty).toBool());
+        QTest::keyClicks(page->titleField(), QStringLiteral("Wake"));
+        back->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(backs, 0);
+        QTest::keyClick(page->titleField(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(backs, 1);
+        QCOMPARE(f.alarms()->alarmsFor(ws).size(), 1);
+        QCOMPARE(f.alarms()->alarmsFor(ws).first().title, QStringLiteral("Wake"));
     }
 
     void editorForAnUnknownIdSaysNotFound() {
