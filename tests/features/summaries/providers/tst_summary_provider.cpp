@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -11,7 +12,8 @@ const QString ws = QStringLiteral("ws_1");
 
 struct Fixture {
     Fixture() {
-        notifier = std::make_unique<SummariesNotifier>(&store.db(), &sync, &filter, [] { return QStringLiteral("u1"); });
+        notifier = std::make_unique<SummariesNotifier>(&store.db(), &sync, &filter,
+                                                       [] { return QStringLiteral("u1"); });
     }
     void seed(const QString& id, const QString& userId, std::optional<QString> serverId = {},
               const QString& importance = QStringLiteral("Standard")) {
@@ -63,7 +65,8 @@ private Q_SLOTS:
         QVERIFY(id.toLongLong() > 0);
         QCOMPARE(f.notifier->summariesFor(ws).constFirst().importance, importance);
         // An edit writes every column; a never-synced summary is saved locally all the same.
-        TestSupport::run(f.notifier->updateSummary(id, {QStringLiteral("Week 2"), importance, QStringLiteral("d"), ws}));
+        TestSupport::run(
+            f.notifier->updateSummary(id, {QStringLiteral("Week 2"), importance, QStringLiteral("d"), ws}));
         QCOMPARE(TestSupport::run(f.store->getSummary(id))->importance, importance);
         QCOMPARE(f.notifier->summariesFor(ws).constFirst().title, QStringLiteral("Week 2"));
         QVERIFY(TestSupport::run(f.store->getSummary(id))->updatedAt);
@@ -75,7 +78,7 @@ private Q_SLOTS:
         f.seed(QStringLiteral("2"), QStringLiteral("bob"));
         // A change before any load loads nothing.
         f.filter.set(QStringLiteral("bob"));
-        QTest::qWait(0);
+        TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());
         TestSupport::run(f.notifier->loadSummaries(ws));
         QCOMPARE(f.notifier->summariesFor(ws).size(), 1);
@@ -98,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(f.notifier->summariesFor(ws).isEmpty());
         QCOMPARE(UserActivityLogger::instance().buffer().constLast().screen, QStringLiteral("SummaryList"));
         // An unknown id updates nothing.
-        TestSupport::run(f.notifier->updateSummary(QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
+        TestSupport::run(f.notifier->updateSummary(
+            QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
         QVERIFY(!TestSupport::run(f.store->getSummary(QStringLiteral("x"))));
     }
 };
