@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_unusable_error.h"
 #include "support/fake_clock.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -693,12 +694,12 @@ private Q_SLOTS:
         run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("nope"))));
         run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("m1"))));
         QTRY_COMPARE(deliveries, (QList<int>{0, 1, 1, 0}));
-        QTest::qWait(20);
+        TestSupport::settle(store.db());
         QCOMPARE(deliveries.size(), 4);
 
         watch.reset();
         run(store->insertRow(message(QStringLiteral("m2"))));
-        QTest::qWait(20);
+        TestSupport::settle(store.db());
         QCOMPARE(deliveries.size(), 4);
     }
 

@@ -350,6 +350,7 @@ private Q_SLOTS:
         manager.checkNow();
         manager.checkNow();
         QTRY_COMPARE(rings, 1);
+        // The checks started while one was running sleep on the real clock; this outlasts them.
         QTest::qWait(60);
         QCOMPARE(rings, 1);
     }
@@ -409,6 +410,7 @@ private Q_SLOTS:
         QTRY_VERIFY(passes >= 3);
         manager.stop();
         const int stoppedAt = passes;
+        // The passes come from a real timer: a stopped manager must miss several of its ticks.
         QTest::qWait(40);
         QCOMPARE(passes, stoppedAt);
         QVERIFY(!manager.isRunning());

@@ -296,6 +296,7 @@ private Q_SLOTS:
         // Far beyond the limit of a minute, scaled like every delay in tests.
         f.protector->setDelayMs(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 3);
         QVERIFY(signIn(*f.api, ApiFixture::kUser));
+        // The limit is kept on the real clock (scaled), so the late save is waited for.
         QTest::qWait(int(DelayScale::seconds(ApiManager::kTokenSaveLimitSeconds).count()) * 8);
         QVERIFY(f.protector->protectCalls() >= 1);
         QVERIFY(!QFile::exists(f.tokenFile()));

@@ -113,6 +113,7 @@ private Q_SLOTS:
         device.enabled.set(false);
         device.settle();
         server->clearLog();
+        // The periodic tick is a real timer: several of its periods pass with nothing sent.
         QTest::qWait(200);
         QCOMPARE(server->count(QStringLiteral("POST"), kPull), 0);
         QVERIFY(device.engine().periodicSyncRunning());

@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
             storedPage(QStringLiteral("pag_2"), {}, false, {}, {}, ws, QStringLiteral("u2"))));
         // Nothing loaded yet: a filter change loads nothing.
         f.filter.set(QStringLiteral("u2"));
-        QTest::qWait(20);
+        TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());
         TestSupport::run(f.notifier->loadPages(ws));
         QCOMPARE(f.notifier->pagesFor(ws).size(), 1);
@@ -187,7 +188,7 @@ private Q_SLOTS:
         TestSupport::run(f.notifier->togglePublic(ws, QStringLiteral("pag_missing")));
         TestSupport::run(f.notifier->deletePage(ws, QStringLiteral("pag_missing")));
         TestSupport::run(f.notifier->updatePage(QStringLiteral("pag_missing"), ws, true));
-        QTest::qWait(20);
+        TestSupport::settle(f.store.db());
         QCOMPARE(pageActions().size(), before);
         QCOMPARE(f.sync.syncCalls, 0);
     }

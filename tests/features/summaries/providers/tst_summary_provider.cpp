@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -72,7 +73,8 @@ private Q_SLOTS:
         QVERIFY(id.toLongLong() > 0);
         QCOMPARE(f.notifier->summariesFor(ws).constFirst().importance, importance);
         // An edit writes every column; a never-synced summary is saved locally all the same.
-        TestSupport::run(f.notifier->updateSummary(id, {QStringLiteral("Week 2"), importance, QStringLiteral("d"), ws}));
+        TestSupport::run(
+            f.notifier->updateSummary(id, {QStringLiteral("Week 2"), importance, QStringLiteral("d"), ws}));
         QCOMPARE(TestSupport::run(f.store->getSummary(id))->importance, importance);
         QCOMPARE(f.notifier->summariesFor(ws).constFirst().title, QStringLiteral("Week 2"));
         QVERIFY(TestSupport::run(f.store->getSummary(id))->updatedAt);
@@ -84,7 +86,7 @@ private Q_SLOTS:
         f.seed(QStringLiteral("2"), QStringLiteral("bob"));
         // A change before any load loads nothing.
         f.filter.set(QStringLiteral("bob"));
-        QTest::qWait(0);
+        TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());
         TestSupport::run(f.notifier->loadSummaries(ws));
         QCOMPARE(f.notifier->summariesFor(ws).size(), 1);
@@ -107,7 +109,8 @@ private Q_SLOTS:
         QVERIFY(f.notifier->summariesFor(ws).isEmpty());
         QCOMPARE(testLog().buffer().constLast().screen, QStringLiteral("SummaryList"));
         // An unknown id updates nothing.
-        TestSupport::run(f.notifier->updateSummary(QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
+        TestSupport::run(f.notifier->updateSummary(
+            QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
         QVERIFY(!TestSupport::run(f.store->getSummary(QStringLiteral("x"))));
     }
 };

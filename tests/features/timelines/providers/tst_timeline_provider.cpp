@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -64,7 +65,8 @@ private Q_SLOTS:
     void loadingPublishesOneWorkspaceAndKeepsTheOthers() {
         Fixture f;
         TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("2"), QStringLiteral("ws_2"))));
+        TestSupport::run(
+            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), QStringLiteral("ws_2"))));
         TestSupport::run(f.notifier->loadTimelines(ws));
         TestSupport::run(f.notifier->loadTimelines(QStringLiteral("ws_empty")));
         QCOMPARE(f.notifier->timelinesFor(ws).size(), 1);
@@ -81,8 +83,8 @@ private Q_SLOTS:
 
     void addStoresEmptyTextsAndFlagsThePush() {
         Fixture f;
-        const QString id = TestSupport::run(
-            f.notifier->addTimeline({QStringLiteral("Reading"), QString(), QString(), QStringLiteral("01:00:00"), ws}));
+        const QString id = TestSupport::run(f.notifier->addTimeline(
+            {QStringLiteral("Reading"), QString(), QString(), QStringLiteral("01:00:00"), ws}));
         const Timeline row = *TestSupport::run(f.store->getById<Timeline>(id));
         QCOMPARE(row.timeToSpendIn, QString());
         QCOMPARE(row.description, QString());
@@ -100,12 +102,14 @@ private Q_SLOTS:
 
     void updateKeepsIdentityAndWorksOffline() {
         Fixture f;
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"), ws, QStringLiteral("srv-1"))));
+        TestSupport::run(
+            f.store->insertTimeline(storedTimeline(QStringLiteral("1"), ws, QStringLiteral("srv-1"))));
         TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("2"))));
         f.clock.advanceSecs(30);
         for (const QString& id : {QStringLiteral("1"), QStringLiteral("2")})
-            TestSupport::run(f.notifier->updateTimeline(
-                id, {QStringLiteral("New ") + id, QStringLiteral("C:\\plan.pdf"), QStringLiteral("d"), QStringLiteral("00:30:00"), ws}));
+            TestSupport::run(
+                f.notifier->updateTimeline(id, {QStringLiteral("New ") + id, QStringLiteral("C:\\plan.pdf"),
+                                                QStringLiteral("d"), QStringLiteral("00:30:00"), ws}));
         const Timeline synced = *TestSupport::run(f.store->getById<Timeline>(QStringLiteral("1")));
         QCOMPARE(synced.title, QStringLiteral("New 1"));
         QCOMPARE(synced.serverId, QStringLiteral("srv-1"));
@@ -120,16 +124,18 @@ private Q_SLOTS:
         QVERIFY(local.needsPush);
         // Unknown ids write nothing.
         const int syncs = f.sync.syncCalls;
-        TestSupport::run(f.notifier->updateTimeline(QStringLiteral("x"), {QStringLiteral("t"), {}, {}, {}, ws}));
+        TestSupport::run(
+            f.notifier->updateTimeline(QStringLiteral("x"), {QStringLiteral("t"), {}, {}, {}, ws}));
         TestSupport::run(f.notifier->deleteTimeline(ws, QStringLiteral("x")));
-        QTest::qWait(0);
+        TestSupport::settle(f.store.db());
         QCOMPARE(f.sync.syncCalls, syncs);
     }
 
     void deleteKeepsTheRunSharesAndCallsTheServerOnlyWhenSynced() {
         Fixture f;
         TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, QStringLiteral("srv-2"))));
+        TestSupport::run(
+            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, QStringLiteral("srv-2"))));
         TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("a"), QStringLiteral("1"), 65)));
         TestSupport::run(f.notifier->deleteTimeline(ws, QStringLiteral("1")));
         QVERIFY(f.sync.deletes.isEmpty());
@@ -146,13 +152,14 @@ private Q_SLOTS:
         TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("c"), QStringLiteral("2"), 5)));
         QCOMPARE(TestSupport::run(f.notifier->getTotalElapsedForTimeline(QStringLiteral("1"))), 3725);
         QCOMPARE(TestSupport::run(f.notifier->getTotalElapsedForTimeline(QStringLiteral("none"))), 0);
-        const QHash<QString, qint64> totals = TestSupport::run(
-            f.notifier->getTotalsForTimelines({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("none")}));
+        const QHash<QString, qint64> totals = TestSupport::run(f.notifier->getTotalsForTimelines(
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("none")}));
         QCOMPARE(totals.value(QStringLiteral("1")), 3725);
         QCOMPARE(totals.value(QStringLiteral("2")), 5);
         QVERIFY(totals.contains(QStringLiteral("none")));
         QCOMPARE(totals.value(QStringLiteral("none")), 0);
-        const QList<TimelineRunShare> shares = TestSupport::run(f.notifier->getRunShares(QStringLiteral("1")));
+        const QList<TimelineRunShare> shares =
+            TestSupport::run(f.notifier->getRunShares(QStringLiteral("1")));
         QCOMPARE(shares.size(), 2);
         QCOMPARE(shares.first().elapsedSeconds, 3600);
     }
@@ -160,9 +167,10 @@ private Q_SLOTS:
     void theMemberFilterNarrowsAndReloads() {
         Fixture f;
         TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, {}, QStringLiteral("u2"))));
+        TestSupport::run(
+            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, {}, QStringLiteral("u2"))));
         f.filter.set(QStringLiteral("u2"));
-        QTest::qWait(0);
+        TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());
         TestSupport::run(f.notifier->loadTimelines(ws));
         QCOMPARE(f.notifier->timelinesFor(ws).size(), 1);

@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/memory_activity_log_store.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -278,7 +279,7 @@ private Q_SLOTS:
             storedTiming(QStringLiteral("2"), day, std::nullopt, QStringLiteral("u2"))));
         // Nothing loaded yet: nothing to reload.
         f.filter.set(QStringLiteral("u2"));
-        QTest::qWait(0);
+        TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());
         TestSupport::run(f.notifier->loadTimingsByDate(ws, day));
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
