@@ -137,7 +137,8 @@ private:
 
 int runApp(int argc, char* argv[]) {
     TolvaneApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // As the application's own main() does: its name, version and window icon.
+    setApplicationIdentity();
     FirstTileWatch watch([](QObject* o) { return qobject_cast<WorkspaceTile*>(o) != nullptr; });
     BenchSteps steps;
     spawn(runStartup(steps), QStringLiteral("start-up"));
