@@ -111,14 +111,14 @@ public:
 class FirstTileWatch final : public QObject {
 public:
     explicit FirstTileWatch(std::function<bool(QObject*)> isTile)
-        : m_isTile(std::move(isTile)) {
+        : _isTile(std::move(isTile)) {
         qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_seen && event->type() == QEvent::Paint && m_isTile(watched)) {
-            m_seen = true;
+        if (!_seen && event->type() == QEvent::Paint && _isTile(watched)) {
+            _seen = true;
             // After this paint: the tile is on screen.
             QTimer::singleShot(0, qApp, [] {
                 std::fputs(kMark.constData(), stdout);
@@ -131,8 +131,8 @@ protected:
     }
 
 private:
-    std::function<bool(QObject*)> m_isTile;
-    bool m_seen = false;
+    std::function<bool(QObject*)> _isTile;
+    bool _seen = false;
 };
 
 int runApp(int argc, char* argv[]) {

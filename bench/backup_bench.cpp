@@ -39,24 +39,24 @@ public:
 class BlockMeter {
 public:
     BlockMeter() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _longest = std::max(_longest, _clock.restart()); });
     }
     void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
+        _longest = 0;
+        _clock.start();
+        _timer.start();
     }
     qint64 stop() {
-        m_timer.stop();
-        return std::max(m_longest, m_clock.elapsed());
+        _timer.stop();
+        return std::max(_longest, _clock.elapsed());
     }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _longest = 0;
 };
 
 void seed(AppDatabase& db) {

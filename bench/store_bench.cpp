@@ -49,7 +49,7 @@ double medianOf(std::vector<double> v) {
 class Raw {
 public:
     Raw(const QString& path, const QString& storePath) {
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+        sqlite3_open_v2(path.toUtf8().constData(), &_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         exec(NotesTableDefs::info.createSql());
         for (const QString& index : notesIndexes(storePath))
@@ -58,23 +58,23 @@ public:
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     ~Raw() {
-        sqlite3_finalize(m_insert);
-        sqlite3_finalize(m_list);
-        sqlite3_close_v2(m_db);
+        sqlite3_finalize(_insert);
+        sqlite3_finalize(_list);
+        sqlite3_close_v2(_db);
     }
-    void exec(const QString& sql) { sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+    void exec(const QString& sql) { sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
 
     void insert(const NotesCompanion& c) {
-        if (!m_insert) {
+        if (!_insert) {
             const QByteArray sql =
                 Statements::insertSql(NotesTableDefs::info, presentMask(c), InsertMode::InsertOrUpdate)
                     .toUtf8();
-            sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_insert, nullptr);
+            sqlite3_prepare_v3(_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &_insert, nullptr);
         }
         int i = 1;
         auto text = [&](const QString& s) {
             const QByteArray u = s.toUtf8();
-            sqlite3_bind_text(m_insert, i++, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(_insert, i++, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         };
         text(c.id.value());
         text(c.userId.value());
@@ -82,13 +82,13 @@ public:
         text(c.title.value());
         text(c.content.value());
         text(c.deltaJson.value());
-        sqlite3_bind_int64(m_insert, i++, c.needsPush.value() ? 1 : 0);
-        sqlite3_bind_int64(m_insert, i++, c.createdAt.value().toStoredSeconds());
-        sqlite3_bind_int64(m_insert, i++, c.updatedAt.value().toStoredSeconds());
-        if (sqlite3_step(m_insert) != SQLITE_DONE)
-            std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(m_db));
-        sqlite3_reset(m_insert);
-        sqlite3_clear_bindings(m_insert);
+        sqlite3_bind_int64(_insert, i++, c.needsPush.value() ? 1 : 0);
+        sqlite3_bind_int64(_insert, i++, c.createdAt.value().toStoredSeconds());
+        sqlite3_bind_int64(_insert, i++, c.updatedAt.value().toStoredSeconds());
+        if (sqlite3_step(_insert) != SQLITE_DONE)
+            std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(_db));
+        sqlite3_reset(_insert);
+        sqlite3_clear_bindings(_insert);
     }
 
     // Reads every column of every row into plain values, as a caller of the C API would.
@@ -97,20 +97,20 @@ public:
         qint64 isPublic, communityVisible, needsPush, createdAt, updatedAt;
     };
     std::vector<Row> list(const QString& workspaceId) {
-        if (!m_list) {
+        if (!_list) {
             const QByteArray sql = (Statements::selectAllSql(NotesTableDefs::info) +
                                     QStringLiteral(" WHERE \"workspace_id\" = ?"))
                                        .toUtf8();
-            sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_list, nullptr);
+            sqlite3_prepare_v3(_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &_list, nullptr);
         }
         const QByteArray ws = workspaceId.toUtf8();
-        sqlite3_bind_text(m_list, 1, ws.constData(), int(ws.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(_list, 1, ws.constData(), int(ws.size()), SQLITE_TRANSIENT);
         std::vector<Row> rows;
         auto text = [&](int col) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_list, col)),
-                                     sqlite3_column_bytes(m_list, col));
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_list, col)),
+                                     sqlite3_column_bytes(_list, col));
         };
-        while (sqlite3_step(m_list) == SQLITE_ROW) {
+        while (sqlite3_step(_list) == SQLITE_ROW) {
             Row r;
             r.id = text(0);
             r.userId = text(1);
@@ -120,15 +120,15 @@ public:
             r.title = text(5);
             r.content = text(6);
             r.deltaJson = text(7);
-            r.isPublic = sqlite3_column_int64(m_list, 8);
+            r.isPublic = sqlite3_column_int64(_list, 8);
             r.publicToken = text(9);
-            r.communityVisible = sqlite3_column_int64(m_list, 10);
-            r.needsPush = sqlite3_column_int64(m_list, 11);
-            r.createdAt = sqlite3_column_int64(m_list, 12);
-            r.updatedAt = sqlite3_column_int64(m_list, 13);
+            r.communityVisible = sqlite3_column_int64(_list, 10);
+            r.needsPush = sqlite3_column_int64(_list, 11);
+            r.createdAt = sqlite3_column_int64(_list, 12);
+            r.updatedAt = sqlite3_column_int64(_list, 13);
             rows.push_back(std::move(r));
         }
-        sqlite3_reset(m_list);
+        sqlite3_reset(_list);
         return rows;
     }
 
@@ -151,9 +151,9 @@ private:
         return indexes;
     }
 
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_insert = nullptr;
-    sqlite3_stmt* m_list = nullptr;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _insert = nullptr;
+    sqlite3_stmt* _list = nullptr;
 };
 
 QCoro::Task<> awaitAll(std::vector<QCoro::Task<qint64>> tasks) {

@@ -32,29 +32,29 @@ template <typename T> T wait(QCoro::Task<T> task) {
 class BlockMeter {
 public:
     BlockMeter() {
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
+        _timer.setInterval(2);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const qint64 now = _clock.elapsed();
             const qint64 cpu = threadCpuMs();
-            m_longest = qMax(m_longest, now - m_last);
-            m_longestWork = qMax(m_longestWork, cpu - m_lastCpu);
-            m_last = now;
-            m_lastCpu = cpu;
+            _longest = qMax(_longest, now - _last);
+            _longestWork = qMax(_longestWork, cpu - _lastCpu);
+            _last = now;
+            _lastCpu = cpu;
         });
     }
     void start() {
-        m_longest = 0;
-        m_longestWork = 0;
-        m_clock.start();
-        m_last = 0;
-        m_lastCpu = threadCpuMs();
-        m_timer.start();
+        _longest = 0;
+        _longestWork = 0;
+        _clock.start();
+        _last = 0;
+        _lastCpu = threadCpuMs();
+        _timer.start();
     }
     qint64 stop() {
-        m_timer.stop();
-        return m_longest;
+        _timer.stop();
+        return _longest;
     }
-    qint64 longestWork() const { return m_longestWork; }
+    qint64 longestWork() const { return _longestWork; }
 
 private:
     static qint64 threadCpuMs() {
@@ -63,12 +63,12 @@ private:
         return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
     }
 
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_longest = 0;
-    qint64 m_longestWork = 0;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    qint64 _lastCpu = 0;
+    qint64 _longest = 0;
+    qint64 _longestWork = 0;
 };
 
 struct Device {

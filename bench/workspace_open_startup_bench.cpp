@@ -91,30 +91,30 @@ QCoro::Task<> fill(AppDatabase& db) {
 class Heartbeat {
 public:
     Heartbeat() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, double(m_beat.nsecsElapsed()) / 1e6);
-            m_beat.restart();
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
+            _beat.restart();
         });
     }
     void start() {
-        m_longest = 0;
-        m_beat.start();
-        m_timer.start();
+        _longest = 0;
+        _beat.start();
+        _timer.start();
     }
     // Runs the event loop for `ms` and returns the longest gap since `start`.
     double watch(int ms) {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
-        m_timer.stop();
-        return m_longest;
+        _timer.stop();
+        return _longest;
     }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_beat;
-    double m_longest = 0;
+    QTimer _timer;
+    QElapsedTimer _beat;
+    double _longest = 0;
 };
 
 int countRows(sqlite3* db, const char* sql) {

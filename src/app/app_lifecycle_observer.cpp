@@ -22,11 +22,11 @@ LifecycleState lifecycleStateFor(Qt::ApplicationState state) {
 
 AppLifecycleObserver::AppLifecycleObserver(QWidget* child, std::function<void()> onPause, QWidget* parent)
     : QWidget(parent)
-    , m_child(child)
-    , m_onPause(std::move(onPause)) {
+    , _child(child)
+    , _onPause(std::move(onPause)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_child);
+    layout->addWidget(_child);
     // Connections end with this object, which unregisters the observer.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { lifecycleChanged(lifecycleStateFor(state)); });
@@ -36,5 +36,5 @@ AppLifecycleObserver::AppLifecycleObserver(QWidget* child, std::function<void()>
 
 void AppLifecycleObserver::lifecycleChanged(LifecycleState state) {
     if (startsFlush(state))
-        m_onPause();
+        _onPause();
 }

@@ -20,10 +20,10 @@ class AppLifecycleObserver final : public QWidget {
 public:
     AppLifecycleObserver(QWidget* child, std::function<void()> onPause, QWidget* parent = nullptr);
 
-    QWidget* child() const { return m_child; }
+    QWidget* child() const { return _child; }
     void lifecycleChanged(LifecycleState state);
 
 private:
-    QWidget* m_child;
-    std::function<void()> m_onPause;
+    QWidget* _child;
+    std::function<void()> _onPause;
 };

@@ -43,11 +43,11 @@ AppStartup::AppStartup() = default;
 
 AppStartup::~AppStartup() {
     // Views first, then the holders they read.
-    m_window.reset();
-    m_shell.reset();
+    _window.reset();
+    _shell.reset();
     NotificationManager::setInAppSink(nullptr);
-    m_notificationSink.reset();
-    m_registry.reset();
+    _notificationSink.reset();
+    _registry.reset();
 }
 
 namespace {
@@ -82,21 +82,21 @@ QCoro::Task<> AppStartup::loadValidationRules() {
 
 QCoro::Task<> AppStartup::setUpWindow() {
     // The application draws its own title bar with the window buttons.
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    m_window->setObjectName(QStringLiteral("mainWindow"));
-    co_await WindowPlacementKeeper::restoreAndKeep(m_window.get());
+    _window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    _window->setObjectName(QStringLiteral("mainWindow"));
+    co_await WindowPlacementKeeper::restoreAndKeep(_window.get());
 }
 
 Registry& AppStartup::createRegistry() {
-    m_registry = std::make_unique<Registry>();
-    m_registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(m_window.get()));
-    return *m_registry;
+    _registry = std::make_unique<Registry>();
+    _registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(_window.get()));
+    return *_registry;
 }
 
 void AppStartup::createStore(Registry& registry) {
     AppDatabase* store = registry.read(databaseProvider);
-    showStoreCheckProgress(store, m_window.get());
-    showStoreProblemsInUse(store, m_window.get());
+    showStoreCheckProgress(store, _window.get());
+    showStoreProblemsInUse(store, _window.get());
     // The file opens with the first operation: the alarm checker's first pass, moments later.
     registry.read(activityLoggerProvider)->init(std::make_shared<DatabaseActivityLogStore>(store));
 }
@@ -109,15 +109,15 @@ void AppStartup::startLogFlushTimer() {
     auto* timer = new QTimer(qApp);
     timer->setInterval(DelayScale::seconds(60));
     QObject::connect(timer, &QTimer::timeout, timer,
-                     activityLogFlush(m_registry->read(activityLoggerProvider)));
+                     activityLogFlush(_registry->read(activityLoggerProvider)));
     timer->start();
 }
 
 void AppStartup::installNotificationHooks(Registry& registry) {
-    m_notificationSink = std::make_unique<NotificationCentreSink>(registry);
-    NotificationManager::setInAppSink(m_notificationSink.get());
+    _notificationSink = std::make_unique<NotificationCentreSink>(registry);
+    NotificationManager::setInAppSink(_notificationSink.get());
     NotificationManager::setRingingHandler(showRingingPage);
-    installDesktopAlerts(m_window.get(), &registry, qApp);
+    installDesktopAlerts(_window.get(), &registry, qApp);
 }
 
 void AppStartup::startAlarmChecks(Registry& registry) {
@@ -146,25 +146,25 @@ void AppStartup::createNavigatorKey() {
 }
 
 void AppStartup::showRootView(Registry& registry) {
-    if (!m_window) {
+    if (!_window) {
         // The window set-up failed: a plain window still shows the application.
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1280, 800);
+        _window = std::make_unique<QWidget>();
+        _window->resize(1280, 800);
     }
-    m_shell = std::make_unique<AppShellEnvironment>(registry);
-    m_rootView = new TolvaneApp(registry, *registry.read(routerProvider),
-                                *registry.read(currentLanguageCodeProvider), *m_shell);
+    _shell = std::make_unique<AppShellEnvironment>(registry);
+    _rootView = new TolvaneApp(registry, *registry.read(routerProvider),
+                                *registry.read(currentLanguageCodeProvider), *_shell);
     auto* observer =
-        new AppLifecycleObserver(m_rootView, activityLogFlush(registry.read(activityLoggerProvider)));
-    auto* layout = new QVBoxLayout(m_window.get());
+        new AppLifecycleObserver(_rootView, activityLogFlush(registry.read(activityLoggerProvider)));
+    auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
-    m_window->show();
+    _window->show();
     // Without the system's frame the window brings its own resize edges.
-    if (m_window->windowFlags() & Qt::FramelessWindowHint)
-        new WindowResizeFrame(m_window.get(), std::make_shared<QtWindowControl>(m_window.get()),
-                              m_window.get());
-    spawn(showStoreProblemIfAny(registry.read(databaseProvider), m_window.get()),
+    if (_window->windowFlags() & Qt::FramelessWindowHint)
+        new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()),
+                              _window.get());
+    spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get()),
           QStringLiteral("store check"));
 }
 
@@ -173,19 +173,19 @@ void AppStartup::reportFailure(const QString& step, const QString& message) {
 }
 
 void AppStartup::bringWindowForward() {
-    if (!m_window)
+    if (!_window)
         return;
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->raise();
-    m_window->activateWindow();
-    SnackBar::show(m_window.get(), t().appAlreadyRunning());
+    if (_window->isMinimized())
+        _window->showNormal();
+    _window->raise();
+    _window->activateWindow();
+    SnackBar::show(_window.get(), t().appAlreadyRunning());
 }
 
 void AppStartup::finishPendingWork() {
-    if (!m_registry)
+    if (!_registry)
         return;
-    AppDatabase* store = m_registry->read(databaseProvider);
+    AppDatabase* store = _registry->read(databaseProvider);
     if (!store->finishPendingWork())
         qWarning().noquote() << "The store closes with" << store->operationsInFlight()
                              << "operations unfinished";
@@ -202,5 +202,5 @@ QCoro::Task<> tellAlreadyRunningWithoutAnswer() {
 }
 
 TolvaneApp* AppStartup::rootView() const {
-    return m_rootView;
+    return _rootView;
 }

@@ -22,7 +22,7 @@ public:
     AppStartup();
     ~AppStartup() override;
 
-    QWidget* window() const { return m_window.get(); }
+    QWidget* window() const { return _window.get(); }
     TolvaneApp* rootView() const;
 
     QCoro::Task<> initNotifications() override;
@@ -53,9 +53,9 @@ public:
     void finishPendingWork();
 
 private:
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<AppShellEnvironment> m_shell;
-    std::unique_ptr<NotificationCentreSink> m_notificationSink;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<TolvaneApp> m_rootView;
+    std::unique_ptr<Registry> _registry;
+    std::unique_ptr<AppShellEnvironment> _shell;
+    std::unique_ptr<NotificationCentreSink> _notificationSink;
+    std::unique_ptr<QWidget> _window;
+    QPointer<TolvaneApp> _rootView;
 };

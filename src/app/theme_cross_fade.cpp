@@ -8,16 +8,16 @@
 
 ThemeCrossFade::ThemeCrossFade(QWidget* anchor, HolderBase* theme)
     : QObject(anchor)
-    , m_anchor(anchor) {
+    , _anchor(anchor) {
     connect(theme, &HolderBase::changed, this, &ThemeCrossFade::start);
 }
 
 void ThemeCrossFade::start() {
-    QWidget* window = m_anchor->window();
+    QWidget* window = _anchor->window();
     if (!window->isVisible())
         return;
     // A change during a running fade starts again from what is on screen now.
-    delete m_cover;
+    delete _cover;
     auto* cover = new QLabel(window);
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     cover->setPixmap(window->grab());
@@ -32,5 +32,5 @@ void ThemeCrossFade::start() {
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
     fade->start();
-    m_cover = cover;
+    _cover = cover;
 }

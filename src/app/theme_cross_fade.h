@@ -22,6 +22,6 @@ public:
 private:
     void start();
 
-    QWidget* m_anchor;
-    QPointer<QLabel> m_cover;
+    QWidget* _anchor;
+    QPointer<QLabel> _cover;
 };

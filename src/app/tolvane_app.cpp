@@ -31,40 +31,40 @@ AppLocale toolkitLocale(const QString& code) {
 TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<QString>& languageCode,
                        ShellEnvironment& shell, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_languageCode(languageCode)
-    , m_texts(new TranslationProvider(LocaleSettings::current(), this)) {
+    , _registry(registry)
+    , _languageCode(languageCode)
+    , _texts(new TranslationProvider(LocaleSettings::current(), this)) {
     setObjectName(QStringLiteral("tolvaneApp"));
     // The style, palette and style sheet first: every page is then polished once, in its final
     // look, instead of once plainly and again for each of the three.
-    new ThemeCrossFade(this, m_registry.read(themeDataProvider));
-    new ThemeApplier(m_registry, this);
+    new ThemeCrossFade(this, _registry.read(themeDataProvider));
+    new ThemeApplier(_registry, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new RootNavigator(
+    _navigator = new RootNavigator(
         &routers,
-        RootNavigator::Builders{[this](const RouterPage& page) { return buildRouteScreen(page, m_registry); },
+        RootNavigator::Builders{[this](const RouterPage& page) { return buildRouteScreen(page, _registry); },
                                 [this, &shell](AppRouter* router, QWidget* child) {
-                                    return new MainShell(child, router, shell, m_navigator);
+                                    return new MainShell(child, router, shell, _navigator);
                                 }},
         this);
-    layout->addWidget(m_navigator);
+    layout->addWidget(_navigator);
 
     // Laid over every page: the keyboard focus shows wherever it is.
     new FocusRing(this);
     AppKeyboard::install();
-    connect(&m_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
-    connect(m_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
+    connect(&_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
+    connect(_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();
     applyTitle();
 }
 
 void TolvaneApp::applyLocale() {
-    const QString code = m_languageCode.state();
+    const QString code = _languageCode.state();
     QLocale::setDefault(AppLocales::forLanguageCode(code));
     QtStandardTexts::apply(toolkitLocale(code));
 }
 
 void TolvaneApp::applyTitle() {
-    window()->setWindowTitle(m_texts->texts().appTitle());
+    window()->setWindowTitle(_texts->texts().appTitle());
 }

@@ -19,14 +19,14 @@ public:
     TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<QString>& languageCode,
                ShellEnvironment& shell, QWidget* parent = nullptr);
 
-    RootNavigator* navigator() const { return m_navigator; }
+    RootNavigator* navigator() const { return _navigator; }
 
 private:
     void applyLocale();
     void applyTitle();
 
-    Registry& m_registry;
-    StateHolder<QString>& m_languageCode;
-    TranslationProvider* m_texts;
-    RootNavigator* m_navigator = nullptr;
+    Registry& _registry;
+    StateHolder<QString>& _languageCode;
+    TranslationProvider* _texts;
+    RootNavigator* _navigator = nullptr;
 };

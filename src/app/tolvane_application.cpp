@@ -17,9 +17,9 @@ QString contextOf(const QObject* receiver, const QEvent* event) {
 
 TolvaneApplication::TolvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-    , m_assets(AssetLoader::defaultRoot()) {
-    AssetLoader::setCurrent(&m_assets);
-    LocaleSettings::setCurrent(&m_locale);
+    , _assets(AssetLoader::defaultRoot()) {
+    AssetLoader::setCurrent(&_assets);
+    LocaleSettings::setCurrent(&_locale);
 }
 
 TolvaneApplication::~TolvaneApplication() {

@@ -22,8 +22,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    AssetLoader m_assets;
-    LocaleSettings m_locale;
+    AssetLoader _assets;
+    LocaleSettings _locale;
 };
 
 // Names the application to the toolkit and the desktop: name and version, the window icon, and

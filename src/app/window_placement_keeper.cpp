@@ -41,26 +41,26 @@ QCoro::Task<> WindowPlacementKeeper::restoreAndKeep(QWidget* window) {
 
 WindowPlacementKeeper::WindowPlacementKeeper(QWidget* window)
     : QObject(window)
-    , m_window(window)
-    , m_quiet(new QTimer(this)) {
+    , _window(window)
+    , _quiet(new QTimer(this)) {
     // Saved once the window has been still for a moment, not on every step of a drag.
-    m_quiet->setSingleShot(true);
-    m_quiet->setInterval(500);
-    connect(m_quiet, &QTimer::timeout, this, &WindowPlacementKeeper::save);
+    _quiet->setSingleShot(true);
+    _quiet->setInterval(500);
+    connect(_quiet, &QTimer::timeout, this, &WindowPlacementKeeper::save);
     window->installEventFilter(this);
 }
 
 bool WindowPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window) {
+    if (watched == _window) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
-            if (m_window->isVisible())
-                m_quiet->start();
+            if (_window->isVisible())
+                _quiet->start();
             break;
         case QEvent::Close:
-            m_quiet->stop();
+            _quiet->stop();
             save();
             break;
         default:
@@ -72,10 +72,10 @@ bool WindowPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowPlacementKeeper::save() {
     // A minimised or full-screen window keeps the placement it had before.
-    if (m_window->isMinimized() || m_window->isFullScreen())
+    if (_window->isMinimized() || _window->isFullScreen())
         return;
-    const bool maximized = m_window->isMaximized();
-    const QRect normal = maximized ? m_window->normalGeometry() : m_window->geometry();
+    const bool maximized = _window->isMaximized();
+    const QRect normal = maximized ? _window->normalGeometry() : _window->geometry();
     if (!normal.isValid())
         return;
     spawn(Preferences::save(kKey, WindowPlacement{normal, maximized}.toText()),

@@ -27,6 +27,6 @@ private:
     explicit WindowPlacementKeeper(QWidget* window);
     void save();
 
-    QWidget* m_window;
-    QTimer* m_quiet;
+    QWidget* _window;
+    QTimer* _quiet;
 };

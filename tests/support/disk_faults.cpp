@@ -28,10 +28,10 @@ bool setEffectiveOverrides(bool on) {
 } // namespace
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
-    m_oldSoft = limit.rlim_cur;
+    _oldSoft = limit.rlim_cur;
     limit.rlim_cur = rlim_t(bytes);
     setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -39,22 +39,22 @@ FileSizeLimit::FileSizeLimit(qint64 bytes) {
 FileSizeLimit::~FileSizeLimit() {
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(m_oldSoft);
+    limit.rlim_cur = rlim_t(_oldSoft);
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, m_oldHandler);
+    std::signal(SIGXFSZ, _oldHandler);
 }
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path)
-    : m_path(path) {
+    : _path(path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                     QFileDevice::ExeUser);
-    m_droppedOverride = geteuid() == 0 && setEffectiveOverrides(false);
+    _droppedOverride = geteuid() == 0 && setEffectiveOverrides(false);
 }
 
 ReadOnlyFolder::~ReadOnlyFolder() {
-    if (m_droppedOverride)
+    if (_droppedOverride)
         setEffectiveOverrides(true);
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFile::setPermissions(_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                       QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 #else
@@ -62,10 +62,10 @@ FileSizeLimit::FileSizeLimit(qint64) {
 }
 FileSizeLimit::~FileSizeLimit() = default;
 ReadOnlyFolder::ReadOnlyFolder(const QString& path)
-    : m_path(path) {
+    : _path(path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 ReadOnlyFolder::~ReadOnlyFolder() {
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 #endif

@@ -17,8 +17,8 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    quint64 m_oldSoft = 0;
-    void (*m_oldHandler)(int) = nullptr;
+    quint64 _oldSoft = 0;
+    void (*_oldHandler)(int) = nullptr;
 };
 
 // A folder whose files cannot be created, renamed or removed. Tests run as root in CI, and root
@@ -32,6 +32,6 @@ public:
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
 private:
-    QString m_path;
-    bool m_droppedOverride = false;
+    QString _path;
+    bool _droppedOverride = false;
 };

@@ -1,7 +1,7 @@
 #include "support/fake_clock.h"
 
 FakeClock::FakeClock(qint64 ms)
-    : m_ms(ms) {
+    : _ms(ms) {
     Clock::setCurrent(this);
 }
 

@@ -12,13 +12,13 @@ public:
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;
 
-    qint64 nowMs() const override { return m_ms; }
+    qint64 nowMs() const override { return _ms; }
 
-    void setMs(qint64 ms) { m_ms = ms; }
-    void set(const QDateTime& at) { m_ms = at.toMSecsSinceEpoch(); }
-    void advanceMs(qint64 ms) { m_ms += ms; }
-    void advanceSecs(qint64 s) { m_ms += s * 1000; }
+    void setMs(qint64 ms) { _ms = ms; }
+    void set(const QDateTime& at) { _ms = at.toMSecsSinceEpoch(); }
+    void advanceMs(qint64 ms) { _ms += ms; }
+    void advanceSecs(qint64 s) { _ms += s * 1000; }
 
 private:
-    qint64 m_ms;
+    qint64 _ms;
 };

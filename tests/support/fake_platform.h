@@ -31,11 +31,11 @@ class FakeClipboard final : public Clipboard {
 
 public:
     using Clipboard::Clipboard;
-    void setText(const QString& text) override { m_text = text; }
-    QString text() const override { return m_text; }
+    void setText(const QString& text) override { _text = text; }
+    QString text() const override { return _text; }
 
 private:
-    QString m_text;
+    QString _text;
 };
 
 class FakeFileDialogs final : public FileDialogs {

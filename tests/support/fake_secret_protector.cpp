@@ -5,30 +5,30 @@
 #include <qcorotimer.h>
 
 FakeSecretProtector::FakeSecretProtector()
-    : m_key(AesGcm::randomKey()) {
+    : _key(AesGcm::randomKey()) {
 }
 
 QCoro::Task<std::optional<QByteArray>> FakeSecretProtector::protect(QByteArray plain) {
-    ++m_protectCalls;
-    if (m_delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(m_delayMs));
-    if (!m_available)
+    ++_protectCalls;
+    if (_delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(_delayMs));
+    if (!_available)
         co_return std::nullopt;
-    co_return AesGcm::seal(m_key, plain);
+    co_return AesGcm::seal(_key, plain);
 }
 
 QCoro::Task<std::optional<QByteArray>> FakeSecretProtector::unprotect(QByteArray protectedBytes) {
-    if (m_delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(m_delayMs));
-    if (!m_available)
+    if (_delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(_delayMs));
+    if (!_available)
         co_return std::nullopt;
-    co_return AesGcm::open(m_key, protectedBytes);
+    co_return AesGcm::open(_key, protectedBytes);
 }
 
 QCoro::Task<bool> FakeSecretProtector::hasKey() {
-    co_return m_available;
+    co_return _available;
 }
 
 void FakeSecretProtector::rotateKey() {
-    m_key = AesGcm::randomKey();
+    _key = AesGcm::randomKey();
 }

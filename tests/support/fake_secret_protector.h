@@ -12,16 +12,16 @@ public:
     QCoro::Task<std::optional<QByteArray>> unprotect(QByteArray protectedBytes) override;
     QCoro::Task<bool> hasKey() override;
 
-    void setAvailable(bool available) { m_available = available; }
+    void setAvailable(bool available) { _available = available; }
     // Every call waits this long first, as a real keyring does.
-    void setDelayMs(int ms) { m_delayMs = ms; }
+    void setDelayMs(int ms) { _delayMs = ms; }
     // A new key: what was protected before can no longer be recovered.
     void rotateKey();
-    int protectCalls() const { return m_protectCalls; }
+    int protectCalls() const { return _protectCalls; }
 
 private:
-    QByteArray m_key;
-    bool m_available = true;
-    int m_protectCalls = 0;
-    int m_delayMs = 0;
+    QByteArray _key;
+    bool _available = true;
+    int _protectCalls = 0;
+    int _delayMs = 0;
 };

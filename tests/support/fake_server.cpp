@@ -80,8 +80,8 @@ struct FakeServer::Held {
 FakeServer::FakeServer(QObject* parent)
     : QAbstractHttpServer(parent) {
     listenOn(QHostAddress::LocalHost, 0);
-    m_sync.userName = [this](const QString& id) {
-        for (const auto& u : m_users) {
+    _sync.userName = [this](const QString& id) {
+        for (const auto& u : _users) {
             if (u->id == id)
                 return u->username;
         }
@@ -90,19 +90,19 @@ FakeServer::FakeServer(QObject* parent)
 }
 
 FakeServer::~FakeServer() {
-    for (auto& held : m_held) {
+    for (auto& held : _held) {
         if (!held->socket)
             park(std::move(held));
     }
 }
 
 bool FakeServer::listenOn(const QHostAddress& address, quint16 port) {
-    m_port = listen(address, port);
-    return m_port != 0;
+    _port = listen(address, port);
+    return _port != 0;
 }
 
 QUrl FakeServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(_port));
 }
 
 QJsonObject FakeServer::apiConfig() const {
@@ -127,16 +127,16 @@ QJsonObject FakeServer::apiConfig() const {
 FakeServer::User& FakeServer::addUser(const QString& username, const QString& email,
                                       const QString& password) {
     auto u = std::make_unique<User>();
-    u->id = QString::number(m_nextUserId++);
+    u->id = QString::number(_nextUserId++);
     u->username = username;
     u->email = email;
     u->password = password;
-    m_users.push_back(std::move(u));
-    return *m_users.back();
+    _users.push_back(std::move(u));
+    return *_users.back();
 }
 
 FakeServer::User* FakeServer::user(const QString& usernameOrEmail) {
-    for (auto& u : m_users) {
+    for (auto& u : _users) {
         if (u->username == usernameOrEmail || (!u->email.isEmpty() && u->email == usernameOrEmail))
             return u.get();
     }
@@ -146,17 +146,17 @@ FakeServer::User* FakeServer::user(const QString& usernameOrEmail) {
 QString FakeServer::newToken(const QString& kind) {
     return QStringLiteral("%1-%2-%3")
         .arg(kind)
-        .arg(++m_tokenCounter)
+        .arg(++_tokenCounter)
         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 QJsonObject FakeServer::tokenPair(const User& u) {
     const QString access = newToken(QStringLiteral("acc"));
     const QString refresh = newToken(QStringLiteral("ref"));
-    m_access.insert(access, u.id);
-    m_refresh.insert(refresh, u.id);
-    m_issuedAccess << access;
-    m_issuedRefresh << refresh;
+    _access.insert(access, u.id);
+    _refresh.insert(refresh, u.id);
+    _issuedAccess << access;
+    _issuedRefresh << refresh;
     return QJsonObject{{QStringLiteral("access"), access}, {QStringLiteral("refresh"), refresh}};
 }
 
@@ -170,19 +170,19 @@ QPair<QString, QString> FakeServer::issueTokens(const QString& username) {
 }
 
 void FakeServer::expireAccessTokens() {
-    m_access.clear();
+    _access.clear();
 }
 
 void FakeServer::revokeRefreshTokens() {
-    m_refresh.clear();
+    _refresh.clear();
 }
 
 void FakeServer::setPublicContent(const QString& kind, const QString& token, const QJsonObject& content) {
-    m_public.insert(kind + QLatin1Char('/') + token, content);
+    _public.insert(kind + QLatin1Char('/') + token, content);
 }
 
 void FakeServer::setChatMessages(const QString& workspaceServerId, const QJsonArray& list) {
-    m_chat.insert(workspaceServerId, list);
+    _chat.insert(workspaceServerId, list);
 }
 
 QJsonArray FakeServer::devices(const QString& username) const {
@@ -190,7 +190,7 @@ QJsonArray FakeServer::devices(const QString& username) const {
     const User* u = const_cast<FakeServer*>(this)->user(username);
     if (!u)
         return out;
-    for (const QJsonObject& d : m_devices) {
+    for (const QJsonObject& d : _devices) {
         if (d.value(QStringLiteral("_owner")).toString() == u->id) {
             QJsonObject copy = d;
             copy.remove(QStringLiteral("_owner"));
@@ -202,7 +202,7 @@ QJsonArray FakeServer::devices(const QString& username) const {
 
 void FakeServer::answer(const QString& method, const QString& path, int status, const QByteArray& body,
                         int times) {
-    m_scripts.append(Script{method.toUpper(), path, ScriptKind::Answer, status, body, times});
+    _scripts.append(Script{method.toUpper(), path, ScriptKind::Answer, status, body, times});
 }
 
 void FakeServer::answer(const QString& method, const QString& path, int status, const QJsonValue& body,
@@ -219,15 +219,15 @@ void FakeServer::redirect(const QString& method, const QString& path, const QUrl
                           int times) {
     Script s{method.toUpper(), path, ScriptKind::Answer, status, {}, times};
     s.location = location.toEncoded();
-    m_scripts.append(s);
+    _scripts.append(s);
 }
 
 void FakeServer::hold(const QString& method, const QString& path, int times) {
-    m_scripts.append(Script{method.toUpper(), path, ScriptKind::Hold, 0, {}, times});
+    _scripts.append(Script{method.toUpper(), path, ScriptKind::Hold, 0, {}, times});
 }
 
 void FakeServer::closeConnection(const QString& method, const QString& path, int times) {
-    m_scripts.append(Script{method.toUpper(), path, ScriptKind::Close, 0, {}, times});
+    _scripts.append(Script{method.toUpper(), path, ScriptKind::Close, 0, {}, times});
 }
 
 void FakeServer::stream(const QString& method, const QString& path, const QByteArray& head,
@@ -236,7 +236,7 @@ void FakeServer::stream(const QString& method, const QString& path, const QByteA
     s.pieces = pieces;
     s.intervalMs = intervalMs;
     s.closeAtEnd = closeAtEnd;
-    m_scripts.append(s);
+    _scripts.append(s);
 }
 
 QByteArray FakeServer::headAnnouncing(qint64 announcedLength) {
@@ -267,18 +267,18 @@ void FakeServer::startStream(QTcpSocket* socket, const Script& script) {
 }
 
 void FakeServer::clearScripts() {
-    m_scripts.clear();
+    _scripts.clear();
 }
 
 int FakeServer::heldCount() const {
-    return int(m_held.size());
+    return int(_held.size());
 }
 
 bool FakeServer::releaseHeld(int status, const QByteArray& body) {
-    if (m_held.empty())
+    if (_held.empty())
         return false;
-    std::unique_ptr<Held> held = std::move(m_held.front());
-    m_held.erase(m_held.begin());
+    std::unique_ptr<Held> held = std::move(_held.front());
+    _held.erase(_held.begin());
     // Handled even when the client gave up waiting, as a real server would: only the answer is
     // lost then.
     const Reply reply = status == 0 ? builtIn(held->request) : Reply{status, body};
@@ -293,7 +293,7 @@ bool FakeServer::releaseHeld(int status, const QByteArray& body) {
 
 QList<RecordedRequest> FakeServer::requests(const QString& method, const QString& path) const {
     QList<RecordedRequest> out;
-    for (const RecordedRequest& r : m_log) {
+    for (const RecordedRequest& r : _log) {
         if ((method == QLatin1String("*") || r.method == method.toUpper()) && r.path == path)
             out << r;
     }
@@ -301,12 +301,12 @@ QList<RecordedRequest> FakeServer::requests(const QString& method, const QString
 }
 
 std::optional<FakeServer::Script> FakeServer::takeScript(const RecordedRequest& r) {
-    for (int i = 0; i < m_scripts.size(); ++i) {
-        Script& s = m_scripts[i];
+    for (int i = 0; i < _scripts.size(); ++i) {
+        Script& s = _scripts[i];
         if ((s.method == QLatin1String("*") || s.method == r.method) && s.path == r.path) {
             Script copy = s;
             if (s.remaining > 0 && --s.remaining == 0)
-                m_scripts.removeAt(i);
+                _scripts.removeAt(i);
             return copy;
         }
     }
@@ -324,7 +324,7 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     for (const auto& [name, value] : request.headers())
         r.headers.insert(name.toLower(), value);
     r.body = request.body();
-    m_log << r;
+    _log << r;
     Q_EMIT requestReceived(r);
 
     const std::optional<Script> script = takeScript(r);
@@ -342,7 +342,7 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
         auto held = std::make_unique<Held>(std::move(responder));
         held->socket = socket;
         held->request = r;
-        m_held.push_back(std::move(held));
+        _held.push_back(std::move(held));
         return true;
     }
     if (script)
@@ -376,10 +376,10 @@ FakeServer::Reply FakeServer::json(int status, const QJsonValue& value) {
 }
 
 FakeServer::User* FakeServer::caller(const RecordedRequest& r) {
-    const QString id = m_access.value(r.bearer());
+    const QString id = _access.value(r.bearer());
     if (id.isEmpty())
         return nullptr;
-    for (auto& u : m_users) {
+    for (auto& u : _users) {
         if (u->id == id)
             return u.get();
     }
@@ -412,17 +412,17 @@ FakeServer::Reply FakeServer::accounts(const RecordedRequest& r, bool* handled) 
             return json(401, detail(QStringLiteral("No active account found with the given credentials")));
         if (u->twoFactor) {
             const QString nonce = newToken(QStringLiteral("nonce"));
-            m_nonces.insert(nonce, u->id);
+            _nonces.insert(nonce, u->id);
             return json(200,
                         QJsonObject{{QStringLiteral("require_2fa"), true}, {QStringLiteral("nonce"), nonce}});
         }
         return json(200, tokenPair(*u));
     }
     if (r.method == QLatin1String("POST") && r.path == QLatin1String("auth/2fa/verify/")) {
-        const QString id = m_nonces.value(str("nonce"));
-        for (auto& u : m_users) {
+        const QString id = _nonces.value(str("nonce"));
+        for (auto& u : _users) {
             if (u->id == id && !id.isEmpty() && u->otp == str("otp_token")) {
-                m_nonces.remove(str("nonce"));
+                _nonces.remove(str("nonce"));
                 return json(200, tokenPair(*u));
             }
         }
@@ -442,12 +442,12 @@ FakeServer::Reply FakeServer::accounts(const RecordedRequest& r, bool* handled) 
         return json(200, detail(QStringLiteral("If the address is registered, a reset link has been sent.")));
     }
     if (r.method == QLatin1String("POST") && r.path == QLatin1String("auth/token/refresh/")) {
-        const QString id = m_refresh.value(str("refresh"));
+        const QString id = _refresh.value(str("refresh"));
         if (id.isEmpty())
             return json(401, detail(QStringLiteral("Token is invalid or expired")));
         const QString access = newToken(QStringLiteral("acc"));
-        m_access.insert(access, id);
-        m_issuedAccess << access;
+        _access.insert(access, id);
+        _issuedAccess << access;
         return json(200, QJsonObject{{QStringLiteral("access"), access}});
     }
     User* who = caller(r);
@@ -485,8 +485,8 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         const QString version = r.query.queryItemValue(QStringLiteral("version"));
         return json(
             200, QJsonObject{
-                     {QStringLiteral("update_available"), version != m_latestVersion},
-                     {QStringLiteral("latest_version"), m_latestVersion},
+                     {QStringLiteral("update_available"), version != _latestVersion},
+                     {QStringLiteral("latest_version"), _latestVersion},
                      {QStringLiteral("download_url"), QStringLiteral("https://tolvane.example/download/")},
                      {QStringLiteral("release_notes_html"), QStringLiteral("<p>Fixes and improvements.</p>")},
                      {QStringLiteral("release_date"), QStringLiteral("2026-01-15T10:00:00Z")},
@@ -497,8 +497,8 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
     if (r.method == QLatin1String("GET") && encodedSeg.size() == 2 &&
         (encodedSeg[0] == QLatin1String("note") || encodedSeg[0] == QLatin1String("page"))) {
         const QString token = QUrl::fromPercentEncoding(encodedSeg[1].toUtf8());
-        const auto it = m_public.constFind(encodedSeg[0] + QLatin1Char('/') + token);
-        if (it == m_public.constEnd())
+        const auto it = _public.constFind(encodedSeg[0] + QLatin1Char('/') + token);
+        if (it == _public.constEnd())
             return json(404, detail(QStringLiteral("Not found.")));
         return json(200, it.value());
     }
@@ -507,7 +507,7 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         const int limit = qMax(1, r.query.queryItemValue(QStringLiteral("limit")).toInt());
         const QString type = r.query.queryItemValue(QStringLiteral("type"));
         QJsonArray matching;
-        for (const QJsonValue& p : m_feed) {
+        for (const QJsonValue& p : _feed) {
             if (type.isEmpty() || p.toObject().value(QStringLiteral("content_type")).toString() == type)
                 matching.append(p);
         }
@@ -528,8 +528,8 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         if (deviceId.isEmpty())
             return json(400, QJsonObject{{QStringLiteral("device_id"),
                                           QJsonArray{QStringLiteral("This field is required.")}}});
-        const auto existing = m_devices.constFind(deviceId);
-        if (existing != m_devices.constEnd() &&
+        const auto existing = _devices.constFind(deviceId);
+        if (existing != _devices.constEnd() &&
             existing->value(QStringLiteral("_owner")).toString() != who->id) {
             return json(
                 400, QJsonObject{{QStringLiteral("device_id"),
@@ -543,23 +543,23 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         session.insert(QStringLiteral("is_trusted"), false);
         session.insert(QStringLiteral("last_active"), isoNow());
         session.insert(QStringLiteral("created_at"),
-                       existing != m_devices.constEnd()
+                       existing != _devices.constEnd()
                            ? existing->value(QStringLiteral("created_at")).toString()
                            : isoNow());
         session.remove(QStringLiteral("push_token"));
         session.insert(QStringLiteral("_owner"), who->id);
-        const bool created = existing == m_devices.constEnd();
-        m_devices.insert(deviceId, session);
+        const bool created = existing == _devices.constEnd();
+        _devices.insert(deviceId, session);
         session.remove(QStringLiteral("_owner"));
         return json(created ? 201 : 200, session);
     }
     if (r.path == QLatin1String("devices/") && r.method == QLatin1String("GET"))
         return json(200, devices(who->username));
     if (seg.size() == 2 && seg[0] == QLatin1String("devices") && r.method == QLatin1String("DELETE")) {
-        const auto it = m_devices.constFind(seg[1]);
-        if (it == m_devices.constEnd() || it->value(QStringLiteral("_owner")).toString() != who->id)
+        const auto it = _devices.constFind(seg[1]);
+        if (it == _devices.constEnd() || it->value(QStringLiteral("_owner")).toString() != who->id)
             return json(404, detail(QStringLiteral("Not found.")));
-        m_devices.remove(seg[1]);
+        _devices.remove(seg[1]);
         return Reply{204, {}};
     }
     if (r.path == QLatin1String("activity-logs/") && r.method == QLatin1String("POST")) {
@@ -567,14 +567,14 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
         for (const QJsonValue& l : logs) {
             QJsonObject o = l.toObject();
             o.insert(QStringLiteral("_user"), who->id);
-            m_uploadedLogs.append(o);
+            _uploadedLogs.append(o);
         }
         return json(201, QJsonObject{{QStringLiteral("received"), logs.size()}});
     }
     if (seg.size() >= 3 && seg[0] == QLatin1String("workspaces")) {
         const QString ws = seg[1];
         if (seg.size() == 3 && seg[2] == QLatin1String("chat") && r.method == QLatin1String("GET")) {
-            const QJsonArray all = m_chat.value(ws);
+            const QJsonArray all = _chat.value(ws);
             const int limit = qMax(1, r.query.queryItemValue(QStringLiteral("limit")).toInt());
             QJsonArray last;
             for (int i = qMax(0, int(all.size()) - limit); i < all.size(); ++i)
@@ -586,32 +586,32 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             const QString text = in.value(QStringLiteral("content")).toString().trimmed();
             if (text.isEmpty())
                 return json(400, detail(QStringLiteral("Content is required.")));
-            QJsonArray all = m_chat.value(ws);
+            QJsonArray all = _chat.value(ws);
             const QJsonObject msg{{QStringLiteral("id"), QString::number(all.size() + 1)},
                                   {QStringLiteral("sender_id"), who->username},
                                   {QStringLiteral("sender_name"), who->username},
                                   {QStringLiteral("content"), text},
                                   {QStringLiteral("sent_at"), isoNow()}};
             all.append(msg);
-            m_chat.insert(ws, all);
+            _chat.insert(ws, all);
             return json(201, msg);
         }
         if (seg.size() == 3 && seg[2] == QLatin1String("invite") && r.method == QLatin1String("POST")) {
-            if (m_owners.contains(ws) && !m_owners.value(ws).contains(who->username))
+            if (_owners.contains(ws) && !_owners.value(ws).contains(who->username))
                 return json(403, detail(QStringLiteral("Only owners can invite members.")));
             const QString email = in.value(QStringLiteral("email")).toString();
             if (!email.contains(QLatin1Char('@')))
                 return json(400, detail(QStringLiteral("Enter a valid email address.")));
             // An account known here accepts at once: its member row comes with the next pull.
-            if (const User* invited = user(email); invited && m_sync.record(QStringLiteral("workspaces"), ws))
-                m_sync.addMember(ws, invited->id, QStringLiteral("member"));
+            if (const User* invited = user(email); invited && _sync.record(QStringLiteral("workspaces"), ws))
+                _sync.addMember(ws, invited->id, QStringLiteral("member"));
             return json(201, detail(QStringLiteral("Invitation sent.")));
         }
     }
     if (r.method == QLatin1String("GET") && r.path == QLatin1String("newsletters/"))
-        return json(200, m_newsletters);
+        return json(200, _newsletters);
     if (r.method == QLatin1String("GET") && seg.size() == 2 && seg[0] == QLatin1String("newsletters")) {
-        for (const QJsonValue& n : m_newsletters) {
+        for (const QJsonValue& n : _newsletters) {
             if (n.toObject().value(QStringLiteral("id")).toVariant().toString() == seg[1])
                 return json(200, n);
         }
@@ -622,25 +622,25 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             const int page = qMax(1, r.query.queryItemValue(QStringLiteral("page")).toInt());
             const int size = qMax(1, r.query.queryItemValue(QStringLiteral("page_size")).toInt());
             QJsonArray results;
-            for (int i = (page - 1) * size; i < m_notifications.size() && i < page * size; ++i)
-                results.append(m_notifications.at(i));
-            const int pages = int((m_notifications.size() + size - 1) / size);
+            for (int i = (page - 1) * size; i < _notifications.size() && i < page * size; ++i)
+                results.append(_notifications.at(i));
+            const int pages = int((_notifications.size() + size - 1) / size);
             return json(200, QJsonObject{{QStringLiteral("results"), results},
-                                         {QStringLiteral("count"), m_notifications.size()},
+                                         {QStringLiteral("count"), _notifications.size()},
                                          {QStringLiteral("total_pages"), pages}});
         }
         auto find = [this](const QString& id) {
-            for (int i = 0; i < m_notifications.size(); ++i) {
-                if (m_notifications.at(i).toObject().value(QStringLiteral("id")).toString() == id)
+            for (int i = 0; i < _notifications.size(); ++i) {
+                if (_notifications.at(i).toObject().value(QStringLiteral("id")).toString() == id)
                     return i;
             }
             return -1;
         };
         if (r.method == QLatin1String("POST") && r.path == QLatin1String("notifications/read-all/")) {
-            for (int i = 0; i < m_notifications.size(); ++i) {
-                QJsonObject o = m_notifications.at(i).toObject();
+            for (int i = 0; i < _notifications.size(); ++i) {
+                QJsonObject o = _notifications.at(i).toObject();
                 o.insert(QStringLiteral("is_read"), true);
-                m_notifications.replace(i, o);
+                _notifications.replace(i, o);
             }
             return json(200, detail(QStringLiteral("ok")));
         }
@@ -648,25 +648,25 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
             const int i = find(seg[1]);
             if (i < 0)
                 return json(404, detail(QStringLiteral("Not found.")));
-            QJsonObject o = m_notifications.at(i).toObject();
+            QJsonObject o = _notifications.at(i).toObject();
             o.insert(QStringLiteral("is_read"), true);
-            m_notifications.replace(i, o);
+            _notifications.replace(i, o);
             return json(200, detail(QStringLiteral("ok")));
         }
         if (seg.size() == 3 && seg[2] == QLatin1String("delete") && r.method == QLatin1String("DELETE")) {
             const int i = find(seg[1]);
             if (i < 0)
                 return json(404, detail(QStringLiteral("Not found.")));
-            m_notifications.removeAt(i);
+            _notifications.removeAt(i);
             return Reply{204, {}};
         }
     }
     if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/push/")) {
-        const FakeSyncStore::Answer a = m_sync.push(who->id, r.body);
+        const FakeSyncStore::Answer a = _sync.push(who->id, r.body);
         return Reply{a.status, a.body};
     }
     if (r.method == QLatin1String("POST") && r.path == QLatin1String("sync/pull/")) {
-        const FakeSyncStore::Answer a = m_sync.pull(who->id, r.body);
+        const FakeSyncStore::Answer a = _sync.pull(who->id, r.body);
         return Reply{a.status, a.body};
     }
     // Each id is one segment of the encoded path, whatever characters it holds.
@@ -674,7 +674,7 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
     if (r.method == QLatin1String("DELETE") && raw.size() == 4 && raw[0] == QLatin1String("sync") &&
         raw[1] == QLatin1String("delete")) {
         const FakeSyncStore::Answer a =
-            m_sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()), QUrl::fromPercentEncoding(raw[3].toUtf8()));
+            _sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()), QUrl::fromPercentEncoding(raw[3].toUtf8()));
         return Reply{a.status, a.body};
     }
 

@@ -66,7 +66,7 @@ public:
     // Listens on the address and port (0 = any free port); the constructor already listens on
     // 127.0.0.1 with a free port unless listenOn() is called again.
     bool listenOn(const QHostAddress& address, quint16 port);
-    quint16 port() const { return m_port; }
+    quint16 port() const { return _port; }
     // "http://127.0.0.1:<port>/api/"
     QUrl baseUrl() const;
     // The api_config.json object pointing at this server.
@@ -80,27 +80,27 @@ public:
     // Every access token issued so far stops being accepted; refresh tokens stay valid.
     void expireAccessTokens();
     void revokeRefreshTokens();
-    QStringList issuedAccessTokens() const { return m_issuedAccess; }
-    QStringList issuedRefreshTokens() const { return m_issuedRefresh; }
+    QStringList issuedAccessTokens() const { return _issuedAccess; }
+    QStringList issuedRefreshTokens() const { return _issuedRefresh; }
 
     // --- content served by the read endpoints ---
-    void setNewsletters(const QJsonArray& list) { m_newsletters = list; }
-    void setFeed(const QJsonArray& posts) { m_feed = posts; }
-    QJsonArray feed() const { return m_feed; }
+    void setNewsletters(const QJsonArray& list) { _newsletters = list; }
+    void setFeed(const QJsonArray& posts) { _feed = posts; }
+    QJsonArray feed() const { return _feed; }
     void setPublicContent(const QString& kind, const QString& token, const QJsonObject& content);
-    void setNotifications(const QJsonArray& list) { m_notifications = list; }
+    void setNotifications(const QJsonArray& list) { _notifications = list; }
     void setChatMessages(const QString& workspaceServerId, const QJsonArray& list);
     // The user names that own a workspace; once set, member changes from anyone else (an
     // invitation) are refused with 403.
     void setWorkspaceOwners(const QString& workspaceServerId, const QStringList& usernames) {
-        m_owners.insert(workspaceServerId, usernames);
+        _owners.insert(workspaceServerId, usernames);
     }
-    void setLatestVersion(const QString& version) { m_latestVersion = version; }
+    void setLatestVersion(const QString& version) { _latestVersion = version; }
     QJsonArray devices(const QString& username) const;
-    QJsonArray uploadedLogs() const { return m_uploadedLogs; }
+    QJsonArray uploadedLogs() const { return _uploadedLogs; }
 
     // --- sync: the records of every user, scriptable (see FakeSyncStore) ---
-    FakeSyncStore& sync() { return m_sync; }
+    FakeSyncStore& sync() { return _sync; }
 
     // --- scripting ---
     // Answers the next `times` requests of method and path (-1: all of them) with the status and
@@ -132,10 +132,10 @@ public:
     bool releaseHeld(int status = 0, const QByteArray& body = QByteArray());
 
     // --- request log ---
-    QList<RecordedRequest> requests() const { return m_log; }
+    QList<RecordedRequest> requests() const { return _log; }
     QList<RecordedRequest> requests(const QString& method, const QString& path) const;
     int count(const QString& method, const QString& path) const { return requests(method, path).size(); }
-    void clearLog() { m_log.clear(); }
+    void clearLog() { _log.clear(); }
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
@@ -176,26 +176,26 @@ private:
     static Reply json(int status, const QJsonValue& value);
     static void send(class QHttpServerResponder& responder, const Reply& reply);
 
-    quint16 m_port = 0;
-    int m_nextUserId = 1;
-    int m_tokenCounter = 0;
-    std::vector<std::unique_ptr<User>> m_users;
-    QHash<QString, QString> m_access;  // token -> user id
-    QHash<QString, QString> m_refresh; // token -> user id
-    QHash<QString, QString> m_nonces;  // nonce -> user id
-    QStringList m_issuedAccess;
-    QStringList m_issuedRefresh;
-    QHash<QString, QJsonObject> m_devices; // device id -> session (with "_owner")
-    QJsonArray m_uploadedLogs;
-    QJsonArray m_newsletters;
-    QJsonArray m_feed;
-    QJsonArray m_notifications;
-    QHash<QString, QJsonObject> m_public; // "note/<token>" -> content
-    QHash<QString, QJsonArray> m_chat;    // workspace server id -> messages
-    QHash<QString, QStringList> m_owners; // workspace server id -> owners' user names
-    QString m_latestVersion = QStringLiteral("1.0.0");
-    FakeSyncStore m_sync;
-    QList<Script> m_scripts;
-    QList<RecordedRequest> m_log;
-    std::vector<std::unique_ptr<Held>> m_held;
+    quint16 _port = 0;
+    int _nextUserId = 1;
+    int _tokenCounter = 0;
+    std::vector<std::unique_ptr<User>> _users;
+    QHash<QString, QString> _access;  // token -> user id
+    QHash<QString, QString> _refresh; // token -> user id
+    QHash<QString, QString> _nonces;  // nonce -> user id
+    QStringList _issuedAccess;
+    QStringList _issuedRefresh;
+    QHash<QString, QJsonObject> _devices; // device id -> session (with "_owner")
+    QJsonArray _uploadedLogs;
+    QJsonArray _newsletters;
+    QJsonArray _feed;
+    QJsonArray _notifications;
+    QHash<QString, QJsonObject> _public; // "note/<token>" -> content
+    QHash<QString, QJsonArray> _chat;    // workspace server id -> messages
+    QHash<QString, QStringList> _owners; // workspace server id -> owners' user names
+    QString _latestVersion = QStringLiteral("1.0.0");
+    FakeSyncStore _sync;
+    QList<Script> _scripts;
+    QList<RecordedRequest> _log;
+    std::vector<std::unique_ptr<Held>> _held;
 };

@@ -68,25 +68,25 @@ const QStringList& FakeSyncStore::typeOrder() {
 }
 
 qint64 FakeSyncStore::tick() {
-    m_lastMs = qMax(QDateTime::currentMSecsSinceEpoch(), m_lastMs + 1);
-    return m_lastMs;
+    _lastMs = qMax(QDateTime::currentMSecsSinceEpoch(), _lastMs + 1);
+    return _lastMs;
 }
 
 QString FakeSyncStore::lastServerTime() const {
-    return iso(m_lastMs);
+    return iso(_lastMs);
 }
 
 FakeSyncStore::Record& FakeSyncStore::add(Record r) {
-    QList<Record>& list = m_records[r.type];
-    m_byServerId.insert(r.type + QLatin1Char('/') + r.serverId, list.size());
-    m_byLocalId.insert(r.type + QLatin1Char('/') + r.owner + QLatin1Char('/') + r.localId, list.size());
+    QList<Record>& list = _records[r.type];
+    _byServerId.insert(r.type + QLatin1Char('/') + r.serverId, list.size());
+    _byLocalId.insert(r.type + QLatin1Char('/') + r.owner + QLatin1Char('/') + r.localId, list.size());
     list.append(std::move(r));
     return list.last();
 }
 
 FakeSyncStore::Record* FakeSyncStore::find(const QString& type, const QString& serverId) {
-    const auto it = m_byServerId.constFind(type + QLatin1Char('/') + serverId);
-    return it == m_byServerId.constEnd() ? nullptr : &m_records[type][*it];
+    const auto it = _byServerId.constFind(type + QLatin1Char('/') + serverId);
+    return it == _byServerId.constEnd() ? nullptr : &_records[type][*it];
 }
 
 const FakeSyncStore::Record* FakeSyncStore::find(const QString& type, const QString& serverId) const {
@@ -95,10 +95,10 @@ const FakeSyncStore::Record* FakeSyncStore::find(const QString& type, const QStr
 
 FakeSyncStore::Record* FakeSyncStore::findByLocalId(const QString& type, const QString& owner,
                                                     const QString& localId) {
-    const auto it = m_byLocalId.constFind(type + QLatin1Char('/') + owner + QLatin1Char('/') + localId);
-    if (it == m_byLocalId.constEnd())
+    const auto it = _byLocalId.constFind(type + QLatin1Char('/') + owner + QLatin1Char('/') + localId);
+    if (it == _byLocalId.constEnd())
         return nullptr;
-    Record& r = m_records[type][*it];
+    Record& r = _records[type][*it];
     return r.deleted ? nullptr : &r;
 }
 
@@ -128,7 +128,7 @@ bool FakeSyncStore::canAccess(const QString& userId, const Record& r) const {
         return false;
     if (workspace->owner == userId)
         return true;
-    for (const Record& m : m_records.value(QStringLiteral("workspace_members"))) {
+    for (const Record& m : _records.value(QStringLiteral("workspace_members"))) {
         if (!m.deleted && m.fields.value(QStringLiteral("workspace")).toString() == ws &&
             m.fields.value(QStringLiteral("user_id")).toString() == userId)
             return true;
@@ -184,7 +184,7 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
     if (type == QLatin1String("notes") || type == QLatin1String("pages")) {
         if (fields.value(QStringLiteral("is_public")).toBool() &&
             !fields.value(QStringLiteral("public_token")).isString())
-            fields.insert(QStringLiteral("public_token"), QStringLiteral("pub-%1").arg(m_nextId++));
+            fields.insert(QStringLiteral("public_token"), QStringLiteral("pub-%1").arg(_nextId++));
     }
 
     Record* target = nullptr;
@@ -204,7 +204,7 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
     if (!target) {
         Record r;
         r.type = type;
-        r.serverId = idPrefix + QString::number(m_nextId++);
+        r.serverId = idPrefix + QString::number(_nextId++);
         r.owner = userId;
         r.localId = localId;
         r.createdMs = tick();
@@ -230,7 +230,7 @@ std::optional<QJsonObject> FakeSyncStore::applyItem(const QString& userId, const
 }
 
 FakeSyncStore::Record* FakeSyncStore::findMember(const QString& workspaceServerId, const QString& userId) {
-    for (Record& m : m_records[QStringLiteral("workspace_members")]) {
+    for (Record& m : _records[QStringLiteral("workspace_members")]) {
         if (!m.deleted && m.fields.value(QStringLiteral("workspace")).toString() == workspaceServerId &&
             m.fields.value(QStringLiteral("user_id")).toString() == userId)
             return &m;
@@ -244,7 +244,7 @@ QString FakeSyncStore::addMember(const QString& workspaceServerId, const QString
         return existing->serverId;
     Record r;
     r.type = QStringLiteral("workspace_members");
-    r.serverId = QStringLiteral("srv-%1").arg(m_nextId++);
+    r.serverId = QStringLiteral("srv-%1").arg(_nextId++);
     r.owner = userId;
     r.localId = QStringLiteral("mem_srv_") + r.serverId;
     r.createdMs = tick();
@@ -267,8 +267,8 @@ FakeSyncStore::Record* FakeSyncStore::adoptMember(const QString& userId, const Q
     if (!m)
         return nullptr;
     m->localId = localId;
-    const qsizetype position = m_byServerId.value(m->type + QLatin1Char('/') + m->serverId);
-    m_byLocalId.insert(m->type + QLatin1Char('/') + userId + QLatin1Char('/') + localId, position);
+    const qsizetype position = _byServerId.value(m->type + QLatin1Char('/') + m->serverId);
+    _byLocalId.insert(m->type + QLatin1Char('/') + userId + QLatin1Char('/') + localId, position);
     return m;
 }
 
@@ -316,7 +316,7 @@ FakeSyncStore::Answer FakeSyncStore::pull(const QString& userId, const QByteArra
     QJsonObject records;
     for (const QString& type : typeOrder()) {
         QJsonArray list;
-        for (const Record& r : m_records.value(type)) {
+        for (const Record& r : _records.value(type)) {
             if (r.deleted || r.changedMs <= sinceMs || !canAccess(userId, r))
                 continue;
             list.append(wireForm(r));
@@ -342,14 +342,14 @@ FakeSyncStore::Answer FakeSyncStore::remove(const QString& userId, const QString
 }
 
 void FakeSyncStore::clear() {
-    m_records.clear();
-    m_byServerId.clear();
-    m_byLocalId.clear();
+    _records.clear();
+    _byServerId.clear();
+    _byLocalId.clear();
 }
 
 QList<QJsonObject> FakeSyncStore::records(const QString& type, bool withDeleted) const {
     QList<QJsonObject> out;
-    for (const Record& r : m_records.value(type)) {
+    for (const Record& r : _records.value(type)) {
         if (withDeleted || !r.deleted)
             out.append(wireForm(r));
     }
@@ -367,7 +367,7 @@ QString FakeSyncStore::seed(const QString& type, const QString& owner, const QSt
                             const QJsonObject& fields) {
     Record r;
     r.type = type;
-    r.serverId = idPrefix + QString::number(m_nextId++);
+    r.serverId = idPrefix + QString::number(_nextId++);
     r.owner = owner;
     r.localId = localId;
     r.createdMs = tick();

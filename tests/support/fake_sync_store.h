@@ -86,10 +86,10 @@ private:
     Record* findMember(const QString& workspaceServerId, const QString& userId);
     Record* adoptMember(const QString& userId, const QString& localId, const QJsonObject& fields);
 
-    QHash<QString, QList<Record>> m_records; // type -> records
-    // Positions in m_records, by "type/serverId" and by "type/owner/localId".
-    QHash<QString, qsizetype> m_byServerId;
-    QHash<QString, qsizetype> m_byLocalId;
-    qint64 m_lastMs = 0;
-    int m_nextId = 1;
+    QHash<QString, QList<Record>> _records; // type -> records
+    // Positions in _records, by "type/serverId" and by "type/owner/localId".
+    QHash<QString, qsizetype> _byServerId;
+    QHash<QString, qsizetype> _byLocalId;
+    qint64 _lastMs = 0;
+    int _nextId = 1;
 };

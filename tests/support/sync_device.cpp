@@ -13,32 +13,32 @@ QMutex g_convertLock;
 
 SyncDevice::SyncDevice(FakeServer& s)
     : server(s) {
-    m_logger.init(m_logStore);
-    m_db = std::make_unique<AppDatabase>(DatabaseConnection::atPath(storePath()));
+    _logger.init(_logStore);
+    _db = std::make_unique<AppDatabase>(DatabaseConnection::atPath(storePath()));
     ApiManager::Options options;
     options.configJson = QJsonDocument(server.apiConfig()).toJson();
-    options.protector = m_protector;
-    options.tokenFile = QDir(m_dir.path()).filePath(QStringLiteral("tokens.json"));
-    m_api = std::make_unique<ApiManager>(std::move(options));
-    TestSupport::run(m_api->ready());
-    m_logger.setApi(nullptr);
+    options.protector = _protector;
+    options.tokenFile = QDir(_dir.path()).filePath(QStringLiteral("tokens.json"));
+    _api = std::make_unique<ApiManager>(std::move(options));
+    TestSupport::run(_api->ready());
+    _logger.setApi(nullptr);
     build();
 }
 
 SyncDevice::~SyncDevice() {
-    if (m_engine)
-        TestSupport::run(m_engine->waitUntilIdle());
-    m_engine.reset();
+    if (_engine)
+        TestSupport::run(_engine->waitUntilIdle());
+    _engine.reset();
 }
 
 void SyncDevice::build() {
     SyncManager::Options o;
-    o.db = m_db.get();
-    o.api = m_api.get();
+    o.db = _db.get();
+    o.api = _api.get();
     o.auth = &auth;
     o.enabled = &enabled;
     o.version = &version;
-    o.logger = &m_logger;
+    o.logger = &_logger;
     // Runs on the store's worker.
     o.toHtml = [this](const QString& delta) {
         const QMutexLocker lock(&g_convertLock);
@@ -47,19 +47,19 @@ void SyncDevice::build() {
             throw std::runtime_error("cannot convert");
         return QStringLiteral("<html>") + delta;
     };
-    o.pendingDeletesFile = QDir(m_dir.path()).filePath(QStringLiteral("pending_deletes.json"));
-    m_engine = std::make_unique<SyncManager>(std::move(o));
+    o.pendingDeletesFile = QDir(_dir.path()).filePath(QStringLiteral("pending_deletes.json"));
+    _engine = std::make_unique<SyncManager>(std::move(o));
 }
 
 QString SyncDevice::storePath() const {
-    return QDir(m_dir.path()).filePath(QStringLiteral("tolvane_db.db"));
+    return QDir(_dir.path()).filePath(QStringLiteral("tolvane_db.db"));
 }
 
 void SyncDevice::signIn(const QString& username, const QString& password) {
-    const AuthResult result = TestSupport::run(AccountClient(*m_api).login(username, password));
+    const AuthResult result = TestSupport::run(AccountClient(*_api).login(username, password));
     QVERIFY2(result.success, qPrintable(result.message));
-    TestSupport::run(m_db->clearAllData());
-    TestSupport::run(m_db->resetSyncMeta());
+    TestSupport::run(_db->clearAllData());
+    TestSupport::run(_db->resetSyncMeta());
     AuthState state;
     state.status = AuthStatus::authenticated;
     state.username = username;
@@ -67,14 +67,14 @@ void SyncDevice::signIn(const QString& username, const QString& password) {
     auth.set(state);
     settle();
     if (!periodic)
-        m_engine->stopPeriodicSync();
+        _engine->stopPeriodicSync();
 }
 
 void SyncDevice::signInAgain(const QString& username, const QString& password) {
     expireSession();
-    const AuthResult result = TestSupport::run(AccountClient(*m_api).login(username, password));
+    const AuthResult result = TestSupport::run(AccountClient(*_api).login(username, password));
     QVERIFY2(result.success, qPrintable(result.message));
-    TestSupport::run(m_db->resetSyncMeta());
+    TestSupport::run(_db->resetSyncMeta());
     AuthState state;
     state.status = AuthStatus::authenticated;
     state.username = username;
@@ -82,26 +82,26 @@ void SyncDevice::signInAgain(const QString& username, const QString& password) {
     auth.set(state);
     settle();
     if (!periodic)
-        m_engine->stopPeriodicSync();
+        _engine->stopPeriodicSync();
 }
 
 void SyncDevice::exec(const QString& sql, const QList<SqlValue>& args) {
-    TestSupport::run(m_db->customStatement(sql, args));
+    TestSupport::run(_db->customStatement(sql, args));
 }
 
 qint64 SyncDevice::scalar(const QString& sql, const QList<SqlValue>& args) {
-    const QList<SqlRow> rows = TestSupport::run(m_db->customSelect(sql, args));
+    const QList<SqlRow> rows = TestSupport::run(_db->customSelect(sql, args));
     return rows.isEmpty() ? 0 : rows.first().at(0).toInteger();
 }
 
 void SyncDevice::signOut() {
-    m_api->clearSignIn();
+    _api->clearSignIn();
     auth.set(AuthState());
     settle();
 }
 
 void SyncDevice::expireSession() {
-    m_api->clearSignIn();
+    _api->clearSignIn();
     AuthState expired;
     expired.status = AuthStatus::error;
     expired.errorMessage = QStringLiteral("expired");
@@ -110,17 +110,17 @@ void SyncDevice::expireSession() {
 }
 
 void SyncDevice::settle() {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->isSyncing() && !m_engine->defaultWorkspaceDeferred(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_engine->isSyncing() && !_engine->defaultWorkspaceDeferred(), 20000);
 }
 
 SyncOutcome SyncDevice::sync() {
-    return TestSupport::run(m_engine->syncNow());
+    return TestSupport::run(_engine->syncNow());
 }
 
 QStringList SyncDevice::errors() {
-    TestSupport::run(m_logger.flushNow());
+    TestSupport::run(_logger.flushNow());
     QStringList out;
-    for (const ActivityLogEntry& e : m_logStore->all()) {
+    for (const ActivityLogEntry& e : _logStore->all()) {
         if (e.action == QLatin1String("error"))
             out << QJsonDocument::fromJson(e.metadata.value_or(QString()).toUtf8())
                        .object()

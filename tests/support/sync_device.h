@@ -62,9 +62,9 @@ public:
     // Waits until no cycle runs and nothing of a sign-in is left to do.
     void settle();
 
-    AppDatabase& db() { return *m_db; }
-    SyncManager& engine() { return *m_engine; }
-    ApiManager& api() { return *m_api; }
+    AppDatabase& db() { return *_db; }
+    SyncManager& engine() { return *_engine; }
+    ApiManager& api() { return *_api; }
     // The texts of every failure the engine logged so far.
     QStringList errors();
     QString storePath() const;
@@ -84,11 +84,11 @@ public:
 private:
     void build();
 
-    QTemporaryDir m_dir;
-    std::shared_ptr<FakeSecretProtector> m_protector = std::make_shared<FakeSecretProtector>();
-    std::shared_ptr<MemoryActivityLogStore> m_logStore = std::make_shared<MemoryActivityLogStore>();
-    UserActivityLogger m_logger;
-    std::unique_ptr<AppDatabase> m_db;
-    std::unique_ptr<ApiManager> m_api;
-    std::unique_ptr<SyncManager> m_engine;
+    QTemporaryDir _dir;
+    std::shared_ptr<FakeSecretProtector> _protector = std::make_shared<FakeSecretProtector>();
+    std::shared_ptr<MemoryActivityLogStore> _logStore = std::make_shared<MemoryActivityLogStore>();
+    UserActivityLogger _logger;
+    std::unique_ptr<AppDatabase> _db;
+    std::unique_ptr<ApiManager> _api;
+    std::unique_ptr<SyncManager> _engine;
 };

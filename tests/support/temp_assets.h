@@ -19,7 +19,7 @@ public:
     void write(const QString& relative, const QByteArray& content);
 
 private:
-    QTemporaryDir m_dir;
-    AssetLoader m_loader;
-    AssetLoader& m_before;
+    QTemporaryDir _dir;
+    AssetLoader _loader;
+    AssetLoader& _before;
 };

@@ -12,10 +12,10 @@ void setOrUnset(const char* name, const QByteArray& value) {
 } // namespace
 
 TestHome::TestHome()
-    : m_oldHome(qgetenv("HOME"))
-    , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    , m_oldData(qgetenv("XDG_DATA_HOME")) {
-    const QString home = m_dir.path();
+    : _oldHome(qgetenv("HOME"))
+    , _oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    , _oldData(qgetenv("XDG_DATA_HOME")) {
+    const QString home = _dir.path();
     QDir(home).mkpath(QStringLiteral("Documents"));
     QDir(home).mkpath(QStringLiteral(".config"));
     QDir(home).mkpath(QStringLiteral(".local/share"));
@@ -25,11 +25,11 @@ TestHome::TestHome()
 }
 
 TestHome::~TestHome() {
-    setOrUnset("HOME", m_oldHome);
-    setOrUnset("XDG_CONFIG_HOME", m_oldConfig);
-    setOrUnset("XDG_DATA_HOME", m_oldData);
+    setOrUnset("HOME", _oldHome);
+    setOrUnset("XDG_CONFIG_HOME", _oldConfig);
+    setOrUnset("XDG_DATA_HOME", _oldData);
 }
 
 QString TestHome::documents() const {
-    return QDir(m_dir.path()).filePath(QStringLiteral("Documents"));
+    return QDir(_dir.path()).filePath(QStringLiteral("Documents"));
 }

@@ -14,12 +14,12 @@ public:
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
 
-    QString path() const { return m_dir.path(); }
+    QString path() const { return _dir.path(); }
     QString documents() const;
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldHome;
-    QByteArray m_oldConfig;
-    QByteArray m_oldData;
+    QTemporaryDir _dir;
+    QByteArray _oldHome;
+    QByteArray _oldConfig;
+    QByteArray _oldData;
 };

@@ -20,13 +20,13 @@ TestStore::TestStore() {
 TestStore::~TestStore() = default;
 
 QString TestStore::filePath() const {
-    return QDir(m_home.documents()).filePath(QStringLiteral("tolvane_db.db"));
+    return QDir(_home.documents()).filePath(QStringLiteral("tolvane_db.db"));
 }
 
 void TestStore::close() {
-    m_db.reset();
+    _db.reset();
 }
 
 void TestStore::reopen() {
-    m_db = std::make_unique<AppDatabase>(openConnection());
+    _db = std::make_unique<AppDatabase>(openConnection());
 }

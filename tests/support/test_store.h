@@ -16,14 +16,14 @@ public:
     TestStore();
     ~TestStore();
 
-    AppDatabase& db() { return *m_db; }
-    AppDatabase* operator->() { return m_db.get(); }
+    AppDatabase& db() { return *_db; }
+    AppDatabase* operator->() { return _db.get(); }
     QString filePath() const;
     // Closes the store (its worker finishes first), e.g. to open the same file again.
     void close();
     void reopen();
 
 private:
-    TestHome m_home;
-    std::unique_ptr<AppDatabase> m_db;
+    TestHome _home;
+    std::unique_ptr<AppDatabase> _db;
 };

@@ -3,15 +3,15 @@
 #include <time.h>
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)
-    : m_old(qgetenv("TZ")) {
+    : _old(qgetenv("TZ")) {
     qputenv("TZ", tz);
     tzset();
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
-    if (m_old.isNull())
+    if (_old.isNull())
         qunsetenv("TZ");
     else
-        qputenv("TZ", m_old);
+        qputenv("TZ", _old);
     tzset();
 }

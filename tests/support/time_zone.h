@@ -12,5 +12,5 @@ public:
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    QByteArray m_old;
+    QByteArray _old;
 };

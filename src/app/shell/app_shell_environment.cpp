@@ -13,19 +13,19 @@
 #include "shared/widgets/themed_svg_icon.h"
 
 AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
-    : m_registry(registry)
-    , m_user(std::move(user)) {
+    : _registry(registry)
+    , _user(std::move(user)) {
     const auto tick = [](StateHolder<int>& counter) {
         return [&counter] { counter.set(counter.state() + 1); };
     };
-    QObject::connect(registry.read(allPalettesProvider), &HolderBase::changed, &m_paletteChanged,
-                     tick(m_paletteChanged));
-    QObject::connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, &m_paletteChanged,
-                     tick(m_paletteChanged));
-    QObject::connect(registry.read(themeDataProvider), &HolderBase::changed, &m_paletteChanged,
-                     tick(m_paletteChanged));
-    QObject::connect(&LocaleSettings::current(), &LocaleSettings::localeChanged, &m_textsChanged,
-                     tick(m_textsChanged));
+    QObject::connect(registry.read(allPalettesProvider), &HolderBase::changed, &_paletteChanged,
+                     tick(_paletteChanged));
+    QObject::connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, &_paletteChanged,
+                     tick(_paletteChanged));
+    QObject::connect(registry.read(themeDataProvider), &HolderBase::changed, &_paletteChanged,
+                     tick(_paletteChanged));
+    QObject::connect(&LocaleSettings::current(), &LocaleSettings::localeChanged, &_textsChanged,
+                     tick(_textsChanged));
 }
 
 namespace {
@@ -47,15 +47,15 @@ AppShellEnvironment::AppShellEnvironment(Registry& registry)
 }
 
 std::optional<QColor> AppShellEnvironment::token(const QString& name) const {
-    return currentViewPalette(m_registry).colors.value(name);
+    return currentViewPalette(_registry).colors.value(name);
 }
 
 QColor AppShellEnvironment::secondaryContainer() const {
-    return m_registry.read(themeDataProvider)->state().colorScheme.secondaryContainer;
+    return _registry.read(themeDataProvider)->state().colorScheme.secondaryContainer;
 }
 
 QColor AppShellEnvironment::primaryContainer() const {
-    return m_registry.read(themeDataProvider)->state().colorScheme.primaryContainer;
+    return _registry.read(themeDataProvider)->state().colorScheme.primaryContainer;
 }
 
 QString AppShellEnvironment::text(const QString& key) const {
@@ -66,24 +66,24 @@ QString AppShellEnvironment::text(const QString& key) const {
 }
 
 WorkspaceNotifier* AppShellEnvironment::workspaces() {
-    return m_registry.read(workspaceListProvider);
+    return _registry.read(workspaceListProvider);
 }
 
 SelectedWorkspaceIdHolder* AppShellEnvironment::selectedWorkspaceId() {
-    return m_registry.read(selectedWorkspaceIdProvider);
+    return _registry.read(selectedWorkspaceIdProvider);
 }
 
 QWidget* AppShellEnvironment::createTitleBar(bool isDesktop, const QColor& background, const QColor& text) {
-    return new GlobalTitleBar(m_registry, isDesktop, background, text);
+    return new GlobalTitleBar(_registry, isDesktop, background, text);
 }
 
 SyncService* AppShellEnvironment::sync() {
-    return m_registry.read(syncServiceProvider);
+    return _registry.read(syncServiceProvider);
 }
 
 QWidget* AppShellEnvironment::createBanScreen(const std::optional<QString>& reason,
                                               const std::optional<QDateTime>& until) {
-    return new BanScreen(m_registry, reason, until);
+    return new BanScreen(_registry, reason, until);
 }
 
 QWidget* AppShellEnvironment::createIcon(const QString& asset, const QHash<QString, QString>& colors,
@@ -94,9 +94,9 @@ QWidget* AppShellEnvironment::createIcon(const QString& asset, const QHash<QStri
         if (colors.contains(name))
             overrides.insert(name, colors.value(name));
     }
-    return new ThemedSvgIcon(m_registry, asset, qreal(size.width()), overrides);
+    return new ThemedSvgIcon(_registry, asset, qreal(size.width()), overrides);
 }
 
 QWidget* AppShellEnvironment::createWorkspaceEditor(const QString& workspaceId) {
-    return new WorkspaceAddEditPage(m_registry, workspaceId);
+    return new WorkspaceAddEditPage(_registry, workspaceId);
 }

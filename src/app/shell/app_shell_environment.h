@@ -20,16 +20,16 @@ public:
     // would be lost.
     explicit AppShellEnvironment(Registry& registry);
 
-    HolderBase* userChanged() override { return m_user.changed; }
-    ShellUser user() const override { return m_user.read(); }
-    void logout(QWidget* asker) override { m_user.logout(asker); }
+    HolderBase* userChanged() override { return _user.changed; }
+    ShellUser user() const override { return _user.read(); }
+    void logout(QWidget* asker) override { _user.logout(asker); }
 
-    HolderBase* paletteChanged() override { return &m_paletteChanged; }
+    HolderBase* paletteChanged() override { return &_paletteChanged; }
     std::optional<QColor> token(const QString& name) const override;
     QColor secondaryContainer() const override;
     QColor primaryContainer() const override;
 
-    HolderBase* textsChanged() override { return &m_textsChanged; }
+    HolderBase* textsChanged() override { return &_textsChanged; }
     QString text(const QString& key) const override;
 
     WorkspaceNotifier* workspaces() override;
@@ -44,9 +44,9 @@ public:
     SyncService* sync() override;
 
 private:
-    Registry& m_registry;
-    UserSource m_user;
+    Registry& _registry;
+    UserSource _user;
     // Counters that tick on every change of what they stand for.
-    StateHolder<int> m_paletteChanged{0};
-    StateHolder<int> m_textsChanged{0};
+    StateHolder<int> _paletteChanged{0};
+    StateHolder<int> _textsChanged{0};
 };

@@ -60,17 +60,17 @@ class RailButtonWidget final : public QWidget {
 public:
     RailButtonWidget(Glyph glyph, const QString& name, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent)
-        , m_glyph(glyph)
-        , m_onTap(std::move(onTap)) {
+        , _glyph(glyph)
+        , _onTap(std::move(onTap)) {
         setObjectName(name);
         setFixedSize(48, 48);
         setCursor(Qt::PointingHandCursor);
-        KeyActivation::install(this, [this] { m_onTap(); });
+        KeyActivation::install(this, [this] { _onTap(); });
     }
 
-    bool isActive() const { return m_active; }
+    bool isActive() const { return _active; }
     void setActive(bool active) {
-        m_active = active;
+        _active = active;
         setProperty("active", active);
         update();
     }
@@ -78,35 +78,35 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const qreal size = m_active ? 26 : 22;
+        const qreal size = _active ? 26 : 22;
         const QRectF box((width() - size) / 2, (height() - size) / 2, size, size);
-        RailGlyphs::draw(p, m_glyph, box, QColor::fromRgba(m_active ? glyphActive : glyphInactive));
+        RailGlyphs::draw(p, _glyph, box, QColor::fromRgba(_active ? glyphActive : glyphInactive));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap();
+            _onTap();
     }
 
 private:
-    Glyph m_glyph;
-    std::function<void()> m_onTap;
-    bool m_active = false;
+    Glyph _glyph;
+    std::function<void()> _onTap;
+    bool _active = false;
 };
 
 class Avatar final : public QWidget {
 public:
     Avatar(std::function<void(QWidget*)> onTap, QWidget* parent)
         : QWidget(parent)
-        , m_onTap(std::move(onTap)) {
+        , _onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("railAvatar"));
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
-        KeyActivation::install(this, [this] { m_onTap(this); });
+        KeyActivation::install(this, [this] { _onTap(this); });
     }
 
-    QString letter() const { return m_letter; }
+    QString letter() const { return _letter; }
     void setLetter(const QString& letter) {
-        m_letter = letter;
+        _letter = letter;
         setProperty("letter", letter);
         update();
     }
@@ -123,16 +123,16 @@ protected:
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, m_letter);
+        p.drawText(rect(), Qt::AlignCenter, _letter);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap(this);
+            _onTap(this);
     }
 
 private:
-    std::function<void(QWidget*)> m_onTap;
-    QString m_letter;
+    std::function<void(QWidget*)> _onTap;
+    QString _letter;
 };
 
 } // namespace
@@ -140,35 +140,35 @@ private:
 DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QColor& textColor, int navIndex,
                              AppRouter* router, ShellEnvironment& env, QWidget* parent)
     : QWidget(parent)
-    , m_child(child)
-    , m_accent(accentColor)
-    , m_text(textColor)
-    , m_navIndex(navIndex)
-    , m_router(router)
-    , m_env(env) {
+    , _child(child)
+    , _accent(accentColor)
+    , _text(textColor)
+    , _navIndex(navIndex)
+    , _router(router)
+    , _env(env) {
     setObjectName(QStringLiteral("desktopLayout"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_mainRail = new ShellPanel(this);
-    m_mainRail->setObjectName(QStringLiteral("mainRail"));
-    m_mainRail->setFixedWidth(railWidth);
-    auto* rail = new QVBoxLayout(m_mainRail);
+    _mainRail = new ShellPanel(this);
+    _mainRail->setObjectName(QStringLiteral("mainRail"));
+    _mainRail->setFixedWidth(railWidth);
+    auto* rail = new QVBoxLayout(_mainRail);
     rail->setContentsMargins(0, 12, 0, 12);
     rail->setSpacing(6);
-    rail->addWidget(new Logo(m_mainRail), 0, Qt::AlignHCenter);
+    rail->addWidget(new Logo(_mainRail), 0, Qt::AlignHCenter);
     rail->addSpacing(12);
     const auto addButton = [&](Glyph glyph, const char* name, const char* textKey,
                                std::function<void()> onTap) {
-        auto* button = new RailButtonWidget(glyph, QString::fromLatin1(name), std::move(onTap), m_mainRail);
+        auto* button = new RailButtonWidget(glyph, QString::fromLatin1(name), std::move(onTap), _mainRail);
         button->setProperty(kNameKey, QString::fromLatin1(textKey));
-        m_railButtons.append(button);
+        _railButtons.append(button);
         return button;
     };
     const auto leaveWorkspaceFor = [this](const QString& location) {
         return [this, location] {
-            m_env.selectedWorkspaceId()->set(std::nullopt);
+            _env.selectedWorkspaceId()->set(std::nullopt);
             goTo(location);
         };
     };
@@ -186,77 +186,77 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
         addButton(Glyph::Gear, "railSettings", "settings", [this] { goTo(RoutePaths::settings); }), 0,
         Qt::AlignHCenter);
     rail->addSpacing(6);
-    m_avatar = new Avatar([this](QWidget* anchor) { openAvatarMenu(anchor); }, m_mainRail);
-    rail->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    row->addWidget(m_mainRail);
+    _avatar = new Avatar([this](QWidget* anchor) { openAvatarMenu(anchor); }, _mainRail);
+    rail->addWidget(_avatar, 0, Qt::AlignHCenter);
+    row->addWidget(_mainRail);
 
-    m_workspaceRail = new WorkspaceRail(m_router, m_env, this);
-    row->addWidget(m_workspaceRail);
+    _workspaceRail = new WorkspaceRail(_router, _env, this);
+    row->addWidget(_workspaceRail);
 
-    m_content = new ShellPanel(this);
-    m_content->setObjectName(QStringLiteral("shellContent"));
-    auto* content = new QVBoxLayout(m_content);
+    _content = new ShellPanel(this);
+    _content->setObjectName(QStringLiteral("shellContent"));
+    auto* content = new QVBoxLayout(_content);
     content->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(m_child);
-    row->addWidget(m_content, 1);
+    content->addWidget(_child);
+    row->addWidget(_content, 1);
 
-    connect(m_router, &AppRouter::changed, this, &DesktopLayout::refresh);
-    connect(m_env.userChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
-    connect(m_env.paletteChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
-    connect(m_env.textsChanged(), &HolderBase::changed, this, &DesktopLayout::nameControls);
+    connect(_router, &AppRouter::changed, this, &DesktopLayout::refresh);
+    connect(_env.userChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
+    connect(_env.paletteChanged(), &HolderBase::changed, this, &DesktopLayout::refresh);
+    connect(_env.textsChanged(), &HolderBase::changed, this, &DesktopLayout::nameControls);
     refresh();
     nameControls();
 }
 
 void DesktopLayout::nameControls() {
     // The rail shows only icons: its names (for screen readers) and tooltips come from the texts.
-    for (QWidget* button : std::as_const(m_railButtons)) {
-        const QString name = m_env.text(button->property(kNameKey).toString());
+    for (QWidget* button : std::as_const(_railButtons)) {
+        const QString name = _env.text(button->property(kNameKey).toString());
         button->setAccessibleName(name);
         button->setToolTip(name);
     }
-    const QString account = m_env.text(QStringLiteral("tooltipAccount"));
-    m_avatar->setAccessibleName(account);
-    m_avatar->setToolTip(account);
+    const QString account = _env.text(QStringLiteral("tooltipAccount"));
+    _avatar->setAccessibleName(account);
+    _avatar->setToolTip(account);
 }
 
 void DesktopLayout::goTo(const QString& location) {
     if (RootNavigator* navigator = RootNavigator::of(this))
         navigator->go(location);
     else
-        m_router->go(location);
+        _router->go(location);
 }
 
 void DesktopLayout::setState(const QColor& accentColor, const QColor& textColor, int navIndex) {
-    m_accent = accentColor;
-    m_text = textColor;
-    m_navIndex = navIndex;
+    _accent = accentColor;
+    _text = textColor;
+    _navIndex = navIndex;
     refresh();
 }
 
 QWidget* DesktopLayout::takeChild() {
-    m_child->setParent(nullptr);
-    return m_child;
+    _child->setParent(nullptr);
+    return _child;
 }
 
 void DesktopLayout::refresh() {
-    m_mainRail->setColor(
-        m_env.token(QStringLiteral("color-primary-700")).value_or(QColor::fromRgba(mainRailDefault)));
-    QColor workspaceRail = m_env.token(QStringLiteral("color-primary-600")).value_or(m_accent);
+    _mainRail->setColor(
+        _env.token(QStringLiteral("color-primary-700")).value_or(QColor::fromRgba(mainRailDefault)));
+    QColor workspaceRail = _env.token(QStringLiteral("color-primary-600")).value_or(_accent);
     workspaceRail.setAlphaF(0.30f);
-    m_workspaceRail->setColor(workspaceRail);
-    QColor content = m_env.token(QStringLiteral("color-surface")).value_or(QColor::fromRgba(contentDefault));
+    _workspaceRail->setColor(workspaceRail);
+    QColor content = _env.token(QStringLiteral("color-surface")).value_or(QColor::fromRgba(contentDefault));
     content.setAlphaF(0.03f);
-    m_content->setColor(content);
+    _content->setColor(content);
 
-    const QString location = m_router->location();
+    const QString location = _router->location();
     const RailButton order[] = {RailButton::Workspaces, RailButton::Analytics, RailButton::Community,
                                 RailButton::Settings};
     for (int i = 0; i < 4; ++i) {
-        static_cast<RailButtonWidget*>(m_railButtons.at(i))
-            ->setActive(NavigationRules::railButtonActive(order[i], location, m_navIndex));
+        static_cast<RailButtonWidget*>(_railButtons.at(i))
+            ->setActive(NavigationRules::railButtonActive(order[i], location, _navIndex));
     }
-    static_cast<Avatar*>(m_avatar)->setLetter(NavigationRules::avatarLetter(m_env.user().username));
+    static_cast<Avatar*>(_avatar)->setLetter(NavigationRules::avatarLetter(_env.user().username));
 }
 
 void DesktopLayout::openAvatarMenu(QWidget* anchor) {
@@ -265,7 +265,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     menu->setObjectName(QStringLiteral("avatarMenu"));
 
     QAction* profile = menu->addAction(RailGlyphs::icon(Glyph::Person, palette().color(QPalette::WindowText)),
-                                       m_env.user().username.value_or(QStringLiteral("User")));
+                                       _env.user().username.value_or(QStringLiteral("User")));
     profile->setData(QStringLiteral("profile"));
     profile->setEnabled(false);
     menu->addSeparator();
@@ -275,10 +275,10 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     logout->setData(QStringLiteral("logout"));
     // The red is deepened or lightened as far as the menu's colour needs for the text to read.
     const QColor red =
-        readableOn(m_env.token(QStringLiteral("color-surface")).value_or(palette().color(QPalette::Base)),
+        readableOn(_env.token(QStringLiteral("color-surface")).value_or(palette().color(QPalette::Base)),
                    QColor::fromRgba(danger));
     auto* button =
-        new QPushButton(RailGlyphs::icon(Glyph::SignOut, red), m_env.text(QStringLiteral("logout")));
+        new QPushButton(RailGlyphs::icon(Glyph::SignOut, red), _env.text(QStringLiteral("logout")));
     button->setObjectName(QStringLiteral("avatarMenuLogout"));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -291,7 +291,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     connect(button, &QPushButton::clicked, logout, &QAction::trigger);
     connect(logout, &QAction::triggered, this, [this, menu] {
         menu->close();
-        m_env.logout(this);
+        _env.logout(this);
     });
     menu->popup(anchor->mapToGlobal(QPoint(anchor->width() + 4, 0)));
 }

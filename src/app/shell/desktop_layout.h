@@ -32,15 +32,15 @@ private:
     // A rail switch: through the navigator, so pages opened on top close too.
     void goTo(const QString& location);
 
-    QWidget* m_child;
-    QColor m_accent;
-    QColor m_text;
-    int m_navIndex;
-    QPointer<AppRouter> m_router;
-    ShellEnvironment& m_env;
-    ShellPanel* m_mainRail;
-    WorkspaceRail* m_workspaceRail;
-    ShellPanel* m_content;
-    QList<QWidget*> m_railButtons;
-    QWidget* m_avatar;
+    QWidget* _child;
+    QColor _accent;
+    QColor _text;
+    int _navIndex;
+    QPointer<AppRouter> _router;
+    ShellEnvironment& _env;
+    ShellPanel* _mainRail;
+    WorkspaceRail* _workspaceRail;
+    ShellPanel* _content;
+    QList<QWidget*> _railButtons;
+    QWidget* _avatar;
 };

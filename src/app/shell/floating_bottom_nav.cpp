@@ -31,17 +31,17 @@ constexpr NavEntry items[] = {
 FloatingBottomNav::FloatingBottomNav(int navIndex, const QColor& accentColor, const QColor& activeColor,
                                      const QColor& textColor, ShellEnvironment& env, QWidget* parent)
     : QWidget(parent)
-    , m_navIndex(navIndex)
-    , m_accent(accentColor)
-    , m_active(activeColor)
-    , m_text(textColor)
-    , m_env(env)
-    , m_row(new QHBoxLayout(this)) {
+    , _navIndex(navIndex)
+    , _accent(accentColor)
+    , _active(activeColor)
+    , _text(textColor)
+    , _env(env)
+    , _row(new QHBoxLayout(this)) {
     setObjectName(QStringLiteral("floatingBottomNav"));
     setAttribute(Qt::WA_StyledBackground, false);
-    m_row->setContentsMargins(8, 0, 8, 0);
-    m_row->setSpacing(4);
-    connect(m_env.textsChanged(), &HolderBase::changed, this, &FloatingBottomNav::rebuildItems);
+    _row->setContentsMargins(8, 0, 8, 0);
+    _row->setSpacing(4);
+    connect(_env.textsChanged(), &HolderBase::changed, this, &FloatingBottomNav::rebuildItems);
     if (parent)
         parent->installEventFilter(this);
     rebuildItems();
@@ -50,43 +50,43 @@ FloatingBottomNav::FloatingBottomNav(int navIndex, const QColor& accentColor, co
 
 void FloatingBottomNav::setState(int navIndex, const QColor& accentColor, const QColor& activeColor,
                                  const QColor& textColor) {
-    if (navIndex == m_navIndex && accentColor == m_accent && activeColor == m_active && textColor == m_text)
+    if (navIndex == _navIndex && accentColor == _accent && activeColor == _active && textColor == _text)
         return;
-    m_navIndex = navIndex;
-    m_accent = accentColor;
-    m_active = activeColor;
-    m_text = textColor;
+    _navIndex = navIndex;
+    _accent = accentColor;
+    _active = activeColor;
+    _text = textColor;
     rebuildItems();
     update();
 }
 
 void FloatingBottomNav::rebuildItems() {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
+    while (QLayoutItem* item = _row->takeAt(0)) {
         retire(item->widget());
         delete item;
     }
     for (int index = 0; index < 4; ++index) {
         const NavEntry& entry = items[index];
-        const bool selected = index == m_navIndex;
+        const bool selected = index == _navIndex;
         // A selected item's icon takes the active colour wherever it uses the palette's strong
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
             const QString active =
-                ColorToHex::toHex(NavigationRules::selectedIconColor(m_accent, m_active, m_text));
+                ColorToHex::toHex(NavigationRules::selectedIconColor(_accent, _active, _text));
             colors.insert(QStringLiteral("color-primary-700"), active);
             colors.insert(QStringLiteral("color-primary-600"), active);
             colors.insert(QStringLiteral("color-text-primary"), active);
         } else {
-            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(m_text));
+            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(_text));
         }
-        const QString label = entry.textKey ? m_env.text(QString::fromLatin1(entry.textKey))
+        const QString label = entry.textKey ? _env.text(QString::fromLatin1(entry.textKey))
                                             : QString::fromLatin1(entry.fixedLabel);
         auto* item = new NavItem(
-            m_env.createIcon(QString::fromLatin1(entry.asset), colors, QSize(24, 24)), label, selected,
-            m_active, m_text, [this, index] { tap(index); }, this);
+            _env.createIcon(QString::fromLatin1(entry.asset), colors, QSize(24, 24)), label, selected,
+            _active, _text, [this, index] { tap(index); }, this);
         item->setObjectName(QStringLiteral("navItem%1").arg(index));
-        m_row->addWidget(item, 1);
+        _row->addWidget(item, 1);
     }
 }
 
@@ -99,15 +99,15 @@ void FloatingBottomNav::tap(int index) {
         navigator->go(RoutePaths::settings);
         break;
     case NavigationRules::AnalyticsIndex:
-        m_env.selectedWorkspaceId()->set(std::nullopt);
+        _env.selectedWorkspaceId()->set(std::nullopt);
         navigator->go(RoutePaths::analytics);
         break;
     case NavigationRules::CommunityIndex:
-        m_env.selectedWorkspaceId()->set(std::nullopt);
+        _env.selectedWorkspaceId()->set(std::nullopt);
         navigator->go(RoutePaths::community);
         break;
     default:
-        if (const std::optional<QString> selected = m_env.selectedWorkspaceId()->state())
+        if (const std::optional<QString> selected = _env.selectedWorkspaceId()->state())
             navigator->go(RoutePaths::workspace(*selected));
         else
             navigator->go(RoutePaths::workspaces);
@@ -133,7 +133,7 @@ bool FloatingBottomNav::eventFilter(QObject* watched, QEvent* event) {
 void FloatingBottomNav::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor background = m_accent;
+    QColor background = _accent;
     background.setAlphaF(0.85f);
     p.setPen(Qt::NoPen);
     // The bar is the accent at 85 % over the page colour, not over whatever scrolls beneath:

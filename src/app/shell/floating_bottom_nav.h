@@ -35,10 +35,10 @@ private:
     void rebuildItems();
     void tap(int index);
 
-    int m_navIndex;
-    QColor m_accent;
-    QColor m_active;
-    QColor m_text;
-    ShellEnvironment& m_env;
-    QHBoxLayout* m_row;
+    int _navIndex;
+    QColor _accent;
+    QColor _active;
+    QColor _text;
+    ShellEnvironment& _env;
+    QHBoxLayout* _row;
 };

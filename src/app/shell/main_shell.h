@@ -24,10 +24,10 @@ public:
     MainShell(QWidget* child, AppRouter* router, ShellEnvironment& env, QWidget* parent = nullptr);
     ~MainShell() override;
 
-    Mode mode() const { return m_mode; }
-    QWidget* titleBar() const { return m_titleBar; }
-    QWidget* body() const { return m_body; }
-    QWidget* syncStatus() const { return m_syncStatus; }
+    Mode mode() const { return _mode; }
+    QWidget* titleBar() const { return _titleBar; }
+    QWidget* body() const { return _body; }
+    QWidget* syncStatus() const { return _syncStatus; }
 
     QWidget* placeBottomNav(QWidget* current, int navIndex, const QColor& accentColor,
                             const QColor& activeColor, const QColor& textColor, QWidget* over) override;
@@ -42,14 +42,14 @@ private:
     void replaceBody(Mode mode, const NavigationRules::ShellColors& colors, int navIndex);
     QWidget* takeChildBack();
 
-    QWidget* m_child;
-    QPointer<AppRouter> m_router;
-    ShellEnvironment& m_env;
-    QVBoxLayout* m_column;
-    QWidget* m_titleBar = nullptr;
-    QWidget* m_body = nullptr;
-    QWidget* m_syncStatus = nullptr;
-    Mode m_mode = Mode::Desktop;
-    bool m_built = false;
-    NavigationRules::ShellColors m_colors;
+    QWidget* _child;
+    QPointer<AppRouter> _router;
+    ShellEnvironment& _env;
+    QVBoxLayout* _column;
+    QWidget* _titleBar = nullptr;
+    QWidget* _body = nullptr;
+    QWidget* _syncStatus = nullptr;
+    Mode _mode = Mode::Desktop;
+    bool _built = false;
+    NavigationRules::ShellColors _colors;
 };

@@ -22,17 +22,17 @@ public:
                   const QColor& textColor);
     QWidget* takeChild();
     // The bottom navigation while it is shown, else nullptr.
-    FloatingBottomNav* bottomNav() const { return m_nav; }
+    FloatingBottomNav* bottomNav() const { return _nav; }
 
 private:
     void refresh();
 
-    QWidget* m_child;
-    int m_navIndex;
-    QColor m_accent;
-    QColor m_active;
-    QColor m_text;
-    QPointer<AppRouter> m_router;
-    ShellEnvironment& m_env;
-    QPointer<FloatingBottomNav> m_nav;
+    QWidget* _child;
+    int _navIndex;
+    QColor _accent;
+    QColor _active;
+    QColor _text;
+    QPointer<AppRouter> _router;
+    ShellEnvironment& _env;
+    QPointer<FloatingBottomNav> _nav;
 };

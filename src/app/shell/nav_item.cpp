@@ -15,41 +15,41 @@ constexpr int labelHeight = 16;
 NavItem::NavItem(QWidget* icon, const QString& label, bool isSelected, const QColor& activeColor,
                  const QColor& textColor, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
-    , m_icon(icon)
-    , m_label(label)
-    , m_selected(isSelected)
-    , m_activeColor(activeColor)
-    , m_textColor(textColor)
-    , m_onTap(std::move(onTap))
-    , m_fade(new QVariantAnimation(this)) {
+    , _icon(icon)
+    , _label(label)
+    , _selected(isSelected)
+    , _activeColor(activeColor)
+    , _textColor(textColor)
+    , _onTap(std::move(onTap))
+    , _fade(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
     KeyActivation::install(this, [this] {
-        if (m_onTap)
-            m_onTap();
+        if (_onTap)
+            _onTap();
     });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 6, 4, 6 + labelHeight);
-    column->addWidget(m_icon, 0, Qt::AlignCenter);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(_icon, 0, Qt::AlignCenter);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_fade->setDuration(200);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(selectedBackground);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_backgroundOpacity = v.toReal();
+    _fade->setDuration(200);
+    _fade->setStartValue(0.0);
+    _fade->setEndValue(selectedBackground);
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _backgroundOpacity = v.toReal();
         update();
     });
-    if (m_selected)
-        m_fade->start();
+    if (_selected)
+        _fade->start();
 }
 
 void NavItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_backgroundOpacity > 0) {
-        QColor background = m_activeColor;
-        background.setAlphaF(static_cast<float>(m_backgroundOpacity));
+    if (_backgroundOpacity > 0) {
+        QColor background = _activeColor;
+        background.setAlphaF(static_cast<float>(_backgroundOpacity));
         p.setPen(Qt::NoPen);
         p.setBrush(background);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 4, -2, -4), 14, 14);
@@ -57,20 +57,20 @@ void NavItem::paintEvent(QPaintEvent*) {
     // One line, made smaller until it fits.
     QFont f = font();
     f.setPixelSize(11);
-    f.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+    f.setWeight(_selected ? QFont::DemiBold : QFont::Normal);
     const QRect box(4, height() - labelHeight - 8, width() - 8, labelHeight);
-    const int natural = QFontMetrics(f).horizontalAdvance(m_label);
+    const int natural = QFontMetrics(f).horizontalAdvance(_label);
     if (natural > box.width() && natural > 0)
         f.setPixelSize(qMax(6, 11 * box.width() / natural));
     p.setFont(f);
-    QColor text = m_textColor;
-    if (!m_selected)
+    QColor text = _textColor;
+    if (!_selected)
         text.setAlphaF(0.6f);
     p.setPen(text);
-    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, m_label);
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, _label);
 }
 
 void NavItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_onTap();
+        _onTap();
 }

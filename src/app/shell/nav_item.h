@@ -15,20 +15,20 @@ public:
     NavItem(QWidget* icon, const QString& label, bool isSelected, const QColor& activeColor,
             const QColor& textColor, std::function<void()> onTap, QWidget* parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
-    QString label() const { return m_label; }
+    bool isSelected() const { return _selected; }
+    QString label() const { return _label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QWidget* m_icon;
-    QString m_label;
-    bool m_selected;
-    QColor m_activeColor;
-    QColor m_textColor;
-    std::function<void()> m_onTap;
-    QVariantAnimation* m_fade;
-    qreal m_backgroundOpacity = 0;
+    QWidget* _icon;
+    QString _label;
+    bool _selected;
+    QColor _activeColor;
+    QColor _textColor;
+    std::function<void()> _onTap;
+    QVariantAnimation* _fade;
+    qreal _backgroundOpacity = 0;
 };

@@ -5,7 +5,7 @@
 void ShellPanel::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(rect(), m_color);
+    painter.fillRect(rect(), _color);
 }
 
 void retire(QWidget* widget) {

@@ -11,9 +11,9 @@ public:
     explicit ShellPanel(QWidget* parent = nullptr)
         : QWidget(parent) {}
 
-    QColor color() const { return m_color; }
+    QColor color() const { return _color; }
     void setColor(const QColor& color) {
-        m_color = color;
+        _color = color;
         update();
     }
 
@@ -21,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_color = Qt::transparent;
+    QColor _color = Qt::transparent;
 };
 
 // Takes a widget out of view at once and deletes it when the event loop is back: the widget

@@ -23,47 +23,47 @@ QString timeText(const QDateTime& at) {
 
 SyncStatusBar::SyncStatusBar(SyncService* sync, QWidget* parent)
     : QWidget(parent)
-    , m_sync(sync)
-    , m_message(new QLabel(this))
-    , m_retry(new QPushButton(this))
-    , m_close(new QPushButton(QStringLiteral("×"), this)) {
+    , _sync(sync)
+    , _message(new QLabel(this))
+    , _retry(new QPushButton(this))
+    , _close(new QPushButton(QStringLiteral("×"), this)) {
     setObjectName(QStringLiteral("syncStatusBar"));
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 8, 6);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setObjectName(QStringLiteral("syncStatusMessage"));
-    row->addWidget(m_message, 1);
-    m_retry->setObjectName(QStringLiteral("syncStatusRetry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    row->addWidget(m_retry);
-    m_close->setObjectName(QStringLiteral("syncStatusClose"));
-    m_close->setFlat(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setFixedWidth(28);
-    m_close->setToolTip(t().dismiss());
-    m_close->setAccessibleName(t().dismiss());
-    row->addWidget(m_close);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_sync)
-            spawn(m_sync->syncNow(), QStringLiteral("SyncStatusBar.retry"));
+    _message->setTextFormat(Qt::PlainText);
+    _message->setWordWrap(true);
+    _message->setObjectName(QStringLiteral("syncStatusMessage"));
+    row->addWidget(_message, 1);
+    _retry->setObjectName(QStringLiteral("syncStatusRetry"));
+    _retry->setCursor(Qt::PointingHandCursor);
+    row->addWidget(_retry);
+    _close->setObjectName(QStringLiteral("syncStatusClose"));
+    _close->setFlat(true);
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->setFixedWidth(28);
+    _close->setToolTip(t().dismiss());
+    _close->setAccessibleName(t().dismiss());
+    row->addWidget(_close);
+    connect(_retry, &QPushButton::clicked, this, [this] {
+        if (_sync)
+            spawn(_sync->syncNow(), QStringLiteral("SyncStatusBar.retry"));
     });
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        m_dismissed = m_message->text();
+    connect(_close, &QPushButton::clicked, this, [this] {
+        _dismissed = _message->text();
         hide();
     });
-    if (m_sync)
-        connect(m_sync, &SyncService::syncStateChanged, this, &SyncStatusBar::refresh);
+    if (_sync)
+        connect(_sync, &SyncService::syncStateChanged, this, &SyncStatusBar::refresh);
     refresh();
 }
 
 void SyncStatusBar::refresh() {
-    if (!m_sync) {
+    if (!_sync) {
         hide();
         return;
     }
-    const SyncState state = m_sync->syncState();
+    const SyncState state = _sync->syncState();
     const Translations& texts = t();
     QString text;
     bool failing = false;
@@ -81,22 +81,22 @@ void SyncStatusBar::refresh() {
             text += QLatin1Char('\n') + notice;
     } else if (state.phase != SyncPhase::syncing) {
         text = SyncStatusText::notice(state);
-    } else if (isVisible() && m_retry->isVisible()) {
+    } else if (isVisible() && _retry->isVisible()) {
         // A retry under way keeps the failure in view until it ends.
         return;
     }
-    if (text.isEmpty() || (!failing && text == m_dismissed)) {
+    if (text.isEmpty() || (!failing && text == _dismissed)) {
         hide();
         return;
     }
-    m_message->setText(text);
-    m_retry->setText(texts.retry());
-    m_retry->setVisible(failing);
-    m_close->setVisible(!failing);
+    _message->setText(text);
+    _retry->setText(texts.retry());
+    _retry->setVisible(failing);
+    _close->setVisible(!failing);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, failing ? kFailure : kNotice);
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
-    m_message->setPalette(colours);
+    _message->setPalette(colours);
     show();
 }

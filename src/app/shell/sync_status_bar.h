@@ -17,17 +17,17 @@ class SyncStatusBar final : public QWidget {
 public:
     explicit SyncStatusBar(SyncService* sync, QWidget* parent = nullptr);
 
-    QLabel* message() const { return m_message; }
-    QPushButton* retryButton() const { return m_retry; }
-    QPushButton* closeButton() const { return m_close; }
+    QLabel* message() const { return _message; }
+    QPushButton* retryButton() const { return _retry; }
+    QPushButton* closeButton() const { return _close; }
 
 private:
     void refresh();
 
-    QPointer<SyncService> m_sync;
-    QLabel* m_message;
-    QPushButton* m_retry;
-    QPushButton* m_close;
+    QPointer<SyncService> _sync;
+    QLabel* _message;
+    QPushButton* _retry;
+    QPushButton* _close;
     // The notice the user closed; the same one is not shown again.
-    QString m_dismissed;
+    QString _dismissed;
 };

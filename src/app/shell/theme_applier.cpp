@@ -7,14 +7,14 @@
 
 ThemeApplier::ThemeApplier(Registry& registry, QObject* parent)
     : QObject(parent)
-    , m_registry(registry) {
+    , _registry(registry) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     connect(registry.read(themeDataProvider), &HolderBase::changed, this, &ThemeApplier::apply);
     apply();
 }
 
 void ThemeApplier::apply() {
-    const ThemeData& theme = m_registry.read(themeDataProvider)->state();
+    const ThemeData& theme = _registry.read(themeDataProvider)->state();
     QApplication::setPalette(theme.palette);
     qApp->setStyleSheet(theme.styleSheet);
 }

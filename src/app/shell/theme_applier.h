@@ -14,5 +14,5 @@ public:
 
 private:
     void apply();
-    Registry& m_registry;
+    Registry& _registry;
 };

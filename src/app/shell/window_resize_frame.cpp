@@ -9,10 +9,10 @@
 
 WindowResizeFrame::WindowResizeFrame(QWidget* window, std::shared_ptr<WindowControl> control, QObject* parent)
     : QObject(parent)
-    , m_window(window)
-    , m_control(std::move(control)) {
-    if (m_window && m_window->windowHandle())
-        m_window->windowHandle()->installEventFilter(this);
+    , _window(window)
+    , _control(std::move(control)) {
+    if (_window && _window->windowHandle())
+        _window->windowHandle()->installEventFilter(this);
 }
 
 WindowResizeFrame::~WindowResizeFrame() {
@@ -20,28 +20,28 @@ WindowResizeFrame::~WindowResizeFrame() {
 }
 
 void WindowResizeFrame::showCursorFor(Qt::Edges edges) {
-    if (edges == m_hover && (edges != Qt::Edges()) == m_overrideCursor)
+    if (edges == _hover && (edges != Qt::Edges()) == _overrideCursor)
         return;
-    m_hover = edges;
-    if (m_overrideCursor) {
+    _hover = edges;
+    if (_overrideCursor) {
         QGuiApplication::restoreOverrideCursor();
-        m_overrideCursor = false;
+        _overrideCursor = false;
     }
     if (edges) {
         QGuiApplication::setOverrideCursor(QCursor(cursorForEdges(edges)));
-        m_overrideCursor = true;
+        _overrideCursor = true;
     }
 }
 
 bool WindowResizeFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_window || watched != m_window->windowHandle())
+    if (!_window || watched != _window->windowHandle())
         return QObject::eventFilter(watched, event);
-    const bool resizable = !m_control->isMaximized() && !m_control->isFullScreen();
+    const bool resizable = !_control->isMaximized() && !_control->isFullScreen();
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() == Qt::NoButton)
-            showCursorFor(resizable ? resizeEdgesAt(m_window->size(), mouse->position().toPoint(), kMargin)
+            showCursorFor(resizable ? resizeEdgesAt(_window->size(), mouse->position().toPoint(), kMargin)
                                     : Qt::Edges());
         break;
     }
@@ -49,10 +49,10 @@ bool WindowResizeFrame::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !resizable)
             break;
-        const Qt::Edges edges = resizeEdgesAt(m_window->size(), mouse->position().toPoint(), kMargin);
+        const Qt::Edges edges = resizeEdgesAt(_window->size(), mouse->position().toPoint(), kMargin);
         if (!edges)
             break;
-        m_control->startResizing(edges);
+        _control->startResizing(edges);
         return true;
     }
     case QEvent::Leave:

@@ -28,8 +28,8 @@ protected:
 private:
     void showCursorFor(Qt::Edges edges);
 
-    QPointer<QWidget> m_window;
-    std::shared_ptr<WindowControl> m_control;
-    Qt::Edges m_hover;
-    bool m_overrideCursor = false;
+    QPointer<QWidget> _window;
+    std::shared_ptr<WindowControl> _control;
+    Qt::Edges _hover;
+    bool _overrideCursor = false;
 };

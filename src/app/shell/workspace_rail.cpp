@@ -24,49 +24,49 @@ class BusyMark final : public QWidget {
 public:
     explicit BusyMark(QWidget* parent)
         : QWidget(parent)
-        , m_timer(new QTimer(this)) {
+        , _timer(new QTimer(this)) {
         setObjectName(QStringLiteral("workspaceRailBusy"));
         setFixedSize(28, 28);
-        m_timer->setInterval(50);
-        m_timer->setTimerType(Qt::CoarseTimer);
-        connect(m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 15) % 360;
+        _timer->setInterval(50);
+        _timer->setTimerType(Qt::CoarseTimer);
+        connect(_timer, &QTimer::timeout, this, [this] {
+            _angle = (_angle + 15) % 360;
             update();
         });
     }
 
-    bool isTurning() const { return m_timer->isActive(); }
+    bool isTurning() const { return _timer->isActive(); }
 
 protected:
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
-        m_timer->start();
+        _timer->start();
     }
     void hideEvent(QHideEvent* event) override {
         QWidget::hideEvent(event);
-        m_timer->stop();
+        _timer->stop();
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor::fromRgba(0xFF9B91F5), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(rect().adjusted(3, 3, -3, -3), -m_angle * 16, 270 * 16);
+        p.drawArc(rect().adjusted(3, 3, -3, -3), -_angle * 16, 270 * 16);
     }
 
 private:
-    QTimer* m_timer;
-    int m_angle = 0;
+    QTimer* _timer;
+    int _angle = 0;
 };
 
 class BackButton final : public QWidget {
 public:
     BackButton(std::function<void()> onTap, QWidget* parent)
         : QWidget(parent)
-        , m_onTap(std::move(onTap)) {
+        , _onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("workspaceRailBack"));
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
-        KeyActivation::install(this, [this] { m_onTap(); });
+        KeyActivation::install(this, [this] { _onTap(); });
     }
 
 protected:
@@ -81,11 +81,11 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap();
+            _onTap();
     }
 
 private:
-    std::function<void()> m_onTap;
+    std::function<void()> _onTap;
 };
 
 // One workspace: a square in its colour with its icon; a long press opens its editor.
@@ -94,74 +94,74 @@ public:
     WorkspaceTile(const WorkspaceModel& workspace, bool selected, std::function<void()> onTap,
                   std::function<void()> onLongPress, QWidget* parent)
         : QWidget(parent)
-        , m_color(NavigationRules::workspaceColor(workspace.color))
-        , m_icon(workspaceIconText(workspace.icon))
-        , m_selected(selected)
-        , m_onTap(std::move(onTap))
-        , m_onLongPress(std::move(onLongPress)) {
+        , _color(NavigationRules::workspaceColor(workspace.color))
+        , _icon(workspaceIconText(workspace.icon))
+        , _selected(selected)
+        , _onTap(std::move(onTap))
+        , _onLongPress(std::move(onLongPress)) {
         setObjectName(QStringLiteral("workspaceTile:") + workspace.id);
         setToolTip(workspace.name);
         setFixedSize(WorkspaceRail::width, 52);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(workspace.name);
         KeyActivation::install(
-            this, [this] { m_onTap(); }, [this] { m_onLongPress(); });
-        m_hold.setSingleShot(true);
-        m_hold.setInterval(500);
-        connect(&m_hold, &QTimer::timeout, this, [this] {
-            m_longPressed = true;
-            m_onLongPress();
+            this, [this] { _onTap(); }, [this] { _onLongPress(); });
+        _hold.setSingleShot(true);
+        _hold.setInterval(500);
+        connect(&_hold, &QTimer::timeout, this, [this] {
+            _longPressed = true;
+            _onLongPress();
         });
     }
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected)
+        if (_selected)
             p.fillRect(QRectF(0, 8, 4, height() - 16), QColor::fromRgba(selectedBar));
         const QRectF square((width() - 40) / 2.0, (height() - 40) / 2.0, 40, 40);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
+        p.setBrush(_color);
         p.drawRoundedRect(square, 10, 10);
         QFont f = font();
         f.setPixelSize(18);
-        p.setFont(fittedFont(f, m_icon, int(square.width()) - 6));
+        p.setFont(fittedFont(f, _icon, int(square.width()) - 6));
         p.setPen(Qt::white);
-        p.drawText(square, Qt::AlignCenter, m_icon);
+        p.drawText(square, Qt::AlignCenter, _icon);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
-        m_longPressed = false;
-        m_hold.start();
+        _longPressed = false;
+        _hold.start();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
-        const bool wasHeld = m_longPressed || !m_hold.isActive();
-        m_hold.stop();
+        const bool wasHeld = _longPressed || !_hold.isActive();
+        _hold.stop();
         if (!wasHeld && rect().contains(e->position().toPoint()))
-            m_onTap();
+            _onTap();
     }
 
 private:
-    QColor m_color;
-    QString m_icon;
-    bool m_selected;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onLongPress;
-    QTimer m_hold;
-    bool m_longPressed = false;
+    QColor _color;
+    QString _icon;
+    bool _selected;
+    std::function<void()> _onTap;
+    std::function<void()> _onLongPress;
+    QTimer _hold;
+    bool _longPressed = false;
 };
 } // namespace
 
 WorkspaceRail::WorkspaceRail(AppRouter* router, ShellEnvironment& env, QWidget* parent)
     : ShellPanel(parent)
-    , m_router(router)
-    , m_env(env) {
+    , _router(router)
+    , _env(env) {
     setObjectName(QStringLiteral("workspaceRail"));
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
@@ -169,79 +169,79 @@ WorkspaceRail::WorkspaceRail(AppRouter* router, ShellEnvironment& env, QWidget* 
     column->setSpacing(4);
     auto* back = new BackButton([this] { goBackToWorkspaces(); }, this);
     const auto nameBack = [this, back] {
-        back->setAccessibleName(m_env.text(QStringLiteral("tooltipBack")));
+        back->setAccessibleName(_env.text(QStringLiteral("tooltipBack")));
         back->setToolTip(back->accessibleName());
     };
     nameBack();
-    connect(m_env.textsChanged(), &HolderBase::changed, back, nameBack);
+    connect(_env.textsChanged(), &HolderBase::changed, back, nameBack);
     column->addWidget(back, 0, Qt::AlignHCenter);
 
-    m_spinner = new BusyMark(this);
+    _spinner = new BusyMark(this);
     column->addStretch(1);
-    column->addWidget(m_spinner, 0, Qt::AlignCenter);
+    column->addWidget(_spinner, 0, Qt::AlignCenter);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidgetResizable(true);
     // The rail's own colour shows through the list.
-    m_scroll->setStyleSheet(
+    _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
                        "{ background: transparent; border: none; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
-    m_tiles = new QVBoxLayout(list);
-    m_tiles->setContentsMargins(0, 0, 0, 0);
-    m_tiles->setSpacing(4);
-    m_tiles->addStretch(1);
-    m_scroll->setWidget(list);
-    column->addWidget(m_scroll, 1);
+    _tiles = new QVBoxLayout(list);
+    _tiles->setContentsMargins(0, 0, 0, 0);
+    _tiles->setSpacing(4);
+    _tiles->addStretch(1);
+    _scroll->setWidget(list);
+    column->addWidget(_scroll, 1);
     column->addStretch(1);
 
-    connect(m_env.workspaces(), &HolderBase::changed, this, &WorkspaceRail::rebuildTiles);
-    connect(m_env.selectedWorkspaceId(), &HolderBase::changed, this, &WorkspaceRail::rebuildTiles);
+    connect(_env.workspaces(), &HolderBase::changed, this, &WorkspaceRail::rebuildTiles);
+    connect(_env.selectedWorkspaceId(), &HolderBase::changed, this, &WorkspaceRail::rebuildTiles);
     rebuildTiles();
 }
 
 void WorkspaceRail::rebuildTiles() {
-    const QList<WorkspaceModel>& workspaces = m_env.workspaces()->state();
+    const QList<WorkspaceModel>& workspaces = _env.workspaces()->state();
     const bool empty = workspaces.isEmpty();
-    m_spinner->setVisible(empty);
-    m_scroll->setVisible(!empty);
+    _spinner->setVisible(empty);
+    _scroll->setVisible(!empty);
     // The stretches around the busy mark centre it; the list takes the height when shown.
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->setStretch(1, empty ? 1 : 0);
     column->setStretch(4, empty ? 1 : 0);
 
-    while (m_tiles->count() > 1) {
-        QLayoutItem* item = m_tiles->takeAt(0);
+    while (_tiles->count() > 1) {
+        QLayoutItem* item = _tiles->takeAt(0);
         retire(item->widget());
         delete item;
     }
-    const std::optional<QString> selected = m_env.selectedWorkspaceId()->state();
+    const std::optional<QString> selected = _env.selectedWorkspaceId()->state();
     for (qsizetype i = 0; i < workspaces.size(); ++i) {
         const QString id = workspaces.at(i).id;
         auto* tile = new WorkspaceTile(
             workspaces.at(i), selected == id,
             [this, id] {
-                m_env.selectedWorkspaceId()->set(id);
-                m_router->push(RoutePaths::workspace(id));
+                _env.selectedWorkspaceId()->set(id);
+                _router->push(RoutePaths::workspace(id));
             },
             [this, id] {
                 if (RootNavigator* navigator = RootNavigator::of(this))
-                    navigator->pushPage(m_env.createWorkspaceEditor(id));
+                    navigator->pushPage(_env.createWorkspaceEditor(id));
             },
-            m_scroll->widget());
-        m_tiles->insertWidget(static_cast<int>(i), tile);
+            _scroll->widget());
+        _tiles->insertWidget(static_cast<int>(i), tile);
     }
 }
 
 void WorkspaceRail::goBackToWorkspaces() {
-    m_env.selectedWorkspaceId()->set(std::nullopt);
-    if (m_router->canPop())
-        m_router->pop();
+    _env.selectedWorkspaceId()->set(std::nullopt);
+    if (_router->canPop())
+        _router->pop();
     else
-        m_router->go(RoutePaths::workspaces);
+        _router->go(RoutePaths::workspaces);
 }

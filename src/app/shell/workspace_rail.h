@@ -23,9 +23,9 @@ private:
     void rebuildTiles();
     void goBackToWorkspaces();
 
-    AppRouter* m_router;
-    ShellEnvironment& m_env;
-    QWidget* m_spinner;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_tiles;
+    AppRouter* _router;
+    ShellEnvironment& _env;
+    QWidget* _spinner;
+    QScrollArea* _scroll;
+    QVBoxLayout* _tiles;
 };

@@ -12,13 +12,13 @@ DatabaseConnection DatabaseConnection::inDocuments() {
 
 DatabaseConnection DatabaseConnection::atPath(const QString& path) {
     DatabaseConnection c;
-    c.m_path = path;
+    c._path = path;
     return c;
 }
 
 QString DatabaseConnection::resolvePath() const {
-    if (!m_path.isEmpty())
-        return m_path;
+    if (!_path.isEmpty())
+        return _path;
     return QDir(Paths::documents()).filePath(QStringLiteral("tolvane_db.db"));
 }
 
@@ -28,12 +28,12 @@ DatabaseConnection openConnection() {
 
 AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
     : QObject(parent)
-    , m_worker([this, connection] { return open(connection); }, &AppDatabase::close) {
+    , _worker([this, connection] { return open(connection); }, &AppDatabase::close) {
 }
 
 AppDatabase::~AppDatabase() {
-    for (QueryWatch* w : std::as_const(m_watches))
-        w->m_db = nullptr;
+    for (QueryWatch* w : std::as_const(_watches))
+        w->_db = nullptr;
 }
 
 QList<const TableInfo*> AppDatabase::allSchemaEntities() {
@@ -47,7 +47,7 @@ void AppDatabase::resumeOnUiThread(TableMask changed, std::coroutine_handle<> ha
     QMetaObject::invokeMethod(
         this,
         [this, changed, handle] {
-            --m_inFlight;
+            --_inFlight;
             if (changed)
                 deliverChanges(changed);
             handle.resume();
@@ -57,22 +57,22 @@ void AppDatabase::resumeOnUiThread(TableMask changed, std::coroutine_handle<> ha
 
 bool AppDatabase::finishPendingWork(std::chrono::milliseconds limit) {
     const QDeadlineTimer deadline(limit);
-    while (m_inFlight > 0) {
+    while (_inFlight > 0) {
         // The jobs first, then the continuations they queued for this thread, which may post
         // the operation's next job.
-        const bool idle = m_worker.waitUntilIdle(deadline);
+        const bool idle = _worker.waitUntilIdle(deadline);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         if (!idle || deadline.hasExpired())
             break;
     }
-    return m_inFlight == 0;
+    return _inFlight == 0;
 }
 
 void AppDatabase::deliverChanges(TableMask changed) {
     Q_EMIT tablesChanged(changed);
-    const QList<QueryWatch*> watches = m_watches;
+    const QList<QueryWatch*> watches = _watches;
     for (QueryWatch* w : watches) {
-        if (m_watches.contains(w) && (w->tables() & changed))
+        if (_watches.contains(w) && (w->tables() & changed))
             w->trigger();
     }
 }
@@ -93,7 +93,7 @@ QCoro::Task<> AppDatabase::batch(std::function<void(Batch&)> build) {
     Batch batch;
     build(batch);
     auto call =
-        onWorker<void>([steps = std::move(batch.m_steps), tables = batch.m_tables](WorkerContext& context) {
+        onWorker<void>([steps = std::move(batch._steps), tables = batch._tables](WorkerContext& context) {
             SqliteConnection& db = context.connection();
             db.run(db.cached(QStringLiteral("BEGIN IMMEDIATE")));
             try {
@@ -110,7 +110,7 @@ QCoro::Task<> AppDatabase::batch(std::function<void(Batch&)> build) {
 }
 
 void Batch::customStatement(const QString& sql, const QList<SqlValue>& args) {
-    m_steps.push_back([sql, args](SqliteConnection& db) { db.runOnce(sql, args); });
+    _steps.push_back([sql, args](SqliteConnection& db) { db.runOnce(sql, args); });
 }
 
 QCoro::Task<QList<Timing>> AppDatabase::getTimingsByWorkspaceAndDate(const QString& workspaceId,
@@ -124,26 +124,26 @@ QCoro::Task<QList<Timing>> AppDatabase::getTimingsByWorkspaceAndDate(const QStri
 }
 
 QueryWatch::QueryWatch(AppDatabase* db, TableMask tables)
-    : m_db(db)
-    , m_tables(tables) {
+    : _db(db)
+    , _tables(tables) {
 }
 
 QueryWatch::~QueryWatch() {
-    if (m_db)
-        m_db->m_watches.removeOne(this);
+    if (_db)
+        _db->_watches.removeOne(this);
 }
 
 void QueryWatch::trigger() {
-    if (m_running) {
-        m_dirty = true;
+    if (_running) {
+        _dirty = true;
         return;
     }
-    m_running = true;
-    m_start();
+    _running = true;
+    _start();
 }
 
 void QueryWatch::finished() {
-    m_running = false;
-    if (std::exchange(m_dirty, false))
+    _running = false;
+    if (std::exchange(_dirty, false))
         trigger();
 }

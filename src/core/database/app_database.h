@@ -62,7 +62,7 @@ public:
 
     // Whether this process's opening created the file: a new store that no account owns yet.
     // Meaningful once an operation has completed.
-    bool createdNewFile() const { return m_createdNewFile.load(); }
+    bool createdNewFile() const { return _createdNewFile.load(); }
 
     // For the end of the process, once the event loop is gone: runs every queued job and lets
     // every operation already started go on to its end (its continuations run here, and the jobs
@@ -74,7 +74,7 @@ public:
     static void setUpgradeStepCheck(UpgradeStepCheck check);
 
     // Operations posted to the worker whose caller has not resumed yet.
-    int operationsInFlight() const { return m_inFlight; }
+    int operationsInFlight() const { return _inFlight; }
 
     // ---- Raw SQL: nothing is reported to watched selects.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
@@ -350,7 +350,7 @@ public:
 
     // Why the open store refuses every operation, once `becameUnusable` was emitted.
     const StoreUnusableError* unusableError() const {
-        return m_unusable ? &*m_unusable : nullptr;
+        return _unusable ? &*_unusable : nullptr;
     }
 
     // Files at least this large get a visible notice while their integrity check runs.
@@ -417,11 +417,11 @@ private:
 
     // Set by the worker when the opening created the file; declared before the worker, which
     // is stopped first.
-    std::atomic<bool> m_createdNewFile{false};
-    DatabaseWorker m_worker;
-    QList<QueryWatch*> m_watches;
-    int m_inFlight = 0;
-    std::optional<StoreUnusableError> m_unusable;
+    std::atomic<bool> _createdNewFile{false};
+    DatabaseWorker _worker;
+    QList<QueryWatch*> _watches;
+    int _inFlight = 0;
+    std::optional<StoreUnusableError> _unusable;
 };
 
 #include "core/database/app_database_impl.h"

@@ -10,37 +10,37 @@
 template <typename T, typename Fn> class AppDatabase::WorkerCall {
 public:
     WorkerCall(AppDatabase* db, Fn fn)
-        : m_db(db)
-        , m_fn(std::move(fn)) {}
+        : _db(db)
+        , _fn(std::move(fn)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
-        ++m_db->m_inFlight;
-        m_db->m_worker.post([this, handle](WorkerContext& context) {
+        ++_db->_inFlight;
+        _db->_worker.post([this, handle](WorkerContext& context) {
             try {
                 if constexpr (std::is_void_v<T>)
-                    m_fn(context);
+                    _fn(context);
                 else
-                    m_value.emplace(m_fn(context));
+                    _value.emplace(_fn(context));
             } catch (...) {
-                m_error = std::current_exception();
+                _error = std::current_exception();
             }
-            m_db->resumeOnUiThread(context.takeChanged(), handle);
+            _db->resumeOnUiThread(context.takeChanged(), handle);
         });
     }
     T await_resume() {
-        if (m_error)
-            std::rethrow_exception(m_error);
+        if (_error)
+            std::rethrow_exception(_error);
         if constexpr (!std::is_void_v<T>)
-            return std::move(*m_value);
+            return std::move(*_value);
     }
 
 private:
     struct Empty {};
-    AppDatabase* m_db;
-    Fn m_fn;
-    std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> m_value;
-    std::exception_ptr m_error;
+    AppDatabase* _db;
+    Fn _fn;
+    std::conditional_t<std::is_void_v<T>, Empty, std::optional<T>> _value;
+    std::exception_ptr _error;
 };
 
 template <typename C> QCoro::Task<qint64> AppDatabase::insertRow(C c, InsertMode mode) {
@@ -127,7 +127,7 @@ AppDatabase::watch(Query<R> query, std::type_identity_t<std::function<void(const
                    std::function<void(const QString&)> onError) {
     std::unique_ptr<QueryWatch> handle(new QueryWatch(this, tableBit(query.table)));
     QPointer<QueryWatch> guard(handle.get());
-    handle->m_start = [this, query, onRows, onError, guard] {
+    handle->_start = [this, query, onRows, onError, guard] {
         [](AppDatabase* db, Query<R> q, std::function<void(const QList<R>&)> deliver,
            std::function<void(const QString&)> fail, QPointer<QueryWatch> watch) -> QCoro::Task<> {
             std::optional<QList<R>> rows;
@@ -147,7 +147,7 @@ AppDatabase::watch(Query<R> query, std::type_identity_t<std::function<void(const
                 watch->finished();
         }(this, query, onRows, onError, guard);
     };
-    m_watches.append(handle.get());
+    _watches.append(handle.get());
     handle->trigger();
     return handle;
 }

@@ -28,7 +28,7 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& co
     refuseUnusable(*db, path, recorded, fullCheck);
     if (recorded == 0) {
         createSchema(*db);
-        m_createdNewFile = true;
+        _createdNewFile = true;
     } else if (recorded != schemaVersion) {
         upgrade(*db, recorded, schemaVersion);
     }
@@ -48,7 +48,7 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& co
         QMetaObject::invokeMethod(
             this,
             [this, error] {
-                m_unusable = error;
+                _unusable = error;
                 Q_EMIT becameUnusable();
             },
             Qt::QueuedConnection);

@@ -134,45 +134,45 @@ template <typename T> class Field {
 public:
     Field() = default;
     Field(SqlNullTag)
-        : m_state(State::Null) {}
+        : _state(State::Null) {}
     template <typename U>
     requires std::constructible_from<T, U&&> &&
         (!std::same_as<std::remove_cvref_t<U>, Field>)&&(!std::same_as<std::remove_cvref_t<U>, SqlNullTag>)
             Field(U&& value)
-        : m_state(State::Value)
-        , m_value(std::forward<U>(value)) {}
+        : _state(State::Value)
+        , _value(std::forward<U>(value)) {}
     // A record's nullable field: nullopt becomes an explicit null.
     Field(const std::optional<T>& value)
-        : m_state(value ? State::Value : State::Null)
-        , m_value(value.value_or(T())) {}
+        : _state(value ? State::Value : State::Null)
+        , _value(value.value_or(T())) {}
 
     static Field absent() { return Field(); }
 
-    bool isPresent() const { return m_state != State::Absent; }
-    bool isAbsent() const { return m_state == State::Absent; }
-    bool isNull() const { return m_state == State::Null; }
+    bool isPresent() const { return _state != State::Absent; }
+    bool isAbsent() const { return _state == State::Absent; }
+    bool isNull() const { return _state == State::Null; }
     // Only meaningful when present and not null.
-    const T& value() const { return m_value; }
+    const T& value() const { return _value; }
     std::optional<T> optional() const {
-        return m_state == State::Value ? std::optional<T>(m_value) : std::nullopt;
+        return _state == State::Value ? std::optional<T>(_value) : std::nullopt;
     }
 
-    SqlValue sql() const { return m_state == State::Value ? toSql(m_value) : SqlValue(); }
+    SqlValue sql() const { return _state == State::Value ? toSql(_value) : SqlValue(); }
     QString text() const {
-        if (m_state == State::Absent)
+        if (_state == State::Absent)
             return QStringLiteral("Value.absent()");
         return QStringLiteral("Value(") +
-               (m_state == State::Null ? QStringLiteral("null") : valueText(m_value)) + QLatin1Char(')');
+               (_state == State::Null ? QStringLiteral("null") : valueText(_value)) + QLatin1Char(')');
     }
 
     bool operator==(const Field& o) const {
-        return m_state == o.m_state && (m_state != State::Value || m_value == o.m_value);
+        return _state == o._state && (_state != State::Value || _value == o._value);
     }
 
 private:
     enum class State : quint8 { Absent, Null, Value };
-    State m_state = State::Absent;
-    T m_value{};
+    State _state = State::Absent;
+    T _value{};
 };
 
 // A typed reference to one column of one table, for the conditions of selects and deletes.

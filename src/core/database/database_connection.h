@@ -15,7 +15,7 @@ public:
     QString resolvePath() const;
 
 private:
-    QString m_path;
+    QString _path;
 };
 
 // A connection that opens itself when the store first uses it.

@@ -1,45 +1,45 @@
 #include "core/database/database_worker.h"
 
 SqliteConnection& WorkerContext::connection() {
-    if (m_openError)
-        std::rethrow_exception(m_openError);
-    return *m_connection;
+    if (_openError)
+        std::rethrow_exception(_openError);
+    return *_connection;
 }
 
 DatabaseWorker::DatabaseWorker(Opener open, Closer close)
-    : m_open(std::move(open))
-    , m_close(std::move(close)) {
+    : _open(std::move(open))
+    , _close(std::move(close)) {
 }
 
 DatabaseWorker::~DatabaseWorker() {
-    if (!m_thread)
+    if (!_thread)
         return;
     {
-        QMutexLocker lock(&m_mutex);
-        m_stopping = true;
+        QMutexLocker lock(&_mutex);
+        _stopping = true;
     }
-    m_wake.wakeAll();
-    m_thread->wait();
+    _wake.wakeAll();
+    _thread->wait();
 }
 
 void DatabaseWorker::post(Job job) {
     {
-        QMutexLocker lock(&m_mutex);
-        m_queue.push_back(std::move(job));
-        if (!m_thread) {
+        QMutexLocker lock(&_mutex);
+        _queue.push_back(std::move(job));
+        if (!_thread) {
             // The thread starts with the first operation: building the store touches nothing.
-            m_thread.reset(QThread::create([this] { loop(); }));
-            m_thread->setObjectName(QStringLiteral("tolvane-store"));
-            m_thread->start();
+            _thread.reset(QThread::create([this] { loop(); }));
+            _thread->setObjectName(QStringLiteral("tolvane-store"));
+            _thread->start();
         }
     }
-    m_wake.wakeOne();
+    _wake.wakeOne();
 }
 
 bool DatabaseWorker::waitUntilIdle(QDeadlineTimer deadline) {
-    QMutexLocker lock(&m_mutex);
-    while (!m_queue.empty() || m_running) {
-        if (!m_idle.wait(&m_mutex, deadline))
+    QMutexLocker lock(&_mutex);
+    while (!_queue.empty() || _running) {
+        if (!_idle.wait(&_mutex, deadline))
             return false;
     }
     return true;
@@ -49,14 +49,14 @@ void DatabaseWorker::openIfNeeded(WorkerContext& context, std::unique_ptr<Sqlite
     if (connection)
         return;
     try {
-        connection = m_open();
-        context.m_connection = connection.get();
-        context.m_openError = nullptr;
+        connection = _open();
+        context._connection = connection.get();
+        context._openError = nullptr;
     } catch (...) {
         // This job fails with the opening's error; the next one tries again, so a file that was
         // locked or on a folder not yet there does not fail the store for the whole process.
         // Every upgrade step commits on its own, so opening again never repeats half a step.
-        context.m_openError = std::current_exception();
+        context._openError = std::current_exception();
     }
 }
 
@@ -66,21 +66,21 @@ void DatabaseWorker::loop() {
     for (;;) {
         Job job;
         {
-            QMutexLocker lock(&m_mutex);
-            m_running = false;
-            if (m_queue.empty())
-                m_idle.wakeAll();
-            while (m_queue.empty() && !m_stopping)
-                m_wake.wait(&m_mutex);
-            if (m_queue.empty())
+            QMutexLocker lock(&_mutex);
+            _running = false;
+            if (_queue.empty())
+                _idle.wakeAll();
+            while (_queue.empty() && !_stopping)
+                _wake.wait(&_mutex);
+            if (_queue.empty())
                 break;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_running = true;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+            _running = true;
         }
         openIfNeeded(context, connection);
         job(context);
     }
-    if (connection && m_close)
-        m_close(std::move(connection));
+    if (connection && _close)
+        _close(std::move(connection));
 }

@@ -18,15 +18,15 @@ class WorkerContext {
 public:
     // Throws the opening's error when the file could not be opened.
     SqliteConnection& connection();
-    void report(TableId table) { m_changed |= tableBit(table); }
-    void report(TableMask tables) { m_changed |= tables; }
-    TableMask takeChanged() { return std::exchange(m_changed, 0); }
+    void report(TableId table) { _changed |= tableBit(table); }
+    void report(TableMask tables) { _changed |= tables; }
+    TableMask takeChanged() { return std::exchange(_changed, 0); }
 
 private:
     friend class DatabaseWorker;
-    SqliteConnection* m_connection = nullptr;
-    std::exception_ptr m_openError;
-    TableMask m_changed = 0;
+    SqliteConnection* _connection = nullptr;
+    std::exception_ptr _openError;
+    TableMask _changed = 0;
 };
 
 // The store's background thread: owns the only SQLite connection and runs posted jobs one at a
@@ -54,13 +54,13 @@ private:
     void loop();
     void openIfNeeded(WorkerContext& context, std::unique_ptr<SqliteConnection>& connection);
 
-    Opener m_open;
-    Closer m_close;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_idle;
-    std::deque<Job> m_queue;
-    bool m_running = false;
-    bool m_stopping = false;
-    std::unique_ptr<QThread> m_thread;
+    Opener _open;
+    Closer _close;
+    QMutex _mutex;
+    QWaitCondition _wake;
+    QWaitCondition _idle;
+    std::deque<Job> _queue;
+    bool _running = false;
+    bool _stopping = false;
+    std::unique_ptr<QThread> _thread;
 };

@@ -6,11 +6,11 @@
 qint64 SqlValue::toInteger(bool* ok) const {
     if (ok)
         *ok = true;
-    if (const auto* i = std::get_if<qint64>(&m_v))
+    if (const auto* i = std::get_if<qint64>(&_v))
         return *i;
-    if (const auto* d = std::get_if<double>(&m_v))
+    if (const auto* d = std::get_if<double>(&_v))
         return qint64(std::trunc(*d));
-    if (const auto* s = std::get_if<QString>(&m_v)) {
+    if (const auto* s = std::get_if<QString>(&_v)) {
         bool parsed = false;
         const qint64 v = s->trimmed().toLongLong(&parsed);
         if (ok)
@@ -23,21 +23,21 @@ qint64 SqlValue::toInteger(bool* ok) const {
 }
 
 double SqlValue::toReal() const {
-    if (const auto* i = std::get_if<qint64>(&m_v))
+    if (const auto* i = std::get_if<qint64>(&_v))
         return double(*i);
-    if (const auto* d = std::get_if<double>(&m_v))
+    if (const auto* d = std::get_if<double>(&_v))
         return *d;
-    if (const auto* s = std::get_if<QString>(&m_v))
+    if (const auto* s = std::get_if<QString>(&_v))
         return s->toDouble();
     return 0.0;
 }
 
 QString SqlValue::toText() const {
-    if (const auto* i = std::get_if<qint64>(&m_v))
+    if (const auto* i = std::get_if<qint64>(&_v))
         return QString::number(*i);
-    if (const auto* d = std::get_if<double>(&m_v))
+    if (const auto* d = std::get_if<double>(&_v))
         return QString::number(*d, 'g', 17);
-    if (const auto* s = std::get_if<QString>(&m_v))
+    if (const auto* s = std::get_if<QString>(&_v))
         return *s;
     return QString();
 }
@@ -51,14 +51,14 @@ QString SqlValue::debugText() const {
 }
 
 SqlValue SqlRow::value(const QString& name) const {
-    if (!m_names)
+    if (!_names)
         return {};
-    const qsizetype i = m_names->indexOf(name);
-    return i < 0 ? SqlValue() : m_values.at(i);
+    const qsizetype i = _names->indexOf(name);
+    return i < 0 ? SqlValue() : _values.at(i);
 }
 
 bool SqlRow::contains(const QString& name) const {
-    return m_names && m_names->contains(name);
+    return _names && _names->contains(name);
 }
 
 size_t qHash(const SqlValue& value, size_t seed) {

@@ -16,20 +16,20 @@ public:
     SqlValue() = default;
     SqlValue(std::nullptr_t) {}
     SqlValue(int v)
-        : m_v(qint64(v)) {}
+        : _v(qint64(v)) {}
     SqlValue(qint64 v)
-        : m_v(v) {}
+        : _v(v) {}
     SqlValue(double v)
-        : m_v(v) {}
+        : _v(v) {}
     SqlValue(QString v)
-        : m_v(std::move(v)) {}
+        : _v(std::move(v)) {}
     SqlValue(const char* v)
-        : m_v(QString::fromUtf8(v)) {}
+        : _v(QString::fromUtf8(v)) {}
 
-    bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
-    bool isInteger() const { return std::holds_alternative<qint64>(m_v); }
-    bool isReal() const { return std::holds_alternative<double>(m_v); }
-    bool isText() const { return std::holds_alternative<QString>(m_v); }
+    bool isNull() const { return std::holds_alternative<std::monostate>(_v); }
+    bool isInteger() const { return std::holds_alternative<qint64>(_v); }
+    bool isReal() const { return std::holds_alternative<double>(_v); }
+    bool isText() const { return std::holds_alternative<QString>(_v); }
 
     // Kind conversions of the store: an integer column reads a REAL truncated toward zero and a
     // text only when it is a decimal integer (else ok = false).
@@ -43,7 +43,7 @@ public:
     bool operator==(const SqlValue& other) const = default;
 
 private:
-    std::variant<std::monostate, qint64, double, QString> m_v;
+    std::variant<std::monostate, qint64, double, QString> _v;
 };
 
 // One result row of a custom select: values by column name.
@@ -51,19 +51,19 @@ class SqlRow {
 public:
     SqlRow() = default;
     SqlRow(std::shared_ptr<const QStringList> names, QList<SqlValue> values)
-        : m_names(std::move(names))
-        , m_values(std::move(values)) {}
+        : _names(std::move(names))
+        , _values(std::move(values)) {}
 
     // NULL when the row has no such column.
     SqlValue value(const QString& name) const;
     bool contains(const QString& name) const;
-    const SqlValue& at(int index) const { return m_values.at(index); }
-    int size() const { return int(m_values.size()); }
-    QStringList names() const { return m_names ? *m_names : QStringList(); }
+    const SqlValue& at(int index) const { return _values.at(index); }
+    int size() const { return int(_values.size()); }
+    QStringList names() const { return _names ? *_names : QStringList(); }
 
 private:
-    std::shared_ptr<const QStringList> m_names;
-    QList<SqlValue> m_values;
+    std::shared_ptr<const QStringList> _names;
+    QList<SqlValue> _values;
 };
 
 // A stored date-time: an instant kept as milliseconds since the Unix epoch and handed out in
@@ -80,22 +80,22 @@ public:
     // An invalid QDateTime stays invalid (isValid() false) so that validation refuses it
     // instead of it being stored as the epoch.
     DbDateTime(const QDateTime& dt)
-        : m_ms(dt.isValid() ? dt.toMSecsSinceEpoch() : kInvalidMs) {}
+        : _ms(dt.isValid() ? dt.toMSecsSinceEpoch() : kInvalidMs) {}
     static DbDateTime fromMSecsSinceEpoch(qint64 ms) {
         DbDateTime d;
-        d.m_ms = ms;
+        d._ms = ms;
         return d;
     }
     static DbDateTime fromSecsSinceEpoch(qint64 s) { return fromMSecsSinceEpoch(s * 1000); }
     static bool isStorableSeconds(qint64 s) { return s >= kMinSeconds && s <= kMaxSeconds; }
 
     // False for an invalid QDateTime and for instants outside the storable years.
-    bool isValid() const { return m_ms != kInvalidMs && isStorableSeconds(m_ms / 1000); }
+    bool isValid() const { return _ms != kInvalidMs && isStorableSeconds(_ms / 1000); }
 
-    qint64 toMSecsSinceEpoch() const { return m_ms; }
+    qint64 toMSecsSinceEpoch() const { return _ms; }
     // Whole seconds as stored: the milliseconds divided by 1000, truncated toward zero.
-    qint64 toStoredSeconds() const { return m_ms / 1000; }
-    QDateTime toLocal() const { return QDateTime::fromMSecsSinceEpoch(m_ms); }
+    qint64 toStoredSeconds() const { return _ms / 1000; }
+    QDateTime toLocal() const { return QDateTime::fromMSecsSinceEpoch(_ms); }
     operator QDateTime() const { return toLocal(); }
     QString toString() const { return toLocal().toString(Qt::ISODateWithMs); }
 
@@ -103,7 +103,7 @@ public:
 
 private:
     static constexpr qint64 kInvalidMs = std::numeric_limits<qint64>::min();
-    qint64 m_ms = 0;
+    qint64 _ms = 0;
 };
 
 size_t qHash(const SqlValue& value, size_t seed = 0);
@@ -114,13 +114,13 @@ class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString& message, int code = 0)
         : std::runtime_error(message.toStdString())
-        , m_code(code) {}
+        , _code(code) {}
     QString message() const { return QString::fromStdString(what()); }
     // SQLite's result code, 0 for errors of the store itself.
-    int code() const { return m_code; }
+    int code() const { return _code; }
 
 private:
-    int m_code;
+    int _code;
 };
 
 // A change set that failed validation; no statement ran.

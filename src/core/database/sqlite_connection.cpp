@@ -48,30 +48,30 @@ const char* storeVfs() {
 } // namespace
 
 SqliteConnection::SqliteConnection(const QString& path)
-    : m_path(path) {
+    : _path(path) {
     const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+        sqlite3_open_v2(path.toUtf8().constData(), &_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, storeVfs());
     if (rc != SQLITE_OK) {
         const QString message =
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+            _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(_db);
+        _db = nullptr;
         throw DatabaseError(
             QStringLiteral("Cannot open the database file ") + path + QStringLiteral(": ") + message, rc);
     }
-    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_extended_result_codes(_db, 1);
     // Another connection to the file (a second process during a hand-over) holds its lock for
     // moments only; waiting for it beats failing the user's write.
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     try {
-        m_guard = std::make_unique<StoreFileGuard>(path, kBusyTimeoutMs);
+        _guard = std::make_unique<StoreFileGuard>(path, kBusyTimeoutMs);
     } catch (...) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        sqlite3_close_v2(_db);
+        _db = nullptr;
         throw;
     }
-    m_file = FileStamp::of(path);
+    _file = FileStamp::of(path);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -79,35 +79,35 @@ SqliteConnection::~SqliteConnection() {
 }
 
 bool SqliteConnection::close() {
-    if (!m_db)
+    if (!_db)
         return false;
-    for (sqlite3_stmt* s : std::as_const(m_byKey))
+    for (sqlite3_stmt* s : std::as_const(_byKey))
         sqlite3_finalize(s);
-    for (sqlite3_stmt* s : std::as_const(m_bySql))
+    for (sqlite3_stmt* s : std::as_const(_bySql))
         sqlite3_finalize(s);
-    m_byKey.clear();
-    m_bySql.clear();
+    _byKey.clear();
+    _bySql.clear();
     // A damaged file or one that is no longer ours gets nothing more, not even the log.
-    if (m_unusable)
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const bool closed = sqlite3_close(m_db) == SQLITE_OK;
+    if (_unusable)
+        sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool closed = sqlite3_close(_db) == SQLITE_OK;
     if (!closed)
-        sqlite3_close_v2(m_db);
-    m_db = nullptr;
+        sqlite3_close_v2(_db);
+    _db = nullptr;
     // Only once SQLite let go of the file: until then no other process may touch it.
-    m_guard.reset();
-    return closed && !m_unusable && !FileStamp::of(m_path + QStringLiteral("-wal"));
+    _guard.reset();
+    return closed && !_unusable && !FileStamp::of(_path + QStringLiteral("-wal"));
 }
 
 void SqliteConnection::watchFiles() {
-    m_log = FileStamp::of(m_path + QStringLiteral("-wal"));
-    if (!m_watching)
-        sqlite3_commit_hook(m_db, &SqliteConnection::beforeCommit, this);
-    m_watching = true;
+    _log = FileStamp::of(_path + QStringLiteral("-wal"));
+    if (!_watching)
+        sqlite3_commit_hook(_db, &SqliteConnection::beforeCommit, this);
+    _watching = true;
 }
 
 void SqliteConnection::setUnusableListener(std::function<void(const StoreUnusableError&)> listener) {
-    m_onUnusable = std::move(listener);
+    _onUnusable = std::move(listener);
 }
 
 int SqliteConnection::beforeCommit(void* self) {
@@ -116,29 +116,29 @@ int SqliteConnection::beforeCommit(void* self) {
 }
 
 bool SqliteConnection::filesStillOurs() {
-    const std::optional<FileStamp> file = FileStamp::of(m_path);
-    bool ours = file && m_file && file->sameFile(*m_file);
+    const std::optional<FileStamp> file = FileStamp::of(_path);
+    bool ours = file && _file && file->sameFile(*_file);
     if (ours) {
-        const std::optional<FileStamp> log = FileStamp::of(m_path + QStringLiteral("-wal"));
+        const std::optional<FileStamp> log = FileStamp::of(_path + QStringLiteral("-wal"));
         // A log first created after the watch began is taken as it is found.
-        if (!m_log)
-            m_log = log;
-        ours = log && m_log && log->sameFile(*m_log);
+        if (!_log)
+            _log = log;
+        ours = log && _log && log->sameFile(*_log);
     }
-    m_filesLost = !ours;
+    _filesLost = !ours;
     return ours;
 }
 
 void SqliteConnection::throwIfUnusable() const {
-    if (m_unusable)
-        throw *m_unusable;
+    if (_unusable)
+        throw *_unusable;
 }
 
 void SqliteConnection::becomeUnusable(const StoreUnusableError& error) {
-    const bool first = !m_unusable;
-    m_unusable = std::make_shared<const StoreUnusableError>(error);
-    if (first && m_onUnusable)
-        m_onUnusable(error);
+    const bool first = !_unusable;
+    _unusable = std::make_shared<const StoreUnusableError>(error);
+    if (first && _onUnusable)
+        _onUnusable(error);
     throw error;
 }
 
@@ -148,7 +148,7 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     const int rc =
-        sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        sqlite3_prepare_v3(_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(rc, sql);
     if (!stmt)
@@ -161,18 +161,18 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
 }
 
 sqlite3_stmt* SqliteConnection::cached(quint64 key, const std::function<QString()>& build) {
-    if (sqlite3_stmt* s = m_byKey.value(key))
+    if (sqlite3_stmt* s = _byKey.value(key))
         return s;
     sqlite3_stmt* s = prepare(build());
-    m_byKey.insert(key, s);
+    _byKey.insert(key, s);
     return s;
 }
 
 sqlite3_stmt* SqliteConnection::cached(const QString& sql) {
-    if (sqlite3_stmt* s = m_bySql.value(sql))
+    if (sqlite3_stmt* s = _bySql.value(sql))
         return s;
     sqlite3_stmt* s = prepare(sql);
-    m_bySql.insert(sql, s);
+    _bySql.insert(sql, s);
     return s;
 }
 
@@ -237,7 +237,7 @@ int SqliteConnection::run(sqlite3_stmt* stmt, const QList<SqlValue>& args) {
     }
     if (rc != SQLITE_DONE)
         fail(rc, QString::fromUtf8(sqlite3_sql(stmt)));
-    return sqlite3_changes(m_db);
+    return sqlite3_changes(_db);
 }
 
 QList<SqlRow> SqliteConnection::queryOnce(const QString& sql, const QList<SqlValue>& args) {
@@ -251,24 +251,24 @@ int SqliteConnection::runOnce(const QString& sql, const QList<SqlValue>& args) {
 }
 
 qint64 SqliteConnection::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(m_db);
+    return sqlite3_last_insert_rowid(_db);
 }
 
 int SqliteConnection::changes() const {
-    return sqlite3_changes(m_db);
+    return sqlite3_changes(_db);
 }
 
 void SqliteConnection::fail(int rc, const QString& context) {
-    if (m_filesLost)
-        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Replaced, m_path,
+    if (_filesLost)
+        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Replaced, _path,
                                           QStringLiteral("it was deleted or replaced by another program "
                                                          "while in use"),
                                           rc));
     const int primary = rc & 0xff;
-    if (m_watching && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
-        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Unreadable, m_path,
-                                          QString::fromUtf8(sqlite3_errmsg(m_db)), rc));
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)) +
+    if (_watching && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Unreadable, _path,
+                                          QString::fromUtf8(sqlite3_errmsg(_db)), rc));
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)) +
                             QStringLiteral(" (code %1) while running: ").arg(rc) + context,
                         rc);
 }

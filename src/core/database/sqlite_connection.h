@@ -30,7 +30,7 @@ public:
 
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
-    QString path() const { return m_path; }
+    QString path() const { return _path; }
 
     // From now on every commit first makes sure the file and its write-ahead log are still the
     // ones this connection writes; when one was deleted or replaced, the commit is refused and
@@ -38,7 +38,7 @@ public:
     void watchFiles();
     // Called (on the worker) the first time the connection becomes unusable after `watchFiles`.
     void setUnusableListener(std::function<void(const StoreUnusableError&)> listener);
-    bool isUnusable() const { return m_unusable != nullptr; }
+    bool isUnusable() const { return _unusable != nullptr; }
     // Closes the file (check pointing the log unless the connection is unusable). True when it
     // closed cleanly and left no log behind.
     bool close();
@@ -62,7 +62,7 @@ public:
     int runOnce(const QString& sql, const QList<SqlValue>& args = {});
 
     // The number of rows the statement gave last time (0 at first), for sizing result lists.
-    int& rowCountHint(const QString& sql) { return m_rowCounts[sql]; }
+    int& rowCountHint(const QString& sql) { return _rowCounts[sql]; }
 
     qint64 lastInsertRowId() const;
     int changes() const;
@@ -78,16 +78,16 @@ private:
     static int beforeCommit(void* self);
     bool filesStillOurs();
 
-    QString m_path;
-    sqlite3* m_db = nullptr;
-    std::unique_ptr<StoreFileGuard> m_guard;
-    std::optional<FileStamp> m_file;
-    std::optional<FileStamp> m_log;
-    bool m_watching = false;
-    bool m_filesLost = false;
-    std::shared_ptr<const StoreUnusableError> m_unusable;
-    std::function<void(const StoreUnusableError&)> m_onUnusable;
-    QHash<quint64, sqlite3_stmt*> m_byKey;
-    QHash<QString, sqlite3_stmt*> m_bySql;
-    QHash<QString, int> m_rowCounts;
+    QString _path;
+    sqlite3* _db = nullptr;
+    std::unique_ptr<StoreFileGuard> _guard;
+    std::optional<FileStamp> _file;
+    std::optional<FileStamp> _log;
+    bool _watching = false;
+    bool _filesLost = false;
+    std::shared_ptr<const StoreUnusableError> _unusable;
+    std::function<void(const StoreUnusableError&)> _onUnusable;
+    QHash<quint64, sqlite3_stmt*> _byKey;
+    QHash<QString, sqlite3_stmt*> _bySql;
+    QHash<QString, int> _rowCounts;
 };

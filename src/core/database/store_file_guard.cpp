@@ -70,16 +70,16 @@ StoreFileGuard::StoreFileGuard(const QString& path, int waitMs) {
         ::close(fd);
         throw DatabaseError(QStringLiteral("Cannot lock the database file %1").arg(path), SQLITE_CANTOPEN);
     }
-    m_device = quint64(st.st_dev);
-    m_inode = quint64(st.st_ino);
+    _device = quint64(st.st_dev);
+    _inode = quint64(st.st_ino);
     // Held while waiting too: a second store of this process on the same file waits for the
     // first one's lock and then shares it.
     QMutexLocker lock(&heldMutex());
-    const QPair<quint64, quint64> key{m_device, m_inode};
+    const QPair<quint64, quint64> key{_device, _inode};
     if (auto it = heldLocks().find(key); it != heldLocks().end()) {
         ::close(fd);
         ++it->users;
-        m_held = true;
+        _held = true;
         return;
     }
     const QDeadlineTimer deadline(waitMs);
@@ -100,7 +100,7 @@ StoreFileGuard::StoreFileGuard(const QString& path, int waitMs) {
         QThread::msleep(kRetryPauseMs);
     }
     heldLocks().insert(key, Held{fd, 1});
-    m_held = true;
+    _held = true;
 #else
     Q_UNUSED(path)
     Q_UNUSED(waitMs)
@@ -109,10 +109,10 @@ StoreFileGuard::StoreFileGuard(const QString& path, int waitMs) {
 
 StoreFileGuard::~StoreFileGuard() {
 #ifdef Q_OS_LINUX
-    if (!m_held)
+    if (!_held)
         return;
     QMutexLocker lock(&heldMutex());
-    auto it = heldLocks().find({m_device, m_inode});
+    auto it = heldLocks().find({_device, _inode});
     if (it == heldLocks().end() || --it->users > 0)
         return;
     ::close(it->fd);

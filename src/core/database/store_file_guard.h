@@ -23,7 +23,7 @@ public:
     StoreFileGuard& operator=(const StoreFileGuard&) = delete;
 
 private:
-    quint64 m_device = 0;
-    quint64 m_inode = 0;
-    bool m_held = false;
+    quint64 _device = 0;
+    quint64 _inode = 0;
+    bool _held = false;
 };

@@ -20,13 +20,13 @@ public:
 
     StoreUnusableError(Kind kind, const QString& path, const QString& detail, int code = 0)
         : DatabaseError(QStringLiteral("The local data file %1 cannot be used: %2").arg(path, detail), code)
-        , m_kind(kind)
-        , m_path(path) {}
+        , _kind(kind)
+        , _path(path) {}
 
-    Kind kind() const { return m_kind; }
-    QString path() const { return m_path; }
+    Kind kind() const { return _kind; }
+    QString path() const { return _path; }
 
 private:
-    Kind m_kind;
-    QString m_path;
+    Kind _kind;
+    QString _path;
 };

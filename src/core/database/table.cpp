@@ -90,14 +90,14 @@ size_t qHash(const TableDescriptor& t, size_t seed) {
 
 QStringList ColumnMap::keys() const {
     QStringList out;
-    out.reserve(m_entries.size());
-    for (const auto& e : m_entries)
+    out.reserve(_entries.size());
+    for (const auto& e : _entries)
         out.append(e.first);
     return out;
 }
 
 SqlValue ColumnMap::value(const QString& column) const {
-    for (const auto& e : m_entries) {
+    for (const auto& e : _entries) {
         if (e.first == column)
             return e.second;
     }
@@ -105,7 +105,7 @@ SqlValue ColumnMap::value(const QString& column) const {
 }
 
 bool ColumnMap::contains(const QString& column) const {
-    for (const auto& e : m_entries) {
+    for (const auto& e : _entries) {
         if (e.first == column)
             return true;
     }

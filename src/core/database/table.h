@@ -65,41 +65,41 @@ const TableInfo& tableInfo(TableId id);
 // Base of the table descriptors (NotesTable and kin): the table under its own name or an alias.
 class TableDescriptor {
 public:
-    const TableInfo& info() const { return *m_info; }
-    QString sqlName() const { return m_info->name(); }
+    const TableInfo& info() const { return *_info; }
+    QString sqlName() const { return _info->name(); }
     // The name the table goes by: the alias when one was given.
-    QString actualName() const { return m_alias.isEmpty() ? sqlName() : m_alias; }
-    QString alias() const { return m_alias; }
+    QString actualName() const { return _alias.isEmpty() ? sqlName() : _alias; }
+    QString alias() const { return _alias; }
     QStringList primaryKey() const { return {QStringLiteral("id")}; }
 
     bool operator==(const TableDescriptor& o) const {
-        return m_info == o.m_info && actualName() == o.actualName();
+        return _info == o._info && actualName() == o.actualName();
     }
 
 protected:
     TableDescriptor(const TableInfo& info, QString alias)
-        : m_info(&info)
-        , m_alias(std::move(alias)) {}
+        : _info(&info)
+        , _alias(std::move(alias)) {}
 
 private:
-    const TableInfo* m_info;
-    QString m_alias;
+    const TableInfo* _info;
+    QString _alias;
 };
 size_t qHash(const TableDescriptor& t, size_t seed = 0);
 
 // The values a change set will bind, by SQL column name, in column order.
 class ColumnMap {
 public:
-    void insert(const QString& column, const SqlValue& value) { m_entries.append({column, value}); }
+    void insert(const QString& column, const SqlValue& value) { _entries.append({column, value}); }
     QStringList keys() const;
     SqlValue value(const QString& column) const;
     bool contains(const QString& column) const;
-    int size() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    bool operator==(const ColumnMap& o) const { return m_entries == o.m_entries; }
+    int size() const { return int(_entries.size()); }
+    bool isEmpty() const { return _entries.isEmpty(); }
+    bool operator==(const ColumnMap& o) const { return _entries == o._entries; }
 
 private:
-    QList<QPair<QString, SqlValue>> m_entries;
+    QList<QPair<QString, SqlValue>> _entries;
 };
 
 struct ValidationFailure {

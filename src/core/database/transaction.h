@@ -17,12 +17,12 @@ class Transaction {
 public:
     explicit Transaction(WorkerContext& context);
 
-    SqliteConnection& connection() { return *m_db; }
+    SqliteConnection& connection() { return *_db; }
     void report(TableId table);
 
     template <typename R> QList<R> select(const Query<R>& query) {
         QList<R> rows;
-        m_db->forEachRow(m_db->cached(query.selectSql()), query.selectArguments(),
+        _db->forEachRow(_db->cached(query.selectSql()), query.selectArguments(),
                          [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
         return rows;
     }
@@ -39,7 +39,7 @@ public:
     template <typename C> void insert(const C& c, InsertMode mode = InsertMode::InsertOrUpdate) {
         validateOrThrow(c, true);
         const TableInfo& info = C::tableInfo();
-        Statements::insert(*m_db, info, presentMask(c), presentValues(c), mode);
+        Statements::insert(*_db, info, presentMask(c), presentValues(c), mode);
         report(info.id);
     }
 
@@ -54,10 +54,10 @@ public:
     void setGeneration(std::shared_ptr<const std::atomic<quint64>> current, quint64 expected);
 
 private:
-    WorkerContext& m_context;
-    SqliteConnection* m_db;
-    std::shared_ptr<const std::atomic<quint64>> m_generation;
-    quint64 m_expected = 0;
+    WorkerContext& _context;
+    SqliteConnection* _db;
+    std::shared_ptr<const std::atomic<quint64>> _generation;
+    quint64 _expected = 0;
 };
 
 // Thrown inside a transaction job that was overtaken by a change of the signed-in user.

@@ -17,7 +17,7 @@ class QueryWatch final : public QObject {
 
 public:
     ~QueryWatch() override;
-    TableMask tables() const { return m_tables; }
+    TableMask tables() const { return _tables; }
 
 private:
     friend class AppDatabase;
@@ -26,11 +26,11 @@ private:
     void trigger();
     void finished();
 
-    QPointer<AppDatabase> m_db;
-    TableMask m_tables;
-    std::function<void()> m_start;
-    bool m_running = false;
-    bool m_dirty = false;
+    QPointer<AppDatabase> _db;
+    TableMask _tables;
+    std::function<void()> _start;
+    bool _running = false;
+    bool _dirty = false;
 };
 
 // Statements that run on the worker inside one transaction: all of them or none.
@@ -39,38 +39,38 @@ public:
     template <typename C> void insert(const C& c, InsertMode mode = InsertMode::InsertOrUpdate) {
         validateOrThrow(c, true);
         const TableInfo* info = &C::tableInfo();
-        m_steps.push_back([info, mask = presentMask(c), values = presentValues(c), mode](
+        _steps.push_back([info, mask = presentMask(c), values = presentValues(c), mode](
                               SqliteConnection& db) { Statements::insert(db, *info, mask, values, mode); });
-        m_tables |= tableBit(info->id);
+        _tables |= tableBit(info->id);
     }
     template <typename C> void replace(const C& c) {
         validateOrThrow(c, true);
         const TableInfo* info = &C::tableInfo();
-        m_steps.push_back([info, mask = presentMask(c), values = presentValues(c)](SqliteConnection& db) {
+        _steps.push_back([info, mask = presentMask(c), values = presentValues(c)](SqliteConnection& db) {
             Statements::replace(db, *info, mask, values);
         });
-        m_tables |= tableBit(info->id);
+        _tables |= tableBit(info->id);
     }
     template <typename R> void deleteWhere(const Query<R>& query) {
-        m_steps.push_back([sql = query.deleteSql(), args = query.arguments()](SqliteConnection& db) {
+        _steps.push_back([sql = query.deleteSql(), args = query.arguments()](SqliteConnection& db) {
             db.run(db.cached(sql), args);
         });
-        m_tables |= tableBit(query.table);
+        _tables |= tableBit(query.table);
     }
     // A step the caller builds itself (for writers that work from the table declarations rather
     // than change sets); it runs on the worker inside the transaction and reports `tables`.
     void write(TableMask tables, std::function<void(SqliteConnection&)> step) {
-        m_steps.push_back(std::move(step));
-        m_tables |= tables;
+        _steps.push_back(std::move(step));
+        _tables |= tables;
     }
-    int size() const { return int(m_steps.size()); }
+    int size() const { return int(_steps.size()); }
     // Raw statements report no table.
     void customStatement(const QString& sql, const QList<SqlValue>& args = {});
 
-    bool isEmpty() const { return m_steps.empty(); }
+    bool isEmpty() const { return _steps.empty(); }
 
 private:
     friend class AppDatabase;
-    std::vector<std::function<void(SqliteConnection&)>> m_steps;
-    TableMask m_tables = 0;
+    std::vector<std::function<void(SqliteConnection&)>> _steps;
+    TableMask _tables = 0;
 };

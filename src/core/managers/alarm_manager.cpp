@@ -86,7 +86,7 @@ QString ringKey(const AlarmCheckEntry& alarm) {
 
 AlarmManager::AlarmManager(AlarmSource source, QObject* parent)
     : QObject(parent)
-    , m_source(std::move(source)) {
+    , _source(std::move(source)) {
 }
 
 AlarmManager::~AlarmManager() {
@@ -94,22 +94,22 @@ AlarmManager::~AlarmManager() {
 }
 
 void AlarmManager::start() {
-    if (m_isRunning)
+    if (_isRunning)
         return;
-    m_isRunning = true;
-    delete m_checkTimer;
-    m_checkTimer = new QTimer(this);
-    m_checkTimer->setTimerType(Qt::PreciseTimer);
-    m_checkTimer->setInterval(DelayScale::seconds(10));
-    connect(m_checkTimer, &QTimer::timeout, this, &AlarmManager::checkNow);
-    m_checkTimer->start();
+    _isRunning = true;
+    delete _checkTimer;
+    _checkTimer = new QTimer(this);
+    _checkTimer->setTimerType(Qt::PreciseTimer);
+    _checkTimer->setInterval(DelayScale::seconds(10));
+    connect(_checkTimer, &QTimer::timeout, this, &AlarmManager::checkNow);
+    _checkTimer->start();
     checkNow();
 }
 
 void AlarmManager::stop() {
-    m_isRunning = false;
-    delete m_checkTimer;
-    m_checkTimer = nullptr;
+    _isRunning = false;
+    delete _checkTimer;
+    _checkTimer = nullptr;
 }
 
 void AlarmManager::checkNow() {
@@ -117,16 +117,16 @@ void AlarmManager::checkNow() {
 }
 
 void AlarmManager::setReminders(ReminderSource source, ReminderCursor cursor) {
-    m_reminderSource = std::move(source);
-    m_cursor = std::move(cursor);
+    _reminderSource = std::move(source);
+    _cursor = std::move(cursor);
 }
 
 void AlarmManager::setSwitchOff(SwitchOff switchOff) {
-    m_switchOff = std::move(switchOff);
+    _switchOff = std::move(switchOff);
 }
 
 void AlarmManager::snooze(const QString& payload, const std::optional<QString>& ringtone) {
-    m_snoozed.append({payload, ringtone, Clock::current().nowMs() + qint64(snoozeMinutes) * 60 * 1000});
+    _snoozed.append({payload, ringtone, Clock::current().nowMs() + qint64(snoozeMinutes) * 60 * 1000});
 }
 
 void AlarmManager::ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
@@ -138,28 +138,28 @@ void AlarmManager::ring(const QString& payload, const std::optional<QString>& ri
 QCoro::Task<> AlarmManager::checkAlarms() {
     const QDateTime now = Clock::current().now();
     const QString today = AlarmRules::dayKey(now.date());
-    if (today != m_lastCheckedDay) {
-        m_triggeredToday.clear();
-        m_lastCheckedDay = today;
+    if (today != _lastCheckedDay) {
+        _triggeredToday.clear();
+        _lastCheckedDay = today;
     }
-    if (m_reminderSource)
+    if (_reminderSource)
         co_await checkReminders(now);
     QList<AlarmCheckEntry> alarms;
     bool readFailed = false;
     try {
-        alarms = co_await m_source();
+        alarms = co_await _source();
     } catch (...) {
         // This pass rings only the snoozed alarms; the next tick reads again.
         qWarning("Alarm check: the alarms could not be read: %s", qUtf8Printable(currentExceptionText()));
         readFailed = true;
     }
     // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
-    for (qsizetype i = 0; i < m_snoozed.size();) {
-        if (m_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
+    for (qsizetype i = 0; i < _snoozed.size();) {
+        if (_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
             ++i;
             continue;
         }
-        const Snoozed due = m_snoozed.takeAt(i);
+        const Snoozed due = _snoozed.takeAt(i);
         QString title = QStringLiteral("Alarm");
         for (const AlarmCheckEntry& alarm : std::as_const(alarms))
             if (QStringLiteral("alarm_") + alarm.id == due.payload)
@@ -174,37 +174,37 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         // Once per day and set time: an alarm moved to a later minute rings again, one switched
         // off and on at the same time does not.
         const QString key = AlarmRules::ringKey(alarm);
-        if (m_triggeredToday.contains(key))
+        if (_triggeredToday.contains(key))
             continue;
-        m_triggeredToday.insert(key);
+        _triggeredToday.insert(key);
         const QString payload = QStringLiteral("alarm_") + alarm.id;
         ring(payload, alarm.ringtone, alarm.title, alarm.time);
-        if (AlarmRules::isOneTime(alarm) && m_switchOff)
-            spawn(m_switchOff(alarm.id), QStringLiteral("AlarmManager.switchOff"));
+        if (AlarmRules::isOneTime(alarm) && _switchOff)
+            spawn(_switchOff(alarm.id), QStringLiteral("AlarmManager.switchOff"));
     }
 }
 
 QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
     const qint64 nowSeconds = now.toSecsSinceEpoch();
-    if (!m_remindedUntil) {
+    if (!_remindedUntil) {
         std::optional<qint64> stored;
         try {
-            if (m_cursor.load)
-                stored = co_await m_cursor.load();
+            if (_cursor.load)
+                stored = co_await _cursor.load();
         } catch (...) {
             // Taken as a first start: reminders begin from now.
             qWarning("Reminder check: the saved position could not be read: %s",
                      qUtf8Printable(currentExceptionText()));
         }
         // A first start ever raises nothing of the past; another pass may have set it meanwhile.
-        if (!m_remindedUntil)
-            m_remindedUntil = stored.value_or(nowSeconds);
+        if (!_remindedUntil)
+            _remindedUntil = stored.value_or(nowSeconds);
         // Nothing stored yet: the first pass writes where reminders start.
-        m_savedCursor = stored.value_or(0);
+        _savedCursor = stored.value_or(0);
     }
     QList<ReminderCheckEntry> reminders;
     try {
-        reminders = co_await m_reminderSource();
+        reminders = co_await _reminderSource();
     } catch (...) {
         // The next tick reads again; nothing is marked as raised meanwhile.
         qWarning("Reminder check: the reminders could not be read: %s",
@@ -212,10 +212,10 @@ QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
         co_return;
     }
     // Read after the wait: a pass that overlapped this one may have raised some already.
-    const qint64 from = *m_remindedUntil;
+    const qint64 from = *_remindedUntil;
     if (nowSeconds <= from)
         co_return;
-    m_remindedUntil = nowSeconds;
+    _remindedUntil = nowSeconds;
     bool raised = false;
     for (const ReminderCheckEntry& reminder : std::as_const(reminders)) {
         const std::optional<qint64> moment = AlarmRules::reminderMoment(reminder);
@@ -241,8 +241,8 @@ QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
     }
     // Written when something was raised, else about once a minute: a restart never raises a
     // reminder twice, and at most a minute of passes is looked at again.
-    if (m_cursor.save && (raised || nowSeconds - m_savedCursor >= 60)) {
-        m_savedCursor = nowSeconds;
-        m_cursor.save(nowSeconds);
+    if (_cursor.save && (raised || nowSeconds - _savedCursor >= 60)) {
+        _savedCursor = nowSeconds;
+        _cursor.save(nowSeconds);
     }
 }

@@ -80,9 +80,9 @@ public:
 
     void start();
     void stop();
-    bool isRunning() const { return m_isRunning; }
-    QSet<QString> triggeredToday() const { return m_triggeredToday; }
-    QString lastCheckedDay() const { return m_lastCheckedDay; }
+    bool isRunning() const { return _isRunning; }
+    QSet<QString> triggeredToday() const { return _triggeredToday; }
+    QString lastCheckedDay() const { return _lastCheckedDay; }
     // Runs one pass without waiting for it.
     void checkNow();
 
@@ -90,7 +90,7 @@ public:
 
     // Rings the alarm of this payload again `snoozeMinutes` from now.
     void snooze(const QString& payload, const std::optional<QString>& ringtone);
-    int snoozedCount() const { return int(m_snoozed.size()); }
+    int snoozedCount() const { return int(_snoozed.size()); }
 
 private:
     struct Snoozed {
@@ -102,15 +102,15 @@ private:
     void ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
               const QString& time);
 
-    AlarmSource m_source;
-    ReminderSource m_reminderSource;
-    ReminderCursor m_cursor;
-    SwitchOff m_switchOff;
-    std::optional<qint64> m_remindedUntil; // reminders due up to this moment were raised
-    qint64 m_savedCursor = 0;
-    QList<Snoozed> m_snoozed;
-    QTimer* m_checkTimer = nullptr;
-    bool m_isRunning = false;
-    QSet<QString> m_triggeredToday; // ring keys of the day named by m_lastCheckedDay
-    QString m_lastCheckedDay;
+    AlarmSource _source;
+    ReminderSource _reminderSource;
+    ReminderCursor _cursor;
+    SwitchOff _switchOff;
+    std::optional<qint64> _remindedUntil; // reminders due up to this moment were raised
+    qint64 _savedCursor = 0;
+    QList<Snoozed> _snoozed;
+    QTimer* _checkTimer = nullptr;
+    bool _isRunning = false;
+    QSet<QString> _triggeredToday; // ring keys of the day named by _lastCheckedDay
+    QString _lastCheckedDay;
 };

@@ -13,7 +13,7 @@ FontManager::FontManager(QObject* parent)
 }
 
 QCoro::Task<> FontManager::load() {
-    if (m_loaded)
+    if (_loaded)
         co_return;
     const bool complete = StyleConfig::walk(
         QStringLiteral("config/fonts.json"), [this](const QString& role, const StyleConfig::Entry& e) {
@@ -24,18 +24,18 @@ QCoro::Task<> FontManager::load() {
                                                      {QStringLiteral("Medium"), 500},
                                                      {QStringLiteral("Bold"), 700}};
             const int weight = weights.value(e.text("weight").value_or(QString()), 400);
-            m_styles.insert(role, TextStyle{StyleConfig::number(e, "size", 14), weight});
+            _styles.insert(role, TextStyle{StyleConfig::number(e, "size", 14), weight});
             return true;
         });
     if (complete)
-        m_loaded = true;
+        _loaded = true;
 }
 
 std::optional<TextStyle> FontManager::styleFor(const QString& role) const {
-    if (!m_loaded)
+    if (!_loaded)
         return std::nullopt;
-    auto it = m_styles.constFind(role);
-    if (it == m_styles.constEnd())
+    auto it = _styles.constFind(role);
+    if (it == _styles.constEnd())
         return std::nullopt;
     return it.value();
 }

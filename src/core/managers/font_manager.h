@@ -27,9 +27,9 @@ public:
 
     QCoro::Task<> load();
     std::optional<TextStyle> styleFor(const QString& role) const;
-    bool loaded() const { return m_loaded; }
+    bool loaded() const { return _loaded; }
 
 private:
-    QHash<QString, TextStyle> m_styles;
-    bool m_loaded = false;
+    QHash<QString, TextStyle> _styles;
+    bool _loaded = false;
 };

@@ -71,7 +71,7 @@ QCoro::Task<> IconStyleManager::_loadConfig() {
                           style.size = StyleConfig::number(e, "size", 24);
                           for (const auto& [variable, token] : e.members("normal_map"))
                               style.normalMap.insert(variable, token);
-                          m_styles.insert(name, style);
+                          _styles.insert(name, style);
                           return true;
                       });
     co_return;
@@ -80,15 +80,15 @@ QCoro::Task<> IconStyleManager::_loadConfig() {
 qreal IconStyleManager::sizeFor(const std::optional<QString>& styleName) const {
     if (!styleName)
         return 24;
-    return m_styles.value(*styleName, IconStyle{}).size;
+    return _styles.value(*styleName, IconStyle{}).size;
 }
 
 QCoro::Task<std::optional<QString>> IconStyleManager::getColoredSvg(QString assetPath, PaletteHex paletteHex,
                                                                     std::optional<ColorOverrides> overrides,
                                                                     std::optional<QString> styleName) {
     OrderedMap<QString> colors = paletteHex;
-    if (styleName && m_styles.contains(*styleName)) {
-        for (const auto& [variable, token] : m_styles.value(*styleName).normalMap) {
+    if (styleName && _styles.contains(*styleName)) {
+        for (const auto& [variable, token] : _styles.value(*styleName).normalMap) {
             if (const auto hex = paletteHex.value(token))
                 colors.insert(variable, *hex);
         }
@@ -99,8 +99,8 @@ QCoro::Task<std::optional<QString>> IconStyleManager::getColoredSvg(QString asse
     }
 
     const QString key =
-        assetPath + QLatin1Char('-') + colorMapDigest(colors) + QLatin1Char('-') + QString::number(m_version);
-    if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        assetPath + QLatin1Char('-') + colorMapDigest(colors) + QLatin1Char('-') + QString::number(_version);
+    if (auto it = _cache.constFind(key); it != _cache.constEnd())
         co_return it.value();
 
     bool read = false;
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<QString>> IconStyleManager::getColoredSvg(QString asse
         svg.replace(QLatin1String("stroke=\"currentColor\""), QStringLiteral("stroke=\"%1\"").arg(text));
     }
     svg = _safeReplace(svg, colors);
-    m_cache.insert(key, svg);
+    _cache.insert(key, svg);
     co_return svg;
 }
 
@@ -132,8 +132,8 @@ QString IconStyleManager::_safeReplace(QString svg, const OrderedMap<QString>& c
 }
 
 void IconStyleManager::onPaletteChanged() {
-    ++m_version;
-    m_cache.clear();
+    ++_version;
+    _cache.clear();
 }
 
 const Provider<IconStyleManager>

@@ -39,13 +39,13 @@ public:
     static QString _safeReplace(QString svg, const OrderedMap<QString>& colors);
 
     void onPaletteChanged();
-    int version() const { return m_version; }
-    qsizetype cacheSize() const { return m_cache.size(); }
+    int version() const { return _version; }
+    qsizetype cacheSize() const { return _cache.size(); }
 
 private:
-    QHash<QString, IconStyle> m_styles;
-    QHash<QString, QString> m_cache;
-    int m_version = 0;
+    QHash<QString, IconStyle> _styles;
+    QHash<QString, QString> _cache;
+    int _version = 0;
 };
 
 // Built on first read; follows every change of the palette hex map.

@@ -9,7 +9,7 @@ SpaceManager::SpaceManager(QObject* parent)
 QCoro::Task<> SpaceManager::load() {
     StyleConfig::walk(QStringLiteral("config/spacing.json"),
                       [this](const QString& role, const StyleConfig::Entry& e) {
-                          m_roles.insert(role, SpaceRole{StyleConfig::number(e, "margin", 0),
+                          _roles.insert(role, SpaceRole{StyleConfig::number(e, "margin", 0),
                                                          StyleConfig::number(e, "spacing", 0)});
                           return true;
                       });
@@ -17,10 +17,10 @@ QCoro::Task<> SpaceManager::load() {
 }
 
 QMarginsF SpaceManager::margin(const QString& role) const {
-    const qreal m = m_roles.value(role).margin;
+    const qreal m = _roles.value(role).margin;
     return QMarginsF(m, m, m, m);
 }
 
 qreal SpaceManager::spacing(const QString& role) const {
-    return m_roles.value(role).spacing;
+    return _roles.value(role).spacing;
 }

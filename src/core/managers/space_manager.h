@@ -25,5 +25,5 @@ private:
         qreal margin = 0;
         qreal spacing = 0;
     };
-    QHash<QString, SpaceRole> m_roles;
+    QHash<QString, SpaceRole> _roles;
 };

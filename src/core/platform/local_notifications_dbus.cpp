@@ -18,19 +18,19 @@ class SessionNotificationBus final : public NotificationBus {
 public:
     explicit SessionNotificationBus(QObject* parent)
         : NotificationBus(parent)
-        , m_connection(QDBusConnection::sessionBus()) {
-        m_connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+        , _connection(QDBusConnection::sessionBus()) {
+        _connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                              SLOT(onActionInvoked(uint, QString)));
     }
 
-    bool isConnected() const { return m_connection.isConnected(); }
+    bool isConnected() const { return _connection.isConnected(); }
 
     QCoro::Task<uint> notify(QVariantList arguments) override {
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
         call.setArguments(arguments);
         // A service that hangs must not hold the alert for long.
-        QDBusPendingReply<uint> reply = co_await m_connection.asyncCall(call, 5000);
+        QDBusPendingReply<uint> reply = co_await _connection.asyncCall(call, 5000);
         co_return reply.isError() ? 0u : reply.value();
     }
 
@@ -38,21 +38,21 @@ public:
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
         call.setArguments({QVariant::fromValue(id)});
-        m_connection.asyncCall(call);
+        _connection.asyncCall(call);
     }
 
 private:
-    QDBusConnection m_connection;
+    QDBusConnection _connection;
 };
 #endif
 } // namespace
 
 FreedesktopNotifications::FreedesktopNotifications(NotificationBus* bus, QObject* parent)
     : LocalNotifications(parent)
-    , m_bus(bus) {
+    , _bus(bus) {
     connect(bus, &NotificationBus::actionInvoked, this, [this](uint id, const QString& key) {
-        const auto shown = m_notices.constFind(id);
-        if (shown != m_notices.constEnd() && key == QLatin1String("default"))
+        const auto shown = _notices.constFind(id);
+        if (shown != _notices.constEnd() && key == QLatin1String("default"))
             Q_EMIT activated(shown->payload, shown->actionData);
     });
 }
@@ -96,24 +96,24 @@ QCoro::Task<> FreedesktopNotifications::initialize() {
 }
 
 QCoro::Task<> FreedesktopNotifications::cancel(int id) {
-    const auto shown = m_shown.constFind(id);
-    if (shown == m_shown.constEnd() || !m_bus)
+    const auto shown = _shown.constFind(id);
+    if (shown == _shown.constEnd() || !_bus)
         co_return;
-    m_bus->closeNotification(*shown);
-    m_notices.remove(*shown);
-    m_shown.remove(id);
+    _bus->closeNotification(*shown);
+    _notices.remove(*shown);
+    _shown.remove(id);
 }
 
 QCoro::Task<bool> FreedesktopNotifications::show(Notice notice) {
-    if (!m_bus)
+    if (!_bus)
         co_return false;
-    const uint replaces = m_shown.value(notice.id, 0);
+    const uint replaces = _shown.value(notice.id, 0);
     QPointer<FreedesktopNotifications> self(this);
-    const uint serviceId = co_await m_bus->notify(notifyArguments(notice, replaces));
+    const uint serviceId = co_await _bus->notify(notifyArguments(notice, replaces));
     if (!self || serviceId == 0)
         co_return false;
-    m_notices.remove(replaces);
-    m_shown.insert(notice.id, serviceId);
-    m_notices.insert(serviceId, notice);
+    _notices.remove(replaces);
+    _shown.insert(notice.id, serviceId);
+    _notices.insert(serviceId, notice);
     co_return true;
 }

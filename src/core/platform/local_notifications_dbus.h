@@ -48,7 +48,7 @@ public:
     QCoro::Task<bool> show(Notice notice) override;
 
 private:
-    QPointer<NotificationBus> m_bus;
-    QHash<int, uint> m_shown;      // notice id -> the service's id
-    QHash<uint, Notice> m_notices; // the service's id -> the notice it shows
+    QPointer<NotificationBus> _bus;
+    QHash<int, uint> _shown;      // notice id -> the service's id
+    QHash<uint, Notice> _notices; // the service's id -> the notice it shows
 };

@@ -8,50 +8,50 @@
 
 namespace HolderSupport {
 void LoadGate::reloadOnFilterChange(QObject* context, std::function<void(const QString&)> reload) {
-    if (!m_memberFilter)
+    if (!_memberFilter)
         return;
-    QObject::connect(m_memberFilter, &HolderBase::changed, context, [this, reload = std::move(reload)] {
-        if (m_lastKey && !m_busy)
-            reload(*m_lastKey);
+    QObject::connect(_memberFilter, &HolderBase::changed, context, [this, reload = std::move(reload)] {
+        if (_lastKey && !_busy)
+            reload(*_lastKey);
     });
 }
 
 std::optional<LoadGate::Pass> LoadGate::enter(const QString& key) {
-    if (m_busy)
+    if (_busy)
         return std::nullopt;
-    m_busy = true;
-    m_lastKey = key;
-    return std::optional<Pass>(std::in_place, &m_busy);
+    _busy = true;
+    _lastKey = key;
+    return std::optional<Pass>(std::in_place, &_busy);
 }
 
 RecordChanges::RecordChanges(AppDatabase* store, SyncService* sync, UserActivityLogger* log, QString feature,
                              QString holder)
-    : m_store(store)
-    , m_sync(sync)
-    , m_log(log)
-    , m_feature(std::move(feature))
-    , m_holder(std::move(holder)) {
+    : _store(store)
+    , _sync(sync)
+    , _log(log)
+    , _feature(std::move(feature))
+    , _holder(std::move(holder)) {
 }
 
 QCoro::Task<> RecordChanges::committed(Reload reload, std::optional<Action> action) {
     co_await reload();
-    spawn(m_sync->syncNow(), m_holder + QStringLiteral(".sync"));
+    spawn(_sync->syncNow(), _holder + QStringLiteral(".sync"));
     if (action)
         log(*action);
 }
 
 void RecordChanges::log(const Action& action) const {
-    if (!m_log)
+    if (!_log)
         return;
-    spawn(m_log->log(action.action, m_feature, action.metadata, action.screen, action.workspaceId),
-          m_holder + QStringLiteral(".log"));
+    spawn(_log->log(action.action, _feature, action.metadata, action.screen, action.workspaceId),
+          _holder + QStringLiteral(".log"));
 }
 
 void RecordChanges::logError(const QString& message, const QString& screen) const {
-    if (!m_log) {
-        qWarning().noquote() << m_holder << message;
+    if (!_log) {
+        qWarning().noquote() << _holder << message;
         return;
     }
-    spawn(m_log->logError(message, std::nullopt, screen), m_holder + QStringLiteral(".logError"));
+    spawn(_log->logError(message, std::nullopt, screen), _holder + QStringLiteral(".logError"));
 }
 } // namespace HolderSupport

@@ -30,38 +30,38 @@ public:
     class Pass final {
     public:
         explicit Pass(bool* busy)
-            : m_busy(busy) {}
+            : _busy(busy) {}
         Pass(Pass&& other) noexcept
-            : m_busy(std::exchange(other.m_busy, nullptr)) {}
+            : _busy(std::exchange(other._busy, nullptr)) {}
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
         Pass& operator=(Pass&&) = delete;
         ~Pass() {
-            if (m_busy)
-                *m_busy = false;
+            if (_busy)
+                *_busy = false;
         }
 
     private:
-        bool* m_busy;
+        bool* _busy;
     };
 
     explicit LoadGate(SelectedUserIdHolder* memberFilter)
-        : m_memberFilter(memberFilter) {}
+        : _memberFilter(memberFilter) {}
 
     // Calls reload with the last loaded key whenever the member filter changes, while no load
     // runs; nothing before the first load.
     void reloadOnFilterChange(QObject* context, std::function<void(const QString&)> reload);
     // A pass for a load of key, which becomes the last loaded key; none while another load runs.
     std::optional<Pass> enter(const QString& key);
-    bool isBusy() const { return m_busy; }
-    const std::optional<QString>& lastKey() const { return m_lastKey; }
+    bool isBusy() const { return _busy; }
+    const std::optional<QString>& lastKey() const { return _lastKey; }
     // The member whose records a load reads, or none for every member.
-    std::optional<QString> member() const { return m_memberFilter ? m_memberFilter->state() : std::nullopt; }
+    std::optional<QString> member() const { return _memberFilter ? _memberFilter->state() : std::nullopt; }
 
 private:
-    SelectedUserIdHolder* m_memberFilter;
-    std::optional<QString> m_lastKey;
-    bool m_busy = false;
+    SelectedUserIdHolder* _memberFilter;
+    std::optional<QString> _lastKey;
+    bool _busy = false;
 };
 
 // The rows read as the holder's models, in the order read.
@@ -121,14 +121,14 @@ public:
     void log(const Action& action) const;
     // A failure the holder met in the background, logged against the screen.
     void logError(const QString& message, const QString& screen) const;
-    UserActivityLogger* logger() const { return m_log; }
+    UserActivityLogger* logger() const { return _log; }
 
 private:
-    AppDatabase* m_store;
-    SyncService* m_sync;
-    UserActivityLogger* m_log;
-    QString m_feature;
-    QString m_holder;
+    AppDatabase* _store;
+    SyncService* _sync;
+    UserActivityLogger* _log;
+    QString _feature;
+    QString _holder;
 };
 
 // Whether the row has reached the server, so that deleting it must delete it there too.

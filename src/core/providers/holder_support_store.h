@@ -41,7 +41,7 @@ template <typename Companion>
 QCoro::Task<> RecordChanges::create(Companion row, Reload reload, Action action) {
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_store->insertRow(std::move(row));
+    co_await _store->insertRow(std::move(row));
     co_await committed(std::move(reload), std::move(action));
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<> RecordChanges::write(Companion row, Record stored) {
     row.createdAt = stored.createdAt;
     row.needsPush = true;
     row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->replaceRow(std::move(row));
+    co_await _store->replaceRow(std::move(row));
 }
 
 template <typename Companion, typename Record>
@@ -67,8 +67,8 @@ template <typename Record>
 QCoro::Task<> RecordChanges::remove(QString id, std::optional<QString> serverId, QString entity,
                                     Reload reload, Action action) {
     if (onServer(serverId))
-        co_await m_sync->deleteFromServer(entity, *serverId);
-    co_await m_store->deleteById<Record>(id);
+        co_await _sync->deleteFromServer(entity, *serverId);
+    co_await _store->deleteById<Record>(id);
     co_await committed(std::move(reload), std::move(action));
 }
 } // namespace HolderSupport

@@ -7,22 +7,22 @@ Registry::Registry(QObject* parent)
 }
 
 Registry::~Registry() {
-    while (!m_order.empty())
-        m_order.pop_back();
+    while (!_order.empty())
+        _order.pop_back();
 }
 
 void Registry::adopt(const QString& key, QObject* holder) {
     holder->setParent(nullptr);
-    m_holders.insert(key, holder);
-    m_order.emplace_back(holder);
+    _holders.insert(key, holder);
+    _order.emplace_back(holder);
 }
 
 void Registry::drop(const QString& key) {
-    QObject* holder = m_holders.take(key);
+    QObject* holder = _holders.take(key);
     if (!holder)
         return;
     auto it =
-        std::find_if(m_order.begin(), m_order.end(), [holder](const auto& p) { return p.get() == holder; });
-    if (it != m_order.end())
-        m_order.erase(it);
+        std::find_if(_order.begin(), _order.end(), [holder](const auto& p) { return p.get() == holder; });
+    if (it != _order.end())
+        _order.erase(it);
 }

@@ -19,15 +19,15 @@ public:
     using Factory = std::function<T*(Registry&)>;
 
     Provider(QString key, Factory factory)
-        : m_key(std::move(key))
-        , m_factory(std::move(factory)) {}
+        : _key(std::move(key))
+        , _factory(std::move(factory)) {}
 
-    const QString& key() const { return m_key; }
-    T* create(Registry& registry) const { return m_factory(registry); }
+    const QString& key() const { return _key; }
+    T* create(Registry& registry) const { return _factory(registry); }
 
 private:
-    QString m_key;
-    Factory m_factory;
+    QString _key;
+    Factory _factory;
 };
 
 // A family of providers keyed by an argument, e.g. timerDataForWorkspaceProvider(workspaceId).
@@ -36,12 +36,12 @@ public:
     using Factory = std::function<T*(Registry&, const Arg&)>;
 
     ProviderFamily(QString key, Factory factory)
-        : m_key(std::move(key))
-        , m_factory(std::move(factory)) {}
+        : _key(std::move(key))
+        , _factory(std::move(factory)) {}
 
     Provider<T> operator()(const Arg& arg) const {
-        return Provider<T>(m_key + QLatin1Char('(') + argKey(arg) + QLatin1Char(')'),
-                           [factory = m_factory, arg](Registry& r) { return factory(r, arg); });
+        return Provider<T>(_key + QLatin1Char('(') + argKey(arg) + QLatin1Char(')'),
+                           [factory = _factory, arg](Registry& r) { return factory(r, arg); });
     }
 
 private:
@@ -52,8 +52,8 @@ private:
             return QString::number(arg);
     }
 
-    QString m_key;
-    Factory m_factory;
+    QString _key;
+    Factory _factory;
 };
 
 // Owns every state holder of the process. Created once in main and alive until exit; holders
@@ -67,7 +67,7 @@ public:
     ~Registry() override;
 
     template <typename T> T* read(const Provider<T>& provider) {
-        if (QObject* existing = m_holders.value(provider.key()))
+        if (QObject* existing = _holders.value(provider.key()))
             return static_cast<T*>(existing);
         T* created = provider.create(*this);
         adopt(provider.key(), created);
@@ -75,7 +75,7 @@ public:
     }
 
     template <typename T> bool contains(const Provider<T>& provider) const {
-        return m_holders.contains(provider.key());
+        return _holders.contains(provider.key());
     }
 
     // Puts a ready-made holder in place of a provider's own (tests, and holders whose
@@ -92,6 +92,6 @@ private:
     void adopt(const QString& key, QObject* holder);
     void drop(const QString& key);
 
-    QHash<QString, QObject*> m_holders;
-    std::vector<std::unique_ptr<QObject>> m_order;
+    QHash<QString, QObject*> _holders;
+    std::vector<std::unique_ptr<QObject>> _order;
 };

@@ -20,20 +20,20 @@ template <typename T> class StateHolder : public HolderBase {
 public:
     explicit StateHolder(T initial = T(), QObject* parent = nullptr)
         : HolderBase(parent)
-        , m_state(initial)
-        , m_previous(std::move(initial)) {}
+        , _state(initial)
+        , _previous(std::move(initial)) {}
 
-    const T& state() const { return m_state; }
-    const T& previous() const { return m_previous; }
+    const T& state() const { return _state; }
+    const T& previous() const { return _previous; }
 
     void set(T value) {
-        if (value == m_state)
+        if (value == _state)
             return;
-        m_previous = std::exchange(m_state, std::move(value));
+        _previous = std::exchange(_state, std::move(value));
         Q_EMIT changed();
     }
 
 private:
-    T m_state;
-    T m_previous;
+    T _state;
+    T _previous;
 };

@@ -115,27 +115,27 @@ AllPalettesNotifier::AllPalettesNotifier(QObject* parent)
 }
 
 void AllPalettesNotifier::setCustomThemes(QList<CustomPaletteSource> themes) {
-    m_customThemes = std::move(themes);
+    _customThemes = std::move(themes);
     spawn(reload(), QStringLiteral("AllPalettesNotifier.setCustomThemes"));
 }
 
 QCoro::Task<> AllPalettesNotifier::reload() {
-    m_loading = true;
-    if (!m_assetPalettes) {
+    _loading = true;
+    if (!_assetPalettes) {
         bool read = false;
         const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
         QString why = QStringLiteral("The palette file cannot be read.");
         if (read)
-            m_assetPalettes = parsePaletteFile(json, &why);
-        if (!m_assetPalettes) {
-            m_loading = false;
-            m_error = why;
+            _assetPalettes = parsePaletteFile(json, &why);
+        if (!_assetPalettes) {
+            _loading = false;
+            _error = why;
             Q_EMIT changed();
             co_return;
         }
     }
-    QList<ThemePalette> all = *m_assetPalettes;
-    for (const CustomPaletteSource& source : std::as_const(m_customThemes)) {
+    QList<ThemePalette> all = *_assetPalettes;
+    for (const CustomPaletteSource& source : std::as_const(_customThemes)) {
         // One unreadable custom theme must not take the shipped palettes and the other themes
         // with it; the custom themes holder already leaves such themes out.
         const std::optional<ThemePalette> palette = convertCustom(source);
@@ -145,10 +145,10 @@ QCoro::Task<> AllPalettesNotifier::reload() {
         }
         all << *palette;
     }
-    m_loading = false;
-    m_error.clear();
-    m_palettes = std::move(all);
-    m_hasValue = true;
+    _loading = false;
+    _error.clear();
+    _palettes = std::move(all);
+    _hasValue = true;
     Q_EMIT changed();
 }
 

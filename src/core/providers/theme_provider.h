@@ -37,11 +37,11 @@ class AllPalettesNotifier final : public HolderBase {
 public:
     explicit AllPalettesNotifier(QObject* parent = nullptr);
 
-    const QList<ThemePalette>& palettes() const { return m_palettes; }
-    bool hasValue() const { return m_hasValue; }
-    bool isLoading() const { return m_loading; }
+    const QList<ThemePalette>& palettes() const { return _palettes; }
+    bool hasValue() const { return _hasValue; }
+    bool isLoading() const { return _loading; }
     // The reason the last computation failed; empty after a success.
-    QString error() const { return m_error; }
+    QString error() const { return _error; }
 
     // Recomputes the list with these custom themes (the custom themes holder calls it on every
     // change of its list).
@@ -50,12 +50,12 @@ public:
     QCoro::Task<> reload();
 
 private:
-    QList<ThemePalette> m_palettes;
-    std::optional<QList<ThemePalette>> m_assetPalettes;
-    QList<CustomPaletteSource> m_customThemes;
-    bool m_hasValue = false;
-    bool m_loading = false;
-    QString m_error;
+    QList<ThemePalette> _palettes;
+    std::optional<QList<ThemePalette>> _assetPalettes;
+    QList<CustomPaletteSource> _customThemes;
+    bool _hasValue = false;
+    bool _loading = false;
+    QString _error;
 };
 
 using PaletteIdHolder = StateHolder<QString>;

@@ -122,7 +122,7 @@ void appendValue(QString& out, const QJsonValue& value, bool realNumbers) {
 class StoredFormReader {
 public:
     explicit StoredFormReader(QStringView text)
-        : m_s(text) {}
+        : _s(text) {}
 
     std::optional<QList<DeltaOp>> read() {
         QList<DeltaOp> ops;
@@ -145,7 +145,7 @@ public:
             }
         }
         skipSpace();
-        if (m_i != m_s.size())
+        if (_i != _s.size())
             return std::nullopt;
         return ops;
     }
@@ -192,18 +192,18 @@ private:
 
     bool readAttributes(QJsonObject& out) {
         // The extent of the object first: a text seen before gives the object read then.
-        const qsizetype start = m_i;
+        const qsizetype start = _i;
         if (!skipFlatObject())
             return false;
-        const QStringView span = m_s.sliced(start, m_i - start);
-        if (const auto cached = m_attributes.constFind(span); cached != m_attributes.cend()) {
+        const QStringView span = _s.sliced(start, _i - start);
+        if (const auto cached = _attributes.constFind(span); cached != _attributes.cend()) {
             out = *cached;
             return true;
         }
-        m_i = start;
+        _i = start;
         if (!readObject(out))
             return false;
-        m_attributes.insert(span, out);
+        _attributes.insert(span, out);
         return true;
     }
 
@@ -211,21 +211,21 @@ private:
     bool skipFlatObject() {
         if (!take(u'{'))
             return false;
-        while (m_i < m_s.size()) {
-            const char16_t c = m_s[m_i].unicode();
+        while (_i < _s.size()) {
+            const char16_t c = _s[_i].unicode();
             if (c == u'"') {
-                ++m_i;
-                while (m_i < m_s.size() && m_s[m_i] != u'"')
-                    m_i += m_s[m_i] == u'\\' ? 2 : 1;
-                if (m_i >= m_s.size())
+                ++_i;
+                while (_i < _s.size() && _s[_i] != u'"')
+                    _i += _s[_i] == u'\\' ? 2 : 1;
+                if (_i >= _s.size())
                     return false;
             } else if (c == u'{' || c == u'[') {
                 return false;
             } else if (c == u'}') {
-                ++m_i;
+                ++_i;
                 return true;
             }
-            ++m_i;
+            ++_i;
         }
         return false;
     }
@@ -259,9 +259,9 @@ private:
     }
 
     bool readScalar(QJsonValue& out) {
-        if (m_i >= m_s.size())
+        if (_i >= _s.size())
             return false;
-        const char16_t c = m_s[m_i].unicode();
+        const char16_t c = _s[_i].unicode();
         if (c == u'"') {
             QString text;
             if (!readString(text))
@@ -285,37 +285,37 @@ private:
     }
 
     bool readNumber(QJsonValue& out) {
-        const qsizetype start = m_i;
+        const qsizetype start = _i;
         bool whole = true;
-        if (m_i < m_s.size() && m_s[m_i] == u'-')
-            ++m_i;
-        const qsizetype digitsFrom = m_i;
-        while (m_i < m_s.size() && m_s[m_i].isDigit() && m_s[m_i].unicode() < 0x80)
-            ++m_i;
-        const qsizetype intDigits = m_i - digitsFrom;
-        if (intDigits == 0 || (intDigits > 1 && m_s[digitsFrom] == u'0'))
+        if (_i < _s.size() && _s[_i] == u'-')
+            ++_i;
+        const qsizetype digitsFrom = _i;
+        while (_i < _s.size() && _s[_i].isDigit() && _s[_i].unicode() < 0x80)
+            ++_i;
+        const qsizetype intDigits = _i - digitsFrom;
+        if (intDigits == 0 || (intDigits > 1 && _s[digitsFrom] == u'0'))
             return false;
-        if (m_i < m_s.size() && m_s[m_i] == u'.') {
+        if (_i < _s.size() && _s[_i] == u'.') {
             whole = false;
-            ++m_i;
-            const qsizetype from = m_i;
-            while (m_i < m_s.size() && m_s[m_i].unicode() >= u'0' && m_s[m_i].unicode() <= u'9')
-                ++m_i;
-            if (m_i == from)
+            ++_i;
+            const qsizetype from = _i;
+            while (_i < _s.size() && _s[_i].unicode() >= u'0' && _s[_i].unicode() <= u'9')
+                ++_i;
+            if (_i == from)
                 return false;
         }
-        if (m_i < m_s.size() && (m_s[m_i] == u'e' || m_s[m_i] == u'E')) {
+        if (_i < _s.size() && (_s[_i] == u'e' || _s[_i] == u'E')) {
             whole = false;
-            ++m_i;
-            if (m_i < m_s.size() && (m_s[m_i] == u'+' || m_s[m_i] == u'-'))
-                ++m_i;
-            const qsizetype from = m_i;
-            while (m_i < m_s.size() && m_s[m_i].unicode() >= u'0' && m_s[m_i].unicode() <= u'9')
-                ++m_i;
-            if (m_i == from)
+            ++_i;
+            if (_i < _s.size() && (_s[_i] == u'+' || _s[_i] == u'-'))
+                ++_i;
+            const qsizetype from = _i;
+            while (_i < _s.size() && _s[_i].unicode() >= u'0' && _s[_i].unicode() <= u'9')
+                ++_i;
+            if (_i == from)
                 return false;
         }
-        const QByteArray literal = m_s.sliced(start, m_i - start).toLatin1();
+        const QByteArray literal = _s.sliced(start, _i - start).toLatin1();
         if (whole) {
             // Whole numbers that fit stay integers, as the full reader keeps them; a negative
             // zero and anything larger are left to it.
@@ -338,25 +338,25 @@ private:
         if (!take(u'"'))
             return false;
         out.clear();
-        qsizetype plainFrom = m_i;
-        while (m_i < m_s.size()) {
-            const char16_t c = m_s[m_i].unicode();
+        qsizetype plainFrom = _i;
+        while (_i < _s.size()) {
+            const char16_t c = _s[_i].unicode();
             if (c == u'"') {
-                out.append(m_s.sliced(plainFrom, m_i - plainFrom));
-                ++m_i;
+                out.append(_s.sliced(plainFrom, _i - plainFrom));
+                ++_i;
                 return true;
             }
             if (c < 0x20)
                 return false;
             if (c != u'\\') {
-                ++m_i;
+                ++_i;
                 continue;
             }
-            out.append(m_s.sliced(plainFrom, m_i - plainFrom));
-            if (m_i + 1 >= m_s.size())
+            out.append(_s.sliced(plainFrom, _i - plainFrom));
+            if (_i + 1 >= _s.size())
                 return false;
-            const char16_t e = m_s[m_i + 1].unicode();
-            m_i += 2;
+            const char16_t e = _s[_i + 1].unicode();
+            _i += 2;
             switch (e) {
             case u'"':
                 out += QLatin1Char('"');
@@ -383,57 +383,57 @@ private:
                 out += QLatin1Char('\t');
                 break;
             case u'u': {
-                if (m_i + 4 > m_s.size())
+                if (_i + 4 > _s.size())
                     return false;
                 bool ok = false;
-                const uint code = m_s.sliced(m_i, 4).toUInt(&ok, 16);
+                const uint code = _s.sliced(_i, 4).toUInt(&ok, 16);
                 if (!ok || (code >= 0xD800 && code <= 0xDFFF))
                     return false;
                 for (qsizetype k = 0; k < 4; ++k) {
-                    const char16_t h = m_s[m_i + k].unicode();
+                    const char16_t h = _s[_i + k].unicode();
                     if (!((h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F')))
                         return false;
                 }
                 out += QChar(char16_t(code));
-                m_i += 4;
+                _i += 4;
                 break;
             }
             default:
                 return false;
             }
-            plainFrom = m_i;
+            plainFrom = _i;
         }
         return false;
     }
 
     bool word(std::u16string_view text) {
-        if (m_s.sliced(m_i).startsWith(QStringView(text.data(), qsizetype(text.size())))) {
-            m_i += qsizetype(text.size());
+        if (_s.sliced(_i).startsWith(QStringView(text.data(), qsizetype(text.size())))) {
+            _i += qsizetype(text.size());
             return true;
         }
         return false;
     }
 
     bool take(char16_t c) {
-        if (m_i < m_s.size() && m_s[m_i] == c) {
-            ++m_i;
+        if (_i < _s.size() && _s[_i] == c) {
+            ++_i;
             return true;
         }
         return false;
     }
 
     void skipSpace() {
-        while (m_i < m_s.size()) {
-            const char16_t c = m_s[m_i].unicode();
+        while (_i < _s.size()) {
+            const char16_t c = _s[_i].unicode();
             if (c != u' ' && c != u'\n' && c != u'\r' && c != u'\t')
                 return;
-            ++m_i;
+            ++_i;
         }
     }
 
-    QStringView m_s;
-    qsizetype m_i = 0;
-    QHash<QStringView, QJsonObject> m_attributes;
+    QStringView _s;
+    qsizetype _i = 0;
+    QHash<QStringView, QJsonObject> _attributes;
 };
 } // namespace
 
@@ -498,10 +498,10 @@ std::optional<Delta> Delta::fromJson(const QByteArray& json, QString* error) {
 
 QString Delta::toJson() const {
     QString out;
-    out.reserve(64 + m_ops.size() * 32);
+    out.reserve(64 + _ops.size() * 32);
     out += QLatin1Char('[');
     bool first = true;
-    for (const DeltaOp& op : m_ops) {
+    for (const DeltaOp& op : _ops) {
         if (!first)
             out += QLatin1Char(',');
         first = false;
@@ -522,18 +522,18 @@ QString Delta::toJson() const {
 
 void Delta::insert(const QString& text, const QJsonObject& attributes) {
     if (!text.isEmpty())
-        m_ops.append(DeltaOp::textRun(text, attributes));
+        _ops.append(DeltaOp::textRun(text, attributes));
 }
 
 void Delta::insertEmbed(const QJsonObject& embed, const QJsonObject& attributes) {
     if (!embed.isEmpty())
-        m_ops.append(DeltaOp::embedded(embed, attributes));
+        _ops.append(DeltaOp::embedded(embed, attributes));
 }
 
 Delta Delta::normalized() const {
     QList<DeltaOp> out;
-    out.reserve(m_ops.size());
-    for (const DeltaOp& op : m_ops) {
+    out.reserve(_ops.size());
+    for (const DeltaOp& op : _ops) {
         if (!op.isEmbed() && op.text.isEmpty())
             continue;
         if (!op.isEmbed() && !out.isEmpty() && !out.last().isEmbed() &&
@@ -554,7 +554,7 @@ Delta Delta::normalized() const {
 
 QString Delta::plainText() const {
     QString text;
-    for (const DeltaOp& op : m_ops) {
+    for (const DeltaOp& op : _ops) {
         if (!op.isEmbed())
             text += op.text;
     }
@@ -564,7 +564,7 @@ QString Delta::plainText() const {
 int Delta::wordCount() const {
     int count = 0;
     bool inWord = false;
-    for (const DeltaOp& op : m_ops) {
+    for (const DeltaOp& op : _ops) {
         if (op.isEmbed())
             continue;
         for (const QChar c : op.text) {

@@ -30,7 +30,7 @@ class Delta {
 public:
     Delta() = default;
     explicit Delta(QList<DeltaOp> ops)
-        : m_ops(std::move(ops)) {}
+        : _ops(std::move(ops)) {}
 
     // Reads the stored JSON text: a list of objects, each with "insert" (a text or an object)
     // and optionally "attributes" (an object). Anything else, or text that is not JSON, gives
@@ -42,8 +42,8 @@ public:
     // written as real numbers (16.0); other whole numbers as integers.
     QString toJson() const;
 
-    const QList<DeltaOp>& ops() const { return m_ops; }
-    bool isEmpty() const { return m_ops.isEmpty(); }
+    const QList<DeltaOp>& ops() const { return _ops; }
+    bool isEmpty() const { return _ops.isEmpty(); }
 
     void insert(const QString& text, const QJsonObject& attributes = {});
     void insertEmbed(const QJsonObject& embed, const QJsonObject& attributes = {});
@@ -60,7 +60,7 @@ public:
     friend bool operator==(const Delta&, const Delta&) = default;
 
 private:
-    QList<DeltaOp> m_ops;
+    QList<DeltaOp> _ops;
 };
 
 // The JSON text of one attribute or embed value the way the stored form writes it.

@@ -150,19 +150,19 @@ public:
         if (QTextList* current = cursor.currentList())
             current->remove(cursor.block());
         if (!isList(attributes)) {
-            m_lists.clear();
+            _lists.clear();
             return;
         }
         const int indent = A::indentLevel(attributes.value(QLatin1String(A::kIndent)));
         const bool ordered = attributes.value(QLatin1String(A::kList)).toString() == QLatin1String("ordered");
-        m_lists.erase(m_lists.upperBound(indent), m_lists.end());
-        auto it = m_lists.find(indent);
-        if (it != m_lists.end() && it->ordered == ordered) {
+        _lists.erase(_lists.upperBound(indent), _lists.end());
+        auto it = _lists.find(indent);
+        if (it != _lists.end() && it->ordered == ordered) {
             it->list->add(cursor.block());
             return;
         }
         QTextList* list = cursor.createList(listFormat(attributes));
-        m_lists.insert(indent, {list, ordered});
+        _lists.insert(indent, {list, ordered});
     }
 
 private:
@@ -170,7 +170,7 @@ private:
         QTextList* list;
         bool ordered;
     };
-    QMap<int, Entry> m_lists;
+    QMap<int, Entry> _lists;
 };
 
 } // namespace
@@ -271,24 +271,24 @@ public:
     const QTextCharFormat& run(const QJsonObject& runAttributes, const QJsonObject& lineAttributes) {
         const std::optional<int> level = A::headerLevel(lineAttributes.value(QLatin1String(A::kHeader)));
         const bool code = A::isOn(lineAttributes.value(QLatin1String(A::kCodeBlock)));
-        for (const RunEntry& entry : m_runs) {
+        for (const RunEntry& entry : _runs) {
             if (entry.level == level && entry.code == code && entry.attributes == runAttributes)
                 return entry.format;
         }
-        if (m_runs.size() >= kLimit)
-            m_runs.removeFirst();
-        m_runs.append({runAttributes, level, code, runFormat(runAttributes, lineAttributes)});
-        return m_runs.last().format;
+        if (_runs.size() >= kLimit)
+            _runs.removeFirst();
+        _runs.append({runAttributes, level, code, runFormat(runAttributes, lineAttributes)});
+        return _runs.last().format;
     }
     const QTextBlockFormat& block(const QJsonObject& lineAttributes) {
-        for (const BlockEntry& entry : m_blocks) {
+        for (const BlockEntry& entry : _blocks) {
             if (entry.attributes == lineAttributes)
                 return entry.format;
         }
-        if (m_blocks.size() >= kLimit)
-            m_blocks.removeFirst();
-        m_blocks.append({lineAttributes, blockFormat(lineAttributes)});
-        return m_blocks.last().format;
+        if (_blocks.size() >= kLimit)
+            _blocks.removeFirst();
+        _blocks.append({lineAttributes, blockFormat(lineAttributes)});
+        return _blocks.last().format;
     }
 
 private:
@@ -303,8 +303,8 @@ private:
         QJsonObject attributes;
         QTextBlockFormat format;
     };
-    QList<RunEntry> m_runs;
-    QList<BlockEntry> m_blocks;
+    QList<RunEntry> _runs;
+    QList<BlockEntry> _blocks;
 };
 } // namespace
 

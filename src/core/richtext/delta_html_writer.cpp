@@ -42,26 +42,26 @@ QString formatSize(double size) {
 class LineText {
 public:
     explicit LineText(QString& out)
-        : m_out(out) {}
+        : _out(out) {}
 
     void append(const QString& text, bool lastRun) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
             if (c == QLatin1Char(' ')) {
                 const bool atEnd = lastRun && i == text.size() - 1;
-                m_out += (m_afterSpace || atEnd) ? QLatin1String("&nbsp;") : QLatin1String(" ");
-                m_afterSpace = true;
+                _out += (_afterSpace || atEnd) ? QLatin1String("&nbsp;") : QLatin1String(" ");
+                _afterSpace = true;
                 continue;
             }
-            m_afterSpace = false;
-            appendEscaped(m_out, QStringView(&c, 1));
+            _afterSpace = false;
+            appendEscaped(_out, QStringView(&c, 1));
         }
     }
-    void embed() { m_afterSpace = false; }
+    void embed() { _afterSpace = false; }
 
 private:
-    QString& m_out;
-    bool m_afterSpace = true; // the start of a line folds like a space
+    QString& _out;
+    bool _afterSpace = true; // the start of a line folds like a space
 };
 
 QString styleOf(const QJsonObject& attributes) {
@@ -150,47 +150,47 @@ QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) 
 class ListWriter {
 public:
     ListWriter(QString& out, ChecklistBoxes boxes)
-        : m_out(out)
-        , m_boxes(boxes) {}
+        : _out(out)
+        , _boxes(boxes) {}
 
     void line(const DeltaLine& line) {
         const QString kind = line.attributes.value(QLatin1String(A::kList)).toString();
         const bool checklist = kind == QLatin1String("checked") || kind == QLatin1String("unchecked");
         const QString tag = kind == QLatin1String("ordered") ? QStringLiteral("ol") : QStringLiteral("ul");
-        const bool boxed = checklist && m_boxes != ChecklistBoxes::None;
+        const bool boxed = checklist && _boxes != ChecklistBoxes::None;
         const int indent = A::indentLevel(line.attributes.value(QLatin1String(A::kIndent)));
-        while (!m_open.isEmpty() && m_open.last().indent > indent)
+        while (!_open.isEmpty() && _open.last().indent > indent)
             closeLevel();
-        if (!m_open.isEmpty() && m_open.last().indent == indent) {
-            if (m_open.last().tag != tag || m_open.last().boxed != boxed)
+        if (!_open.isEmpty() && _open.last().indent == indent) {
+            if (_open.last().tag != tag || _open.last().boxed != boxed)
                 closeLevel();
             else
                 closeItem();
         }
-        if (m_open.isEmpty() || m_open.last().indent < indent) {
-            m_out += QLatin1Char('<') + tag + (boxed ? QStringLiteral(" class=\"checklist\"") : QString()) +
+        if (_open.isEmpty() || _open.last().indent < indent) {
+            _out += QLatin1Char('<') + tag + (boxed ? QStringLiteral(" class=\"checklist\"") : QString()) +
                      QLatin1Char('>');
-            m_open.append({tag, indent, false, boxed});
+            _open.append({tag, indent, false, boxed});
         }
         // A jump of several levels opens one list; the levels it skips are told by a class,
         // which keeps the depth when the HTML is read back.
         QStringList classes;
-        if (const int skipped = indent - int(m_open.size() - 1); skipped > 0)
+        if (const int skipped = indent - int(_open.size() - 1); skipped > 0)
             classes << QStringLiteral("ql-indent-%1").arg(skipped);
         QString attributes = classAttribute(line.attributes, classes);
         if (kind == QLatin1String("checked"))
             attributes += QStringLiteral(" data-checked=\"true\"");
         else if (kind == QLatin1String("unchecked"))
             attributes += QStringLiteral(" data-checked=\"false\"");
-        m_out += QStringLiteral("<li") + attributes + QLatin1Char('>');
+        _out += QStringLiteral("<li") + attributes + QLatin1Char('>');
         if (boxed)
             appendBox(kind == QLatin1String("checked"));
-        appendLineContent(m_out, line);
-        m_open.last().itemOpen = true;
+        appendLineContent(_out, line);
+        _open.last().itemOpen = true;
     }
 
     void finish() {
-        while (!m_open.isEmpty())
+        while (!_open.isEmpty())
             closeLevel();
     }
 
@@ -205,26 +205,26 @@ private:
     // import passes over (the item's data-checked keeps the state), or a mark for pages that
     // show no form controls.
     void appendBox(bool checked) {
-        if (m_boxes == ChecklistBoxes::Inputs)
-            m_out += checked ? QStringLiteral("<input type=\"checkbox\" checked disabled>")
+        if (_boxes == ChecklistBoxes::Inputs)
+            _out += checked ? QStringLiteral("<input type=\"checkbox\" checked disabled>")
                              : QStringLiteral("<input type=\"checkbox\" disabled>");
         else
-            m_out += checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
+            _out += checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
     }
     void closeItem() {
-        if (m_open.last().itemOpen)
-            m_out += QLatin1String("</li>");
-        m_open.last().itemOpen = false;
+        if (_open.last().itemOpen)
+            _out += QLatin1String("</li>");
+        _open.last().itemOpen = false;
     }
     void closeLevel() {
         closeItem();
-        m_out += QStringLiteral("</") + m_open.last().tag + QLatin1Char('>');
-        m_open.removeLast();
+        _out += QStringLiteral("</") + _open.last().tag + QLatin1Char('>');
+        _open.removeLast();
     }
 
-    QString& m_out;
-    const ChecklistBoxes m_boxes;
-    QList<Level> m_open;
+    QString& _out;
+    const ChecklistBoxes _boxes;
+    QList<Level> _open;
 };
 
 } // namespace

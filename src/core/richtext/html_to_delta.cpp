@@ -100,7 +100,7 @@ class Walker {
 public:
     bool walk(const xmlNode* node, const Context& context, int depth) {
         if (depth > HtmlToDelta::kMaxDepth) {
-            m_error = QStringLiteral("the document is nested too deeply");
+            _error = QStringLiteral("the document is nested too deeply");
             return false;
         }
         for (const xmlNode* child = node->children; child; child = child->next) {
@@ -114,8 +114,8 @@ public:
         return true;
     }
 
-    Delta result() { return Delta(std::move(m_ops)).normalized(); }
-    QString error() const { return m_error; }
+    Delta result() { return Delta(std::move(_ops)).normalized(); }
+    QString error() const { return _error; }
 
 private:
     bool element(const xmlNode* node, const Context& parent, int depth) {
@@ -131,7 +131,7 @@ private:
                 flushSpace();
                 append(
                     DeltaOp::embedded(QJsonObject{{QStringLiteral("image"), *src}}, parent.inlineAttributes));
-                m_lineHasContent = true;
+                _lineHasContent = true;
             }
             return true;
         }
@@ -143,12 +143,12 @@ private:
             return walk(node, context, depth);
 
         applyBlock(node, name, context);
-        if (m_lineHasContent)
+        if (_lineHasContent)
             newline(parent.blockAttributes);
-        const qsizetype newlinesBefore = m_newlines;
+        const qsizetype newlinesBefore = _newlines;
         if (!walk(node, context, depth))
             return false;
-        if (m_lineHasContent || (m_newlines == newlinesBefore && isLineElement(name)))
+        if (_lineHasContent || (_newlines == newlinesBefore && isLineElement(name)))
             newline(context.blockAttributes);
         return true;
     }
@@ -324,7 +324,7 @@ private:
                 piece.remove(QLatin1Char('\r'));
                 if (!piece.isEmpty()) {
                     append(DeltaOp::textRun(piece, context.inlineAttributes));
-                    m_lineHasContent = true;
+                    _lineHasContent = true;
                 }
                 if (breakAt < 0)
                     break;
@@ -341,10 +341,10 @@ private:
                 continue;
             }
             if (c.isSpace()) {
-                if (m_lineHasContent || !run.isEmpty()) {
-                    if (!m_pendingSpace) {
-                        m_pendingSpace = true;
-                        m_pendingSpaceAttributes = context.inlineAttributes;
+                if (_lineHasContent || !run.isEmpty()) {
+                    if (!_pendingSpace) {
+                        _pendingSpace = true;
+                        _pendingSpaceAttributes = context.inlineAttributes;
                     }
                 }
                 continue;
@@ -356,51 +356,51 @@ private:
         }
         if (!run.isEmpty()) {
             append(DeltaOp::textRun(run, context.inlineAttributes));
-            m_lineHasContent = true;
+            _lineHasContent = true;
         }
     }
 
     // The folded space waiting before new text: written in the run when the run carries the
     // same formatting, else appended on its own.
     QString spaceOrPending(const Context& context) {
-        if (!m_pendingSpace)
+        if (!_pendingSpace)
             return QString();
-        m_pendingSpace = false;
-        if (m_pendingSpaceAttributes == context.inlineAttributes)
+        _pendingSpace = false;
+        if (_pendingSpaceAttributes == context.inlineAttributes)
             return QStringLiteral(" ");
-        append(DeltaOp::textRun(QStringLiteral(" "), m_pendingSpaceAttributes));
+        append(DeltaOp::textRun(QStringLiteral(" "), _pendingSpaceAttributes));
         return QString();
     }
 
     void flushSpace() {
-        if (!m_pendingSpace)
+        if (!_pendingSpace)
             return;
-        m_pendingSpace = false;
-        append(DeltaOp::textRun(QStringLiteral(" "), m_pendingSpaceAttributes));
+        _pendingSpace = false;
+        append(DeltaOp::textRun(QStringLiteral(" "), _pendingSpaceAttributes));
     }
 
     void newline(const QJsonObject& blockAttributes) {
-        m_pendingSpace = false;
+        _pendingSpace = false;
         append(DeltaOp::textRun(QStringLiteral("\n"), A::blockPart(blockAttributes)));
-        m_lineHasContent = false;
-        ++m_newlines;
+        _lineHasContent = false;
+        ++_newlines;
     }
 
     void append(DeltaOp op) {
-        if (!op.isEmbed() && !m_ops.isEmpty() && !m_ops.last().isEmbed() &&
-            m_ops.last().attributes == op.attributes) {
-            m_ops.last().text += op.text;
+        if (!op.isEmbed() && !_ops.isEmpty() && !_ops.last().isEmbed() &&
+            _ops.last().attributes == op.attributes) {
+            _ops.last().text += op.text;
             return;
         }
-        m_ops.append(std::move(op));
+        _ops.append(std::move(op));
     }
 
-    QList<DeltaOp> m_ops;
-    bool m_lineHasContent = false;
-    bool m_pendingSpace = false;
-    QJsonObject m_pendingSpaceAttributes;
-    qsizetype m_newlines = 0;
-    QString m_error;
+    QList<DeltaOp> _ops;
+    bool _lineHasContent = false;
+    bool _pendingSpace = false;
+    QJsonObject _pendingSpaceAttributes;
+    qsizetype _newlines = 0;
+    QString _error;
 };
 
 } // namespace

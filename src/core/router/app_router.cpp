@@ -2,12 +2,12 @@
 
 AppRouter::AppRouter(bool signedIn, const QString& initialLocation, QObject* parent)
     : QObject(parent)
-    , m_signedIn(signedIn) {
-    m_pages = pagesFor(initialLocation);
+    , _signedIn(signedIn) {
+    _pages = pagesFor(initialLocation);
 }
 
 QList<RouterPage> AppRouter::pagesFor(const QString& location) const {
-    const Resolution resolution = resolveLocation(location, m_signedIn);
+    const Resolution resolution = resolveLocation(location, _signedIn);
     if (!resolution.ok()) {
         RouterPage page{{RouteId::Workspaces, resolution.location, {}, {}}, resolution.error};
         return {page};
@@ -19,26 +19,26 @@ QList<RouterPage> AppRouter::pagesFor(const QString& location) const {
 }
 
 void AppRouter::go(const QString& location) {
-    m_pages = pagesFor(location);
+    _pages = pagesFor(location);
     Q_EMIT changed();
 }
 
 void AppRouter::push(const QString& location) {
     // Only the location's own page is stacked; a child route's parent page is not repeated.
-    m_pages.append(pagesFor(location).constLast());
+    _pages.append(pagesFor(location).constLast());
     Q_EMIT changed();
 }
 
 void AppRouter::pop() {
     if (!canPop())
         return;
-    m_pages.removeLast();
+    _pages.removeLast();
     Q_EMIT changed();
 }
 
 void AppRouter::refresh() {
     const QString current = location();
-    const Resolution resolution = resolveLocation(current, m_signedIn);
+    const Resolution resolution = resolveLocation(current, _signedIn);
     if (resolution.location != current)
         go(resolution.location);
 }

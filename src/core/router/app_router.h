@@ -30,15 +30,15 @@ public:
     explicit AppRouter(bool signedIn, const QString& initialLocation = Redirects::initialLocation(),
                        QObject* parent = nullptr);
 
-    bool signedIn() const { return m_signedIn; }
-    const QList<RouterPage>& pages() const { return m_pages; }
-    const RouterPage& top() const { return m_pages.constLast(); }
+    bool signedIn() const { return _signedIn; }
+    const QList<RouterPage>& pages() const { return _pages; }
+    const RouterPage& top() const { return _pages.constLast(); }
     // The location of the top page: path with query.
     QString location() const { return top().match.location; }
 
     void go(const QString& location);
     void push(const QString& location);
-    bool canPop() const { return m_pages.size() > 1; }
+    bool canPop() const { return _pages.size() > 1; }
     void pop();
 
     // Runs the redirect again for the current location (the refresh signal).
@@ -50,6 +50,6 @@ Q_SIGNALS:
 private:
     QList<RouterPage> pagesFor(const QString& location) const;
 
-    bool m_signedIn;
-    QList<RouterPage> m_pages;
+    bool _signedIn;
+    QList<RouterPage> _pages;
 };

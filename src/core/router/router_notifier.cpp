@@ -4,11 +4,11 @@
 
 RouterNotifier::RouterNotifier(HolderBase* userState, SignedIn signedIn, Identity identity, QObject* parent)
     : HolderBase(parent)
-    , m_userState(userState)
-    , m_signedIn(std::move(signedIn))
-    , m_identity(std::move(identity)) {
-    connect(m_userState, &HolderBase::changed, this, [this] {
-        if (this->identity() == m_builtFor)
+    , _userState(userState)
+    , _signedIn(std::move(signedIn))
+    , _identity(std::move(identity)) {
+    connect(_userState, &HolderBase::changed, this, [this] {
+        if (this->identity() == _builtFor)
             return;
         rebuild();
         Q_EMIT changed();
@@ -17,16 +17,16 @@ RouterNotifier::RouterNotifier(HolderBase* userState, SignedIn signedIn, Identit
 }
 
 QString RouterNotifier::identity() const {
-    if (m_identity)
-        return m_identity();
-    return m_signedIn() ? QStringLiteral("signed in") : QStringLiteral("signed out");
+    if (_identity)
+        return _identity();
+    return _signedIn() ? QStringLiteral("signed in") : QStringLiteral("signed out");
 }
 
 void RouterNotifier::rebuild() {
-    if (m_router)
-        m_router->deleteLater();
-    m_builtFor = identity();
-    m_router = new AppRouter(m_signedIn(), Redirects::initialLocation(), this);
-    auto* refresh = new RouterRefreshStream(m_userState, m_router);
-    connect(refresh, &RouterRefreshStream::notify, m_router, &AppRouter::refresh);
+    if (_router)
+        _router->deleteLater();
+    _builtFor = identity();
+    _router = new AppRouter(_signedIn(), Redirects::initialLocation(), this);
+    auto* refresh = new RouterRefreshStream(_userState, _router);
+    connect(refresh, &RouterRefreshStream::notify, _router, &AppRouter::refresh);
 }

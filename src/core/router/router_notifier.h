@@ -24,15 +24,15 @@ public:
     RouterNotifier(HolderBase* userState, SignedIn signedIn, Identity identity = {},
                    QObject* parent = nullptr);
 
-    AppRouter* state() const { return m_router; }
+    AppRouter* state() const { return _router; }
 
 private:
     void rebuild();
     QString identity() const;
 
-    HolderBase* m_userState;
-    SignedIn m_signedIn;
-    Identity m_identity;
-    QString m_builtFor;
-    QPointer<AppRouter> m_router;
+    HolderBase* _userState;
+    SignedIn _signedIn;
+    Identity _identity;
+    QString _builtFor;
+    QPointer<AppRouter> _router;
 };

@@ -2,7 +2,7 @@
 
 RouterRefreshStream::RouterRefreshStream(HolderBase* source, QObject* parent)
     : QObject(parent)
-    , m_subscription(connect(source, &HolderBase::changed, this, &RouterRefreshStream::notify)) {
+    , _subscription(connect(source, &HolderBase::changed, this, &RouterRefreshStream::notify)) {
 }
 
 RouterRefreshStream::~RouterRefreshStream() {
@@ -10,6 +10,6 @@ RouterRefreshStream::~RouterRefreshStream() {
 }
 
 void RouterRefreshStream::dispose() {
-    disconnect(m_subscription);
+    disconnect(_subscription);
     disconnect(this, &RouterRefreshStream::notify, nullptr, nullptr);
 }

@@ -20,5 +20,5 @@ Q_SIGNALS:
     void notify();
 
 private:
-    QMetaObject::Connection m_subscription;
+    QMetaObject::Connection _subscription;
 };

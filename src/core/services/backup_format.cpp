@@ -482,10 +482,10 @@ public:
     // Each row to add goes to `sink` as it is made; without one the rows are only checked.
     Planner(KnownIds known, const QDate& today, std::function<void(const PlannedRow&)> sink,
             std::function<void()> recordDone)
-        : m_known(std::move(known))
-        , m_today(today.toString(Qt::ISODate))
-        , m_sink(std::move(sink))
-        , m_recordDone(std::move(recordDone)) {}
+        : _known(std::move(known))
+        , _today(today.toString(Qt::ISODate))
+        , _sink(std::move(sink))
+        , _recordDone(std::move(recordDone)) {}
 
     ImportPlan plan;
 
@@ -506,10 +506,10 @@ private:
         const std::optional<QString> serverId =
             server.isNull() ? std::nullopt : std::optional<QString>(server.toText());
         QString localId = id;
-        if (const std::optional<QString> known = m_known.find(kind.table, id, serverId)) {
+        if (const std::optional<QString> known = _known.find(kind.table, id, serverId)) {
             localId = *known;
             if (localId != id)
-                m_sameAs[int(kind.table)].insert(id, localId);
+                _sameAs[int(kind.table)].insert(id, localId);
             // Read anyway: a file with an unreadable record is refused as a whole.
             row(kind, o, at, parentId);
             ++plan.alreadyPresent;
@@ -518,10 +518,10 @@ private:
             else if (kind.countsAsItem)
                 ++plan.skippedItems;
         } else {
-            m_known.add(kind.table, id, serverId);
+            _known.add(kind.table, id, serverId);
             const PlannedRow made = row(kind, o, at, parentId);
-            if (m_sink)
-                m_sink(made);
+            if (_sink)
+                _sink(made);
             plan.tables |= tableBit(kind.table);
             ++plan.addedByTable[int(kind.table)];
             if (kind.table == TableId::Workspaces)
@@ -529,8 +529,8 @@ private:
             else if (kind.countsAsItem)
                 ++plan.importedItems;
         }
-        if (m_recordDone)
-            m_recordDone();
+        if (_recordDone)
+            _recordDone();
         for (const List& l : kind.lists) {
             const QJsonArray entries = list(o, l.key, Position{&at, l.key, -1});
             for (qsizetype i = 0; i < entries.size(); ++i)
@@ -555,7 +555,7 @@ private:
         for (const Field& f : kind.fields) {
             SqlValue value = read(o, f, at);
             if (f.refersTo != noReference && !value.isNull())
-                value = m_sameAs.value(int(f.refersTo)).value(value.toText(), value.toText());
+                value = _sameAs.value(int(f.refersTo)).value(value.toText(), value.toText());
             columns.append({info.indexOfSql(f.column), std::move(value)});
         }
         if (kind.parentColumn)
@@ -601,7 +601,7 @@ private:
             if (!v.isString())
                 throw fail(QStringLiteral("a text is expected"));
             QString text = v.toString();
-            if (f.reading == R::Json && !m_sink && !text.isEmpty()) {
+            if (f.reading == R::Json && !_sink && !text.isEmpty()) {
                 QJsonParseError error;
                 QJsonDocument::fromJson(text.toUtf8(), &error);
                 if (error.error != QJsonParseError::NoError)
@@ -612,7 +612,7 @@ private:
         }
         case R::DayKey:
             if (missing)
-                return m_today;
+                return _today;
             if (!v.isString())
                 throw fail(QStringLiteral("a text is expected"));
             return v.toString();
@@ -647,12 +647,12 @@ private:
         Q_UNREACHABLE();
     }
 
-    KnownIds m_known;
+    KnownIds _known;
     // File ids of records the store holds under another id (matched by server id), per table.
-    QHash<int, QHash<QString, QString>> m_sameAs;
-    QString m_today;
-    std::function<void(const PlannedRow&)> m_sink;
-    std::function<void()> m_recordDone;
+    QHash<int, QHash<QString, QString>> _sameAs;
+    QString _today;
+    std::function<void(const PlannedRow&)> _sink;
+    std::function<void()> _recordDone;
 };
 
 ImportPlan walk(const QJsonObject& data, KnownIds known, const QDate& today,

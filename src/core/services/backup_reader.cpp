@@ -32,16 +32,16 @@ const QSet<QString>& workspaceLists() {
 class Reader {
 public:
     Reader(QIODevice& device, qint64 size, const std::function<void(qint64, qint64)>& progress)
-        : m_device(device)
-        , m_size(size)
-        , m_progress(progress) {}
+        : _device(device)
+        , _size(size)
+        , _progress(progress) {}
 
     QJsonObject document() {
         skipSpace();
         if (!more())
             fail("the file is empty");
-        if (at(m_pos) != '{') {
-            if (at(m_pos) == '[')
+        if (at(_pos) != '{') {
+            if (at(_pos) == '[')
                 throw SyntaxError("the file does not hold a JSON object");
             fail("an object is expected");
         }
@@ -53,8 +53,8 @@ public:
         skipSpace();
         if (more())
             fail("text after the end of the object");
-        if (m_progress)
-            m_progress(m_size, m_size);
+        if (_progress)
+            _progress(_size, _size);
         return top;
     }
 
@@ -68,7 +68,7 @@ private:
         QJsonObject out;
         skipSpace();
         if (peek() == '}') {
-            ++m_pos;
+            ++_pos;
             return out;
         }
         for (;;) {
@@ -76,17 +76,17 @@ private:
             skipSpace();
             if (peek() != '"')
                 fail("a key is expected");
-            const QString key = parse(m_pos, stringEnd(m_pos)).toString();
+            const QString key = parse(_pos, stringEnd(_pos)).toString();
             skipSpace();
             expect(':');
             skipSpace();
             std::optional<QJsonValue> value;
             if (peek() == '[')
                 value = nested(key);
-            out.insert(key, value ? *value : parse(m_pos, valueEnd(m_pos)));
+            out.insert(key, value ? *value : parse(_pos, valueEnd(_pos)));
             skipSpace();
             if (peek() == ',') {
-                ++m_pos;
+                ++_pos;
                 continue;
             }
             expect('}');
@@ -100,7 +100,7 @@ private:
         QJsonArray out;
         skipSpace();
         if (peek() == ']') {
-            ++m_pos;
+            ++_pos;
             return out;
         }
         for (;;) {
@@ -113,12 +113,12 @@ private:
                     return std::nullopt;
                 }));
             } else {
-                out.append(parse(m_pos, valueEnd(m_pos)));
+                out.append(parse(_pos, valueEnd(_pos)));
             }
             reportProgress();
             skipSpace();
             if (peek() == ',') {
-                ++m_pos;
+                ++_pos;
                 continue;
             }
             expect(']');
@@ -132,16 +132,16 @@ private:
         const bool container = first == '{' || first == '[';
         // A value that is no object or array is parsed inside one.
         const QByteArray bytes = container
-                                     ? QByteArray::fromRawData(m_buffer.constData() + begin, end - begin)
-                                     : '[' + m_buffer.mid(begin, end - begin) + ']';
+                                     ? QByteArray::fromRawData(_buffer.constData() + begin, end - begin)
+                                     : '[' + _buffer.mid(begin, end - begin) + ']';
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError)
             throw SyntaxError(QStringLiteral("%1 at byte %2")
                                   .arg(error.errorString())
-                                  .arg(m_base + begin + std::max(0, error.offset - (container ? 0 : 1)))
+                                  .arg(_base + begin + std::max(0, error.offset - (container ? 0 : 1)))
                                   .toStdString());
-        m_pos = end;
+        _pos = end;
         if (!container)
             return document.array().at(0);
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
@@ -166,7 +166,7 @@ private:
             return stringEnd(begin);
         if (first != '{' && first != '[') {
             qsizetype i = begin;
-            while (ensure(i) && !QByteArrayView(",}] \t\r\n").contains(m_buffer.at(i)))
+            while (ensure(i) && !QByteArrayView(",}] \t\r\n").contains(_buffer.at(i)))
                 ++i;
             return i;
         }
@@ -185,64 +185,64 @@ private:
     }
 
     void skipSpace() {
-        while (ensure(m_pos) && QByteArrayView(" \t\r\n").contains(m_buffer.at(m_pos)))
-            ++m_pos;
+        while (ensure(_pos) && QByteArrayView(" \t\r\n").contains(_buffer.at(_pos)))
+            ++_pos;
     }
-    bool more() { return ensure(m_pos); }
-    char peek() { return at(m_pos); }
+    bool more() { return ensure(_pos); }
+    char peek() { return at(_pos); }
     void expect(char c) {
-        if (at(m_pos) != c)
+        if (at(_pos) != c)
             fail(QStringLiteral("'%1' is expected").arg(QLatin1Char(c)));
-        ++m_pos;
+        ++_pos;
     }
 
     // The byte at buffer index i, reading on as needed; the end of the file is a syntax error.
     char at(qsizetype i) {
         if (!ensure(i))
             fail("the file ends too early");
-        return m_buffer.at(i);
+        return _buffer.at(i);
     }
 
     // Drops the bytes read so far; only where no index into the buffer is held.
     void compact() {
-        if (m_pos < kChunk)
+        if (_pos < kChunk)
             return;
-        m_buffer.remove(0, m_pos);
-        m_base += m_pos;
-        m_pos = 0;
+        _buffer.remove(0, _pos);
+        _base += _pos;
+        _pos = 0;
     }
 
     // True when buffer index i holds a byte, after reading more of the file if needed.
     bool ensure(qsizetype i) {
-        while (i >= m_buffer.size()) {
-            const QByteArray chunk = m_device.read(kChunk);
+        while (i >= _buffer.size()) {
+            const QByteArray chunk = _device.read(kChunk);
             if (chunk.isEmpty()) {
-                if (m_device.bytesAvailable() > 0 || !m_device.atEnd())
-                    throw std::runtime_error(m_device.errorString().toStdString());
+                if (_device.bytesAvailable() > 0 || !_device.atEnd())
+                    throw std::runtime_error(_device.errorString().toStdString());
                 return false;
             }
-            m_buffer += chunk;
+            _buffer += chunk;
         }
         return true;
     }
 
     [[noreturn]] void fail(const QString& what) {
-        throw SyntaxError(QStringLiteral("%1 at byte %2").arg(what).arg(m_base + m_pos).toStdString());
+        throw SyntaxError(QStringLiteral("%1 at byte %2").arg(what).arg(_base + _pos).toStdString());
     }
     [[noreturn]] void fail(const char* what) { fail(QString::fromLatin1(what)); }
 
     void reportProgress() {
-        if (m_progress)
-            m_progress(m_base + m_pos, m_size);
+        if (_progress)
+            _progress(_base + _pos, _size);
     }
 
     static constexpr qsizetype kChunk = 4 * 1024 * 1024;
-    QIODevice& m_device;
-    const qint64 m_size;
-    const std::function<void(qint64, qint64)>& m_progress;
-    QByteArray m_buffer;
-    qint64 m_base = 0; // file offset of m_buffer[0]
-    qsizetype m_pos = 0;
+    QIODevice& _device;
+    const qint64 _size;
+    const std::function<void(qint64, qint64)>& _progress;
+    QByteArray _buffer;
+    qint64 _base = 0; // file offset of _buffer[0]
+    qsizetype _pos = 0;
 };
 } // namespace
 

@@ -208,15 +208,15 @@ bool isStoreFile(const QString& path) {
 
 ExportImportService::ExportImportService(AppDatabase& db, FileDialogs& dialogs, QObject* parent)
     : BackupService(parent)
-    , m_db(db)
-    , m_dialogs(dialogs) {
+    , _db(db)
+    , _dialogs(dialogs) {
 }
 
 QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
     const Format::Kind& ws = Format::workspace;
     QList<WorkspaceRows> workspaces;
     const QString workspaceSql = selectSql(ws, nullptr) + QStringLiteral(" ORDER BY \"created_at\", rowid");
-    const QList<SqlRow> workspaceRows = co_await m_db.customSelect(workspaceSql);
+    const QList<SqlRow> workspaceRows = co_await _db.customSelect(workspaceSql);
     const QString exportedAt = Format::timeText(Clock::current().now());
     for (const SqlRow& row : workspaceRows) {
         WorkspaceRows w;
@@ -226,14 +226,14 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
         for (const Format::List& list : ws.lists) {
             const QString listSql =
                 selectSql(*list.kind, list.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
-            const QList<SqlRow> rows = co_await m_db.customSelect(listSql, byWorkspace);
+            const QList<SqlRow> rows = co_await _db.customSelect(listSql, byWorkspace);
             w.lists.append(rows);
             for (const Format::List& inner : list.kind->lists) {
                 for (const SqlRow& parent : rows) {
                     const QList<SqlValue> byParent{parent.value(QStringLiteral("id"))};
                     const QString innerSql =
                         selectSql(*inner.kind, inner.kind->parentColumn) + QStringLiteral(" ORDER BY rowid");
-                    QList<SqlRow> children = co_await m_db.customSelect(innerSql, byParent);
+                    QList<SqlRow> children = co_await _db.customSelect(innerSql, byParent);
                     w.goalsOfGoalBooks.append(std::move(children));
                 }
             }
@@ -242,14 +242,14 @@ QCoro::Task<QJsonObject> ExportImportService::exportAllData() {
     }
     const QString themeSql =
         selectSql(Format::customTheme, nullptr) + QStringLiteral(" ORDER BY \"order\", rowid");
-    const QList<SqlRow> themeRows = co_await m_db.customSelect(themeSql);
+    const QList<SqlRow> themeRows = co_await _db.customSelect(themeSql);
     StopwatchRows stopwatch;
     const QString runSql = selectSql(Format::stopwatchRun, nullptr) + QStringLiteral(" ORDER BY rowid");
-    stopwatch.runs = co_await m_db.customSelect(runSql);
+    stopwatch.runs = co_await _db.customSelect(runSql);
     for (const Format::List& list : Format::stopwatchRun.lists) {
         const QString sql = QStringLiteral("SELECT \"run_id\", %1 FROM \"%2\" ORDER BY rowid")
                                 .arg(Format::selectList(*list.kind), tableInfo(list.kind->table).name());
-        QList<SqlRow> rows = co_await m_db.customSelect(sql);
+        QList<SqlRow> rows = co_await _db.customSelect(sql);
         (list.kind->table == TableId::TimerPauses ? stopwatch.breaks : stopwatch.timelines) = std::move(rows);
     }
 
@@ -269,13 +269,13 @@ QCoro::Task<ExportOutcome> ExportImportService::exportToFile(QJsonObject backup)
         const QString saveTitle = QStringLiteral("Save Tolvane Export");
         const QStringList anyType;
         QString target;
-        const std::optional<QString> folder = co_await m_dialogs.chooseDirectory(folderTitle, documents);
+        const std::optional<QString> folder = co_await _dialogs.chooseDirectory(folderTitle, documents);
         if (folder) {
             target = QDir(*folder).filePath(Format::fileName(Clock::current().now()));
         } else {
             const QString proposed = Format::fileName(Clock::current().now());
             const std::optional<QString> chosen =
-                co_await m_dialogs.saveFile(saveTitle, documents, proposed, anyType);
+                co_await _dialogs.saveFile(saveTitle, documents, proposed, anyType);
             if (!chosen)
                 co_return ExportOutcome{ExportOutcome::Kind::Cancelled, {}};
             target = *chosen;
@@ -301,7 +301,7 @@ QCoro::Task<QJsonObject> ExportImportService::importFromFile() {
     try {
         const QStringList extensions{QStringLiteral("json"), QStringLiteral("tolvane.json")};
         const QString title = QStringLiteral("Select Tolvane Export File");
-        const std::optional<QString> path = co_await m_dialogs.openFile(title, extensions);
+        const std::optional<QString> path = co_await _dialogs.openFile(title, extensions);
         if (!path || path->isEmpty())
             co_return failure(QStringLiteral("No file selected"));
         auto load = [path = *path, progress = progressReporter(this)]() -> Format::Decoded {
@@ -344,7 +344,7 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
         for (const Format::Kind* kind : Format::allKinds()) {
             const QString sql =
                 QStringLiteral("SELECT id, server_id FROM \"%1\"").arg(tableInfo(kind->table).name());
-            QList<SqlRow> rows = co_await m_db.customSelect(sql);
+            QList<SqlRow> rows = co_await _db.customSelect(sql);
             known.append({kind->table, std::move(rows)});
         }
         const QDate today = Clock::current().now().date();
@@ -373,7 +373,7 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
                     Format::insertImport(db, owned, *ids, today);
                 });
             };
-            co_await m_db.batch(fill);
+            co_await _db.batch(fill);
         }
         answer = QJsonObject{
             {QStringLiteral("success"), true},

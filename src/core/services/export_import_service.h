@@ -24,6 +24,6 @@ public:
     QCoro::Task<QJsonObject> importData(QJsonObject backup) override;
 
 private:
-    AppDatabase& m_db;
-    FileDialogs& m_dialogs;
+    AppDatabase& _db;
+    FileDialogs& _dialogs;
 };

@@ -19,10 +19,10 @@ constexpr int kRetryPauseMs = 50;
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent)
-    , m_lockPath(QDir(folder).filePath(QStringLiteral("tolvane.lock")))
-    , m_lock(m_lockPath) {
+    , _lockPath(QDir(folder).filePath(QStringLiteral("tolvane.lock")))
+    , _lock(_lockPath) {
     // Stale only when its process is gone: age alone never frees a running instance's lock.
-    m_lock.setStaleLockTime(0);
+    _lock.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -31,21 +31,21 @@ QString SingleInstance::serverName() const {
     // One name per store folder, short enough for a socket path.
     return QStringLiteral("tolvane-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(QDir(m_lockPath).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+               QCryptographicHash::hash(QDir(_lockPath).absolutePath().toUtf8(), QCryptographicHash::Sha1)
                    .toHex()
                    .left(16));
 }
 
 bool SingleInstance::acquire() {
-    QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
-    if (!m_lock.tryLock(0))
+    QDir().mkpath(QFileInfo(_lockPath).absolutePath());
+    if (!_lock.tryLock(0))
         return false;
-    m_server = new QLocalServer(this);
+    _server = new QLocalServer(this);
     // The lock proves no other instance runs, so a socket left by a crashed one can go.
     QLocalServer::removeServer(serverName());
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    _server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = _server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 // Waits for a whole line; anything but the request is ignored.
                 if (!socket->canReadLine() || socket->readLine(64) != kShowRequest)
@@ -58,7 +58,7 @@ bool SingleInstance::acquire() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    m_server->listen(serverName());
+    _server->listen(serverName());
     return true;
 }
 

@@ -24,7 +24,7 @@ public:
     // answered that it did; false when it did not answer within a few seconds.
     bool askRunningInstanceToShow();
 
-    QString lockPath() const { return m_lockPath; }
+    QString lockPath() const { return _lockPath; }
 
 Q_SIGNALS:
     // A later start asked this instance to bring its window forward.
@@ -33,7 +33,7 @@ Q_SIGNALS:
 private:
     QString serverName() const;
 
-    QString m_lockPath;
-    QLockFile m_lock;
-    QLocalServer* m_server = nullptr;
+    QString _lockPath;
+    QLockFile _lock;
+    QLocalServer* _server = nullptr;
 };

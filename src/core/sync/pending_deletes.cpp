@@ -16,8 +16,8 @@ constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 } // namespace
 
 PendingDeletes::PendingDeletes(QString filePath)
-    : m_path(std::move(filePath)) {
-    QFile file(m_path);
+    : _path(std::move(filePath)) {
+    QFile file(_path);
     if (file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonArray list =
@@ -27,13 +27,13 @@ PendingDeletes::PendingDeletes(QString filePath)
         Entry e{o.value(QStringLiteral("model")).toString(), o.value(QStringLiteral("server_id")).toString(),
                 o.value(QStringLiteral("owner")).toString()};
         if (!e.model.isEmpty() && !e.serverId.isEmpty() && !contains(e.model, e.serverId))
-            m_entries.append(e);
+            _entries.append(e);
     }
 }
 
 QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const QString& owner) const {
     QList<Entry> out;
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : _entries) {
         if (e.owner == owner)
             out.append(e);
     }
@@ -42,31 +42,31 @@ QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const QString& owner) co
 
 QSet<QString> PendingDeletes::keys() const {
     QSet<QString> out;
-    for (const Entry& e : m_entries)
+    for (const Entry& e : _entries)
         out.insert(e.model + QLatin1Char('/') + e.serverId);
     return out;
 }
 
 bool PendingDeletes::contains(const QString& model, const QString& serverId) const {
-    return std::any_of(m_entries.begin(), m_entries.end(),
+    return std::any_of(_entries.begin(), _entries.end(),
                        [&](const Entry& e) { return e.model == model && e.serverId == serverId; });
 }
 
 bool PendingDeletes::add(const Entry& entry) {
     if (contains(entry.model, entry.serverId))
         return true;
-    m_entries.append(entry);
+    _entries.append(entry);
     return save();
 }
 
 bool PendingDeletes::remove(const QString& model, const QString& serverId) {
     const qsizetype removed =
-        m_entries.removeIf([&](const Entry& e) { return e.model == model && e.serverId == serverId; });
+        _entries.removeIf([&](const Entry& e) { return e.model == model && e.serverId == serverId; });
     return removed == 0 || save();
 }
 
 qsizetype PendingDeletes::dropAllBut(const std::optional<QString>& owner) {
-    const qsizetype dropped = m_entries.removeIf([&](const Entry& e) { return !owner || e.owner != *owner; });
+    const qsizetype dropped = _entries.removeIf([&](const Entry& e) { return !owner || e.owner != *owner; });
     if (dropped > 0 && !save())
         return -1;
     return dropped;
@@ -74,14 +74,14 @@ qsizetype PendingDeletes::dropAllBut(const std::optional<QString>& owner) {
 
 bool PendingDeletes::save() const {
     QJsonArray list;
-    for (const Entry& e : m_entries) {
+    for (const Entry& e : _entries) {
         list.append(QJsonObject{{QStringLiteral("model"), e.model},
                                 {QStringLiteral("server_id"), e.serverId},
                                 {QStringLiteral("owner"), e.owner}});
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QDir().mkpath(QFileInfo(_path).absolutePath());
     return WholeFile::write(
-               m_path,
+               _path,
                QJsonDocument(QJsonObject{{QStringLiteral("deletes"), list}}).toJson(QJsonDocument::Compact))
         .ok;
 }

@@ -23,7 +23,7 @@ public:
     // Reads the list from the file; a missing or unreadable file is an empty list.
     explicit PendingDeletes(QString filePath);
 
-    QList<Entry> entries() const { return m_entries; }
+    QList<Entry> entries() const { return _entries; }
     // The entries queued by the given owner.
     QList<Entry> entriesFor(const QString& owner) const;
     // "Model/serverId" of every entry, for the pull.
@@ -37,11 +37,11 @@ public:
     // how many went, or -1 when the file could not be written.
     qsizetype dropAllBut(const std::optional<QString>& owner);
 
-    QString filePath() const { return m_path; }
+    QString filePath() const { return _path; }
 
 private:
     bool save() const;
 
-    QString m_path;
-    QList<Entry> m_entries;
+    QString _path;
+    QList<Entry> _entries;
 };

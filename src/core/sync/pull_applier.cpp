@@ -203,12 +203,12 @@ class KindWriter {
 public:
     KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
                const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report)
-        : m_tx(tx)
-        , m_kind(kind)
-        , m_context(context)
-        , m_workspaces(workspaces)
-        , m_pulled(pulled)
-        , m_report(report) {}
+        : _tx(tx)
+        , _kind(kind)
+        , _context(context)
+        , _workspaces(workspaces)
+        , _pulled(pulled)
+        , _report(report) {}
 
     // Writes one record, or tells why it was left out. Throws RecordError for a bad record.
     Skip apply(const QJsonValue& value, bool* keptLocal) {
@@ -219,22 +219,22 @@ public:
         if (!serverIdValue.isString())
             wrongType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
-        if (isPendingDelete(m_kind.model, serverId))
+        if (isPendingDelete(_kind.model, serverId))
             return Skip::OnPurpose;
 
-        m_columns.clear();
-        m_values.clear();
+        _columns.clear();
+        _values.clear();
         // Parents named by server id in other tables.
         std::optional<LocalRow> timeline;
-        if (m_kind.parents == Parents::GoalBook) {
+        if (_kind.parents == Parents::GoalBook) {
             const Skip s = mapParent(record, "goal_book", "goal_books", "GoalBook", "goal_book_id", nullptr);
             if (s != Skip::None)
                 return s;
-        } else if (m_kind.parents == Parents::Run || m_kind.parents == Parents::RunAndTimeline) {
+        } else if (_kind.parents == Parents::Run || _kind.parents == Parents::RunAndTimeline) {
             const Skip s = mapParent(record, "timer_run", "timer_history", "TimerTime", "run_id", nullptr);
             if (s != Skip::None)
                 return s;
-            if (m_kind.parents == Parents::RunAndTimeline) {
+            if (_kind.parents == Parents::RunAndTimeline) {
                 const Skip t =
                     mapParent(record, "timeline", "timelines", "Timeline", "timeline_id", &timeline);
                 if (t != Skip::None)
@@ -243,7 +243,7 @@ public:
         }
 
         // The local row: the one that already has this server id, else the record's own id.
-        std::optional<LocalRow> existing = findRow(m_tx, m_kind, "server_id", serverId);
+        std::optional<LocalRow> existing = findRow(_tx, _kind, "server_id", serverId);
         const bool foundByServerId = existing.has_value();
         bool adopted = false;
         QString localId;
@@ -254,14 +254,14 @@ public:
             if (!id.isString() || id.toString().isEmpty())
                 wrongType("id", "a text");
             localId = id.toString();
-            existing = findRow(m_tx, m_kind, "id", localId);
+            existing = findRow(_tx, _kind, "id", localId);
             if (existing && existing->serverId && *existing->serverId != serverId) {
-                if (!m_context.fullCheck)
+                if (!_context.fullCheck)
                     throw PullNeedsFullCheck();
-                if (m_pulled.contains(m_kind.key() + QLatin1Char('/') + *existing->serverId)) {
+                if (_pulled.contains(_kind.key() + QLatin1Char('/') + *existing->serverId)) {
                     // Another record made elsewhere with the same id: this one gets an id of its own.
                     localId += QLatin1Char('~') + serverId;
-                    existing = findRow(m_tx, m_kind, "id", localId);
+                    existing = findRow(_tx, _kind, "id", localId);
                 } else {
                     // The server lost the row's record and another device sent it again: the
                     // row takes the new server id.
@@ -271,25 +271,25 @@ public:
         }
 
         QString workspaceId;
-        if (m_kind.parents == Parents::Workspace) {
+        if (_kind.parents == Parents::Workspace) {
             const QJsonValue ws = record.value(QStringLiteral("workspace"));
             if (absent(ws))
                 return Skip::OnPurpose;
             const QString wsServerId = literalText(ws);
-            const auto it = m_workspaces.constFind(wsServerId);
-            if (it == m_workspaces.constEnd())
+            const auto it = _workspaces.constFind(wsServerId);
+            if (it == _workspaces.constEnd())
                 return isPendingDelete("Workspace", wsServerId) ? Skip::OnPurpose : Skip::ParentUnknown;
             workspaceId = *it;
             add("workspace_id", SqlValue(workspaceId));
         }
         QString memberUserId;
-        if (m_kind.table == TableId::WorkspaceMembers) {
+        if (_kind.table == TableId::WorkspaceMembers) {
             const QJsonValue user = record.value(QStringLiteral("user_id"));
             if (absent(user))
                 return Skip::OnPurpose;
             memberUserId = literalText(user);
             if (!existing) {
-                existing = findUnconfirmedMember(m_tx, workspaceId, memberUserId);
+                existing = findUnconfirmedMember(_tx, workspaceId, memberUserId);
                 if (existing)
                     localId = existing->id;
             }
@@ -297,15 +297,15 @@ public:
 
         add("id", SqlValue(localId));
         add("server_id", SqlValue(serverId));
-        const bool member = m_kind.table == TableId::WorkspaceMembers;
+        const bool member = _kind.table == TableId::WorkspaceMembers;
         const SqlValue updatedAt = read(record, {"updated_at", "updated_at", Read::Time});
         add(member ? "joined_at" : "created_at",
             read(record, {member ? "joined_at" : "created_at", "", Read::Time}));
         add("updated_at", updatedAt);
-        for (const SyncKinds::PullField& f : m_kind.pull)
+        for (const SyncKinds::PullField& f : _kind.pull)
             add(f.column, read(record, f));
 
-        switch (m_kind.table) {
+        switch (_kind.table) {
         case TableId::Notes: {
             // The local Delta stays only while it is at least as new as the server's copy;
             // otherwise the editor rebuilds the body from the server's HTML.
@@ -337,44 +337,44 @@ public:
         // A note or page changed on another device meanwhile keeps that version too, as a copy.
         const bool editedHere =
             existing && (existing->flagged ||
-                         m_context.unsavedInEditor.contains(m_kind.key() + QLatin1Char('/') + existing->id));
+                         _context.unsavedInEditor.contains(_kind.key() + QLatin1Char('/') + existing->id));
         if (editedHere) {
-            const QString version = m_kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
+            const QString version = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
                                     record.value(QStringLiteral("updated_at")).toString();
             if ((foundByServerId || adopted) && keepsConcurrentCopies() &&
-                !m_context.ownVersions.contains(version) && !sameAsLocal(existing->id))
+                !_context.ownVersions.contains(version) && !sameAsLocal(existing->id))
                 writeCopy();
             if (adopted)
-                m_tx.run(QStringLiteral("UPDATE \"") + m_kind.info().name() +
+                _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
                              QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
                          {SqlValue(serverId), SqlValue(existing->id)});
             *keptLocal = true;
             return Skip::OnPurpose;
         }
-        m_tx.run(upsertSql(), m_values);
+        _tx.run(upsertSql(), _values);
         return Skip::None;
     }
 
 private:
     bool keepsConcurrentCopies() const {
-        return m_kind.table == TableId::Notes || m_kind.table == TableId::Pages;
+        return _kind.table == TableId::Notes || _kind.table == TableId::Pages;
     }
 
     void set(const char* column, SqlValue value) {
-        const qsizetype i = m_columns.indexOf(QLatin1String(column));
+        const qsizetype i = _columns.indexOf(QLatin1String(column));
         if (i >= 0)
-            m_values[i] = std::move(value);
+            _values[i] = std::move(value);
     }
 
     SqlValue valueOf(const char* column) const {
-        const qsizetype i = m_columns.indexOf(QLatin1String(column));
-        return i >= 0 ? m_values.at(i) : SqlValue();
+        const qsizetype i = _columns.indexOf(QLatin1String(column));
+        return i >= 0 ? _values.at(i) : SqlValue();
     }
 
     // Whether the pulled title and body are those of the local row (as the push would send it).
     bool sameAsLocal(const QString& localId) const {
-        const bool note = m_kind.table == TableId::Notes;
-        const QList<SqlRow> rows = m_tx.query(
+        const bool note = _kind.table == TableId::Notes;
+        const QList<SqlRow> rows = _tx.query(
             note ? QStringLiteral(
                        "SELECT \"title\", \"content\", \"delta_json\" FROM \"notes\" WHERE \"id\" = ?")
                  : QStringLiteral("SELECT \"title\", \"html_content\" FROM \"pages\" WHERE \"id\" = ?"),
@@ -382,7 +382,7 @@ private:
         if (rows.isEmpty() || rows.first().at(0).toText() != valueOf("title").toText())
             return false;
         const QString body = note ? PushCollector::noteBody(rows.first().at(2).toText(),
-                                                            rows.first().at(1).toText(), m_context.toHtml)
+                                                            rows.first().at(1).toText(), _context.toHtml)
                                   : rows.first().at(1).toText();
         return body == valueOf(note ? "content" : "html_content").toText();
     }
@@ -390,31 +390,31 @@ private:
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
     // the same version already made it.
     void writeCopy() {
-        const QString title = m_context.copyTitlePattern.arg(valueOf("title").toText());
-        const char* body = m_kind.table == TableId::Notes ? "content" : "html_content";
-        const QList<SqlRow> same = m_tx.query(
+        const QString title = _context.copyTitlePattern.arg(valueOf("title").toText());
+        const char* body = _kind.table == TableId::Notes ? "content" : "html_content";
+        const QList<SqlRow> same = _tx.query(
             QStringLiteral(
                 "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" = ? LIMIT 1")
-                .arg(m_kind.info().name(), QLatin1String(body)),
+                .arg(_kind.info().name(), QLatin1String(body)),
             {valueOf("workspace_id"), SqlValue(title), valueOf(body)});
         if (!same.isEmpty())
             return;
-        set("id", SqlValue(IdSource::instance().next(m_kind.table == TableId::Pages ? QStringLiteral("pag_")
+        set("id", SqlValue(IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_")
                                                                                     : QString())));
         set("server_id", SqlValue());
         set("title", SqlValue(title));
         set("is_public", SqlValue(qint64(0)));
         set("public_token", SqlValue());
-        set("created_at", SqlValue(m_context.nowSeconds));
-        set("updated_at", SqlValue(m_context.nowSeconds));
+        set("created_at", SqlValue(_context.nowSeconds));
+        set("updated_at", SqlValue(_context.nowSeconds));
         set("needs_push", SqlValue(qint64(1)));
-        m_tx.run(upsertSql(), m_values);
-        m_tx.report(m_kind.table);
-        m_report.copies.append({QString::fromLatin1(m_kind.model), title});
+        _tx.run(upsertSql(), _values);
+        _tx.report(_kind.table);
+        _report.copies.append({QString::fromLatin1(_kind.model), title});
     }
 
     bool isPendingDelete(const char* model, const QString& serverId) const {
-        return model && m_context.pendingDeletes.contains(QLatin1String(model) + QLatin1Char('/') + serverId);
+        return model && _context.pendingDeletes.contains(QLatin1String(model) + QLatin1Char('/') + serverId);
     }
 
     Skip mapParent(const QJsonObject& record, const char* key, const char* table, const char* model,
@@ -424,7 +424,7 @@ private:
             return Skip::OnPurpose;
         if (!v.isString())
             wrongType(key, "a text");
-        const std::optional<LocalRow> parent = findParent(m_tx, table, v.toString());
+        const std::optional<LocalRow> parent = findParent(_tx, table, v.toString());
         if (!parent)
             return isPendingDelete(model, v.toString()) ? Skip::OnPurpose : Skip::ParentUnknown;
         add(column, SqlValue(parent->id));
@@ -434,13 +434,13 @@ private:
     }
 
     void add(const char* column, SqlValue value) {
-        m_columns.append(QLatin1String(column));
-        m_values.append(std::move(value));
+        _columns.append(QLatin1String(column));
+        _values.append(std::move(value));
     }
 
     QString upsertSql() const {
         QString names, marks, updates;
-        for (const QString& c : m_columns) {
+        for (const QString& c : _columns) {
             if (!names.isEmpty()) {
                 names += QStringLiteral(", ");
                 marks += QStringLiteral(", ");
@@ -453,19 +453,19 @@ private:
                 updates += QStringLiteral(", ");
             updates += QLatin1Char('"') + c + QStringLiteral("\" = excluded.\"") + c + QLatin1Char('"');
         }
-        return QStringLiteral("INSERT INTO \"") + m_kind.info().name() + QStringLiteral("\" (") + names +
+        return QStringLiteral("INSERT INTO \"") + _kind.info().name() + QStringLiteral("\" (") + names +
                QStringLiteral(") VALUES (") + marks + QStringLiteral(") ON CONFLICT(\"id\") DO UPDATE SET ") +
                updates;
     }
 
-    Transaction& m_tx;
-    const Kind& m_kind;
-    const PullContext& m_context;
-    const QHash<QString, QString>& m_workspaces;
-    const QSet<QString>& m_pulled;
-    PullReport& m_report;
-    QStringList m_columns;
-    QList<SqlValue> m_values;
+    Transaction& _tx;
+    const Kind& _kind;
+    const PullContext& _context;
+    const QHash<QString, QString>& _workspaces;
+    const QSet<QString>& _pulled;
+    PullReport& _report;
+    QStringList _columns;
+    QList<SqlValue> _values;
 };
 
 // Rows held here as synced whose records the server no longer has go to it again. Only a full

@@ -20,11 +20,11 @@ class SyncFailure : public std::runtime_error {
 public:
     SyncFailure(const QString& message, SyncFailureKind kind)
         : std::runtime_error(message.toStdString())
-        , m_kind(kind) {}
-    SyncFailureKind kind() const { return m_kind; }
+        , _kind(kind) {}
+    SyncFailureKind kind() const { return _kind; }
 
 private:
-    SyncFailureKind m_kind;
+    SyncFailureKind _kind;
 };
 
 // What the user is told about a failed cycle; the exception's own text goes to the log.
@@ -103,17 +103,17 @@ const QString kDeleteScreen = QStringLiteral("SyncManager.deleteFromServer");
 
 SyncManager::SyncManager(Options options, QObject* parent)
     : SyncService(parent)
-    , m_o(std::move(options))
-    , m_pending(m_o.pendingDeletesFile) {
-    m_periodic.setInterval(DelayScale::seconds(kPeriodSeconds));
-    connect(&m_periodic, &QTimer::timeout, this, [this] {
-        if (m_o.enabled->state())
+    , _o(std::move(options))
+    , _pending(_o.pendingDeletesFile) {
+    _periodic.setInterval(DelayScale::seconds(kPeriodSeconds));
+    connect(&_periodic, &QTimer::timeout, this, [this] {
+        if (_o.enabled->state())
             spawn(syncNow(), QStringLiteral("SyncManager.periodic"));
     });
-    connect(m_o.auth, &HolderBase::changed, this,
-            [this] { onAuthChanged(m_o.auth->previous(), m_o.auth->state()); });
+    connect(_o.auth, &HolderBase::changed, this,
+            [this] { onAuthChanged(_o.auth->previous(), _o.auth->state()); });
     // Called at once with the current state, with no previous one.
-    onAuthChanged(std::nullopt, m_o.auth->state());
+    onAuthChanged(std::nullopt, _o.auth->state());
 }
 
 SyncManager::~SyncManager() = default;
@@ -122,36 +122,36 @@ void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const 
     const bool was = previous && previous->status == AuthStatus::authenticated;
     const bool is = now.status == AuthStatus::authenticated;
     const Session session{is, is ? now.userId : std::nullopt};
-    if (session != m_session) {
-        m_session = session;
-        m_heldPulls = 0;
-        ++*m_generation;
+    if (session != _session) {
+        _session = session;
+        _heldPulls = 0;
+        ++*_generation;
         settleQueuedDeletes(now);
     }
     if (!was && is) {
-        m_defaultWorkspacePending = true;
-        spawn(firstCycleAfterSignIn(m_generation->load()), QStringLiteral("SyncManager.signIn"));
+        _defaultWorkspacePending = true;
+        spawn(firstCycleAfterSignIn(_generation->load()), QStringLiteral("SyncManager.signIn"));
         startPeriodicSync();
     } else if (was && !is) {
-        m_defaultWorkspacePending = false;
+        _defaultWorkspacePending = false;
         stopPeriodicSync();
     }
 }
 
 void SyncManager::settleQueuedDeletes(const AuthState& now) {
     std::optional<QString> holder;
-    if (m_session.signedIn) {
+    if (_session.signedIn) {
         // The store now holds this user's records: deletes of another user went with theirs.
-        holder = m_session.userId.value_or(QString());
+        holder = _session.userId.value_or(QString());
     } else if (now.status == AuthStatus::error) {
         // The session ended without the user's word (it expired): the store keeps the records
         // and their deletes for the same user's next sign-in.
         return;
     }
-    if (!holder || holder != m_storeHolder)
-        ++m_holderEpoch;
-    m_storeHolder = holder;
-    const qsizetype dropped = m_pending.dropAllBut(m_storeHolder);
+    if (!holder || holder != _storeHolder)
+        ++_holderEpoch;
+    _storeHolder = holder;
+    const qsizetype dropped = _pending.dropAllBut(_storeHolder);
     if (dropped > 0)
         qInfo("Dropped %lld queued server deletes of a session that ended", static_cast<long long>(dropped));
     else if (dropped < 0)
@@ -159,57 +159,57 @@ void SyncManager::settleQueuedDeletes(const AuthState& now) {
 }
 
 int SyncManager::queuedServerDeletes() const {
-    if (!m_session.signedIn || !m_storeHolder)
+    if (!_session.signedIn || !_storeHolder)
         return 0;
-    return static_cast<int>(m_pending.entriesFor(*m_storeHolder).size());
+    return static_cast<int>(_pending.entriesFor(*_storeHolder).size());
 }
 
 QCoro::Task<> SyncManager::firstCycleAfterSignIn(quint64 generation) {
     co_await syncNow();
-    if (m_generation->load() != generation)
+    if (_generation->load() != generation)
         co_return;
     // Made only now, and only when neither this device nor the server had a workspace: signing in
     // on a second device brings the first device's "Personal" instead of adding another.
     bool made = false;
     try {
-        QCoro::Task<bool> making = m_o.db->insertDefaultWorkspaceIfNone();
+        QCoro::Task<bool> making = _o.db->insertDefaultWorkspaceIfNone();
         made = co_await std::move(making);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Could not make the default workspace: ") + QString::fromUtf8(e.what()),
                  kScreen);
     }
-    if (m_generation->load() != generation)
+    if (_generation->load() != generation)
         co_return;
     if (made) {
-        m_o.version->set(m_o.version->state() + 1);
+        _o.version->set(_o.version->state() + 1);
         // Starts at once (the running flag is set before this returns), so the deferral below
         // ends only when the new workspace is on its way to the server.
         spawn(syncNow(), QStringLiteral("SyncManager.defaultWorkspace"));
     }
-    m_defaultWorkspacePending = false;
+    _defaultWorkspacePending = false;
 }
 
 void SyncManager::startPeriodicSync() {
-    m_periodic.start();
+    _periodic.start();
 }
 
 void SyncManager::stopPeriodicSync() {
-    m_periodic.stop();
+    _periodic.stop();
 }
 
 bool SyncManager::signedIn() const {
-    return m_o.api->hasAccessToken() && m_session.signedIn;
+    return _o.api->hasAccessToken() && _session.signedIn;
 }
 
 void SyncManager::ensureCurrent(quint64 generation) const {
-    if (m_generation->load() != generation)
+    if (_generation->load() != generation)
         throw CycleOvertaken();
 }
 
 template <typename T>
 std::function<T(Transaction&)> SyncManager::guarded(quint64 generation,
                                                     std::function<T(Transaction&)> work) const {
-    return [current = std::shared_ptr<const std::atomic<quint64>>(m_generation), generation,
+    return [current = std::shared_ptr<const std::atomic<quint64>>(_generation), generation,
             work = std::move(work)](Transaction& tx) {
         tx.setGeneration(current, generation);
         tx.checkStillCurrent();
@@ -218,17 +218,17 @@ std::function<T(Transaction&)> SyncManager::guarded(quint64 generation,
 }
 
 QCoro::Task<> SyncManager::waitUntilIdle() {
-    while (m_running)
+    while (_running)
         co_await qCoro(this, &SyncManager::cycleEnded);
 }
 
 QCoro::Task<SyncOutcome> SyncManager::syncNow() {
-    if (m_running) {
+    if (_running) {
         // No second cycle and no queue: the caller learns how the running one ends.
         const SyncOutcome outcome = co_await qCoro(this, &SyncManager::cycleEnded);
         co_return outcome;
     }
-    if (!m_o.enabled->state())
+    if (!_o.enabled->state())
         co_return outcomeOf(SyncOutcome::Kind::SkippedSyncOff);
     if (!signedIn())
         co_return outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
@@ -237,9 +237,9 @@ QCoro::Task<SyncOutcome> SyncManager::syncNow() {
 
 QCoro::Task<SyncOutcome> SyncManager::runCycle() {
     // Set before the first wait, so no other call can start a second cycle.
-    m_running = true;
-    const quint64 generation = m_generation->load();
-    m_cycle = CycleReport();
+    _running = true;
+    const quint64 generation = _generation->load();
+    _cycle = CycleReport();
     publishSyncState(syncState().copyWith(SyncPhase::syncing));
     log(QStringLiteral("start"));
 
@@ -249,24 +249,24 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         co_await retryPendingDeletes(generation);
         // A note or page edited here may have changed on another device too: what the server
         // holds is pulled first, so that the push does not overwrite it unseen (it becomes a copy).
-        QCoro::Task<bool> checking = m_o.db->inTransaction<bool>(editedTextOnServer());
+        QCoro::Task<bool> checking = _o.db->inTransaction<bool>(editedTextOnServer());
         const bool editedText = co_await std::move(checking);
         if (editedText)
             co_await pull(generation);
         co_await push(generation);
         co_await pull(generation);
-        if (m_cycle.restoredByPull) {
+        if (_cycle.restoredByPull) {
             // The server lost records this device holds: they go to it again at once.
             co_await push(generation);
             co_await pull(generation);
         }
         ensureCurrent(generation);
-        if (m_cycle.refused.isEmpty()) {
+        if (_cycle.refused.isEmpty()) {
             outcome = outcomeOf(SyncOutcome::Kind::Done);
         } else {
             failure = SyncFailureKind::refused;
             outcome = outcomeOf(SyncOutcome::Kind::Failed,
-                                QStringLiteral("The server refused %1 changes").arg(m_cycle.refused.size()));
+                                QStringLiteral("The server refused %1 changes").arg(_cycle.refused.size()));
         }
     } catch (const CycleOvertaken&) {
         outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
@@ -277,7 +277,7 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         outcome = outcomeOf(SyncOutcome::Kind::Failed, QString::fromUtf8(e.what()));
     }
     publishEnd(outcome, failure, Clock::current().now());
-    m_running = false;
+    _running = false;
     Q_EMIT cycleEnded(outcome);
     co_return outcome;
 }
@@ -289,15 +289,15 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         return;
     }
     SyncState next = syncState();
-    next.restored = m_cycle.restored;
-    next.copies = m_cycle.copies;
-    next.refused = m_cycle.refused;
+    next.restored = _cycle.restored;
+    next.copies = _cycle.copies;
+    next.refused = _cycle.refused;
     next.failure = failure;
     if (outcome.kind == SyncOutcome::Kind::Done) {
         next = next.copyWith(SyncPhase::success, std::nullopt, now);
         next.failingSince.reset();
         publishSyncState(next);
-        m_o.version->set(m_o.version->state() + 1);
+        _o.version->set(_o.version->state() + 1);
         QJsonObject metadata;
         metadata.insert(QStringLiteral("timestamp"), now.toLocalTime().toString(Qt::ISODateWithMs));
         log(QStringLiteral("success"), metadata);
@@ -310,7 +310,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     publishSyncState(next);
     // What did arrive (the records the server took, the copies) is on screen too.
     if (failure == SyncFailureKind::refused)
-        m_o.version->set(m_o.version->state() + 1);
+        _o.version->set(_o.version->state() + 1);
     logError(text, kScreen);
 }
 
@@ -325,7 +325,7 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
         co_return DeleteResult::Unsendable;
     }
     try {
-        const ApiResponse response = co_await m_o.api->del(path);
+        const ApiResponse response = co_await _o.api->del(path);
         const int status = response.statusCode;
         // A 404 counts as done: the server's copy is already gone.
         if (status == 200 || status == 204 || status == 404)
@@ -344,44 +344,44 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
 
 void SyncManager::keepForRetry(const QString& model, const QString& serverId, const QString& owner) {
     const PendingDeletes::Entry entry{model, serverId, owner};
-    if (!m_pending.add(entry))
+    if (!_pending.add(entry))
         logError(QStringLiteral("Could not save the pending server delete of %1 %2").arg(model, serverId),
                  kDeleteScreen);
 }
 
 QCoro::Task<> SyncManager::deleteFromServer(QString model, QString serverId) {
     // The record was the store holder's; the answer may come after their session ended.
-    const std::optional<QString> owner = m_storeHolder;
-    const quint64 epoch = m_holderEpoch;
+    const std::optional<QString> owner = _storeHolder;
+    const quint64 epoch = _holderEpoch;
     if (!owner) {
         logError(QStringLiteral("Server delete of %1 %2 not kept: nobody's records are in the store")
                      .arg(model, serverId),
                  kDeleteScreen);
         co_return;
     }
-    if (!m_o.api->hasAccessToken() || !m_session.signedIn) {
+    if (!_o.api->hasAccessToken() || !_session.signedIn) {
         // Sent by the first cycle under this user's sign-in.
         keepForRetry(model, serverId, *owner);
         co_return;
     }
     const DeleteResult result = co_await sendDelete(model, serverId);
     if (result != DeleteResult::Failed) {
-        m_pending.remove(model, serverId);
+        _pending.remove(model, serverId);
         co_return;
     }
     // A sign-out meanwhile dropped the user's records and their deletes: this one goes too.
-    if (m_holderEpoch == epoch)
+    if (_holderEpoch == epoch)
         keepForRetry(model, serverId, *owner);
 }
 
 QCoro::Task<> SyncManager::retryPendingDeletes(quint64 generation) {
-    const QList<PendingDeletes::Entry> entries = m_pending.entriesFor(m_storeHolder.value_or(QString()));
+    const QList<PendingDeletes::Entry> entries = _pending.entriesFor(_storeHolder.value_or(QString()));
     for (const PendingDeletes::Entry& entry : entries) {
         ensureCurrent(generation);
         const DeleteResult result = co_await sendDelete(entry.model, entry.serverId);
         ensureCurrent(generation);
         if (result != DeleteResult::Failed)
-            m_pending.remove(entry.model, entry.serverId);
+            _pending.remove(entry.model, entry.serverId);
     }
 }
 
@@ -390,13 +390,13 @@ QCoro::Task<> SyncManager::retryPendingDeletes(quint64 generation) {
 QCoro::Task<> SyncManager::push(quint64 generation) {
     for (int round = 0; round < kPushRounds; ++round) {
         // Refusals count as of the last round: a record refused again is the same refusal.
-        m_cycle.refused.clear();
-        const qsizetype restoredBefore = m_cycle.restored.size();
+        _cycle.refused.clear();
+        const qsizetype restoredBefore = _cycle.restored.size();
         co_await pushRound(generation);
-        if (m_cycle.restored.size() == restoredBefore)
+        if (_cycle.restored.size() == restoredBefore)
             break;
         // The server lost records: what else it lost is found by the pull of everything.
-        m_checkServer = true;
+        _checkServer = true;
     }
 }
 
@@ -405,7 +405,7 @@ QCoro::Task<> SyncManager::pushRound(quint64 generation) {
         return PushCollector::collectNewWorkspaces(tx);
     };
     QCoro::Task<PushBatch> collectingFirst =
-        m_o.db->inTransaction<PushBatch>(guarded(generation, std::move(first)));
+        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(first)));
     PushBatch firstBatch = co_await std::move(collectingFirst);
     auto newWorkspaces = std::make_shared<const PushBatch>(std::move(firstBatch));
     ensureCurrent(generation);
@@ -413,11 +413,11 @@ QCoro::Task<> SyncManager::pushRound(quint64 generation) {
     if (firstPass)
         co_await sendPush(generation, std::move(newWorkspaces));
 
-    std::function<PushBatch(Transaction&)> main = [firstPass, convert = m_o.toHtml](Transaction& tx) {
+    std::function<PushBatch(Transaction&)> main = [firstPass, convert = _o.toHtml](Transaction& tx) {
         return PushCollector::collectMain(tx, !firstPass, convert);
     };
     QCoro::Task<PushBatch> collectingMain =
-        m_o.db->inTransaction<PushBatch>(guarded(generation, std::move(main)));
+        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(main)));
     PushBatch mainBatch = co_await std::move(collectingMain);
     auto batch = std::make_shared<const PushBatch>(std::move(mainBatch));
     ensureCurrent(generation);
@@ -426,7 +426,7 @@ QCoro::Task<> SyncManager::pushRound(quint64 generation) {
 }
 
 QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
-    const ApiResponse response = co_await m_o.api->post(pushPath(), JsonBody::fromText(batch->body));
+    const ApiResponse response = co_await _o.api->post(pushPath(), JsonBody::fromText(batch->body));
     ensureCurrent(generation);
     checkAnswer(response, "Push");
     // The batch lives until it is released below; the job only reads it.
@@ -435,7 +435,7 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         return PushResults::apply(tx, answer, *sent);
     };
     QCoro::Task<PushResultsReport> applying =
-        m_o.db->inTransaction<PushResultsReport>(guarded(generation, std::move(apply)));
+        _o.db->inTransaction<PushResultsReport>(guarded(generation, std::move(apply)));
     PushResultsReport report = co_await std::move(applying);
     // The rows as sent (every value of every record) are freed on the worker: tens of
     // thousands of small blocks would hold the UI thread for tens of milliseconds. The job
@@ -446,31 +446,31 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         slot->reset();
         return 0;
     };
-    QCoro::Task<int> releasing = m_o.db->inTransaction<int>(std::move(release));
+    QCoro::Task<int> releasing = _o.db->inTransaction<int>(std::move(release));
     co_await std::move(releasing);
     logFailures(report.failures);
-    m_cycle.refused += report.refused;
-    m_cycle.restored += report.restored;
-    if (m_cycle.ownVersions.isEmpty())
-        m_cycle.ownVersions = std::move(report.ownVersions);
+    _cycle.refused += report.refused;
+    _cycle.restored += report.restored;
+    if (_cycle.ownVersions.isEmpty())
+        _cycle.ownVersions = std::move(report.ownVersions);
     else
-        m_cycle.ownVersions.unite(report.ownVersions);
+        _cycle.ownVersions.unite(report.ownVersions);
     // The server made these records for rows deleted here meanwhile: they go too, as deletes of
     // the user whose cycle this is.
     ensureCurrent(generation);
     for (const auto& [model, serverId] : report.orphans)
-        keepForRetry(model, serverId, m_storeHolder.value_or(QString()));
+        keepForRetry(model, serverId, _storeHolder.value_or(QString()));
 }
 
 // ---- Pull ----
 
 QCoro::Task<> SyncManager::pull(quint64 generation) {
-    QCoro::Task<std::optional<QString>> reading = m_o.db->getLastSyncedAt();
+    QCoro::Task<std::optional<QString>> reading = _o.db->getLastSyncedAt();
     const std::optional<QString> cursor = co_await std::move(reading);
     ensureCurrent(generation);
     // With no cursor (a first sign-in, or the same user signing in again) the pull brings
     // everything anyway: it is compared with what this device holds.
-    bool full = !cursor || m_checkServer;
+    bool full = !cursor || _checkServer;
     std::optional<PullReport> report;
     for (int attempt = 0; attempt < 2 && !report; ++attempt) {
         bool needsFull = false;
@@ -486,65 +486,65 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
         full = full || needsFull;
     }
     if (full)
-        m_checkServer = false;
+        _checkServer = false;
     afterPull(*report);
 }
 
 QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
-    const ApiResponse response = co_await m_o.api->post(pullPath(), sinceBody(since));
+    const ApiResponse response = co_await _o.api->post(pullPath(), sinceBody(since));
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
 
     PullContext context;
-    context.pendingDeletes = m_pending.keys();
-    context.moveCursorPastHeldRecords = m_heldPulls + 1 >= kHeldPullsBeforeMovingOn;
+    context.pendingDeletes = _pending.keys();
+    context.moveCursorPastHeldRecords = _heldPulls + 1 >= kHeldPullsBeforeMovingOn;
     context.nowSeconds = Clock::current().nowSecs();
     context.fullCheck = fullCheck;
-    context.ownVersions = m_cycle.ownVersions;
+    context.ownVersions = _cycle.ownVersions;
     context.unsavedInEditor = unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
-    context.toHtml = m_o.toHtml;
+    context.toHtml = _o.toHtml;
     std::function<PullReport(Transaction&)> apply = [context, answer = response.body](Transaction& tx) {
         return PullApplier::apply(tx, answer, context);
     };
     QCoro::Task<PullReport> applying =
-        m_o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
+        _o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
     co_return co_await std::move(applying);
 }
 
 void SyncManager::afterPull(const PullReport& report) {
-    m_lastPull = report;
+    _lastPull = report;
     logFailures(report.failures);
-    m_cycle.copies += report.copies;
+    _cycle.copies += report.copies;
     if (!report.restored.isEmpty()) {
-        m_cycle.restored += report.restored;
-        m_cycle.restoredByPull = true;
+        _cycle.restored += report.restored;
+        _cycle.restoredByPull = true;
         logError(QStringLiteral("The server no longer had %1 records of this device: they are sent again")
                      .arg(report.restored.size()),
                  QStringLiteral("SyncManager._pull"));
     }
     if (report.heldBack > 0 && !report.cursorMoved) {
-        ++m_heldPulls;
+        ++_heldPulls;
         return;
     }
     if (report.heldBack > 0)
         logError(QStringLiteral("Pull moved past %1 records whose parent is not known on this device")
                      .arg(report.heldBack),
                  QStringLiteral("SyncManager._pull"));
-    m_heldPulls = 0;
+    _heldPulls = 0;
 }
 
 // ---- Activity log ----
 
 void SyncManager::log(const QString& action, const QJsonObject& metadata) {
-    if (m_o.logger)
-        spawn(m_o.logger->log(action, QStringLiteral("sync"), metadata, kScreen),
+    if (_o.logger)
+        spawn(_o.logger->log(action, QStringLiteral("sync"), metadata, kScreen),
               QStringLiteral("SyncManager.log"));
 }
 
 void SyncManager::logError(const QString& message, const QString& screen) {
-    if (m_o.logger)
-        spawn(m_o.logger->logError(message, std::nullopt, screen), QStringLiteral("SyncManager.logError"));
+    if (_o.logger)
+        spawn(_o.logger->logError(message, std::nullopt, screen), QStringLiteral("SyncManager.logError"));
 }
 
 void SyncManager::logFailures(const QList<SyncLogEntry>& failures) {

@@ -56,20 +56,20 @@ public:
 
     QCoro::Task<SyncOutcome> syncNow() override;
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override;
-    bool defaultWorkspaceDeferred() const override { return m_defaultWorkspacePending; }
-    void checkServerNextCycle() override { m_checkServer = true; }
+    bool defaultWorkspaceDeferred() const override { return _defaultWorkspacePending; }
+    void checkServerNextCycle() override { _checkServer = true; }
     int queuedServerDeletes() const override;
 
     void startPeriodicSync();
     void stopPeriodicSync();
-    bool periodicSyncRunning() const { return m_periodic.isActive(); }
-    bool isSyncing() const { return m_running; }
+    bool periodicSyncRunning() const { return _periodic.isActive(); }
+    bool isSyncing() const { return _running; }
     // Completes once no cycle runs (at once when none does).
     QCoro::Task<> waitUntilIdle();
 
-    const PendingDeletes& pendingDeletes() const { return m_pending; }
+    const PendingDeletes& pendingDeletes() const { return _pending; }
     // What the last pull did, for diagnostics and tests.
-    const PullReport& lastPull() const { return m_lastPull; }
+    const PullReport& lastPull() const { return _lastPull; }
 
 Q_SIGNALS:
     void cycleEnded(SyncOutcome outcome);
@@ -113,24 +113,24 @@ private:
     void logError(const QString& message, const QString& screen);
     void logFailures(const QList<SyncLogEntry>& failures);
 
-    Options m_o;
-    QTimer m_periodic;
-    bool m_running = false;
-    bool m_defaultWorkspacePending = false;
-    Session m_session;
+    Options _o;
+    QTimer _periodic;
+    bool _running = false;
+    bool _defaultWorkspacePending = false;
+    Session _session;
     // Whose records the store holds as far as this engine knows: the signed-in user's id (empty
     // when the server never named the user), still theirs after their session expired, nobody's
     // after a sign-out.
-    std::optional<QString> m_storeHolder;
+    std::optional<QString> _storeHolder;
     // Rises whenever the store's records stop being the holder's (a sign-out, another user).
-    quint64 m_holderEpoch = 0;
+    quint64 _holderEpoch = 0;
     // Rises at every change of the signed-in user; jobs on the worker compare it before writing.
-    std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
-    PendingDeletes m_pending;
-    int m_heldPulls = 0;
-    PullReport m_lastPull;
+    std::shared_ptr<std::atomic<quint64>> _generation = std::make_shared<std::atomic<quint64>>(0);
+    PendingDeletes _pending;
+    int _heldPulls = 0;
+    PullReport _lastPull;
     // The next pull asks for everything and compares it with what this device holds.
-    bool m_checkServer = false;
+    bool _checkServer = false;
 
     // What the running cycle learnt, published when it ends.
     struct CycleReport {
@@ -140,5 +140,5 @@ private:
         QSet<QString> ownVersions;
         bool restoredByPull = false;
     };
-    CycleReport m_cycle;
+    CycleReport _cycle;
 };

@@ -53,29 +53,29 @@ public:
     void setUnsavedInEditor(const QString& typeKey, const QString& localId, bool unsaved) {
         const QString key = typeKey + QLatin1Char('/') + localId;
         if (unsaved)
-            m_unsavedInEditor.insert(key);
+            _unsavedInEditor.insert(key);
         else
-            m_unsavedInEditor.remove(key);
+            _unsavedInEditor.remove(key);
     }
-    const QSet<QString>& unsavedInEditor() const { return m_unsavedInEditor; }
+    const QSet<QString>& unsavedInEditor() const { return _unsavedInEditor; }
 
     // Published after every change; nothing shows it, but tests and diagnostics read it.
-    const SyncState& syncState() const { return m_syncState; }
+    const SyncState& syncState() const { return _syncState; }
 
 Q_SIGNALS:
     void syncStateChanged();
 
 protected:
     void publishSyncState(SyncState next) {
-        if (next == m_syncState)
+        if (next == _syncState)
             return;
-        m_syncState = std::move(next);
+        _syncState = std::move(next);
         Q_EMIT syncStateChanged();
     }
 
 private:
-    SyncState m_syncState;
-    QSet<QString> m_unsavedInEditor;
+    SyncState _syncState;
+    QSet<QString> _unsavedInEditor;
 };
 
 // Sync on or off for this run of the application (every start begins with sync on).

@@ -4,7 +4,7 @@
 
 ApiPath::ApiPath(const QString& fixed) {
     for (const QString& part : fixed.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        m_parts.append(part);
+        _parts.append(part);
 }
 
 QString ApiPath::encodeSegment(const QString& value) {
@@ -15,12 +15,12 @@ QString ApiPath::encodeSegment(const QString& value) {
 }
 
 ApiPath& ApiPath::segment(const QString& value) {
-    m_parts.append(encodeSegment(value));
+    _parts.append(encodeSegment(value));
     return *this;
 }
 
 QString ApiPath::toString(bool trailingSlash) const {
-    QString path = m_parts.join(QLatin1Char('/'));
+    QString path = _parts.join(QLatin1Char('/'));
     if (trailingSlash)
         path += QLatin1Char('/');
     return path;

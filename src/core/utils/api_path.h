@@ -30,5 +30,5 @@ public:
     static QString encodeSegment(const QString& value);
 
 private:
-    QStringList m_parts;
+    QStringList _parts;
 };

@@ -12,7 +12,7 @@ std::atomic<AssetLoader*> g_current = nullptr;
 } // namespace
 
 AssetLoader::AssetLoader(QString root)
-    : m_root(std::move(root)) {
+    : _root(std::move(root)) {
 }
 
 AssetLoader& AssetLoader::current() {
@@ -49,18 +49,18 @@ QString AssetLoader::rootBeside(const QString& programDir) {
 }
 
 QString AssetLoader::root() const {
-    return m_root;
+    return _root;
 }
 
 QString AssetLoader::path(const QString& relative) const {
-    return QDir(m_root).filePath(relative);
+    return QDir(_root).filePath(relative);
 }
 
 QByteArray AssetLoader::load(const QString& relative, bool* ok) {
     {
-        QMutexLocker lock(&m_mutex);
-        auto it = m_cache.constFind(relative);
-        if (it != m_cache.constEnd()) {
+        QMutexLocker lock(&_mutex);
+        auto it = _cache.constFind(relative);
+        if (it != _cache.constEnd()) {
             if (ok)
                 *ok = true;
             return it.value();
@@ -73,14 +73,14 @@ QByteArray AssetLoader::load(const QString& relative, bool* ok) {
         return {};
     }
     const QByteArray data = file.readAll();
-    QMutexLocker lock(&m_mutex);
-    m_cache.insert(relative, data);
+    QMutexLocker lock(&_mutex);
+    _cache.insert(relative, data);
     if (ok)
         *ok = true;
     return data;
 }
 
 void AssetLoader::clearCache() {
-    QMutexLocker lock(&m_mutex);
-    m_cache.clear();
+    QMutexLocker lock(&_mutex);
+    _cache.clear();
 }

@@ -36,7 +36,7 @@ public:
     static QString rootBeside(const QString& programDir);
 
 private:
-    const QString m_root;
-    mutable QMutex m_mutex;
-    QHash<QString, QByteArray> m_cache;
+    const QString _root;
+    mutable QMutex _mutex;
+    QHash<QString, QByteArray> _cache;
 };

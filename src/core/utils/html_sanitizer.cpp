@@ -241,7 +241,7 @@ std::optional<QUrl> webAddress(const QString& src) {
 class Writer {
 public:
     explicit Writer(const Limits& limits)
-        : m_limits(limits) {}
+        : _limits(limits) {}
 
     SafeHtml result;
 
@@ -264,43 +264,43 @@ private:
     void writeImage(xmlNodePtr node);
     std::optional<QImage> decodeImage(const QString& src) const;
 
-    const Limits& m_limits;
-    std::vector<Step> m_steps;
-    int m_depth = 0;
+    const Limits& _limits;
+    std::vector<Step> _steps;
+    int _depth = 0;
     // For every table element currently open: whether it was written as a table.
-    std::vector<bool> m_tables;
-    int m_writtenTables = 0;
-    qsizetype m_textChars = 0;
-    int m_elements = 0;
+    std::vector<bool> _tables;
+    int _writtenTables = 0;
+    qsizetype _textChars = 0;
+    int _elements = 0;
 };
 
 void Writer::write(xmlNodePtr root) {
     if (!root)
         return;
     pushChildren(root);
-    while (!m_steps.empty()) {
-        const Step step = m_steps.back();
-        m_steps.pop_back();
+    while (!_steps.empty()) {
+        const Step step = _steps.back();
+        _steps.pop_back();
         if (step.exit) {
             result.html += step.close;
             if (step.countedDepth)
-                --m_depth;
+                --_depth;
             if (step.wasTable) {
-                m_tables.pop_back();
+                _tables.pop_back();
                 if (step.openedTable)
-                    --m_writtenTables;
+                    --_writtenTables;
             }
             continue;
         }
         // Past a cap, only the elements already open are closed.
-        if (m_textChars >= m_limits.maxTextChars || m_elements >= m_limits.maxElements)
+        if (_textChars >= _limits.maxTextChars || _elements >= _limits.maxElements)
             continue;
         xmlNodePtr node = step.node;
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             QString text = QString::fromUtf8(reinterpret_cast<const char*>(node->content));
-            if (m_textChars + text.size() > m_limits.maxTextChars)
-                text.truncate(qMax<qsizetype>(0, m_limits.maxTextChars - m_textChars));
-            m_textChars += text.size();
+            if (_textChars + text.size() > _limits.maxTextChars)
+                text.truncate(qMax<qsizetype>(0, _limits.maxTextChars - _textChars));
+            _textChars += text.size();
             result.html += breakLongWords(text).toHtmlEscaped();
             continue;
         }
@@ -317,7 +317,7 @@ void Writer::pushChildren(xmlNodePtr parent) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         Step step;
         step.node = *it;
-        m_steps.push_back(step);
+        _steps.push_back(step);
     }
 }
 
@@ -331,23 +331,23 @@ void Writer::enter(xmlNodePtr node) {
     }
     Step exit;
     exit.exit = true;
-    bool keep = kKept.contains(name) && m_depth < m_limits.maxDepth;
+    bool keep = kKept.contains(name) && _depth < _limits.maxDepth;
     if (name == QLatin1String("table")) {
-        keep = keep && m_writtenTables < m_limits.maxTableDepth;
-        m_tables.push_back(keep);
+        keep = keep && _writtenTables < _limits.maxTableDepth;
+        _tables.push_back(keep);
         exit.wasTable = true;
         exit.openedTable = keep;
         if (keep)
-            ++m_writtenTables;
+            ++_writtenTables;
     } else if (kTableParts.contains(name)) {
         // Rows and cells are kept only inside a table that was itself kept; otherwise their
         // text stays apart.
-        keep = keep && !m_tables.empty() && m_tables.back();
+        keep = keep && !_tables.empty() && _tables.back();
         if (!keep)
             exit.close = name == QLatin1String("tr") ? QStringLiteral("<br>") : QStringLiteral(" ");
     }
     if (keep)
-        ++m_elements;
+        ++_elements;
     if (keep && kVoid.contains(name)) {
         result.html += QLatin1Char('<') + name + attributesOf(name, node) + QLatin1Char('>');
         return;
@@ -356,9 +356,9 @@ void Writer::enter(xmlNodePtr node) {
         result.html += QLatin1Char('<') + name + attributesOf(name, node) + QLatin1Char('>');
         exit.close = QStringLiteral("</") + name + QLatin1Char('>');
         exit.countedDepth = true;
-        ++m_depth;
+        ++_depth;
     }
-    m_steps.push_back(exit);
+    _steps.push_back(exit);
     pushChildren(node);
 }
 
@@ -419,7 +419,7 @@ QString Writer::attributesOf(const QString& name, xmlNodePtr node) {
 }
 
 std::optional<QImage> Writer::decodeImage(const QString& src) const {
-    return decodeRasterDataImage(src, m_limits);
+    return decodeRasterDataImage(src, _limits);
 }
 
 void Writer::writeImage(xmlNodePtr node) {
@@ -431,8 +431,8 @@ void Writer::writeImage(xmlNodePtr node) {
         // The application's own pictures are loaded by the view from its assets.
         name.setPath(kAssetPathPrefix + *asset);
     } else {
-        const bool room = result.images.size() + result.remoteImages.size() < m_limits.maxImages;
-        const std::optional<QUrl> remote = m_limits.keepRemoteImages ? webAddress(src) : std::nullopt;
+        const bool room = result.images.size() + result.remoteImages.size() < _limits.maxImages;
+        const std::optional<QUrl> remote = _limits.keepRemoteImages ? webAddress(src) : std::nullopt;
         std::optional<QImage> image;
         if (room && !remote)
             image = decodeImage(src);

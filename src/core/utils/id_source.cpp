@@ -5,14 +5,14 @@
 #include <algorithm>
 
 IdSource::IdSource(const Clock* clock)
-    : m_clock(clock) {
+    : _clock(clock) {
 }
 
 qint64 IdSource::nextValue() {
-    const qint64 now = (m_clock ? *m_clock : Clock::current()).nowMs();
-    QMutexLocker lock(&m_mutex);
-    m_last = std::max(now, m_last + 1);
-    return m_last;
+    const qint64 now = (_clock ? *_clock : Clock::current()).nowMs();
+    QMutexLocker lock(&_mutex);
+    _last = std::max(now, _last + 1);
+    return _last;
 }
 
 QString IdSource::next(const QString& prefix) {

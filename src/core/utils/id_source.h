@@ -19,7 +19,7 @@ public:
     static IdSource& instance();
 
 private:
-    const Clock* m_clock;
-    QMutex m_mutex;
-    qint64 m_last = 0;
+    const Clock* _clock;
+    QMutex _mutex;
+    qint64 _last = 0;
 };

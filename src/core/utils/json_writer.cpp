@@ -6,40 +6,40 @@
 #include <QtMath>
 
 void JsonWriter::beforeValue() {
-    if (m_afterKey) {
-        m_afterKey = false;
+    if (_afterKey) {
+        _afterKey = false;
         return;
     }
-    if (!m_hasElement.isEmpty()) {
-        if (m_hasElement.last())
-            m_out += ',';
-        m_hasElement.last() = true;
+    if (!_hasElement.isEmpty()) {
+        if (_hasElement.last())
+            _out += ',';
+        _hasElement.last() = true;
     }
 }
 
 JsonWriter& JsonWriter::beginObject() {
     beforeValue();
-    m_out += '{';
-    m_hasElement.append(false);
+    _out += '{';
+    _hasElement.append(false);
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-    m_hasElement.removeLast();
-    m_out += '}';
+    _hasElement.removeLast();
+    _out += '}';
     return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
     beforeValue();
-    m_out += '[';
-    m_hasElement.append(false);
+    _out += '[';
+    _hasElement.append(false);
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-    m_hasElement.removeLast();
-    m_out += ']';
+    _hasElement.removeLast();
+    _out += ']';
     return *this;
 }
 
@@ -48,18 +48,18 @@ JsonWriter& JsonWriter::key(const char* latin1) {
 }
 
 JsonWriter& JsonWriter::key(const QString& name) {
-    if (m_hasElement.last())
-        m_out += ',';
-    m_hasElement.last() = true;
-    appendString(m_out, name);
-    m_out += ':';
-    m_afterKey = true;
+    if (_hasElement.last())
+        _out += ',';
+    _hasElement.last() = true;
+    appendString(_out, name);
+    _out += ':';
+    _afterKey = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(const QString& text) {
     beforeValue();
-    appendString(m_out, text);
+    appendString(_out, text);
     return *this;
 }
 
@@ -69,28 +69,28 @@ JsonWriter& JsonWriter::value(const char* latin1) {
 
 JsonWriter& JsonWriter::value(qint64 number) {
     beforeValue();
-    m_out += QByteArray::number(number);
+    _out += QByteArray::number(number);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double number) {
     beforeValue();
     if (qIsFinite(number))
-        m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        _out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
     else
-        m_out += "null";
+        _out += "null";
     return *this;
 }
 
 JsonWriter& JsonWriter::value(bool flag) {
     beforeValue();
-    m_out += flag ? "true" : "false";
+    _out += flag ? "true" : "false";
     return *this;
 }
 
 JsonWriter& JsonWriter::null() {
     beforeValue();
-    m_out += "null";
+    _out += "null";
     return *this;
 }
 

@@ -31,17 +31,17 @@ public:
     // Any parsed value; objects inside it are written in QJsonObject's (sorted) key order.
     JsonWriter& value(const QJsonValue& json);
 
-    const QByteArray& text() const { return m_out; }
-    QByteArray take() { return std::move(m_out); }
-    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+    const QByteArray& text() const { return _out; }
+    QByteArray take() { return std::move(_out); }
+    void reserve(qsizetype bytes) { _out.reserve(bytes); }
 
     static void appendString(QByteArray& out, QStringView text);
 
 private:
     void beforeValue();
 
-    QByteArray m_out;
+    QByteArray _out;
     // One entry per open container: whether it holds an element yet.
-    QVarLengthArray<bool, 8> m_hasElement;
-    bool m_afterKey = false;
+    QVarLengthArray<bool, 8> _hasElement;
+    bool _afterKey = false;
 };

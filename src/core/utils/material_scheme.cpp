@@ -76,8 +76,8 @@ QColor fromLch(double l, double chroma, double hueDegrees) {
 } // namespace
 
 TonalPalette::TonalPalette(double hueDegrees, double chroma)
-    : m_hue(std::fmod(std::fmod(hueDegrees, 360.0) + 360.0, 360.0))
-    , m_chroma(chroma) {
+    : _hue(std::fmod(std::fmod(hueDegrees, 360.0) + 360.0, 360.0))
+    , _chroma(chroma) {
 }
 
 TonalPalette TonalPalette::fromColor(const QColor& color) {
@@ -91,7 +91,7 @@ QColor TonalPalette::tone(double t) const {
         return QColor(0, 0, 0);
     if (t >= 100.0)
         return QColor(255, 255, 255);
-    return fromLch(t, m_chroma, m_hue);
+    return fromLch(t, _chroma, _hue);
 }
 
 ColorScheme ColorScheme::lightFromSeed(const QColor& seed) {

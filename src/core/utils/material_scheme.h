@@ -10,12 +10,12 @@ public:
     TonalPalette(double hueDegrees, double chroma);
     static TonalPalette fromColor(const QColor& color);
     QColor tone(double t) const;
-    double hue() const { return m_hue; }
-    double chroma() const { return m_chroma; }
+    double hue() const { return _hue; }
+    double chroma() const { return _chroma; }
 
 private:
-    double m_hue;
-    double m_chroma;
+    double _hue;
+    double _chroma;
 };
 
 // The light Material 3 colour scheme that the "tonal spot" variant makes from one seed colour.

@@ -20,40 +20,40 @@ public:
     }
 
     void insert(const QString& key, const V& value) {
-        auto it = m_index.constFind(key);
-        if (it != m_index.constEnd()) {
-            m_entries[it.value()].second = value;
+        auto it = _index.constFind(key);
+        if (it != _index.constEnd()) {
+            _entries[it.value()].second = value;
             return;
         }
-        m_index.insert(key, m_entries.size());
-        m_entries.append({key, value});
+        _index.insert(key, _entries.size());
+        _entries.append({key, value});
     }
 
-    bool contains(const QString& key) const { return m_index.contains(key); }
+    bool contains(const QString& key) const { return _index.contains(key); }
     std::optional<V> value(const QString& key) const {
-        auto it = m_index.constFind(key);
-        if (it == m_index.constEnd())
+        auto it = _index.constFind(key);
+        if (it == _index.constEnd())
             return std::nullopt;
-        return m_entries.at(it.value()).second;
+        return _entries.at(it.value()).second;
     }
     V value(const QString& key, const V& fallback) const { return value(key).value_or(fallback); }
 
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    const QList<Entry>& entries() const { return m_entries; }
+    qsizetype size() const { return _entries.size(); }
+    bool isEmpty() const { return _entries.isEmpty(); }
+    const QList<Entry>& entries() const { return _entries; }
     QStringList keys() const {
         QStringList out;
-        for (const auto& e : m_entries)
+        for (const auto& e : _entries)
             out << e.first;
         return out;
     }
 
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
+    auto begin() const { return _entries.begin(); }
+    auto end() const { return _entries.end(); }
 
-    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.m_entries == b.m_entries; }
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a._entries == b._entries; }
 
 private:
-    QList<Entry> m_entries;
-    QHash<QString, qsizetype> m_index;
+    QList<Entry> _entries;
+    QHash<QString, qsizetype> _index;
 };

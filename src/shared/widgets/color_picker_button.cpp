@@ -40,40 +40,40 @@ void drawPipette(QPainter& painter, const QPointF& centre, qreal side) {
 ColorPickerButton::ColorPickerButton(const QColor& color, std::function<void(const QColor&)> onColorChanged,
                                      qreal size, QWidget* parent)
     : QAbstractButton(parent)
-    , m_color(color)
-    , m_onColorChanged(std::move(onColorChanged))
-    , m_size(size) {
+    , _color(color)
+    , _onColorChanged(std::move(onColorChanged))
+    , _size(size) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(FrameTexts::pickColour());
     setToolTip(FrameTexts::pickColour());
-    setAccessibleDescription(m_color.name(QColor::HexRgb).toUpper());
+    setAccessibleDescription(_color.name(QColor::HexRgb).toUpper());
     connect(this, &QAbstractButton::clicked, this, [this] { _openPicker(); });
 }
 
 void ColorPickerButton::setColor(const QColor& color) {
-    m_color = color;
-    setAccessibleDescription(m_color.name(QColor::HexRgb).toUpper());
+    _color = color;
+    setAccessibleDescription(_color.name(QColor::HexRgb).toUpper());
     update();
 }
 
 QSize ColorPickerButton::sizeHint() const {
     // Room for the shadow below the swatch.
-    const int side = qRound(m_size);
+    const int side = qRound(_size);
     return QSize(side + 4, side + 6);
 }
 
 void ColorPickerButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF swatch(2, 2, m_size, m_size);
+    const QRectF swatch(2, 2, _size, _size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 30));
     painter.drawRoundedRect(swatch.translated(0, 2).adjusted(-1, 0, 1, 1), 9, 9);
-    painter.setBrush(m_color);
+    painter.setBrush(_color);
     painter.setPen(QPen(Qt::white, 2));
     painter.drawRoundedRect(swatch.adjusted(1, 1, -1, -1), 8, 8);
-    drawPipette(painter, swatch.center(), qMin<qreal>(18, m_size * 0.4));
+    drawPipette(painter, swatch.center(), qMin<qreal>(18, _size * 0.4));
 }
 
 QDialog* ColorPickerButton::_openPicker() {
@@ -89,10 +89,10 @@ QDialog* ColorPickerButton::_openPicker() {
     titleFont.setPixelSize(20);
     title->setFont(titleFont);
     column->addWidget(title);
-    auto* picker = new HsvColorPicker(m_color, 300, 0.75, true, dialog);
+    auto* picker = new HsvColorPicker(_color, 300, 0.75, true, dialog);
     column->addWidget(picker, 0, Qt::AlignHCenter);
 
-    auto chosen = std::make_shared<QColor>(m_color);
+    auto chosen = std::make_shared<QColor>(_color);
     connect(picker, &HsvColorPicker::colorChanged, dialog, [chosen](const QColor& c) { *chosen = c; });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -104,7 +104,7 @@ QDialog* ColorPickerButton::_openPicker() {
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(select, &QPushButton::clicked, dialog,
-            [self = QPointer<ColorPickerButton>(this), report = m_onColorChanged, dialog, chosen] {
+            [self = QPointer<ColorPickerButton>(this), report = _onColorChanged, dialog, chosen] {
                 // The swatch shows the pick at once, and the next pick starts from it.
                 if (self)
                     self->setColor(*chosen);

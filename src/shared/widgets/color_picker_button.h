@@ -15,7 +15,7 @@ public:
     ColorPickerButton(const QColor& color, std::function<void(const QColor&)> onColorChanged, qreal size = 48,
                       QWidget* parent = nullptr);
 
-    QColor color() const { return m_color; }
+    QColor color() const { return _color; }
     void setColor(const QColor& color);
     QSize sizeHint() const override;
 
@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_color;
-    std::function<void(const QColor&)> m_onColorChanged;
-    qreal m_size;
+    QColor _color;
+    std::function<void(const QColor&)> _onColorChanged;
+    qreal _size;
 };

@@ -18,65 +18,65 @@
 
 EditorPage::EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_stack(new QStackedLayout(this))
-    , m_notFoundView(new QWidget(this))
-    , m_notFoundText(new QLabel(notFound, m_notFoundView))
-    , m_notFoundBack(new QPushButton(t().tooltipBack(), m_notFoundView))
-    , m_confirmDiscard(EditorSupport::confirmDiscard) {
+    , _registry(registry)
+    , _stack(new QStackedLayout(this))
+    , _notFoundView(new QWidget(this))
+    , _notFoundText(new QLabel(notFound, _notFoundView))
+    , _notFoundBack(new QPushButton(t().tooltipBack(), _notFoundView))
+    , _confirmDiscard(EditorSupport::confirmDiscard) {
     setObjectName(name);
-    m_stack->addWidget(EditorSupport::busyIndicator(this));
-    auto* column = new QVBoxLayout(m_notFoundView);
-    m_notFoundText->setTextFormat(Qt::PlainText);
-    m_notFoundText->setAlignment(Qt::AlignCenter);
+    _stack->addWidget(EditorSupport::busyIndicator(this));
+    auto* column = new QVBoxLayout(_notFoundView);
+    _notFoundText->setTextFormat(Qt::PlainText);
+    _notFoundText->setAlignment(Qt::AlignCenter);
     // Escape leaves a record that is not there, as the button does.
-    m_notFoundBack->setProperty(RootNavigator::kBackActionProperty, true);
-    connect(m_notFoundBack, &QPushButton::clicked, this, [this] { navigateBack(); });
+    _notFoundBack->setProperty(RootNavigator::kBackActionProperty, true);
+    connect(_notFoundBack, &QPushButton::clicked, this, [this] { navigateBack(); });
     column->addStretch(1);
-    column->addWidget(m_notFoundText);
-    column->addWidget(m_notFoundBack, 0, Qt::AlignCenter);
+    column->addWidget(_notFoundText);
+    column->addWidget(_notFoundBack, 0, Qt::AlignCenter);
     column->addStretch(1);
-    m_stack->addWidget(m_notFoundView);
+    _stack->addWidget(_notFoundView);
 }
 
 EditorPage::~EditorPage() = default;
 
 void EditorPage::requestBack() {
-    if (!m_notFound && hasUnsavedChanges() && !confirmsDiscard())
+    if (!_notFound && hasUnsavedChanges() && !confirmsDiscard())
         return;
     navigateBack();
 }
 
 bool EditorPage::confirmsDiscard() {
-    return m_confirmDiscard && m_confirmDiscard(this);
+    return _confirmDiscard && _confirmDiscard(this);
 }
 
 void EditorPage::navigateBack() {
     // With no navigator (an editor shown on its own) the editor only leaves the screen.
-    if (m_back)
-        m_back();
+    if (_back)
+        _back();
     else if (!EditorSupport::navigateBack(this))
         hide();
 }
 
 void EditorPage::showView(QWidget* view) {
-    if (m_stack->indexOf(view) < 0)
-        m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    if (_stack->indexOf(view) < 0)
+        _stack->addWidget(view);
+    _stack->setCurrentWidget(view);
 }
 
 void EditorPage::showNotFound() {
-    m_notFound = true;
-    m_stack->setCurrentWidget(m_notFoundView);
+    _notFound = true;
+    _stack->setCurrentWidget(_notFoundView);
 }
 
 void EditorPage::showNotFound(const QString& message) {
-    m_notFoundText->setText(message);
+    _notFoundText->setText(message);
     showNotFound();
 }
 
 void EditorPage::showLoadFailed(const QString& message) {
-    m_loadFailed = true;
+    _loadFailed = true;
     showNotFound(message);
 }
 
@@ -99,13 +99,13 @@ void EditorPage::bindSaveShortcut(QAbstractButton* save) {
 
 void EditorPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (_shown)
         return;
-    m_shown = true;
+    _shown = true;
     QTimer::singleShot(0, this, [this] {
         // Bound after the first frame, so the bar follows the editor each time it comes back
         // into view; an empty text (still loading, or no title) leaves the bar alone.
-        PageTitle::bind(m_registry, this, [this] { return m_loading ? QString() : pageTitle(); });
+        PageTitle::bind(_registry, this, [this] { return _loading ? QString() : pageTitle(); });
         updateTitleBar();
         firstFrameShown();
     });
@@ -117,18 +117,18 @@ void EditorPage::updateTitleBar() {
 }
 
 void EditorPage::finishLoading() {
-    m_loading = false;
+    _loading = false;
     updateTitleBar();
     Q_EMIT loaded();
 }
 
 void EditorPage::beginSave() {
-    m_saving = true;
+    _saving = true;
     showSaveState();
 }
 
 void EditorPage::saveSucceeded() {
-    m_saving = false;
+    _saving = false;
     showSaveState();
     markSaved();
     Q_EMIT saved();
@@ -137,6 +137,6 @@ void EditorPage::saveSucceeded() {
 
 void EditorPage::saveFailed(const std::exception& error) {
     reportSaveFailure(error);
-    m_saving = false;
+    _saving = false;
     showSaveState();
 }

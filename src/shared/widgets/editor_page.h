@@ -22,22 +22,22 @@ public:
 
     // Asks whether to leave with unsaved changes; true leaves.
     void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        m_confirmDiscard = std::move(confirm);
+        _confirmDiscard = std::move(confirm);
     }
     // Runs instead of the back step (tests, and hosts without a router).
-    void setBackStep(std::function<void()> back) { m_back = std::move(back); }
+    void setBackStep(std::function<void()> back) { _back = std::move(back); }
 
     // The back button: leaves, after asking when something changed. An editor that can keep its
     // changes by itself (an automatic save) does that here first.
     virtual void requestBack();
     virtual bool hasUnsavedChanges() const = 0;
 
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
+    bool isLoading() const { return _loading; }
+    bool isSaving() const { return _saving; }
     // The record exists nowhere (a record that could not be read is not "not found").
-    bool isNotFound() const { return m_notFound && !m_loadFailed; }
+    bool isNotFound() const { return _notFound && !_loadFailed; }
     // The stored record could not be read: the editor says so and offers the way back only.
-    bool loadFailed() const { return m_loadFailed; }
+    bool loadFailed() const { return _loadFailed; }
 
 Q_SIGNALS:
     void loaded();
@@ -58,8 +58,8 @@ protected:
     // The editor's inputs in one text, for editors that tell a change by comparing it with the
     // text kept at the load and at the last save.
     virtual QString snapshot() const { return {}; }
-    void keepSnapshot() { m_keptSnapshot = snapshot(); }
-    bool snapshotChanged() const { return !m_loading && !m_notFound && snapshot() != m_keptSnapshot; }
+    void keepSnapshot() { _keptSnapshot = snapshot(); }
+    bool snapshotChanged() const { return !_loading && !_notFound && snapshot() != _keptSnapshot; }
     // A save failed: logs and shows it in the editor's words.
     virtual void reportSaveFailure(const std::exception& error) = 0;
 
@@ -75,7 +75,7 @@ protected:
     void showNotFound(const QString& message);
     // The record could not be read: the not-found view with `message`, never a new record.
     void showLoadFailed(const QString& message);
-    QPushButton* notFoundBackButton() const { return m_notFoundBack; }
+    QPushButton* notFoundBackButton() const { return _notFoundBack; }
     // Makes `button` the editor's back button: it asks before leaving with unsaved changes, and
     // Escape presses it.
     void useAsBackButton(QAbstractButton* button);
@@ -88,26 +88,26 @@ protected:
     void finishLoading();
 
     // Whether a save may start: the record is read and known, and no save runs.
-    bool canSave() const { return !m_saving && !m_loading && !m_notFound; }
+    bool canSave() const { return !_saving && !_loading && !_notFound; }
     void beginSave();
     // Leaves the editor after a save.
     void saveSucceeded();
     // Reports the failure and lets the user try again.
     void saveFailed(const std::exception& error);
 
-    Registry& m_registry;
-    bool m_loading = true;
-    bool m_saving = false;
-    bool m_notFound = false;
+    Registry& _registry;
+    bool _loading = true;
+    bool _saving = false;
+    bool _notFound = false;
 
 private:
-    QStackedLayout* m_stack;
-    QWidget* m_notFoundView;
-    QLabel* m_notFoundText;
-    QPushButton* m_notFoundBack;
-    bool m_shown = false;
-    bool m_loadFailed = false;
-    QString m_keptSnapshot;
-    std::function<bool(QWidget*)> m_confirmDiscard;
-    std::function<void()> m_back;
+    QStackedLayout* _stack;
+    QWidget* _notFoundView;
+    QLabel* _notFoundText;
+    QPushButton* _notFoundBack;
+    bool _shown = false;
+    bool _loadFailed = false;
+    QString _keptSnapshot;
+    std::function<bool(QWidget*)> _confirmDiscard;
+    std::function<void()> _back;
 };

@@ -8,20 +8,20 @@
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : PlainTextLabel(parent)
-    , m_maxLines(std::max(1, maxLines)) {
+    , _maxLines(std::max(1, maxLines)) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFullText(text);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
-    m_full = text;
+    _full = text;
     setToolTip(text);
     setAccessibleName(text);
     reflow();
 }
 
 void ElidedLabel::setHeightMode(Height mode) {
-    m_height = mode;
+    _height = mode;
     setSizePolicy(QSizePolicy::Ignored, mode == Height::Lines ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     if (mode == Height::AtLeastLines)
         setMaximumHeight(QWIDGETSIZE_MAX);
@@ -50,12 +50,12 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::reflow() {
-    const QStringList lines = elidedLines(font(), m_full, std::max(20, contentsRect().width()), m_maxLines);
+    const QStringList lines = elidedLines(font(), _full, std::max(20, contentsRect().width()), _maxLines);
     const QString shown = lines.join(QLatin1Char('\n'));
     if (shown != text())
         setText(shown);
     const int height = QFontMetrics(font()).lineSpacing() * std::max<int>(1, int(lines.size()));
-    if (m_height == Height::Lines)
+    if (_height == Height::Lines)
         setFixedHeight(height);
     else
         setMinimumHeight(height);

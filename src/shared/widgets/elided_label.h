@@ -15,7 +15,7 @@ public:
 
     ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
 
-    const QString& fullText() const { return m_full; }
+    const QString& fullText() const { return _full; }
     void setFullText(const QString& text);
     void setHeightMode(Height mode);
     QSize minimumSizeHint() const override;
@@ -28,7 +28,7 @@ protected:
 private:
     void reflow();
 
-    QString m_full;
-    int m_maxLines;
-    Height m_height = Height::Lines;
+    QString _full;
+    int _maxLines;
+    Height _height = Height::Lines;
 };

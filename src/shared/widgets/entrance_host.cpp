@@ -7,8 +7,8 @@
 
 EntranceHost::EntranceHost(QWidget* child, int position, bool animate, QWidget* parent)
     : QWidget(parent)
-    , m_child(child)
-    , m_duration(durationFor(position)) {
+    , _child(child)
+    , _duration(durationFor(position)) {
     child->setParent(this);
     setFocusProxy(child);
     if (!animate)
@@ -16,25 +16,25 @@ EntranceHost::EntranceHost(QWidget* child, int position, bool animate, QWidget* 
     auto* fade = new QGraphicsOpacityEffect(child);
     fade->setOpacity(0);
     child->setGraphicsEffect(fade);
-    m_offset = 16;
-    m_animation = new QVariantAnimation(this);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(m_duration);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+    _offset = 16;
+    _animation = new QVariantAnimation(this);
+    _animation->setStartValue(0.0);
+    _animation->setEndValue(1.0);
+    _animation->setDuration(_duration);
+    _animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_animation, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
         const qreal progress = value.toReal();
         fade->setOpacity(progress);
-        m_offset = 16 * (1 - progress);
+        _offset = 16 * (1 - progress);
         place();
     });
-    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+    connect(_animation, &QVariantAnimation::finished, this, [this] {
         // The effect is dropped at the end so that the card draws as any other widget.
-        m_child->setGraphicsEffect(nullptr);
-        m_offset = 0;
+        _child->setGraphicsEffect(nullptr);
+        _offset = 0;
         place();
     });
-    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
+    _animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 int EntranceHost::durationFor(int position) {
@@ -42,8 +42,8 @@ int EntranceHost::durationFor(int position) {
 }
 
 QSize EntranceHost::sizeHint() const {
-    return QSize(m_child->sizeHint().width(), m_child->heightForWidth(width()) > 0 ? m_child->heightForWidth(width())
-                                                                                   : m_child->sizeHint().height());
+    return QSize(_child->sizeHint().width(), _child->heightForWidth(width()) > 0 ? _child->heightForWidth(width())
+                                                                                   : _child->sizeHint().height());
 }
 
 void EntranceHost::resizeEvent(QResizeEvent* event) {
@@ -52,5 +52,5 @@ void EntranceHost::resizeEvent(QResizeEvent* event) {
 }
 
 void EntranceHost::place() {
-    m_child->setGeometry(0, int(m_offset), width(), height());
+    _child->setGeometry(0, int(_offset), width(), height());
 }

@@ -13,8 +13,8 @@ public:
     EntranceHost(QWidget* child, int position, bool animate, QWidget* parent = nullptr);
 
     static int durationFor(int position);
-    QWidget* child() const { return m_child; }
-    int duration() const { return m_duration; }
+    QWidget* child() const { return _child; }
+    int duration() const { return _duration; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -24,8 +24,8 @@ protected:
 private:
     void place();
 
-    QWidget* m_child;
-    int m_duration;
-    qreal m_offset = 0;
-    QVariantAnimation* m_animation = nullptr;
+    QWidget* _child;
+    int _duration;
+    qreal _offset = 0;
+    QVariantAnimation* _animation = nullptr;
 };

@@ -10,9 +10,9 @@ EntryEffect::EntryEffect(QObject* parent)
 
 void EntryEffect::setProgress(qreal progress) {
     progress = qBound<qreal>(0, progress, 1);
-    if (qFuzzyCompare(progress, m_progress))
+    if (qFuzzyCompare(progress, _progress))
         return;
-    m_progress = progress;
+    _progress = progress;
     update();
 }
 
@@ -21,7 +21,7 @@ QRectF EntryEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void EntryEffect::draw(QPainter* painter) {
-    if (m_progress >= 1) {
+    if (_progress >= 1) {
         drawSource(painter);
         return;
     }
@@ -30,8 +30,8 @@ void EntryEffect::draw(QPainter* painter) {
     if (pixmap.isNull())
         return;
     painter->save();
-    painter->setOpacity(painter->opacity() * m_progress);
-    painter->drawPixmap(offset + QPointF(0, (1 - m_progress) * kSlide), pixmap);
+    painter->setOpacity(painter->opacity() * _progress);
+    painter->drawPixmap(offset + QPointF(0, (1 - _progress) * kSlide), pixmap);
     painter->restore();
 }
 
@@ -43,11 +43,11 @@ int EntryAnimator::durationMs(int position) {
 }
 
 bool EntryAnimator::enter(QWidget* card, const QString& recordId, int position) {
-    if (!card || m_entered.contains(recordId))
+    if (!card || _entered.contains(recordId))
         return false;
-    m_entered.insert(recordId);
+    _entered.insert(recordId);
     // A card that already draws with an effect of its own keeps it and just appears.
-    if (!m_enabled || card->graphicsEffect())
+    if (!_enabled || card->graphicsEffect())
         return false;
     auto* effect = new EntryEffect(card);
     card->setGraphicsEffect(effect);
@@ -62,10 +62,10 @@ bool EntryAnimator::enter(QWidget* card, const QString& recordId, int position) 
                 if (guard)
                     guard->setProgress(value.toReal());
             });
-    ++m_running;
+    ++_running;
     QPointer<QWidget> target(card);
     // Counted down once: when the entry finishes, or when the card goes before it does.
-    connect(animation, &QObject::destroyed, this, [this] { --m_running; });
+    connect(animation, &QObject::destroyed, this, [this] { --_running; });
     connect(animation, &QVariantAnimation::finished, card, [target, guard] {
         // Done: the card draws directly again.
         if (target && guard && target->graphicsEffect() == guard)

@@ -18,7 +18,7 @@ public:
     static constexpr int kSlide = 16;
 
     explicit EntryEffect(QObject* parent = nullptr);
-    qreal progress() const { return m_progress; }
+    qreal progress() const { return _progress; }
     void setProgress(qreal progress);
     QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -26,7 +26,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
-    qreal m_progress = 0;
+    qreal _progress = 0;
 };
 
 // Lets the cards of a list enter once each: a card fades in while it slides up from 16 pixels
@@ -43,14 +43,14 @@ public:
     // Starts the entry of the card of `recordId` at `position`, unless that record has entered
     // already. Answers whether it started.
     bool enter(QWidget* card, const QString& recordId, int position);
-    bool hasEntered(const QString& recordId) const { return m_entered.contains(recordId); }
+    bool hasEntered(const QString& recordId) const { return _entered.contains(recordId); }
     // How many entries are running.
-    int running() const { return m_running; }
+    int running() const { return _running; }
     // Turns the animation off (the card simply appears); records still count as entered.
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled; }
 
 private:
-    QSet<QString> m_entered;
-    int m_running = 0;
-    bool m_enabled = true;
+    QSet<QString> _entered;
+    int _running = 0;
+    bool _enabled = true;
 };

@@ -4,8 +4,8 @@
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing, bool centred)
     : QLayout(parent)
-    , m_gap(spacing)
-    , m_centred(centred) {
+    , _gap(spacing)
+    , _centred(centred) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -15,13 +15,13 @@ FlowLayout::~FlowLayout() {
 }
 
 void FlowLayout::addItem(QLayoutItem* item) {
-    m_items.append(item);
+    _items.append(item);
 }
 
 QLayoutItem* FlowLayout::takeAt(int index) {
-    if (index < 0 || index >= m_items.size())
+    if (index < 0 || index >= _items.size())
         return nullptr;
-    return m_items.takeAt(index);
+    return _items.takeAt(index);
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
@@ -31,7 +31,7 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : m_items)
+    for (const QLayoutItem* item : _items)
         size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
@@ -42,27 +42,27 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
     int y = area.y();
     int i = 0;
-    const int n = static_cast<int>(m_items.size());
+    const int n = static_cast<int>(_items.size());
     while (i < n) {
         // Gather one row.
         int rowWidth = 0, rowHeight = 0, j = i;
         while (j < n) {
-            const QSize s = m_items.at(j)->sizeHint();
-            const int next = rowWidth == 0 ? s.width() : rowWidth + m_gap + s.width();
+            const QSize s = _items.at(j)->sizeHint();
+            const int next = rowWidth == 0 ? s.width() : rowWidth + _gap + s.width();
             if (rowWidth > 0 && next > area.width())
                 break;
             rowWidth = next;
             rowHeight = qMax(rowHeight, s.height());
             ++j;
         }
-        int x = area.x() + (m_centred ? qMax(0, (area.width() - rowWidth) / 2) : 0);
+        int x = area.x() + (_centred ? qMax(0, (area.width() - rowWidth) / 2) : 0);
         for (int k = i; k < j; ++k) {
-            const QSize s = m_items.at(k)->sizeHint();
+            const QSize s = _items.at(k)->sizeHint();
             if (apply)
-                m_items.at(k)->setGeometry(QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s));
-            x += s.width() + m_gap;
+                _items.at(k)->setGeometry(QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s));
+            x += s.width() + _gap;
         }
-        y += rowHeight + (j < n ? m_gap : 0);
+        y += rowHeight + (j < n ? _gap : 0);
         i = j;
     }
     return y - rect.y() + m.bottom();

@@ -26,8 +26,8 @@ bool isNavigationKey(int key) {
 
 FocusRing::FocusRing(QWidget* host, Shown shown)
     : QWidget(host)
-    , m_host(host)
-    , m_keyboard(shown == Shown::FromStart) {
+    , _host(host)
+    , _keyboard(shown == Shown::FromStart) {
     setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -35,7 +35,7 @@ FocusRing::FocusRing(QWidget* host, Shown shown)
     setFocusPolicy(Qt::NoFocus);
     hide();
     qApp->installEventFilter(this);
-    if (m_keyboard)
+    if (_keyboard)
         scheduleUpdate();
 }
 
@@ -44,21 +44,21 @@ FocusRing::~FocusRing() {
 }
 
 QRect FocusRing::ringRect() const {
-    return isVisible() ? m_targetRect : QRect();
+    return isVisible() ? _targetRect : QRect();
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isNavigationKey(static_cast<QKeyEvent*>(event)->key()) && !m_keyboard) {
-            m_keyboard = true;
+        if (isNavigationKey(static_cast<QKeyEvent*>(event)->key()) && !_keyboard) {
+            _keyboard = true;
             scheduleUpdate();
         }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (m_keyboard) {
-            m_keyboard = false;
+        if (_keyboard) {
+            _keyboard = false;
             scheduleUpdate();
         }
         break;
@@ -66,9 +66,9 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::ShortcutFocusReason)
-            m_keyboard = true;
+            _keyboard = true;
         else if (reason == Qt::MouseFocusReason)
-            m_keyboard = false;
+            _keyboard = false;
         scheduleUpdate();
         break;
     }
@@ -79,7 +79,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::LayoutDirectionChange:
         // Anything that may move the focused control (scrolling moves the scrolled content).
-        if (m_keyboard && watched != this && watched->isWidgetType())
+        if (_keyboard && watched != this && watched->isWidgetType())
             scheduleUpdate();
         break;
     default:
@@ -89,44 +89,44 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FocusRing::scheduleUpdate() {
-    if (m_updateQueued)
+    if (_updateQueued)
         return;
-    m_updateQueued = true;
+    _updateQueued = true;
     QTimer::singleShot(0, this, [this] {
-        m_updateQueued = false;
+        _updateQueued = false;
         follow();
     });
 }
 
 void FocusRing::follow() {
     QWidget* focused = QApplication::focusWidget();
-    const bool eligible = m_keyboard && focused && focused != m_host && m_host->isAncestorOf(focused) &&
+    const bool eligible = _keyboard && focused && focused != _host && _host->isAncestorOf(focused) &&
                           (focused->focusPolicy() & Qt::TabFocus) && focused->isVisible();
     // A control that hands its focus to an inner editor (a themed field's box) is ringed whole.
-    while (eligible && focused->parentWidget() && focused->parentWidget() != m_host &&
+    while (eligible && focused->parentWidget() && focused->parentWidget() != _host &&
            focused->parentWidget()->focusProxy() == focused)
         focused = focused->parentWidget();
     QRect visible;
     if (eligible)
         visible = focused->visibleRegion().boundingRect();
     if (visible.isEmpty()) {
-        m_target = nullptr;
-        m_targetRect = QRect();
+        _target = nullptr;
+        _targetRect = QRect();
         hide();
         return;
     }
-    m_target = focused;
-    m_targetRect = QRect(focused->mapTo(m_host, visible.topLeft()), visible.size());
-    setGeometry(m_targetRect.adjusted(-kOutset, -kOutset, kOutset, kOutset).intersected(m_host->rect()));
+    _target = focused;
+    _targetRect = QRect(focused->mapTo(_host, visible.topLeft()), visible.size());
+    setGeometry(_targetRect.adjusted(-kOutset, -kOutset, kOutset, kOutset).intersected(_host->rect()));
     show();
     raise();
     update();
 }
 
 void FocusRing::paintEvent(QPaintEvent*) {
-    if (!m_target)
+    if (!_target)
         return;
-    const QPalette& colours = m_host->palette();
+    const QPalette& colours = _host->palette();
     QColor ring = colours.color(QPalette::WindowText);
     ring.setAlpha(255);
     QColor halo = colours.color(QPalette::Window);
@@ -134,7 +134,7 @@ void FocusRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    const QRectF around = QRectF(m_targetRect.translated(-geometry().topLeft()));
+    const QRectF around = QRectF(_targetRect.translated(-geometry().topLeft()));
     // Outside the control: the halo, then the ring just around the control's edge.
     p.setPen(QPen(halo, kHalo + kWidth));
     p.drawRoundedRect(around.adjusted(-kOutset / 2.0, -kOutset / 2.0, kOutset / 2.0, kOutset / 2.0), 6, 6);

@@ -25,7 +25,7 @@ public:
     ~FocusRing() override;
 
     // The control the ring surrounds now, or nullptr when none is shown.
-    QWidget* target() const { return isVisible() ? m_target.data() : nullptr; }
+    QWidget* target() const { return isVisible() ? _target.data() : nullptr; }
     // Where the ring surrounds the control, in the host's coordinates (empty when not shown).
     QRect ringRect() const;
 
@@ -40,9 +40,9 @@ private:
     void scheduleUpdate();
     void follow();
 
-    QWidget* m_host;
-    QPointer<QWidget> m_target;
-    QRect m_targetRect;
-    bool m_keyboard = false;
-    bool m_updateQueued = false;
+    QWidget* _host;
+    QPointer<QWidget> _target;
+    QRect _targetRect;
+    bool _keyboard = false;
+    bool _updateQueued = false;
 };

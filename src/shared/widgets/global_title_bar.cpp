@@ -12,8 +12,8 @@
 TitleBarWindowButton::TitleBarWindowButton(Icon icon, std::function<void()> onTap, bool isClose,
                                            const QString& tooltip, QWidget* parent)
     : QAbstractButton(parent)
-    , m_icon(icon)
-    , m_isClose(isClose) {
+    , _icon(icon)
+    , _isClose(isClose) {
     setToolTip(tooltip);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -22,25 +22,25 @@ TitleBarWindowButton::TitleBarWindowButton(Icon icon, std::function<void()> onTa
 }
 
 void TitleBarWindowButton::setGlyphColor(const QColor& color) {
-    m_glyph = color;
+    _glyph = color;
     update();
 }
 
 void TitleBarWindowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_isClose) {
+    if (_isClose) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(0xFFD32F2F));
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
     }
-    QPen pen(m_isClose ? QColor(Qt::white) : m_glyph, 1.6);
+    QPen pen(_isClose ? QColor(Qt::white) : _glyph, 1.6);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const QPointF c = QRectF(rect()).center();
     constexpr qreal h = 5.5; // half the glyph's side
-    switch (m_icon) {
+    switch (_icon) {
     case Icon::Minimize:
         painter.drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
         break;
@@ -58,39 +58,39 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
                                const QColor& textColor, std::shared_ptr<WindowControl> window,
                                QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_isDesktop(isDesktop)
-    , m_background(backgroundColor)
-    , m_text(textColor)
-    , m_window(window ? std::move(window) : std::make_shared<QtWindowControl>(this))
-    , m_title(new PlainTextLabel(this)) {
+    , _registry(registry)
+    , _isDesktop(isDesktop)
+    , _background(backgroundColor)
+    , _text(textColor)
+    , _window(window ? std::move(window) : std::make_shared<QtWindowControl>(this))
+    , _title(new PlainTextLabel(this)) {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont font = m_title->font();
+    QFont font = _title->font();
     font.setPixelSize(18);
     font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _title->setFont(font);
+    _title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Long titles give way to the buttons instead of pushing them out.
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 8, 0);
     row->setSpacing(4);
-    row->addWidget(m_title, 1);
-    if (m_isDesktop) {
-        auto control = m_window;
-        m_buttons << new TitleBarWindowButton(
+    row->addWidget(_title, 1);
+    if (_isDesktop) {
+        auto control = _window;
+        _buttons << new TitleBarWindowButton(
             TitleBarWindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
             QStringLiteral("Minimize"), this);
-        m_buttons << new TitleBarWindowButton(
+        _buttons << new TitleBarWindowButton(
             TitleBarWindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false,
             QStringLiteral("Maximize"), this);
-        m_buttons << new TitleBarWindowButton(
+        _buttons << new TitleBarWindowButton(
             TitleBarWindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"),
             this);
-        for (TitleBarWindowButton* b : std::as_const(m_buttons))
+        for (TitleBarWindowButton* b : std::as_const(_buttons))
             row->addWidget(b);
     }
     setColors(backgroundColor, textColor);
@@ -99,27 +99,27 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
 }
 
 void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& textColor) {
-    m_background = backgroundColor;
-    m_text = textColor;
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    _background = backgroundColor;
+    _text = textColor;
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
     // The buttons' light grey disappears on the bars of light palettes; there they take the
     // bar's text colour so they stay visible.
     const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
     const QColor glyph = contrastRatio(lightGrey, backgroundColor) < 3.0 ? textColor : lightGrey;
-    for (TitleBarWindowButton* button : std::as_const(m_buttons))
+    for (TitleBarWindowButton* button : std::as_const(_buttons))
         button->setGlyphColor(glyph);
     update();
 }
 
 QString GlobalTitleBar::title() const {
-    return m_title->text();
+    return _title->text();
 }
 
 QRect GlobalTitleBar::titleArea() const {
-    if (m_buttons.isEmpty())
+    if (_buttons.isEmpty())
         return rect();
     QRect buttons;
-    for (const TitleBarWindowButton* button : m_buttons)
+    for (const TitleBarWindowButton* button : _buttons)
         buttons |= button->geometry();
     // The buttons sit at the end of the reading direction: the right, or the left in
     // right-to-left languages. The title area is everything on the other side of them.
@@ -129,40 +129,40 @@ QRect GlobalTitleBar::titleArea() const {
 }
 
 void GlobalTitleBar::toggleMaximized() {
-    if (m_window->isMaximized())
-        m_window->restore();
+    if (_window->isMaximized())
+        _window->restore();
     else
-        m_window->maximize();
+        _window->maximize();
 }
 
 void GlobalTitleBar::refreshTitle() {
-    m_title->setText(m_registry.read(titleBarProvider)->state());
+    _title->setText(_registry.read(titleBarProvider)->state());
 }
 
 void GlobalTitleBar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), m_background);
+    QPainter(this).fillRect(rect(), _background);
 }
 
 void GlobalTitleBar::mousePressEvent(QMouseEvent* event) {
-    m_pressedInTitle =
-        m_isDesktop && event->button() == Qt::LeftButton && titleArea().contains(event->position().toPoint());
+    _pressedInTitle =
+        _isDesktop && event->button() == Qt::LeftButton && titleArea().contains(event->position().toPoint());
     QWidget::mousePressEvent(event);
 }
 
 void GlobalTitleBar::mouseMoveEvent(QMouseEvent* event) {
-    if (m_pressedInTitle && (event->buttons() & Qt::LeftButton)) {
-        m_pressedInTitle = false;
-        if (!m_window->isFullScreen())
-            m_window->startDragging();
+    if (_pressedInTitle && (event->buttons() & Qt::LeftButton)) {
+        _pressedInTitle = false;
+        if (!_window->isFullScreen())
+            _window->startDragging();
     }
     QWidget::mouseMoveEvent(event);
 }
 
 void GlobalTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
     // As on the system's own title bars, a double click maximises or restores.
-    if (m_isDesktop && event->button() == Qt::LeftButton &&
-        titleArea().contains(event->position().toPoint()) && !m_window->isFullScreen()) {
-        m_pressedInTitle = false;
+    if (_isDesktop && event->button() == Qt::LeftButton &&
+        titleArea().contains(event->position().toPoint()) && !_window->isFullScreen()) {
+        _pressedInTitle = false;
         toggleMaximized();
         event->accept();
         return;
@@ -171,6 +171,6 @@ void GlobalTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GlobalTitleBar::mouseReleaseEvent(QMouseEvent* event) {
-    m_pressedInTitle = false;
+    _pressedInTitle = false;
     QWidget::mouseReleaseEvent(event);
 }

@@ -23,15 +23,15 @@ public:
     QSize sizeHint() const override { return QSize(40, 32); }
     // The glyph colour of the plain (not close) buttons.
     void setGlyphColor(const QColor& color);
-    QColor glyphColor() const { return m_glyph; }
+    QColor glyphColor() const { return _glyph; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Icon m_icon;
-    bool m_isClose;
-    QColor m_glyph = QColor::fromRgba(0xFFE0E0E0);
+    Icon _icon;
+    bool _isClose;
+    QColor _glyph = QColor::fromRgba(0xFFE0E0E0);
 };
 
 // The application's own 56-pixel title bar: the text of titleBarProvider, and on desktops the
@@ -48,7 +48,7 @@ public:
 
     void setColors(const QColor& backgroundColor, const QColor& textColor);
     QString title() const;
-    QList<TitleBarWindowButton*> windowButtons() const { return m_buttons; }
+    QList<TitleBarWindowButton*> windowButtons() const { return _buttons; }
     // The part of the bar that shows the title and starts a drag (a double click there
     // maximises or restores): everything but the window buttons, in either reading direction.
     QRect titleArea() const;
@@ -64,12 +64,12 @@ private:
     void refreshTitle();
     void toggleMaximized();
 
-    Registry& m_registry;
-    bool m_isDesktop;
-    QColor m_background;
-    QColor m_text;
-    std::shared_ptr<WindowControl> m_window;
-    PlainTextLabel* m_title;
-    QList<TitleBarWindowButton*> m_buttons;
-    bool m_pressedInTitle = false;
+    Registry& _registry;
+    bool _isDesktop;
+    QColor _background;
+    QColor _text;
+    std::shared_ptr<WindowControl> _window;
+    PlainTextLabel* _title;
+    QList<TitleBarWindowButton*> _buttons;
+    bool _pressedInTitle = false;
 };

@@ -32,9 +32,9 @@ SaturationValueArea::SaturationValueArea(QWidget* parent)
 }
 
 void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
-    m_hue = hue;
-    m_saturation = saturation;
-    m_value = value;
+    _hue = hue;
+    _saturation = saturation;
+    _value = value;
     update();
 }
 
@@ -47,26 +47,26 @@ void SaturationValueArea::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     QLinearGradient saturation(r.topLeft(), r.topRight());
     saturation.setColorAt(0, Qt::white);
-    saturation.setColorAt(1, QColor::fromHsvF(static_cast<float>(m_hue), 1, 1));
+    saturation.setColorAt(1, QColor::fromHsvF(static_cast<float>(_hue), 1, 1));
     painter.fillRect(r, saturation);
     QLinearGradient value(r.topLeft(), r.bottomLeft());
     value.setColorAt(0, QColor(0, 0, 0, 0));
     value.setColorAt(1, QColor(0, 0, 0, 255));
     painter.fillRect(r, value);
     painter.setClipping(false);
-    const QPointF at(r.left() + m_saturation * r.width(), r.top() + (1 - m_value) * r.height());
+    const QPointF at(r.left() + _saturation * r.width(), r.top() + (1 - _value) * r.height());
     drawThumb(painter, at,
-              QColor::fromHsvF(static_cast<float>(m_hue), static_cast<float>(m_saturation),
-                               static_cast<float>(m_value)),
+              QColor::fromHsvF(static_cast<float>(_hue), static_cast<float>(_saturation),
+                               static_cast<float>(_value)),
               8);
 }
 
 void SaturationValueArea::pick(const QPointF& at) {
     const qreal w = qMax(1.0, width() - 2 * kInset), h = qMax(1.0, height() - 2 * kInset);
-    m_saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
-    m_value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
+    _saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
+    _value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
     update();
-    Q_EMIT picked(m_saturation, m_value);
+    Q_EMIT picked(_saturation, _value);
 }
 
 void SaturationValueArea::mousePressEvent(QMouseEvent* event) {
@@ -85,7 +85,7 @@ HueSlider::HueSlider(QWidget* parent)
 }
 
 void HueSlider::setHue(qreal hue) {
-    m_hue = hue;
+    _hue = hue;
     update();
 }
 
@@ -99,15 +99,15 @@ void HueSlider::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(hues);
     painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
-    drawThumb(painter, QPointF(bar.left() + m_hue * bar.width(), bar.center().y()),
-              QColor::fromHsvF(static_cast<float>(qMin(m_hue, 0.9999)), 1, 1), 8);
+    drawThumb(painter, QPointF(bar.left() + _hue * bar.width(), bar.center().y()),
+              QColor::fromHsvF(static_cast<float>(qMin(_hue, 0.9999)), 1, 1), 8);
 }
 
 void HueSlider::pick(qreal x) {
     const qreal w = qMax(1, width() - 20);
-    m_hue = qBound(0.0, (x - 10) / w, 1.0);
+    _hue = qBound(0.0, (x - 10) / w, 1.0);
     update();
-    Q_EMIT picked(m_hue);
+    Q_EMIT picked(_hue);
 }
 
 void HueSlider::mousePressEvent(QMouseEvent* event) {
@@ -122,57 +122,57 @@ void HueSlider::mouseMoveEvent(QMouseEvent* event) {
 HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeightRatio, bool withHexInput,
                                QWidget* parent)
     : QWidget(parent)
-    , m_area(new SaturationValueArea(this))
-    , m_hueSlider(new HueSlider(this)) {
+    , _area(new SaturationValueArea(this))
+    , _hueSlider(new HueSlider(this)) {
     setFixedWidth(width);
-    m_area->setFixedSize(width, qRound(width * areaHeightRatio));
+    _area->setFixedSize(width, qRound(width * areaHeightRatio));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(m_area);
-    column->addWidget(m_hueSlider);
+    column->addWidget(_area);
+    column->addWidget(_hueSlider);
     if (withHexInput) {
         auto* row = new QHBoxLayout;
         auto* hash = new QLabel(QStringLiteral("#"), this);
-        m_hex = new QLineEdit(this);
-        m_hex->setMaxLength(6);
-        m_hex->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), m_hex));
-        connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _hex = new QLineEdit(this);
+        _hex->setMaxLength(6);
+        _hex->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), _hex));
+        connect(_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (text.size() != 6)
                 return;
-            m_typing = true;
+            _typing = true;
             const QColor c = parseHexColor(text);
             float h, s, v;
             c.getHsvF(&h, &s, &v);
-            m_hue = h < 0 ? m_hue : h;
-            m_saturation = s;
-            m_value = v;
-            m_area->setHsv(m_hue, m_saturation, m_value);
-            m_hueSlider->setHue(m_hue);
+            _hue = h < 0 ? _hue : h;
+            _saturation = s;
+            _value = v;
+            _area->setHsv(_hue, _saturation, _value);
+            _hueSlider->setHue(_hue);
             Q_EMIT colorChanged(color());
-            m_typing = false;
+            _typing = false;
         });
         row->addWidget(hash);
-        row->addWidget(m_hex, 1);
+        row->addWidget(_hex, 1);
         column->addLayout(row);
     }
-    connect(m_area, &SaturationValueArea::picked, this, [this](qreal s, qreal v) {
-        m_saturation = s;
-        m_value = v;
+    connect(_area, &SaturationValueArea::picked, this, [this](qreal s, qreal v) {
+        _saturation = s;
+        _value = v;
         changed();
     });
-    connect(m_hueSlider, &HueSlider::picked, this, [this](qreal h) {
-        m_hue = h;
-        m_area->setHsv(m_hue, m_saturation, m_value);
+    connect(_hueSlider, &HueSlider::picked, this, [this](qreal h) {
+        _hue = h;
+        _area->setHsv(_hue, _saturation, _value);
         changed();
     });
     setColor(initial);
 }
 
 QColor HsvColorPicker::color() const {
-    return QColor::fromHsvF(static_cast<float>(qMin(m_hue, 0.9999)), static_cast<float>(m_saturation),
-                            static_cast<float>(m_value));
+    return QColor::fromHsvF(static_cast<float>(qMin(_hue, 0.9999)), static_cast<float>(_saturation),
+                            static_cast<float>(_value));
 }
 
 void HsvColorPicker::setColor(const QColor& color) {
@@ -180,11 +180,11 @@ void HsvColorPicker::setColor(const QColor& color) {
     color.toHsv().getHsvF(&h, &s, &v);
     // A grey has no hue of its own: keep the slider where it was.
     if (h >= 0)
-        m_hue = h;
-    m_saturation = s;
-    m_value = v;
-    m_area->setHsv(m_hue, m_saturation, m_value);
-    m_hueSlider->setHue(m_hue);
+        _hue = h;
+    _saturation = s;
+    _value = v;
+    _area->setHsv(_hue, _saturation, _value);
+    _hueSlider->setHue(_hue);
     showHex();
 }
 
@@ -195,6 +195,6 @@ void HsvColorPicker::changed() {
 
 void HsvColorPicker::showHex() {
     // The field is not rewritten under the user's typing.
-    if (m_hex && !m_typing)
-        m_hex->setText(colorToHex(color()));
+    if (_hex && !_typing)
+        _hex->setText(colorToHex(color()));
 }

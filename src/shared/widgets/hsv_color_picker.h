@@ -23,7 +23,7 @@ protected:
 
 private:
     void pick(const QPointF& at);
-    qreal m_hue = 0, m_saturation = 0, m_value = 1;
+    qreal _hue = 0, _saturation = 0, _value = 1;
 };
 
 // The rainbow slider that chooses the hue.
@@ -45,7 +45,7 @@ protected:
 
 private:
     void pick(qreal x);
-    qreal m_hue = 0;
+    qreal _hue = 0;
 };
 
 // An HSV colour picker: a saturation-value area above a hue slider, optionally with its own
@@ -60,9 +60,9 @@ public:
     QColor color() const;
     // Shows a colour without reporting it.
     void setColor(const QColor& color);
-    QLineEdit* hexInput() const { return m_hex; }
-    SaturationValueArea* area() const { return m_area; }
-    HueSlider* hueSlider() const { return m_hueSlider; }
+    QLineEdit* hexInput() const { return _hex; }
+    SaturationValueArea* area() const { return _area; }
+    HueSlider* hueSlider() const { return _hueSlider; }
 
 Q_SIGNALS:
     void colorChanged(const QColor& color);
@@ -71,9 +71,9 @@ private:
     void changed();
     void showHex();
 
-    qreal m_hue = 0, m_saturation = 0, m_value = 0;
-    SaturationValueArea* m_area;
-    HueSlider* m_hueSlider;
-    QLineEdit* m_hex = nullptr;
-    bool m_typing = false;
+    qreal _hue = 0, _saturation = 0, _value = 0;
+    SaturationValueArea* _area;
+    HueSlider* _hueSlider;
+    QLineEdit* _hex = nullptr;
+    bool _typing = false;
 };

@@ -19,8 +19,8 @@ KeyActivation* KeyActivation::install(QWidget* control, std::function<void()> on
 KeyActivation::KeyActivation(QWidget* control, std::function<void()> onActivate,
                              std::function<void()> onLongPress)
     : QObject(control)
-    , m_onActivate(std::move(onActivate))
-    , m_onLongPress(std::move(onLongPress)) {
+    , _onActivate(std::move(onActivate))
+    , _onLongPress(std::move(onLongPress)) {
     control->setFocusPolicy(Qt::StrongFocus);
     control->installEventFilter(this);
 }
@@ -30,20 +30,20 @@ KeyActivation* KeyActivation::of(const QWidget* control) {
 }
 
 void KeyActivation::activate() {
-    if (m_onActivate)
-        m_onActivate();
+    if (_onActivate)
+        _onActivate();
 }
 
 bool KeyActivation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (Shortcuts::matches(Shortcuts::Action::Activate, key) && m_onActivate) {
-        m_onActivate();
+    if (Shortcuts::matches(Shortcuts::Action::Activate, key) && _onActivate) {
+        _onActivate();
         return true;
     }
-    if (Shortcuts::matches(Shortcuts::Action::ItemMenu, key) && m_onLongPress) {
-        m_onLongPress();
+    if (Shortcuts::matches(Shortcuts::Action::ItemMenu, key) && _onLongPress) {
+        _onLongPress();
         return true;
     }
     if (Shortcuts::matches(Shortcuts::Action::MoveWithin, key) &&

@@ -22,8 +22,8 @@ public:
     // Runs the tap, as Enter would (a screen reader's press action does this).
     void activate();
 
-    void setOnActivate(std::function<void()> onActivate) { m_onActivate = std::move(onActivate); }
-    void setOnLongPress(std::function<void()> onLongPress) { m_onLongPress = std::move(onLongPress); }
+    void setOnActivate(std::function<void()> onActivate) { _onActivate = std::move(onActivate); }
+    void setOnLongPress(std::function<void()> onLongPress) { _onLongPress = std::move(onLongPress); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +32,6 @@ private:
     static bool moveFocusAlong(QWidget* from, int key);
     KeyActivation(QWidget* control, std::function<void()> onActivate, std::function<void()> onLongPress);
 
-    std::function<void()> m_onActivate;
-    std::function<void()> m_onLongPress;
+    std::function<void()> _onActivate;
+    std::function<void()> _onLongPress;
 };

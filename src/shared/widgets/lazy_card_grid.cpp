@@ -8,30 +8,30 @@
 
 LazyCardGrid::LazyCardGrid(const Shape& shape, MakeCard make, UpdateCard update, QWidget* parent)
     : QScrollArea(parent)
-    , m_shape(shape)
-    , m_make(std::move(make))
-    , m_update(std::move(update))
-    , m_canvas(new QWidget) {
+    , _shape(shape)
+    , _make(std::move(make))
+    , _update(std::move(update))
+    , _canvas(new QWidget) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidget(m_canvas);
+    setWidget(_canvas);
     setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     viewport()->setAutoFillBackground(false);
-    m_canvas->setAutoFillBackground(false);
+    _canvas->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyCardGrid::layoutCards);
 }
 
 void LazyCardGrid::setIds(const QStringList& ids) {
-    m_ids = ids;
+    _ids = ids;
     layoutCards();
 }
 
 QList<QWidget*> LazyCardGrid::cards() const {
     QList<QWidget*> out;
-    for (const QString& id : m_ids) {
-        if (QWidget* card = m_cards.value(id))
+    for (const QString& id : _ids) {
+        if (QWidget* card = _cards.value(id))
             out << card;
     }
     return out;
@@ -45,16 +45,16 @@ void LazyCardGrid::resizeEvent(QResizeEvent* event) {
 void LazyCardGrid::layoutCards() {
     // Hiding a focused card moves the focus on, and the scroll area scrolls the newly focused card
     // into view, which asks for a layout from inside this one: that one runs once this one is done.
-    if (m_laying) {
-        m_again = true;
+    if (_laying) {
+        _again = true;
         return;
     }
-    const QScopedValueRollback<bool> laying(m_laying, true);
+    const QScopedValueRollback<bool> laying(_laying, true);
     // A few passes at most, should each one move the focus again.
     for (int pass = 0; pass < 4; ++pass) {
-        m_again = false;
+        _again = false;
         placeCards();
-        if (!m_again)
+        if (!_again)
             break;
     }
 }
@@ -62,48 +62,48 @@ void LazyCardGrid::layoutCards() {
 void LazyCardGrid::placeCards() {
     const int width = qMax(1, viewport()->width() > 0 ? viewport()->width() : this->width());
     // The column count follows the width the grid has, the cells the room beside the scroll bar.
-    m_columns = m_shape.responsive ? cardGridColumns(this->width()) : 1;
-    const int across = width - 2 * m_shape.sideMargin - m_shape.spacing * (m_columns - 1);
-    const int cellWidth = qMax(1, across / m_columns);
-    const int cellHeight = m_shape.responsive ? cardCellHeight(cellWidth) : m_shape.rowHeight;
-    const int cardHeight = m_shape.squareCards ? cellWidth : cellHeight;
-    const int pitch = qMax(1, cellHeight + m_shape.spacing);
-    const int rows = int((m_ids.size() + m_columns - 1) / m_columns);
-    m_canvas->setFixedSize(width, m_shape.topMargin + rows * pitch + m_shape.bottomRoom);
+    _columns = _shape.responsive ? cardGridColumns(this->width()) : 1;
+    const int across = width - 2 * _shape.sideMargin - _shape.spacing * (_columns - 1);
+    const int cellWidth = qMax(1, across / _columns);
+    const int cellHeight = _shape.responsive ? cardCellHeight(cellWidth) : _shape.rowHeight;
+    const int cardHeight = _shape.squareCards ? cellWidth : cellHeight;
+    const int pitch = qMax(1, cellHeight + _shape.spacing);
+    const int rows = int((_ids.size() + _columns - 1) / _columns);
+    _canvas->setFixedSize(width, _shape.topMargin + rows * pitch + _shape.bottomRoom);
 
-    const int top = verticalScrollBar()->value() - m_shape.topMargin;
+    const int top = verticalScrollBar()->value() - _shape.topMargin;
     const int bottom = top + viewport()->height();
     const int firstRow = qMax(0, top / pitch - 1);
     const int lastRow = qMin(rows - 1, bottom / pitch + 1);
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     QSet<QString> wanted;
     for (int row = firstRow; row <= lastRow; ++row) {
-        for (int col = 0; col < m_columns; ++col) {
-            const int index = row * m_columns + col;
-            if (index >= m_ids.size())
+        for (int col = 0; col < _columns; ++col) {
+            const int index = row * _columns + col;
+            if (index >= _ids.size())
                 break;
-            const QString& id = m_ids.at(index);
+            const QString& id = _ids.at(index);
             wanted.insert(id);
-            QWidget* card = m_cards.value(id);
+            QWidget* card = _cards.value(id);
             if (!card) {
-                card = m_make(index, m_canvas);
-                m_cards.insert(id, card);
+                card = _make(index, _canvas);
+                _cards.insert(id, card);
                 card->show();
             }
-            m_update(card, index);
-            const int x = m_shape.sideMargin + col * (cellWidth + m_shape.spacing);
-            card->setGeometry(mirrored ? width - x - cellWidth : x, m_shape.topMargin + row * pitch,
+            _update(card, index);
+            const int x = _shape.sideMargin + col * (cellWidth + _shape.spacing);
+            card->setGeometry(mirrored ? width - x - cellWidth : x, _shape.topMargin + row * pitch,
                               cellWidth, cardHeight);
         }
     }
     QList<QWidget*> dropped;
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (wanted.contains(it.key()) || (it.value()->hasFocus() && m_ids.contains(it.key()))) {
+    for (auto it = _cards.begin(); it != _cards.end();) {
+        if (wanted.contains(it.key()) || (it.value()->hasFocus() && _ids.contains(it.key()))) {
             ++it;
             continue;
         }
         dropped << it.value();
-        it = m_cards.erase(it);
+        it = _cards.erase(it);
     }
     for (QWidget* card : std::as_const(dropped)) {
         card->hide();

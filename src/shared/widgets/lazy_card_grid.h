@@ -48,9 +48,9 @@ public:
     // Places the cards in view again, building the ones that came into view.
     void layoutCards();
 
-    const QStringList& ids() const { return m_ids; }
-    int columnCount() const { return m_columns; }
-    QWidget* card(const QString& id) const { return m_cards.value(id); }
+    const QStringList& ids() const { return _ids; }
+    int columnCount() const { return _columns; }
+    QWidget* card(const QString& id) const { return _cards.value(id); }
     // The cards that exist, in item order.
     QList<QWidget*> cards() const;
 
@@ -70,13 +70,13 @@ protected:
 private:
     void placeCards();
 
-    Shape m_shape;
-    MakeCard m_make;
-    UpdateCard m_update;
-    QStringList m_ids;
-    QHash<QString, QWidget*> m_cards;
-    int m_columns = 1;
-    bool m_laying = false;
-    bool m_again = false;
-    QWidget* m_canvas;
+    Shape _shape;
+    MakeCard _make;
+    UpdateCard _update;
+    QStringList _ids;
+    QHash<QString, QWidget*> _cards;
+    int _columns = 1;
+    bool _laying = false;
+    bool _again = false;
+    QWidget* _canvas;
 };

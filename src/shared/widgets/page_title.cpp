@@ -8,9 +8,9 @@
 
 PageTitle::PageTitle(Registry& registry, QWidget* page, std::function<QString()> title)
     : QObject(page)
-    , m_registry(registry)
-    , m_page(page)
-    , m_title(std::move(title)) {
+    , _registry(registry)
+    , _page(page)
+    , _title(std::move(title)) {
     setObjectName(QStringLiteral("pageTitle"));
     page->installEventFilter(this);
 }
@@ -24,7 +24,7 @@ PageTitle* PageTitle::of(const QWidget* page) {
 }
 
 bool PageTitle::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_page) {
+    if (watched == _page) {
         // A page's children show before it does, so a page that shows again finds its tab on
         // screen already and lets it name the bar.
         if (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)
@@ -38,16 +38,16 @@ void PageTitle::refresh() {
 }
 
 bool PageTitle::tryApply() {
-    if (!m_page || !m_page->isVisible())
+    if (!_page || !_page->isVisible())
         return false;
-    const QList<PageTitle*> inner = m_page->findChildren<PageTitle*>(QStringLiteral("pageTitle"));
+    const QList<PageTitle*> inner = _page->findChildren<PageTitle*>(QStringLiteral("pageTitle"));
     for (PageTitle* binding : inner) {
         if (binding != this && binding->tryApply())
             return true;
     }
-    const QString title = m_title ? m_title() : QString();
+    const QString title = _title ? _title() : QString();
     if (title.isEmpty())
         return false;
-    m_registry.read(titleBarProvider)->set(title);
+    _registry.read(titleBarProvider)->set(title);
     return true;
 }

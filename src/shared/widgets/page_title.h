@@ -34,7 +34,7 @@ private:
     PageTitle(Registry& registry, QWidget* page, std::function<QString()> title);
     bool tryApply();
 
-    Registry& m_registry;
-    QPointer<QWidget> m_page;
-    std::function<QString()> m_title;
+    Registry& _registry;
+    QPointer<QWidget> _page;
+    std::function<QString()> _title;
 };

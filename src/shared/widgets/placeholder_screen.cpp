@@ -8,7 +8,7 @@
 
 PlaceholderScreen::PlaceholderScreen(const QString& name, const QString& detail, QWidget* parent)
     : QWidget(parent)
-    , m_name(name) {
+    , _name(name) {
     setObjectName(QStringLiteral("PlaceholderScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
@@ -38,14 +38,14 @@ PlaceholderScreen::PlaceholderScreen(const QString& name, const QString& detail,
             navigator->pop();
     });
     layout->addWidget(back, 0, Qt::AlignHCenter);
-    m_back = back;
+    _back = back;
     layout->addStretch(1);
 }
 
 void PlaceholderScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     const RootNavigator* navigator = RootNavigator::of(this);
-    m_back->setVisible(navigator && navigator->canPop());
-    if (m_onShown)
-        m_onShown();
+    _back->setVisible(navigator && navigator->canPop());
+    if (_onShown)
+        _onShown();
 }

@@ -11,15 +11,15 @@ class PlaceholderScreen final : public QWidget {
 public:
     PlaceholderScreen(const QString& name, const QString& detail, QWidget* parent = nullptr);
 
-    QString name() const { return m_name; }
+    QString name() const { return _name; }
     // Runs whenever the screen is shown.
-    void setOnShown(std::function<void()> onShown) { m_onShown = std::move(onShown); }
+    void setOnShown(std::function<void()> onShown) { _onShown = std::move(onShown); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString m_name;
-    QWidget* m_back;
-    std::function<void()> m_onShown;
+    QString _name;
+    QWidget* _back;
+    std::function<void()> _onShown;
 };

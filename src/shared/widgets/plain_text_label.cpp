@@ -15,7 +15,7 @@ PlainTextLabel::PlainTextLabel(const QString& text, QWidget* parent)
 }
 
 void PlainTextLabel::setAlignment(Qt::Alignment alignment) {
-    m_alignment = alignment;
+    _alignment = alignment;
     applyAlignment();
 }
 
@@ -28,7 +28,7 @@ void PlainTextLabel::changeEvent(QEvent* event) {
 void PlainTextLabel::applyAlignment() {
     // The label would otherwise place a text by the text's own direction; an absolute side taken
     // from the widget's direction keeps the interface's order.
-    Qt::Alignment alignment = m_alignment;
+    Qt::Alignment alignment = _alignment;
     if (!(alignment & Qt::AlignAbsolute) && !(alignment & (Qt::AlignHCenter | Qt::AlignJustify)))
         alignment = QStyle::visualAlignment(layoutDirection(), alignment) | Qt::AlignAbsolute;
     QLabel::setAlignment(alignment);

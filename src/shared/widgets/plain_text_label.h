@@ -22,5 +22,5 @@ protected:
 private:
     void applyAlignment();
 
-    Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
+    Qt::Alignment _alignment = Qt::AlignLeading | Qt::AlignVCenter;
 };

@@ -55,7 +55,7 @@ public:
         setFixedSize(24, 24);
     }
     void setColour(const QColor& c) {
-        m_colour = c;
+        _colour = c;
         update();
     }
 
@@ -64,12 +64,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(128, 128, 128, 100), 1));
-        painter.setBrush(m_colour);
+        painter.setBrush(_colour);
         painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
 private:
-    QColor m_colour;
+    QColor _colour;
 };
 
 const QColor kFallbackAccent = QColor::fromRgba(0xFF7B1FA2);
@@ -77,16 +77,16 @@ const QColor kFallbackAccent = QColor::fromRgba(0xFF7B1FA2);
 
 PresetDot::PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent)
     : QAbstractButton(parent)
-    , m_color(color)
-    , m_accent(accentColor) {
+    , _color(color)
+    , _accent(accentColor) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(QLatin1Char('#') + color.name(QColor::HexRgb).mid(1).toUpper());
 }
 
 void PresetDot::setSelected(bool selected) {
-    if (m_selected == selected)
+    if (_selected == selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
@@ -95,18 +95,18 @@ void PresetDot::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
     constexpr qreal r = 14; // 28-pixel circle
-    if (m_selected) {
+    if (_selected) {
         for (int i = 3; i >= 1; --i) {
-            QColor glow = m_accent;
+            QColor glow = _accent;
             glow.setAlphaF(0.12f);
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
             painter.drawEllipse(c, r + i, r + i);
         }
     }
-    painter.setBrush(m_color);
-    painter.setPen(m_selected ? QPen(m_accent, 2.5) : QPen(QColor(158, 158, 158, 110), 1));
-    painter.drawEllipse(c, r - (m_selected ? 1.25 : 0.5), r - (m_selected ? 1.25 : 0.5));
+    painter.setBrush(_color);
+    painter.setPen(_selected ? QPen(_accent, 2.5) : QPen(QColor(158, 158, 158, 110), 1));
+    painter.drawEllipse(c, r - (_selected ? 1.25 : 0.5), r - (_selected ? 1.25 : 0.5));
 }
 
 ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, const QColor& textColor,
@@ -115,8 +115,8 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
                                                    std::function<void(const QColor&)> onApply,
                                                    std::function<void()> onCancel, QWidget* parent)
     : QWidget(parent)
-    , m_tempColor(initialColor)
-    , m_accent(accentColor) {
+    , _tempColor(initialColor)
+    , _accent(accentColor) {
     const QColor faint = isDark ? QColor(255, 255, 255, 13) : QColor(0, 0, 0, 10);
     setMaximumSize(330, 620);
     setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(cssColor(textColor)));
@@ -129,7 +129,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     header->setContentsMargins(8, 0, 8, 0);
     auto* dot = new ColourDot(this);
     dot->setColour(initialColor);
-    m_headerDot = dot;
+    _headerDot = dot;
     auto* title = new QLabel(QStringLiteral("Pick a color"), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);
@@ -157,7 +157,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
         auto* presetDot = new PresetDot(c, accentColor, presetsBox);
         connect(presetDot, &QAbstractButton::clicked, this, [this, c] { _updateColorFromPicker(c); });
         flow->addWidget(presetDot);
-        m_dots << presetDot;
+        _dots << presetDot;
     }
     bodyColumn->addWidget(presetsBox);
 
@@ -175,9 +175,9 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     labelFont.setWeight(QFont::DemiBold);
     customLabel->setFont(labelFont);
     panelColumn->addWidget(customLabel);
-    m_picker = new HsvColorPicker(initialColor, 290, 0.55, false, panel);
-    panelColumn->addWidget(m_picker, 0, Qt::AlignHCenter);
-    connect(m_picker, &HsvColorPicker::colorChanged, this, &ColorPickerDialogContent::_updateColorFromPicker);
+    _picker = new HsvColorPicker(initialColor, 290, 0.55, false, panel);
+    panelColumn->addWidget(_picker, 0, Qt::AlignHCenter);
+    connect(_picker, &HsvColorPicker::colorChanged, this, &ColorPickerDialogContent::_updateColorFromPicker);
     bodyColumn->addWidget(panel);
 
     auto* hexRow = new QHBoxLayout;
@@ -191,21 +191,21 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     hexBoxRow->setContentsMargins(12, 6, 12, 6);
     hexBoxRow->setSpacing(2);
     auto* hash = new QLabel(QStringLiteral("#"), hexBox);
-    m_hex = new QLineEdit(hexBox);
-    m_hex->setFrame(false);
-    m_hex->setMaxLength(6);
-    m_hex->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), m_hex));
-    QFont mono = m_hex->font();
+    _hex = new QLineEdit(hexBox);
+    _hex->setFrame(false);
+    _hex->setMaxLength(6);
+    _hex->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), _hex));
+    QFont mono = _hex->font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(15);
-    m_hex->setFont(mono);
+    _hex->setFont(mono);
     hash->setFont(mono);
-    m_hex->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+    _hex->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                              .arg(cssColor(textColor)));
     hexBoxRow->addWidget(hash);
-    hexBoxRow->addWidget(m_hex, 1);
+    hexBoxRow->addWidget(_hex, 1);
     hexRow->addWidget(hexLabel);
     hexRow->addWidget(hexBox, 1);
     bodyColumn->addLayout(hexRow);
@@ -239,32 +239,32 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     });
     connect(apply, &QPushButton::clicked, this, [this, onApply] {
         if (onApply)
-            onApply(m_tempColor);
+            onApply(_tempColor);
     });
 
-    m_hex->setText(_colorToHex(initialColor).mid(1).toUpper());
-    connect(m_hex, &QLineEdit::textChanged, this, &ColorPickerDialogContent::_onHexTextChanged);
-    for (PresetDot* d : std::as_const(m_dots))
+    _hex->setText(_colorToHex(initialColor).mid(1).toUpper());
+    connect(_hex, &QLineEdit::textChanged, this, &ColorPickerDialogContent::_onHexTextChanged);
+    for (PresetDot* d : std::as_const(_dots))
         d->setSelected(d->color().rgba() == initialColor.rgba());
 }
 
 void ColorPickerDialogContent::setTempColor(const QColor& color) {
-    m_tempColor = color;
-    static_cast<ColourDot*>(m_headerDot)->setColour(color);
-    for (PresetDot* d : std::as_const(m_dots))
+    _tempColor = color;
+    static_cast<ColourDot*>(_headerDot)->setColour(color);
+    for (PresetDot* d : std::as_const(_dots))
         d->setSelected(d->color().rgba() == color.rgba());
     Q_EMIT tempColorChanged(color);
 }
 
 void ColorPickerDialogContent::_updateColorFromPicker(const QColor& color) {
     setTempColor(color);
-    if (sender() != m_picker)
-        m_picker->setColor(color);
+    if (sender() != _picker)
+        _picker->setColor(color);
     const QString digits = _colorToHex(color).mid(1).toUpper();
-    if (digits != m_hex->text().toUpper()) {
+    if (digits != _hex->text().toUpper()) {
         _isUpdatingHex = true;
-        m_hex->setText(digits);
-        m_hex->setCursorPosition(static_cast<int>(digits.size()));
+        _hex->setText(digits);
+        _hex->setCursorPosition(static_cast<int>(digits.size()));
         _isUpdatingHex = false;
     }
 }
@@ -272,13 +272,13 @@ void ColorPickerDialogContent::_updateColorFromPicker(const QColor& color) {
 void ColorPickerDialogContent::_onHexTextChanged() {
     if (_isUpdatingHex)
         return;
-    const QString text = m_hex->text().trimmed();
+    const QString text = _hex->text().trimmed();
     if (text.size() != 6)
         return;
     const std::optional<QColor> colour = _parseHex(text);
-    if (colour && colour->rgba() != m_tempColor.rgba()) {
+    if (colour && colour->rgba() != _tempColor.rgba()) {
         setTempColor(*colour);
-        m_picker->setColor(*colour);
+        _picker->setColor(*colour);
     }
 }
 
@@ -301,10 +301,10 @@ QString ColorPickerDialogContent::_colorToHex(const QColor& color) {
 ProColorPicker::ProColorPicker(Registry& registry, const QColor& color,
                                std::function<void(const QColor&)> onColorChanged, qreal size, QWidget* parent)
     : QAbstractButton(parent)
-    , m_registry(registry)
-    , m_color(color)
-    , m_onColorChanged(std::move(onColorChanged))
-    , m_size(size) {
+    , _registry(registry)
+    , _color(color)
+    , _onColorChanged(std::move(onColorChanged))
+    , _size(size) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { _showColorPickerDialog(); });
@@ -315,22 +315,22 @@ ProColorPicker::ProColorPicker(Registry& registry, const QColor& color,
     // Screen readers hear what the swatch does, and the tooltip follows the name once the swatch is
     // shown; a caller that names it after what the colour is for ("Text Color") keeps its name.
     bindRetranslate(this, [this] {
-        const QString before = m_generalName;
-        m_generalName = FrameTexts::pickColour();
+        const QString before = _generalName;
+        _generalName = FrameTexts::pickColour();
         if (accessibleName().isEmpty() || accessibleName() == before)
-            setAccessibleName(m_generalName);
+            setAccessibleName(_generalName);
         if (!before.isEmpty() && toolTip() == before)
-            setToolTip(m_generalName);
+            setToolTip(_generalName);
     });
 }
 
 void ProColorPicker::setColor(const QColor& color) {
-    m_color = color;
+    _color = color;
     update();
 }
 
 QSize ProColorPicker::sizeHint() const {
-    const int side = qRound(m_size);
+    const int side = qRound(_size);
     return QSize(side + 4, side + 8);
 }
 
@@ -340,7 +340,7 @@ bool ProColorPicker::isDarkColor(const QColor& color) {
 }
 
 bool ProColorPicker::surfaceIsDark() const {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const std::optional<QColor> text = palette.colors.value(QStringLiteral("color-text-primary"));
     if (text && text->rgba() == 0xFFFFFFFFu)
         return true;
@@ -351,7 +351,7 @@ void ProColorPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = surfaceIsDark();
-    const QRectF circle(2, 2, m_size, m_size);
+    const QRectF circle(2, 2, _size, _size);
     // A soft shadow two pixels down.
     for (int i = 4; i >= 1; --i) {
         QColor shade(0, 0, 0);
@@ -360,19 +360,19 @@ void ProColorPicker::paintEvent(QPaintEvent*) {
         painter.setBrush(shade);
         painter.drawEllipse(circle.translated(0, 2).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
     }
-    painter.setBrush(m_color);
+    painter.setBrush(_color);
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 38), 1.5));
     painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-    const bool colourDark = isDarkColor(m_color);
+    const bool colourDark = isDarkColor(_color);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colourDark ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 38));
     painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
-    drawPencil(painter, circle.center(), m_size * 0.45,
+    drawPencil(painter, circle.center(), _size * 0.45,
                colourDark ? QColor(255, 255, 255, 179) : QColor(0, 0, 0, 222));
 }
 
 QDialog* ProColorPicker::_showColorPickerDialog() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor background = palette.color(QStringLiteral("color-surface"), Qt::white);
     const QColor tint = palette.color(QStringLiteral("color-surface-elevated"), QColor::fromRgba(0xFFF5F5F5));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
@@ -395,9 +395,9 @@ QDialog* ProColorPicker::_showColorPickerDialog() {
     outer->addWidget(frame);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(0, 0, 0, 0);
-    auto report = m_onColorChanged;
+    auto report = _onColorChanged;
     auto* content = new ColorPickerDialogContent(
-        m_color, text, accent, border, surfaceIsDark(), _generateColorPalette(),
+        _color, text, accent, border, surfaceIsDark(), _generateColorPalette(),
         [report, dialog](const QColor& c) {
             if (report)
                 report(c);

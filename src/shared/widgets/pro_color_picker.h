@@ -18,18 +18,18 @@ class PresetDot final : public QAbstractButton {
 
 public:
     PresetDot(const QColor& color, const QColor& accentColor, QWidget* parent = nullptr);
-    QColor color() const { return m_color; }
+    QColor color() const { return _color; }
     void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     QSize sizeHint() const override { return QSize(34, 34); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_color;
-    QColor m_accent;
-    bool m_selected = false;
+    QColor _color;
+    QColor _accent;
+    bool _selected = false;
 };
 
 // The body of the ProColorPicker dialog: presets, an HSV picker and a hexadecimal field, all
@@ -43,10 +43,10 @@ public:
                              std::function<void(const QColor&)> onApply, std::function<void()> onCancel,
                              QWidget* parent = nullptr);
 
-    QColor tempColor() const { return m_tempColor; }
-    QLineEdit* hexController() const { return m_hex; }
-    HsvColorPicker* picker() const { return m_picker; }
-    QList<PresetDot*> presetDots() const { return m_dots; }
+    QColor tempColor() const { return _tempColor; }
+    QLineEdit* hexController() const { return _hex; }
+    HsvColorPicker* picker() const { return _picker; }
+    QList<PresetDot*> presetDots() const { return _dots; }
 
     void _updateColorFromPicker(const QColor& color);
     void _onHexTextChanged();
@@ -60,12 +60,12 @@ Q_SIGNALS:
 private:
     void setTempColor(const QColor& color);
 
-    QColor m_tempColor;
-    QColor m_accent;
-    QLineEdit* m_hex;
-    HsvColorPicker* m_picker;
-    QWidget* m_headerDot;
-    QList<PresetDot*> m_dots;
+    QColor _tempColor;
+    QColor _accent;
+    QLineEdit* _hex;
+    HsvColorPicker* _picker;
+    QWidget* _headerDot;
+    QList<PresetDot*> _dots;
     bool _isUpdatingHex = false;
 };
 
@@ -78,7 +78,7 @@ public:
     ProColorPicker(Registry& registry, const QColor& color, std::function<void(const QColor&)> onColorChanged,
                    qreal size = 32, QWidget* parent = nullptr);
 
-    QColor color() const { return m_color; }
+    QColor color() const { return _color; }
     void setColor(const QColor& color);
     QSize sizeHint() const override;
 
@@ -93,9 +93,9 @@ protected:
 private:
     bool surfaceIsDark() const;
 
-    Registry& m_registry;
-    QColor m_color;
-    std::function<void(const QColor&)> m_onColorChanged;
-    qreal m_size;
-    QString m_generalName;
+    Registry& _registry;
+    QColor _color;
+    std::function<void(const QColor&)> _onColorChanged;
+    qreal _size;
+    QString _generalName;
 };

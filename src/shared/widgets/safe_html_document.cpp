@@ -51,13 +51,13 @@ QVariant load(int type, const QUrl& name, const QHash<QString, QImage>& images) 
 
 void SafeHtmlDocument::setSafeHtml(const QString& html, const QString& styleSheet) {
     const SafeHtml safe = HtmlSanitizer::sanitize(html);
-    m_images.clear();
+    _images.clear();
     for (auto it = safe.images.constBegin(); it != safe.images.constEnd(); ++it)
-        m_images.insert(it.key().path(), it.value());
+        _images.insert(it.key().path(), it.value());
     setDefaultStyleSheet(styleSheet);
     QTextDocument::setHtml(safe.html);
 }
 
 QVariant SafeHtmlDocument::loadResource(int type, const QUrl& name) {
-    return SafeHtmlResources::load(type, name, m_images);
+    return SafeHtmlResources::load(type, name, _images);
 }

@@ -28,5 +28,5 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    QHash<QString, QImage> m_images;
+    QHash<QString, QImage> _images;
 };

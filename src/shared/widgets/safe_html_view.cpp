@@ -9,7 +9,7 @@
 
 SafeHtmlView::SafeHtmlView(UrlOpener* opener, QWidget* parent)
     : QTextBrowser(parent)
-    , m_opener(opener) {
+    , _opener(opener) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     // A word of thousands of letters wraps instead of widening the layout without end.
@@ -28,19 +28,19 @@ void SafeHtmlView::setStyledHtml(const QString& html, const QString& styleSheet)
 
 void SafeHtmlView::setHtml(const QString& html) {
     HtmlSanitizer::Limits limits;
-    limits.keepRemoteImages = m_keepRemoteImages;
+    limits.keepRemoteImages = _keepRemoteImages;
     const SafeHtml safe = HtmlSanitizer::sanitize(html, limits);
-    m_images.clear();
+    _images.clear();
     for (auto it = safe.images.constBegin(); it != safe.images.constEnd(); ++it)
-        m_images.insert(it.key().path(), it.value());
-    m_remoteImages = safe.remoteImages;
+        _images.insert(it.key().path(), it.value());
+    _remoteImages = safe.remoteImages;
     QTextBrowser::setHtml(safe.html);
 }
 
 void SafeHtmlView::setRemoteImage(const QUrl& name, const QImage& image) {
-    if (!m_remoteImages.contains(name) || image.isNull())
+    if (!_remoteImages.contains(name) || image.isNull())
         return;
-    m_images.insert(name.path(), image);
+    _images.insert(name.path(), image);
     // The document keeps what it was given first (an empty picture): it takes the new one and
     // lays its text out again around it.
     document()->addResource(QTextDocument::ImageResource, name, image);
@@ -49,7 +49,7 @@ void SafeHtmlView::setRemoteImage(const QUrl& name, const QImage& image) {
 }
 
 QVariant SafeHtmlView::loadResource(int type, const QUrl& name) {
-    return SafeHtmlResources::load(type, name, m_images);
+    return SafeHtmlResources::load(type, name, _images);
 }
 
 void SafeHtmlView::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
@@ -63,6 +63,6 @@ void SafeHtmlView::onAnchorClicked(const QUrl& url) {
         scrollToAnchor(url.fragment());
         return;
     }
-    if (m_opener)
-        m_opener->open(url);
+    if (_opener)
+        _opener->open(url);
 }

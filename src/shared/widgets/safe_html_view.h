@@ -31,9 +31,9 @@ public:
 
     // Off by default. On, pictures at web addresses are kept as empty places (remoteImages())
     // that the owner may fill with pictures it fetched through a safe loader.
-    void setKeepsRemoteImages(bool keep) { m_keepRemoteImages = keep; }
+    void setKeepsRemoteImages(bool keep) { _keepRemoteImages = keep; }
     // The web addresses of the pictures of the HTML shown, by internal name.
-    const QHash<QUrl, QUrl>& remoteImages() const { return m_remoteImages; }
+    const QHash<QUrl, QUrl>& remoteImages() const { return _remoteImages; }
     // Shows the picture in the place of a remote image of the HTML shown.
     void setRemoteImage(const QUrl& name, const QImage& image);
 
@@ -43,9 +43,9 @@ protected:
 private:
     void onAnchorClicked(const QUrl& url);
 
-    QPointer<UrlOpener> m_opener;
+    QPointer<UrlOpener> _opener;
     // The pictures of the HTML shown, by the path of their internal names.
-    QHash<QString, QImage> m_images;
-    QHash<QUrl, QUrl> m_remoteImages;
-    bool m_keepRemoteImages = false;
+    QHash<QString, QImage> _images;
+    QHash<QUrl, QUrl> _remoteImages;
+    bool _keepRemoteImages = false;
 };

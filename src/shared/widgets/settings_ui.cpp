@@ -27,60 +27,60 @@
 
 RoundedPanel::RoundedPanel(QWidget* parent)
     : QWidget(parent) {
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(longPressMs);
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        m_longPressed = true;
-        if (m_onLongPress)
-            m_onLongPress();
+    _hold.setSingleShot(true);
+    _hold.setInterval(longPressMs);
+    connect(&_hold, &QTimer::timeout, this, [this] {
+        _longPressed = true;
+        if (_onLongPress)
+            _onLongPress();
     });
 }
 
 void RoundedPanel::setFill(const QColor& fill) {
-    m_fill = fill;
+    _fill = fill;
     update();
 }
 
 void RoundedPanel::setBorder(const QColor& color, qreal width) {
-    m_border = color;
-    m_borderWidth = width;
+    _border = color;
+    _borderWidth = width;
     update();
 }
 
 void RoundedPanel::setRadius(qreal radius) {
-    m_radius = radius;
+    _radius = radius;
     update();
 }
 
 void RoundedPanel::setRaised(bool raised) {
-    m_raised = raised;
+    _raised = raised;
     update();
 }
 
 void RoundedPanel::setOnTap(std::function<void()> onTap) {
-    m_onTap = std::move(onTap);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _onTap = std::move(onTap);
+    setCursor(_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     updateKeyboard();
 }
 
 void RoundedPanel::setOnLongPress(std::function<void()> onLongPress) {
-    m_onLongPress = std::move(onLongPress);
+    _onLongPress = std::move(onLongPress);
     updateKeyboard();
 }
 
 void RoundedPanel::updateKeyboard() {
-    if (!m_onTap && !m_onLongPress)
+    if (!_onTap && !_onLongPress)
         return;
     // Looked up again at each key, so later changes of the actions hold.
     KeyActivation::install(
         this,
         [this] {
-            if (m_onTap)
-                m_onTap();
+            if (_onTap)
+                _onTap();
         },
-        m_onLongPress ? std::function<void()>([this] {
-            if (m_onLongPress)
-                m_onLongPress();
+        _onLongPress ? std::function<void()>([this] {
+            if (_onLongPress)
+                _onLongPress();
         })
                       : std::function<void()>());
 }
@@ -89,53 +89,53 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (m_raised) {
+    if (_raised) {
         area.adjust(1, 0, -1, -3);
         QColor shadow(0, 0, 0, 28);
         p.setPen(Qt::NoPen);
         p.setBrush(shadow);
-        p.drawRoundedRect(area.translated(0, 2), m_radius, m_radius);
+        p.drawRoundedRect(area.translated(0, 2), _radius, _radius);
     }
-    p.setBrush(m_fill);
-    if (m_borderWidth > 0 && m_border.alpha() > 0)
-        p.setPen(QPen(m_border, m_borderWidth));
+    p.setBrush(_fill);
+    if (_borderWidth > 0 && _border.alpha() > 0)
+        p.setPen(QPen(_border, _borderWidth));
     else
         p.setPen(Qt::NoPen);
-    const qreal inset = m_borderWidth / 2;
-    p.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+    const qreal inset = _borderWidth / 2;
+    p.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), _radius, _radius);
 }
 
 void RoundedPanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+    if (event->button() != Qt::LeftButton || (!_onTap && !_onLongPress)) {
         QWidget::mousePressEvent(event);
         return;
     }
-    m_longPressed = false;
-    if (m_onLongPress)
-        m_hold.start();
+    _longPressed = false;
+    if (_onLongPress)
+        _hold.start();
     event->accept();
 }
 
 void RoundedPanel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || (!m_onTap && !m_onLongPress)) {
+    if (event->button() != Qt::LeftButton || (!_onTap && !_onLongPress)) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_hold.stop();
+    _hold.stop();
     event->accept();
-    if (!m_longPressed && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
+    if (!_longPressed && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap();
 }
 
 void RoundedPanel::contextMenuEvent(QContextMenuEvent* event) {
     // The keyboard's menu key reaches the long press through the key handling already.
-    if (!m_onLongPress || event->reason() != QContextMenuEvent::Mouse) {
+    if (!_onLongPress || event->reason() != QContextMenuEvent::Mouse) {
         QWidget::contextMenuEvent(event);
         return;
     }
-    m_hold.stop();
+    _hold.stop();
     event->accept();
-    m_onLongPress();
+    _onLongPress();
 }
 
 QString filledButtonStyle(const QColor& fill) {
@@ -174,18 +174,18 @@ RoundBackButton::RoundBackButton(QWidget* parent)
 }
 
 void RoundBackButton::pinToStart(int inset, int top) {
-    if (!m_pin && parentWidget())
+    if (!_pin && parentWidget())
         parentWidget()->installEventFilter(this);
-    m_pin = QPoint(inset, top);
+    _pin = QPoint(inset, top);
     place();
 }
 
 void RoundBackButton::place() {
-    if (!m_pin || !parentWidget())
+    if (!_pin || !parentWidget())
         return;
     const int x =
-        layoutDirection() == Qt::RightToLeft ? parentWidget()->width() - m_pin->x() - width() : m_pin->x();
-    move(x, m_pin->y());
+        layoutDirection() == Qt::RightToLeft ? parentWidget()->width() - _pin->x() - width() : _pin->x();
+    move(x, _pin->y());
     raise();
 }
 
@@ -221,46 +221,46 @@ void RoundBackButton::paintEvent(QPaintEvent*) {
 
 PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWidget* parent)
     : QWidget(parent)
-    , m_title(styledLabel(title, 20, 500, Qt::white, this))
-    , m_refresh(new QToolButton(this)) {
+    , _title(styledLabel(title, 20, 500, Qt::white, this))
+    , _refresh(new QToolButton(this)) {
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     // Room for the back button at the start; a spacing, unlike a margin, follows the reading
     // direction.
     row->setContentsMargins(12, 0, 12, 0);
     row->addSpacing(52);
-    row->addWidget(m_title, 1);
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setToolTip(refreshTooltip);
-    m_refresh->setAutoRaise(true);
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setIconSize(QSize(22, 22));
-    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, Qt::white, 22, devicePixelRatioF()));
-    row->addWidget(m_refresh);
-    connect(m_refresh, &QToolButton::clicked, this, &PageTopBar::refreshRequested);
+    row->addWidget(_title, 1);
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    _refresh->setToolTip(refreshTooltip);
+    _refresh->setAutoRaise(true);
+    _refresh->setCursor(Qt::PointingHandCursor);
+    _refresh->setIconSize(QSize(22, 22));
+    _refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, Qt::white, 22, devicePixelRatioF()));
+    row->addWidget(_refresh);
+    connect(_refresh, &QToolButton::clicked, this, &PageTopBar::refreshRequested);
 }
 
 void PageTopBar::setColors(const QColor& background, const QColor& text) {
-    m_background = background;
-    setLabelColor(m_title, text);
-    m_refresh->setStyleSheet(
+    _background = background;
+    setLabelColor(_title, text);
+    _refresh->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
             .arg(text.name(QColor::HexArgb)));
-    m_refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, text, 22, devicePixelRatioF()));
+    _refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, text, 22, devicePixelRatioF()));
     update();
 }
 
 void PageTopBar::setTitle(const QString& title) {
-    m_title->setText(title);
+    _title->setText(title);
 }
 
 QAbstractButton* PageTopBar::refreshButton() const {
-    return m_refresh;
+    return _refresh;
 }
 
 void PageTopBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), m_background);
+    p.fillRect(rect(), _background);
 }
 
 QString GlyphIcon::assetFor(Glyph glyph) {
@@ -353,16 +353,16 @@ QList<GlyphIcon::Glyph> GlyphIcon::allGlyphs() {
 
 GlyphIcon::GlyphIcon(Glyph glyph, const QColor& color, int size, QWidget* parent)
     : QWidget(parent)
-    , m_glyph(glyph)
-    , m_color(color)
-    , m_size(size)
-    , m_renderer(new QSvgRenderer(this)) {
+    , _glyph(glyph)
+    , _color(color)
+    , _size(size)
+    , _renderer(new QSvgRenderer(this)) {
     setFixedSize(size, size);
     load();
 }
 
 void GlyphIcon::setColor(const QColor& color) {
-    m_color = color;
+    _color = color;
     load();
     update();
 }
@@ -370,10 +370,10 @@ void GlyphIcon::setColor(const QColor& color) {
 void GlyphIcon::load() {
     // The shipped icon draws in "currentColor"; the glyph's colour (opaque) takes its place and
     // its opacity is applied when painting.
-    const QString asset = assetFor(m_glyph).mid(int(qstrlen("assets/")));
+    const QString asset = assetFor(_glyph).mid(int(qstrlen("assets/")));
     QByteArray svg = AssetLoader::current().load(asset);
-    svg.replace("currentColor", m_color.name(QColor::HexRgb).toLatin1());
-    m_renderer->load(svg);
+    svg.replace("currentColor", _color.name(QColor::HexRgb).toLatin1());
+    _renderer->load(svg);
 }
 
 QPixmap GlyphIcon::pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio) {
@@ -385,49 +385,49 @@ QPixmap GlyphIcon::pixmap(Glyph glyph, const QColor& color, int size, qreal devi
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(color.alphaF());
-        icon.m_renderer->render(&p, QRectF(0, 0, size, size));
+        icon._renderer->render(&p, QRectF(0, 0, size, size));
     }
     return picture;
 }
 
 bool GlyphIcon::isLoaded() const {
-    return m_renderer->isValid();
+    return _renderer->isValid();
 }
 
 void GlyphIcon::paintEvent(QPaintEvent*) {
-    if (!m_renderer->isValid())
+    if (!_renderer->isValid())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_color.alphaF());
+    p.setOpacity(_color.alphaF());
     // Arrows and chevrons point along the reading direction.
     const bool mirrored =
-        layoutDirection() == Qt::RightToLeft && (m_glyph == Glyph::Chevron || m_glyph == Glyph::ArrowBack);
+        layoutDirection() == Qt::RightToLeft && (_glyph == Glyph::Chevron || _glyph == Glyph::ArrowBack);
     if (mirrored) {
         p.translate(width(), 0);
         p.scale(-1, 1);
     }
-    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
-    m_renderer->render(&p, box);
+    const QRectF box((width() - _size) / 2.0, (height() - _size) / 2.0, _size, _size);
+    _renderer->render(&p, box);
 }
 
 TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,
                        QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_bar(new PageTopBar(title, refreshTooltip, this))
-    , m_scroll(new QScrollArea(this)) {
+    , _registry(registry)
+    , _bar(new PageTopBar(title, refreshTooltip, this))
+    , _scroll(new QScrollArea(this)) {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_bar);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(_bar);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(_scroll, 1);
     auto* back = new RoundBackButton(this);
     back->pinToStart(10, 8);
-    m_back = back;
+    _back = back;
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();
@@ -437,7 +437,7 @@ TopBarPage::TopBarPage(Registry& registry, const QString& title, const QString& 
 }
 
 TopBarPage::Colors TopBarPage::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     Colors colors;
     colors.background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
     colors.text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
@@ -447,31 +447,31 @@ TopBarPage::Colors TopBarPage::applyColors() {
     QPalette own = this->palette();
     own.setColor(QPalette::Window, colors.background);
     setPalette(own);
-    m_bar->setColors(colors.background, colors.text);
-    m_colors = colors;
+    _bar->setColors(colors.background, colors.text);
+    _colors = colors;
     return colors;
 }
 
 QVBoxLayout* TopBarPage::startContent(const QString& objectName, int margin) {
-    delete m_content;
-    m_content = new QWidget;
-    m_content->setObjectName(objectName);
-    m_content->setAutoFillBackground(true);
-    m_content->setPalette(palette());
-    auto* column = new QVBoxLayout(m_content);
+    delete _content;
+    _content = new QWidget;
+    _content->setObjectName(objectName);
+    _content->setAutoFillBackground(true);
+    _content->setPalette(palette());
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(12);
     return column;
 }
 
 void TopBarPage::showContent() {
-    if (!m_content)
+    if (!_content)
         return;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    m_scroll->setWidget(m_content);
-    m_content = nullptr;
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_back->raise();
+    const int scrolled = _scroll->verticalScrollBar()->value();
+    _scroll->setWidget(_content);
+    _content = nullptr;
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    _back->raise();
 }
 
 void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const QString& message,
@@ -480,10 +480,10 @@ void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const Q
     column->addStretch(1);
     column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
                       Qt::AlignHCenter);
-    auto* title = styledLabel(heading, 18, 600, m_colors.text, content);
+    auto* title = styledLabel(heading, 18, 600, _colors.text, content);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* text = styledLabel(message, 14, 400, m_colors.faint, content);
+    auto* text = styledLabel(message, 14, 400, _colors.faint, content);
     text->setObjectName(messageName);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -491,7 +491,7 @@ void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const Q
     auto* button = new QPushButton(t().retry(), content);
     button->setObjectName(QStringLiteral("retryButton"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(filledButtonStyle(m_colors.accent));
+    button->setStyleSheet(filledButtonStyle(_colors.accent));
     connect(button, &QPushButton::clicked, this, std::move(retry));
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(2);

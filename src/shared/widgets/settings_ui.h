@@ -54,15 +54,15 @@ protected:
 private:
     void updateKeyboard();
 
-    QColor m_fill = Qt::transparent;
-    QColor m_border = Qt::transparent;
-    qreal m_borderWidth = 0;
-    qreal m_radius = 12;
-    bool m_raised = false;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onLongPress;
-    QTimer m_hold;
-    bool m_longPressed = false;
+    QColor _fill = Qt::transparent;
+    QColor _border = Qt::transparent;
+    qreal _borderWidth = 0;
+    qreal _radius = 12;
+    bool _raised = false;
+    std::function<void()> _onTap;
+    std::function<void()> _onLongPress;
+    QTimer _hold;
+    bool _longPressed = false;
 };
 
 // A plain-text label with a pixel size, weight and colour.
@@ -97,7 +97,7 @@ protected:
 private:
     void place();
 
-    std::optional<QPoint> m_pin;
+    std::optional<QPoint> _pin;
 };
 
 // The bar across the top of the devices and update pages: a title and one refresh action.
@@ -117,9 +117,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PlainTextLabel* m_title;
-    QToolButton* m_refresh;
-    QColor m_background;
+    PlainTextLabel* _title;
+    QToolButton* _refresh;
+    QColor _background;
 };
 
 // Finishes a yes/no dialog whose content the caller laid into `column`: adds Cancel and the
@@ -190,8 +190,8 @@ public:
     };
     GlyphIcon(Glyph glyph, const QColor& color, int size = 24, QWidget* parent = nullptr);
     void setColor(const QColor& color);
-    Glyph glyph() const { return m_glyph; }
-    QSize sizeHint() const override { return QSize(m_size, m_size); }
+    Glyph glyph() const { return _glyph; }
+    QSize sizeHint() const override { return QSize(_size, _size); }
     // Whether the icon's asset was found and read.
     bool isLoaded() const;
 
@@ -207,10 +207,10 @@ protected:
 private:
     void load();
 
-    Glyph m_glyph;
-    QColor m_color;
-    int m_size;
-    QSvgRenderer* m_renderer;
+    Glyph _glyph;
+    QColor _color;
+    int _size;
+    QSvgRenderer* _renderer;
 };
 
 class Registry;
@@ -223,7 +223,7 @@ class TopBarPage : public QWidget {
     Q_OBJECT
 
 public:
-    PageTopBar* topBar() const { return m_bar; }
+    PageTopBar* topBar() const { return _bar; }
 
 protected:
     TopBarPage(Registry& registry, const QString& title, const QString& refreshTooltip,
@@ -248,12 +248,12 @@ protected:
     void addFailure(QVBoxLayout* column, const QString& heading, const QString& message,
                     const QString& messageName, std::function<void()> retry);
 
-    Registry& m_registry;
-    PageTopBar* m_bar;
-    QScrollArea* m_scroll;
-    QWidget* m_back;
+    Registry& _registry;
+    PageTopBar* _bar;
+    QScrollArea* _scroll;
+    QWidget* _back;
 
 private:
-    QWidget* m_content = nullptr;
-    Colors m_colors;
+    QWidget* _content = nullptr;
+    Colors _colors;
 };

@@ -15,23 +15,23 @@ const char* const kObjectName = "tolvaneSnackBar";
 
 SnackBar::SnackBar(QWidget* window)
     : QWidget(window)
-    , m_label(new PlainTextLabel(this))
-    , m_action(new QPushButton(this))
-    , m_timer(new QTimer(this)) {
+    , _label(new PlainTextLabel(this))
+    , _action(new QPushButton(this))
+    , _timer(new QTimer(this)) {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_StyledBackground, false);
-    m_label->setWordWrap(true);
-    m_action->setObjectName(QStringLiteral("snackAction"));
-    m_action->setFlat(true);
-    m_action->setCursor(Qt::PointingHandCursor);
-    m_action->hide();
-    connect(m_action, &QPushButton::clicked, this, &SnackBar::runAction);
+    _label->setWordWrap(true);
+    _action->setObjectName(QStringLiteral("snackAction"));
+    _action->setFlat(true);
+    _action->setCursor(Qt::PointingHandCursor);
+    _action->hide();
+    connect(_action, &QPushButton::clicked, this, &SnackBar::runAction);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(m_label);
-    layout->addWidget(m_action);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
+    layout->addWidget(_label);
+    layout->addWidget(_action);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
 }
 
@@ -59,21 +59,21 @@ SnackBar* SnackBar::showWithAction(QWidget* anyWidget, const QString& text, cons
     SnackBar* bar = show(anyWidget, text, color, durationMs);
     if (!bar)
         return nullptr;
-    bar->m_onAction = std::move(action);
-    bar->m_action->setText(actionText);
-    bar->m_action->setAccessibleName(actionText);
-    bar->m_action->show();
+    bar->_onAction = std::move(action);
+    bar->_action->setText(actionText);
+    bar->_action->setAccessibleName(actionText);
+    bar->_action->show();
     bar->place();
     return bar;
 }
 
 QPushButton* SnackBar::actionButton() const {
-    return isVisible() && m_action->isVisible() ? m_action : nullptr;
+    return isVisible() && _action->isVisible() ? _action : nullptr;
 }
 
 void SnackBar::runAction() {
-    std::function<void()> action = std::exchange(m_onAction, nullptr);
-    m_timer->stop();
+    std::function<void()> action = std::exchange(_onAction, nullptr);
+    _timer->stop();
     hide();
     if (action)
         action();
@@ -81,24 +81,24 @@ void SnackBar::runAction() {
 
 void SnackBar::hideCurrent(QWidget* anyWidget) {
     if (SnackBar* bar = current(anyWidget)) {
-        bar->m_timer->stop();
+        bar->_timer->stop();
         bar->hide();
     }
 }
 
 QString SnackBar::text() const {
-    return m_label->text();
+    return _label->text();
 }
 
 void SnackBar::present(const QString& text, const QColor& color, int durationMs) {
-    m_color = color;
-    m_label->setText(text);
-    m_onAction = nullptr;
-    m_action->hide();
+    _color = color;
+    _label->setText(text);
+    _onAction = nullptr;
+    _action->hide();
     const bool darkBackground = contrastRatio(color, Qt::white) >= contrastRatio(color, Qt::black);
     const QString ink = darkBackground ? QStringLiteral("#ffffff") : QStringLiteral("#1a1a1a");
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
-    m_action->setStyleSheet(
+    _label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
+    _action->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; background: "
                        "transparent; padding: 4px 8px; text-decoration: underline; }"
                        "QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
@@ -107,14 +107,14 @@ void SnackBar::present(const QString& text, const QColor& color, int durationMs)
     QWidget::show();
     raise();
     update();
-    m_timer->start(qMax(1, durationMs));
+    _timer->start(qMax(1, durationMs));
 }
 
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(560, window->width() - 32);
-    const int actionWidth = m_action->isVisibleTo(this) ? m_action->sizeHint().width() + 8 : 0;
-    m_label->setFixedWidth(qMax(40, width - 32 - actionWidth));
+    const int actionWidth = _action->isVisibleTo(this) ? _action->sizeHint().width() + 8 : 0;
+    _label->setFixedWidth(qMax(40, width - 32 - actionWidth));
     adjustSize();
     resize(width, sizeHint().height());
     move((window->width() - this->width()) / 2, window->height() - height() - 24);
@@ -132,11 +132,11 @@ void SnackBar::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 50));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), 8, 8);
-    painter.setBrush(m_color);
+    painter.setBrush(_color);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 8, 8);
 }
 
 void SnackBar::mousePressEvent(QMouseEvent*) {
-    m_timer->stop();
+    _timer->stop();
     hide();
 }

@@ -36,7 +36,7 @@ public:
     static SnackBar* current(QWidget* anyWidget);
 
     QString text() const;
-    QColor color() const { return m_color; }
+    QColor color() const { return _color; }
     // The action button while the message offers one, else nullptr.
     QPushButton* actionButton() const;
 
@@ -51,9 +51,9 @@ private:
     void place();
     void runAction();
 
-    QLabel* m_label;
-    QPushButton* m_action;
-    std::function<void()> m_onAction;
-    QTimer* m_timer;
-    QColor m_color;
+    QLabel* _label;
+    QPushButton* _action;
+    std::function<void()> _onAction;
+    QTimer* _timer;
+    QColor _color;
 };

@@ -10,69 +10,69 @@
 
 TapGestures::TapGestures(QWidget* target, bool longPress)
     : QObject(target)
-    , m_target(target)
-    , m_tapTimer(new QTimer(this))
-    , m_holdTimer(new QTimer(this))
-    , m_longPress(longPress) {
-    m_tapTimer->setSingleShot(true);
-    m_holdTimer->setSingleShot(true);
-    connect(m_tapTimer, &QTimer::timeout, this, &TapGestures::tapped);
-    connect(m_holdTimer, &QTimer::timeout, this, [this] {
-        m_swallowRelease = true;
-        Q_EMIT longPressed(m_pressGlobal);
+    , _target(target)
+    , _tapTimer(new QTimer(this))
+    , _holdTimer(new QTimer(this))
+    , _longPress(longPress) {
+    _tapTimer->setSingleShot(true);
+    _holdTimer->setSingleShot(true);
+    connect(_tapTimer, &QTimer::timeout, this, &TapGestures::tapped);
+    connect(_holdTimer, &QTimer::timeout, this, [this] {
+        _swallowRelease = true;
+        Q_EMIT longPressed(_pressGlobal);
     });
     target->installEventFilter(this);
 }
 
 void TapGestures::cancel() {
-    m_holdTimer->stop();
-    m_swallowRelease = true;
+    _holdTimer->stop();
+    _swallowRelease = true;
 }
 
 bool TapGestures::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_target)
+    if (watched != _target)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        m_pressed = true;
-        m_swallowRelease = false;
-        m_pressGlobal = mouse->globalPosition().toPoint();
-        if (m_longPress)
-            m_holdTimer->start(DelayScale::millis(500));
+        _pressed = true;
+        _swallowRelease = false;
+        _pressGlobal = mouse->globalPosition().toPoint();
+        if (_longPress)
+            _holdTimer->start(DelayScale::millis(500));
         break;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressed && (mouse->globalPosition().toPoint() - m_pressGlobal).manhattanLength() >
+        if (_pressed && (mouse->globalPosition().toPoint() - _pressGlobal).manhattanLength() >
                              QApplication::startDragDistance())
-            m_holdTimer->stop();
+            _holdTimer->stop();
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !m_pressed)
+        if (mouse->button() != Qt::LeftButton || !_pressed)
             break;
-        m_pressed = false;
-        m_holdTimer->stop();
-        if (m_swallowRelease)
+        _pressed = false;
+        _holdTimer->stop();
+        if (_swallowRelease)
             break;
-        if (!m_target->rect().contains(mouse->position().toPoint()))
+        if (!_target->rect().contains(mouse->position().toPoint()))
             break;
-        if (!m_tapTimer->isActive())
-            m_tapTimer->start(DelayScale::millis(QApplication::doubleClickInterval()));
+        if (!_tapTimer->isActive())
+            _tapTimer->start(DelayScale::millis(QApplication::doubleClickInterval()));
         break;
     }
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        m_tapTimer->stop();
-        m_holdTimer->stop();
-        m_pressed = true;
-        m_swallowRelease = true;
+        _tapTimer->stop();
+        _holdTimer->stop();
+        _pressed = true;
+        _swallowRelease = true;
         Q_EMIT doubleTapped();
         return true;
     }

@@ -28,11 +28,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* m_target;
-    QTimer* m_tapTimer;
-    QTimer* m_holdTimer;
-    bool m_longPress;
-    QPoint m_pressGlobal;
-    bool m_pressed = false;
-    bool m_swallowRelease = false;
+    QWidget* _target;
+    QTimer* _tapTimer;
+    QTimer* _holdTimer;
+    bool _longPress;
+    QPoint _pressGlobal;
+    bool _pressed = false;
+    bool _swallowRelease = false;
 };

@@ -8,68 +8,68 @@ ThemedDropdown::ThemedDropdown(std::optional<QVariant> value, const QString& lab
                                const QColor& textColor, std::function<void(const QVariant&)> onChanged,
                                QWidget* parent)
     : ThemedInputBox(label, backgroundColor, focusedBackgroundColor, textColor, parent)
-    , m_combo(new QComboBox(this))
-    , m_onChanged(std::move(onChanged)) {
-    m_combo->setFrame(false);
-    m_combo->setPlaceholderText(label);
-    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+    , _combo(new QComboBox(this))
+    , _onChanged(std::move(onChanged)) {
+    _combo->setFrame(false);
+    _combo->setPlaceholderText(label);
+    connect(_combo, &QComboBox::activated, this, [this](int index) {
         refreshLabel();
-        if (!m_filling && index >= 0 && index < m_items.size() && m_onChanged)
-            m_onChanged(m_items.at(index).value);
+        if (!_filling && index >= 0 && index < _items.size() && _onChanged)
+            _onChanged(_items.at(index).value);
     });
-    setInput(m_combo);
+    setInput(_combo);
     setItems(std::move(items), std::move(value));
     colorsChanged();
 }
 
 void ThemedDropdown::setItems(QList<Item> items, std::optional<QVariant> value) {
-    m_filling = true;
-    m_items = std::move(items);
-    m_combo->clear();
-    for (const Item& item : std::as_const(m_items))
-        m_combo->addItem(item.icon, item.text);
-    m_filling = false;
+    _filling = true;
+    _items = std::move(items);
+    _combo->clear();
+    for (const Item& item : std::as_const(_items))
+        _combo->addItem(item.icon, item.text);
+    _filling = false;
     setValue(std::move(value));
 }
 
 void ThemedDropdown::setValue(std::optional<QVariant> value) {
     int index = -1;
     if (value) {
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).value == *value) {
+        for (int i = 0; i < _items.size(); ++i) {
+            if (_items.at(i).value == *value) {
                 index = i;
                 break;
             }
         }
     }
-    m_combo->setCurrentIndex(index);
+    _combo->setCurrentIndex(index);
     refreshLabel();
 }
 
 bool ThemedDropdown::labelFloats() const {
-    return m_combo && m_combo->currentIndex() >= 0;
+    return _combo && _combo->currentIndex() >= 0;
 }
 
 std::optional<QVariant> ThemedDropdown::value() const {
-    const int index = m_combo->currentIndex();
-    if (index < 0 || index >= m_items.size())
+    const int index = _combo->currentIndex();
+    if (index < 0 || index >= _items.size())
         return std::nullopt;
-    return m_items.at(index).value;
+    return _items.at(index).value;
 }
 
 void ThemedDropdown::colorsChanged() {
-    if (!m_combo)
+    if (!_combo)
         return;
     const QString text = cssColor(textColor());
     // The opened menu is drawn in the box's resting colour.
-    m_combo->setStyleSheet(
+    _combo->setStyleSheet(
         QStringLiteral("QComboBox { background: transparent; border: none; color: %1; padding: 2px 0; }"
                        "QComboBox QAbstractItemView { background-color: %2; color: %1; border: 1px solid %3; "
                        "selection-background-color: %4; outline: 0; }")
             .arg(text, cssColor(backgroundColor()), cssColor(withOpacity(textColor(), 0.3)),
                  cssColor(withOpacity(textColor(), 0.15))));
-    QPalette p = m_combo->palette();
+    QPalette p = _combo->palette();
     p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
     p.setColor(QPalette::ButtonText, textColor());
-    m_combo->setPalette(p);
+    _combo->setPalette(p);
 }

@@ -29,15 +29,15 @@ public:
     void setItems(QList<Item> items, std::optional<QVariant> value);
     void setValue(std::optional<QVariant> value);
     std::optional<QVariant> value() const;
-    QComboBox* comboBox() const { return m_combo; }
+    QComboBox* comboBox() const { return _combo; }
 
 protected:
     void colorsChanged() override;
     bool labelFloats() const override;
 
 private:
-    QComboBox* m_combo = nullptr;
-    QList<Item> m_items;
-    std::function<void(const QVariant&)> m_onChanged;
-    bool m_filling = false;
+    QComboBox* _combo = nullptr;
+    QList<Item> _items;
+    std::function<void(const QVariant&)> _onChanged;
+    bool _filling = false;
 };

@@ -9,63 +9,63 @@
 ThemedInputBox::ThemedInputBox(const QString& label, const QColor& backgroundColor,
                                const QColor& focusedBackgroundColor, const QColor& textColor, QWidget* parent)
     : QFrame(parent)
-    , m_label(label)
-    , m_background(backgroundColor)
-    , m_focusedBackground(focusedBackgroundColor)
-    , m_text(textColor)
-    , m_floating(new QLabel(this))
-    , m_row(new QHBoxLayout) {
-    m_floating->setTextFormat(Qt::PlainText);
-    QFont small = m_floating->font();
+    , _label(label)
+    , _background(backgroundColor)
+    , _focusedBackground(focusedBackgroundColor)
+    , _text(textColor)
+    , _floating(new QLabel(this))
+    , _row(new QHBoxLayout) {
+    _floating->setTextFormat(Qt::PlainText);
+    QFont small = _floating->font();
     small.setPixelSize(12);
-    m_floating->setFont(small);
+    _floating->setFont(small);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 8, 6);
     column->setSpacing(0);
-    column->addWidget(m_floating);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(4);
-    column->addLayout(m_row);
+    column->addWidget(_floating);
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(4);
+    column->addLayout(_row);
     setColors(backgroundColor, focusedBackgroundColor, textColor);
 }
 
 void ThemedInputBox::setInput(QWidget* input) {
-    m_input = input;
+    _input = input;
     input->installEventFilter(this);
-    m_row->insertWidget(0, input, 1);
+    _row->insertWidget(0, input, 1);
     setFocusProxy(input);
-    input->setAccessibleName(m_label);
+    input->setAccessibleName(_label);
     refreshLabel();
 }
 
 void ThemedInputBox::setColors(const QColor& backgroundColor, const QColor& focusedBackgroundColor,
                                const QColor& textColor) {
-    m_background = backgroundColor;
-    m_focusedBackground = focusedBackgroundColor;
-    m_text = textColor;
-    m_floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(textColor, 0.7))));
+    _background = backgroundColor;
+    _focusedBackground = focusedBackgroundColor;
+    _text = textColor;
+    _floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(textColor, 0.7))));
     colorsChanged();
     update();
 }
 
 void ThemedInputBox::setLabel(const QString& label) {
-    m_label = label;
+    _label = label;
     // The label is what a screen reader names the field by, also while it is shown as a hint.
-    if (m_input)
-        m_input->setAccessibleName(label);
+    if (_input)
+        _input->setAccessibleName(label);
     refreshLabel();
 }
 
 void ThemedInputBox::refreshLabel() {
     // The row keeps its height while empty, so the box never jumps when the label moves.
-    const bool floats = labelFloats() || m_focused;
-    m_floating->setText(floats ? m_label : QStringLiteral(" "));
+    const bool floats = labelFloats() || _focused;
+    _floating->setText(floats ? _label : QStringLiteral(" "));
     labelPlaced(floats);
 }
 
 bool ThemedInputBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        m_focused = event->type() == QEvent::FocusIn;
+    if (watched == _input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        _focused = event->type() == QEvent::FocusIn;
         refreshLabel();
         update();
     }
@@ -75,7 +75,7 @@ bool ThemedInputBox::eventFilter(QObject* watched, QEvent* event) {
 void ThemedInputBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withOpacity(m_text, 0.3), 1));
+    painter.setPen(QPen(withOpacity(_text, 0.3), 1));
     painter.setBrush(currentBackground());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -22,16 +22,16 @@ public:
     void setColors(const QColor& backgroundColor, const QColor& focusedBackgroundColor,
                    const QColor& textColor);
     void setLabel(const QString& label);
-    QString label() const { return m_label; }
-    bool isFocused() const { return m_focused; }
-    QColor currentBackground() const { return m_focused ? m_focusedBackground : m_background; }
-    QColor textColor() const { return m_text; }
-    QColor backgroundColor() const { return m_background; }
+    QString label() const { return _label; }
+    bool isFocused() const { return _focused; }
+    QColor currentBackground() const { return _focused ? _focusedBackground : _background; }
+    QColor textColor() const { return _text; }
+    QColor backgroundColor() const { return _background; }
 
 protected:
     // Puts the input in the box and follows its focus.
     void setInput(QWidget* input);
-    QHBoxLayout* inputRow() const { return m_row; }
+    QHBoxLayout* inputRow() const { return _row; }
     // Whether the label floats above the input (else the input shows it as its placeholder).
     virtual bool labelFloats() const { return true; }
     // Told where the label is after every change: above the input (floating), or not shown
@@ -44,12 +44,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_label;
-    QColor m_background;
-    QColor m_focusedBackground;
-    QColor m_text;
-    bool m_focused = false;
-    QLabel* m_floating;
-    QHBoxLayout* m_row;
-    QWidget* m_input = nullptr;
+    QString _label;
+    QColor _background;
+    QColor _focusedBackground;
+    QColor _text;
+    bool _focused = false;
+    QLabel* _floating;
+    QHBoxLayout* _row;
+    QWidget* _input = nullptr;
 };

@@ -11,13 +11,13 @@ ThemedSvgIcon::ThemedSvgIcon(Registry& registry, const QString& assetPath, std::
                              std::optional<ColorOverrides> colorOverrides, std::optional<QString> styleName,
                              QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_manager(registry.read(iconStyleManagerProvider))
-    , m_assetPath(assetPath)
-    , m_size(size)
-    , m_overrides(std::move(colorOverrides))
-    , m_styleName(std::move(styleName))
-    , m_renderer(new QSvgRenderer(this)) {
+    , _registry(registry)
+    , _manager(registry.read(iconStyleManagerProvider))
+    , _assetPath(assetPath)
+    , _size(size)
+    , _overrides(std::move(colorOverrides))
+    , _styleName(std::move(styleName))
+    , _renderer(new QSvgRenderer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(registry.read(currentPaletteHexProvider), &HolderBase::changed, this, &ThemedSvgIcon::rebuild);
@@ -25,62 +25,62 @@ ThemedSvgIcon::ThemedSvgIcon(Registry& registry, const QString& assetPath, std::
 }
 
 void ThemedSvgIcon::setAssetPath(const QString& path) {
-    m_assetPath = path;
+    _assetPath = path;
     rebuild();
 }
 
 void ThemedSvgIcon::setSize(std::optional<qreal> size) {
-    m_size = size;
+    _size = size;
     updateGeometry();
     update();
 }
 
 void ThemedSvgIcon::setColorOverrides(std::optional<ColorOverrides> overrides) {
-    m_overrides = std::move(overrides);
+    _overrides = std::move(overrides);
     rebuild();
 }
 
 void ThemedSvgIcon::setStyleName(std::optional<QString> styleName) {
-    m_styleName = std::move(styleName);
+    _styleName = std::move(styleName);
     rebuild();
 }
 
 qreal ThemedSvgIcon::iconSize() const {
-    return m_size.value_or(m_manager->sizeFor(m_styleName));
+    return _size.value_or(_manager->sizeFor(_styleName));
 }
 
 QSize ThemedSvgIcon::sizeHint() const {
-    if (!m_svg)
+    if (!_svg)
         return QSize(0, 0);
     const int side = qRound(iconSize());
     return QSize(side, side);
 }
 
 void ThemedSvgIcon::rebuild() {
-    const PaletteHex& hex = m_registry.read(currentPaletteHexProvider)->state();
-    const bool needed = !m_svg || !m_started || !(hex == m_lastHex) || m_styleName != m_lastStyle ||
-                        m_assetPath != m_lastAsset || m_overrides != m_lastOverrides;
+    const PaletteHex& hex = _registry.read(currentPaletteHexProvider)->state();
+    const bool needed = !_svg || !_started || !(hex == _lastHex) || _styleName != _lastStyle ||
+                        _assetPath != _lastAsset || _overrides != _lastOverrides;
     if (!needed)
         return;
-    m_started = true;
-    m_lastHex = hex;
-    m_lastStyle = m_styleName;
-    m_lastAsset = m_assetPath;
-    m_lastOverrides = m_overrides;
-    ++m_loadCount;
-    spawn(load(m_assetPath, hex, m_overrides, m_styleName), QStringLiteral("ThemedSvgIcon.load"));
+    _started = true;
+    _lastHex = hex;
+    _lastStyle = _styleName;
+    _lastAsset = _assetPath;
+    _lastOverrides = _overrides;
+    ++_loadCount;
+    spawn(load(_assetPath, hex, _overrides, _styleName), QStringLiteral("ThemedSvgIcon.load"));
 }
 
 QCoro::Task<> ThemedSvgIcon::load(QString assetPath, PaletteHex hex, std::optional<ColorOverrides> overrides,
                                   std::optional<QString> styleName) {
     QPointer<ThemedSvgIcon> self(this);
-    IconStyleManager* manager = m_manager;
+    IconStyleManager* manager = _manager;
     const std::optional<QString> svg = co_await manager->getColoredSvg(assetPath, hex, overrides, styleName);
     if (!self || !svg)
         co_return;
-    const bool first = !m_svg;
-    m_svg = svg;
-    m_renderer->load(svg->toUtf8());
+    const bool first = !_svg;
+    _svg = svg;
+    _renderer->load(svg->toUtf8());
     if (first)
         updateGeometry();
     update();
@@ -88,11 +88,11 @@ QCoro::Task<> ThemedSvgIcon::load(QString assetPath, PaletteHex hex, std::option
 }
 
 void ThemedSvgIcon::paintEvent(QPaintEvent*) {
-    if (!m_svg || !m_renderer->isValid())
+    if (!_svg || !_renderer->isValid())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal side = iconSize();
     const QRectF target((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-    m_renderer->render(&painter, target);
+    _renderer->render(&painter, target);
 }

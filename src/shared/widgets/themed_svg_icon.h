@@ -20,16 +20,16 @@ public:
                   std::optional<ColorOverrides> colorOverrides = std::nullopt,
                   std::optional<QString> styleName = std::nullopt, QWidget* parent = nullptr);
 
-    QString assetPath() const { return m_assetPath; }
+    QString assetPath() const { return _assetPath; }
     void setAssetPath(const QString& path);
     void setSize(std::optional<qreal> size);
     void setColorOverrides(std::optional<ColorOverrides> overrides);
     void setStyleName(std::optional<QString> styleName);
 
     // The recoloured SVG text on screen; empty until the first load arrives.
-    QString svgText() const { return m_svg.value_or(QString()); }
+    QString svgText() const { return _svg.value_or(QString()); }
     // How many loads this icon has started (a rebuild with unchanged inputs starts none).
-    int loadCount() const { return m_loadCount; }
+    int loadCount() const { return _loadCount; }
     qreal iconSize() const;
 
     QSize sizeHint() const override;
@@ -46,20 +46,20 @@ private:
     QCoro::Task<> load(QString assetPath, PaletteHex hex, std::optional<ColorOverrides> overrides,
                        std::optional<QString> styleName);
 
-    Registry& m_registry;
-    IconStyleManager* m_manager;
-    QString m_assetPath;
-    std::optional<qreal> m_size;
-    std::optional<ColorOverrides> m_overrides;
-    std::optional<QString> m_styleName;
+    Registry& _registry;
+    IconStyleManager* _manager;
+    QString _assetPath;
+    std::optional<qreal> _size;
+    std::optional<ColorOverrides> _overrides;
+    std::optional<QString> _styleName;
 
-    std::optional<QString> m_svg;
-    QSvgRenderer* m_renderer;
-    int m_loadCount = 0;
+    std::optional<QString> _svg;
+    QSvgRenderer* _renderer;
+    int _loadCount = 0;
     // Inputs of the last load started.
-    bool m_started = false;
-    PaletteHex m_lastHex;
-    std::optional<QString> m_lastStyle;
-    QString m_lastAsset;
-    std::optional<ColorOverrides> m_lastOverrides;
+    bool _started = false;
+    PaletteHex _lastHex;
+    std::optional<QString> _lastStyle;
+    QString _lastAsset;
+    std::optional<ColorOverrides> _lastOverrides;
 };

@@ -10,52 +10,52 @@ ThemedTextField::ThemedTextField(const QString& label, const QColor& backgroundC
                                  std::optional<QFont> style, int maxLines, bool obscureText, QWidget* suffix,
                                  QWidget* parent)
     : ThemedInputBox(label, backgroundColor, focusedBackgroundColor, textColor, parent)
-    , m_suffix(suffix)
-    , m_style(std::move(style))
-    , m_obscure(obscureText) {
+    , _suffix(suffix)
+    , _style(std::move(style))
+    , _obscure(obscureText) {
     if (maxLines <= 1) {
-        m_line = new QLineEdit(this);
-        m_line->setFrame(false);
+        _line = new QLineEdit(this);
+        _line->setFrame(false);
         // One height for every single-line field, whether or not it carries a suffix button.
-        m_line->setFixedHeight(kSingleLineHeight);
-        connect(m_line, &QLineEdit::textChanged, this, [this](const QString& t) {
+        _line->setFixedHeight(kSingleLineHeight);
+        connect(_line, &QLineEdit::textChanged, this, [this](const QString& t) {
             refreshLabel();
             Q_EMIT textChanged(t);
         });
-        setInput(m_line);
+        setInput(_line);
     } else {
-        m_multi = new QPlainTextEdit(this);
-        m_multi->setFrameShape(QFrame::NoFrame);
-        m_multi->setTabChangesFocus(true);
-        const QFontMetrics metrics(m_style.value_or(m_multi->font()));
-        m_multi->setFixedHeight(metrics.lineSpacing() * maxLines + 12);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+        _multi = new QPlainTextEdit(this);
+        _multi->setFrameShape(QFrame::NoFrame);
+        _multi->setTabChangesFocus(true);
+        const QFontMetrics metrics(_style.value_or(_multi->font()));
+        _multi->setFixedHeight(metrics.lineSpacing() * maxLines + 12);
+        connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
             refreshLabel();
-            Q_EMIT textChanged(m_multi->toPlainText());
+            Q_EMIT textChanged(_multi->toPlainText());
         });
-        setInput(m_multi);
+        setInput(_multi);
     }
-    if (m_suffix) {
-        if (m_line)
-            m_suffix->setMaximumHeight(kSingleLineHeight);
-        inputRow()->addWidget(m_suffix, 0, Qt::AlignVCenter);
+    if (_suffix) {
+        if (_line)
+            _suffix->setMaximumHeight(kSingleLineHeight);
+        inputRow()->addWidget(_suffix, 0, Qt::AlignVCenter);
     }
     styleEditor();
 }
 
 QString ThemedTextField::text() const {
-    return m_line ? m_line->text() : m_multi->toPlainText();
+    return _line ? _line->text() : _multi->toPlainText();
 }
 
 void ThemedTextField::setText(const QString& text) {
-    if (m_line)
-        m_line->setText(text);
+    if (_line)
+        _line->setText(text);
     else
-        m_multi->setPlainText(text);
+        _multi->setPlainText(text);
 }
 
 void ThemedTextField::setObscureText(bool obscure) {
-    m_obscure = obscure;
+    _obscure = obscure;
     styleEditor();
 }
 
@@ -64,15 +64,15 @@ bool ThemedTextField::labelFloats() const {
 }
 
 void ThemedTextField::colorsChanged() {
-    if (m_line || m_multi)
+    if (_line || _multi)
         styleEditor();
 }
 
 void ThemedTextField::styleEditor() {
-    QWidget* editor = m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_multi);
-    if (m_style)
-        editor->setFont(*m_style);
-    const QString type = m_line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
+    QWidget* editor = _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_multi);
+    if (_style)
+        editor->setFont(*_style);
+    const QString type = _line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
     // 8226 is the bullet "•" shown for each hidden character.
     editor->setStyleSheet(
         QStringLiteral("%1 { background: transparent; border: none; color: %2; "
@@ -82,16 +82,16 @@ void ThemedTextField::styleEditor() {
     p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
     p.setColor(QPalette::Text, textColor());
     editor->setPalette(p);
-    if (m_line)
-        m_line->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
+    if (_line)
+        _line->setEchoMode(_obscure ? QLineEdit::Password : QLineEdit::Normal);
     refreshLabel();
 }
 
 void ThemedTextField::labelPlaced(bool floating) {
     // While the label floats above the input the placeholder would repeat it under it.
     const QString placeholder = floating ? QString() : label();
-    if (m_line)
-        m_line->setPlaceholderText(placeholder);
-    else if (m_multi)
-        m_multi->setPlaceholderText(placeholder);
+    if (_line)
+        _line->setPlaceholderText(placeholder);
+    else if (_multi)
+        _multi->setPlaceholderText(placeholder);
 }

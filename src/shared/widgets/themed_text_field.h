@@ -20,11 +20,11 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setObscureText(bool obscure);
-    bool obscureText() const { return m_obscure; }
+    bool obscureText() const { return _obscure; }
     // The single-line editor (null for a multi-line field) and the multi-line one.
-    QLineEdit* lineEdit() const { return m_line; }
-    QPlainTextEdit* textEdit() const { return m_multi; }
-    QWidget* suffix() const { return m_suffix; }
+    QLineEdit* lineEdit() const { return _line; }
+    QPlainTextEdit* textEdit() const { return _multi; }
+    QWidget* suffix() const { return _suffix; }
 
     // The height of a single-line input, suffix button included.
     static constexpr int kSingleLineHeight = 32;
@@ -40,9 +40,9 @@ protected:
 private:
     void styleEditor();
 
-    QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_multi = nullptr;
-    QWidget* m_suffix;
-    std::optional<QFont> m_style;
-    bool m_obscure;
+    QLineEdit* _line = nullptr;
+    QPlainTextEdit* _multi = nullptr;
+    QWidget* _suffix;
+    std::optional<QFont> _style;
+    bool _obscure;
 };

@@ -28,16 +28,16 @@ protected:
 private:
     void run(int step);
 
-    std::function<void()> m_onIncrement;
-    std::function<void()> m_onDecrement;
-    QLabel* m_next;
-    QLabel* m_value;
-    QLabel* m_previous;
+    std::function<void()> _onIncrement;
+    std::function<void()> _onDecrement;
+    QLabel* _next;
+    QLabel* _value;
+    QLabel* _previous;
     // The last stretch of the drag, for its speed at release.
-    QElapsedTimer m_clock;
-    qreal m_sampleY = 0;
-    qint64 m_sampleMs = 0;
-    double m_velocity = 0;
+    QElapsedTimer _clock;
+    qreal _sampleY = 0;
+    qint64 _sampleMs = 0;
+    double _velocity = 0;
 };
 
 // Edits a duration or time of day as HH:MM:SS with three wrapping columns. Reads its start
@@ -50,18 +50,18 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return TimePickerRules::format({_hours, _minutes, _seconds}); }
-    QList<TimePickerColumn*> columns() const { return {m_hoursColumn, m_minutesColumn, m_secondsColumn}; }
+    QList<TimePickerColumn*> columns() const { return {_hoursColumn, _minutesColumn, _secondsColumn}; }
 
 private:
     void _update(TimePickerRules::Unit unit, int step);
     void _emit();
     void refresh();
 
-    std::function<void(const QString&)> m_onChanged;
+    std::function<void(const QString&)> _onChanged;
     int _hours = 0;
     int _minutes = 0;
     int _seconds = 0;
-    TimePickerColumn* m_hoursColumn;
-    TimePickerColumn* m_minutesColumn;
-    TimePickerColumn* m_secondsColumn;
+    TimePickerColumn* _hoursColumn;
+    TimePickerColumn* _minutesColumn;
+    TimePickerColumn* _secondsColumn;
 };

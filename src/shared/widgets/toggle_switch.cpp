@@ -9,13 +9,13 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent)
 }
 
 void ToggleSwitch::setTrackColors(const QColor& on, const QColor& off) {
-    m_on = on;
-    m_off = off;
+    _on = on;
+    _off = off;
     update();
 }
 
 void ToggleSwitch::setTrackAtEnd(bool atEnd) {
-    m_trackAtEnd = atEnd;
+    _trackAtEnd = atEnd;
     update();
 }
 
@@ -27,7 +27,7 @@ QSize ToggleSwitch::sizeHint() const {
 
 QRect ToggleSwitch::trackRect() const {
     const int y = (height() - kTrackHeight) / 2;
-    const bool right = (layoutDirection() == Qt::RightToLeft) != m_trackAtEnd;
+    const bool right = (layoutDirection() == Qt::RightToLeft) != _trackAtEnd;
     const int x = right ? width() - 2 - kTrackWidth : 2;
     return {x, y, kTrackWidth, kTrackHeight};
 }
@@ -36,7 +36,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect track = trackRect();
-    QColor fill = isChecked() ? m_on : m_off;
+    QColor fill = isChecked() ? _on : _off;
     if (!isEnabled())
         fill.setAlphaF(fill.alphaF() * 0.45);
     p.setPen(Qt::NoPen);

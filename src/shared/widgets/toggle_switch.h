@@ -31,7 +31,7 @@ protected:
 private:
     QRect trackRect() const;
 
-    QColor m_on{0x5B, 0x4E, 0xE8};
-    QColor m_off{0x9E, 0x9E, 0x9E};
-    bool m_trackAtEnd = false;
+    QColor _on{0x5B, 0x4E, 0xE8};
+    QColor _off{0x9E, 0x9E, 0x9E};
+    bool _trackAtEnd = false;
 };

@@ -207,7 +207,7 @@ private Q_SLOTS:
     void initTestCase() {
         TestStore fresh;
         run(fresh->getWorkspaces());
-        m_fresh = shapeOf(fresh.db());
+        _fresh = shapeOf(fresh.db());
     }
 
     void everyOlderFileEndsWithTheCurrentSchema_data() {
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(count(store.db(), QStringLiteral("PRAGMA user_version")), 17);
 
         const auto shape = shapeOf(store.db());
-        for (auto table = m_fresh.cbegin(); table != m_fresh.cend(); ++table) {
+        for (auto table = _fresh.cbegin(); table != _fresh.cend(); ++table) {
             QMap<QString, ColumnShape> columns = shape.value(table.key());
             if (table.key() == QLatin1String("notes")) {
                 columns.remove(QStringLiteral("cover_image"));
@@ -438,7 +438,7 @@ private Q_SLOTS:
     }
 
 private:
-    QMap<QString, QMap<QString, ColumnShape>> m_fresh;
+    QMap<QString, QMap<QString, ColumnShape>> _fresh;
 };
 
 TOLVANE_TEST_MAIN(SchemaUpgradeTest)

@@ -35,13 +35,13 @@ class NotificationManagerTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<NotificationCentreSink> m_sink;
-    NotificationsNotifier* m_centre = nullptr;
+    std::unique_ptr<Registry> _registry;
+    std::unique_ptr<NotificationCentreSink> _sink;
+    NotificationsNotifier* _centre = nullptr;
 
     QStringList notes() const {
         QStringList texts;
-        for (const NotificationModel& n : m_centre->state().items)
+        for (const NotificationModel& n : _centre->state().items)
             texts << n.title + QLatin1Char('|') + n.body + QLatin1Char('|') +
                          n.actionData.value_or(QVariantMap()).value(QStringLiteral("payload")).toString();
         return texts;
@@ -49,17 +49,17 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_registry = std::make_unique<Registry>();
-        m_centre = new NotificationsNotifier(nullptr);
-        m_registry->override<NotificationsNotifier>(notificationsProvider, m_centre);
-        m_sink = std::make_unique<NotificationCentreSink>(*m_registry);
-        NotificationManager::setInAppSink(m_sink.get());
+        _registry = std::make_unique<Registry>();
+        _centre = new NotificationsNotifier(nullptr);
+        _registry->override<NotificationsNotifier>(notificationsProvider, _centre);
+        _sink = std::make_unique<NotificationCentreSink>(*_registry);
+        NotificationManager::setInAppSink(_sink.get());
     }
     void cleanup() {
         NotificationManager::setInAppSink(nullptr);
-        m_sink.reset();
+        _sink.reset();
         NotificationManager::setLocalNotifications(nullptr);
-        m_registry.reset();
+        _registry.reset();
     }
 
     void stableHash_data() {
@@ -88,7 +88,7 @@ private Q_SLOTS:
                                                   QStringLiteral("alarm_alm_1"));
         NotificationManager::addInAppNotification(QStringLiteral("Tea"), QStringLiteral("Alarm at 07:30"),
                                                   QStringLiteral("alarm_alm_2"));
-        const NotificationState state = m_centre->state();
+        const NotificationState state = _centre->state();
         QCOMPARE(state.items.size(), 2);
         QCOMPARE(state.totalCount, 2);
         const NotificationModel& newest = state.items.first();
@@ -107,7 +107,7 @@ private Q_SLOTS:
         NotificationManager::setInAppSink(nullptr);
         NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(), QString());
         NotificationManager::showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
-        QVERIFY(m_centre->state().items.isEmpty());
+        QVERIFY(_centre->state().items.isEmpty());
     }
 
     void scheduleAlarmConfirmsOnlyWithDays() {

@@ -15,39 +15,39 @@ namespace {
 class RunningInstance {
 public:
     explicit RunningInstance(const QString& folder) {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
+        _thread.start();
+        _context.moveToThread(&_thread);
         QMetaObject::invokeMethod(
-            &m_context,
+            &_context,
             [this, folder] {
-                m_instance = std::make_unique<SingleInstance>(folder);
-                m_acquired = m_instance->acquire();
-                QObject::connect(m_instance.get(), &SingleInstance::showRequested, m_instance.get(),
-                                 [this] { ++m_shown; });
+                _instance = std::make_unique<SingleInstance>(folder);
+                _acquired = _instance->acquire();
+                QObject::connect(_instance.get(), &SingleInstance::showRequested, _instance.get(),
+                                 [this] { ++_shown; });
             },
             Qt::BlockingQueuedConnection);
     }
     ~RunningInstance() { stop(); }
 
-    bool acquired() const { return m_acquired; }
-    int shown() const { return m_shown; }
-    QString lockPath() const { return m_instance ? m_instance->lockPath() : QString(); }
+    bool acquired() const { return _acquired; }
+    int shown() const { return _shown; }
+    QString lockPath() const { return _instance ? _instance->lockPath() : QString(); }
 
     void stop() {
-        if (!m_thread.isRunning())
+        if (!_thread.isRunning())
             return;
         QMetaObject::invokeMethod(
-            &m_context, [this] { m_instance.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+            &_context, [this] { _instance.reset(); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
     }
 
 private:
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<SingleInstance> m_instance;
-    bool m_acquired = false;
-    std::atomic<int> m_shown{0};
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<SingleInstance> _instance;
+    bool _acquired = false;
+    std::atomic<int> _shown{0};
 };
 } // namespace
 

@@ -4,19 +4,19 @@
 
 ApiAccountSession::ApiAccountSession(ApiManager& api, QObject* parent)
     : AccountSession(parent)
-    , m_api(api)
-    , m_account(api) {
+    , _api(api)
+    , _account(api) {
 }
 
 void ApiAccountSession::setView(AccountView view) {
-    if (view == m_view)
+    if (view == _view)
         return;
-    m_view = std::move(view);
+    _view = std::move(view);
     Q_EMIT changed();
 }
 
 void ApiAccountSession::finish(const AuthResult& result, bool keepNonceOnError, AccountView::Status success) {
-    AccountView next = m_view;
+    AccountView next = _view;
     next.errorMessage.reset();
     if (!result.success) {
         next.status = AccountView::Status::error;
@@ -44,46 +44,46 @@ AccountView loading(AccountView view) {
 void ApiAccountSession::login(const QString& identifier, const QString& password, bool remember) {
     calls << QStringLiteral("login(%1,%2,%3)")
                  .arg(identifier, password, remember ? QStringLiteral("true") : QStringLiteral("false"));
-    m_api.setRemember(remember);
-    setView(loading(m_view));
+    _api.setRemember(remember);
+    setView(loading(_view));
     spawn([](ApiAccountSession* self, QString id, QString pw) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_account.login(id, pw);
+        const AuthResult result = co_await self->_account.login(id, pw);
         // Kept for the next start, as the account holder does.
         if (result.success && !result.requires2fa)
-            self->m_api.saveSignIn();
+            self->_api.saveSignIn();
         self->finish(result, false, AccountView::Status::authenticated);
     }(this, identifier, password));
 }
 
 void ApiAccountSession::verify2FA(const QString& code) {
     calls << QStringLiteral("verify2FA(%1)").arg(code);
-    if (!m_view.nonce)
+    if (!_view.nonce)
         return;
-    setView(loading(m_view));
+    setView(loading(_view));
     spawn([](ApiAccountSession* self, QString nonce, QString code) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_account.verify2fa(nonce, code);
+        const AuthResult result = co_await self->_account.verify2fa(nonce, code);
         if (result.success)
-            self->m_api.saveSignIn();
+            self->_api.saveSignIn();
         self->finish(result, true, AccountView::Status::authenticated);
-    }(this, *m_view.nonce, code));
+    }(this, *_view.nonce, code));
 }
 
 void ApiAccountSession::signup(const QString& email, const QString& username, const QString& password) {
     calls << QStringLiteral("signup(%1,%2,%3)").arg(email, username, password);
-    setView(loading(m_view));
+    setView(loading(_view));
     spawn([](ApiAccountSession* self, QString email, QString username, QString password) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_account.signup(email, username, password);
+        const AuthResult result = co_await self->_account.signup(email, username, password);
         if (result.success)
-            self->m_api.saveSignIn();
+            self->_api.saveSignIn();
         self->finish(result, false, AccountView::Status::authenticated);
     }(this, email, username, password));
 }
 
 void ApiAccountSession::forgotPassword(const QString& email) {
     calls << QStringLiteral("forgotPassword(%1)").arg(email);
-    setView(loading(m_view));
+    setView(loading(_view));
     spawn([](ApiAccountSession* self, QString email) -> QCoro::Task<> {
-        const AuthResult result = co_await self->m_account.forgotPassword(email);
+        const AuthResult result = co_await self->_account.forgotPassword(email);
         self->finish(result, false, AccountView::Status::initial);
     }(this, email));
 }

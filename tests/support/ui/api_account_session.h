@@ -16,13 +16,13 @@ class ApiAccountSession final : public AccountSession {
 public:
     explicit ApiAccountSession(ApiManager& api, QObject* parent = nullptr);
 
-    AccountView view() const override { return m_view; }
+    AccountView view() const override { return _view; }
     void login(const QString& identifier, const QString& password, bool remember) override;
     void verify2FA(const QString& code) override;
     void signup(const QString& email, const QString& username, const QString& password) override;
     void forgotPassword(const QString& email) override;
     void reset() override;
-    ValidatorManager& validatorManager() override { return m_validators; }
+    ValidatorManager& validatorManager() override { return _validators; }
 
     void setView(AccountView view);
     // "login(identifier,password,remember)" and the like, in call order.
@@ -31,8 +31,8 @@ public:
 private:
     void finish(const AuthResult& result, bool keepNonceOnError, AccountView::Status success);
 
-    ApiManager& m_api;
-    AccountClient m_account;
-    ValidatorManager m_validators;
-    AccountView m_view;
+    ApiManager& _api;
+    AccountClient _account;
+    ValidatorManager _validators;
+    AccountView _view;
 };

@@ -7,25 +7,25 @@
 FakeShellEnvironment::FakeShellEnvironment() = default;
 
 void FakeShellEnvironment::setUser(const ShellUser& user, bool signedIn) {
-    m_user = user;
-    m_signedIn = signedIn;
-    m_userHolder.set(m_userHolder.state() + 1);
+    _user = user;
+    _signedIn = signedIn;
+    _userHolder.set(_userHolder.state() + 1);
 }
 
 void FakeShellEnvironment::logout(QWidget*) {
-    ++m_logoutCalls;
+    ++_logoutCalls;
     setUser(ShellUser{}, false);
 }
 
 void FakeShellEnvironment::setToken(const QString& name, const QColor& color) {
-    m_tokens.insert(name, color);
-    m_paletteHolder.set(m_paletteHolder.state() + 1);
+    _tokens.insert(name, color);
+    _paletteHolder.set(_paletteHolder.state() + 1);
 }
 
 std::optional<QColor> FakeShellEnvironment::token(const QString& name) const {
-    if (!m_tokens.contains(name))
+    if (!_tokens.contains(name))
         return std::nullopt;
-    return m_tokens.value(name);
+    return _tokens.value(name);
 }
 
 QString FakeShellEnvironment::text(const QString& key) const {

@@ -15,26 +15,26 @@ public:
 
     // The user's state: every set publishes a change, like the real holder.
     void setUser(const ShellUser& user, bool signedIn);
-    bool signedIn() const { return m_signedIn; }
-    StateHolder<int>& userHolder() { return m_userHolder; }
-    int logoutCalls() const { return m_logoutCalls; }
+    bool signedIn() const { return _signedIn; }
+    StateHolder<int>& userHolder() { return _userHolder; }
+    int logoutCalls() const { return _logoutCalls; }
 
     void setToken(const QString& name, const QColor& color);
 
-    HolderBase* userChanged() override { return &m_userHolder; }
-    ShellUser user() const override { return m_user; }
+    HolderBase* userChanged() override { return &_userHolder; }
+    ShellUser user() const override { return _user; }
     void logout(QWidget* asker) override;
 
-    HolderBase* paletteChanged() override { return &m_paletteHolder; }
+    HolderBase* paletteChanged() override { return &_paletteHolder; }
     std::optional<QColor> token(const QString& name) const override;
     QColor secondaryContainer() const override { return QColor(0x44, 0x44, 0x55); }
     QColor primaryContainer() const override { return QColor(0x55, 0x55, 0x99); }
 
-    HolderBase* textsChanged() override { return &m_textsHolder; }
+    HolderBase* textsChanged() override { return &_textsHolder; }
     QString text(const QString& key) const override;
 
-    WorkspaceNotifier* workspaces() override { return &m_workspaces; }
-    SelectedWorkspaceIdHolder* selectedWorkspaceId() override { return &m_selected; }
+    WorkspaceNotifier* workspaces() override { return &_workspaces; }
+    SelectedWorkspaceIdHolder* selectedWorkspaceId() override { return &_selected; }
 
     QWidget* createTitleBar(bool isDesktop, const QColor& background, const QColor& text) override;
     QWidget* createBanScreen(const std::optional<QString>& reason,
@@ -44,13 +44,13 @@ public:
     QWidget* createWorkspaceEditor(const QString& workspaceId) override;
 
 private:
-    ShellUser m_user;
-    bool m_signedIn = false;
-    int m_logoutCalls = 0;
-    StateHolder<int> m_userHolder{0};
-    StateHolder<int> m_paletteHolder{0};
-    StateHolder<int> m_textsHolder{0};
-    QHash<QString, QColor> m_tokens;
-    WorkspaceNotifier m_workspaces;
-    SelectedWorkspaceIdHolder m_selected;
+    ShellUser _user;
+    bool _signedIn = false;
+    int _logoutCalls = 0;
+    StateHolder<int> _userHolder{0};
+    StateHolder<int> _paletteHolder{0};
+    StateHolder<int> _textsHolder{0};
+    QHash<QString, QColor> _tokens;
+    WorkspaceNotifier _workspaces;
+    SelectedWorkspaceIdHolder _selected;
 };

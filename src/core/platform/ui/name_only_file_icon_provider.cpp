@@ -40,7 +40,7 @@ QIcon NameOnlyFileIconProvider::icon(IconType type) const {
 
 QMimeType NameOnlyFileIconProvider::mimeTypeByName(const QFileInfo& info) const {
     // By name only: the file-name overload without content matching never opens the file.
-    return m_mimeTypes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return _mimeTypes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
 }
 
 QIcon NameOnlyFileIconProvider::icon(const QFileInfo& info) const {

@@ -18,5 +18,5 @@ public:
 private:
     QMimeType mimeTypeByName(const QFileInfo& info) const;
 
-    QMimeDatabase m_mimeTypes;
+    QMimeDatabase _mimeTypes;
 };

@@ -23,31 +23,31 @@ QtAudioLoop::QtAudioLoop(QObject* parent)
 }
 
 QtAudioLoop::~QtAudioLoop() {
-    if (m_player)
-        m_player->stop();
+    if (_player)
+        _player->stop();
 }
 
 void QtAudioLoop::play(const QString& path) {
     // A new player per sound: a failure of the previous one must not reach the next.
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-        m_player->deleteLater();
-        if (m_output)
-            m_output->deleteLater();
+    if (_player) {
+        _player->disconnect(this);
+        _player->stop();
+        _player->deleteLater();
+        if (_output)
+            _output->deleteLater();
     }
-    m_player = new QMediaPlayer(this);
+    _player = new QMediaPlayer(this);
     // Without an output device the FFmpeg back end of Qt 6.4 writes to a sink that never
     // opened and crashes; the page then rings without sound.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         qWarning() << "No audio output device: the alarm rings without sound";
-        m_output = nullptr;
+        _output = nullptr;
     } else {
-        m_output = new QAudioOutput(device, this);
-        m_player->setAudioOutput(m_output);
+        _output = new QAudioOutput(device, this);
+        _player->setAudioOutput(_output);
     }
-    QMediaPlayer* player = m_player;
+    QMediaPlayer* player = _player;
     const auto fail = [this, player, path](const QString& why) {
         player->disconnect(this);
         qWarning().noquote()
@@ -66,10 +66,10 @@ void QtAudioLoop::play(const QString& path) {
 }
 
 void QtAudioLoop::stop() {
-    if (m_player)
-        m_player->stop();
+    if (_player)
+        _player->stop();
 }
 
 qint64 QtAudioLoop::duration() const {
-    return m_player ? m_player->duration() : 0;
+    return _player ? _player->duration() : 0;
 }

@@ -24,6 +24,6 @@ public:
     static void selectFfmpegBackend();
 
 private:
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    QMediaPlayer* _player = nullptr;
+    QAudioOutput* _output = nullptr;
 };

@@ -25,15 +25,15 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* raw) {
 
 QtFileDialogs::QtFileDialogs(QWidget* parentWindow, QObject* parent)
     : FileDialogs(parent)
-    , m_window(parentWindow) {
+    , _window(parentWindow) {
 }
 
 QFileDialog* QtFileDialogs::makeDialog(const QString& title, const QString& directory) {
-    auto* dialog = new QFileDialog(m_window, title, directory);
+    auto* dialog = new QFileDialog(_window, title, directory);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     // Set before the dialog lists anything; it outlives every dialog it serves.
-    dialog->setIconProvider(&m_icons);
+    dialog->setIconProvider(&_icons);
     return dialog;
 }
 

@@ -16,7 +16,7 @@ class QtFileDialogs final : public FileDialogs {
 
 public:
     explicit QtFileDialogs(QWidget* parentWindow = nullptr, QObject* parent = nullptr);
-    void setParentWindow(QWidget* window) { m_window = window; }
+    void setParentWindow(QWidget* window) { _window = window; }
 
     QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) override;
     QCoro::Task<std::optional<QString>> saveFile(QString title, QString directory, QString proposedName,
@@ -26,6 +26,6 @@ public:
 private:
     QFileDialog* makeDialog(const QString& title, const QString& directory);
 
-    QPointer<QWidget> m_window;
-    NameOnlyFileIconProvider m_icons;
+    QPointer<QWidget> _window;
+    NameOnlyFileIconProvider _icons;
 };

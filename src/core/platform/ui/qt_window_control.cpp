@@ -3,11 +3,11 @@
 #include <QWindow>
 
 QtWindowControl::QtWindowControl(QWidget* anyWidgetOfTheWindow)
-    : m_widget(anyWidgetOfTheWindow) {
+    : _widget(anyWidgetOfTheWindow) {
 }
 
 QWidget* QtWindowControl::window() const {
-    return m_widget ? m_widget->window() : nullptr;
+    return _widget ? _widget->window() : nullptr;
 }
 
 void QtWindowControl::minimize() {

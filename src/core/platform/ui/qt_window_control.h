@@ -21,5 +21,5 @@ public:
 
 private:
     QWidget* window() const;
-    QPointer<QWidget> m_widget;
+    QPointer<QWidget> _widget;
 };

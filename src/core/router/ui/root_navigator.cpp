@@ -15,18 +15,18 @@ NavigatorKey& navigatorKey() {
 
 RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget* parent)
     : QWidget(parent)
-    , m_routers(routers)
-    , m_builders(std::move(builders))
-    , m_stack(new QStackedLayout(this)) {
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    navigatorKey().m_current = this;
-    connect(m_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
+    , _routers(routers)
+    , _builders(std::move(builders))
+    , _stack(new QStackedLayout(this)) {
+    _stack->setContentsMargins(0, 0, 0, 0);
+    navigatorKey()._current = this;
+    connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
     attachRouter();
 }
 
 RootNavigator::~RootNavigator() {
-    if (navigatorKey().m_current == this)
-        navigatorKey().m_current = nullptr;
+    if (navigatorKey()._current == this)
+        navigatorKey()._current = nullptr;
 }
 
 RootNavigator* RootNavigator::of(const QWidget* widget) {
@@ -38,71 +38,71 @@ RootNavigator* RootNavigator::of(const QWidget* widget) {
 }
 
 QString RootNavigator::location() const {
-    return m_router ? m_router->location() : QString();
+    return _router ? _router->location() : QString();
 }
 
 void RootNavigator::go(const QString& location) {
     closePlainPages();
-    if (m_router)
-        m_router->go(location);
+    if (_router)
+        _router->go(location);
 }
 
 void RootNavigator::push(const QString& location) {
     closePlainPages();
-    if (m_router)
-        m_router->push(location);
+    if (_router)
+        _router->push(location);
 }
 
 void RootNavigator::closePlainPages() {
-    if (m_plainPages.isEmpty())
+    if (_plainPages.isEmpty())
         return;
-    for (const PlainPage& plain : std::as_const(m_plainPages)) {
+    for (const PlainPage& plain : std::as_const(_plainPages)) {
         if (plain.widget) {
             plain.widget->hide();
             plain.widget->deleteLater();
         }
     }
-    m_plainPages.clear();
+    _plainPages.clear();
     syncPages();
 }
 
 QWidget* RootNavigator::routerTop() const {
-    return m_entries.isEmpty() ? nullptr : m_entries.constLast().widget.data();
+    return _entries.isEmpty() ? nullptr : _entries.constLast().widget.data();
 }
 
 bool RootNavigator::canPop() const {
-    return !m_plainPages.isEmpty() || (m_router && m_router->canPop());
+    return !_plainPages.isEmpty() || (_router && _router->canPop());
 }
 
 void RootNavigator::pop() {
-    if (!m_plainPages.isEmpty()) {
-        if (QWidget* page = m_plainPages.takeLast().widget) {
+    if (!_plainPages.isEmpty()) {
+        if (QWidget* page = _plainPages.takeLast().widget) {
             page->hide();
             page->deleteLater();
         }
         syncPages();
         return;
     }
-    if (m_router)
-        m_router->pop();
+    if (_router)
+        _router->pop();
 }
 
 void RootNavigator::pushPage(QWidget* page) {
     // Over a page of the shell the new page takes the shell's content area, so the title bar
     // (and the window's buttons and drag area) stays above it.
     bool overShell = false;
-    if (m_shellStack) {
-        if (m_plainPages.isEmpty())
-            overShell = m_stack->currentWidget() == m_shell;
+    if (_shellStack) {
+        if (_plainPages.isEmpty())
+            overShell = _stack->currentWidget() == _shell;
         else
-            overShell = m_plainPages.constLast().widget &&
-                        m_plainPages.constLast().widget->parentWidget() == m_shellStack;
+            overShell = _plainPages.constLast().widget &&
+                        _plainPages.constLast().widget->parentWidget() == _shellStack;
     }
     if (overShell)
-        m_shellStack->addWidget(page);
+        _shellStack->addWidget(page);
     else
-        m_stack->addWidget(page);
-    m_plainPages.append(PlainPage{page, routerTop()});
+        _stack->addWidget(page);
+    _plainPages.append(PlainPage{page, routerTop()});
     syncPages();
 }
 
@@ -164,101 +164,101 @@ void RootNavigator::focusCurrentPage() {
 }
 
 QWidget* RootNavigator::currentPage() const {
-    if (!m_plainPages.isEmpty() && m_plainPages.constLast().widget)
-        return m_plainPages.constLast().widget;
-    if (m_entries.isEmpty())
+    if (!_plainPages.isEmpty() && _plainPages.constLast().widget)
+        return _plainPages.constLast().widget;
+    if (_entries.isEmpty())
         return nullptr;
-    return m_entries.constLast().widget;
+    return _entries.constLast().widget;
 }
 
 void RootNavigator::attachRouter() {
-    if (m_router)
-        disconnect(m_router, nullptr, this, nullptr);
-    m_router = m_routers->state();
+    if (_router)
+        disconnect(_router, nullptr, this, nullptr);
+    _router = _routers->state();
     // A new router starts from its initial location: pages pushed without a path go, and its
     // shell has a navigator of its own.
-    for (const PlainPage& page : std::as_const(m_plainPages)) {
+    for (const PlainPage& page : std::as_const(_plainPages)) {
         if (page.widget)
             page.widget->deleteLater();
     }
-    m_plainPages.clear();
+    _plainPages.clear();
     dropShell();
-    connect(m_router, &AppRouter::changed, this, &RootNavigator::syncPages);
+    connect(_router, &AppRouter::changed, this, &RootNavigator::syncPages);
     syncPages();
 }
 
 void RootNavigator::dropShell() {
-    if (m_shell) {
-        m_stack->removeWidget(m_shell);
-        m_shell->deleteLater();
+    if (_shell) {
+        _stack->removeWidget(_shell);
+        _shell->deleteLater();
     }
-    m_shell = nullptr;
-    m_shellStack = nullptr;
+    _shell = nullptr;
+    _shellStack = nullptr;
 }
 
 void RootNavigator::syncPages() {
-    const QList<RouterPage>& pages = m_router->pages();
+    const QList<RouterPage>& pages = _router->pages();
     QList<Entry> entries;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const RouterPage& page = pages.at(i);
         const bool inShell = page.navigator() == RouteNavigator::Shell;
-        if (i < m_entries.size() && m_entries.at(i).page == page && m_entries.at(i).widget) {
-            QWidget* kept = m_entries.at(i).widget;
+        if (i < _entries.size() && _entries.at(i).page == page && _entries.at(i).widget) {
+            QWidget* kept = _entries.at(i).widget;
             const bool stillMounted =
-                inShell ? kept->parentWidget() == m_shellStack : kept->parentWidget() == this;
+                inShell ? kept->parentWidget() == _shellStack : kept->parentWidget() == this;
             if (stillMounted) {
-                entries.append(m_entries.at(i));
+                entries.append(_entries.at(i));
                 continue;
             }
         }
-        QWidget* widget = m_builders.page(page);
+        QWidget* widget = _builders.page(page);
         if (inShell) {
-            if (!m_shellStack) {
-                m_shellStack = new QStackedWidget;
-                m_shell = m_builders.shell(m_router, m_shellStack);
-                m_stack->addWidget(m_shell);
+            if (!_shellStack) {
+                _shellStack = new QStackedWidget;
+                _shell = _builders.shell(_router, _shellStack);
+                _stack->addWidget(_shell);
             }
-            m_shellStack->addWidget(widget);
+            _shellStack->addWidget(widget);
         } else {
-            m_stack->addWidget(widget);
+            _stack->addWidget(widget);
         }
         entries.append(Entry{page, widget});
     }
-    for (const Entry& old : std::as_const(m_entries)) {
+    for (const Entry& old : std::as_const(_entries)) {
         const bool kept = std::any_of(entries.cbegin(), entries.cend(),
                                       [&old](const Entry& e) { return e.widget == old.widget; });
         if (!kept && old.widget)
             old.widget->deleteLater();
     }
-    m_entries = entries;
+    _entries = entries;
 
     // Pages opened over a router page that is no longer on top belong to a place the user has
     // left: they close, so the router's new page shows.
     QWidget* const routed = routerTop();
-    if (!m_plainPages.isEmpty() && m_plainPages.constFirst().over != routed) {
-        for (const PlainPage& plain : std::as_const(m_plainPages)) {
+    if (!_plainPages.isEmpty() && _plainPages.constFirst().over != routed) {
+        for (const PlainPage& plain : std::as_const(_plainPages)) {
             if (plain.widget) {
                 plain.widget->hide();
                 plain.widget->deleteLater();
             }
         }
-        m_plainPages.clear();
+        _plainPages.clear();
     }
 
-    if (!m_plainPages.isEmpty() && m_plainPages.constLast().widget) {
-        QWidget* top = m_plainPages.constLast().widget;
-        if (m_shellStack && top->parentWidget() == m_shellStack) {
-            m_shellStack->setCurrentWidget(top);
-            m_stack->setCurrentWidget(m_shell);
+    if (!_plainPages.isEmpty() && _plainPages.constLast().widget) {
+        QWidget* top = _plainPages.constLast().widget;
+        if (_shellStack && top->parentWidget() == _shellStack) {
+            _shellStack->setCurrentWidget(top);
+            _stack->setCurrentWidget(_shell);
         } else {
-            m_stack->setCurrentWidget(top);
+            _stack->setCurrentWidget(top);
         }
-    } else if (QWidget* top = m_entries.constLast().widget) {
-        if (m_entries.constLast().page.navigator() == RouteNavigator::Shell) {
-            m_shellStack->setCurrentWidget(top);
-            m_stack->setCurrentWidget(m_shell);
+    } else if (QWidget* top = _entries.constLast().widget) {
+        if (_entries.constLast().page.navigator() == RouteNavigator::Shell) {
+            _shellStack->setCurrentWidget(top);
+            _stack->setCurrentWidget(_shell);
         } else {
-            m_stack->setCurrentWidget(top);
+            _stack->setCurrentWidget(top);
         }
     }
     focusCurrentPage();

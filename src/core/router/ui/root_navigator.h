@@ -33,7 +33,7 @@ public:
     // The navigator a view lives under, or nullptr.
     static RootNavigator* of(const QWidget* widget);
 
-    AppRouter* router() const { return m_router; }
+    AppRouter* router() const { return _router; }
     QString location() const;
 
     // Both close the plain pages on top first: a switch to another place (the rail, the
@@ -63,7 +63,7 @@ public:
 
     // The page on top, as the user sees it.
     QWidget* currentPage() const;
-    QWidget* shell() const { return m_shell; }
+    QWidget* shell() const { return _shell; }
 
 Q_SIGNALS:
     void pagesChanged();
@@ -89,25 +89,25 @@ private:
     QWidget* routerTop() const;
     void focusCurrentPage();
 
-    RouterNotifier* m_routers;
-    Builders m_builders;
-    QPointer<AppRouter> m_router;
-    QStackedLayout* m_stack;
-    QPointer<QWidget> m_shell;
-    QPointer<QStackedWidget> m_shellStack;
-    QList<Entry> m_entries;
-    QList<PlainPage> m_plainPages;
+    RouterNotifier* _routers;
+    Builders _builders;
+    QPointer<AppRouter> _router;
+    QStackedLayout* _stack;
+    QPointer<QWidget> _shell;
+    QPointer<QStackedWidget> _shellStack;
+    QList<Entry> _entries;
+    QList<PlainPage> _plainPages;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the
 // navigator that is currently mounted, if any.
 class NavigatorKey final {
 public:
-    RootNavigator* currentNavigator() const { return m_current; }
+    RootNavigator* currentNavigator() const { return _current; }
 
 private:
     friend class RootNavigator;
-    QPointer<RootNavigator> m_current;
+    QPointer<RootNavigator> _current;
 };
 
 NavigatorKey& navigatorKey();

@@ -31,33 +31,33 @@ AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUs
                                UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
                                QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_signedInUser(std::move(signedInUser))
-    , m_requestCheck(std::move(requestCheck))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, kFeature, QStringLiteral("AlarmsNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _signedInUser(std::move(signedInUser))
+    , _requestCheck(std::move(requestCheck))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("AlarmsNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadAlarms(workspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
     });
     // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
     // itself off) show without the tab being rebuilt. Changes that come in a burst reload once;
     // a reload due while a load runs waits for it instead of being dropped.
-    m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(50);
-    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
-        const std::optional<QString> workspaceId = m_loads.lastKey();
+    _reloadTimer.setSingleShot(true);
+    _reloadTimer.setInterval(50);
+    connect(&_reloadTimer, &QTimer::timeout, this, [this] {
+        const std::optional<QString> workspaceId = _loads.lastKey();
         if (!workspaceId)
             return;
-        if (m_loads.isBusy()) {
-            m_reloadTimer.start();
+        if (_loads.isBusy()) {
+            _reloadTimer.start();
             return;
         }
         spawn(loadAlarms(*workspaceId), QStringLiteral("AlarmsNotifier.storeChanged"));
     });
-    if (m_store)
-        connect(m_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
+    if (_store)
+        connect(_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
             if (tables & tableBit(TableId::Alarms))
-                m_reloadTimer.start();
+                _reloadTimer.start();
         });
 }
 
@@ -73,11 +73,11 @@ QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
 }
 
 QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    const std::optional<QString> userId = m_loads.member();
-    const QList<Alarm> rows = co_await m_store->getAlarmsByWorkspace(workspaceId, userId);
+    const std::optional<QString> userId = _loads.member();
+    const QList<Alarm> rows = co_await _store->getAlarmsByWorkspace(workspaceId, userId);
     HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
     const QString id = IdSource::instance().next(QStringLiteral("alm_"));
     AlarmsCompanion row;
     row.id = id;
-    row.userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    row.userId = _signedInUser ? _signedInUser() : std::nullopt;
     row.workspaceId = workspaceId;
     row.title = title;
     row.time = time;
@@ -102,17 +102,17 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
         workspaceId,
         {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     if (!daysOfWeek.isEmpty())
         co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
-    if (m_requestCheck)
-        m_requestCheck();
+    if (_requestCheck)
+        _requestCheck();
     co_return id;
 }
 
 QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QString workspaceId,
                                           AlarmChanges changes) {
-    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
     if (!stored)
         co_return;
     const QString title = changes.title.value_or(stored->title);
@@ -136,15 +136,15 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
                                        workspaceId,
                                        {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
     if (isEnabled && !days.isEmpty())
         co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
-    if (m_requestCheck)
-        m_requestCheck();
+    if (_requestCheck)
+        _requestCheck();
 }
 
 QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) {
-    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
     if (!stored)
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
@@ -152,18 +152,18 @@ QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) 
                                        std::nullopt,
                                        {{QStringLiteral("id"), alarmId}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.remove<Alarm>(alarmId, stored->serverId, QStringLiteral("Alarm"), reload, action);
-    if (m_requestCheck)
-        m_requestCheck();
+    co_await _changes.remove<Alarm>(alarmId, stored->serverId, QStringLiteral("Alarm"), reload, action);
+    if (_requestCheck)
+        _requestCheck();
 }
 
 QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId) {
-    const std::optional<Alarm> stored = co_await m_store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
     if (!stored)
         co_return;
     const bool enabled = !stored->isEnabled;
     co_await updateAlarm(alarmId, enabled, workspaceId);
-    m_changes.log({QStringLiteral("toggle_enabled"),
+    _changes.log({QStringLiteral("toggle_enabled"),
                    QStringLiteral("AlarmListScreen"),
                    std::nullopt,
                    {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}}});
@@ -174,7 +174,7 @@ HolderSupport::RecordChanges::Reload AlarmsNotifier::_reload(const QString& work
 }
 
 QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
-    const std::optional<Alarm> stored = co_await m_store->getAlarm(id);
+    const std::optional<Alarm> stored = co_await _store->getAlarm(id);
     if (!stored)
         co_return std::nullopt;
     co_return toModel(*stored);

@@ -45,8 +45,8 @@ public:
                    QObject* parent = nullptr);
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadAlarms(QString workspaceId);
     // Returns the new alarm's id. New alarms are enabled.
@@ -70,12 +70,12 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
-    AppDatabase* m_store;
-    UserIdSource m_signedInUser;
-    CheckRequest m_requestCheck;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
-    QTimer m_reloadTimer;
+    AppDatabase* _store;
+    UserIdSource _signedInUser;
+    CheckRequest _requestCheck;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
+    QTimer _reloadTimer;
 };
 
 extern const Provider<AlarmsNotifier> alarmsProvider;

@@ -74,22 +74,22 @@ QString AlarmAddEditPage::timeText(QTime time) {
 AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> alarmId,
                                    QWidget* parent)
     : EditorPage(registry, QStringLiteral("AlarmAddEditPage"), t().tooltipNotFound(), parent)
-    , m_alarms(registry.read(alarmsProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_alarmId(std::move(alarmId))
-    , m_time(Clock::current().now().time())
-    , m_timeDialog(askTime) {
-    m_time = QTime(m_time.hour(), m_time.minute());
+    , _alarms(registry.read(alarmsProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _alarmId(std::move(alarmId))
+    , _time(Clock::current().now().time())
+    , _timeDialog(askTime) {
+    _time = QTime(_time.hour(), _time.minute());
 
     // The alarm comes from the list the tab loaded; an editor opened before that list exists
     // reads the store.
-    if (m_alarmId) {
-        for (const AlarmModel& alarm : m_alarms->alarmsFor(m_workspaceId)) {
-            if (alarm.id == *m_alarmId)
-                m_loaded = alarm;
+    if (_alarmId) {
+        for (const AlarmModel& alarm : _alarms->alarmsFor(_workspaceId)) {
+            if (alarm.id == *_alarmId)
+                _loaded = alarm;
         }
     }
-    if (m_alarmId && !m_loaded) {
+    if (_alarmId && !_loaded) {
         QPointer<AlarmAddEditPage> self(this);
         auto find = [](QPointer<AlarmAddEditPage> page, AlarmsNotifier* alarms, QString id) -> QCoro::Task<> {
             std::optional<AlarmModel> stored;
@@ -107,39 +107,39 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
                 page->finishLoading();
                 co_return;
             }
-            page->m_loaded = stored;
+            page->_loaded = stored;
             page->buildForm();
         };
-        spawn(find(self, m_alarms, *m_alarmId), QStringLiteral("AlarmAddEditPage.load"));
+        spawn(find(self, _alarms, *_alarmId), QStringLiteral("AlarmAddEditPage.load"));
     } else {
         buildForm();
     }
 }
 
 QString AlarmAddEditPage::heading() const {
-    return m_loaded ? t().editAlarm() : t().newAlarm();
+    return _loaded ? t().editAlarm() : t().newAlarm();
 }
 
 void AlarmAddEditPage::buildForm() {
-    if (m_loaded) {
-        if (const std::optional<QTime> time = parseTime(m_loaded->time))
-            m_time = *time;
-        m_days = m_loaded->daysOfWeek;
-        m_isEnabled = m_loaded->isEnabled;
-        m_vibrateOn = m_loaded->vibrate;
-        m_snoozeOn = m_loaded->snooze;
-        m_ringtone = m_loaded->ringtone;
+    if (_loaded) {
+        if (const std::optional<QTime> time = parseTime(_loaded->time))
+            _time = *time;
+        _days = _loaded->daysOfWeek;
+        _isEnabled = _loaded->isEnabled;
+        _vibrateOn = _loaded->vibrate;
+        _snoozeOn = _loaded->snooze;
+        _ringtone = _loaded->ringtone;
     }
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor accent = palette.color(QStringLiteral("color-primary-600"), QColor(0x5B, 0x4E, 0xE8));
     const QColor field = palette.color(QStringLiteral("color-surface-elevated"), Qt::white);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const QColor border = palette.color(QStringLiteral("color-border"), Qt::gray);
 
-    m_page = new QWidget(this);
-    auto* outer = new QVBoxLayout(m_page);
+    _page = new QWidget(this);
+    auto* outer = new QVBoxLayout(_page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_page);
+    auto* scroll = new QScrollArea(_page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -151,24 +151,24 @@ void AlarmAddEditPage::buildForm() {
     column->setSpacing(14);
 
     auto* head = new QHBoxLayout;
-    m_heading = new QLabel(heading(), body);
-    QFont headingFont = m_heading->font();
+    _heading = new QLabel(heading(), body);
+    QFont headingFont = _heading->font();
     headingFont.setPixelSize(22);
     headingFont.setBold(true);
-    m_heading->setFont(headingFont);
-    head->addWidget(m_heading, 1);
-    m_saveButton = new QPushButton(t().save(), body);
-    bindSaveShortcut(m_saveButton);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(
+    _heading->setFont(headingFont);
+    head->addWidget(_heading, 1);
+    _saveButton = new QPushButton(t().save(), body);
+    bindSaveShortcut(_saveButton);
+    _saveButton->setCursor(Qt::PointingHandCursor);
+    _saveButton->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: %2; border: none; border-radius: 14px; padding: 10px 22px;"
             " font-weight: 600; } QPushButton:disabled { opacity: 0.6; } QPushButton:focus { border: 2px "
             "solid %2; }")
             .arg(accent.name(), text.name()));
-    connect(m_saveButton, &QPushButton::clicked, this,
+    connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("AlarmAddEditPage._save")); });
-    head->addWidget(m_saveButton);
+    head->addWidget(_saveButton);
     column->addLayout(head);
 
     const QString boxStyle =
@@ -176,28 +176,28 @@ void AlarmAddEditPage::buildForm() {
             .arg(field.name(), text.name(), border.name());
     auto* titleLabel = new QLabel(t().alarmTitle(), body);
     column->addWidget(titleLabel);
-    m_title = new QLineEdit(body);
-    m_title->setAccessibleName(t().alarmTitle());
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(boxStyle));
-    if (m_loaded)
-        m_title->setText(m_loaded->title);
-    connect(m_title, &QLineEdit::textEdited, this, [this] {
-        if (!m_changed && !m_loading && !m_saving)
+    _title = new QLineEdit(body);
+    _title->setAccessibleName(t().alarmTitle());
+    _title->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(boxStyle));
+    if (_loaded)
+        _title->setText(_loaded->title);
+    connect(_title, &QLineEdit::textEdited, this, [this] {
+        if (!_changed && !_loading && !_saving)
             markChanged();
     });
-    column->addWidget(m_title);
+    column->addWidget(_title);
 
     auto* timeLabel = new QLabel(t().alarmTime(), body);
     column->addWidget(timeLabel);
-    m_timeButton = new QPushButton(body);
-    m_timeButton->setCursor(Qt::PointingHandCursor);
-    m_timeButton->setAccessibleName(t().alarmTime());
-    m_timeButton->setStyleSheet(
+    _timeButton = new QPushButton(body);
+    _timeButton->setCursor(Qt::PointingHandCursor);
+    _timeButton->setAccessibleName(t().alarmTime());
+    _timeButton->setStyleSheet(
         QStringLiteral("QPushButton { %1 text-align: left; font-size: 20px; font-weight: 600; }"
                        "QPushButton:focus { border: 2px solid %2; }")
             .arg(boxStyle, accent.name()));
-    connect(m_timeButton, &QPushButton::clicked, this, &AlarmAddEditPage::pickTime);
-    column->addWidget(m_timeButton);
+    connect(_timeButton, &QPushButton::clicked, this, &AlarmAddEditPage::pickTime);
+    column->addWidget(_timeButton);
 
     column->addWidget(new QLabel(t().daysOfWeek(), body));
     auto* chips = new QHBoxLayout;
@@ -214,49 +214,49 @@ void AlarmAddEditPage::buildForm() {
                 .arg(field.name(), text.name(), border.name(), accent.name(), textOnTint(accent).name()));
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleDay(day); });
         chips->addWidget(chip);
-        m_chips << chip;
+        _chips << chip;
     }
     chips->addStretch(1);
     column->addLayout(chips);
-    m_oneTimeHint = new QLabel(t().alarmOneTimeHint(), body);
-    m_oneTimeHint->setObjectName(QStringLiteral("alarmOneTimeHint"));
-    m_oneTimeHint->setWordWrap(true);
-    column->addWidget(m_oneTimeHint);
+    _oneTimeHint = new QLabel(t().alarmOneTimeHint(), body);
+    _oneTimeHint->setObjectName(QStringLiteral("alarmOneTimeHint"));
+    _oneTimeHint->setWordWrap(true);
+    column->addWidget(_oneTimeHint);
 
-    m_soundButton = new QPushButton(body);
-    m_soundButton->setCursor(Qt::PointingHandCursor);
-    m_soundButton->setAccessibleName(t().defaultAlarmSound());
-    m_soundButton->setStyleSheet(
+    _soundButton = new QPushButton(body);
+    _soundButton->setCursor(Qt::PointingHandCursor);
+    _soundButton->setAccessibleName(t().defaultAlarmSound());
+    _soundButton->setStyleSheet(
         QStringLiteral("QPushButton { %1 text-align: left; } QPushButton:focus { border: 2px solid %2; }")
             .arg(boxStyle, accent.name()));
-    m_soundButton->setMinimumHeight(64);
-    auto* soundRow = new QHBoxLayout(m_soundButton);
+    _soundButton->setMinimumHeight(64);
+    auto* soundRow = new QHBoxLayout(_soundButton);
     soundRow->setContentsMargins(12, 6, 6, 6);
-    auto* note = new QLabel(QString::fromUtf8("\u266B"), m_soundButton);
+    auto* note = new QLabel(QString::fromUtf8("\u266B"), _soundButton);
     QFont noteFont = note->font();
     noteFont.setPixelSize(22);
     note->setFont(noteFont);
     soundRow->addWidget(note);
     auto* soundTexts = new QVBoxLayout;
-    m_soundTitle = new QLabel(m_soundButton);
-    m_soundTitle->setTextFormat(Qt::PlainText);
-    m_soundSubtitle = new QLabel(m_soundButton);
-    QFont small = m_soundSubtitle->font();
+    _soundTitle = new QLabel(_soundButton);
+    _soundTitle->setTextFormat(Qt::PlainText);
+    _soundSubtitle = new QLabel(_soundButton);
+    QFont small = _soundSubtitle->font();
     small.setPixelSize(12);
-    m_soundSubtitle->setFont(small);
-    soundTexts->addWidget(m_soundTitle);
-    soundTexts->addWidget(m_soundSubtitle);
+    _soundSubtitle->setFont(small);
+    soundTexts->addWidget(_soundTitle);
+    soundTexts->addWidget(_soundSubtitle);
     soundRow->addLayout(soundTexts, 1);
-    for (QLabel* label : {note, m_soundTitle, m_soundSubtitle})
+    for (QLabel* label : {note, _soundTitle, _soundSubtitle})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_clearSound = new QToolButton(m_soundButton);
-    m_clearSound->setAutoRaise(true);
-    m_clearSound->setCursor(Qt::PointingHandCursor);
-    connect(m_clearSound, &QToolButton::clicked, this, &AlarmAddEditPage::clearSound);
-    soundRow->addWidget(m_clearSound);
-    connect(m_soundButton, &QPushButton::clicked, this,
+    _clearSound = new QToolButton(_soundButton);
+    _clearSound->setAutoRaise(true);
+    _clearSound->setCursor(Qt::PointingHandCursor);
+    connect(_clearSound, &QToolButton::clicked, this, &AlarmAddEditPage::clearSound);
+    soundRow->addWidget(_clearSound);
+    connect(_soundButton, &QPushButton::clicked, this,
             [this] { spawn(pickSound(), QStringLiteral("AlarmAddEditPage.pickSound")); });
-    column->addWidget(m_soundButton);
+    column->addWidget(_soundButton);
 
     auto makeSwitch = [&](const QString& label, bool value, bool* flag) {
         auto* box = new QCheckBox(label, body);
@@ -269,100 +269,100 @@ void AlarmAddEditPage::buildForm() {
         column->addWidget(box);
         return box;
     };
-    m_vibrate = makeSwitch(t().vibrate(), m_vibrateOn, &m_vibrateOn);
-    m_snooze = makeSwitch(t().snooze(), m_snoozeOn, &m_snoozeOn);
-    if (m_loaded)
-        m_enabled = makeSwitch(t().enabled(), m_isEnabled, &m_isEnabled);
+    _vibrate = makeSwitch(t().vibrate(), _vibrateOn, &_vibrateOn);
+    _snooze = makeSwitch(t().snooze(), _snoozeOn, &_snoozeOn);
+    if (_loaded)
+        _enabled = makeSwitch(t().enabled(), _isEnabled, &_isEnabled);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(m_page);
+    auto* back = new RoundBackButton(_page);
     back->pinToStart(12, 12);
     useAsBackButton(back);
 
-    showView(m_page);
-    m_changed = false;
+    showView(_page);
+    _changed = false;
     refreshControls();
-    m_title->setFocus();
+    _title->setFocus();
     finishLoading();
 }
 
 void AlarmAddEditPage::refreshControls() {
-    if (!m_page)
+    if (!_page)
         return;
-    m_timeButton->setText(QString::fromUtf8("\u23F1  ") + timeText(m_time));
-    for (int day = 0; day < m_chips.size(); ++day)
-        m_chips[day]->setChecked(m_days.contains(day));
-    if (m_oneTimeHint)
-        m_oneTimeHint->setVisible(m_days.isEmpty());
-    if (m_ringtone) {
-        const qsizetype slash = m_ringtone->lastIndexOf(QLatin1Char('/'));
-        m_soundTitle->setText(slash >= 0 ? m_ringtone->mid(slash + 1) : *m_ringtone);
-        m_soundSubtitle->setText(t().customRingtoneSelected());
-        m_clearSound->setText(QString::fromUtf8("\u2715"));
-        m_clearSound->setEnabled(true);
-        m_clearSound->setAccessibleName(t().defaultAlarmSound());
+    _timeButton->setText(QString::fromUtf8("\u23F1  ") + timeText(_time));
+    for (int day = 0; day < _chips.size(); ++day)
+        _chips[day]->setChecked(_days.contains(day));
+    if (_oneTimeHint)
+        _oneTimeHint->setVisible(_days.isEmpty());
+    if (_ringtone) {
+        const qsizetype slash = _ringtone->lastIndexOf(QLatin1Char('/'));
+        _soundTitle->setText(slash >= 0 ? _ringtone->mid(slash + 1) : *_ringtone);
+        _soundSubtitle->setText(t().customRingtoneSelected());
+        _clearSound->setText(QString::fromUtf8("\u2715"));
+        _clearSound->setEnabled(true);
+        _clearSound->setAccessibleName(t().defaultAlarmSound());
     } else {
-        m_soundTitle->setText(t().defaultAlarmSound());
-        m_soundSubtitle->setText(t().tapToPickCustomSound());
-        m_clearSound->setText(layoutDirection() == Qt::RightToLeft ? QString::fromUtf8("\u2039")
+        _soundTitle->setText(t().defaultAlarmSound());
+        _soundSubtitle->setText(t().tapToPickCustomSound());
+        _clearSound->setText(layoutDirection() == Qt::RightToLeft ? QString::fromUtf8("\u2039")
                                                                    : QString::fromUtf8("\u203A"));
-        m_clearSound->setEnabled(false);
+        _clearSound->setEnabled(false);
     }
-    const bool editable = !m_saving;
-    m_title->setEnabled(editable);
-    for (QPushButton* chip : std::as_const(m_chips))
+    const bool editable = !_saving;
+    _title->setEnabled(editable);
+    for (QPushButton* chip : std::as_const(_chips))
         chip->setEnabled(editable);
-    m_soundButton->setEnabled(editable);
-    m_vibrate->setEnabled(editable);
-    m_snooze->setEnabled(editable);
-    if (m_enabled)
-        m_enabled->setEnabled(editable);
-    m_saveButton->setEnabled(!m_saving);
-    m_saveButton->setText(m_saving ? t().saving() : t().save());
+    _soundButton->setEnabled(editable);
+    _vibrate->setEnabled(editable);
+    _snooze->setEnabled(editable);
+    if (_enabled)
+        _enabled->setEnabled(editable);
+    _saveButton->setEnabled(!_saving);
+    _saveButton->setText(_saving ? t().saving() : t().save());
 }
 
 void AlarmAddEditPage::markChanged() {
-    m_changed = true;
+    _changed = true;
 }
 
 void AlarmAddEditPage::pickTime() {
-    if (m_saving || !m_timeDialog)
+    if (_saving || !_timeDialog)
         return;
-    const std::optional<QTime> chosen = m_timeDialog(this, m_time);
+    const std::optional<QTime> chosen = _timeDialog(this, _time);
     if (!chosen || !chosen->isValid())
         return;
-    m_time = QTime(chosen->hour(), chosen->minute());
+    _time = QTime(chosen->hour(), chosen->minute());
     markChanged();
     refreshControls();
 }
 
 void AlarmAddEditPage::toggleDay(int day) {
-    if (m_saving || day < 0 || day > 6)
+    if (_saving || day < 0 || day > 6)
         return;
-    if (m_days.contains(day))
-        m_days.removeAll(day);
+    if (_days.contains(day))
+        _days.removeAll(day);
     else
-        m_days.append(day);
-    std::sort(m_days.begin(), m_days.end());
+        _days.append(day);
+    std::sort(_days.begin(), _days.end());
     markChanged();
     refreshControls();
 }
 
 void AlarmAddEditPage::clearSound() {
-    if (m_saving)
+    if (_saving)
         return;
-    m_ringtone.reset();
+    _ringtone.reset();
     markChanged();
     refreshControls();
 }
 
 QCoro::Task<> AlarmAddEditPage::pickSound() {
-    if (m_saving)
+    if (_saving)
         co_return;
     QPointer<AlarmAddEditPage> self(this);
-    FileDialogs* dialogs = m_dialogs ? m_dialogs : m_registry.read(fileDialogsProvider);
+    FileDialogs* dialogs = _dialogs ? _dialogs : _registry.read(fileDialogsProvider);
     std::optional<QString> path;
     try {
         const QStringList types{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("ogg"),
@@ -378,7 +378,7 @@ QCoro::Task<> AlarmAddEditPage::pickSound() {
     }
     if (!self || !path)
         co_return;
-    m_ringtone = *path;
+    _ringtone = *path;
     markChanged();
     refreshControls();
 }
@@ -387,26 +387,26 @@ QCoro::Task<> AlarmAddEditPage::_save() {
     if (!canSave())
         co_return;
     QPointer<AlarmAddEditPage> self(this);
-    const QString title = m_title->text().trimmed();
+    const QString title = _title->text().trimmed();
     if (title.isEmpty()) {
         EditorSupport::showMessage(this, t().enterAlarmTitle(), false);
         co_return;
     }
     beginSave();
-    const QString time = timeText(m_time);
+    const QString time = timeText(_time);
     try {
-        if (!m_loaded) {
-            co_await m_alarms->addAlarm(m_workspaceId, title, time, m_days, m_vibrateOn, m_snoozeOn,
-                                        m_ringtone);
+        if (!_loaded) {
+            co_await _alarms->addAlarm(_workspaceId, title, time, _days, _vibrateOn, _snoozeOn,
+                                        _ringtone);
         } else {
             AlarmChanges changes;
             changes.title = title;
             changes.time = time;
-            changes.daysOfWeek = m_days;
-            changes.vibrate = m_vibrateOn;
-            changes.snooze = m_snoozeOn;
-            changes.ringtone = m_ringtone;
-            co_await m_alarms->updateAlarm(m_loaded->id, m_isEnabled, m_workspaceId, changes);
+            changes.daysOfWeek = _days;
+            changes.vibrate = _vibrateOn;
+            changes.snooze = _snoozeOn;
+            changes.ringtone = _ringtone;
+            co_await _alarms->updateAlarm(_loaded->id, _isEnabled, _workspaceId, changes);
         }
     } catch (const std::exception& e) {
         if (self)
@@ -421,7 +421,7 @@ QCoro::Task<> AlarmAddEditPage::_save() {
 
 void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString failure = QString::fromUtf8(error.what());
-    spawn(m_registry.read(activityLoggerProvider)->logError(QStringLiteral("Alarm save failed: ") + failure,
+    spawn(_registry.read(activityLoggerProvider)->logError(QStringLiteral("Alarm save failed: ") + failure,
                                                   std::nullopt, QStringLiteral("AlarmAddEditPage")),
           QStringLiteral("AlarmAddEditPage.logError"));
     EditorSupport::showMessage(this, t().alarmSaveError(failure), true);

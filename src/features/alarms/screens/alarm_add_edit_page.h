@@ -28,8 +28,8 @@ public:
     AlarmAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> alarmId,
                      QWidget* parent = nullptr);
 
-    void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
-    void setTimeDialog(TimeDialog dialog) { m_timeDialog = std::move(dialog); }
+    void setFileDialogs(FileDialogs* dialogs) { _dialogs = dialogs; }
+    void setTimeDialog(TimeDialog dialog) { _timeDialog = std::move(dialog); }
 
     // "07:05"
     static QString timeText(QTime time);
@@ -39,30 +39,30 @@ public:
     void pickTime();
     void toggleDay(int day);
     void clearSound();
-    bool hasUnsavedChanges() const override { return m_changed; }
+    bool hasUnsavedChanges() const override { return _changed; }
 
-    bool isChanged() const { return m_changed; }
-    const std::optional<AlarmModel>& loadedAlarm() const { return m_loaded; }
-    QTime selectedTime() const { return m_time; }
-    QList<int> selectedDays() const { return m_days; }
-    std::optional<QString> ringtone() const { return m_ringtone; }
-    QLineEdit* titleField() const { return m_title; }
-    QPushButton* timeButton() const { return m_timeButton; }
-    QList<QPushButton*> dayChips() const { return m_chips; }
-    QPushButton* soundButton() const { return m_soundButton; }
-    QLabel* soundTitle() const { return m_soundTitle; }
-    QLabel* soundSubtitle() const { return m_soundSubtitle; }
-    QToolButton* clearSoundButton() const { return m_clearSound; }
-    QCheckBox* vibrateSwitch() const { return m_vibrate; }
-    QCheckBox* snoozeSwitch() const { return m_snooze; }
-    QCheckBox* enabledSwitch() const { return m_enabled; }
-    QPushButton* saveButton() const { return m_saveButton; }
+    bool isChanged() const { return _changed; }
+    const std::optional<AlarmModel>& loadedAlarm() const { return _loaded; }
+    QTime selectedTime() const { return _time; }
+    QList<int> selectedDays() const { return _days; }
+    std::optional<QString> ringtone() const { return _ringtone; }
+    QLineEdit* titleField() const { return _title; }
+    QPushButton* timeButton() const { return _timeButton; }
+    QList<QPushButton*> dayChips() const { return _chips; }
+    QPushButton* soundButton() const { return _soundButton; }
+    QLabel* soundTitle() const { return _soundTitle; }
+    QLabel* soundSubtitle() const { return _soundSubtitle; }
+    QToolButton* clearSoundButton() const { return _clearSound; }
+    QCheckBox* vibrateSwitch() const { return _vibrate; }
+    QCheckBox* snoozeSwitch() const { return _snooze; }
+    QCheckBox* enabledSwitch() const { return _enabled; }
+    QPushButton* saveButton() const { return _saveButton; }
     QString heading() const;
 
 protected:
     QString pageTitle() const override { return heading(); }
     void showSaveState() override { refreshControls(); }
-    void markSaved() override { m_changed = false; }
+    void markSaved() override { _changed = false; }
     void reportSaveFailure(const std::exception& error) override;
 
 private:
@@ -70,32 +70,32 @@ private:
     void refreshControls();
     void markChanged();
 
-    AlarmsNotifier* m_alarms;
-    QString m_workspaceId;
-    std::optional<QString> m_alarmId;
-    QTime m_time;
-    QList<int> m_days;
-    bool m_isEnabled = true;
-    bool m_vibrateOn = true;
-    bool m_snoozeOn = true;
-    std::optional<QString> m_ringtone;
-    bool m_changed = false;
-    std::optional<AlarmModel> m_loaded;
-    FileDialogs* m_dialogs = nullptr;
-    TimeDialog m_timeDialog;
+    AlarmsNotifier* _alarms;
+    QString _workspaceId;
+    std::optional<QString> _alarmId;
+    QTime _time;
+    QList<int> _days;
+    bool _isEnabled = true;
+    bool _vibrateOn = true;
+    bool _snoozeOn = true;
+    std::optional<QString> _ringtone;
+    bool _changed = false;
+    std::optional<AlarmModel> _loaded;
+    FileDialogs* _dialogs = nullptr;
+    TimeDialog _timeDialog;
 
-    QWidget* m_page = nullptr;
-    QLabel* m_heading = nullptr;
-    QLineEdit* m_title = nullptr;
-    QPushButton* m_timeButton = nullptr;
-    QList<QPushButton*> m_chips;
-    QLabel* m_oneTimeHint = nullptr;
-    QPushButton* m_soundButton = nullptr;
-    QLabel* m_soundTitle = nullptr;
-    QLabel* m_soundSubtitle = nullptr;
-    QToolButton* m_clearSound = nullptr;
-    QCheckBox* m_vibrate = nullptr;
-    QCheckBox* m_snooze = nullptr;
-    QCheckBox* m_enabled = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QWidget* _page = nullptr;
+    QLabel* _heading = nullptr;
+    QLineEdit* _title = nullptr;
+    QPushButton* _timeButton = nullptr;
+    QList<QPushButton*> _chips;
+    QLabel* _oneTimeHint = nullptr;
+    QPushButton* _soundButton = nullptr;
+    QLabel* _soundTitle = nullptr;
+    QLabel* _soundSubtitle = nullptr;
+    QToolButton* _clearSound = nullptr;
+    QCheckBox* _vibrate = nullptr;
+    QCheckBox* _snooze = nullptr;
+    QCheckBox* _enabled = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

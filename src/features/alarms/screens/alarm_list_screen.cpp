@@ -24,26 +24,26 @@
 
 AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_alarms(registry.read(alarmsProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_confirmDelete(askDelete) {
+    , _registry(registry)
+    , _alarms(registry.read(alarmsProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _confirmDelete(askDelete) {
     setObjectName(QStringLiteral("AlarmListScreen"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* host = new QWidget(this);
-    m_stack = new QStackedLayout(host);
+    _stack = new QStackedLayout(host);
 
-    m_busy = new QWidget(host);
-    auto* busyColumn = new QVBoxLayout(m_busy);
-    auto* ring = new QProgressBar(m_busy);
+    _busy = new QWidget(host);
+    auto* busyColumn = new QVBoxLayout(_busy);
+    auto* ring = new QProgressBar(_busy);
     ring->setRange(0, 0);
     ring->setMaximumWidth(160);
     busyColumn->addWidget(ring, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_busy);
+    _stack->addWidget(_busy);
 
-    m_emptyView = new QWidget(host);
-    auto* icon = new QLabel(QString::fromUtf8("\u23F0"), m_emptyView);
+    _emptyView = new QWidget(host);
+    auto* icon = new QLabel(QString::fromUtf8("\u23F0"), _emptyView);
     QFont iconFont = icon->font();
     iconFont.setPixelSize(64);
     icon->setFont(iconFont);
@@ -51,133 +51,133 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     auto* faint = new QGraphicsOpacityEffect(icon);
     faint->setOpacity(0.35);
     icon->setGraphicsEffect(faint);
-    m_empty = new QLabel(t().noAlarms(), m_emptyView);
-    m_empty->setAlignment(Qt::AlignCenter);
-    centreInView(m_emptyView, {icon, m_empty});
-    m_stack->addWidget(m_emptyView);
+    _empty = new QLabel(t().noAlarms(), _emptyView);
+    _empty->setAlignment(Qt::AlignCenter);
+    centreInView(_emptyView, {icon, _empty});
+    _stack->addWidget(_emptyView);
 
-    m_scroll = new QScrollArea(host);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listHost = new QWidget;
-    m_listHost->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(m_listHost);
+    _scroll = new QScrollArea(host);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _listHost = new QWidget;
+    _listHost->setAutoFillBackground(false);
+    _list = new QVBoxLayout(_listHost);
     // Room below the last row, so the add button never covers it.
-    m_list->setContentsMargins(16, 16, 16, 100);
-    m_list->setSpacing(10);
-    m_scroll->setWidget(m_listHost);
-    m_stack->addWidget(m_scroll);
+    _list->setContentsMargins(16, 16, 16, 100);
+    _list->setSpacing(10);
+    _scroll->setWidget(_listHost);
+    _stack->addWidget(_scroll);
     grid->addWidget(host, 0, 0);
     grid->setContentsMargins(0, 0, 0, 16);
 
-    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                            QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
-    grid->addWidget(m_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    connect(m_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
-    m_refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
+    grid->addWidget(_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    connect(_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
+    _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                                QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
-    m_refresh->setObjectName(QStringLiteral("alarmRefresh"));
-    grid->addWidget(m_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    _refresh->setObjectName(QStringLiteral("alarmRefresh"));
+    grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     const auto reloadList = [this] { spawn(load(), QStringLiteral("AlarmListScreen.reload")); };
-    connect(m_refresh, &QPushButton::clicked, this, reloadList);
+    connect(_refresh, &QPushButton::clicked, this, reloadList);
     connect(reload, &QShortcut::activated, this, reloadList);
 
-    connect(m_alarms, &HolderBase::changed, this, &AlarmListScreen::refresh);
+    connect(_alarms, &HolderBase::changed, this, &AlarmListScreen::refresh);
     refresh();
     spawn(load(), QStringLiteral("AlarmListScreen.load"));
 }
 
 QCoro::Task<> AlarmListScreen::load() {
     QPointer<AlarmListScreen> self(this);
-    m_loading = true;
+    _loading = true;
     refresh();
     try {
-        co_await m_alarms->loadAlarms(m_workspaceId);
+        co_await _alarms->loadAlarms(_workspaceId);
     } catch (...) {
         if (self) {
-            m_loading = false;
+            _loading = false;
             refresh();
         }
         throw;
     }
     if (!self)
         co_return;
-    m_loading = false;
+    _loading = false;
     refresh();
     Q_EMIT loaded();
 }
 
 QList<AlarmTile*> AlarmListScreen::tiles() const {
     QList<AlarmTile*> out;
-    for (EntranceHost* host : m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly))
+    for (EntranceHost* host : _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly))
         out << static_cast<AlarmTile*>(host->child());
     return out;
 }
 
 bool AlarmListScreen::showsProgress() const {
-    return m_stack->currentWidget() == m_busy;
+    return _stack->currentWidget() == _busy;
 }
 
 void AlarmListScreen::refresh() {
-    const QList<AlarmModel> alarms = m_alarms->alarmsFor(m_workspaceId);
-    if (m_loading && alarms.isEmpty()) {
-        m_stack->setCurrentWidget(m_busy);
+    const QList<AlarmModel> alarms = _alarms->alarmsFor(_workspaceId);
+    if (_loading && alarms.isEmpty()) {
+        _stack->setCurrentWidget(_busy);
         return;
     }
     if (alarms.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyView);
+        _stack->setCurrentWidget(_emptyView);
         return;
     }
     for (EntranceHost* host :
-         m_listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
-        m_list->removeWidget(host);
+         _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+        _list->removeWidget(host);
         host->deleteLater();
         host->setParent(nullptr);
     }
-    while (QLayoutItem* item = m_list->takeAt(0))
+    while (QLayoutItem* item = _list->takeAt(0))
         delete item;
     for (qsizetype position = 0; position < alarms.size(); ++position) {
         const AlarmModel& alarm = alarms.at(position);
         const QString id = alarm.id;
         auto* tile = new AlarmTile(
-            m_registry, alarm,
+            _registry, alarm,
             [this, id] {
-                spawn(m_alarms->toggleEnabled(m_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
+                spawn(_alarms->toggleEnabled(_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
             },
             [this, id] {
-                navigate(routeLocation(RouteId::AlarmEdit, {m_workspaceId, id}));
+                navigate(routeLocation(RouteId::AlarmEdit, {_workspaceId, id}));
             },
             [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); }, nullptr);
         // Each alarm's row comes in once; rows built again for a change of the list are simply there.
-        const bool animate = !m_revealed.contains(id);
-        m_revealed.insert(id);
-        m_list->addWidget(new EntranceHost(tile, int(position), animate, m_listHost));
+        const bool animate = !_revealed.contains(id);
+        _revealed.insert(id);
+        _list->addWidget(new EntranceHost(tile, int(position), animate, _listHost));
     }
-    m_list->addStretch(1);
-    m_stack->setCurrentWidget(m_scroll);
+    _list->addStretch(1);
+    _stack->setCurrentWidget(_scroll);
 }
 
 void AlarmListScreen::addAlarm() {
-    navigate(routeLocation(RouteId::AlarmAdd, {m_workspaceId}));
+    navigate(routeLocation(RouteId::AlarmAdd, {_workspaceId}));
 }
 
 void AlarmListScreen::navigate(const QString& location) {
-    if (m_navigate)
-        m_navigate(location);
+    if (_navigate)
+        _navigate(location);
     else
         EditorSupport::navigateTo(this, location);
 }
 
 QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     QPointer<AlarmListScreen> self(this);
-    if (!m_confirmDelete(this, alarm.title))
+    if (!_confirmDelete(this, alarm.title))
         co_return;
-    co_await m_alarms->deleteAlarm(m_workspaceId, alarm.id);
+    co_await _alarms->deleteAlarm(_workspaceId, alarm.id);
     if (!self)
         co_return;
     EditorSupport::showSuccess(this, t().alarmDeleted());

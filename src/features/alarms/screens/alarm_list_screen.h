@@ -25,19 +25,19 @@ public:
     AlarmListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
 
     // Tests replace the navigation and the delete question.
-    void setNavigate(std::function<void(const QString&)> navigate) { m_navigate = std::move(navigate); }
+    void setNavigate(std::function<void(const QString&)> navigate) { _navigate = std::move(navigate); }
     void setDeleteConfirmation(std::function<bool(QWidget*, const QString& title)> confirm) {
-        m_confirmDelete = std::move(confirm);
+        _confirmDelete = std::move(confirm);
     }
 
     QCoro::Task<> load();
     QCoro::Task<> deleteAlarm(AlarmModel alarm);
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return _loading; }
     QList<AlarmTile*> tiles() const;
-    QLabel* emptyLabel() const { return m_empty; }
-    QPushButton* addButton() const { return m_add; }
+    QLabel* emptyLabel() const { return _empty; }
+    QPushButton* addButton() const { return _add; }
     // Reloads the list, as F5 does.
-    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* refreshButton() const { return _refresh; }
     bool showsProgress() const;
 
 Q_SIGNALS:
@@ -50,21 +50,21 @@ private:
     void navigate(const QString& location);
     static bool askDelete(QWidget* parent, const QString& title);
 
-    Registry& m_registry;
-    AlarmsNotifier* m_alarms;
-    QString m_workspaceId;
-    bool m_loading = true;
-    std::function<void(const QString&)> m_navigate;
-    std::function<bool(QWidget*, const QString&)> m_confirmDelete;
-    QStackedLayout* m_stack;
-    QWidget* m_busy;
-    QWidget* m_emptyView;
-    QLabel* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_listHost;
-    QVBoxLayout* m_list;
-    QPushButton* m_add;
-    QPushButton* m_refresh;
+    Registry& _registry;
+    AlarmsNotifier* _alarms;
+    QString _workspaceId;
+    bool _loading = true;
+    std::function<void(const QString&)> _navigate;
+    std::function<bool(QWidget*, const QString&)> _confirmDelete;
+    QStackedLayout* _stack;
+    QWidget* _busy;
+    QWidget* _emptyView;
+    QLabel* _empty;
+    QScrollArea* _scroll;
+    QWidget* _listHost;
+    QVBoxLayout* _list;
+    QPushButton* _add;
+    QPushButton* _refresh;
     // The alarms whose row has come in once.
-    QSet<QString> m_revealed;
+    QSet<QString> _revealed;
 };

@@ -43,10 +43,10 @@ QString AlarmTile::daysText(const QList<int>& days) {
 AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()> onToggle,
                      std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
     : QFrame(parent)
-    , m_alarm(std::move(alarm))
-    , m_onToggle(std::move(onToggle))
-    , m_onEdit(std::move(onEdit))
-    , m_onDelete(std::move(onDelete)) {
+    , _alarm(std::move(alarm))
+    , _onToggle(std::move(onToggle))
+    , _onEdit(std::move(onEdit))
+    , _onDelete(std::move(onDelete)) {
     setObjectName(QStringLiteral("AlarmTile"));
     const ThemePalette palette = currentViewPalette(registry);
     const QColor primary = palette.color(QStringLiteral("color-primary-600"), QColor(0x5B, 0x4E, 0xE8));
@@ -65,11 +65,11 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     row->setSpacing(14);
     auto* icon =
         new ThemedSvgIcon(registry,
-                          m_alarm.isEnabled ? QStringLiteral("assets/icons/glyph/icon-clock.svg")
+                          _alarm.isEnabled ? QStringLiteral("assets/icons/glyph/icon-clock.svg")
                                             : QStringLiteral("assets/icons/glyph/icon-notifications.svg"),
                           28, std::nullopt, std::nullopt, this);
-    icon->setObjectName(m_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
-    if (!m_alarm.isEnabled) {
+    icon->setObjectName(_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
+    if (!_alarm.isEnabled) {
         auto* faded = new QGraphicsOpacityEffect(icon);
         faded->setOpacity(0.45);
         icon->setGraphicsEffect(faded);
@@ -78,50 +78,50 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(m_alarm.title, this);
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
+    _title = new QLabel(_alarm.title, this);
+    _title->setTextFormat(Qt::PlainText);
+    QFont titleFont = _title->font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    texts->addWidget(m_title);
+    _title->setFont(titleFont);
+    texts->addWidget(_title);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(10);
-    m_time = new QLabel(m_alarm.time, this);
-    m_time->setTextFormat(Qt::PlainText);
-    QFont timeFont = m_time->font();
+    _time = new QLabel(_alarm.time, this);
+    _time->setTextFormat(Qt::PlainText);
+    QFont timeFont = _time->font();
     timeFont.setBold(true);
     timeFont.setPixelSize(15);
-    m_time->setFont(timeFont);
-    timeRow->addWidget(m_time);
+    _time->setFont(timeFont);
+    timeRow->addWidget(_time);
     // No weekday: a one-time alarm, which switches itself off after ringing.
-    m_days = new QLabel(m_alarm.daysOfWeek.isEmpty() ? t().alarmOnce() : daysText(m_alarm.daysOfWeek), this);
-    m_days->setTextFormat(Qt::PlainText);
-    QFont small = m_days->font();
+    _days = new QLabel(_alarm.daysOfWeek.isEmpty() ? t().alarmOnce() : daysText(_alarm.daysOfWeek), this);
+    _days->setTextFormat(Qt::PlainText);
+    QFont small = _days->font();
     small.setPixelSize(12);
-    m_days->setFont(small);
-    timeRow->addWidget(m_days);
+    _days->setFont(small);
+    timeRow->addWidget(_days);
     timeRow->addStretch(1);
     texts->addLayout(timeRow);
     row->addLayout(texts, 1);
-    dim(m_title, !m_alarm.isEnabled);
-    dim(m_time, !m_alarm.isEnabled);
+    dim(_title, !_alarm.isEnabled);
+    dim(_time, !_alarm.isEnabled);
 
-    m_switch = new ToggleSwitch(QString(), this);
-    m_switch->setChecked(m_alarm.isEnabled);
-    m_switch->setAccessibleName(t().enabled());
-    m_switch->setCursor(Qt::PointingHandCursor);
-    connect(m_switch, &QCheckBox::clicked, this, [this] {
-        if (m_onToggle)
-            m_onToggle();
+    _switch = new ToggleSwitch(QString(), this);
+    _switch->setChecked(_alarm.isEnabled);
+    _switch->setAccessibleName(t().enabled());
+    _switch->setCursor(Qt::PointingHandCursor);
+    connect(_switch, &QCheckBox::clicked, this, [this] {
+        if (_onToggle)
+            _onToggle();
     });
-    row->addWidget(m_switch);
+    row->addWidget(_switch);
 
-    m_menu = new QToolButton(this);
-    m_menu->setText(QString::fromUtf8("\u22EE"));
-    m_menu->setAccessibleName(t().editAlarm());
-    m_menu->setAutoRaise(true);
-    auto* menu = new QMenu(m_menu);
+    _menu = new QToolButton(this);
+    _menu->setText(QString::fromUtf8("\u22EE"));
+    _menu->setAccessibleName(t().editAlarm());
+    _menu->setAutoRaise(true);
+    auto* menu = new QMenu(_menu);
     QAction* edit = menu->addAction(t().editAlarm());
     edit->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(t().deleteAlarm());
@@ -131,28 +131,28 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
             [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
     // Opened by hand rather than by the button: the button's own drop-down starts at its left
     // edge and, on a row's end, runs past the window.
-    connect(m_menu, &QToolButton::clicked, this, [this, menu] {
-        const QRect anchor(m_menu->mapToGlobal(QPoint(0, 0)), m_menu->size());
+    connect(_menu, &QToolButton::clicked, this, [this, menu] {
+        const QRect anchor(_menu->mapToGlobal(QPoint(0, 0)), _menu->size());
         const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
         menu->popup(popupPositionInside(anchor, menu->sizeHint(), inside, isRightToLeft()));
     });
-    row->addWidget(m_menu);
+    row->addWidget(_menu);
 
     KeyActivation::install(this, [this] {
-        if (m_onEdit)
-            m_onEdit();
+        if (_onEdit)
+            _onEdit();
     });
 }
 
 void AlarmTile::chooseMenuEntry(const QString& value) {
-    if (value == QStringLiteral("edit") && m_onEdit)
-        m_onEdit();
-    else if (value == QStringLiteral("delete") && m_onDelete)
-        m_onDelete();
+    if (value == QStringLiteral("edit") && _onEdit)
+        _onEdit();
+    else if (value == QStringLiteral("delete") && _onDelete)
+        _onDelete();
 }
 
 void AlarmTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onEdit)
-        m_onEdit();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onEdit)
+        _onEdit();
 }

@@ -24,12 +24,12 @@ public:
     // The short names of the days in list order, joined by one space ("Mon Wed Fri").
     static QString daysText(const QList<int>& days);
 
-    const AlarmModel& alarm() const { return m_alarm; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* timeLabel() const { return m_time; }
-    QLabel* daysLabel() const { return m_days; }
-    QCheckBox* enabledSwitch() const { return m_switch; }
-    QToolButton* menuButton() const { return m_menu; }
+    const AlarmModel& alarm() const { return _alarm; }
+    QLabel* titleLabel() const { return _title; }
+    QLabel* timeLabel() const { return _time; }
+    QLabel* daysLabel() const { return _days; }
+    QCheckBox* enabledSwitch() const { return _switch; }
+    QToolButton* menuButton() const { return _menu; }
     // What the menu's entries run ("edit" or "delete").
     void chooseMenuEntry(const QString& value);
 
@@ -37,13 +37,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    AlarmModel m_alarm;
-    std::function<void()> m_onToggle;
-    std::function<void()> m_onEdit;
-    std::function<void()> m_onDelete;
-    QLabel* m_title;
-    QLabel* m_time;
-    QLabel* m_days;
-    QCheckBox* m_switch;
-    QToolButton* m_menu;
+    AlarmModel _alarm;
+    std::function<void()> _onToggle;
+    std::function<void()> _onEdit;
+    std::function<void()> _onDelete;
+    QLabel* _title;
+    QLabel* _time;
+    QLabel* _days;
+    QCheckBox* _switch;
+    QToolButton* _menu;
 };

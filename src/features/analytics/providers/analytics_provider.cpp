@@ -16,16 +16,16 @@
 AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth, StateHolder<int>* syncVersion,
                                      WorkspaceCount workspaceCount, QObject* parent)
     : StateHolder(AnalyticsState{}, parent)
-    , m_store(store)
-    , m_auth(auth)
-    , m_workspaceCount(std::move(workspaceCount)) {
+    , _store(store)
+    , _auth(auth)
+    , _workspaceCount(std::move(workspaceCount)) {
     if (syncVersion)
         connect(syncVersion, &HolderBase::changed, this,
                 [this] { spawn(_loadData(), QStringLiteral("AnalyticsNotifier.sync")); });
-    if (m_auth)
-        connect(m_auth, &HolderBase::changed, this, [this] {
-            if (m_auth->previous().status != AuthStatus::authenticated &&
-                m_auth->state().status == AuthStatus::authenticated)
+    if (_auth)
+        connect(_auth, &HolderBase::changed, this, [this] {
+            if (_auth->previous().status != AuthStatus::authenticated &&
+                _auth->state().status == AuthStatus::authenticated)
                 spawn(_loadData(), QStringLiteral("AnalyticsNotifier.signedIn"));
         });
     QTimer::singleShot(0, this, [this] { spawn(_loadData(), QStringLiteral("AnalyticsNotifier.first")); });
@@ -33,27 +33,27 @@ AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>*
 
 QCoro::Task<AnalyticsSummary> AnalyticsNotifier::summaryFor(QString userId) {
     AnalyticsSummary s;
-    s.totalWorkspaces = m_workspaceCount ? m_workspaceCount() : 0;
-    QCoro::Task<int> notes = m_store->countNotesForUserToday(userId);
+    s.totalWorkspaces = _workspaceCount ? _workspaceCount() : 0;
+    QCoro::Task<int> notes = _store->countNotesForUserToday(userId);
     s.notesToday = co_await std::move(notes);
-    QCoro::Task<int> timings = m_store->countTimingsForUserToday(userId);
+    QCoro::Task<int> timings = _store->countTimingsForUserToday(userId);
     s.timingsToday = co_await std::move(timings);
-    QCoro::Task<int> events = m_store->countEventsForUser(userId);
+    QCoro::Task<int> events = _store->countEventsForUser(userId);
     s.totalEvents = co_await std::move(events);
-    QCoro::Task<int> alarms = m_store->countAlarmsForUser(userId);
+    QCoro::Task<int> alarms = _store->countAlarmsForUser(userId);
     s.totalAlarms = co_await std::move(alarms);
-    QCoro::Task<int> pages = m_store->countPagesForUser(userId);
+    QCoro::Task<int> pages = _store->countPagesForUser(userId);
     s.totalPages = co_await std::move(pages);
-    QCoro::Task<int> goals = m_store->countCompletedGoalsForUser(userId);
+    QCoro::Task<int> goals = _store->countCompletedGoalsForUser(userId);
     s.completedGoals = co_await std::move(goals);
-    QCoro::Task<int> members = m_store->countMembersForUser(userId);
+    QCoro::Task<int> members = _store->countMembersForUser(userId);
     s.totalMembers = co_await std::move(members);
     co_return s;
 }
 
 QCoro::Task<> AnalyticsNotifier::_loadData() {
-    const quint64 generation = ++m_generation;
-    const std::optional<QString> userId = m_auth ? m_auth->state().userId : std::nullopt;
+    const quint64 generation = ++_generation;
+    const std::optional<QString> userId = _auth ? _auth->state().userId : std::nullopt;
     if (!userId) {
         AnalyticsState idle = state();
         idle.isLoading = false;
@@ -73,9 +73,9 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         // The user's own actions: sync runs and error reports are the application's entries.
         const QStringList systemFeatures{QStringLiteral("sync"), QStringLiteral("crash")};
         QCoro::Task<QList<int>> counting =
-            DashboardQueries::countActivityLogsInRanges(*m_store, bounds, *userId, systemFeatures);
+            DashboardQueries::countActivityLogsInRanges(*_store, bounds, *userId, systemFeatures);
         const QList<int> counts = co_await std::move(counting);
-        QCoro::Task<QList<ActivityLog>> recent = DashboardQueries::recentActivityLogsForUser(*m_store, *userId);
+        QCoro::Task<QList<ActivityLog>> recent = DashboardQueries::recentActivityLogsForUser(*_store, *userId);
         const QList<ActivityLog> rows = co_await std::move(recent);
         next.summary = summary;
         next.dailyActivity = AnalyticsRules::dailySeries(bounds, counts);
@@ -86,7 +86,7 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         next.error = QString::fromUtf8(e.what());
     }
     next.isLoading = false;
-    if (generation == m_generation)
+    if (generation == _generation)
         set(next);
 }
 

@@ -30,10 +30,10 @@ public:
 private:
     QCoro::Task<AnalyticsSummary> summaryFor(QString userId);
 
-    AppDatabase* m_store;
-    StateHolder<AuthState>* m_auth;
-    WorkspaceCount m_workspaceCount;
-    quint64 m_generation = 0;
+    AppDatabase* _store;
+    StateHolder<AuthState>* _auth;
+    WorkspaceCount _workspaceCount;
+    quint64 _generation = 0;
 };
 
 extern const Provider<AnalyticsNotifier> analyticsProvider;

@@ -53,15 +53,15 @@ QLabel* boldLabel(QWidget* parent, double scale = 1.15) {
 
 FeatureGlyph::FeatureGlyph(const QString& name, const QColor& color, int size, QWidget* parent)
     : QWidget(parent)
-    , m_name(name)
-    , m_size(size) {
+    , _name(name)
+    , _size(size) {
     setFixedSize(size, size);
-    m_svg = AssetLoader::current().load(glyphFile(name));
-    m_svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    _svg = AssetLoader::current().load(glyphFile(name));
+    _svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
 }
 
 void FeatureGlyph::paintEvent(QPaintEvent*) {
-    QSvgRenderer renderer(m_svg);
+    QSvgRenderer renderer(_svg);
     if (!renderer.isValid())
         return;
     QPainter p(this);
@@ -75,27 +75,27 @@ int AnalyticsDashboardScreen::columnsFor(int width) {
 
 AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_analytics(registry.read(analyticsProvider))
-    , m_title(boldLabel(this, 1.3))
-    , m_refresh(new QPushButton(this))
-    , m_stack(new QStackedLayout)
-    , m_loading(new QWidget(this))
-    , m_errorView(new QWidget(this))
-    , m_errorTitle(boldLabel(m_errorView))
-    , m_errorText(new QLabel(m_errorView))
-    , m_retry(new QPushButton(m_errorView))
-    , m_emptyView(new QLabel(this))
-    , m_content(new QWidget)
-    , m_grid(new QGridLayout)
-    , m_chartCard(new DashboardCard)
-    , m_chartTitle(boldLabel(m_chartCard))
-    , m_chartEmpty(new QLabel(m_chartCard))
-    , m_plot(nullptr)
-    , m_recentTitle(nullptr)
-    , m_noRecent(nullptr)
-    , m_recentRows(new QVBoxLayout)
-    , m_lastUpdated(new QLabel) {
+    , _registry(registry)
+    , _analytics(registry.read(analyticsProvider))
+    , _title(boldLabel(this, 1.3))
+    , _refreshButton(new QPushButton(this))
+    , _stack(new QStackedLayout)
+    , _loading(new QWidget(this))
+    , _errorView(new QWidget(this))
+    , _errorTitle(boldLabel(_errorView))
+    , _errorText(new QLabel(_errorView))
+    , _retry(new QPushButton(_errorView))
+    , _emptyView(new QLabel(this))
+    , _content(new QWidget)
+    , _grid(new QGridLayout)
+    , _chartCard(new DashboardCard)
+    , _chartTitle(boldLabel(_chartCard))
+    , _chartEmpty(new QLabel(_chartCard))
+    , _plot(nullptr)
+    , _recentTitle(nullptr)
+    , _noRecent(nullptr)
+    , _recentRows(new QVBoxLayout)
+    , _lastUpdated(new QLabel) {
     // Reached from the rail: the bar names this screen, not the place left.
     PageTitle::bind(registry, this, [] { return t().analyticsDashboard(); });
     setObjectName(QStringLiteral("AnalyticsDashboardScreen"));
@@ -106,36 +106,36 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     // App bar: the title and the refresh action.
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 12, 8);
-    bar->addWidget(m_title, 1);
-    m_refresh->setFixedSize(40, 40);
-    m_refresh->setFlat(true);
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    bar->addWidget(m_refresh);
+    bar->addWidget(_title, 1);
+    _refreshButton->setFixedSize(40, 40);
+    _refreshButton->setFlat(true);
+    _refreshButton->setCursor(Qt::PointingHandCursor);
+    bar->addWidget(_refreshButton);
     column->addLayout(bar);
-    column->addLayout(m_stack, 1);
+    column->addLayout(_stack, 1);
 
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    auto* spinner = new QProgressBar(m_loading);
+    auto* loadingLayout = new QVBoxLayout(_loading);
+    auto* spinner = new QProgressBar(_loading);
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedSize(160, 6);
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
 
-    auto* errorLayout = new QVBoxLayout(m_errorView);
+    auto* errorLayout = new QVBoxLayout(_errorView);
     errorLayout->addStretch(1);
-    auto* errorIcon = new FeatureGlyph(QStringLiteral("error_outline"), QColor(0xF44336), 48, m_errorView);
+    auto* errorIcon = new FeatureGlyph(QStringLiteral("error_outline"), QColor(0xF44336), 48, _errorView);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    m_errorTitle->setAlignment(Qt::AlignCenter);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextFormat(Qt::PlainText);
-    errorLayout->addWidget(m_errorTitle);
-    errorLayout->addWidget(m_errorText);
-    errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    _errorTitle->setAlignment(Qt::AlignCenter);
+    _errorText->setAlignment(Qt::AlignCenter);
+    _errorText->setWordWrap(true);
+    _errorText->setTextFormat(Qt::PlainText);
+    errorLayout->addWidget(_errorTitle);
+    errorLayout->addWidget(_errorText);
+    errorLayout->addWidget(_retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch(1);
 
-    m_emptyView->setAlignment(Qt::AlignCenter);
-    m_emptyView->setWordWrap(true);
+    _emptyView->setAlignment(Qt::AlignCenter);
+    _emptyView->setWordWrap(true);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -143,64 +143,64 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
-    auto* contentColumn = new QVBoxLayout(m_content);
+    auto* contentColumn = new QVBoxLayout(_content);
     contentColumn->setContentsMargins(16, 8, 16, 24);
     contentColumn->setSpacing(14);
-    m_grid->setSpacing(10);
-    contentColumn->addLayout(m_grid);
+    _grid->setSpacing(10);
+    contentColumn->addLayout(_grid);
 
     BarPlot::Style style;
     style.showGrid = false;
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::wholeNumberLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < m_days.size() ? AnalyticsRules::weekdayName(m_days.at(i).date.date()) : QString();
+        return i >= 0 && i < _days.size() ? AnalyticsRules::weekdayName(_days.at(i).date.date()) : QString();
     };
-    m_plot = new BarPlot(style, m_chartCard);
-    m_plot->setMinimumHeight(200);
-    auto* chartCard = static_cast<DashboardCard*>(m_chartCard);
-    m_chartEmpty->setAlignment(Qt::AlignCenter);
-    chartCard->body()->addWidget(m_chartTitle);
+    _plot = new BarPlot(style, _chartCard);
+    _plot->setMinimumHeight(200);
+    auto* chartCard = static_cast<DashboardCard*>(_chartCard);
+    _chartEmpty->setAlignment(Qt::AlignCenter);
+    chartCard->body()->addWidget(_chartTitle);
     // The value axis names what the bars count.
-    m_chartAxis = new QLabel(m_chartCard);
-    m_chartAxis->setObjectName(QStringLiteral("chartAxisTitle"));
-    chartCard->body()->addWidget(m_chartAxis);
-    chartCard->body()->addWidget(m_chartEmpty);
-    chartCard->body()->addWidget(m_plot);
-    contentColumn->addWidget(m_chartCard);
+    _chartAxis = new QLabel(_chartCard);
+    _chartAxis->setObjectName(QStringLiteral("chartAxisTitle"));
+    chartCard->body()->addWidget(_chartAxis);
+    chartCard->body()->addWidget(_chartEmpty);
+    chartCard->body()->addWidget(_plot);
+    contentColumn->addWidget(_chartCard);
 
     auto* recentCard = new DashboardCard;
-    m_recentTitle = boldLabel(recentCard);
-    m_noRecent = new QLabel(recentCard);
-    m_noRecent->setAlignment(Qt::AlignCenter);
-    recentCard->body()->addWidget(m_recentTitle);
-    recentCard->body()->addWidget(m_noRecent);
-    m_recentRows->setSpacing(6);
-    recentCard->body()->addLayout(m_recentRows);
+    _recentTitle = boldLabel(recentCard);
+    _noRecent = new QLabel(recentCard);
+    _noRecent->setAlignment(Qt::AlignCenter);
+    recentCard->body()->addWidget(_recentTitle);
+    recentCard->body()->addWidget(_noRecent);
+    _recentRows->setSpacing(6);
+    recentCard->body()->addLayout(_recentRows);
     contentColumn->addWidget(recentCard);
-    m_lastUpdated->setAlignment(Qt::AlignCenter);
-    QFont small = m_lastUpdated->font();
+    _lastUpdated->setAlignment(Qt::AlignCenter);
+    QFont small = _lastUpdated->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    m_lastUpdated->setFont(small);
-    contentColumn->addWidget(m_lastUpdated);
+    _lastUpdated->setFont(small);
+    contentColumn->addWidget(_lastUpdated);
     contentColumn->addStretch(1);
-    scroll->setWidget(m_content);
+    scroll->setWidget(_content);
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_errorView);
-    m_stack->addWidget(m_emptyView);
-    m_stack->addWidget(scroll);
+    _stack->addWidget(_loading);
+    _stack->addWidget(_errorView);
+    _stack->addWidget(_emptyView);
+    _stack->addWidget(scroll);
 
-    connect(m_refresh, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
-    connect(m_retry, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
-    connect(m_analytics, &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
+    connect(_refreshButton, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
+    connect(_retry, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
+    connect(_analytics, &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
     render();
 }
 
 void AnalyticsDashboardScreen::_refresh() {
-    spawn(m_analytics->_loadData(), QStringLiteral("AnalyticsDashboardScreen._refresh"));
+    spawn(_analytics->_loadData(), QStringLiteral("AnalyticsDashboardScreen._refresh"));
 }
 
 void AnalyticsDashboardScreen::changeEvent(QEvent* event) {
@@ -211,22 +211,22 @@ void AnalyticsDashboardScreen::changeEvent(QEvent* event) {
 
 void AnalyticsDashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (columnsFor(width()) != m_columns)
+    if (columnsFor(width()) != _columns)
         layoutCards();
 }
 
 void AnalyticsDashboardScreen::layoutCards() {
-    m_columns = columnsFor(width());
-    for (QWidget* card : std::as_const(m_cards))
-        m_grid->removeWidget(card);
-    for (int i = 0; i < m_cards.size(); ++i)
-        m_grid->addWidget(m_cards.at(i), i / m_columns, i % m_columns);
+    _columns = columnsFor(width());
+    for (QWidget* card : std::as_const(_cards))
+        _grid->removeWidget(card);
+    for (int i = 0; i < _cards.size(); ++i)
+        _grid->addWidget(_cards.at(i), i / _columns, i % _columns);
     for (int c = 0; c < 4; ++c)
-        m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+        _grid->setColumnStretch(c, c < _columns ? 1 : 0);
 }
 
 void AnalyticsDashboardScreen::render() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor tint = palette.color(QStringLiteral("color-primary-300"), QColor(0xB4C6F2));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     // Cards are the tint at a third of its strength over the page.
@@ -235,11 +235,11 @@ void AnalyticsDashboardScreen::render() {
                                          page.blueF() * 0.65f + tint.blueF() * 0.35f);
     const QColor primary =
         legibleOn(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8)), card, text);
-    const AnalyticsState& state = m_analytics->state();
+    const AnalyticsState& state = _analytics->state();
 
-    m_title->setText(t().analyticsDashboard());
-    setTextColor(m_title, text);
-    m_refresh->setIcon(QIcon());
+    _title->setText(t().analyticsDashboard());
+    setTextColor(_title, text);
+    _refreshButton->setIcon(QIcon());
     {
         QPixmap icon(QSize(24, 24) * devicePixelRatioF());
         icon.setDevicePixelRatio(devicePixelRatioF());
@@ -251,36 +251,36 @@ void AnalyticsDashboardScreen::render() {
         p.setRenderHint(QPainter::Antialiasing);
         renderer.render(&p, QRectF(0, 0, 24, 24));
         p.end();
-        m_refresh->setIcon(QIcon(icon));
-        m_refresh->setIconSize(QSize(24, 24));
+        _refreshButton->setIcon(QIcon(icon));
+        _refreshButton->setIconSize(QSize(24, 24));
     }
-    m_refresh->setAccessibleName(t().retry());
-    m_refresh->setToolTip(t().retry());
+    _refreshButton->setAccessibleName(t().retry());
+    _refreshButton->setToolTip(t().retry());
 
     if (state.isLoading) {
-        m_bodyState = QStringLiteral("loading");
-        m_stack->setCurrentWidget(m_loading);
+        _bodyState = QStringLiteral("loading");
+        _stack->setCurrentWidget(_loading);
         return;
     }
     if (state.error) {
-        m_bodyState = QStringLiteral("error");
-        m_errorTitle->setText(t().errorLoadingAnalytics());
-        m_errorText->setText(*state.error);
-        setTextColor(m_errorTitle, text);
-        setTextColor(m_errorText, text);
-        m_retry->setText(t().retry());
-        m_stack->setCurrentWidget(m_errorView);
+        _bodyState = QStringLiteral("error");
+        _errorTitle->setText(t().errorLoadingAnalytics());
+        _errorText->setText(*state.error);
+        setTextColor(_errorTitle, text);
+        setTextColor(_errorText, text);
+        _retry->setText(t().retry());
+        _stack->setCurrentWidget(_errorView);
         return;
     }
     if (!state.summary) {
-        m_bodyState = QStringLiteral("empty");
-        m_emptyView->setText(t().noDataAvailableAnalytics());
-        setTextColor(m_emptyView, text);
-        m_stack->setCurrentWidget(m_emptyView);
+        _bodyState = QStringLiteral("empty");
+        _emptyView->setText(t().noDataAvailableAnalytics());
+        setTextColor(_emptyView, text);
+        _stack->setCurrentWidget(_emptyView);
         return;
     }
-    m_bodyState = QStringLiteral("content");
-    m_stack->setCurrentIndex(3);
+    _bodyState = QStringLiteral("content");
+    _stack->setCurrentIndex(3);
 
     // Card grid.
     const AnalyticsSummary& s = *state.summary;
@@ -292,10 +292,10 @@ void AnalyticsDashboardScreen::render() {
                  {t().completedGoalsMetricLabel(), s.completedGoals, "flag"},  {t().timingsMetricLabel(), s.timingsToday, "timer"},
                  {t().events(), s.totalEvents, "event"},              {t().alarms(), s.totalAlarms, "alarm"},
                  {t().pages(), s.totalPages, "web"},                  {t().members(), s.totalMembers, "people"}};
-    qDeleteAll(m_cards);
-    m_cards.clear();
+    qDeleteAll(_cards);
+    _cards.clear();
     for (const auto& stat : stats) {
-        auto* card = new DashboardCard(m_content);
+        auto* card = new DashboardCard(_content);
         card->setTint(tint);
         card->body()->setAlignment(Qt::AlignCenter);
         card->body()->addWidget(new FeatureGlyph(QString::fromLatin1(stat.icon), primary, 28, card), 0,
@@ -309,28 +309,28 @@ void AnalyticsDashboardScreen::render() {
         setTextColor(label, text);
         card->body()->addWidget(value);
         card->body()->addWidget(label);
-        m_cards << card;
+        _cards << card;
     }
     layoutCards();
 
     // Daily chart.
-    static_cast<DashboardCard*>(m_chartCard)->setTint(tint);
-    m_days = state.dailyActivity.value_or(QList<DailyActivity>{});
-    m_chartTitle->setText(t().dailyActivityLast7Days());
-    m_chartAxis->setText(t().actionsPerDay());
-    m_plot->setAccessibleName(t().actionsPerDay());
+    static_cast<DashboardCard*>(_chartCard)->setTint(tint);
+    _days = state.dailyActivity.value_or(QList<DailyActivity>{});
+    _chartTitle->setText(t().dailyActivityLast7Days());
+    _chartAxis->setText(t().actionsPerDay());
+    _plot->setAccessibleName(t().actionsPerDay());
     QColor axisColor = text;
     axisColor.setAlphaF(0.7f);
-    setTextColor(m_chartAxis, axisColor);
-    m_chartAxis->setVisible(!m_days.isEmpty());
-    m_chartEmpty->setText(t().noActivityDataAvailable());
-    setTextColor(m_chartTitle, text);
-    setTextColor(m_chartEmpty, text);
-    m_chartEmpty->setVisible(m_days.isEmpty());
-    m_chartTitle->setVisible(!m_days.isEmpty());
-    m_plot->setVisible(!m_days.isEmpty());
+    setTextColor(_chartAxis, axisColor);
+    _chartAxis->setVisible(!_days.isEmpty());
+    _chartEmpty->setText(t().noActivityDataAvailable());
+    setTextColor(_chartTitle, text);
+    setTextColor(_chartEmpty, text);
+    _chartEmpty->setVisible(_days.isEmpty());
+    _chartTitle->setVisible(!_days.isEmpty());
+    _plot->setVisible(!_days.isEmpty());
     QList<double> counts;
-    for (const DailyActivity& d : std::as_const(m_days))
+    for (const DailyActivity& d : std::as_const(_days))
         counts << d.count;
     BarPlot::Style style;
     style.bar = primary;
@@ -340,24 +340,24 @@ void AnalyticsDashboardScreen::render() {
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::wholeNumberLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < m_days.size() ? AnalyticsRules::weekdayName(m_days.at(i).date.date()) : QString();
+        return i >= 0 && i < _days.size() ? AnalyticsRules::weekdayName(_days.at(i).date.date()) : QString();
     };
-    m_plot->setStyle(style);
-    m_plot->setValues(counts, ChartRules::countBarScale(counts));
+    _plot->setStyle(style);
+    _plot->setValues(counts, ChartRules::countBarScale(counts));
 
     // Recent activity.
-    m_recentTitle->setText(t().recentActivityLabel());
-    setTextColor(m_recentTitle, text);
-    m_noRecent->setText(t().noRecentActivity());
-    setTextColor(m_noRecent, text);
-    static_cast<DashboardCard*>(m_recentTitle->parentWidget())->setTint(tint);
-    qDeleteAll(m_tiles);
-    m_tiles.clear();
+    _recentTitle->setText(t().recentActivityLabel());
+    setTextColor(_recentTitle, text);
+    _noRecent->setText(t().noRecentActivity());
+    setTextColor(_noRecent, text);
+    static_cast<DashboardCard*>(_recentTitle->parentWidget())->setTint(tint);
+    qDeleteAll(_tiles);
+    _tiles.clear();
     const QList<RecentActivity> recent = state.recentActivity.value_or(QList<RecentActivity>{});
-    m_noRecent->setVisible(recent.isEmpty());
+    _noRecent->setVisible(recent.isEmpty());
     const QDateTime now = Clock::current().now();
     for (const RecentActivity& a : recent) {
-        auto* tile = new QWidget(m_content);
+        auto* tile = new QWidget(_content);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(12);
@@ -384,14 +384,14 @@ void AnalyticsDashboardScreen::render() {
         row->addWidget(badge);
         row->addLayout(texts, 1);
         row->addWidget(ago);
-        m_recentRows->addWidget(tile);
-        m_tiles << tile;
+        _recentRows->addWidget(tile);
+        _tiles << tile;
     }
 
-    m_lastUpdated->setVisible(state.lastUpdated.has_value());
+    _lastUpdated->setVisible(state.lastUpdated.has_value());
     if (state.lastUpdated)
-        m_lastUpdated->setText(t().lastUpdatedLabel(AnalyticsRules::formatLastUpdated(*state.lastUpdated)));
+        _lastUpdated->setText(t().lastUpdatedLabel(AnalyticsRules::formatLastUpdated(*state.lastUpdated)));
     QColor dim = text;
     dim.setAlphaF(0.7);
-    setTextColor(m_lastUpdated, dim);
+    setTextColor(_lastUpdated, dim);
 }

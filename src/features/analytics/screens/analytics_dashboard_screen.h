@@ -19,16 +19,16 @@ class FeatureGlyph final : public QWidget {
 
 public:
     FeatureGlyph(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {m_size, m_size}; }
-    const QString& name() const { return m_name; }
+    QSize sizeHint() const override { return {_size, _size}; }
+    const QString& name() const { return _name; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_name;
-    QByteArray m_svg;
-    int m_size;
+    QString _name;
+    QByteArray _svg;
+    int _size;
 };
 
 // The signed-in user's figures: eight counts, the activity of the last seven days and the ten
@@ -41,16 +41,16 @@ public:
     explicit AnalyticsDashboardScreen(Registry& registry, QWidget* parent = nullptr);
 
     // Which body shows: "loading", "error", "empty" or "content".
-    QString bodyState() const { return m_bodyState; }
-    int gridColumns() const { return m_columns; }
-    QList<QWidget*> statCards() const { return m_cards; }
-    BarPlot* dailyPlot() const { return m_plot; }
-    QList<QWidget*> activityTiles() const { return m_tiles; }
-    QLabel* errorText() const { return m_errorText; }
-    QLabel* lastUpdatedLabel() const { return m_lastUpdated; }
-    QLabel* noRecentLabel() const { return m_noRecent; }
-    QPushButton* refreshButton() const { return m_refresh; }
-    QPushButton* retryButton() const { return m_retry; }
+    QString bodyState() const { return _bodyState; }
+    int gridColumns() const { return _columns; }
+    QList<QWidget*> statCards() const { return _cards; }
+    BarPlot* dailyPlot() const { return _plot; }
+    QList<QWidget*> activityTiles() const { return _tiles; }
+    QLabel* errorText() const { return _errorText; }
+    QLabel* lastUpdatedLabel() const { return _lastUpdated; }
+    QLabel* noRecentLabel() const { return _noRecent; }
+    QPushButton* refreshButton() const { return _refreshButton; }
+    QPushButton* retryButton() const { return _retry; }
 
     // Two columns below 600 logical pixels, four from 600.
     static int columnsFor(int width);
@@ -65,31 +65,31 @@ private:
     void render();
     void layoutCards();
 
-    Registry& m_registry;
-    AnalyticsNotifier* m_analytics;
-    QString m_bodyState;
-    int m_columns = 0;
-    QLabel* m_title;
-    QPushButton* m_refresh;
-    QStackedLayout* m_stack;
-    QWidget* m_loading;
-    QWidget* m_errorView;
-    QLabel* m_errorTitle;
-    QLabel* m_errorText;
-    QPushButton* m_retry;
-    QLabel* m_emptyView;
-    QWidget* m_content;
-    QGridLayout* m_grid;
-    QList<QWidget*> m_cards;
-    QWidget* m_chartCard;
-    QLabel* m_chartTitle;
-    QLabel* m_chartAxis = nullptr;
-    QLabel* m_chartEmpty;
-    BarPlot* m_plot;
-    QList<DailyActivity> m_days;
-    QLabel* m_recentTitle;
-    QLabel* m_noRecent;
-    QVBoxLayout* m_recentRows;
-    QList<QWidget*> m_tiles;
-    QLabel* m_lastUpdated;
+    Registry& _registry;
+    AnalyticsNotifier* _analytics;
+    QString _bodyState;
+    int _columns = 0;
+    QLabel* _title;
+    QPushButton* _refreshButton;
+    QStackedLayout* _stack;
+    QWidget* _loading;
+    QWidget* _errorView;
+    QLabel* _errorTitle;
+    QLabel* _errorText;
+    QPushButton* _retry;
+    QLabel* _emptyView;
+    QWidget* _content;
+    QGridLayout* _grid;
+    QList<QWidget*> _cards;
+    QWidget* _chartCard;
+    QLabel* _chartTitle;
+    QLabel* _chartAxis = nullptr;
+    QLabel* _chartEmpty;
+    BarPlot* _plot;
+    QList<DailyActivity> _days;
+    QLabel* _recentTitle;
+    QLabel* _noRecent;
+    QVBoxLayout* _recentRows;
+    QList<QWidget*> _tiles;
+    QLabel* _lastUpdated;
 };

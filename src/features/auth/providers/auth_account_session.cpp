@@ -5,13 +5,13 @@
 
 AuthAccountSession::AuthAccountSession(AuthNotifier* auth, ValidatorManager* validators, QObject* parent)
     : AccountSession(parent)
-    , m_auth(auth)
-    , m_validators(validators) {
+    , _auth(auth)
+    , _validators(validators) {
     connect(auth, &HolderBase::changed, this, &HolderBase::changed);
 }
 
 AccountView AuthAccountSession::view() const {
-    const AuthState& state = m_auth->state();
+    const AuthState& state = _auth->state();
     AccountView view;
     switch (state.status) {
     case AuthStatus::initial:
@@ -37,21 +37,21 @@ AccountView AuthAccountSession::view() const {
 
 // The screens never wait for an account request: they follow the state it publishes.
 void AuthAccountSession::login(const QString& identifier, const QString& password, bool remember) {
-    spawn(m_auth->login(identifier, password, remember), QStringLiteral("login"));
+    spawn(_auth->login(identifier, password, remember), QStringLiteral("login"));
 }
 
 void AuthAccountSession::verify2FA(const QString& code) {
-    spawn(m_auth->verify2FA(code), QStringLiteral("verify2FA"));
+    spawn(_auth->verify2FA(code), QStringLiteral("verify2FA"));
 }
 
 void AuthAccountSession::signup(const QString& email, const QString& username, const QString& password) {
-    spawn(m_auth->signup(email, username, password), QStringLiteral("signup"));
+    spawn(_auth->signup(email, username, password), QStringLiteral("signup"));
 }
 
 void AuthAccountSession::forgotPassword(const QString& email) {
-    spawn(m_auth->forgotPassword(email), QStringLiteral("forgotPassword"));
+    spawn(_auth->forgotPassword(email), QStringLiteral("forgotPassword"));
 }
 
 void AuthAccountSession::reset() {
-    m_auth->reset();
+    _auth->reset();
 }

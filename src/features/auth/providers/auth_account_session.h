@@ -17,9 +17,9 @@ public:
     void signup(const QString& email, const QString& username, const QString& password) override;
     void forgotPassword(const QString& email) override;
     void reset() override;
-    ValidatorManager& validatorManager() override { return *m_validators; }
+    ValidatorManager& validatorManager() override { return *_validators; }
 
 private:
-    AuthNotifier* m_auth;
-    ValidatorManager* m_validators;
+    AuthNotifier* _auth;
+    ValidatorManager* _validators;
 };

@@ -7,8 +7,8 @@
 
 AccountPages::AccountPages(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_stack(new QStackedLayout(this)) {
+    , _registry(registry)
+    , _stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("accountPages"));
     push(new LoginScreen(registry));
 }
@@ -22,41 +22,41 @@ AccountPages* AccountPages::of(const QWidget* widget) {
 }
 
 QWidget* AccountPages::current() const {
-    return m_pages.isEmpty() ? nullptr : m_pages.constLast().data();
+    return _pages.isEmpty() ? nullptr : _pages.constLast().data();
 }
 
 void AccountPages::replace(QWidget* page, QWidget* next) {
-    const int index = int(m_pages.indexOf(page));
+    const int index = int(_pages.indexOf(page));
     if (index < 0) {
         push(next);
         return;
     }
-    m_pages[index] = next;
-    m_stack->insertWidget(m_stack->indexOf(page), next);
-    m_stack->removeWidget(page);
+    _pages[index] = next;
+    _stack->insertWidget(_stack->indexOf(page), next);
+    _stack->removeWidget(page);
     page->hide();
     page->deleteLater();
-    m_stack->setCurrentWidget(current());
+    _stack->setCurrentWidget(current());
     if (next == current())
         next->setFocus();
 }
 
 void AccountPages::push(QWidget* next) {
-    m_pages.append(next);
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
+    _pages.append(next);
+    _stack->addWidget(next);
+    _stack->setCurrentWidget(next);
 }
 
 void AccountPages::pop() {
     if (!canPop())
         return;
-    QPointer<QWidget> top = m_pages.takeLast();
+    QPointer<QWidget> top = _pages.takeLast();
     if (top) {
-        m_stack->removeWidget(top);
+        _stack->removeWidget(top);
         top->hide();
         top->deleteLater();
     }
-    m_stack->setCurrentWidget(current());
+    _stack->setCurrentWidget(current());
 }
 
 void AccountPages::keyPressEvent(QKeyEvent* event) {

@@ -21,22 +21,22 @@ public:
 
     static AccountPages* of(const QWidget* widget);
 
-    Registry& registry() const { return m_registry; }
+    Registry& registry() const { return _registry; }
     QWidget* current() const;
-    int depth() const { return int(m_pages.size()); }
+    int depth() const { return int(_pages.size()); }
 
     // Puts `next` in the place of `page` (which goes away).
     void replace(QWidget* page, QWidget* next);
     // Shows `next` above the current page; back navigation returns to it.
     void push(QWidget* next);
-    bool canPop() const { return m_pages.size() > 1; }
+    bool canPop() const { return _pages.size() > 1; }
     void pop();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Registry& m_registry;
-    QStackedLayout* m_stack;
-    QList<QPointer<QWidget>> m_pages;
+    Registry& _registry;
+    QStackedLayout* _stack;
+    QList<QPointer<QWidget>> _pages;
 };

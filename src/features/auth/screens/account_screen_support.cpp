@@ -76,23 +76,23 @@ void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton*
 AccountScreen::AccountScreen(Registry& registry, const QString& objectName, const QString& title,
                              const QString& icon, const QString& iconStyle, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_session(registry.read(accountSessionProvider))
-    , m_title(title) {
+    , _registry(registry)
+    , _session(registry.read(accountSessionProvider))
+    , _title(title) {
     setObjectName(objectName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_frame = new AccountFrame(registry, icon, iconStyle, this);
-    column->addWidget(m_frame);
+    _frame = new AccountFrame(registry, icon, iconStyle, this);
+    column->addWidget(_frame);
 }
 
 void AccountScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_firstFrameDone)
+    if (_firstFrameDone)
         return;
-    m_firstFrameDone = true;
+    _firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
-        AccountScreens::setTitle(m_registry, m_title);
+        AccountScreens::setTitle(_registry, _title);
         onFirstFrame();
     });
 }
@@ -101,6 +101,6 @@ PlainTextLabel* AccountScreen::addSubtitle() {
     auto* subtitle = new PlainTextLabel;
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignCenter);
-    m_frame->rows()->addWidget(subtitle);
+    _frame->rows()->addWidget(subtitle);
     return subtitle;
 }

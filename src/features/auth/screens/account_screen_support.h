@@ -19,7 +19,7 @@ class AccountScreen : public QWidget {
     Q_OBJECT
 
 public:
-    AccountFrame* frame() const { return m_frame; }
+    AccountFrame* frame() const { return _frame; }
 
 protected:
     AccountScreen(Registry& registry, const QString& objectName, const QString& title, const QString& icon,
@@ -31,13 +31,13 @@ protected:
     // A centred, wrapping line under the frame's title.
     PlainTextLabel* addSubtitle();
 
-    Registry& m_registry;
-    AccountSession* m_session;
-    AccountFrame* m_frame;
+    Registry& _registry;
+    AccountSession* _session;
+    AccountFrame* _frame;
 
 private:
-    QString m_title;
-    bool m_firstFrameDone = false;
+    QString _title;
+    bool _firstFrameDone = false;
 };
 
 // Steps the account screens share.

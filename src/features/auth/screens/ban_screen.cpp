@@ -54,9 +54,9 @@ QString colorRule(const QColor& color) {
 BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::optional<QDateTime> end,
                      QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_reasonValue(std::move(reason))
-    , m_endValue(std::move(end)) {
+    , _registry(registry)
+    , _reasonValue(std::move(reason))
+    , _endValue(std::move(end)) {
     setObjectName(QStringLiteral("BanScreen"));
     // A long reason can outgrow a small window: the notice then scrolls instead of cutting it.
     auto* scroll = new QScrollArea(this);
@@ -79,76 +79,76 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     outer->addLayout(column);
     outer->addStretch();
 
-    m_icon = new QLabel(this);
-    m_icon->setPixmap(lockOutline(devicePixelRatioF()));
-    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+    _icon = new QLabel(this);
+    _icon->setPixmap(lockOutline(devicePixelRatioF()));
+    column->addWidget(_icon, 0, Qt::AlignHCenter);
 
-    m_title = new PlainTextLabel(this);
-    QFont titleFont = m_title->font();
+    _title = new PlainTextLabel(this);
+    QFont titleFont = _title->font();
     titleFont.setPixelSize(26);
     titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_title);
+    _title->setFont(titleFont);
+    _title->setAlignment(Qt::AlignCenter);
+    column->addWidget(_title);
 
-    m_description = new PlainTextLabel(this);
-    m_description->setAlignment(Qt::AlignCenter);
-    m_description->setWordWrap(true);
-    column->addWidget(m_description);
+    _description = new PlainTextLabel(this);
+    _description->setAlignment(Qt::AlignCenter);
+    _description->setWordWrap(true);
+    column->addWidget(_description);
 
-    m_reasonBox = new QFrame(this);
-    m_reasonBox->setObjectName(QStringLiteral("banReasonBox"));
+    _reasonBox = new QFrame(this);
+    _reasonBox->setObjectName(QStringLiteral("banReasonBox"));
     // Up to a comfortable line length, narrower in a narrow window; a long reason wraps inside
     // the box and the box grows to hold all of it.
-    m_reasonBox->setMaximumWidth(520);
-    m_reasonBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    auto* reasonColumn = new QVBoxLayout(m_reasonBox);
+    _reasonBox->setMaximumWidth(520);
+    _reasonBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto* reasonColumn = new QVBoxLayout(_reasonBox);
     reasonColumn->setContentsMargins(16, 12, 16, 12);
-    m_reasonLabel = new PlainTextLabel(m_reasonBox);
-    QFont bold = m_reasonLabel->font();
+    _reasonLabel = new PlainTextLabel(_reasonBox);
+    QFont bold = _reasonLabel->font();
     bold.setWeight(QFont::DemiBold);
-    m_reasonLabel->setFont(bold);
-    m_reason = new PlainTextLabel(m_reasonValue.value_or(QString()), m_reasonBox);
-    m_reason->setWordWrap(true);
-    reasonColumn->addWidget(m_reasonLabel);
-    reasonColumn->addWidget(m_reason);
+    _reasonLabel->setFont(bold);
+    _reason = new PlainTextLabel(_reasonValue.value_or(QString()), _reasonBox);
+    _reason->setWordWrap(true);
+    reasonColumn->addWidget(_reasonLabel);
+    reasonColumn->addWidget(_reason);
     auto* reasonRow = new QHBoxLayout;
     reasonRow->addStretch(0);
-    reasonRow->addWidget(m_reasonBox, 1);
+    reasonRow->addWidget(_reasonBox, 1);
     reasonRow->addStretch(0);
     column->addLayout(reasonRow);
-    m_reasonBox->setVisible(m_reasonValue.has_value() && !m_reasonValue->isEmpty());
+    _reasonBox->setVisible(_reasonValue.has_value() && !_reasonValue->isEmpty());
 
-    m_endBlock = new QWidget(this);
-    auto* endColumn = new QVBoxLayout(m_endBlock);
+    _endBlock = new QWidget(this);
+    auto* endColumn = new QVBoxLayout(_endBlock);
     endColumn->setContentsMargins(0, 0, 0, 0);
-    m_endLabel = new PlainTextLabel(m_endBlock);
-    m_endLabel->setAlignment(Qt::AlignCenter);
-    m_end = new PlainTextLabel(m_endValue ? _formatDate(*m_endValue) : QString(), m_endBlock);
-    m_end->setAlignment(Qt::AlignCenter);
-    m_end->setFont(bold);
-    endColumn->addWidget(m_endLabel);
-    endColumn->addWidget(m_end);
-    column->addWidget(m_endBlock);
-    m_endBlock->setVisible(m_endValue.has_value());
+    _endLabel = new PlainTextLabel(_endBlock);
+    _endLabel->setAlignment(Qt::AlignCenter);
+    _end = new PlainTextLabel(_endValue ? _formatDate(*_endValue) : QString(), _endBlock);
+    _end->setAlignment(Qt::AlignCenter);
+    _end->setFont(bold);
+    endColumn->addWidget(_endLabel);
+    endColumn->addWidget(_end);
+    column->addWidget(_endBlock);
+    _endBlock->setVisible(_endValue.has_value());
 
-    m_support = new PlainTextLabel(this);
-    QFont small = m_support->font();
+    _support = new PlainTextLabel(this);
+    QFont small = _support->font();
     small.setPixelSize(12);
-    m_support->setFont(small);
-    m_support->setAlignment(Qt::AlignCenter);
-    m_support->setWordWrap(true);
-    column->addWidget(m_support);
+    _support->setFont(small);
+    _support->setAlignment(Qt::AlignCenter);
+    _support->setWordWrap(true);
+    column->addWidget(_support);
 
     // The notice is no dead end: the user can sign out (asked first when changes would be lost)
     // and sign in with another account.
-    m_signOut = new QPushButton(this);
-    m_signOut->setObjectName(QStringLiteral("banSignOut"));
-    m_signOut->setCursor(Qt::PointingHandCursor);
-    connect(m_signOut, &QPushButton::clicked, this, [this] {
-        spawn(signOut(m_registry, QPointer<QWidget>(this)), QStringLiteral("BanScreen.signOut"));
+    _signOut = new QPushButton(this);
+    _signOut->setObjectName(QStringLiteral("banSignOut"));
+    _signOut->setCursor(Qt::PointingHandCursor);
+    connect(_signOut, &QPushButton::clicked, this, [this] {
+        spawn(signOut(_registry, QPointer<QWidget>(this)), QStringLiteral("BanScreen.signOut"));
     });
-    column->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    column->addWidget(_signOut, 0, Qt::AlignHCenter);
 
     for (HolderBase* holder : {static_cast<HolderBase*>(registry.read(allPalettesProvider)),
                                static_cast<HolderBase*>(registry.read(currentPaletteIdProvider)),
@@ -174,28 +174,28 @@ QString BanScreen::_formatDate(const QDateTime& value) {
 
 void BanScreen::retranslate() {
     const Translations& texts = t();
-    m_title->setText(texts.accountSuspended());
-    m_description->setText(texts.accountSuspendedDescription());
-    m_reasonLabel->setText(texts.reasonLabel());
-    m_endLabel->setText(texts.reinstatedOn());
-    m_support->setText(texts.contactSupportMessage());
-    m_signOut->setText(texts.logout());
+    _title->setText(texts.accountSuspended());
+    _description->setText(texts.accountSuspendedDescription());
+    _reasonLabel->setText(texts.reasonLabel());
+    _endLabel->setText(texts.reinstatedOn());
+    _support->setText(texts.contactSupportMessage());
+    _signOut->setText(texts.logout());
 }
 
 void BanScreen::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    m_background = palette.color(QStringLiteral("color-primary-700"), kBackgroundFallback);
+    const ThemePalette palette = currentViewPalette(_registry);
+    _background = palette.color(QStringLiteral("color-primary-700"), kBackgroundFallback);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), kTextFallback);
     QColor dimmed = text;
     dimmed.setAlphaF(0.6f);
-    for (PlainTextLabel* label : {m_title, m_description, m_reasonLabel, m_reason, m_endLabel, m_end})
+    for (PlainTextLabel* label : {_title, _description, _reasonLabel, _reason, _endLabel, _end})
         label->setStyleSheet(colorRule(text));
-    m_support->setStyleSheet(colorRule(dimmed));
-    m_signOut->setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: 1px solid %2;"
+    _support->setStyleSheet(colorRule(dimmed));
+    _signOut->setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: 1px solid %2;"
                                             " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
                                             "QPushButton:focus { border: 2px solid %2; }")
                                  .arg(colorRule(text), text.name()));
-    m_reasonBox->setStyleSheet(
+    _reasonBox->setStyleSheet(
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));
     update();
@@ -203,5 +203,5 @@ void BanScreen::applyColors() {
 
 void BanScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
+    painter.fillRect(rect(), _background);
 }

@@ -24,11 +24,11 @@ public:
     // the user's clock reads it.
     static QString _formatDate(const QDateTime& value);
 
-    PlainTextLabel* reasonText() const { return m_reason; }
-    PlainTextLabel* endText() const { return m_end; }
-    QPushButton* signOutButton() const { return m_signOut; }
-    QWidget* reasonBox() const { return m_reasonBox; }
-    QWidget* endBlock() const { return m_endBlock; }
+    PlainTextLabel* reasonText() const { return _reason; }
+    PlainTextLabel* endText() const { return _end; }
+    QPushButton* signOutButton() const { return _signOut; }
+    QWidget* reasonBox() const { return _reasonBox; }
+    QWidget* endBlock() const { return _endBlock; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,19 +37,19 @@ private:
     void retranslate();
     void applyColors();
 
-    Registry& m_registry;
-    std::optional<QString> m_reasonValue;
-    std::optional<QDateTime> m_endValue;
-    QLabel* m_icon;
-    PlainTextLabel* m_title;
-    PlainTextLabel* m_description;
-    QFrame* m_reasonBox;
-    PlainTextLabel* m_reasonLabel;
-    PlainTextLabel* m_reason;
-    QWidget* m_endBlock;
-    PlainTextLabel* m_endLabel;
-    PlainTextLabel* m_end;
-    PlainTextLabel* m_support;
-    QPushButton* m_signOut;
-    QColor m_background;
+    Registry& _registry;
+    std::optional<QString> _reasonValue;
+    std::optional<QDateTime> _endValue;
+    QLabel* _icon;
+    PlainTextLabel* _title;
+    PlainTextLabel* _description;
+    QFrame* _reasonBox;
+    PlainTextLabel* _reasonLabel;
+    PlainTextLabel* _reason;
+    QWidget* _endBlock;
+    PlainTextLabel* _endLabel;
+    PlainTextLabel* _end;
+    PlainTextLabel* _support;
+    QPushButton* _signOut;
+    QColor _background;
 };

@@ -20,36 +20,36 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
     : AccountScreen(registry, QStringLiteral("ForgotPasswordScreen"), QStringLiteral("Forgot Password"),
                     QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
                     parent) {
-    QVBoxLayout* rows = m_frame->rows();
+    QVBoxLayout* rows = _frame->rows();
 
-    m_subtitle = addSubtitle();
+    _subtitle = addSubtitle();
 
-    m_email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
-    rows->addWidget(m_email);
-    connect(m_email->lineEdit(), &QLineEdit::returnPressed, this, &ForgotPasswordScreen::send);
+    _email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
+    rows->addWidget(_email);
+    connect(_email->lineEdit(), &QLineEdit::returnPressed, this, &ForgotPasswordScreen::send);
 
-    m_button = new AccountPrimaryButton;
-    rows->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, &ForgotPasswordScreen::send);
+    _button = new AccountPrimaryButton;
+    rows->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, &ForgotPasswordScreen::send);
 
-    m_sentText = new PlainTextLabel;
-    m_sentText->setObjectName(QStringLiteral("resetLinkSent"));
-    m_sentText->setWordWrap(true);
-    m_sentText->setAlignment(Qt::AlignCenter);
-    m_sentText->setStyleSheet(QStringLiteral("color: %1;").arg(kSentColor.name()));
-    m_sentText->hide();
-    rows->addWidget(m_sentText);
+    _sentText = new PlainTextLabel;
+    _sentText->setObjectName(QStringLiteral("resetLinkSent"));
+    _sentText->setWordWrap(true);
+    _sentText->setAlignment(Qt::AlignCenter);
+    _sentText->setStyleSheet(QStringLiteral("color: %1;").arg(kSentColor.name()));
+    _sentText->hide();
+    rows->addWidget(_sentText);
 
-    m_back = new AccountLinkRow;
-    rows->addWidget(m_back);
+    _back = new AccountLinkRow;
+    rows->addWidget(_back);
     // The sign-in screen that opened this page stays beneath the new one.
-    connect(m_back, &AccountLinkRow::activated, this,
-            [this] { AccountScreens::replaceWith(this, new LoginScreen(m_registry)); });
-    setTabOrder(m_email->lineEdit(), m_button);
-    setTabOrder(m_button, m_back->link());
+    connect(_back, &AccountLinkRow::activated, this,
+            [this] { AccountScreens::replaceWith(this, new LoginScreen(_registry)); });
+    setTabOrder(_email->lineEdit(), _button);
+    setTabOrder(_button, _back->link());
 
-    connect(m_frame, &AccountFrame::paletteChanged, this, &ForgotPasswordScreen::applyColors);
-    connect(m_session, &HolderBase::changed, this, &ForgotPasswordScreen::follow);
+    connect(_frame, &AccountFrame::paletteChanged, this, &ForgotPasswordScreen::applyColors);
+    connect(_session, &HolderBase::changed, this, &ForgotPasswordScreen::follow);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
     follow();
@@ -57,56 +57,56 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
 
 void ForgotPasswordScreen::onFirstFrame() {
     registerInputs();
-    m_email->lineEdit()->setFocus();
+    _email->lineEdit()->setFocus();
 }
 
 void ForgotPasswordScreen::registerInputs() {
-    if (m_registered)
+    if (_registered)
         return;
     // Marked only once every input is in: a rule set that fails to load is tried again (and
     // reported again) at the next press instead of leaving the inputs unregistered for good.
-    m_session->validatorManager().registerWidget([this] { return m_email->text().trimmed(); }, kEmailId,
+    _session->validatorManager().registerWidget([this] { return _email->text().trimmed(); }, kEmailId,
                                                  QStringLiteral("forgot_password"), accountMessageSink(this),
                                                  QStringLiteral("forgot_password.email"));
-    m_registered = true;
+    _registered = true;
 }
 
 void ForgotPasswordScreen::retranslate() {
     const Translations& t = contextTexts();
-    m_frame->setTitle(t.forgotPassword());
-    m_subtitle->setText(t.forgotPasswordSubtitle());
-    m_email->setLabel(t.email());
-    m_button->setText(t.sendResetLink());
-    m_sentText->setText(t.resetLinkSent());
-    m_back->setTexts(t.backToLogin(), t.login());
+    _frame->setTitle(t.forgotPassword());
+    _subtitle->setText(t.forgotPasswordSubtitle());
+    _email->setLabel(t.email());
+    _button->setText(t.sendResetLink());
+    _sentText->setText(t.resetLinkSent());
+    _back->setTexts(t.backToLogin(), t.login());
     // The fields show their label as the placeholder only once they are styled again.
     applyColors();
 }
 
 void ForgotPasswordScreen::applyColors() {
-    const QColor field = m_frame->fieldColor();
-    const QColor text = m_frame->textColor();
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(text.name(QColor::HexArgb)));
-    m_email->setColors(field, field.lighter(110), text);
-    m_button->setColors(field, text);
-    m_back->setColors(text, m_frame->linkColor());
+    const QColor field = _frame->fieldColor();
+    const QColor text = _frame->textColor();
+    _subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(text.name(QColor::HexArgb)));
+    _email->setColors(field, field.lighter(110), text);
+    _button->setColors(field, text);
+    _back->setColors(text, _frame->linkColor());
 }
 
 void ForgotPasswordScreen::send() {
-    if (m_sent || m_button->isLoading())
+    if (_sent || _button->isLoading())
         return;
     registerInputs();
-    if (!m_session->validatorManager().validate(kEmailId).isValid)
+    if (!_session->validatorManager().validate(kEmailId).isValid)
         return;
-    m_session->forgotPassword(m_email->text().trimmed());
+    _session->forgotPassword(_email->text().trimmed());
     // The confirmation stands at once and says nothing about whether the address exists.
-    m_sent = true;
-    m_email->hide();
-    m_button->hide();
-    m_sentText->show();
-    m_back->link()->setFocus();
+    _sent = true;
+    _email->hide();
+    _button->hide();
+    _sentText->show();
+    _back->link()->setFocus();
 }
 
 void ForgotPasswordScreen::follow() {
-    m_button->setLoading(m_session->view().status == AccountView::Status::loading);
+    _button->setLoading(_session->view().status == AccountView::Status::loading);
 }

@@ -21,11 +21,11 @@ public:
 
     explicit ForgotPasswordScreen(Registry& registry, QWidget* parent = nullptr);
 
-    ThemedTextField* emailField() const { return m_email; }
-    AccountPrimaryButton* sendButton() const { return m_button; }
-    PlainTextLabel* sentText() const { return m_sentText; }
-    AccountLinkRow* backRow() const { return m_back; }
-    bool sent() const { return m_sent; }
+    ThemedTextField* emailField() const { return _email; }
+    AccountPrimaryButton* sendButton() const { return _button; }
+    PlainTextLabel* sentText() const { return _sentText; }
+    AccountLinkRow* backRow() const { return _back; }
+    bool sent() const { return _sent; }
 
     void send();
 
@@ -36,11 +36,11 @@ private:
     void applyColors();
     void follow();
 
-    PlainTextLabel* m_subtitle;
-    ThemedTextField* m_email;
-    AccountPrimaryButton* m_button;
-    PlainTextLabel* m_sentText;
-    AccountLinkRow* m_back;
-    bool m_sent = false;
-    bool m_registered = false;
+    PlainTextLabel* _subtitle;
+    ThemedTextField* _email;
+    AccountPrimaryButton* _button;
+    PlainTextLabel* _sentText;
+    AccountLinkRow* _back;
+    bool _sent = false;
+    bool _registered = false;
 };

@@ -24,13 +24,13 @@ public:
 
     explicit LoginScreen(Registry& registry, QWidget* parent = nullptr);
 
-    ThemedTextField* identifierField() const { return m_identifier; }
-    ThemedTextField* passwordField() const { return m_password; }
-    AccountEyeToggle* eye() const { return m_eye; }
-    AccountCheckBox* rememberMe() const { return m_remember; }
-    AccountLink* forgotLink() const { return m_forgot; }
-    AccountPrimaryButton* loginButton() const { return m_button; }
-    AccountLinkRow* signupRow() const { return m_signup; }
+    ThemedTextField* identifierField() const { return _identifier; }
+    ThemedTextField* passwordField() const { return _password; }
+    AccountEyeToggle* eye() const { return _eye; }
+    AccountCheckBox* rememberMe() const { return _remember; }
+    AccountLink* forgotLink() const { return _forgot; }
+    AccountPrimaryButton* loginButton() const { return _button; }
+    AccountLinkRow* signupRow() const { return _signup; }
 
     void submit();
 
@@ -43,13 +43,13 @@ private:
     void openForgotPassword();
     void openSignup();
 
-    ThemedTextField* m_identifier;
-    ThemedTextField* m_password;
-    AccountEyeToggle* m_eye;
-    AccountCheckBox* m_remember;
-    AccountLink* m_forgot;
-    AccountPrimaryButton* m_button;
-    AccountLinkRow* m_signup;
-    bool m_registered = false;
-    bool m_handedOver = false;
+    ThemedTextField* _identifier;
+    ThemedTextField* _password;
+    AccountEyeToggle* _eye;
+    AccountCheckBox* _remember;
+    AccountLink* _forgot;
+    AccountPrimaryButton* _button;
+    AccountLinkRow* _signup;
+    bool _registered = false;
+    bool _handedOver = false;
 };

@@ -36,13 +36,13 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
     : AccountScreen(registry, QStringLiteral("SignupScreen"), QStringLiteral("Sign Up"),
                     QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
                     parent) {
-    QVBoxLayout* rows = m_frame->rows();
+    QVBoxLayout* rows = _frame->rows();
 
-    m_email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
-    m_username = new ThemedTextField(QString(), QColor(), QColor(), QColor());
-    m_password = makePasswordField(registry, m_passwordEye);
-    m_confirm = makePasswordField(registry, m_confirmEye);
-    for (ThemedTextField* field : {m_email, m_username, m_password, m_confirm}) {
+    _email = new ThemedTextField(QString(), QColor(), QColor(), QColor());
+    _username = new ThemedTextField(QString(), QColor(), QColor(), QColor());
+    _password = makePasswordField(registry, _passwordEye);
+    _confirm = makePasswordField(registry, _confirmEye);
+    for (ThemedTextField* field : {_email, _username, _password, _confirm}) {
         rows->addWidget(field);
         connect(field->lineEdit(), &QLineEdit::returnPressed, this, &SignupScreen::submit);
     }
@@ -50,44 +50,44 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
     // Only the box ticks the agreement; the text beside it holds the two links.
     auto* agreement = new QHBoxLayout;
     agreement->setSpacing(6);
-    m_agree = new AccountCheckBox;
-    agreement->addWidget(m_agree, 0, Qt::AlignTop);
+    _agree = new AccountCheckBox;
+    agreement->addWidget(_agree, 0, Qt::AlignTop);
     auto* words = new QWidget;
     auto* flow = new FlowLayout(words, 4, false);
     flow->setContentsMargins(0, 4, 0, 0);
-    m_agreeText = new PlainTextLabel;
-    m_terms = new AccountLink;
-    m_andText = new PlainTextLabel;
-    m_privacy = new AccountLink;
-    for (QWidget* piece : std::initializer_list<QWidget*>{m_agreeText, m_terms, m_andText, m_privacy})
+    _agreeText = new PlainTextLabel;
+    _terms = new AccountLink;
+    _andText = new PlainTextLabel;
+    _privacy = new AccountLink;
+    for (QWidget* piece : std::initializer_list<QWidget*>{_agreeText, _terms, _andText, _privacy})
         flow->addWidget(piece);
     agreement->addWidget(words, 1);
     rows->addLayout(agreement);
-    connect(m_terms, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/terms/")); });
-    connect(m_privacy, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/privacy/")); });
+    connect(_terms, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/terms/")); });
+    connect(_privacy, &QPushButton::clicked, this, [this] { openPage(QStringLiteral("/privacy/")); });
 
-    m_button = new AccountPrimaryButton;
-    rows->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, &SignupScreen::submit);
+    _button = new AccountPrimaryButton;
+    rows->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, &SignupScreen::submit);
 
-    m_login = new AccountLinkRow;
-    rows->addWidget(m_login);
-    connect(m_login, &AccountLinkRow::activated, this,
-            [this] { AccountScreens::replaceWith(this, new LoginScreen(m_registry)); });
+    _login = new AccountLinkRow;
+    rows->addWidget(_login);
+    connect(_login, &AccountLinkRow::activated, this,
+            [this] { AccountScreens::replaceWith(this, new LoginScreen(_registry)); });
 
-    setTabOrder(m_email->lineEdit(), m_username->lineEdit());
-    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
-    setTabOrder(m_password->lineEdit(), m_passwordEye);
-    setTabOrder(m_passwordEye, m_confirm->lineEdit());
-    setTabOrder(m_confirm->lineEdit(), m_confirmEye);
-    setTabOrder(m_confirmEye, m_agree);
-    setTabOrder(m_agree, m_terms);
-    setTabOrder(m_terms, m_privacy);
-    setTabOrder(m_privacy, m_button);
-    setTabOrder(m_button, m_login->link());
+    setTabOrder(_email->lineEdit(), _username->lineEdit());
+    setTabOrder(_username->lineEdit(), _password->lineEdit());
+    setTabOrder(_password->lineEdit(), _passwordEye);
+    setTabOrder(_passwordEye, _confirm->lineEdit());
+    setTabOrder(_confirm->lineEdit(), _confirmEye);
+    setTabOrder(_confirmEye, _agree);
+    setTabOrder(_agree, _terms);
+    setTabOrder(_terms, _privacy);
+    setTabOrder(_privacy, _button);
+    setTabOrder(_button, _login->link());
 
-    connect(m_frame, &AccountFrame::paletteChanged, this, &SignupScreen::applyColors);
-    connect(m_session, &HolderBase::changed, this, &SignupScreen::follow);
+    connect(_frame, &AccountFrame::paletteChanged, this, &SignupScreen::applyColors);
+    connect(_session, &HolderBase::changed, this, &SignupScreen::follow);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
     follow();
@@ -110,96 +110,96 @@ QUrl SignupScreen::websitePage(const QString& path) {
 
 void SignupScreen::onFirstFrame() {
     registerInputs();
-    m_email->lineEdit()->setFocus();
+    _email->lineEdit()->setFocus();
 }
 
 void SignupScreen::registerInputs() {
-    if (m_registered)
+    if (_registered)
         return;
     // Marked only once every input is in: a rule set that fails to load is tried again (and
     // reported again) at the next press instead of leaving the inputs unregistered for good.
-    ValidatorManager& validators = m_session->validatorManager();
+    ValidatorManager& validators = _session->validatorManager();
     const ValidationMessageSink sink = accountMessageSink(this);
     const QString page = QStringLiteral("signup");
-    validators.registerWidget([this] { return m_email->text().trimmed(); }, kEmailId, page, sink,
+    validators.registerWidget([this] { return _email->text().trimmed(); }, kEmailId, page, sink,
                               QStringLiteral("signup.email"));
-    validators.registerWidget([this] { return m_username->text().trimmed(); }, kUsernameId, page, sink,
+    validators.registerWidget([this] { return _username->text().trimmed(); }, kUsernameId, page, sink,
                               QStringLiteral("signup.username"));
-    validators.registerWidget([this] { return m_password->text(); }, kPasswordId, page, sink,
+    validators.registerWidget([this] { return _password->text(); }, kPasswordId, page, sink,
                               QStringLiteral("signup.password"));
-    m_registered = true;
+    _registered = true;
 }
 
 void SignupScreen::retranslate() {
     const Translations& t = contextTexts();
-    m_frame->setTitle(t.createAccount());
-    m_email->setLabel(t.email());
-    m_username->setLabel(t.username());
-    m_password->setLabel(t.password());
-    m_confirm->setLabel(t.confirmPassword());
+    _frame->setTitle(t.createAccount());
+    _email->setLabel(t.email());
+    _username->setLabel(t.username());
+    _password->setLabel(t.password());
+    _confirm->setLabel(t.confirmPassword());
     // The pieces stand apart by the layout's spacing, which keeps the gaps in both directions.
-    m_agreeText->setText(t.iAgreeToThe().trimmed());
-    m_terms->setText(t.termsOfService());
-    m_andText->setText(t.andLabel().trimmed());
-    m_privacy->setText(t.privacyPolicy());
-    m_button->setText(t.createAccount());
-    m_login->setTexts(t.alreadyHaveAccount(), t.login());
+    _agreeText->setText(t.iAgreeToThe().trimmed());
+    _terms->setText(t.termsOfService());
+    _andText->setText(t.andLabel().trimmed());
+    _privacy->setText(t.privacyPolicy());
+    _button->setText(t.createAccount());
+    _login->setTexts(t.alreadyHaveAccount(), t.login());
     // The fields show their label as the placeholder only once they are styled again.
     applyColors();
 }
 
 void SignupScreen::applyColors() {
-    const QColor field = m_frame->fieldColor();
-    const QColor text = m_frame->textColor();
-    const QColor link = m_frame->linkColor();
-    for (ThemedTextField* input : {m_email, m_username, m_password, m_confirm})
+    const QColor field = _frame->fieldColor();
+    const QColor text = _frame->textColor();
+    const QColor link = _frame->linkColor();
+    for (ThemedTextField* input : {_email, _username, _password, _confirm})
         input->setColors(field, field.lighter(110), text);
-    m_agree->setColor(text);
+    _agree->setColor(text);
     const QString textRule = QStringLiteral("color: %1;").arg(text.name(QColor::HexArgb));
-    m_agreeText->setStyleSheet(textRule);
-    m_andText->setStyleSheet(textRule);
-    m_terms->setColor(link);
-    m_privacy->setColor(link);
-    m_button->setColors(field, text);
-    m_login->setColors(text, link);
+    _agreeText->setStyleSheet(textRule);
+    _andText->setStyleSheet(textRule);
+    _terms->setColor(link);
+    _privacy->setColor(link);
+    _button->setColors(field, text);
+    _login->setColors(text, link);
 }
 
 void SignupScreen::submit() {
-    if (m_button->isLoading())
+    if (_button->isLoading())
         return;
     // The configured rules first, each reporting through the sink; then the screen's own checks.
     registerInputs();
-    ValidatorManager& validators = m_session->validatorManager();
+    ValidatorManager& validators = _session->validatorManager();
     for (const QString& input : {kEmailId, kUsernameId, kPasswordId}) {
         if (!validators.validate(input).isValid)
             return;
     }
     const Translations& t = contextTexts();
-    const QString email = m_email->text().trimmed();
-    const QString username = m_username->text().trimmed();
-    const QString password = m_password->text();
+    const QString email = _email->text().trimmed();
+    const QString username = _username->text().trimmed();
+    const QString password = _password->text();
     if (email.isEmpty() || username.isEmpty() || password.isEmpty()) {
         SnackBar::show(this, t.fillAllFields());
         return;
     }
-    if (password != m_confirm->text()) {
+    if (password != _confirm->text()) {
         SnackBar::show(this, t.passwordsDoNotMatch());
         return;
     }
-    if (!m_agree->isChecked()) {
+    if (!_agree->isChecked()) {
         SnackBar::show(this, t.mustAgreeToTerms());
         return;
     }
-    m_session->signup(email, username, password);
+    _session->signup(email, username, password);
 }
 
 void SignupScreen::follow() {
-    AccountScreens::followState(this, m_session->view(), m_button, m_frame, m_handedOver);
+    AccountScreens::followState(this, _session->view(), _button, _frame, _handedOver);
 }
 
 void SignupScreen::openPage(const QString& path) {
     const QUrl url = websitePage(path);
     // An address the platform cannot open is dropped without a word.
     if (url.isValid() && !url.isEmpty())
-        m_registry.read(urlOpenerProvider)->open(url);
+        _registry.read(urlOpenerProvider)->open(url);
 }

@@ -31,18 +31,18 @@ public:
     // names no web site.
     static QUrl websitePage(const QString& path);
 
-    ThemedTextField* emailField() const { return m_email; }
-    ThemedTextField* usernameField() const { return m_username; }
-    ThemedTextField* passwordField() const { return m_password; }
-    ThemedTextField* confirmField() const { return m_confirm; }
-    AccountEyeToggle* passwordEye() const { return m_passwordEye; }
-    AccountEyeToggle* confirmEye() const { return m_confirmEye; }
-    AccountCheckBox* agreeBox() const { return m_agree; }
-    PlainTextLabel* agreeText() const { return m_agreeText; }
-    AccountLink* termsLink() const { return m_terms; }
-    AccountLink* privacyLink() const { return m_privacy; }
-    AccountPrimaryButton* createButton() const { return m_button; }
-    AccountLinkRow* loginRow() const { return m_login; }
+    ThemedTextField* emailField() const { return _email; }
+    ThemedTextField* usernameField() const { return _username; }
+    ThemedTextField* passwordField() const { return _password; }
+    ThemedTextField* confirmField() const { return _confirm; }
+    AccountEyeToggle* passwordEye() const { return _passwordEye; }
+    AccountEyeToggle* confirmEye() const { return _confirmEye; }
+    AccountCheckBox* agreeBox() const { return _agree; }
+    PlainTextLabel* agreeText() const { return _agreeText; }
+    AccountLink* termsLink() const { return _terms; }
+    AccountLink* privacyLink() const { return _privacy; }
+    AccountPrimaryButton* createButton() const { return _button; }
+    AccountLinkRow* loginRow() const { return _login; }
 
     void submit();
 
@@ -54,19 +54,19 @@ private:
     void follow();
     void openPage(const QString& path);
 
-    ThemedTextField* m_email;
-    ThemedTextField* m_username;
-    ThemedTextField* m_password;
-    ThemedTextField* m_confirm;
-    AccountEyeToggle* m_passwordEye;
-    AccountEyeToggle* m_confirmEye;
-    AccountCheckBox* m_agree;
-    PlainTextLabel* m_agreeText;
-    AccountLink* m_terms;
-    PlainTextLabel* m_andText;
-    AccountLink* m_privacy;
-    AccountPrimaryButton* m_button;
-    AccountLinkRow* m_login;
-    bool m_registered = false;
-    bool m_handedOver = false;
+    ThemedTextField* _email;
+    ThemedTextField* _username;
+    ThemedTextField* _password;
+    ThemedTextField* _confirm;
+    AccountEyeToggle* _passwordEye;
+    AccountEyeToggle* _confirmEye;
+    AccountCheckBox* _agree;
+    PlainTextLabel* _agreeText;
+    AccountLink* _terms;
+    PlainTextLabel* _andText;
+    AccountLink* _privacy;
+    AccountPrimaryButton* _button;
+    AccountLinkRow* _login;
+    bool _registered = false;
+    bool _handedOver = false;
 };

@@ -17,64 +17,64 @@ TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
     : AccountScreen(registry, QStringLiteral("TwoFactorScreen"), QStringLiteral("Two Factor"),
                     QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
                     parent) {
-    QVBoxLayout* rows = m_frame->rows();
+    QVBoxLayout* rows = _frame->rows();
 
-    m_subtitle = addSubtitle();
+    _subtitle = addSubtitle();
 
-    m_digits = new TwoFactorDigits(
-        m_frame->fieldColor(), m_frame->textColor(),
-        [this](const QString& code) { m_session->verify2FA(code); }, registry.read(clipboardProvider));
-    rows->addWidget(m_digits);
-    connect(m_digits, &TwoFactorDigits::submitted, this, &TwoFactorScreen::confirm);
+    _digits = new TwoFactorDigits(
+        _frame->fieldColor(), _frame->textColor(),
+        [this](const QString& code) { _session->verify2FA(code); }, registry.read(clipboardProvider));
+    rows->addWidget(_digits);
+    connect(_digits, &TwoFactorDigits::submitted, this, &TwoFactorScreen::confirm);
 
-    m_button = new AccountPrimaryButton;
-    rows->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, &TwoFactorScreen::confirm);
+    _button = new AccountPrimaryButton;
+    rows->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, &TwoFactorScreen::confirm);
 
-    m_back = new AccountLinkRow;
-    rows->addWidget(m_back);
-    connect(m_back, &AccountLinkRow::activated, this, &TwoFactorScreen::backToLogin);
-    setTabOrder(m_digits->boxes().constLast(), m_button);
-    setTabOrder(m_button, m_back->link());
+    _back = new AccountLinkRow;
+    rows->addWidget(_back);
+    connect(_back, &AccountLinkRow::activated, this, &TwoFactorScreen::backToLogin);
+    setTabOrder(_digits->boxes().constLast(), _button);
+    setTabOrder(_button, _back->link());
 
-    connect(m_frame, &AccountFrame::paletteChanged, this, &TwoFactorScreen::applyColors);
-    connect(m_session, &HolderBase::changed, this, &TwoFactorScreen::follow);
+    connect(_frame, &AccountFrame::paletteChanged, this, &TwoFactorScreen::applyColors);
+    connect(_session, &HolderBase::changed, this, &TwoFactorScreen::follow);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
     follow();
 }
 
 void TwoFactorScreen::onFirstFrame() {
-    m_digits->boxes().constFirst()->setFocus();
+    _digits->boxes().constFirst()->setFocus();
 }
 
 void TwoFactorScreen::retranslate() {
     const Translations& t = contextTexts();
-    m_frame->setTitle(t.twoFactorVerification());
-    m_subtitle->setText(t.twoFactorSubtitle());
-    m_button->setText(t.confirm());
-    m_back->setTexts(t.backToLogin(), t.login());
+    _frame->setTitle(t.twoFactorVerification());
+    _subtitle->setText(t.twoFactorSubtitle());
+    _button->setText(t.confirm());
+    _back->setTexts(t.backToLogin(), t.login());
 }
 
 void TwoFactorScreen::applyColors() {
-    const QColor text = m_frame->textColor();
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(text.name(QColor::HexArgb)));
-    m_digits->setColors(m_frame->fieldColor(), text);
-    m_button->setColors(m_frame->fieldColor(), text);
-    m_back->setColors(text, m_frame->linkColor());
+    const QColor text = _frame->textColor();
+    _subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(text.name(QColor::HexArgb)));
+    _digits->setColors(_frame->fieldColor(), text);
+    _button->setColors(_frame->fieldColor(), text);
+    _back->setColors(text, _frame->linkColor());
 }
 
 void TwoFactorScreen::confirm() {
-    if (m_button->isLoading())
+    if (_button->isLoading())
         return;
-    m_session->verify2FA(m_digits->code());
+    _session->verify2FA(_digits->code());
 }
 
 void TwoFactorScreen::follow() {
-    AccountScreens::followState(this, m_session->view(), m_button, m_frame, m_handedOver);
+    AccountScreens::followState(this, _session->view(), _button, _frame, _handedOver);
 }
 
 void TwoFactorScreen::backToLogin() {
-    m_session->reset();
-    AccountScreens::replaceWith(this, new LoginScreen(m_registry));
+    _session->reset();
+    AccountScreens::replaceWith(this, new LoginScreen(_registry));
 }

@@ -19,9 +19,9 @@ class TwoFactorScreen final : public AccountScreen {
 public:
     explicit TwoFactorScreen(Registry& registry, QWidget* parent = nullptr);
 
-    TwoFactorDigits* digits() const { return m_digits; }
-    AccountPrimaryButton* confirmButton() const { return m_button; }
-    AccountLinkRow* backRow() const { return m_back; }
+    TwoFactorDigits* digits() const { return _digits; }
+    AccountPrimaryButton* confirmButton() const { return _button; }
+    AccountLinkRow* backRow() const { return _back; }
 
 private:
     void onFirstFrame() override;
@@ -31,9 +31,9 @@ private:
     void confirm();
     void backToLogin();
 
-    PlainTextLabel* m_subtitle;
-    TwoFactorDigits* m_digits;
-    AccountPrimaryButton* m_button;
-    AccountLinkRow* m_back;
-    bool m_handedOver = false;
+    PlainTextLabel* _subtitle;
+    TwoFactorDigits* _digits;
+    AccountPrimaryButton* _button;
+    AccountLinkRow* _back;
+    bool _handedOver = false;
 };

@@ -43,13 +43,13 @@ QString colorRule(const QColor& color) {
 AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const QString& iconStyle,
                            QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry) {
+    , _registry(registry) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar =
+    _titleBar =
         new GlobalTitleBar(registry, isDesktopPlatform(), kCardFallback, kTextFallback, nullptr, this);
-    column->addWidget(m_titleBar);
+    column->addWidget(_titleBar);
 
     // The backdrop and the card share one cell, the card on top.
     auto* area = new QWidget(this);
@@ -57,55 +57,55 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
     area->setAutoFillBackground(true);
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_rain = new IconRain(registry, 36, 0.4, IconRain::defaultIcons(), area);
-    stack->addWidget(m_rain, 0, 0);
+    _rain = new IconRain(registry, 36, 0.4, IconRain::defaultIcons(), area);
+    stack->addWidget(_rain, 0, 0);
 
-    m_scroll = new QScrollArea(area);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
+    _scroll = new QScrollArea(area);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
     // The backdrop shows through the scroll view.
-    m_scroll->setStyleSheet(QStringLiteral(
+    _scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget, QWidget#accountCentre { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* centre = new QWidget(m_scroll);
+    _scroll->viewport()->setAutoFillBackground(false);
+    auto* centre = new QWidget(_scroll);
     centre->setObjectName(QStringLiteral("accountCentre"));
     centre->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(centre);
     centring->setContentsMargins(16, 24, 16, 24);
-    m_card = new QWidget(centre);
-    m_card->setObjectName(QStringLiteral("accountCard"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setMaximumWidth(kCardMaxWidth);
-    m_card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    _card = new QWidget(centre);
+    _card->setObjectName(QStringLiteral("accountCard"));
+    _card->setAttribute(Qt::WA_StyledBackground);
+    _card->setMaximumWidth(kCardMaxWidth);
+    _card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     centring->addStretch();
     auto* cardColumn = new QVBoxLayout;
     cardColumn->addStretch();
-    cardColumn->addWidget(m_card);
+    cardColumn->addWidget(_card);
     cardColumn->addStretch();
     centring->addLayout(cardColumn, 1);
     centring->addStretch();
     // The card grows up to its limit with the window; the side stretches take the rest.
     centring->setStretch(1, 100);
-    m_scroll->setWidget(centre);
-    stack->addWidget(m_scroll, 0, 0);
+    _scroll->setWidget(centre);
+    stack->addWidget(_scroll, 0, 0);
     column->addWidget(area, 1);
 
-    auto* card = new QVBoxLayout(m_card);
+    auto* card = new QVBoxLayout(_card);
     card->setContentsMargins(28, 28, 28, 24);
     card->setSpacing(14);
-    m_icon = new ThemedSvgIcon(registry, iconAsset, std::nullopt, std::nullopt, iconStyle, m_card);
-    card->addWidget(m_icon, 0, Qt::AlignHCenter);
-    m_title = new PlainTextLabel(m_card);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
-    QFont titleFont = m_title->font();
+    _icon = new ThemedSvgIcon(registry, iconAsset, std::nullopt, std::nullopt, iconStyle, _card);
+    card->addWidget(_icon, 0, Qt::AlignHCenter);
+    _title = new PlainTextLabel(_card);
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setWordWrap(true);
+    QFont titleFont = _title->font();
     titleFont.setPixelSize(24);
     titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
-    card->addWidget(m_title);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(12);
-    card->addLayout(m_rows);
+    _title->setFont(titleFont);
+    card->addWidget(_title);
+    _rows = new QVBoxLayout;
+    _rows->setSpacing(12);
+    card->addLayout(_rows);
 
     for (HolderBase* holder : {static_cast<HolderBase*>(registry.read(allPalettesProvider)),
                                static_cast<HolderBase*>(registry.read(currentPaletteIdProvider)),
@@ -115,7 +115,7 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
 }
 
 QColor AccountFrame::color(const QString& token, const QColor& fallback) const {
-    return currentViewPalette(m_registry).color(token, fallback);
+    return currentViewPalette(_registry).color(token, fallback);
 }
 
 QColor AccountFrame::textColor() const {
@@ -131,71 +131,71 @@ QColor AccountFrame::linkColor() const {
 }
 
 void AccountFrame::setTitle(const QString& title) {
-    m_title->setText(title);
+    _title->setText(title);
 }
 
 void AccountFrame::showFailure(const AccountView& view) {
     const bool show = view.status == AccountView::Status::error && view.errorMessage.has_value();
-    if (show && !m_failure) {
-        m_failure = new PlainTextLabel(m_card);
-        m_failure->setObjectName(QStringLiteral("accountFailureLine"));
-        m_failure->setAlignment(Qt::AlignCenter);
-        m_failure->setWordWrap(true);
-        m_failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
-        m_card->layout()->addWidget(m_failure);
+    if (show && !_failure) {
+        _failure = new PlainTextLabel(_card);
+        _failure->setObjectName(QStringLiteral("accountFailureLine"));
+        _failure->setAlignment(Qt::AlignCenter);
+        _failure->setWordWrap(true);
+        _failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+        _card->layout()->addWidget(_failure);
     }
-    if (m_failure) {
-        m_failure->setText(show ? *view.errorMessage : QString());
-        m_failure->setVisible(show);
+    if (_failure) {
+        _failure->setText(show ? *view.errorMessage : QString());
+        _failure->setVisible(show);
     }
 }
 
 void AccountFrame::applyPalette() {
     const QColor card = color(QStringLiteral("color-primary-600"), kCardFallback);
     const QColor text = textColor();
-    m_titleBar->setColors(card, text);
-    m_card->setStyleSheet(QStringLiteral("QWidget#accountCard { background: %1; border-radius: 16px; }")
+    _titleBar->setColors(card, text);
+    _card->setStyleSheet(QStringLiteral("QWidget#accountCard { background: %1; border-radius: 16px; }")
                               .arg(card.name(QColor::HexArgb)));
-    m_title->setStyleSheet(colorRule(text));
-    if (m_failure)
-        m_failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+    _title->setStyleSheet(colorRule(text));
+    if (_failure)
+        _failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
     Q_EMIT paletteChanged();
 }
 
 AccountPrimaryButton::AccountPrimaryButton(QWidget* parent)
     : QPushButton(parent)
-    , m_spin(new QTimer(this)) {
+    , _spin(new QTimer(this)) {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spin->setInterval(30);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 12) % 360;
+    _spin->setInterval(30);
+    connect(_spin, &QTimer::timeout, this, [this] {
+        _angle = (_angle + 12) % 360;
         update();
     });
 }
 
 void AccountPrimaryButton::setLoading(bool loading) {
-    m_loading = loading;
+    _loading = loading;
     setEnabled(!loading);
     if (loading)
-        m_spin->start();
+        _spin->start();
     else
-        m_spin->stop();
+        _spin->stop();
     update();
 }
 
 void AccountPrimaryButton::setColors(const QColor& background, const QColor& text) {
-    m_background = background;
-    m_text = text;
+    _background = background;
+    _text = text;
     update();
 }
 
 void AccountPrimaryButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_background;
-    if (!isEnabled() && !m_loading)
+    QColor fill = _background;
+    if (!isEnabled() && !_loading)
         fill.setAlphaF(0.5f);
     else if (isDown())
         fill = fill.darker(115);
@@ -205,24 +205,24 @@ void AccountPrimaryButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     if (hasFocus()) {
-        painter.setPen(QPen(m_text, 2));
+        painter.setPen(QPen(_text, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
     }
-    if (m_loading) {
+    if (_loading) {
         const QRectF ring(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22);
-        QPen pen(m_text, 2.5);
+        QPen pen(_text, 2.5);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(ring, -m_angle * 16, 270 * 16);
+        painter.drawArc(ring, -_angle * 16, 270 * 16);
         return;
     }
     QFont font = this->font();
     font.setPixelSize(16);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(m_text);
+    painter.setPen(_text);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -243,26 +243,26 @@ void AccountLink::setColor(const QColor& color) {
 
 AccountLinkRow::AccountLinkRow(QWidget* parent)
     : QWidget(parent)
-    , m_text(new PlainTextLabel(this))
-    , m_link(new AccountLink(this)) {
+    , _text(new PlainTextLabel(this))
+    , _link(new AccountLink(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch();
-    row->addWidget(m_text);
-    row->addWidget(m_link);
+    row->addWidget(_text);
+    row->addWidget(_link);
     row->addStretch();
-    connect(m_link, &QPushButton::clicked, this, &AccountLinkRow::activated);
+    connect(_link, &QPushButton::clicked, this, &AccountLinkRow::activated);
 }
 
 void AccountLinkRow::setTexts(const QString& text, const QString& link) {
-    m_text->setText(text);
-    m_link->setText(link);
+    _text->setText(text);
+    _link->setText(link);
 }
 
 void AccountLinkRow::setColors(const QColor& text, const QColor& link) {
-    m_text->setStyleSheet(colorRule(text));
-    m_link->setColor(link);
+    _text->setStyleSheet(colorRule(text));
+    _link->setColor(link);
 }
 
 AccountEyeToggle::AccountEyeToggle(Registry& registry, QWidget* parent)
@@ -271,28 +271,28 @@ AccountEyeToggle::AccountEyeToggle(Registry& registry, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    m_icon = new ThemedSvgIcon(registry, iconAsset(), std::nullopt, std::nullopt,
+    _icon = new ThemedSvgIcon(registry, iconAsset(), std::nullopt, std::nullopt,
                                QStringLiteral("auth_eye_toggle"), this);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(m_icon, 0, Qt::AlignCenter);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(_icon, 0, Qt::AlignCenter);
     bindRetranslate(this, [this] { nameAfterState(); });
 }
 
 void AccountEyeToggle::nameAfterState() {
     // Named after what a press does, as screen readers read a toggle button.
-    const QString name = m_hidden ? t().showPassword() : t().hidePassword();
+    const QString name = _hidden ? t().showPassword() : t().hidePassword();
     setAccessibleName(name);
     setToolTip(name);
 }
 
 QString AccountEyeToggle::iconAsset() const {
-    return m_hidden ? QStringLiteral("assets/icons/ui-multi/icon-eye-close.svg")
+    return _hidden ? QStringLiteral("assets/icons/ui-multi/icon-eye-close.svg")
                     : QStringLiteral("assets/icons/ui-multi/icon-eye-open.svg");
 }
 
 void AccountEyeToggle::setTextHidden(bool hidden) {
-    m_hidden = hidden;
-    m_icon->setAssetPath(iconAsset());
+    _hidden = hidden;
+    _icon->setAssetPath(iconAsset());
     nameAfterState();
 }
 
@@ -323,7 +323,7 @@ AccountCheckBox::AccountCheckBox(QWidget* parent)
 }
 
 void AccountCheckBox::setColor(const QColor& color) {
-    m_color = color;
+    _color = color;
     update();
 }
 
@@ -337,11 +337,11 @@ void AccountCheckBox::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF box(rtl ? width() - 23.0 : 3.0, height() / 2.0 - 10, 20, 20);
-    painter.setPen(QPen(m_color, hasFocus() ? 2.5 : 1.8));
-    painter.setBrush(isChecked() ? m_color : Qt::transparent);
+    painter.setPen(QPen(_color, hasFocus() ? 2.5 : 1.8));
+    painter.setBrush(isChecked() ? _color : Qt::transparent);
     painter.drawRoundedRect(box, 4, 4);
     if (isChecked()) {
-        QPen tick(QColor(m_color.lightnessF() > 0.5 ? Qt::black : Qt::white), 2.2);
+        QPen tick(QColor(_color.lightnessF() > 0.5 ? Qt::black : Qt::white), 2.2);
         tick.setCapStyle(Qt::RoundCap);
         painter.setPen(tick);
         QPainterPath path;
@@ -352,7 +352,7 @@ void AccountCheckBox::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
     if (!text().isEmpty()) {
-        painter.setPen(m_color);
+        painter.setPen(_color);
         const QRectF textRect =
             rtl ? QRectF(0, 0, width() - 31.0, height()) : QRectF(31, 0, width() - 31.0, height());
         painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());

@@ -30,13 +30,13 @@ public:
                  QWidget* parent = nullptr);
 
     // The card's column below the title: the screen adds its rows here.
-    QVBoxLayout* rows() const { return m_rows; }
+    QVBoxLayout* rows() const { return _rows; }
     void setTitle(const QString& title);
     // Shows the failure line while the state is an error with a message; adds it on first use.
     void showFailure(const AccountView& view);
-    PlainTextLabel* failureLine() const { return m_failure; }
-    IconRain* rain() const { return m_rain; }
-    GlobalTitleBar* titleBar() const { return m_titleBar; }
+    PlainTextLabel* failureLine() const { return _failure; }
+    IconRain* rain() const { return _rain; }
+    GlobalTitleBar* titleBar() const { return _titleBar; }
 
     // A colour of the current palette, or the fallback when the palette lacks the token.
     QColor color(const QString& token, const QColor& fallback) const;
@@ -51,15 +51,15 @@ Q_SIGNALS:
 private:
     void applyPalette();
 
-    Registry& m_registry;
-    GlobalTitleBar* m_titleBar;
-    IconRain* m_rain;
-    QScrollArea* m_scroll;
-    QWidget* m_card;
-    ThemedSvgIcon* m_icon;
-    PlainTextLabel* m_title;
-    QVBoxLayout* m_rows;
-    PlainTextLabel* m_failure = nullptr;
+    Registry& _registry;
+    GlobalTitleBar* _titleBar;
+    IconRain* _rain;
+    QScrollArea* _scroll;
+    QWidget* _card;
+    ThemedSvgIcon* _icon;
+    PlainTextLabel* _title;
+    QVBoxLayout* _rows;
+    PlainTextLabel* _failure = nullptr;
 };
 
 // The card's main button, as wide as the card. While a request runs it is disabled and shows a
@@ -71,18 +71,18 @@ public:
     explicit AccountPrimaryButton(QWidget* parent = nullptr);
 
     void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return _loading; }
     void setColors(const QColor& background, const QColor& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_loading = false;
-    int m_angle = 0;
-    QColor m_background;
-    QColor m_text;
-    QTimer* m_spin;
+    bool _loading = false;
+    int _angle = 0;
+    QColor _background;
+    QColor _text;
+    QTimer* _spin;
 };
 
 // A link text: reacts to a click and, when focused, to Space and Enter.
@@ -103,15 +103,15 @@ public:
 
     void setTexts(const QString& text, const QString& link);
     void setColors(const QColor& text, const QColor& link);
-    AccountLink* link() const { return m_link; }
-    PlainTextLabel* label() const { return m_text; }
+    AccountLink* link() const { return _link; }
+    PlainTextLabel* label() const { return _text; }
 
 Q_SIGNALS:
     void activated();
 
 private:
-    PlainTextLabel* m_text;
-    AccountLink* m_link;
+    PlainTextLabel* _text;
+    AccountLink* _link;
 };
 
 // The eye at the end of a password field: shows the closed eye while the text is hidden and the
@@ -122,7 +122,7 @@ class AccountEyeToggle final : public QAbstractButton {
 public:
     AccountEyeToggle(Registry& registry, QWidget* parent = nullptr);
     void setTextHidden(bool hidden);
-    bool textHidden() const { return m_hidden; }
+    bool textHidden() const { return _hidden; }
     QString iconAsset() const;
     QSize sizeHint() const override { return QSize(36, 36); }
 
@@ -133,8 +133,8 @@ protected:
 private:
     void nameAfterState();
 
-    ThemedSvgIcon* m_icon;
-    bool m_hidden = true;
+    ThemedSvgIcon* _icon;
+    bool _hidden = true;
 };
 
 // A drawn check box (ticked or empty) in the card's text colour, with an optional text that a
@@ -152,7 +152,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QColor m_color;
+    QColor _color;
 };
 
 // The message sink of the account screens: hides the snack bar that shows, then shows the text

@@ -27,25 +27,25 @@ double FallingIcon::progressAt(qint64 nowMs) const {
 
 IconRain::IconRain(Registry& registry, int iconSize, double speed, QStringList icons, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_iconSize(iconSize)
-    , m_speed(speed)
-    , m_icons(std::move(icons))
-    , m_random(QRandomGenerator::securelySeeded())
-    , m_frames(new QTimer(this)) {
+    , _registry(registry)
+    , _iconSize(iconSize)
+    , _speed(speed)
+    , _icons(std::move(icons))
+    , _random(QRandomGenerator::securelySeeded())
+    , _frames(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_frames->setInterval(kFrameMs);
-    m_frames->setTimerType(Qt::CoarseTimer);
-    connect(m_frames, &QTimer::timeout, this, &IconRain::tick);
+    _frames->setInterval(kFrameMs);
+    _frames->setTimerType(Qt::CoarseTimer);
+    connect(_frames, &QTimer::timeout, this, &IconRain::tick);
     connect(registry.read(currentPaletteHexProvider), &HolderBase::changed, this, &IconRain::paletteChanged);
 }
 
 IconRain::~IconRain() {
-    m_frames->stop();
+    _frames->stop();
 }
 
 bool IconRain::isAnimating() const {
-    return m_frames->isActive();
+    return _frames->isActive();
 }
 
 double IconRain::opacityAt(double animationValue) {
@@ -60,58 +60,58 @@ double IconRain::entryOpacity(int top, int iconSize) {
 
 QRect IconRain::iconRect(const FallingIcon& icon, qint64 nowMs) const {
     const double t = animationValue(icon.progressAt(nowMs));
-    const double half = m_iconSize / 2.0;
+    const double half = _iconSize / 2.0;
     const int left = int(std::lround(icon.fraction * width() - half));
-    const int top = int(std::lround((height() + m_iconSize) * t - m_iconSize));
-    return QRect(left, top, m_iconSize, m_iconSize);
+    const int top = int(std::lround((height() + _iconSize) * t - _iconSize));
+    return QRect(left, top, _iconSize, _iconSize);
 }
 
 QRegion IconRain::occupied(qint64 nowMs) const {
     QRegion region;
-    for (const FallingIcon& icon : m_falling)
+    for (const FallingIcon& icon : _falling)
         region += iconRect(icon, nowMs);
     return region;
 }
 
 void IconRain::requestPicture(const QString& assetPath) {
-    if (m_pictures.contains(assetPath) || m_loading.contains(assetPath))
+    if (_pictures.contains(assetPath) || _loading.contains(assetPath))
         return;
-    m_loading.insert(assetPath);
-    spawn(loadPicture(assetPath, m_registry.read(currentPaletteHexProvider)->state()),
+    _loading.insert(assetPath);
+    spawn(loadPicture(assetPath, _registry.read(currentPaletteHexProvider)->state()),
           QStringLiteral("IconRain.loadPicture"));
 }
 
 QCoro::Task<> IconRain::loadPicture(QString assetPath, PaletteHex hex) {
     QPointer<IconRain> self(this);
-    const int version = m_paletteVersion;
-    IconStyleManager* manager = m_registry.read(iconStyleManagerProvider);
+    const int version = _paletteVersion;
+    IconStyleManager* manager = _registry.read(iconStyleManagerProvider);
     const std::optional<QString> svg =
         co_await manager->getColoredSvg(assetPath, hex, std::nullopt, kIconStyle);
-    if (!self || version != m_paletteVersion)
+    if (!self || version != _paletteVersion)
         co_return;
-    m_loading.remove(assetPath);
+    _loading.remove(assetPath);
     if (!svg)
         co_return;
     QSvgRenderer renderer(svg->toUtf8());
     const qreal dpr = devicePixelRatioF();
-    QPixmap picture(QSize(m_iconSize, m_iconSize) * dpr);
+    QPixmap picture(QSize(_iconSize, _iconSize) * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
     if (renderer.isValid()) {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, m_iconSize, m_iconSize));
+        renderer.render(&painter, QRectF(0, 0, _iconSize, _iconSize));
     }
-    m_pictures.insert(assetPath, picture);
+    _pictures.insert(assetPath, picture);
     update(occupied(Clock::current().nowMs()));
 }
 
 void IconRain::paletteChanged() {
     // Pictures are drawn in the palette's colours: draw them again.
-    ++m_paletteVersion;
-    m_pictures.clear();
-    m_loading.clear();
-    for (const FallingIcon& icon : std::as_const(m_falling))
+    ++_paletteVersion;
+    _pictures.clear();
+    _loading.clear();
+    for (const FallingIcon& icon : std::as_const(_falling))
         requestPicture(icon.assetPath);
 }
 
@@ -136,26 +136,26 @@ double IconRain::animationValue(double progress) {
 void IconRain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     const qint64 now = Clock::current().nowMs();
-    if (!m_started) {
-        m_started = true;
+    if (!_started) {
+        _started = true;
         _spawnIcon(now);
-        m_nextSpawnMs = now + kSpawnEveryMs;
-    } else if (now > m_nextSpawnMs) {
+        _nextSpawnMs = now + kSpawnEveryMs;
+    } else if (now > _nextSpawnMs) {
         // Back on screen after being covered: the loop goes on from here, without a burst.
-        m_nextSpawnMs = now;
+        _nextSpawnMs = now;
     }
-    m_frames->start();
+    _frames->start();
 }
 
 void IconRain::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Covered by another page: nothing to draw until it shows again.
-    m_frames->stop();
+    _frames->stop();
 }
 
 void IconRain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_drawn = QRegion();
+    _drawn = QRegion();
     update();
 }
 
@@ -165,55 +165,55 @@ void IconRain::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region());
     QRegion drawn;
     // Older icons first, so a newer icon passes in front.
-    for (const FallingIcon& icon : std::as_const(m_falling)) {
+    for (const FallingIcon& icon : std::as_const(_falling)) {
         const QRect where = iconRect(icon, now);
         drawn += where;
-        const auto picture = m_pictures.constFind(icon.assetPath);
-        if (picture == m_pictures.cend() || !event->region().intersects(where))
+        const auto picture = _pictures.constFind(icon.assetPath);
+        if (picture == _pictures.cend() || !event->region().intersects(where))
             continue;
         painter.setOpacity(std::min(opacityAt(animationValue(icon.progressAt(now))),
-                                    entryOpacity(where.top(), m_iconSize)));
+                                    entryOpacity(where.top(), _iconSize)));
         painter.drawPixmap(where.topLeft(), *picture);
     }
-    m_drawn = drawn;
+    _drawn = drawn;
 }
 
 void IconRain::tick() {
     const qint64 now = Clock::current().nowMs();
-    for (int i = int(m_falling.size()) - 1; i >= 0; --i) {
-        if (m_falling.at(i).completedAt(now))
+    for (int i = int(_falling.size()) - 1; i >= 0; --i) {
+        if (_falling.at(i).completedAt(now))
             removeIcon(i);
     }
     // Only where the icons were and where they are now.
-    update(m_drawn + occupied(now));
-    if (m_started && isVisible()) {
+    update(_drawn + occupied(now));
+    if (_started && isVisible()) {
         // One icon per period even when a slow frame skipped a beat.
-        while (now >= m_nextSpawnMs) {
+        while (now >= _nextSpawnMs) {
             _spawnIcon(now);
-            m_nextSpawnMs += kSpawnEveryMs;
+            _nextSpawnMs += kSpawnEveryMs;
         }
     }
 }
 
 void IconRain::_spawnIcon(qint64 nowMs) {
-    if (m_falling.size() > 8) {
-        for (int i = int(m_falling.size()) - 1; i >= 0; --i) {
-            if (m_falling.at(i).completedAt(nowMs))
+    if (_falling.size() > 8) {
+        for (int i = int(_falling.size()) - 1; i >= 0; --i) {
+            if (_falling.at(i).completedAt(nowMs))
                 removeIcon(i);
         }
     }
     FallingIcon icon;
-    const QString name = m_icons.isEmpty() ? QString() : m_icons.at(m_random.bounded(int(m_icons.size())));
+    const QString name = _icons.isEmpty() ? QString() : _icons.at(_random.bounded(int(_icons.size())));
     icon.assetPath = kIconFolder + name + QStringLiteral(".svg");
-    icon.fraction = 0.05 + 0.9 * m_random.generateDouble();
-    const int n = int(m_random.bounded(3000));
-    icon.durationMs = int(std::lround((7000 + n) / m_speed));
+    icon.fraction = 0.05 + 0.9 * _random.generateDouble();
+    const int n = int(_random.bounded(3000));
+    icon.durationMs = int(std::lround((7000 + n) / _speed));
     icon.startMs = nowMs;
-    m_falling.append(icon);
+    _falling.append(icon);
     requestPicture(icon.assetPath);
     update(iconRect(icon, nowMs));
 }
 
 void IconRain::removeIcon(int index) {
-    m_falling.removeAt(index);
+    _falling.removeAt(index);
 }

@@ -46,10 +46,10 @@ public:
 
     static QStringList defaultIcons();
 
-    int iconSize() const { return m_iconSize; }
-    double speed() const { return m_speed; }
-    const QStringList& icons() const { return m_icons; }
-    const QList<FallingIcon>& fallingIcons() const { return m_falling; }
+    int iconSize() const { return _iconSize; }
+    double speed() const { return _speed; }
+    const QStringList& icons() const { return _icons; }
+    const QList<FallingIcon>& fallingIcons() const { return _falling; }
     // The value from -0.1 to 1.1 that places an icon at a moment of the clock.
     static double animationValue(double progress);
 
@@ -60,7 +60,7 @@ public:
     // Whether the frame timer runs (only while the backdrop is on screen).
     bool isAnimating() const;
     // The pictures ready to draw, one per asset in use.
-    int pictureCount() const { return int(m_pictures.size()); }
+    int pictureCount() const { return int(_pictures.size()); }
     // Where an icon is drawn at a moment of the clock, and how opaque.
     QRect iconRect(const FallingIcon& icon, qint64 nowMs) const;
     static double opacityAt(double animationValue);
@@ -84,19 +84,19 @@ private:
     void paletteChanged();
     QRegion occupied(qint64 nowMs) const;
 
-    Registry& m_registry;
-    int m_iconSize;
-    double m_speed;
-    QStringList m_icons;
-    QList<FallingIcon> m_falling;
-    QRandomGenerator m_random;
-    QTimer* m_frames;
-    QHash<QString, QPixmap> m_pictures;
-    QSet<QString> m_loading;
-    int m_paletteVersion = 0;
-    QRegion m_drawn;
+    Registry& _registry;
+    int _iconSize;
+    double _speed;
+    QStringList _icons;
+    QList<FallingIcon> _falling;
+    QRandomGenerator _random;
+    QTimer* _frames;
+    QHash<QString, QPixmap> _pictures;
+    QSet<QString> _loading;
+    int _paletteVersion = 0;
+    QRegion _drawn;
     // The loop starts its first icon when first shown and then one every kSpawnEveryMs while
     // the backdrop is on screen; it ends with the widget.
-    bool m_started = false;
-    qint64 m_nextSpawnMs = 0;
+    bool _started = false;
+    qint64 _nextSpawnMs = 0;
 };

@@ -19,24 +19,24 @@ QList<ThemedDropdown::Item> languageItems() {
 
 SignInLanguageChoice::SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_frame(frame) {
-    m_field = new ThemedDropdown(std::nullopt, QString(), languageItems(), QColor(), QColor(), QColor(),
+    , _registry(registry)
+    , _frame(frame) {
+    _field = new ThemedDropdown(std::nullopt, QString(), languageItems(), QColor(), QColor(), QColor(),
                                  [this](const QVariant& value) {
                                      const QString code = value.toString();
-                                     if (code != m_registry.read(currentLanguageCodeProvider)->state())
-                                         chooseLanguage(m_registry, code);
+                                     if (code != _registry.read(currentLanguageCodeProvider)->state())
+                                         chooseLanguage(_registry, code);
                                  });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_field);
+    column->addWidget(_field);
     list()->setCursor(Qt::PointingHandCursor);
 
     connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this,
             &SignInLanguageChoice::showCurrent);
-    connect(m_frame, &AccountFrame::paletteChanged, this, &SignInLanguageChoice::applyColors);
+    connect(_frame, &AccountFrame::paletteChanged, this, &SignInLanguageChoice::applyColors);
     bindRetranslate(this, [this] {
-        m_field->setLabel(contextTexts().languageSelect());
+        _field->setLabel(contextTexts().languageSelect());
         list()->setAccessibleName(contextTexts().languageSelect());
     });
     showCurrent();
@@ -44,15 +44,15 @@ SignInLanguageChoice::SignInLanguageChoice(Registry& registry, AccountFrame* fra
 }
 
 QComboBox* SignInLanguageChoice::list() const {
-    return m_field->comboBox();
+    return _field->comboBox();
 }
 
 void SignInLanguageChoice::showCurrent() {
-    m_field->setValue(m_registry.read(currentLanguageCodeProvider)->state());
+    _field->setValue(_registry.read(currentLanguageCodeProvider)->state());
 }
 
 void SignInLanguageChoice::applyColors() {
     // Like the card's text fields.
-    const QColor field = m_frame->fieldColor();
-    m_field->setColors(field, field.lighter(110), m_frame->textColor());
+    const QColor field = _frame->fieldColor();
+    _field->setColors(field, field.lighter(110), _frame->textColor());
 }

@@ -17,14 +17,14 @@ class SignInLanguageChoice final : public QWidget {
 public:
     SignInLanguageChoice(Registry& registry, AccountFrame* frame, QWidget* parent = nullptr);
 
-    ThemedDropdown* field() const { return m_field; }
+    ThemedDropdown* field() const { return _field; }
     QComboBox* list() const;
 
 private:
     void showCurrent();
     void applyColors();
 
-    Registry& m_registry;
-    AccountFrame* m_frame;
-    ThemedDropdown* m_field;
+    Registry& _registry;
+    AccountFrame* _frame;
+    ThemedDropdown* _field;
 };

@@ -21,7 +21,7 @@ TwoFactorDigitBox::TwoFactorDigitBox(QWidget* parent)
 }
 
 bool TwoFactorDigitBox::pasteCode() {
-    const QString text = m_clipboard ? m_clipboard->text().trimmed() : QString();
+    const QString text = _clipboard ? _clipboard->text().trimmed() : QString();
     if (text.size() != TwoFactorDigits::kLength)
         return false;
     Q_EMIT codePasted(text);
@@ -53,7 +53,7 @@ TwoFactorDigits::TwoFactorDigits(const QColor& boxColor, const QColor& textColor
                                  std::function<void(const QString&)> onCompleted, Clipboard* clipboard,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_onCompleted(std::move(onCompleted)) {
+    , _onCompleted(std::move(onCompleted)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -63,14 +63,14 @@ TwoFactorDigits::TwoFactorDigits(const QColor& boxColor, const QColor& textColor
     for (int i = 0; i < kLength; ++i) {
         auto* box = new TwoFactorDigitBox(this);
         box->setObjectName(QStringLiteral("digit%1").arg(i));
-        box->m_clipboard = clipboard;
+        box->_clipboard = clipboard;
         row->addWidget(box);
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) { changed(i, text); });
         connect(box, &QLineEdit::returnPressed, this, &TwoFactorDigits::submitted);
         connect(box, &TwoFactorDigitBox::codePasted, this, &TwoFactorDigits::fill);
-        if (!m_boxes.isEmpty())
-            setTabOrder(m_boxes.constLast(), box);
-        m_boxes << box;
+        if (!_boxes.isEmpty())
+            setTabOrder(_boxes.constLast(), box);
+        _boxes << box;
     }
     row->addStretch();
     setColors(boxColor, textColor);
@@ -78,7 +78,7 @@ TwoFactorDigits::TwoFactorDigits(const QColor& boxColor, const QColor& textColor
 
 QString TwoFactorDigits::code() const {
     QString code;
-    for (const TwoFactorDigitBox* box : m_boxes)
+    for (const TwoFactorDigitBox* box : _boxes)
         code += box->text();
     return code;
 }
@@ -89,25 +89,25 @@ void TwoFactorDigits::setColors(const QColor& boxColor, const QColor& textColor)
                        "border-radius: 10px; }"
                        "QLineEdit:focus { border: 2px solid %2; }")
             .arg(boxColor.name(QColor::HexArgb), textColor.name(QColor::HexArgb));
-    for (TwoFactorDigitBox* box : std::as_const(m_boxes))
+    for (TwoFactorDigitBox* box : std::as_const(_boxes))
         box->setStyleSheet(style);
 }
 
 void TwoFactorDigits::changed(int index, const QString& text) {
     if (!text.isEmpty() && index < kLength - 1)
-        m_boxes.at(index + 1)->setFocus();
+        _boxes.at(index + 1)->setFocus();
     if (text.isEmpty() && index > 0)
-        m_boxes.at(index - 1)->setFocus();
-    if (index == kLength - 1 && !text.isEmpty() && m_onCompleted)
-        m_onCompleted(code());
+        _boxes.at(index - 1)->setFocus();
+    if (index == kLength - 1 && !text.isEmpty() && _onCompleted)
+        _onCompleted(code());
 }
 
 void TwoFactorDigits::fill(const QString& code) {
     // Box by box, so the last one completes the code as typing would; a last box that keeps
     // its character sees no change and completes it here.
-    const bool lastUnchanged = m_boxes.constLast()->text() == code.mid(kLength - 1, 1);
+    const bool lastUnchanged = _boxes.constLast()->text() == code.mid(kLength - 1, 1);
     for (int i = 0; i < kLength; ++i)
-        m_boxes.at(i)->setText(code.mid(i, 1));
-    if (lastUnchanged && m_onCompleted)
-        m_onCompleted(this->code());
+        _boxes.at(i)->setText(code.mid(i, 1));
+    if (lastUnchanged && _onCompleted)
+        _onCompleted(this->code());
 }

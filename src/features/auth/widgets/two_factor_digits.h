@@ -27,7 +27,7 @@ protected:
 
 private:
     friend class TwoFactorDigits;
-    Clipboard* m_clipboard = nullptr;
+    Clipboard* _clipboard = nullptr;
     bool pasteCode();
 };
 
@@ -45,7 +45,7 @@ public:
 
     // The boxes' texts joined in order.
     QString code() const;
-    const QList<TwoFactorDigitBox*>& boxes() const { return m_boxes; }
+    const QList<TwoFactorDigitBox*>& boxes() const { return _boxes; }
     void setColors(const QColor& boxColor, const QColor& textColor);
 
 Q_SIGNALS:
@@ -56,6 +56,6 @@ private:
     void changed(int index, const QString& text);
     void fill(const QString& code);
 
-    QList<TwoFactorDigitBox*> m_boxes;
-    std::function<void(const QString&)> m_onCompleted;
+    QList<TwoFactorDigitBox*> _boxes;
+    std::function<void(const QString&)> _onCompleted;
 };

@@ -65,45 +65,45 @@ ChatMessagesCompanion messageOf(const QJsonValue& element, const QString& worksp
 ChatNotifier::ChatNotifier(AppDatabase& db, ApiManager& api, std::function<std::optional<QString>()> username,
                            UserActivityLogger* log, QObject* parent)
     : HolderBase(parent)
-    , m_db(db)
-    , m_api(api)
-    , m_username(std::move(username))
-    , m_log(log) {
-    connect(&m_timer, &QTimer::timeout, this, [this] { spawn(fetchNewMessages(m_polledWorkspace), screen); });
+    , _db(db)
+    , _api(api)
+    , _username(std::move(username))
+    , _log(log) {
+    connect(&_timer, &QTimer::timeout, this, [this] { spawn(fetchNewMessages(_polledWorkspace), screen); });
 }
 
 ChatNotifier::~ChatNotifier() {
-    m_timer.stop();
+    _timer.stop();
 }
 
 int ChatNotifier::startPolling(const QString& workspaceId) {
-    m_timer.stop();
-    m_polledWorkspace = workspaceId;
-    m_timer.start(DelayScale::seconds(pollSeconds));
-    return ++m_ticket;
+    _timer.stop();
+    _polledWorkspace = workspaceId;
+    _timer.start(DelayScale::seconds(pollSeconds));
+    return ++_ticket;
 }
 
 void ChatNotifier::stopPolling(int ticket) {
     // A view that started an earlier poll must not end the poll of the view that replaced it.
-    if (ticket != m_ticket)
+    if (ticket != _ticket)
         return;
-    m_timer.stop();
-    m_polledWorkspace.clear();
+    _timer.stop();
+    _polledWorkspace.clear();
 }
 
 std::optional<QString> ChatNotifier::polledWorkspace() const {
-    return m_timer.isActive() ? std::optional<QString>(m_polledWorkspace) : std::nullopt;
+    return _timer.isActive() ? std::optional<QString>(_polledWorkspace) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> ChatNotifier::_getWorkspaceServerId(QString workspaceId) {
-    const std::optional<Workspace> workspace = co_await m_db.getWorkspace(workspaceId);
+    const std::optional<Workspace> workspace = co_await _db.getWorkspace(workspaceId);
     if (!workspace || !workspace->serverId || workspace->serverId->isEmpty())
         co_return std::nullopt;
     co_return workspace->serverId;
 }
 
 QCoro::Task<bool> ChatNotifier::canSend(QString workspaceId) {
-    if (!m_username())
+    if (!_username())
         co_return false;
     const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
     co_return serverId.has_value();
@@ -111,7 +111,7 @@ QCoro::Task<bool> ChatNotifier::canSend(QString workspaceId) {
 
 QCoro::Task<bool> ChatNotifier::sendMessage(QString workspaceId, QString text) {
     const QString trimmed = text.trimmed();
-    const std::optional<QString> username = m_username();
+    const std::optional<QString> username = _username();
     const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
     if (!username || trimmed.isEmpty() || !serverId)
         co_return false;
@@ -126,48 +126,48 @@ QCoro::Task<bool> ChatNotifier::sendMessage(QString workspaceId, QString text) {
     placeholder.content = trimmed;
     placeholder.sentAt = DbDateTime(Clock::current().now());
     placeholder.isLocal = true;
-    m_inFlight.insert(id);
+    _inFlight.insert(id);
     try {
-        co_await m_db.insertRow(placeholder, InsertMode::Plain);
+        co_await _db.insertRow(placeholder, InsertMode::Plain);
     } catch (...) {
-        m_inFlight.remove(id);
+        _inFlight.remove(id);
         throw;
     }
     co_return co_await post(workspaceId, *serverId, id, trimmed);
 }
 
 QCoro::Task<bool> ChatNotifier::retryMessage(QString workspaceId, QString messageId) {
-    if (m_inFlight.contains(messageId))
+    if (_inFlight.contains(messageId))
         co_return false;
-    const std::optional<ChatMessage> row = co_await m_db.getById<ChatMessage>(messageId);
+    const std::optional<ChatMessage> row = co_await _db.getById<ChatMessage>(messageId);
     const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
-    if (!row || !row->isLocal || !serverId || m_inFlight.contains(messageId))
+    if (!row || !row->isLocal || !serverId || _inFlight.contains(messageId))
         co_return false;
-    m_inFlight.insert(messageId);
+    _inFlight.insert(messageId);
     Q_EMIT changed();
     co_return co_await post(workspaceId, *serverId, messageId, row->content);
 }
 
 QCoro::Task<bool> ChatNotifier::discardFailedMessage(QString messageId) {
-    if (m_inFlight.contains(messageId))
+    if (_inFlight.contains(messageId))
         co_return false;
-    const std::optional<ChatMessage> row = co_await m_db.getById<ChatMessage>(messageId);
-    if (!row || !row->isLocal || m_inFlight.contains(messageId))
+    const std::optional<ChatMessage> row = co_await _db.getById<ChatMessage>(messageId);
+    if (!row || !row->isLocal || _inFlight.contains(messageId))
         co_return false;
-    co_await m_db.deleteById<ChatMessage>(messageId);
+    co_await _db.deleteById<ChatMessage>(messageId);
     Q_EMIT changed();
     co_return true;
 }
 
 void ChatNotifier::logError(const QString& message) {
-    if (m_log)
-        spawn(m_log->logError(message, std::nullopt, screen), screen);
+    if (_log)
+        spawn(_log->logError(message, std::nullopt, screen), screen);
 }
 
 QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
     bool accepted = false;
     try {
-        ChatApi chat(m_api);
+        ChatApi chat(_api);
         const ApiResponse response = co_await chat.send(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
     } catch (const std::exception& e) {
@@ -175,14 +175,14 @@ QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QStr
     }
     if (!accepted) {
         // The placeholder stays, now marked failed, with the text the user typed.
-        m_inFlight.remove(messageId);
+        _inFlight.remove(messageId);
         Q_EMIT changed();
         co_return false;
     }
     // The server's copy normally arrives before the placeholder goes, so the list never blinks.
     co_await fetchNewMessages(workspaceId);
-    co_await m_db.deleteById<ChatMessage>(messageId);
-    m_inFlight.remove(messageId);
+    co_await _db.deleteById<ChatMessage>(messageId);
+    _inFlight.remove(messageId);
     co_return true;
 }
 
@@ -191,7 +191,7 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
         if (!serverId)
             co_return;
-        ChatApi chat(m_api);
+        ChatApi chat(_api);
         const ApiResponse response = co_await chat.messages(*serverId, limitMs(fetchLimitSeconds));
         if (response.statusCode != 200)
             co_return;
@@ -214,7 +214,7 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         // writes nothing, so the watched lists do not run again every few seconds.
         Query<ChatMessage> stored;
         stored.whereIn(ChatMessagesTable::id, ids);
-        const QList<ChatMessage> existing = co_await m_db.select(stored);
+        const QList<ChatMessage> existing = co_await _db.select(stored);
         QSet<QString> known;
         for (const ChatMessage& m : existing)
             known.insert(m.id);
@@ -228,7 +228,7 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
             for (const ChatMessagesCompanion& m : fresh)
                 batch.insert(m, InsertMode::InsertOrIgnore);
         };
-        co_await m_db.batch(fill);
+        co_await _db.batch(fill);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()));
     }
@@ -237,25 +237,25 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
 ChatMessagesHolder::ChatMessagesHolder(AppDatabase& db, ChatNotifier& notifier, const QString& workspaceId,
                                        QObject* parent)
     : StateHolder<ChatMessagesState>(ChatMessagesState(), parent)
-    , m_notifier(&notifier) {
+    , _notifier(&notifier) {
     Query<ChatMessage> newest;
     newest.where(ChatMessagesTable::workspaceId, workspaceId)
         .orderBy(ChatMessagesTable::sentAt, SortOrder::Descending)
         .limit(listLimit);
-    m_watch = db.watch(
+    _watch = db.watch(
         newest,
         [this](const QList<ChatMessage>& rows) {
-            m_rows.clear();
-            m_rows.reserve(rows.size());
+            _rows.clear();
+            _rows.reserve(rows.size());
             for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-                m_rows.append(
+                _rows.append(
                     ChatMessageModel{it->senderId, it->senderName, it->content, it->isLocal, it->id, false});
-            m_loaded = true;
-            m_error.clear();
+            _loaded = true;
+            _error.clear();
             publish();
         },
         [this](const QString& error) {
-            m_error = error;
+            _error = error;
             publish();
         });
     connect(&notifier, &HolderBase::changed, this, &ChatMessagesHolder::publish);
@@ -265,11 +265,11 @@ ChatMessagesHolder::~ChatMessagesHolder() = default;
 
 void ChatMessagesHolder::publish() {
     ChatMessagesState next;
-    next.loading = !m_loaded && m_error.isEmpty();
-    next.error = m_error;
-    next.messages = m_rows;
+    next.loading = !_loaded && _error.isEmpty();
+    next.error = _error;
+    next.messages = _rows;
     for (ChatMessageModel& m : next.messages)
-        m.failed = m.isLocal && !(m_notifier && m_notifier->isSending(m.id));
+        m.failed = m.isLocal && !(_notifier && _notifier->isSending(m.id));
     set(std::move(next));
 }
 

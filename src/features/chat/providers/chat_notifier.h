@@ -35,7 +35,7 @@ public:
     ~ChatNotifier() override;
 
     // The signed-in user's name, which marks the user's own messages.
-    std::optional<QString> username() const { return m_username(); }
+    std::optional<QString> username() const { return _username(); }
     // Whether a send could go out at all: a name is known and the workspace has a server id.
     QCoro::Task<bool> canSend(QString workspaceId);
     // True when the server accepted the message.
@@ -52,11 +52,11 @@ public:
     // ticket lets a view stop only the poll it started.
     int startPolling(const QString& workspaceId);
     void stopPolling(int ticket);
-    bool isPolling() const { return m_timer.isActive(); }
+    bool isPolling() const { return _timer.isActive(); }
     std::optional<QString> polledWorkspace() const;
 
     // Placeholders that a send is carrying right now.
-    bool isSending(const QString& messageId) const { return m_inFlight.contains(messageId); }
+    bool isSending(const QString& messageId) const { return _inFlight.contains(messageId); }
 
     QCoro::Task<std::optional<QString>> _getWorkspaceServerId(QString workspaceId);
 
@@ -64,14 +64,14 @@ private:
     QCoro::Task<bool> post(QString workspaceId, QString serverId, QString messageId, QString text);
     void logError(const QString& message);
 
-    AppDatabase& m_db;
-    ApiManager& m_api;
-    std::function<std::optional<QString>()> m_username;
-    UserActivityLogger* m_log;
-    QTimer m_timer;
-    QString m_polledWorkspace;
-    int m_ticket = 0;
-    QSet<QString> m_inFlight;
+    AppDatabase& _db;
+    ApiManager& _api;
+    std::function<std::optional<QString>()> _username;
+    UserActivityLogger* _log;
+    QTimer _timer;
+    QString _polledWorkspace;
+    int _ticket = 0;
+    QSet<QString> _inFlight;
 };
 
 // What a chat view shows: nothing yet, an error, or the newest 100 messages, oldest first.
@@ -97,11 +97,11 @@ public:
 private:
     void publish();
 
-    QPointer<ChatNotifier> m_notifier;
-    std::unique_ptr<QueryWatch> m_watch;
-    QList<ChatMessageModel> m_rows;
-    bool m_loaded = false;
-    QString m_error;
+    QPointer<ChatNotifier> _notifier;
+    std::unique_ptr<QueryWatch> _watch;
+    QList<ChatMessageModel> _rows;
+    bool _loaded = false;
+    QString _error;
 };
 
 extern const Provider<ChatNotifier> chatNotifierProvider;

@@ -25,19 +25,19 @@
 
 ChatScreen::ChatScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_notifier(registry.read(chatNotifierProvider))
-    , m_messages(registry.read(chatMessagesStreamProvider(m_workspaceId)))
-    , m_stack(new QStackedWidget(this))
-    , m_progress(new QProgressBar(this))
-    , m_error(new QLabel(this))
-    , m_empty(new QLabel(this))
-    , m_list(new QListView(this))
-    , m_model(new ChatMessageListModel(this))
-    , m_tile(new MessageTile(m_list, this))
-    , m_input(new ChatInput(*m_notifier, m_workspaceId, this))
-    , m_scroll(new QPropertyAnimation(this)) {
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _notifier(registry.read(chatNotifierProvider))
+    , _messages(registry.read(chatMessagesStreamProvider(_workspaceId)))
+    , _stack(new QStackedWidget(this))
+    , _progress(new QProgressBar(this))
+    , _error(new QLabel(this))
+    , _empty(new QLabel(this))
+    , _list(new QListView(this))
+    , _model(new ChatMessageListModel(this))
+    , _tile(new MessageTile(_list, this))
+    , _input(new ChatInput(*_notifier, _workspaceId, this))
+    , _scroll(new QPropertyAnimation(this)) {
     setObjectName(QStringLiteral("ChatScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -45,44 +45,44 @@ ChatScreen::ChatScreen(Registry& registry, QString workspaceId, QWidget* parent)
 
     auto* loading = new QWidget(this);
     auto* loadingColumn = new QVBoxLayout(loading);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(120, 6);
-    loadingColumn->addWidget(m_progress, 0, Qt::AlignCenter);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setObjectName(QStringLiteral("chatEmpty"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedSize(120, 6);
+    loadingColumn->addWidget(_progress, 0, Qt::AlignCenter);
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setObjectName(QStringLiteral("chatEmpty"));
 
-    m_list->setObjectName(QStringLiteral("chatMessages"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_tile);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setWordWrap(true);
-    m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_list->installEventFilter(this);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QListView::clicked, this, &ChatScreen::retry);
+    _list->setObjectName(QStringLiteral("chatMessages"));
+    _list->setModel(_model);
+    _list->setItemDelegate(_tile);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setResizeMode(QListView::Adjust);
+    _list->setWordWrap(true);
+    _list->setMouseTracking(true);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    _list->installEventFilter(this);
+    _list->viewport()->installEventFilter(this);
+    connect(_list, &QListView::clicked, this, &ChatScreen::retry);
 
-    m_stack->addWidget(loading);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_list);
-    column->addWidget(m_stack, 1);
-    column->addWidget(m_input);
+    _stack->addWidget(loading);
+    _stack->addWidget(_error);
+    _stack->addWidget(_empty);
+    _stack->addWidget(_list);
+    column->addWidget(_stack, 1);
+    column->addWidget(_input);
 
-    m_scroll->setTargetObject(m_list->verticalScrollBar());
-    m_scroll->setPropertyName("value");
-    m_scroll->setDuration(200);
-    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    _scroll->setTargetObject(_list->verticalScrollBar());
+    _scroll->setPropertyName("value");
+    _scroll->setDuration(200);
+    _scroll->setEasingCurve(QEasingCurve::OutCubic);
 
-    connect(m_messages, &HolderBase::changed, this, &ChatScreen::render);
+    connect(_messages, &HolderBase::changed, this, &ChatScreen::render);
     connect(registry.read(currentPaletteTokensProvider), &HolderBase::changed, this,
             &ChatScreen::applyColors);
     applyUsername();
@@ -96,79 +96,79 @@ ChatScreen::ChatScreen(Registry& registry, QString workspaceId, QWidget* parent)
 
 ChatScreen::~ChatScreen() {
     // Only the poll this view started: another chat opened since then keeps its own.
-    if (m_started && m_notifier)
-        m_notifier->stopPolling(m_pollTicket);
+    if (_started && _notifier)
+        _notifier->stopPolling(_pollTicket);
 }
 
 void ChatScreen::start() {
-    if (m_started || !m_notifier)
+    if (_started || !_notifier)
         return;
-    m_started = true;
-    m_pollTicket = m_notifier->startPolling(m_workspaceId);
-    spawn(m_notifier->fetchNewMessages(m_workspaceId), QStringLiteral("ChatScreen"));
+    _started = true;
+    _pollTicket = _notifier->startPolling(_workspaceId);
+    spawn(_notifier->fetchNewMessages(_workspaceId), QStringLiteral("ChatScreen"));
 }
 
 QWidget* ChatScreen::shownState() const {
-    return m_stack->currentWidget();
+    return _stack->currentWidget();
 }
 
 void ChatScreen::render() {
-    if (!m_messages)
+    if (!_messages)
         return;
     applyUsername();
-    const ChatMessagesState& state = m_messages->state();
+    const ChatMessagesState& state = _messages->state();
     if (state.loading) {
-        m_stack->setCurrentIndex(0);
+        _stack->setCurrentIndex(0);
         return;
     }
     if (!state.error.isEmpty()) {
-        m_stack->setCurrentWidget(m_error);
+        _stack->setCurrentWidget(_error);
         return;
     }
-    const int before = m_model->rowCount();
-    const QString lastBefore = before > 0 ? m_model->messages().last().id : QString();
-    m_model->setMessages(state.messages);
+    const int before = _model->rowCount();
+    const QString lastBefore = before > 0 ? _model->messages().last().id : QString();
+    _model->setMessages(state.messages);
     if (state.messages.isEmpty()) {
-        m_stack->setCurrentWidget(m_empty);
+        _stack->setCurrentWidget(_empty);
         return;
     }
-    m_stack->setCurrentWidget(m_list);
+    _stack->setCurrentWidget(_list);
     // Follow every new list to its newest message.
-    if (m_model->rowCount() != before || m_model->messages().last().id != lastBefore)
+    if (_model->rowCount() != before || _model->messages().last().id != lastBefore)
         QTimer::singleShot(0, this, &ChatScreen::scrollToNewest);
 }
 
 void ChatScreen::scrollToNewest() {
-    m_list->doItemsLayout();
-    QScrollBar* bar = m_list->verticalScrollBar();
-    m_scroll->stop();
+    _list->doItemsLayout();
+    QScrollBar* bar = _list->verticalScrollBar();
+    _scroll->stop();
     if (!isVisible() || bar->value() == bar->maximum()) {
         bar->setValue(bar->maximum());
         return;
     }
-    m_scroll->setStartValue(bar->value());
-    m_scroll->setEndValue(bar->maximum());
-    m_scroll->start();
+    _scroll->setStartValue(bar->value());
+    _scroll->setEndValue(bar->maximum());
+    _scroll->start();
 }
 
 void ChatScreen::retry(const QModelIndex& index) {
-    if (!index.isValid() || !index.data(ChatMessageListModel::FailedRole).toBool() || !m_notifier)
+    if (!index.isValid() || !index.data(ChatMessageListModel::FailedRole).toBool() || !_notifier)
         return;
-    spawn(m_notifier->retryMessage(m_workspaceId, index.data(ChatMessageListModel::MessageIdRole).toString()),
+    spawn(_notifier->retryMessage(_workspaceId, index.data(ChatMessageListModel::MessageIdRole).toString()),
           QStringLiteral("ChatScreen"));
 }
 
 void ChatScreen::discard(const QModelIndex& index) {
-    if (!index.isValid() || !index.data(ChatMessageListModel::FailedRole).toBool() || !m_notifier)
+    if (!index.isValid() || !index.data(ChatMessageListModel::FailedRole).toBool() || !_notifier)
         return;
-    spawn(m_notifier->discardFailedMessage(index.data(ChatMessageListModel::MessageIdRole).toString()),
+    spawn(_notifier->discardFailedMessage(index.data(ChatMessageListModel::MessageIdRole).toString()),
           QStringLiteral("ChatScreen"));
 }
 
 bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
+    if (watched == _list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const QModelIndex current = m_list->currentIndex();
+        const QModelIndex current = _list->currentIndex();
         const bool failed = current.isValid() && current.data(ChatMessageListModel::FailedRole).toBool();
         if (failed && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
             retry(current);
@@ -179,10 +179,10 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
+    if (watched == _list->viewport() && event->type() == QEvent::ContextMenu) {
         // A message that was not sent can be sent again or removed.
         const auto* request = static_cast<QContextMenuEvent*>(event);
-        const QModelIndex under = m_list->indexAt(request->pos());
+        const QModelIndex under = _list->indexAt(request->pos());
         if (under.isValid() && under.data(ChatMessageListModel::FailedRole).toBool()) {
             QMenu menu(this);
             menu.addAction(t().retry(), this, [this, under] { retry(under); });
@@ -191,37 +191,37 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
-        const QModelIndex under = m_list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (watched == _list->viewport() && event->type() == QEvent::MouseMove) {
+        const QModelIndex under = _list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         const bool failed = under.isValid() && under.data(ChatMessageListModel::FailedRole).toBool();
-        m_list->viewport()->setCursor(failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        _list->viewport()->setCursor(failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void ChatScreen::applyUsername() {
-    if (m_notifier)
-        m_tile->setUsername(m_notifier->username());
+    if (_notifier)
+        _tile->setUsername(_notifier->username());
 }
 
 void ChatScreen::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
     const QColor surface = palette.color(QStringLiteral("color-surface"), QColor(0xF2, 0xF2, 0xF7));
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     QColor dimmed = text;
     dimmed.setAlphaF(0.6);
-    m_tile->setColors({primary, surface, text, dimmed, QColor(0xD3, 0x2F, 0x2F)});
-    m_input->setColors(surface, text, primary);
+    _tile->setColors({primary, surface, text, dimmed, QColor(0xD3, 0x2F, 0x2F)});
+    _input->setColors(surface, text, primary);
     const QString label = QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb));
-    m_empty->setStyleSheet(label);
-    m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _empty->setStyleSheet(label);
+    _error->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
 }
 
 void ChatScreen::retranslate() {
-    m_error->setText(t().errorLoadingChat());
-    m_empty->setText(t().noMessages());
-    m_list->setAccessibleName(t().chat());
+    _error->setText(t().errorLoadingChat());
+    _empty->setText(t().noMessages());
+    _list->setAccessibleName(t().chat());
 }
 
 void ChatScreen::changeEvent(QEvent* event) {

@@ -27,14 +27,14 @@ public:
     ChatScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~ChatScreen() override;
 
-    const QString& workspaceId() const { return m_workspaceId; }
-    QListView* messageList() const { return m_list; }
-    ChatMessageListModel* model() const { return m_model; }
-    MessageTile* tile() const { return m_tile; }
-    ChatInput* input() const { return m_input; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QLabel* errorLabel() const { return m_error; }
-    QProgressBar* progress() const { return m_progress; }
+    const QString& workspaceId() const { return _workspaceId; }
+    QListView* messageList() const { return _list; }
+    ChatMessageListModel* model() const { return _model; }
+    MessageTile* tile() const { return _tile; }
+    ChatInput* input() const { return _input; }
+    QLabel* emptyLabel() const { return _empty; }
+    QLabel* errorLabel() const { return _error; }
+    QProgressBar* progress() const { return _progress; }
     // The part of the message area on show: the progress, the error, the empty text or the list.
     QWidget* shownState() const;
 
@@ -53,19 +53,19 @@ private:
     // Removes a message that was not sent (Delete, or the message's menu).
     void discard(const QModelIndex& index);
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    QPointer<ChatNotifier> m_notifier;
-    QPointer<ChatMessagesHolder> m_messages;
-    int m_pollTicket = 0;
-    bool m_started = false;
-    QStackedWidget* m_stack;
-    QProgressBar* m_progress;
-    QLabel* m_error;
-    QLabel* m_empty;
-    QListView* m_list;
-    ChatMessageListModel* m_model;
-    MessageTile* m_tile;
-    ChatInput* m_input;
-    QPropertyAnimation* m_scroll;
+    Registry& _registry;
+    QString _workspaceId;
+    QPointer<ChatNotifier> _notifier;
+    QPointer<ChatMessagesHolder> _messages;
+    int _pollTicket = 0;
+    bool _started = false;
+    QStackedWidget* _stack;
+    QProgressBar* _progress;
+    QLabel* _error;
+    QLabel* _empty;
+    QListView* _list;
+    ChatMessageListModel* _model;
+    MessageTile* _tile;
+    ChatInput* _input;
+    QPropertyAnimation* _scroll;
 };

@@ -14,38 +14,38 @@
 
 ChatInput::ChatInput(ChatNotifier& notifier, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_notifier(&notifier)
-    , m_workspaceId(std::move(workspaceId))
-    , m_field(new QLineEdit(this))
-    , m_send(new QToolButton(this)) {
+    , _notifier(&notifier)
+    , _workspaceId(std::move(workspaceId))
+    , _field(new QLineEdit(this))
+    , _send(new QToolButton(this)) {
     setObjectName(QStringLiteral("ChatInput"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 12);
     row->setSpacing(8);
-    m_field->setObjectName(QStringLiteral("chatField"));
-    m_field->setMinimumHeight(40);
-    m_field->setClearButtonEnabled(false);
-    row->addWidget(m_field, 1);
+    _field->setObjectName(QStringLiteral("chatField"));
+    _field->setMinimumHeight(40);
+    _field->setClearButtonEnabled(false);
+    row->addWidget(_field, 1);
     // A paper plane, mirrored with the interface.
-    m_send->setObjectName(QStringLiteral("chatSend"));
-    m_send->setText(QStringLiteral("\u27A4"));
-    m_send->setFixedSize(40, 40);
-    m_send->setCursor(Qt::PointingHandCursor);
-    row->addWidget(m_send);
-    connect(m_field, &QLineEdit::returnPressed, this, &ChatInput::send);
-    connect(m_send, &QToolButton::clicked, this, &ChatInput::send);
+    _send->setObjectName(QStringLiteral("chatSend"));
+    _send->setText(QStringLiteral("\u27A4"));
+    _send->setFixedSize(40, 40);
+    _send->setCursor(Qt::PointingHandCursor);
+    row->addWidget(_send);
+    connect(_field, &QLineEdit::returnPressed, this, &ChatInput::send);
+    connect(_send, &QToolButton::clicked, this, &ChatInput::send);
     setColors(QColor(0xF2, 0xF2, 0xF7), Qt::black, QColor(0x5B, 0x4E, 0xE8));
     retranslate();
 }
 
 void ChatInput::setColors(const QColor& field, const QColor& text, const QColor& accent) {
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                                           "border-radius: 20px; padding: 0 14px; }"
                                           "QLineEdit:focus { border: 2px solid %4; }")
                                .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb),
                                     QColor(text.red(), text.green(), text.blue(), 60).name(QColor::HexArgb),
                                     accent.name(QColor::HexArgb)));
-    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; "
+    _send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; "
                                          "border-radius: 20px; font-size: 18px; }"
                                          "QToolButton:hover { background: %2; }"
                                          "QToolButton:focus { border: 2px solid %3; }")
@@ -60,29 +60,29 @@ void ChatInput::changeEvent(QEvent* event) {
 }
 
 void ChatInput::retranslate() {
-    m_field->setPlaceholderText(t().typeMessage());
-    m_field->setAccessibleName(t().typeMessage());
-    m_send->setToolTip(t().send());
-    m_send->setAccessibleName(t().send());
+    _field->setPlaceholderText(t().typeMessage());
+    _field->setAccessibleName(t().typeMessage());
+    _send->setToolTip(t().send());
+    _send->setAccessibleName(t().send());
 }
 
 void ChatInput::send() {
-    const QString text = m_field->text().trimmed();
-    if (text.isEmpty() || !m_notifier)
+    const QString text = _field->text().trimmed();
+    if (text.isEmpty() || !_notifier)
         return;
-    m_field->clear();
-    m_field->setFocus(Qt::OtherFocusReason);
+    _field->clear();
+    _field->setFocus(Qt::OtherFocusReason);
     QPointer<ChatInput> self(this);
-    QPointer<ChatNotifier> notifier = m_notifier;
-    const QString workspaceId = m_workspaceId;
+    QPointer<ChatNotifier> notifier = _notifier;
+    const QString workspaceId = _workspaceId;
     auto run = [](QPointer<ChatInput> self, QPointer<ChatNotifier> notifier, QString workspaceId,
                   QString text) -> QCoro::Task<> {
         // A message that cannot go out at all (no name known, or a workspace the server does not
         // know yet) is stored nowhere, so its text goes back into the field instead of vanishing.
         const bool possible = co_await notifier->canSend(workspaceId);
         if (!possible) {
-            if (self && self->m_field->text().isEmpty())
-                self->m_field->setText(text);
+            if (self && self->_field->text().isEmpty())
+                self->_field->setText(text);
             co_return;
         }
         if (notifier)

@@ -16,8 +16,8 @@ class ChatInput final : public QWidget {
 public:
     ChatInput(ChatNotifier& notifier, QString workspaceId, QWidget* parent = nullptr);
 
-    QLineEdit* field() const { return m_field; }
-    QToolButton* sendButton() const { return m_send; }
+    QLineEdit* field() const { return _field; }
+    QToolButton* sendButton() const { return _send; }
     void setColors(const QColor& field, const QColor& text, const QColor& accent);
 
 protected:
@@ -27,8 +27,8 @@ private:
     void send();
     void retranslate();
 
-    QPointer<ChatNotifier> m_notifier;
-    QString m_workspaceId;
-    QLineEdit* m_field;
-    QToolButton* m_send;
+    QPointer<ChatNotifier> _notifier;
+    QString _workspaceId;
+    QLineEdit* _field;
+    QToolButton* _send;
 };

@@ -79,14 +79,14 @@ void ChatMessageListModel::setMessages(const QList<ChatMessageModel>& next) {
         nextIds.insert(m.id);
     // Rows that left the list (a placeholder whose server copy arrived, the oldest beyond the
     // limit), removed from the end so that the indexes of the rest stay put.
-    for (int i = int(m_messages.size()) - 1; i >= 0; --i) {
-        if (nextIds.contains(m_messages.at(i).id))
+    for (int i = int(_messages.size()) - 1; i >= 0; --i) {
+        if (nextIds.contains(_messages.at(i).id))
             continue;
         int first = i;
-        while (first > 0 && !nextIds.contains(m_messages.at(first - 1).id))
+        while (first > 0 && !nextIds.contains(_messages.at(first - 1).id))
             --first;
         beginRemoveRows(QModelIndex(), first, i);
-        m_messages.remove(first, i - first + 1);
+        _messages.remove(first, i - first + 1);
         endRemoveRows();
         i = first;
     }
@@ -94,36 +94,36 @@ void ChatMessageListModel::setMessages(const QList<ChatMessageModel>& next) {
     QHash<QString, int> position;
     for (int i = 0; i < next.size(); ++i)
         position.insert(next.at(i).id, i);
-    for (int i = 1; i < m_messages.size(); ++i) {
-        if (position.value(m_messages.at(i - 1).id) > position.value(m_messages.at(i).id)) {
+    for (int i = 1; i < _messages.size(); ++i) {
+        if (position.value(_messages.at(i - 1).id) > position.value(_messages.at(i).id)) {
             beginResetModel();
-            m_messages = next;
+            _messages = next;
             endResetModel();
             return;
         }
     }
     for (int i = 0; i < next.size(); ++i) {
-        if (i < m_messages.size() && m_messages.at(i).id == next.at(i).id) {
-            if (!(m_messages.at(i) == next.at(i))) {
-                m_messages[i] = next.at(i);
+        if (i < _messages.size() && _messages.at(i).id == next.at(i).id) {
+            if (!(_messages.at(i) == next.at(i))) {
+                _messages[i] = next.at(i);
                 Q_EMIT dataChanged(index(i), index(i));
             }
             continue;
         }
         beginInsertRows(QModelIndex(), i, i);
-        m_messages.insert(i, next.at(i));
+        _messages.insert(i, next.at(i));
         endInsertRows();
     }
 }
 
 int ChatMessageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_messages.size());
+    return parent.isValid() ? 0 : int(_messages.size());
 }
 
 QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_messages.size())
+    if (!index.isValid() || index.row() >= _messages.size())
         return {};
-    const ChatMessageModel& m = m_messages.at(index.row());
+    const ChatMessageModel& m = _messages.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -145,29 +145,29 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
 
 MessageTile::MessageTile(QAbstractItemView* view, QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_view(view)
-    , m_colors{QColor(0x5B, 0x4E, 0xE8), QColor(0xF2, 0xF2, 0xF7), QColor(0x1C, 0x1B, 0x1F), QColor(0x79, 0x74, 0x7E),
+    , _view(view)
+    , _colors{QColor(0x5B, 0x4E, 0xE8), QColor(0xF2, 0xF2, 0xF7), QColor(0x1C, 0x1B, 0x1F), QColor(0x79, 0x74, 0x7E),
                QColor(0xD3, 0x2F, 0x2F)} {}
 
 void MessageTile::setColors(const Colors& colors) {
-    m_colors = colors;
-    if (m_view)
-        m_view->viewport()->update();
+    _colors = colors;
+    if (_view)
+        _view->viewport()->update();
 }
 
 void MessageTile::setUsername(const std::optional<QString>& username) {
-    if (m_username == username)
+    if (_username == username)
         return;
-    m_username = username;
-    if (m_view) {
+    _username = username;
+    if (_view) {
         // Own and other messages differ in height (no name line), so the rows are laid out anew.
-        m_view->doItemsLayout();
-        m_view->viewport()->update();
+        _view->doItemsLayout();
+        _view->viewport()->update();
     }
 }
 
 bool MessageTile::isOwn(const ChatMessageModel& message) const {
-    return m_username && *m_username == message.senderId;
+    return _username && *_username == message.senderId;
 }
 
 QColor MessageTile::textOn(const QColor& background, const QColor& darkText) {
@@ -186,14 +186,14 @@ QString MessageTile::avatarLetter(const std::optional<QString>& text) {
 }
 
 QFont MessageTile::nameFont() const {
-    QFont font = m_view ? m_view->font() : QFont();
+    QFont font = _view ? _view->font() : QFont();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setBold(true);
     return font;
 }
 
 QFont MessageTile::markFont() const {
-    QFont font = m_view ? m_view->font() : QFont();
+    QFont font = _view ? _view->font() : QFont();
     font.setPointSizeF(font.pointSizeF() * 0.8);
     return font;
 }
@@ -207,8 +207,8 @@ QString MessageTile::markText(const ChatMessageModel& message) const {
 }
 
 int MessageTile::rowWidth(const QStyleOptionViewItem& option) const {
-    if (m_view)
-        return m_view->viewport()->width();
+    if (_view)
+        return _view->viewport()->width();
     return option.rect.width();
 }
 
@@ -216,7 +216,7 @@ MessageTile::Geometry MessageTile::geometry(const ChatMessageModel& message, con
                                            Qt::LayoutDirection direction) const {
     Geometry g;
     g.own = isOwn(message);
-    const QFont font = m_view ? m_view->font() : QFont();
+    const QFont font = _view ? _view->font() : QFont();
     const int inner = std::max(80, row.width() - 2 * rowMarginH - avatarSize - gap);
     const int maxText = std::max(40, std::min(int(inner * 0.8), maxBubbleWidth) - 2 * padH);
     QTextLayout layout(message.content, font);
@@ -269,9 +269,9 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setLayoutDirection(option.direction);
 
     // Avatar.
-    const QString letter = avatarLetter(g.own ? m_username : std::optional<QString>(message.senderName));
+    const QString letter = avatarLetter(g.own ? _username : std::optional<QString>(message.senderName));
     painter->setPen(Qt::NoPen);
-    painter->setBrush(g.own ? m_colors.ownBubble.darker(130) : avatarColor(letter));
+    painter->setBrush(g.own ? _colors.ownBubble.darker(130) : avatarColor(letter));
     painter->drawEllipse(g.avatar);
     QFont bold = option.font;
     bold.setBold(true);
@@ -282,33 +282,33 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     // The sender's name.
     if (!g.own) {
         painter->setFont(nameFont());
-        painter->setPen(m_colors.dimmed);
+        painter->setPen(_colors.dimmed);
         const QString name = QFontMetrics(nameFont()).elidedText(message.senderName, Qt::ElideRight, g.name.width());
         painter->drawText(g.name, int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, name);
     }
 
     // Bubble: the sender's bottom corner is the tight one (mirrored with the row).
     const bool tightRight = g.own == (option.direction == Qt::LeftToRight);
-    painter->setBrush(g.own ? m_colors.ownBubble : m_colors.otherBubble);
+    painter->setBrush(g.own ? _colors.ownBubble : _colors.otherBubble);
     if (!g.own)
-        painter->setPen(QPen(m_colors.dimmed.lighter(160), 0.5));
+        painter->setPen(QPen(_colors.dimmed.lighter(160), 0.5));
     else
         painter->setPen(Qt::NoPen);
     painter->drawPath(bubblePath(QRectF(g.bubble).adjusted(0.5, 0.5, -0.5, -0.5), tightRight));
     if (message.failed) {
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(m_colors.failed, 1.5));
+        painter->setPen(QPen(_colors.failed, 1.5));
         painter->drawPath(bubblePath(QRectF(g.bubble).adjusted(0.75, 0.75, -0.75, -0.75), tightRight));
     }
     QTextLayout layout(message.content, option.font);
     layOut(layout, g.text.width());
-    painter->setPen(g.own ? textOn(m_colors.ownBubble, m_colors.otherText) : m_colors.otherText);
+    painter->setPen(g.own ? textOn(_colors.ownBubble, _colors.otherText) : _colors.otherText);
     layout.draw(painter, g.text.topLeft());
 
     // The state of a message of this device.
     if (message.isLocal) {
         painter->setFont(markFont());
-        painter->setPen(message.failed ? m_colors.failed : m_colors.dimmed);
+        painter->setPen(message.failed ? _colors.failed : _colors.dimmed);
         painter->drawText(g.mark, Qt::AlignVCenter | Qt::AlignLeading, markText(message));
     }
     if (option.state & QStyle::State_HasFocus) {

@@ -21,12 +21,12 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setMessages(const QList<ChatMessageModel>& messages);
-    const QList<ChatMessageModel>& messages() const { return m_messages; }
+    const QList<ChatMessageModel>& messages() const { return _messages; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<ChatMessageModel> m_messages;
+    QList<ChatMessageModel> _messages;
 };
 
 // One message (`MessageTile`): the user's own on the trailing side (the bubble, then the avatar),
@@ -48,7 +48,7 @@ public:
     explicit MessageTile(QAbstractItemView* view, QObject* parent = nullptr);
 
     void setColors(const Colors& colors);
-    const Colors& colors() const { return m_colors; }
+    const Colors& colors() const { return _colors; }
     // The signed-in user's name: messages whose sender id equals it are the user's own.
     void setUsername(const std::optional<QString>& username);
     bool isOwn(const ChatMessageModel& message) const;
@@ -80,7 +80,7 @@ private:
     QString markText(const ChatMessageModel& message) const;
     int rowWidth(const QStyleOptionViewItem& option) const;
 
-    QPointer<QAbstractItemView> m_view;
-    Colors m_colors;
-    std::optional<QString> m_username;
+    QPointer<QAbstractItemView> _view;
+    Colors _colors;
+    std::optional<QString> _username;
 };

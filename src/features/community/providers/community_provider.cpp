@@ -24,8 +24,8 @@ CommunityState CommunityState::copyWith(std::optional<QList<CommunityPost>> post
 
 CommunityNotifier::CommunityNotifier(ApiManager* api, UserActivityLogger* log, QObject* parent)
     : StateHolder(CommunityState(), parent)
-    , m_api(api)
-    , m_log(log) {
+    , _api(api)
+    , _log(log) {
 }
 
 namespace {
@@ -63,26 +63,26 @@ FeedPage parseFeed(const QByteArray& body) {
 
 QCoro::Task<> CommunityNotifier::loadFeed(bool refresh) {
     if (refresh) {
-        m_offset = 0;
+        _offset = 0;
         set(state().copyWith(std::nullopt, true, true));
     } else {
-        if (m_loadingMore || !state().hasMore)
+        if (_loadingMore || !state().hasMore)
             co_return;
-        m_loadingMore = true;
+        _loadingMore = true;
     }
     const auto clearLoadingMore = qScopeGuard([this, refresh] {
         if (!refresh)
-            m_loadingMore = false;
+            _loadingMore = false;
     });
-    QVariantMap query{{QStringLiteral("offset"), QString::number(m_offset)},
+    QVariantMap query{{QStringLiteral("offset"), QString::number(_offset)},
                       {QStringLiteral("limit"), QString::number(kPageSize)}};
     if (state().filter != QLatin1String("all"))
         query.insert(QStringLiteral("type"), state().filter);
     try {
-        if (!m_api)
+        if (!_api)
             throw ApiError(QStringLiteral("No server connection is configured"));
         const QString path = QStringLiteral("feed/");
-        const ApiResponse response = co_await m_api->get(path, query);
+        const ApiResponse response = co_await _api->get(path, query);
         if (response.statusCode != 200) {
             set(state().copyWith(
                 std::nullopt, false, std::nullopt,
@@ -92,13 +92,13 @@ QCoro::Task<> CommunityNotifier::loadFeed(bool refresh) {
         const FeedPage page = parseFeed(response.body);
         QList<CommunityPost> posts = refresh ? page.posts : state().posts + page.posts;
         set(state().copyWith(std::move(posts), false, page.hasMore));
-        m_offset += kPageSize;
+        _offset += kPageSize;
     } catch (const std::exception& e) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(std::nullopt, false, std::nullopt,
                              QStringLiteral("Error loading community feed: ") + description));
-        if (m_log)
-            spawn(m_log->logError(QStringLiteral("Community feed error: ") + description, std::nullopt,
+        if (_log)
+            spawn(_log->logError(QStringLiteral("Community feed error: ") + description, std::nullopt,
                                   QStringLiteral("CommunityNotifier")),
                   QStringLiteral("CommunityNotifier.loadFeed"));
     }
@@ -118,7 +118,7 @@ void CommunityNotifier::setFilter(const QString& filter) {
     if (filter == state().filter)
         return;
     set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, std::nullopt, filter));
-    m_offset = 0;
+    _offset = 0;
     spawn(loadFeed(true), QStringLiteral("CommunityNotifier.setFilter"));
 }
 

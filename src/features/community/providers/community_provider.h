@@ -49,13 +49,13 @@ public:
     // A new filter reloads from the start (not awaited); the current one does nothing.
     void setFilter(const QString& filter);
 
-    int offset() const { return m_offset; }
+    int offset() const { return _offset; }
 
 private:
-    ApiManager* m_api;
-    UserActivityLogger* m_log;
-    int m_offset = 0;
-    bool m_loadingMore = false;
+    ApiManager* _api;
+    UserActivityLogger* _log;
+    int _offset = 0;
+    bool _loadingMore = false;
 };
 
 extern const Provider<CommunityNotifier> communityProvider;

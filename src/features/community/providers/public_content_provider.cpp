@@ -37,10 +37,10 @@ PublicContentState PublicContentState::copyWith(std::optional<QString> error_, b
 PublicContentNotifier::PublicContentNotifier(ApiManager* api, QString token, QString kind,
                                              UserActivityLogger* log, QObject* parent)
     : StateHolder(PublicContentState(), parent)
-    , m_api(api)
-    , m_log(log)
-    , m_token(std::move(token))
-    , m_kind(std::move(kind)) {
+    , _api(api)
+    , _log(log)
+    , _token(std::move(token))
+    , _kind(std::move(kind)) {
 }
 
 namespace {
@@ -57,14 +57,14 @@ std::optional<QString> textOf(const QJsonObject& object, const QString& key) {
 QCoro::Task<> PublicContentNotifier::load() {
     set(state().copyWith(std::nullopt, true));
     try {
-        if (!m_api)
+        if (!_api)
             throw ApiError(QStringLiteral("No server connection is configured"));
         // The token is one encoded segment: it can never reach another endpoint.
         const QString path =
-            ApiPath(m_kind == QLatin1String("page") ? QStringLiteral("page") : QStringLiteral("note"))
-                .segment(m_token)
+            ApiPath(_kind == QLatin1String("page") ? QStringLiteral("page") : QStringLiteral("note"))
+                .segment(_token)
                 .toString();
-        const ApiResponse response = co_await m_api->get(path);
+        const ApiResponse response = co_await _api->get(path);
         if (response.statusCode != 200) {
             set(state().copyWith(QStringLiteral("Failed to load content (%1)").arg(response.statusCode),
                                  false));
@@ -85,8 +85,8 @@ QCoro::Task<> PublicContentNotifier::load() {
     } catch (const std::exception& e) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(QStringLiteral("Error loading content: ") + description, false));
-        if (m_log)
-            spawn(m_log->logError(QStringLiteral("Public content load error: ") + description, std::nullopt,
+        if (_log)
+            spawn(_log->logError(QStringLiteral("Public content load error: ") + description, std::nullopt,
                                   QStringLiteral("PublicContentNotifier")),
                   QStringLiteral("PublicContentNotifier.load"));
     }

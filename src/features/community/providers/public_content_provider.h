@@ -44,14 +44,14 @@ public:
 
     QCoro::Task<> load();
 
-    const QString& token() const { return m_token; }
-    const QString& kind() const { return m_kind; }
+    const QString& token() const { return _token; }
+    const QString& kind() const { return _kind; }
 
 private:
-    ApiManager* m_api;
-    UserActivityLogger* m_log;
-    QString m_token;
-    QString m_kind;
+    ApiManager* _api;
+    UserActivityLogger* _log;
+    QString _token;
+    QString _kind;
 };
 
 extern const ProviderFamily<PublicContentNotifier, QString> publicNoteProvider;

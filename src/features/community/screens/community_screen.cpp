@@ -30,25 +30,25 @@ const QStringList kFilters{QStringLiteral("all"), QStringLiteral("page"), QStrin
 
 CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_feed(registry.read(communityProvider))
-    , m_title(new QLabel(this))
-    , m_refresh(new QToolButton(this))
-    , m_stack(new QStackedLayout)
-    , m_loadingView(new QWidget(this))
-    , m_errorView(new QWidget(this))
-    , m_errorIcon(centredLabel(m_errorView))
-    , m_errorHeading(centredLabel(m_errorView))
-    , m_errorText(centredLabel(m_errorView))
-    , m_retry(new QPushButton(m_errorView))
-    , m_emptyView(new QWidget(this))
-    , m_emptyIcon(centredLabel(m_emptyView))
-    , m_emptyTitle(centredLabel(m_emptyView))
-    , m_emptyHint(centredLabel(m_emptyView))
-    , m_scroll(new QScrollArea(this))
-    , m_listBody(new QWidget)
-    , m_list(new QVBoxLayout(m_listBody))
-    , m_more(new QProgressBar(m_listBody)) {
+    , _registry(registry)
+    , _feed(registry.read(communityProvider))
+    , _title(new QLabel(this))
+    , _refresh(new QToolButton(this))
+    , _stack(new QStackedLayout)
+    , _loadingView(new QWidget(this))
+    , _errorView(new QWidget(this))
+    , _errorIcon(centredLabel(_errorView))
+    , _errorHeading(centredLabel(_errorView))
+    , _errorText(centredLabel(_errorView))
+    , _retry(new QPushButton(_errorView))
+    , _emptyView(new QWidget(this))
+    , _emptyIcon(centredLabel(_emptyView))
+    , _emptyTitle(centredLabel(_emptyView))
+    , _emptyHint(centredLabel(_emptyView))
+    , _scroll(new QScrollArea(this))
+    , _listBody(new QWidget)
+    , _list(new QVBoxLayout(_listBody))
+    , _more(new QProgressBar(_listBody)) {
     setObjectName(QStringLiteral("CommunityScreen"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -57,12 +57,12 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 16, 16, 8);
-    header->addWidget(m_title, 1);
-    m_refresh->setAutoRaise(true);
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    connect(m_refresh, &QToolButton::clicked, this,
-            [this] { spawn(m_feed->refresh(), QStringLiteral("CommunityScreen.refresh")); });
-    header->addWidget(m_refresh);
+    header->addWidget(_title, 1);
+    _refresh->setAutoRaise(true);
+    _refresh->setCursor(Qt::PointingHandCursor);
+    connect(_refresh, &QToolButton::clicked, this,
+            [this] { spawn(_feed->refresh(), QStringLiteral("CommunityScreen.refresh")); });
+    header->addWidget(_refresh);
     column->addLayout(header);
 
     auto* chips = new QHBoxLayout;
@@ -73,48 +73,48 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
         chip->setProperty("filter", filter);
-        connect(chip, &QPushButton::clicked, this, [this, filter] { m_feed->setFilter(filter); });
+        connect(chip, &QPushButton::clicked, this, [this, filter] { _feed->setFilter(filter); });
         chips->addWidget(chip);
-        m_chips << chip;
+        _chips << chip;
     }
     chips->addStretch(1);
     column->addLayout(chips);
-    column->addLayout(m_stack, 1);
+    column->addLayout(_stack, 1);
 
-    fillWithBusyRing(m_loadingView);
-    m_stack->addWidget(m_loadingView);
+    fillWithBusyRing(_loadingView);
+    _stack->addWidget(_loadingView);
 
-    m_retry->setCursor(Qt::PointingHandCursor);
-    connect(m_retry, &QPushButton::clicked, this,
-            [this] { spawn(m_feed->refresh(), QStringLiteral("CommunityScreen.retry")); });
-    centreInView(m_errorView, {m_errorIcon, m_errorHeading, m_errorText}, m_retry);
-    m_stack->addWidget(m_errorView);
+    _retry->setCursor(Qt::PointingHandCursor);
+    connect(_retry, &QPushButton::clicked, this,
+            [this] { spawn(_feed->refresh(), QStringLiteral("CommunityScreen.retry")); });
+    centreInView(_errorView, {_errorIcon, _errorHeading, _errorText}, _retry);
+    _stack->addWidget(_errorView);
 
-    centreInView(m_emptyView, {m_emptyIcon, m_emptyTitle, m_emptyHint});
-    m_stack->addWidget(m_emptyView);
+    centreInView(_emptyView, {_emptyIcon, _emptyTitle, _emptyHint});
+    _stack->addWidget(_emptyView);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listBody->setAutoFillBackground(false);
-    m_list->setContentsMargins(24, 4, 24, 24);
-    m_list->setSpacing(12);
-    m_more->setRange(0, 0);
-    m_more->setTextVisible(false);
-    m_more->setFixedWidth(80);
-    m_list->addWidget(m_more, 0, Qt::AlignHCenter);
-    m_list->addStretch(1);
-    m_scroll->setWidget(m_listBody);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _listBody->setAutoFillBackground(false);
+    _list->setContentsMargins(24, 4, 24, 24);
+    _list->setSpacing(12);
+    _more->setRange(0, 0);
+    _more->setTextVisible(false);
+    _more->setFixedWidth(80);
+    _list->addWidget(_more, 0, Qt::AlignHCenter);
+    _list->addStretch(1);
+    _scroll->setWidget(_listBody);
     // The scroll area fills its widget; the screen's background must show through.
-    m_listBody->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CommunityScreen::onScrolled);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CommunityScreen::onScrolled);
+    _listBody->setAutoFillBackground(false);
+    _stack->addWidget(_scroll);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CommunityScreen::onScrolled);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CommunityScreen::onScrolled);
 
-    m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
-    connect(m_feed, &HolderBase::changed, this, &CommunityScreen::rebuild);
+    _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
+    connect(_feed, &HolderBase::changed, this, &CommunityScreen::rebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &CommunityScreen::applyColors);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &CommunityScreen::applyColors);
@@ -125,18 +125,18 @@ CommunityScreen::~CommunityScreen() = default;
 
 void CommunityScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_started)
+    if (_started)
         return;
-    m_started = true;
+    _started = true;
     // Every opening reloads the feed from its start, with the current filter.
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(t().community());
-        spawn(m_feed->loadFeed(true), QStringLiteral("CommunityScreen.open"));
+        _registry.read(titleBarProvider)->set(t().community());
+        spawn(_feed->loadFeed(true), QStringLiteral("CommunityScreen.open"));
     });
 }
 
 QPushButton* CommunityScreen::filterChip(const QString& filter) const {
-    for (QPushButton* chip : m_chips) {
+    for (QPushButton* chip : _chips) {
         if (chip->property("filter").toString() == filter)
             return chip;
     }
@@ -144,31 +144,31 @@ QPushButton* CommunityScreen::filterChip(const QString& filter) const {
 }
 
 bool CommunityScreen::showsMoreIndicator() const {
-    return !m_more->isHidden();
+    return !_more->isHidden();
 }
 
 void CommunityScreen::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
-    m_colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text};
+    _colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text};
     QPalette pal = this->palette();
     pal.setColor(QPalette::Window, background);
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
     QColor dim = text;
     dim.setAlphaF(0.6f);
-    m_title->setText(t().community());
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(text.name()));
-    m_refresh->setIcon(
+    _title->setText(t().community());
+    _title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(text.name()));
+    _refresh->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), text, 22, devicePixelRatioF())));
-    m_refresh->setToolTip(t().tooltipRefresh());
-    m_refresh->setAccessibleName(t().tooltipRefresh());
+    _refresh->setToolTip(t().tooltipRefresh());
+    _refresh->setAccessibleName(t().tooltipRefresh());
     const QStringList labels{t().all(), t().pages(), t().notesMetricLabel()};
-    for (int i = 0; i < m_chips.size(); ++i) {
-        m_chips[i]->setText(labels.at(i));
-        m_chips[i]->setStyleSheet(
+    for (int i = 0; i < _chips.size(); ++i) {
+        _chips[i]->setText(labels.at(i));
+        _chips[i]->setStyleSheet(
             QStringLiteral(
                 "QPushButton { color: %1; background: transparent; border: 1px solid rgba(158, 158, 158, "
                 "0.35);"
@@ -177,85 +177,85 @@ void CommunityScreen::applyColors() {
                 "QPushButton:focus { border: 2px solid %3; }")
                 .arg(dim.name(QColor::HexArgb), accent.name(), text.name()));
     }
-    m_errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"), QColor(0xE5, 0x39, 0x35),
+    _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"), QColor(0xE5, 0x39, 0x35),
                                       48, devicePixelRatioF()));
-    m_errorHeading->setText(QStringLiteral("Error loading community feed"));
-    m_errorHeading->setStyleSheet(
+    _errorHeading->setText(QStringLiteral("Error loading community feed"));
+    _errorHeading->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
-    m_errorText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
-    m_retry->setText(t().retry());
-    m_retry->setStyleSheet(
+    _errorText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
+    _retry->setText(t().retry());
+    _retry->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
             " padding: 8px 20px; font-weight: 600; } QPushButton:focus { border: 2px solid white; }")
             .arg(accent.name()));
     QColor faint = text;
     faint.setAlphaF(0.3f);
-    m_emptyIcon->setPixmap(
+    _emptyIcon->setPixmap(
         tintedIcon(QStringLiteral("icons/glyph/icon-globe.svg"), faint, 64, devicePixelRatioF()));
-    m_emptyTitle->setText(t().noCommunityPosts());
-    m_emptyTitle->setStyleSheet(
+    _emptyTitle->setText(t().noCommunityPosts());
+    _emptyTitle->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
-    m_emptyHint->setText(t().shareFirstPost());
-    m_emptyHint->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(dim.name(QColor::HexArgb)));
+    _emptyHint->setText(t().shareFirstPost());
+    _emptyHint->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(dim.name(QColor::HexArgb)));
     // Cards carry their colours and texts; they are made again.
-    m_shownPosts.clear();
+    _shownPosts.clear();
     rebuild();
 }
 
 void CommunityScreen::rebuild() {
-    const CommunityState& state = m_feed->state();
-    for (QPushButton* chip : std::as_const(m_chips))
+    const CommunityState& state = _feed->state();
+    for (QPushButton* chip : std::as_const(_chips))
         chip->setChecked(chip->property("filter").toString() == state.filter);
     if (state.isLoading && state.posts.isEmpty()) {
-        m_shown = Shown::Loading;
-        m_stack->setCurrentWidget(m_loadingView);
+        _shown = Shown::Loading;
+        _stack->setCurrentWidget(_loadingView);
         return;
     }
     if (state.error) {
-        m_shown = Shown::Error;
-        m_errorText->setText(*state.error);
-        m_stack->setCurrentWidget(m_errorView);
+        _shown = Shown::Error;
+        _errorText->setText(*state.error);
+        _stack->setCurrentWidget(_errorView);
         return;
     }
     if (state.posts.isEmpty()) {
-        m_shown = Shown::Empty;
-        m_stack->setCurrentWidget(m_emptyView);
+        _shown = Shown::Empty;
+        _stack->setCurrentWidget(_emptyView);
         return;
     }
-    m_shown = Shown::List;
+    _shown = Shown::List;
     // A page appended keeps the cards above it (and the reader's place).
-    const bool appended = !m_shownPosts.isEmpty() && state.posts.size() >= m_shownPosts.size() &&
-                          state.posts.mid(0, m_shownPosts.size()) == m_shownPosts;
+    const bool appended = !_shownPosts.isEmpty() && state.posts.size() >= _shownPosts.size() &&
+                          state.posts.mid(0, _shownPosts.size()) == _shownPosts;
     if (!appended) {
-        qDeleteAll(m_cards);
-        m_cards.clear();
-        m_shownPosts.clear();
+        qDeleteAll(_cards);
+        _cards.clear();
+        _shownPosts.clear();
     }
-    for (qsizetype i = m_shownPosts.size(); i < state.posts.size(); ++i) {
+    for (qsizetype i = _shownPosts.size(); i < state.posts.size(); ++i) {
         const CommunityPost post = state.posts.at(i);
         auto* card = new CommunityPostCard(
-            post, [this, post] { openPost(post); }, m_colors, m_listBody);
-        m_list->insertWidget(m_list->indexOf(m_more), card);
-        m_cards << card;
+            post, [this, post] { openPost(post); }, _colors, _listBody);
+        _list->insertWidget(_list->indexOf(_more), card);
+        _cards << card;
     }
-    m_shownPosts = state.posts;
-    m_more->setVisible(state.hasMore);
-    m_stack->setCurrentWidget(m_scroll);
+    _shownPosts = state.posts;
+    _more->setVisible(state.hasMore);
+    _stack->setCurrentWidget(_scroll);
     QTimer::singleShot(0, this, &CommunityScreen::onScrolled);
 }
 
 void CommunityScreen::onScrolled() {
-    if (m_shown != Shown::List)
+    if (_shown != Shown::List)
         return;
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const QScrollBar* bar = _scroll->verticalScrollBar();
     if (bar->value() >= bar->maximum() - 200)
-        spawn(m_feed->loadMore(), QStringLiteral("CommunityScreen.loadMore"));
+        spawn(_feed->loadMore(), QStringLiteral("CommunityScreen.loadMore"));
 }
 
 void CommunityScreen::openPost(const CommunityPost& post) {
-    if (!post.publicToken || post.publicToken->isEmpty() || !m_navigate)
+    if (!post.publicToken || post.publicToken->isEmpty() || !_navigate)
         return;
-    m_navigate(
+    _navigate(
         routeLocation(post.isPage() ? RouteId::CommunityPage : RouteId::CommunityNote, {*post.publicToken}));
 }

@@ -28,16 +28,16 @@ public:
     explicit CommunityScreen(Registry& registry, QWidget* parent = nullptr);
     ~CommunityScreen() override;
 
-    void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
+    void setNavigate(Navigate navigate) { _navigate = std::move(navigate); }
 
     enum class Shown { Loading, Error, Empty, List };
-    Shown shown() const { return m_shown; }
-    QList<CommunityPostCard*> cards() const { return m_cards; }
+    Shown shown() const { return _shown; }
+    QList<CommunityPostCard*> cards() const { return _cards; }
     QPushButton* filterChip(const QString& filter) const;
-    QPushButton* retryButton() const { return m_retry; }
-    QToolButton* refreshButton() const { return m_refresh; }
-    QLabel* errorText() const { return m_errorText; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QPushButton* retryButton() const { return _retry; }
+    QToolButton* refreshButton() const { return _refresh; }
+    QLabel* errorText() const { return _errorText; }
+    QScrollArea* scrollArea() const { return _scroll; }
     bool showsMoreIndicator() const;
 
     void openPost(const CommunityPost& post);
@@ -50,31 +50,31 @@ private:
     void onScrolled();
     void applyColors();
 
-    Registry& m_registry;
-    CommunityNotifier* m_feed;
-    Navigate m_navigate;
-    Shown m_shown = Shown::Loading;
-    bool m_started = false;
-    QList<CommunityPost> m_shownPosts;
-    QList<CommunityPostCard*> m_cards;
-    CommunityPostCard::Colors m_colors;
+    Registry& _registry;
+    CommunityNotifier* _feed;
+    Navigate _navigate;
+    Shown _shown = Shown::Loading;
+    bool _started = false;
+    QList<CommunityPost> _shownPosts;
+    QList<CommunityPostCard*> _cards;
+    CommunityPostCard::Colors _colors;
 
-    QLabel* m_title;
-    QToolButton* m_refresh;
-    QList<QPushButton*> m_chips;
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_errorView;
-    QLabel* m_errorIcon;
-    QLabel* m_errorHeading;
-    QLabel* m_errorText;
-    QPushButton* m_retry;
-    QWidget* m_emptyView;
-    QLabel* m_emptyIcon;
-    QLabel* m_emptyTitle;
-    QLabel* m_emptyHint;
-    QScrollArea* m_scroll;
-    QWidget* m_listBody;
-    QVBoxLayout* m_list;
-    QProgressBar* m_more;
+    QLabel* _title;
+    QToolButton* _refresh;
+    QList<QPushButton*> _chips;
+    QStackedLayout* _stack;
+    QWidget* _loadingView;
+    QWidget* _errorView;
+    QLabel* _errorIcon;
+    QLabel* _errorHeading;
+    QLabel* _errorText;
+    QPushButton* _retry;
+    QWidget* _emptyView;
+    QLabel* _emptyIcon;
+    QLabel* _emptyTitle;
+    QLabel* _emptyHint;
+    QScrollArea* _scroll;
+    QWidget* _listBody;
+    QVBoxLayout* _list;
+    QProgressBar* _more;
 };

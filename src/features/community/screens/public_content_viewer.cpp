@@ -28,72 +28,72 @@
 
 PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_token(std::move(token))
-    , m_isPage(isPage)
-    , m_holder(registry.read(isPage ? publicPageProvider(m_token) : publicNoteProvider(m_token)))
-    , m_header(new QWidget(this))
-    , m_title(new QLabel(m_header))
-    , m_share(new QToolButton(m_header))
-    , m_stack(new QStackedLayout)
-    , m_loadingView(new QWidget(this))
-    , m_errorView(new QWidget(this))
-    , m_errorIcon(centredLabel(m_errorView))
-    , m_errorHeading(centredLabel(m_errorView))
-    , m_errorText(centredLabel(m_errorView))
-    , m_contentView(new QWidget(this))
-    , m_paper(new QFrame(m_contentView))
-    , m_view(new SafeHtmlView(registry, m_paper))
-    , m_empty(centredLabel(this)) {
+    , _registry(registry)
+    , _token(std::move(token))
+    , _isPage(isPage)
+    , _holder(registry.read(isPage ? publicPageProvider(_token) : publicNoteProvider(_token)))
+    , _header(new QWidget(this))
+    , _title(new QLabel(_header))
+    , _share(new QToolButton(_header))
+    , _stack(new QStackedLayout)
+    , _loadingView(new QWidget(this))
+    , _errorView(new QWidget(this))
+    , _errorIcon(centredLabel(_errorView))
+    , _errorHeading(centredLabel(_errorView))
+    , _errorText(centredLabel(_errorView))
+    , _contentView(new QWidget(this))
+    , _paper(new QFrame(_contentView))
+    , _view(new SafeHtmlView(registry, _paper))
+    , _empty(centredLabel(this)) {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* headerRow = new QHBoxLayout(m_header);
+    auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(16, 10, 16, 10);
-    auto* back = new RoundBackButton(m_header);
+    auto* back = new RoundBackButton(_header);
     back->setAccessibleName(t().tooltipBack());
     back->setToolTip(t().tooltipBack());
     connect(back, &QAbstractButton::clicked, this, [this] { EditorSupport::navigateBack(this); });
     headerRow->addWidget(back);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headerRow->addWidget(m_title, 1);
-    m_share->setAutoRaise(true);
-    m_share->setCursor(Qt::PointingHandCursor);
-    connect(m_share, &QToolButton::clicked, this, &PublicContentViewer::share);
-    headerRow->addWidget(m_share);
-    column->addWidget(m_header);
-    column->addLayout(m_stack, 1);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerRow->addWidget(_title, 1);
+    _share->setAutoRaise(true);
+    _share->setCursor(Qt::PointingHandCursor);
+    connect(_share, &QToolButton::clicked, this, &PublicContentViewer::share);
+    headerRow->addWidget(_share);
+    column->addWidget(_header);
+    column->addLayout(_stack, 1);
 
-    fillWithBusyRing(m_loadingView);
-    m_stack->addWidget(m_loadingView);
+    fillWithBusyRing(_loadingView);
+    _stack->addWidget(_loadingView);
 
-    centreInView(m_errorView, {m_errorIcon, m_errorHeading, m_errorText});
-    m_stack->addWidget(m_errorView);
+    centreInView(_errorView, {_errorIcon, _errorHeading, _errorText});
+    _stack->addWidget(_errorView);
 
-    auto* contentColumn = new QVBoxLayout(m_contentView);
+    auto* contentColumn = new QVBoxLayout(_contentView);
     contentColumn->setContentsMargins(isPage ? 16 : 24, 16, isPage ? 16 : 24, 24);
-    auto* paperColumn = new QVBoxLayout(m_paper);
+    auto* paperColumn = new QVBoxLayout(_paper);
     paperColumn->setContentsMargins(isPage ? 0 : 20, isPage ? 0 : 20, isPage ? 0 : 20, isPage ? 0 : 20);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    m_view->viewport()->setAutoFillBackground(false);
-    paperColumn->addWidget(m_view);
-    m_paper->setObjectName(QStringLiteral("paper"));
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    _view->viewport()->setAutoFillBackground(false);
+    paperColumn->addWidget(_view);
+    _paper->setObjectName(QStringLiteral("paper"));
     if (!isPage) {
-        auto* shadow = new QGraphicsDropShadowEffect(m_paper);
+        auto* shadow = new QGraphicsDropShadowEffect(_paper);
         shadow->setBlurRadius(18);
         shadow->setOffset(0, 4);
         shadow->setColor(QColor(0, 0, 0, 70));
-        m_paper->setGraphicsEffect(shadow);
+        _paper->setGraphicsEffect(shadow);
     }
-    contentColumn->addWidget(m_paper);
-    m_stack->addWidget(m_contentView);
-    m_stack->addWidget(m_empty);
+    contentColumn->addWidget(_paper);
+    _stack->addWidget(_contentView);
+    _stack->addWidget(_empty);
 
-    connect(m_holder, &HolderBase::changed, this, &PublicContentViewer::rebuild);
+    connect(_holder, &HolderBase::changed, this, &PublicContentViewer::rebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &PublicContentViewer::rebuild);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PublicContentViewer::rebuild);
@@ -102,29 +102,29 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
 
 void PublicContentViewer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_started)
+    if (_started)
         return;
-    m_started = true;
+    _started = true;
     // Every opening loads again.
     QTimer::singleShot(0, this,
-                       [this] { spawn(m_holder->load(), QStringLiteral("PublicContentViewer.load")); });
+                       [this] { spawn(_holder->load(), QStringLiteral("PublicContentViewer.load")); });
 }
 
 QString PublicContentViewer::titleText() const {
-    return m_title->text();
+    return _title->text();
 }
 
 QString PublicContentViewer::errorHeading() const {
-    return m_errorHeading->text();
+    return _errorHeading->text();
 }
 
 QString PublicContentViewer::errorText() const {
-    return m_errorText->text();
+    return _errorText->text();
 }
 
 void PublicContentViewer::rebuild() {
-    const PublicContentState& state = m_holder->state();
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const PublicContentState& state = _holder->state();
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
     QPalette pal = this->palette();
@@ -136,47 +136,47 @@ void PublicContentViewer::rebuild() {
 
     const QString title = state.title && !state.title->isEmpty()
                               ? *state.title
-                              : (m_isPage ? t().publicPage() : t().publicNote());
-    m_title->setText(title);
-    m_title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
-    if (m_registry.read(titleBarProvider)->state() != title && isVisible())
-        m_registry.read(titleBarProvider)->set(title);
+                              : (_isPage ? t().publicPage() : t().publicNote());
+    _title->setText(title);
+    _title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
+    if (_registry.read(titleBarProvider)->state() != title && isVisible())
+        _registry.read(titleBarProvider)->set(title);
     const bool hasHtml = state.html && !state.html->isEmpty();
-    m_share->setVisible(hasHtml);
-    m_share->setIcon(
+    _share->setVisible(hasHtml);
+    _share->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/ui/icon-share.svg"), text, 22, devicePixelRatioF())));
-    m_share->setToolTip(t().copyLink());
-    m_share->setAccessibleName(t().copyLink());
+    _share->setToolTip(t().copyLink());
+    _share->setAccessibleName(t().copyLink());
 
     if (state.isLoading) {
-        m_shown = Shown::Loading;
-        m_stack->setCurrentWidget(m_loadingView);
+        _shown = Shown::Loading;
+        _stack->setCurrentWidget(_loadingView);
         return;
     }
     if (state.error) {
-        m_shown = Shown::Error;
-        m_errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"),
+        _shown = Shown::Error;
+        _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"),
                                           QColor(0xE5, 0x39, 0x35), 48, devicePixelRatioF()));
-        m_errorHeading->setText(m_isPage ? QStringLiteral("Error loading page")
+        _errorHeading->setText(_isPage ? QStringLiteral("Error loading page")
                                          : QStringLiteral("Error loading note"));
-        m_errorHeading->setStyleSheet(
+        _errorHeading->setStyleSheet(
             QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
-        m_errorText->setText(*state.error);
-        m_errorText->setStyleSheet(
+        _errorText->setText(*state.error);
+        _errorText->setStyleSheet(
             QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
-        m_stack->setCurrentWidget(m_errorView);
+        _stack->setCurrentWidget(_errorView);
         return;
     }
     if (hasHtml) {
-        m_shown = Shown::Content;
-        if (!m_isPage) {
+        _shown = Shown::Content;
+        if (!_isPage) {
             const QColor paper =
                 PublicContentRules::_parseColor(state.paperColor.value_or(QStringLiteral("#FFFFFF")));
-            m_paper->setStyleSheet(QStringLiteral("QFrame#paper { background: %1; border-radius: 16px; }")
+            _paper->setStyleSheet(QStringLiteral("QFrame#paper { background: %1; border-radius: 16px; }")
                                        .arg(paper.name(QColor::HexArgb)));
         }
         QColor ink = text;
-        if (!m_isPage) {
+        if (!_isPage) {
             // The palette's text colour can vanish on the note's paper (light text on a white
             // card): the paper, as drawn over the page, then gets a colour that reads on it.
             const QColor paper =
@@ -190,25 +190,25 @@ void PublicContentViewer::rebuild() {
                 ink = readableTextOn(shown);
         }
         const QString style = PublicContentRules::styleSheet(ink);
-        if (*state.html + style != m_rendered) {
-            m_rendered = *state.html + style;
-            m_view->setStyledHtml(*state.html, style);
+        if (*state.html + style != _rendered) {
+            _rendered = *state.html + style;
+            _view->setStyledHtml(*state.html, style);
         }
-        m_stack->setCurrentWidget(m_contentView);
+        _stack->setCurrentWidget(_contentView);
         return;
     }
-    m_shown = Shown::Empty;
-    m_empty->setText(m_isPage ? QStringLiteral("This page has no content.")
+    _shown = Shown::Empty;
+    _empty->setText(_isPage ? QStringLiteral("This page has no content.")
                               : QStringLiteral("This note has no content."));
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
-    m_stack->setCurrentWidget(m_empty);
+    _empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
+    _stack->setCurrentWidget(_empty);
 }
 
 void PublicContentViewer::share() {
-    ApiManager* api = m_registry.read(appManagersProvider)->apiManager();
+    ApiManager* api = _registry.read(appManagersProvider)->apiManager();
     const QString link = PageRules::publicLink(api ? api->baseUrl() : QString(),
-                                               m_isPage ? QStringLiteral("page") : QStringLiteral("note"),
-                                               m_token, PageRules::publicWebOrigin());
-    m_registry.read(clipboardProvider)->setText(link);
+                                               _isPage ? QStringLiteral("page") : QStringLiteral("note"),
+                                               _token, PageRules::publicWebOrigin());
+    _registry.read(clipboardProvider)->setText(link);
     SnackBar::show(this, t().linkCopied());
 }

@@ -17,16 +17,16 @@ class PublicContentViewer : public QWidget {
 public:
     enum class Shown { Loading, Error, Content, Empty };
 
-    Shown shown() const { return m_shown; }
+    Shown shown() const { return _shown; }
     QString titleText() const;
     QString errorHeading() const;
     QString errorText() const;
-    QLabel* emptyLabel() const { return m_empty; }
-    QToolButton* shareButton() const { return m_share; }
-    SafeHtmlView* view() const { return m_view; }
-    QWidget* paperCard() const { return m_paper; }
-    PublicContentNotifier* holder() const { return m_holder; }
-    const QString& token() const { return m_token; }
+    QLabel* emptyLabel() const { return _empty; }
+    QToolButton* shareButton() const { return _share; }
+    SafeHtmlView* view() const { return _view; }
+    QWidget* paperCard() const { return _paper; }
+    PublicContentNotifier* holder() const { return _holder; }
+    const QString& token() const { return _token; }
 
     void share();
 
@@ -37,25 +37,25 @@ protected:
 private:
     void rebuild();
 
-    Registry& m_registry;
-    QString m_token;
-    bool m_isPage;
-    PublicContentNotifier* m_holder;
-    bool m_started = false;
-    Shown m_shown = Shown::Loading;
-    QString m_rendered;
+    Registry& _registry;
+    QString _token;
+    bool _isPage;
+    PublicContentNotifier* _holder;
+    bool _started = false;
+    Shown _shown = Shown::Loading;
+    QString _rendered;
 
-    QWidget* m_header;
-    QLabel* m_title;
-    QToolButton* m_share;
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_errorView;
-    QLabel* m_errorIcon;
-    QLabel* m_errorHeading;
-    QLabel* m_errorText;
-    QWidget* m_contentView;
-    QWidget* m_paper;
-    SafeHtmlView* m_view;
-    QLabel* m_empty;
+    QWidget* _header;
+    QLabel* _title;
+    QToolButton* _share;
+    QStackedLayout* _stack;
+    QWidget* _loadingView;
+    QWidget* _errorView;
+    QLabel* _errorIcon;
+    QLabel* _errorHeading;
+    QLabel* _errorText;
+    QWidget* _contentView;
+    QWidget* _paper;
+    SafeHtmlView* _view;
+    QLabel* _empty;
 };

@@ -24,39 +24,39 @@ class TwoLineLabel final : public QLabel {
 public:
     TwoLineLabel(const QString& text, QWidget* parent)
         : QLabel(parent)
-        , m_full(text) {
+        , _full(text) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setToolTip(text);
         setAccessibleName(text);
     }
-    QString fullText() const { return m_full; }
+    QString fullText() const { return _full; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
-        const QString cut = elidedLines(font(), m_full, qMax(40, width()), 2).join(QLatin1Char('\n'));
+        const QString cut = elidedLines(font(), _full, qMax(40, width()), 2).join(QLatin1Char('\n'));
         if (cut != text())
             setText(cut);
     }
     QSize sizeHint() const override {
         const QFontMetrics fm(font());
-        const int lines = qMax(1, int(elidedLines(font(), m_full, qMax(40, width()), 2).size()));
+        const int lines = qMax(1, int(elidedLines(font(), _full, qMax(40, width()), 2).size()));
         return QSize(QLabel::sizeHint().width(), fm.lineSpacing() * lines + 2);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    QString m_full;
+    QString _full;
 };
 } // namespace
 
 CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<void()> onTap,
                                      const Colors& colors, QWidget* parent)
     : QFrame(parent)
-    , m_post(post)
-    , m_onTap(std::move(onTap))
-    , m_colors(colors) {
+    , _post(post)
+    , _onTap(std::move(onTap))
+    , _colors(colors) {
     setObjectName(QStringLiteral("communityPostCard"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -134,27 +134,27 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
 }
 
 QString CommunityPostCard::badgeText() const {
-    return m_post.isPage() ? QStringLiteral("📄 ") + t().pages()
+    return _post.isPage() ? QStringLiteral("📄 ") + t().pages()
                            : QStringLiteral("📝 ") + t().notesMetricLabel();
 }
 
 QString CommunityPostCard::avatarText() const {
-    return m_post.author.isEmpty() ? QStringLiteral("?") : m_post.author.left(1).toUpper();
+    return _post.author.isEmpty() ? QStringLiteral("?") : _post.author.left(1).toUpper();
 }
 
 QString CommunityPostCard::dateText() const {
-    return formatPostDate(m_post.createdAt, Clock::current().now());
+    return formatPostDate(_post.createdAt, Clock::current().now());
 }
 
 void CommunityPostCard::applyStyle(bool focused) {
-    QColor fill = m_colors.accent;
+    QColor fill = _colors.accent;
     fill.setAlphaF(0.05f);
     setStyleSheet(
         QStringLiteral(
             "QFrame#communityPostCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
             .arg(fill.name(QColor::HexArgb))
             .arg(focused ? 2 : 1)
-            .arg(focused ? m_colors.text.name() : m_colors.border.name(QColor::HexArgb)));
+            .arg(focused ? _colors.text.name() : _colors.border.name(QColor::HexArgb)));
 }
 
 void CommunityPostCard::focusInEvent(QFocusEvent* event) {
@@ -168,15 +168,15 @@ void CommunityPostCard::focusOutEvent(QFocusEvent* event) {
 }
 
 void CommunityPostCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap();
     QFrame::mouseReleaseEvent(event);
 }
 
 void CommunityPostCard::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        m_onTap) {
-        m_onTap();
+        _onTap) {
+        _onTap();
         return;
     }
     QFrame::keyPressEvent(event);

@@ -23,7 +23,7 @@ public:
     CommunityPostCard(const CommunityPost& post, std::function<void()> onTap, const Colors& colors,
                       QWidget* parent = nullptr);
 
-    const CommunityPost& post() const { return m_post; }
+    const CommunityPost& post() const { return _post; }
     QString badgeText() const;
     QString avatarText() const;
     QString dateText() const;
@@ -37,7 +37,7 @@ protected:
 private:
     void applyStyle(bool focused);
 
-    CommunityPost m_post;
-    std::function<void()> m_onTap;
-    Colors m_colors;
+    CommunityPost _post;
+    std::function<void()> _onTap;
+    Colors _colors;
 };

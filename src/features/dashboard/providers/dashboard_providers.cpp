@@ -11,12 +11,12 @@
 DashboardReader::DashboardReader(AppDatabase* store, SelectedUserIdHolder* memberFilter, quint32 tables,
                                  QObject* parent)
     : HolderBase(parent)
-    , m_store(store)
-    , m_memberFilter(memberFilter) {
-    if (m_memberFilter)
-        connect(m_memberFilter, &HolderBase::changed, this, &DashboardReader::scheduleReload);
-    if (m_store)
-        connect(m_store, &AppDatabase::tablesChanged, this, [this, tables](TableMask changed) {
+    , _store(store)
+    , _memberFilter(memberFilter) {
+    if (_memberFilter)
+        connect(_memberFilter, &HolderBase::changed, this, &DashboardReader::scheduleReload);
+    if (_store)
+        connect(_store, &AppDatabase::tablesChanged, this, [this, tables](TableMask changed) {
             if (changed & tables)
                 scheduleReload();
         });
@@ -24,44 +24,44 @@ DashboardReader::DashboardReader(AppDatabase* store, SelectedUserIdHolder* membe
 }
 
 void DashboardReader::scheduleReload() {
-    if (m_pending)
+    if (_pending)
         return;
-    m_pending = true;
+    _pending = true;
     QTimer::singleShot(0, this, [this] {
-        m_pending = false;
+        _pending = false;
         spawn(reload(), QStringLiteral("DashboardReader.reload"));
     });
 }
 
 QCoro::Task<> DashboardReader::reload() {
-    if (m_running) {
-        m_again = true;
+    if (_running) {
+        _again = true;
         co_return;
     }
-    m_running = true;
-    const auto clearBusy = qScopeGuard([this] { m_running = false; });
+    _running = true;
+    const auto clearBusy = qScopeGuard([this] { _running = false; });
     do {
-        m_again = false;
-        const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+        _again = false;
+        const std::optional<QString> userId = _memberFilter ? _memberFilter->state() : std::nullopt;
         co_await load(userId);
-        m_loaded = true;
-    } while (m_again);
+        _loaded = true;
+    } while (_again);
 }
 
 DashboardGoalsHolder::DashboardGoalsHolder(AppDatabase* store, SelectedUserIdHolder* memberFilter,
                                            QString workspaceId, QObject* parent)
     : DashboardReader(store, memberFilter, tableBit(TableId::Goals) | tableBit(TableId::GoalBooks), parent)
-    , m_workspaceId(std::move(workspaceId)) {}
+    , _workspaceId(std::move(workspaceId)) {}
 
 QCoro::Task<> DashboardGoalsHolder::load(std::optional<QString> userId) {
-    QCoro::Task<QList<Goal>> reading = DashboardQueries::workspaceGoals(*m_store, m_workspaceId, userId);
+    QCoro::Task<QList<Goal>> reading = DashboardQueries::workspaceGoals(*_store, _workspaceId, userId);
     const QList<Goal> rows = co_await std::move(reading);
     QList<WorkspaceGoal> goals;
     goals.reserve(rows.size());
     for (const Goal& g : rows)
         goals << WorkspaceGoal{g.id, g.goalBookId, g.description, g.completed};
-    if (goals != m_goals || !m_loaded) {
-        m_goals = goals;
+    if (goals != _goals || !_loaded) {
+        _goals = goals;
         Q_EMIT changed();
     }
 }
@@ -97,26 +97,26 @@ DashboardListsHolder::DashboardListsHolder(AppDatabase* store, SelectedUserIdHol
                       tableBit(TableId::Notes) | tableBit(TableId::Timings) | tableBit(TableId::Timelines) |
                           tableBit(TableId::Summaries),
                       parent)
-    , m_workspaceId(std::move(workspaceId)) {}
+    , _workspaceId(std::move(workspaceId)) {}
 
 QCoro::Task<> DashboardListsHolder::load(std::optional<QString> userId) {
     DashboardLists next;
-    QCoro::Task<int> notes = DashboardQueries::countNotesInWorkspace(*m_store, m_workspaceId, userId);
+    QCoro::Task<int> notes = DashboardQueries::countNotesInWorkspace(*_store, _workspaceId, userId);
     next.notesCount = co_await std::move(notes);
-    QCoro::Task<QList<Note>> newest = DashboardQueries::newestNotes(*m_store, m_workspaceId, userId, kRecentNotes);
+    QCoro::Task<QList<Note>> newest = DashboardQueries::newestNotes(*_store, _workspaceId, userId, kRecentNotes);
     const QList<Note> newestRows = co_await std::move(newest);
     for (const Note& n : newestRows)
         next.recentNotes << NoteModel{n.id, n.title, QString(), n.createdAt};
-    QCoro::Task<int> timings = DashboardQueries::countTimingsInWorkspace(*m_store, m_workspaceId, userId);
+    QCoro::Task<int> timings = DashboardQueries::countTimingsInWorkspace(*_store, _workspaceId, userId);
     next.timingsCount = co_await std::move(timings);
-    QCoro::Task<int> timelines = DashboardQueries::countTimelinesInWorkspace(*m_store, m_workspaceId, userId);
+    QCoro::Task<int> timelines = DashboardQueries::countTimelinesInWorkspace(*_store, _workspaceId, userId);
     next.timelinesCount = co_await std::move(timelines);
-    QCoro::Task<QList<Summary>> summaries = DashboardQueries::firstSummaries(*m_store, m_workspaceId, userId, kSummaries);
+    QCoro::Task<QList<Summary>> summaries = DashboardQueries::firstSummaries(*_store, _workspaceId, userId, kSummaries);
     const QList<Summary> summaryRows = co_await std::move(summaries);
     for (const Summary& s : summaryRows)
         next.summaries << DashboardSummary{s.id, s.title, s.importance};
-    if (next != m_lists || !m_loaded) {
-        m_lists = next;
+    if (next != _lists || !_loaded) {
+        _lists = next;
         Q_EMIT changed();
     }
 }

@@ -46,20 +46,20 @@ public:
     DashboardReader(AppDatabase* store, SelectedUserIdHolder* memberFilter, quint32 tables, QObject* parent);
 
     QCoro::Task<> reload();
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return _loaded; }
 
 protected:
     virtual QCoro::Task<> load(std::optional<QString> userId) = 0;
     void scheduleReload();
 
-    AppDatabase* m_store;
-    bool m_loaded = false;
+    AppDatabase* _store;
+    bool _loaded = false;
 
 private:
-    SelectedUserIdHolder* m_memberFilter;
-    bool m_running = false;
-    bool m_again = false;
-    bool m_pending = false;
+    SelectedUserIdHolder* _memberFilter;
+    bool _running = false;
+    bool _again = false;
+    bool _pending = false;
 };
 
 // The goals of one workspace: book by book, each book's goals in stored order.
@@ -69,14 +69,14 @@ class DashboardGoalsHolder final : public DashboardReader {
 public:
     DashboardGoalsHolder(AppDatabase* store, SelectedUserIdHolder* memberFilter, QString workspaceId,
                          QObject* parent = nullptr);
-    const QList<WorkspaceGoal>& state() const { return m_goals; }
+    const QList<WorkspaceGoal>& state() const { return _goals; }
 
 protected:
     QCoro::Task<> load(std::optional<QString> userId) override;
 
 private:
-    QString m_workspaceId;
-    QList<WorkspaceGoal> m_goals;
+    QString _workspaceId;
+    QList<WorkspaceGoal> _goals;
 };
 
 extern const ProviderFamily<DashboardGoalsHolder, QString> dashboardGoalsProvider;
@@ -110,14 +110,14 @@ public:
 
     DashboardListsHolder(AppDatabase* store, SelectedUserIdHolder* memberFilter, QString workspaceId,
                          QObject* parent = nullptr);
-    const DashboardLists& state() const { return m_lists; }
+    const DashboardLists& state() const { return _lists; }
 
 protected:
     QCoro::Task<> load(std::optional<QString> userId) override;
 
 private:
-    QString m_workspaceId;
-    DashboardLists m_lists;
+    QString _workspaceId;
+    DashboardLists _lists;
 };
 
 extern const ProviderFamily<DashboardListsHolder, QString> workspaceDashboardListsProvider;

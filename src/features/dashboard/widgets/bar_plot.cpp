@@ -14,18 +14,18 @@ constexpr double kMaxBarWidth = 22;
 
 BarPlot::BarPlot(Style style, QWidget* parent)
     : ChartPlot({kLeftAxis, kTopPad, kRightPad, kBottomAxis}, parent)
-    , m_style(std::move(style)) {
+    , _style(std::move(style)) {
     setMinimumHeight(160);
 }
 
 void BarPlot::setStyle(const Style& style) {
-    m_style = style;
+    _style = style;
     update();
 }
 
 ChartPlot::Axes BarPlot::axes() const {
     // A left-axis text equal to the one below it is left out.
-    return {m_style.text, m_style.grid, m_style.showGrid, m_style.animationMs, m_style.leftLabel, true};
+    return {_style.text, _style.grid, _style.showGrid, _style.animationMs, _style.leftLabel, true};
 }
 
 QRectF BarPlot::barRectFor(int index, double value) const {
@@ -47,7 +47,7 @@ QRectF BarPlot::barRect(int index) const {
 QStringList BarPlot::bottomLabels() const {
     QStringList out;
     for (int i = 0; i < values().size(); ++i)
-        out << (m_style.bottomLabel ? m_style.bottomLabel(i) : QString());
+        out << (_style.bottomLabel ? _style.bottomLabel(i) : QString());
     return out;
 }
 
@@ -66,7 +66,7 @@ void BarPlot::paintEvent(QPaintEvent*) {
     }
 
     p.setPen(Qt::NoPen);
-    p.setBrush(m_style.bar);
+    p.setBrush(_style.bar);
     for (int i = 0; i < values().size(); ++i) {
         const QRectF bar = barRectFor(i, shownValue(i));
         if (bar.height() <= 0.5)

@@ -41,5 +41,5 @@ protected:
 private:
     QRectF barRectFor(int index, double value) const;
 
-    Style m_style;
+    Style _style;
 };

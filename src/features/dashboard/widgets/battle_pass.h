@@ -17,7 +17,7 @@ class BattlePassDay final : public QWidget {
 
 public:
     BattlePassDay(const DayActivity& day, const QColor& text, QWidget* parent = nullptr);
-    const DayActivity& day() const { return m_day; }
+    const DayActivity& day() const { return _day; }
     // The circle's fill, as drawn.
     QColor circleFill() const;
 
@@ -33,9 +33,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    DayActivity m_day;
-    QColor m_text;
-    bool m_today;
+    DayActivity _day;
+    QColor _text;
+    bool _today;
 };
 
 // The strip of the last 14 calendar days, oldest at the left, today at the right.
@@ -49,10 +49,10 @@ public:
 
     void setDays(const QList<DayActivity>& days, const QColor& text, const QColor& stripTint);
     // Opens the day (the dashboard pushes the day detail page).
-    void setOnDayTapped(std::function<void(const HomeActivity&)> onTap) { m_onTap = std::move(onTap); }
+    void setOnDayTapped(std::function<void(const HomeActivity&)> onTap) { _onTap = std::move(onTap); }
 
-    QList<BattlePassDay*> dayItems() const { return m_items; }
-    QLabel* emptyLabel() const { return m_empty; }
+    QList<BattlePassDay*> dayItems() const { return _items; }
+    QLabel* emptyLabel() const { return _empty; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -60,13 +60,13 @@ protected:
 private:
     void retranslate();
 
-    QLabel* m_title;
-    QLabel* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_row;
-    QHBoxLayout* m_rowLayout;
-    QList<BattlePassDay*> m_items;
-    QList<DayActivity> m_days;
-    QColor m_text;
-    std::function<void(const HomeActivity&)> m_onTap;
+    QLabel* _title;
+    QLabel* _empty;
+    QScrollArea* _scroll;
+    QWidget* _row;
+    QHBoxLayout* _rowLayout;
+    QList<BattlePassDay*> _items;
+    QList<DayActivity> _days;
+    QColor _text;
+    std::function<void(const HomeActivity&)> _onTap;
 };

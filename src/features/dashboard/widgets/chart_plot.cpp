@@ -6,58 +6,58 @@
 
 ChartPlot::ChartPlot(const Margins& margins, QWidget* parent)
     : QWidget(parent)
-    , m_margins(margins)
-    , m_animation(new QVariantAnimation(this)) {
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(QEasingCurve::Linear);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_progress = v.toDouble();
+    , _margins(margins)
+    , _animation(new QVariantAnimation(this)) {
+    _animation->setStartValue(0.0);
+    _animation->setEndValue(1.0);
+    _animation->setEasingCurve(QEasingCurve::Linear);
+    connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _progress = v.toDouble();
         update();
     });
 }
 
 void ChartPlot::setValues(const QList<double>& values, const ChartRules::Scale& scale) {
-    if (values == m_values && scale == m_scale)
+    if (values == _values && scale == _scale)
         return;
     // Move on from what is on screen now.
     QList<double> shown;
     for (int i = 0; i < values.size(); ++i) {
-        const double from = i < m_from.size() ? m_from.at(i) : entryValue(values.at(i));
-        const double to = i < m_values.size() ? m_values.at(i) : entryValue(values.at(i));
-        shown << from + (to - from) * m_progress;
+        const double from = i < _from.size() ? _from.at(i) : entryValue(values.at(i));
+        const double to = i < _values.size() ? _values.at(i) : entryValue(values.at(i));
+        shown << from + (to - from) * _progress;
     }
-    m_from = shown;
-    m_values = values;
-    m_scale = scale;
+    _from = shown;
+    _values = values;
+    _scale = scale;
     valuesReplaced();
-    m_animation->stop();
+    _animation->stop();
     const int duration = axes().animationMs;
     if (isVisible() && duration > 0) {
-        m_progress = 0.0;
-        m_animation->setDuration(duration);
-        m_animation->start();
+        _progress = 0.0;
+        _animation->setDuration(duration);
+        _animation->start();
     } else {
-        m_progress = 1.0;
+        _progress = 1.0;
     }
     update();
 }
 
 void ChartPlot::finishAnimation() {
-    m_animation->stop();
-    m_progress = 1.0;
+    _animation->stop();
+    _progress = 1.0;
     update();
 }
 
 double ChartPlot::shownValue(int index) const {
-    const double to = m_values.at(index);
-    const double from = index < m_from.size() ? m_from.at(index) : entryValue(to);
-    return from + (to - from) * m_progress;
+    const double to = _values.at(index);
+    const double from = index < _from.size() ? _from.at(index) : entryValue(to);
+    return from + (to - from) * _progress;
 }
 
 QRectF ChartPlot::plotRect() const {
-    return QRectF(m_margins.left, m_margins.top, std::max(0.0, width() - m_margins.left - m_margins.right),
-                  std::max(0.0, height() - m_margins.top - m_margins.bottom));
+    return QRectF(_margins.left, _margins.top, std::max(0.0, width() - _margins.left - _margins.right),
+                  std::max(0.0, height() - _margins.top - _margins.bottom));
 }
 
 QList<double> ChartPlot::gridLineYs() const {
@@ -65,8 +65,8 @@ QList<double> ChartPlot::gridLineYs() const {
     if (!axes().showGrid)
         return ys;
     const QRectF plot = plotRect();
-    for (double v : ChartRules::gridValues(m_scale))
-        ys << ChartRules::yFor(m_scale, v, plot.top(), plot.bottom());
+    for (double v : ChartRules::gridValues(_scale))
+        ys << ChartRules::yFor(_scale, v, plot.top(), plot.bottom());
     return ys;
 }
 
@@ -76,11 +76,11 @@ QList<QPair<QString, double>> ChartPlot::leftLabels() const {
     if (!style.leftLabel)
         return out;
     const QRectF plot = plotRect();
-    for (double v : ChartRules::gridValues(m_scale)) {
+    for (double v : ChartRules::gridValues(_scale)) {
         const QString text = style.leftLabel(v);
         if (style.dropRepeatedLabels && !out.isEmpty() && text == out.last().first)
             continue;
-        out << qMakePair(text, ChartRules::yFor(m_scale, v, plot.top(), plot.bottom()));
+        out << qMakePair(text, ChartRules::yFor(_scale, v, plot.top(), plot.bottom()));
     }
     return out;
 }
@@ -96,7 +96,7 @@ QFontMetricsF ChartPlot::paintAxes(QPainter& painter, const QRectF& plot) const 
     painter.setPen(axes().text);
     const QFontMetricsF fm(small);
     for (const auto& [text, y] : leftLabels())
-        painter.drawText(QRectF(0, y - fm.height() / 2, m_margins.left - 6, fm.height()),
+        painter.drawText(QRectF(0, y - fm.height() / 2, _margins.left - 6, fm.height()),
                          Qt::AlignRight | Qt::AlignVCenter, text);
     return fm;
 }

@@ -27,8 +27,8 @@ public:
     QList<double> gridLineYs() const;
     // Left-axis texts with the y of their grid line.
     QList<QPair<QString, double>> leftLabels() const;
-    const ChartRules::Scale& scale() const { return m_scale; }
-    const QList<double>& values() const { return m_values; }
+    const ChartRules::Scale& scale() const { return _scale; }
+    const QList<double>& values() const { return _values; }
 
 protected:
     struct Margins {
@@ -56,7 +56,7 @@ protected:
     // New values have replaced the old ones.
     virtual void valuesReplaced() {}
 
-    const Margins& margins() const { return m_margins; }
+    const Margins& margins() const { return _margins; }
     // Value i as drawn at this moment of the animation.
     double shownValue(int index) const;
     // Draws the grid lines and the left-axis texts; leaves the painter with the axis font and the
@@ -64,10 +64,10 @@ protected:
     QFontMetricsF paintAxes(QPainter& painter, const QRectF& plot) const;
 
 private:
-    Margins m_margins;
-    QList<double> m_values;
-    QList<double> m_from;
-    double m_progress = 1.0;
-    ChartRules::Scale m_scale;
-    QVariantAnimation* m_animation;
+    Margins _margins;
+    QList<double> _values;
+    QList<double> _from;
+    double _progress = 1.0;
+    ChartRules::Scale _scale;
+    QVariantAnimation* _animation;
 };

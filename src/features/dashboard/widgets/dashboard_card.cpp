@@ -8,25 +8,25 @@
 
 DashboardCard::DashboardCard(QWidget* parent)
     : QFrame(parent)
-    , m_tint(QColor(0xB4, 0xC6, 0xF2))
-    , m_body(new QVBoxLayout(this)) {
-    m_body->setContentsMargins(16, 14, 16, 14);
-    m_body->setSpacing(8);
+    , _tint(QColor(0xB4, 0xC6, 0xF2))
+    , _body(new QVBoxLayout(this)) {
+    _body->setContentsMargins(16, 14, 16, 14);
+    _body->setSpacing(8);
 }
 
 void DashboardCard::setTint(const QColor& tint) {
-    if (tint == m_tint)
+    if (tint == _tint)
         return;
-    m_tint = tint;
+    _tint = tint;
     update();
 }
 
 void DashboardCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_tint;
-    fill.setAlphaF(m_tint.alphaF() * 0.35f);
-    QColor border = m_tint;
+    QColor fill = _tint;
+    fill.setAlphaF(_tint.alphaF() * 0.35f);
+    QColor border = _tint;
     border.setAlphaF(0.8);
     p.setPen(QPen(border, 1));
     p.setBrush(fill);

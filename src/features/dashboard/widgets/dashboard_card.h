@@ -13,15 +13,15 @@ public:
     explicit DashboardCard(QWidget* parent = nullptr);
 
     void setTint(const QColor& tint);
-    QColor tint() const { return m_tint; }
-    QVBoxLayout* body() const { return m_body; }
+    QColor tint() const { return _tint; }
+    QVBoxLayout* body() const { return _body; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_tint;
-    QVBoxLayout* m_body;
+    QColor _tint;
+    QVBoxLayout* _body;
 };
 
 // Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win).

@@ -22,9 +22,9 @@ QString ProgressRing::percentText(double ratio) {
 }
 
 void ProgressRing::setValue(double ratio, const QColor& arc, const QColor& text) {
-    m_ratio = ratio;
-    m_arc = arc;
-    m_text = text;
+    _ratio = ratio;
+    _arc = arc;
+    _text = text;
     update();
 }
 
@@ -33,13 +33,13 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double stroke = 8;
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
-    QColor track = m_arc;
+    QColor track = _arc;
     track.setAlphaF(0.2);
     p.setPen(QPen(track, stroke));
     p.drawEllipse(ring);
-    const double clamped = std::clamp(m_ratio, 0.0, 1.0);
+    const double clamped = std::clamp(_ratio, 0.0, 1.0);
     if (clamped > 0) {
-        p.setPen(QPen(m_arc, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(_arc, stroke, Qt::SolidLine, Qt::RoundCap));
         // From the top, clockwise.
         p.drawArc(ring, 90 * 16, -int(std::round(clamped * 360 * 16)));
     }
@@ -47,33 +47,33 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     p.setFont(bold);
-    p.setPen(m_text);
-    p.drawText(rect(), Qt::AlignCenter, percentText(m_ratio));
+    p.setPen(_text);
+    p.drawText(rect(), Qt::AlignCenter, percentText(_ratio));
 }
 
 GoalProgressRing::GoalProgressRing(QWidget* parent)
     : QFrame(parent)
-    , m_ring(new ProgressRing(this))
-    , m_title(new QLabel(this))
-    , m_counts(new QLabel(this))
-    , m_allDone(new QLabel(this)) {
+    , _ring(new ProgressRing(this))
+    , _title(new QLabel(this))
+    , _counts(new QLabel(this))
+    , _allDone(new QLabel(this)) {
     setObjectName(QStringLiteral("GoalProgressRing"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(16);
-    row->addWidget(m_ring, 0, Qt::AlignVCenter);
+    row->addWidget(_ring, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    QFont bold = m_title->font();
+    QFont bold = _title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    m_title->setFont(bold);
-    m_counts->setWordWrap(true);
-    m_allDone->setWordWrap(true);
+    _title->setFont(bold);
+    _counts->setWordWrap(true);
+    _allDone->setWordWrap(true);
     column->addStretch(1);
-    column->addWidget(m_title);
-    column->addWidget(m_counts);
-    column->addWidget(m_allDone);
+    column->addWidget(_title);
+    column->addWidget(_counts);
+    column->addWidget(_allDone);
     column->addStretch(1);
     row->addLayout(column, 1);
     retranslate();
@@ -81,14 +81,14 @@ GoalProgressRing::GoalProgressRing(QWidget* parent)
 
 void GoalProgressRing::setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success,
                                    const QColor& text) {
-    m_ratio = ratio;
-    m_total = totalGoals;
-    m_completed = completedGoals;
-    m_ring->setValue(ratio, success, text);
-    setTextColor(m_title, text);
-    setTextColor(m_counts, text);
-    setTextColor(m_allDone, success);
-    m_allDone->setVisible(ratio >= 1.0);
+    _ratio = ratio;
+    _total = totalGoals;
+    _completed = completedGoals;
+    _ring->setValue(ratio, success, text);
+    setTextColor(_title, text);
+    setTextColor(_counts, text);
+    setTextColor(_allDone, success);
+    _allDone->setVisible(ratio >= 1.0);
     retranslate();
 }
 
@@ -99,9 +99,9 @@ void GoalProgressRing::changeEvent(QEvent* event) {
 }
 
 void GoalProgressRing::retranslate() {
-    m_title->setText(t().goalProgress());
-    m_counts->setText(t().completedOutOfTotal(m_completed, m_total));
-    m_allDone->setText(t().allGoalsCompleted());
+    _title->setText(t().goalProgress());
+    _counts->setText(t().completedOutOfTotal(_completed, _total));
+    _allDone->setText(t().allGoalsCompleted());
 }
 
 void GoalProgressRing::paintEvent(QPaintEvent*) {

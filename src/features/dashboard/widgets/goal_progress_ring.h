@@ -12,7 +12,7 @@ class ProgressRing final : public QWidget {
 public:
     explicit ProgressRing(QWidget* parent = nullptr);
     void setValue(double ratio, const QColor& arc, const QColor& text);
-    double value() const { return m_ratio; }
+    double value() const { return _ratio; }
     // "66%": the ratio x 100, truncated.
     static QString percentText(double ratio);
     QSize sizeHint() const override { return {84, 84}; }
@@ -21,9 +21,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_ratio = 0;
-    QColor m_arc;
-    QColor m_text;
+    double _ratio = 0;
+    QColor _arc;
+    QColor _text;
 };
 
 // The goal progress card: the ring, the title, "n completed out of m total goals" and, when every
@@ -35,9 +35,9 @@ public:
     explicit GoalProgressRing(QWidget* parent = nullptr);
     void setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success, const QColor& text);
 
-    ProgressRing* ring() const { return m_ring; }
-    QLabel* countsLabel() const { return m_counts; }
-    QLabel* allDoneLabel() const { return m_allDone; }
+    ProgressRing* ring() const { return _ring; }
+    QLabel* countsLabel() const { return _counts; }
+    QLabel* allDoneLabel() const { return _allDone; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -46,11 +46,11 @@ protected:
 private:
     void retranslate();
 
-    ProgressRing* m_ring;
-    QLabel* m_title;
-    QLabel* m_counts;
-    QLabel* m_allDone;
-    double m_ratio = 0;
-    int m_total = 0;
-    int m_completed = 0;
+    ProgressRing* _ring;
+    QLabel* _title;
+    QLabel* _counts;
+    QLabel* _allDone;
+    double _ratio = 0;
+    int _total = 0;
+    int _completed = 0;
 };

@@ -13,25 +13,25 @@
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : DashboardCard(parent)
-    , m_title(new QLabel(this))
-    , m_badge(new QLabel(this))
-    , m_empty(new QLabel(this))
-    , m_plot(new LinePlot({}, this)) {
+    , _title(new QLabel(this))
+    , _badge(new QLabel(this))
+    , _empty(new QLabel(this))
+    , _plot(new LinePlot({}, this)) {
     setObjectName(QStringLiteral("LineChartWidget"));
-    QFont bold = m_title->font();
+    QFont bold = _title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    m_title->setFont(bold);
+    _title->setFont(bold);
     auto* header = new QHBoxLayout;
-    header->addWidget(m_title);
+    header->addWidget(_title);
     header->addStretch(1);
-    header->addWidget(m_badge);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(120);
-    m_plot->setMinimumHeight(200);
+    header->addWidget(_badge);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setMinimumHeight(120);
+    _plot->setMinimumHeight(200);
     body()->addLayout(header);
-    body()->addWidget(m_empty);
-    body()->addWidget(m_plot);
+    body()->addWidget(_empty);
+    body()->addWidget(_plot);
     retranslate();
     setData({}, tint(), QColor(0x5B4EE8), Qt::black);
 }
@@ -39,10 +39,10 @@ LineChartWidget::LineChartWidget(QWidget* parent)
 void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, const QColor& seriesColor,
                               const QColor& text) {
     setTint(tintColor);
-    setTextColor(m_title, text);
-    setTextColor(m_empty, text);
-    m_seriesColor = seriesColor;
-    m_points = HomeRules::chartPoints(series);
+    setTextColor(_title, text);
+    setTextColor(_empty, text);
+    _seriesColor = seriesColor;
+    _points = HomeRules::chartPoints(series);
     LinePlot::Style style;
     style.line = seriesColor;
     style.text = text;
@@ -52,23 +52,23 @@ void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, 
     style.tooltip = tintColor;
     style.leftLabel = [](double v) { return ChartRules::durationLabel(v); };
     style.bottomLabel = [this](int i) {
-        if (i < 0 || i >= m_points.labels.size())
+        if (i < 0 || i >= _points.labels.size())
             return QString();
-        const QString& key = m_points.labels.at(i);
+        const QString& key = _points.labels.at(i);
         return HomeRules::dayOfWeek(key) + QLatin1Char('\n') + HomeRules::formatDateLabel(key);
     };
     style.tooltipText = [this](int i) {
-        const QString date = i >= 0 && i < m_points.labels.size() ? HomeRules::formatDateLabel(m_points.labels.at(i))
+        const QString date = i >= 0 && i < _points.labels.size() ? HomeRules::formatDateLabel(_points.labels.at(i))
                                                                   : QString();
-        const double value = i >= 0 && i < m_points.values.size() ? m_points.values.at(i) : 0.0;
+        const double value = i >= 0 && i < _points.values.size() ? _points.values.at(i) : 0.0;
         return date + QLatin1Char('\n') + ChartRules::durationLabel(value);
     };
-    m_plot->setStyle(style);
-    m_plot->setValues(m_points.values, ChartRules::lineScale(m_points.values));
-    const bool empty = m_points.isEmpty();
-    m_empty->setVisible(empty);
-    m_plot->setVisible(!empty);
-    m_badge->setVisible(!empty);
+    _plot->setStyle(style);
+    _plot->setValues(_points.values, ChartRules::lineScale(_points.values));
+    const bool empty = _points.isEmpty();
+    _empty->setVisible(empty);
+    _plot->setVisible(!empty);
+    _badge->setVisible(!empty);
     retranslate();
 }
 
@@ -79,13 +79,13 @@ void LineChartWidget::changeEvent(QEvent* event) {
 }
 
 void LineChartWidget::retranslate() {
-    m_title->setText(t().activityTrend());
-    m_empty->setText(t().noActivityData());
-    m_badge->setText(t().lastDays(m_points.labels.size()));
+    _title->setText(t().activityTrend());
+    _empty->setText(t().noActivityData());
+    _badge->setText(t().lastDays(_points.labels.size()));
     // The badge is filled with the series colour; its text takes whichever of black and white
     // reads better on it.
-    const QColor c = m_seriesColor.isValid() ? m_seriesColor : QColor(0x5B4EE8);
+    const QColor c = _seriesColor.isValid() ? _seriesColor : QColor(0x5B4EE8);
     const QColor ink = c.lightnessF() > 0.6 ? QColor(0x1A1A1A) : QColor(Qt::white);
-    m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
+    _badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
                                .arg(ink.name(), c.name()));
 }

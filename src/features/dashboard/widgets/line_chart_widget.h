@@ -15,11 +15,11 @@ public:
 
     void setData(const ChartData& series, const QColor& tint, const QColor& seriesColor, const QColor& text);
 
-    LinePlot* plot() const { return m_plot; }
-    QLabel* title() const { return m_title; }
-    QLabel* badge() const { return m_badge; }
-    QLabel* emptyLabel() const { return m_empty; }
-    const ChartData& points() const { return m_points; }
+    LinePlot* plot() const { return _plot; }
+    QLabel* title() const { return _title; }
+    QLabel* badge() const { return _badge; }
+    QLabel* emptyLabel() const { return _empty; }
+    const ChartData& points() const { return _points; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,10 +27,10 @@ protected:
 private:
     void retranslate();
 
-    QLabel* m_title;
-    QLabel* m_badge;
-    QLabel* m_empty;
-    LinePlot* m_plot;
-    ChartData m_points;
-    QColor m_seriesColor;
+    QLabel* _title;
+    QLabel* _badge;
+    QLabel* _empty;
+    LinePlot* _plot;
+    ChartData _points;
+    QColor _seriesColor;
 };

@@ -16,18 +16,18 @@ constexpr double kSidePad = 18;
 
 LinePlot::LinePlot(Style style, QWidget* parent)
     : ChartPlot({kLeftAxis, kTopPad, kSidePad, kBottomAxis}, parent)
-    , m_style(std::move(style)) {
+    , _style(std::move(style)) {
     setMinimumHeight(180);
     setMouseTracking(true);
 }
 
 void LinePlot::setStyle(const Style& style) {
-    m_style = style;
+    _style = style;
     update();
 }
 
 ChartPlot::Axes LinePlot::axes() const {
-    return {m_style.text, m_style.grid, true, m_style.animationMs, m_style.leftLabel, false};
+    return {_style.text, _style.grid, true, _style.animationMs, _style.leftLabel, false};
 }
 
 QPointF LinePlot::pointFor(int index, double value) const {
@@ -57,9 +57,9 @@ int LinePlot::pointNear(const QPointF& pos) const {
 }
 
 void LinePlot::setHoveredIndex(int index) {
-    if (index == m_hovered)
+    if (index == _hovered)
         return;
-    m_hovered = index;
+    _hovered = index;
     update();
 }
 
@@ -81,7 +81,7 @@ void LinePlot::paintEvent(QPaintEvent*) {
         return;
     const QFontMetricsF fm = paintAxes(p, plot);
     for (int i = 0; i < values().size(); ++i) {
-        const QString text = m_style.bottomLabel ? m_style.bottomLabel(i) : QString();
+        const QString text = _style.bottomLabel ? _style.bottomLabel(i) : QString();
         const QPointF at = pointAt(i);
         p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kBottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop,
                    text);
@@ -93,44 +93,44 @@ void LinePlot::paintEvent(QPaintEvent*) {
     if (points.isEmpty())
         return;
     QPainterPath line(points.first());
-    for (const ChartRules::CubicSegment& s : ChartRules::smoothCurve(points, m_style.smoothness))
+    for (const ChartRules::CubicSegment& s : ChartRules::smoothCurve(points, _style.smoothness))
         line.cubicTo(s.control1, s.control2, s.end);
     QPainterPath area = line;
     area.lineTo(points.last().x(), plot.bottom());
     area.lineTo(points.first().x(), plot.bottom());
     area.closeSubpath();
     QLinearGradient fade(QPointF(0, plot.top()), QPointF(0, plot.bottom()));
-    QColor strong = m_style.line;
+    QColor strong = _style.line;
     strong.setAlphaF(0.35);
-    QColor clear = m_style.line;
+    QColor clear = _style.line;
     clear.setAlphaF(0.0);
     fade.setColorAt(0, strong);
     fade.setColorAt(1, clear);
     p.setPen(Qt::NoPen);
     p.fillPath(area, fade);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(m_style.line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(_style.line, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(line);
     for (int i = 0; i < points.size(); ++i) {
         const bool last = i == points.size() - 1;
         const double r = last ? kLastDotRadius : kDotRadius;
         p.setPen(QPen(Qt::white, 2));
-        p.setBrush(m_style.line);
+        p.setBrush(_style.line);
         p.drawEllipse(points.at(i), r, r);
     }
 
-    if (m_hovered >= 0 && m_hovered < points.size() && m_style.tooltipText) {
-        const QString text = m_style.tooltipText(m_hovered);
+    if (_hovered >= 0 && _hovered < points.size() && _style.tooltipText) {
+        const QString text = _style.tooltipText(_hovered);
         const QRectF textBox = fm.boundingRect(QRectF(0, 0, 200, 100), Qt::AlignCenter, text);
-        const QPointF at = points.at(m_hovered);
+        const QPointF at = points.at(_hovered);
         QRectF box(0, 0, textBox.width() + 16, textBox.height() + 10);
         box.moveCenter(QPointF(at.x(), at.y() - box.height() / 2 - 10));
         box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width() - box.width())));
         box.moveTop(std::max(0.0, box.top()));
         p.setPen(Qt::NoPen);
-        p.setBrush(m_style.tooltip);
+        p.setBrush(_style.tooltip);
         p.drawRoundedRect(box, 6, 6);
-        p.setPen(m_style.text);
+        p.setPen(_style.text);
         p.drawText(box, Qt::AlignCenter, text);
     }
 }

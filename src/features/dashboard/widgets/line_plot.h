@@ -36,7 +36,7 @@ public:
     QPointF pointAt(int index) const;
     // The point within the pick radius of a position, or -1.
     int pointNear(const QPointF& pos) const;
-    int hoveredIndex() const { return m_hovered; }
+    int hoveredIndex() const { return _hovered; }
     void setHoveredIndex(int index);
 
     QSize sizeHint() const override { return {320, 220}; }
@@ -48,11 +48,11 @@ protected:
     Axes axes() const override;
     // A new point appears at its place.
     double entryValue(double value) const override { return value; }
-    void valuesReplaced() override { m_hovered = -1; }
+    void valuesReplaced() override { _hovered = -1; }
 
 private:
     QPointF pointFor(int index, double value) const;
 
-    Style m_style;
-    int m_hovered = -1;
+    Style _style;
+    int _hovered = -1;
 };

@@ -12,10 +12,10 @@ public:
     explicit MetricCard(QWidget* parent = nullptr);
     void setContent(const QString& label, const QString& value, const QColor& tint, const QColor& text);
 
-    QLabel* labelLabel() const { return m_label; }
-    QLabel* valueLabel() const { return m_value; }
+    QLabel* labelLabel() const { return _label; }
+    QLabel* valueLabel() const { return _value; }
 
 private:
-    QLabel* m_label;
-    QLabel* m_value;
+    QLabel* _label;
+    QLabel* _value;
 };

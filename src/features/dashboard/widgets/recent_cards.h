@@ -19,11 +19,11 @@ public:
     explicit DashboardListCard(QWidget* parent = nullptr);
 
     // The link switches the workspace screen to the tab that lists every item.
-    void setOnLink(std::function<void()> onLink) { m_onLink = std::move(onLink); }
-    QLabel* titleLabel() const { return m_title; }
-    QPushButton* link() const { return m_link; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QList<QWidget*> rows() const { return m_rows; }
+    void setOnLink(std::function<void()> onLink) { _onLink = std::move(onLink); }
+    QLabel* titleLabel() const { return _title; }
+    QPushButton* link() const { return _link; }
+    QLabel* emptyLabel() const { return _empty; }
+    QList<QWidget*> rows() const { return _rows; }
 
     static constexpr QRgb kLinkColor = 0xFF7B6EE8;
     static constexpr QRgb kAccent = 0xFF5B4EE8;
@@ -33,12 +33,12 @@ protected:
     void setRows(const QList<QWidget*>& rows, const QColor& tint, const QColor& text);
 
 private:
-    QLabel* m_title;
-    QPushButton* m_link;
-    QLabel* m_empty;
-    QVBoxLayout* m_rowsLayout;
-    QList<QWidget*> m_rows;
-    std::function<void()> m_onLink;
+    QLabel* _title;
+    QPushButton* _link;
+    QLabel* _empty;
+    QVBoxLayout* _rowsLayout;
+    QList<QWidget*> _rows;
+    std::function<void()> _onLink;
 };
 
 // A note: a dot, the title (two lines at most) above the dimmed age text.
@@ -51,7 +51,7 @@ public:
     QString shownTitle() const;
 
 private:
-    ElidedLabel* m_title;
+    ElidedLabel* _title;
 };
 
 class RecentNotesCard final : public DashboardListCard {
@@ -65,8 +65,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QList<NoteModel> m_notes;
-    QColor m_tint, m_text;
+    QList<NoteModel> _notes;
+    QColor _tint, _text;
 };
 
 // An open goal: the description with its progress, and a bar as many pixels wide as the percent.
@@ -79,8 +79,8 @@ public:
     QString stateText() const;
 
 private:
-    ElidedLabel* m_title;
-    QLabel* m_state;
+    ElidedLabel* _title;
+    QLabel* _state;
 };
 
 class RecentGoalsCard final : public DashboardListCard {
@@ -94,8 +94,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QList<WorkspaceGoal> m_goals;
-    QColor m_tint, m_text;
+    QList<WorkspaceGoal> _goals;
+    QColor _tint, _text;
 };
 
 // A summary: a short bar in its importance colour, the title and a chip with the importance.
@@ -105,14 +105,14 @@ class SummaryTile final : public QWidget {
 public:
     SummaryTile(const QString& title, const QString& importance, const QColor& text, QWidget* parent = nullptr);
     static QColor importanceColor(const QString& importance);
-    QLabel* chip() const { return m_chip; }
+    QLabel* chip() const { return _chip; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_color;
-    QLabel* m_chip;
+    QColor _color;
+    QLabel* _chip;
 };
 
 class SummarySection final : public DashboardListCard {
@@ -126,8 +126,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QList<DashboardSummary> m_summaries;
-    QColor m_tint, m_text;
+    QList<DashboardSummary> _summaries;
+    QColor _tint, _text;
 };
 
 // "1d ago": whole days between the creation time and now, truncated towards zero.

@@ -12,27 +12,27 @@
 
 WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
     : DashboardCard(parent)
-    , m_title(new QLabel(this))
-    , m_empty(new QLabel(this))
-    , m_plot(nullptr) {
+    , _title(new QLabel(this))
+    , _empty(new QLabel(this))
+    , _plot(nullptr) {
     setObjectName(QStringLiteral("WeeklyActivityChart"));
-    QFont bold = m_title->font();
+    QFont bold = _title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    m_title->setFont(bold);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(120);
+    _title->setFont(bold);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setMinimumHeight(120);
     BarPlot::Style style;
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < m_points.labels.size() ? HomeRules::dayOfWeekTwoLetters(m_points.labels.at(i)) : QString();
+        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i)) : QString();
     };
-    m_plot = new BarPlot(style, this);
-    m_plot->setMinimumHeight(180);
-    body()->addWidget(m_title);
-    body()->addWidget(m_empty);
-    body()->addWidget(m_plot);
+    _plot = new BarPlot(style, this);
+    _plot->setMinimumHeight(180);
+    body()->addWidget(_title);
+    body()->addWidget(_empty);
+    body()->addWidget(_plot);
     retranslate();
     setData({}, tint(), QColor(0x5B4EE8), Qt::black);
 }
@@ -40,9 +40,9 @@ WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
 void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintColor, const QColor& seriesColor,
                                   const QColor& text) {
     setTint(tintColor);
-    setTextColor(m_title, text);
-    setTextColor(m_empty, text);
-    m_points = HomeRules::chartPoints(series);
+    setTextColor(_title, text);
+    setTextColor(_empty, text);
+    _points = HomeRules::chartPoints(series);
     BarPlot::Style style;
     style.bar = seriesColor;
     style.text = text;
@@ -52,13 +52,13 @@ void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintCol
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < m_points.labels.size() ? HomeRules::dayOfWeekTwoLetters(m_points.labels.at(i)) : QString();
+        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i)) : QString();
     };
-    m_plot->setStyle(style);
-    m_plot->setValues(m_points.values, ChartRules::weeklyBarScale(m_points.values));
-    const bool empty = m_points.isEmpty();
-    m_empty->setVisible(empty);
-    m_plot->setVisible(!empty);
+    _plot->setStyle(style);
+    _plot->setValues(_points.values, ChartRules::weeklyBarScale(_points.values));
+    const bool empty = _points.isEmpty();
+    _empty->setVisible(empty);
+    _plot->setVisible(!empty);
 }
 
 void WeeklyActivityChart::changeEvent(QEvent* event) {
@@ -68,6 +68,6 @@ void WeeklyActivityChart::changeEvent(QEvent* event) {
 }
 
 void WeeklyActivityChart::retranslate() {
-    m_title->setText(t().weeklyActivity());
-    m_empty->setText(t().noActivityData());
+    _title->setText(t().weeklyActivity());
+    _empty->setText(t().noActivityData());
 }

@@ -15,11 +15,11 @@ public:
 
     void setData(const ChartData& series, const QColor& tint, const QColor& seriesColor, const QColor& text);
 
-    BarPlot* plot() const { return m_plot; }
-    QLabel* title() const { return m_title; }
-    QLabel* emptyLabel() const { return m_empty; }
+    BarPlot* plot() const { return _plot; }
+    QLabel* title() const { return _title; }
+    QLabel* emptyLabel() const { return _empty; }
     // The seven points drawn (oldest first).
-    const ChartData& points() const { return m_points; }
+    const ChartData& points() const { return _points; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,8 +27,8 @@ protected:
 private:
     void retranslate();
 
-    QLabel* m_title;
-    QLabel* m_empty;
-    BarPlot* m_plot;
-    ChartData m_points;
+    QLabel* _title;
+    QLabel* _empty;
+    BarPlot* _plot;
+    ChartData _points;
 };

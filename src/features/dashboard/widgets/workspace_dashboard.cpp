@@ -35,27 +35,27 @@ constexpr int kOpenGoals = 3;
 
 WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_lists(registry.read(workspaceDashboardListsProvider(m_workspaceId)))
-    , m_goalList(registry.read(dashboardGoalsProvider(m_workspaceId)))
-    , m_metricsHolder(registry.read(workspaceMetricsProvider(m_workspaceId)))
-    , m_scroll(new QScrollArea(this))
-    , m_ring(new GoalProgressRing)
-    , m_weekly(new WeeklyActivityChart)
-    , m_line(new LineChartWidget)
-    , m_strip(new BattlePass)
-    , m_notes(new RecentNotesCard)
-    , m_goals(new RecentGoalsCard)
-    , m_summaries(new SummarySection) {
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _lists(registry.read(workspaceDashboardListsProvider(_workspaceId)))
+    , _goalList(registry.read(dashboardGoalsProvider(_workspaceId)))
+    , _metricsHolder(registry.read(workspaceMetricsProvider(_workspaceId)))
+    , _scroll(new QScrollArea(this))
+    , _ring(new GoalProgressRing)
+    , _weekly(new WeeklyActivityChart)
+    , _line(new LineChartWidget)
+    , _strip(new BattlePass)
+    , _notes(new RecentNotesCard)
+    , _goals(new RecentGoalsCard)
+    , _summaries(new SummarySection) {
     setObjectName(QStringLiteral("WorkspaceDashboard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -65,28 +65,28 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     metricRow->setSpacing(10);
     for (int i = 0; i < 4; ++i) {
         auto* card = new MetricCard;
-        m_metrics << card;
+        _metrics << card;
         metricRow->addWidget(card, 1);
     }
     column->addLayout(metricRow);
-    column->addWidget(m_ring);
-    column->addWidget(m_weekly);
-    column->addWidget(m_line);
-    column->addWidget(m_strip);
-    column->addWidget(m_notes);
-    column->addWidget(m_goals);
-    column->addWidget(m_summaries);
+    column->addWidget(_ring);
+    column->addWidget(_weekly);
+    column->addWidget(_line);
+    column->addWidget(_strip);
+    column->addWidget(_notes);
+    column->addWidget(_goals);
+    column->addWidget(_summaries);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    outer->addWidget(m_scroll);
+    _scroll->setWidget(content);
+    outer->addWidget(_scroll);
 
-    const auto selectTab = [this](int tab) { m_registry.read(selectedWorkspaceTabProvider)->set(tab); };
-    m_notes->setOnLink([selectTab] { selectTab(kNotesTab); });
-    m_goals->setOnLink([selectTab] { selectTab(kGoalsTab); });
-    m_summaries->setOnLink([selectTab] { selectTab(kSummariesTab); });
-    m_strip->setOnDayTapped([this](const HomeActivity& day) { openDay(day); });
+    const auto selectTab = [this](int tab) { _registry.read(selectedWorkspaceTabProvider)->set(tab); };
+    _notes->setOnLink([selectTab] { selectTab(kNotesTab); });
+    _goals->setOnLink([selectTab] { selectTab(kGoalsTab); });
+    _summaries->setOnLink([selectTab] { selectTab(kSummariesTab); });
+    _strip->setOnDayTapped([this](const HomeActivity& day) { openDay(day); });
 
-    m_pushPage = [this](QWidget* page) {
+    _pushPage = [this](QWidget* page) {
         RootNavigator* navigator = RootNavigator::of(this);
         if (!navigator)
             navigator = navigatorKey().currentNavigator();
@@ -99,9 +99,9 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     const auto watch = [this](HolderBase* holder) {
         connect(holder, &HolderBase::changed, this, &WorkspaceDashboard::scheduleRefresh);
     };
-    watch(m_lists);
-    watch(m_goalList);
-    watch(m_metricsHolder);
+    watch(_lists);
+    watch(_goalList);
+    watch(_metricsHolder);
     watch(registry.read(chartDataProvider));
     watch(registry.read(homeActivitiesProvider));
     watch(registry.read(allPalettesProvider));
@@ -112,17 +112,17 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
 
 void WorkspaceDashboard::scheduleRefresh() {
     // Several holders often change together (a sync, a filter change): redraw once.
-    if (m_refreshQueued)
+    if (_refreshQueued)
         return;
-    m_refreshQueued = true;
+    _refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
+        _refreshQueued = false;
         refresh();
     });
 }
 
 void WorkspaceDashboard::refresh() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor chartTint = palette.color(QStringLiteral("color-primary-600"), QColor(0x8EA7E9));
     const QColor series = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8));
     const QColor stripTint = palette.color(QStringLiteral("color-primary-300"), QColor(0xB4C6F2));
@@ -131,33 +131,33 @@ void WorkspaceDashboard::refresh() {
     // The metric and list cards take the same tint and text as the strip.
     const QColor cardTint = stripTint;
 
-    const DashboardLists& lists = m_lists->state();
-    const WorkspaceMetrics metrics = m_metricsHolder->state();
-    const QList<WorkspaceGoal>& goals = m_goalList->state();
+    const DashboardLists& lists = _lists->state();
+    const WorkspaceMetrics metrics = _metricsHolder->state();
+    const QList<WorkspaceGoal>& goals = _goalList->state();
 
     const QString values[4] = {QString::number(lists.notesCount), QString::number(metrics.totalGoals),
                                QString::number(lists.timingsCount), QString::number(lists.timelinesCount)};
     const QString labels[4] = {t().notesMetricLabel(), t().goalsMetricLabel(), t().timingsMetricLabel(),
                                t().timelinesMetricLabel()};
     for (int i = 0; i < 4; ++i)
-        m_metrics[i]->setContent(labels[i], values[i], cardTint, text);
+        _metrics[i]->setContent(labels[i], values[i], cardTint, text);
 
-    m_ring->setProgress(metrics.completionRatio(), metrics.totalGoals, metrics.completedGoals, success, text);
+    _ring->setProgress(metrics.completionRatio(), metrics.totalGoals, metrics.completedGoals, success, text);
 
-    const ChartData& chart = m_registry.read(chartDataProvider)->state();
-    m_weekly->setData(chart, chartTint, series, text);
-    m_line->setData(chart, chartTint, series, text);
+    const ChartData& chart = _registry.read(chartDataProvider)->state();
+    _weekly->setData(chart, chartTint, series, text);
+    _line->setData(chart, chartTint, series, text);
 
-    const HomeActivitiesState& activities = m_registry.read(homeActivitiesProvider)->state();
+    const HomeActivitiesState& activities = _registry.read(homeActivitiesProvider)->state();
     if (activities.hasData()) {
-        m_strip->setDays(HomeRules::lastDaysActivities(activities.activities, Clock::current().now()), text,
+        _strip->setDays(HomeRules::lastDaysActivities(activities.activities, Clock::current().now()), text,
                          stripTint);
-        m_strip->show();
+        _strip->show();
     } else {
-        m_strip->hide();
+        _strip->hide();
     }
 
-    m_notes->setNotes(lists.recentNotes, cardTint, text);
+    _notes->setNotes(lists.recentNotes, cardTint, text);
     QList<WorkspaceGoal> open;
     for (const WorkspaceGoal& goal : goals) {
         if (open.size() >= kOpenGoals)
@@ -165,13 +165,13 @@ void WorkspaceDashboard::refresh() {
         if (!goal.completed)
             open << goal;
     }
-    m_goals->setGoals(open, cardTint, text);
-    m_summaries->setSummaries(lists.summaries, cardTint, text);
+    _goals->setGoals(open, cardTint, text);
+    _summaries->setSummaries(lists.summaries, cardTint, text);
 }
 
 void WorkspaceDashboard::openDay(const HomeActivity& day) {
-    if (m_pushPage)
-        m_pushPage(new HomeTimeDetailPage(m_registry, day));
+    if (_pushPage)
+        _pushPage(new HomeTimeDetailPage(_registry, day));
 }
 
 void WorkspaceDashboard::changeEvent(QEvent* event) {

@@ -33,16 +33,16 @@ public:
 
     WorkspaceDashboard(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
 
-    void setPagePusher(PagePusher pusher) { m_pushPage = std::move(pusher); }
+    void setPagePusher(PagePusher pusher) { _pushPage = std::move(pusher); }
 
-    QList<MetricCard*> metricCards() const { return m_metrics; }
-    GoalProgressRing* goalRing() const { return m_ring; }
-    WeeklyActivityChart* weeklyChart() const { return m_weekly; }
-    LineChartWidget* lineChart() const { return m_line; }
-    BattlePass* strip() const { return m_strip; }
-    RecentNotesCard* notesCard() const { return m_notes; }
-    RecentGoalsCard* goalsCard() const { return m_goals; }
-    SummarySection* summariesCard() const { return m_summaries; }
+    QList<MetricCard*> metricCards() const { return _metrics; }
+    GoalProgressRing* goalRing() const { return _ring; }
+    WeeklyActivityChart* weeklyChart() const { return _weekly; }
+    LineChartWidget* lineChart() const { return _line; }
+    BattlePass* strip() const { return _strip; }
+    RecentNotesCard* notesCard() const { return _notes; }
+    RecentGoalsCard* goalsCard() const { return _goals; }
+    SummarySection* summariesCard() const { return _summaries; }
 
     // Rebuilds every section from the holders' current values.
     void refresh();
@@ -54,20 +54,20 @@ protected:
 private:
     void scheduleRefresh();
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    DashboardListsHolder* m_lists;
-    DashboardGoalsHolder* m_goalList;
-    WorkspaceMetricsHolder* m_metricsHolder;
-    PagePusher m_pushPage;
-    bool m_refreshQueued = false;
-    QScrollArea* m_scroll;
-    QList<MetricCard*> m_metrics;
-    GoalProgressRing* m_ring;
-    WeeklyActivityChart* m_weekly;
-    LineChartWidget* m_line;
-    BattlePass* m_strip;
-    RecentNotesCard* m_notes;
-    RecentGoalsCard* m_goals;
-    SummarySection* m_summaries;
+    Registry& _registry;
+    QString _workspaceId;
+    DashboardListsHolder* _lists;
+    DashboardGoalsHolder* _goalList;
+    WorkspaceMetricsHolder* _metricsHolder;
+    PagePusher _pushPage;
+    bool _refreshQueued = false;
+    QScrollArea* _scroll;
+    QList<MetricCard*> _metrics;
+    GoalProgressRing* _ring;
+    WeeklyActivityChart* _weekly;
+    LineChartWidget* _line;
+    BattlePass* _strip;
+    RecentNotesCard* _notes;
+    RecentGoalsCard* _goals;
+    SummarySection* _summaries;
 };

@@ -46,27 +46,27 @@ EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventRemin
                                SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_reminders(reminders)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, kFeature, QStringLiteral("EventsNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _reminders(reminders)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("EventsNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadEvents(workspaceId), QStringLiteral("EventsNotifier.memberFilter"));
     });
 }
 
 QCoro::Task<> EventsNotifier::loadEvents(QString workspaceId) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    const std::optional<QString> userId = m_loads.member();
-    const QList<Event> rows = co_await m_store->getEventsByWorkspace(workspaceId, userId);
+    const std::optional<QString> userId = _loads.member();
+    const QList<Event> rows = co_await _store->getEventsByWorkspace(workspaceId, userId);
     HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next(QStringLiteral("evt_"));
     EventsCompanion row;
     row.id = id;
@@ -84,17 +84,17 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
                                        event.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), event.title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(event.workspaceId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     if (event.reminderMinutesBefore.value_or(0) > 0)
-        co_await m_reminders->scheduleEventReminder(id, event.title, event.date, *event.reminderMinutesBefore);
+        co_await _reminders->scheduleEventReminder(id, event.title, event.date, *event.reminderMinutesBefore);
     co_return id;
 }
 
 QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QString workspaceId, EventChanges changes) {
-    const std::optional<Event> stored = co_await m_store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getEvent(eventId);
     if (!stored)
         co_return;
-    co_await m_reminders->cancelEventReminder(eventId);
+    co_await _reminders->cancelEventReminder(eventId);
     const QString title = changes.title.value_or(stored->title);
     const std::optional<QString> description = changes.description ? changes.description : stored->description;
     const QDateTime date = changes.date.value_or(stored->date.toLocal());
@@ -117,31 +117,31 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
                                        workspaceId,
                                        {{QStringLiteral("id"), eventId}, {QStringLiteral("title"), title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
     if (reminder.value_or(0) > 0)
-        co_await m_reminders->scheduleEventReminder(eventId, title, date, *reminder);
+        co_await _reminders->scheduleEventReminder(eventId, title, date, *reminder);
 }
 
 QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) {
-    const std::optional<Event> stored = co_await m_store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getEvent(eventId);
     if (!stored)
         co_return;
-    co_await m_reminders->cancelEventReminder(eventId);
+    co_await _reminders->cancelEventReminder(eventId);
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("EventListScreen"),
                                        workspaceId,
                                        {{QStringLiteral("id"), eventId}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.remove<Event>(eventId, stored->serverId, QStringLiteral("Event"), reload, action);
+    co_await _changes.remove<Event>(eventId, stored->serverId, QStringLiteral("Event"), reload, action);
 }
 
 QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventId) {
-    const std::optional<Event> stored = co_await m_store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getEvent(eventId);
     if (!stored)
         co_return;
     const bool completed = !stored->isCompleted;
     co_await updateEvent(eventId, completed, workspaceId);
-    m_changes.log({QStringLiteral("toggle_complete"),
+    _changes.log({QStringLiteral("toggle_complete"),
                    QStringLiteral("EventListScreen"),
                    workspaceId,
                    {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}}});
@@ -152,7 +152,7 @@ HolderSupport::RecordChanges::Reload EventsNotifier::_reload(const QString& work
 }
 
 QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
-    const std::optional<Event> stored = co_await m_store->getEvent(id);
+    const std::optional<Event> stored = co_await _store->getEvent(id);
     if (!stored)
         co_return std::nullopt;
     co_return toModel(*stored);

@@ -53,8 +53,8 @@ public:
                    UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<EventModel> eventsFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadEvents(QString workspaceId);
     // Returns the new event's id ("evt_" and the milliseconds).
@@ -71,11 +71,11 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
-    AppDatabase* m_store;
-    EventReminders* m_reminders;
-    UserIdSource m_signedInUser;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
+    AppDatabase* _store;
+    EventReminders* _reminders;
+    UserIdSource _signedInUser;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<EventsNotifier> eventsProvider;

@@ -82,86 +82,86 @@ QString EventAddEditPage::dateText(const QDateTime& date) {
 EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> eventId,
                                    QWidget* parent)
     : EditorPage(registry, QStringLiteral("EventAddEditPage"), t().eventNotFound(), parent)
-    , m_events(registry.read(eventsProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_eventId(std::move(eventId))
-    , m_date(Clock::current().now())
-    , m_datePicker(askForDay) {
+    , _events(registry.read(eventsProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _eventId(std::move(eventId))
+    , _date(Clock::current().now())
+    , _datePicker(askForDay) {
     // Whole seconds, as the store keeps them.
-    m_date = QDateTime::fromSecsSinceEpoch(m_date.toSecsSinceEpoch());
+    _date = QDateTime::fromSecsSinceEpoch(_date.toSecsSinceEpoch());
     spawn(load(), QStringLiteral("EventAddEditPage.load"));
 }
 
 EventAddEditPage::~EventAddEditPage() = default;
 
 QString EventAddEditPage::pageTitle() const {
-    return m_event ? t().editEvent() : t().newEvent();
+    return _event ? t().editEvent() : t().newEvent();
 }
 
 QCoro::Task<> EventAddEditPage::load() {
     QPointer<EventAddEditPage> self(this);
-    if (m_eventId) {
+    if (_eventId) {
         // Opened before the workspace's events were loaded: the store knows it.
-        EventsNotifier* events = m_events;
-        const QList<EventModel> loaded = events->eventsFor(m_workspaceId);
+        EventsNotifier* events = _events;
+        const QList<EventModel> loaded = events->eventsFor(_workspaceId);
         const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
         std::optional<EventModel> found =
-            co_await EditorSupport::findRecord(loaded, *m_eventId, read, QStringLiteral("EventAddEditPage"),
-                                               m_registry.read(activityLoggerProvider));
+            co_await EditorSupport::findRecord(loaded, *_eventId, read, QStringLiteral("EventAddEditPage"),
+                                               _registry.read(activityLoggerProvider));
         if (!self)
             co_return;
-        m_event = std::move(found);
-        m_notFound = !m_event;
+        _event = std::move(found);
+        _notFound = !_event;
     }
-    if (m_event) {
-        m_date = m_event->date;
-        m_recurrence = m_event->recurrence;
-        m_customInterval = m_event->customInterval;
-        m_reminder = m_event->reminderMinutesBefore;
-        m_completed = m_event->isCompleted;
+    if (_event) {
+        _date = _event->date;
+        _recurrence = _event->recurrence;
+        _customInterval = _event->customInterval;
+        _reminder = _event->reminderMinutesBefore;
+        _completed = _event->isCompleted;
     }
-    m_loading = false;
-    if (m_notFound) {
+    _loading = false;
+    if (_notFound) {
         showNotFound();
     } else {
         buildForm();
-        showView(m_page);
+        showView(_page);
     }
-    m_changed = false;
+    _changed = false;
     finishLoading();
 }
 
 void EventAddEditPage::buildForm() {
-    const auto [field, focused, text] = EditorSupport::formColors(m_registry);
+    const auto [field, focused, text] = EditorSupport::formColors(_registry);
 
-    m_page = new QWidget(this);
-    auto* outer = new QVBoxLayout(m_page);
+    _page = new QWidget(this);
+    auto* outer = new QVBoxLayout(_page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QWidget(m_page);
+    auto* header = new QWidget(_page);
     auto* headerRow = new QHBoxLayout(header);
     // Room for the back button on the reading side, whichever side that is.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     headerRow->setContentsMargins(rtl ? 16 : 72, 12, rtl ? 72 : 16, 8);
-    m_heading = new QLabel(pageTitle(), header);
-    QFont headingFont = m_heading->font();
+    _heading = new QLabel(pageTitle(), header);
+    QFont headingFont = _heading->font();
     headingFont.setPixelSize(20);
     headingFont.setWeight(QFont::DemiBold);
-    m_heading->setFont(headingFont);
-    headerRow->addWidget(m_heading, 1);
-    m_saveButton = new QPushButton(header);
-    bindSaveShortcut(m_saveButton);
-    m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
+    _heading->setFont(headingFont);
+    headerRow->addWidget(_heading, 1);
+    _saveButton = new QPushButton(header);
+    bindSaveShortcut(_saveButton);
+    _saveButton->setCursor(Qt::PointingHandCursor);
+    _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
                                                "none; border-radius: 14px; padding: 8px 20px;"
                                                " font-weight: 600; } QPushButton:disabled { background: "
                                                "#7D73EC; } QPushButton:focus { border: 2px solid white; }"));
-    connect(m_saveButton, &QPushButton::clicked, this,
+    connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
-    headerRow->addWidget(m_saveButton);
+    headerRow->addWidget(_saveButton);
     outer->addWidget(header);
 
-    auto* scroll = new QScrollArea(m_page);
+    auto* scroll = new QScrollArea(_page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,177 +170,177 @@ void EventAddEditPage::buildForm() {
     column->setContentsMargins(24, 12, 24, 32);
     column->setSpacing(14);
 
-    m_title =
+    _title =
         new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
-    column->addWidget(m_title);
-    m_description =
+    column->addWidget(_title);
+    _description =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
-    column->addWidget(m_description);
-    if (m_event) {
-        m_title->setText(m_event->title);
-        m_description->setText(m_event->description.value_or(QString()));
+    column->addWidget(_description);
+    if (_event) {
+        _title->setText(_event->title);
+        _description->setText(_event->description.value_or(QString()));
     }
-    connect(m_title, &ThemedTextField::textChanged, this, &EventAddEditPage::markChanged);
-    connect(m_description, &ThemedTextField::textChanged, this, &EventAddEditPage::markChanged);
+    connect(_title, &ThemedTextField::textChanged, this, &EventAddEditPage::markChanged);
+    connect(_description, &ThemedTextField::textChanged, this, &EventAddEditPage::markChanged);
 
     auto* dateCaption = new QLabel(t().eventDate(), body);
     column->addWidget(dateCaption);
-    m_dateButton = new QPushButton(body);
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setAccessibleName(t().eventDate());
-    m_dateButton->setStyleSheet(
+    _dateButton = new QPushButton(body);
+    _dateButton->setCursor(Qt::PointingHandCursor);
+    _dateButton->setAccessibleName(t().eventDate());
+    _dateButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                        " padding: 12px 14px; text-align: left; font-size: 15px; }"
                        "QPushButton:focus { background: %3; border: 2px solid %2; }")
             .arg(field.name(), text.name(), focused.name()));
-    m_dateButton->setText(QStringLiteral("📅  ") + dateText(m_date));
-    connect(m_dateButton, &QPushButton::clicked, this, &EventAddEditPage::pickDate);
-    column->addWidget(m_dateButton);
+    _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+    connect(_dateButton, &QPushButton::clicked, this, &EventAddEditPage::pickDate);
+    column->addWidget(_dateButton);
 
     QList<ThemedDropdown::Item> recurrences;
     for (const QString& value : recurrenceOptions())
         recurrences.append({value, EventCard::recurrenceLabel(value)});
     // A stored value outside the five is listed as it is, so an edit keeps it.
-    if (!recurrenceOptions().contains(m_recurrence))
-        recurrences.append({m_recurrence, m_recurrence});
-    m_recurrenceBox = new ThemedDropdown(
-        QVariant(m_recurrence), QString(), recurrences, field, focused, text,
+    if (!recurrenceOptions().contains(_recurrence))
+        recurrences.append({_recurrence, _recurrence});
+    _recurrenceBox = new ThemedDropdown(
+        QVariant(_recurrence), QString(), recurrences, field, focused, text,
         [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
-    column->addWidget(m_recurrenceBox);
-    m_interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
+    column->addWidget(_recurrenceBox);
+    _interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
                                      nullptr, body);
-    if (m_interval->lineEdit())
-        m_interval->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(m_interval, &ThemedTextField::textChanged, this,
-            [this](const QString& value) { m_customInterval = readInterval(value); });
-    m_interval->setVisible(m_recurrence == QLatin1String("custom"));
-    column->addWidget(m_interval);
+    if (_interval->lineEdit())
+        _interval->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    connect(_interval, &ThemedTextField::textChanged, this,
+            [this](const QString& value) { _customInterval = readInterval(value); });
+    _interval->setVisible(_recurrence == QLatin1String("custom"));
+    column->addWidget(_interval);
 
     QList<ThemedDropdown::Item> reminders;
     for (const ReminderOption& option : reminderOptions())
         reminders.append({option.minutes, option.label});
     std::optional<QVariant> reminderValue;
-    if (m_reminder) {
+    if (_reminder) {
         const bool listed = std::any_of(reminderOptions().cbegin(), reminderOptions().cend(),
-                                        [&](const ReminderOption& o) { return o.minutes == *m_reminder; });
+                                        [&](const ReminderOption& o) { return o.minutes == *_reminder; });
         if (!listed)
-            reminders.append({*m_reminder, QString::number(*m_reminder) + QStringLiteral(" min")});
-        reminderValue = QVariant(*m_reminder);
+            reminders.append({*_reminder, QString::number(*_reminder) + QStringLiteral(" min")});
+        reminderValue = QVariant(*_reminder);
     }
-    m_reminderBox = new ThemedDropdown(
+    _reminderBox = new ThemedDropdown(
         reminderValue, t().reminder(), reminders, field, focused, text,
         [this](const QVariant& value) { setReminderMinutes(value.toInt()); }, body);
-    column->addWidget(m_reminderBox);
+    column->addWidget(_reminderBox);
 
-    if (m_event) {
+    if (_event) {
         auto* completed = new ToggleSwitch(t().eventCompleted(), body);
         completed->setTrackColors(QColor(0x5B, 0x4E, 0xE8), field);
         completed->setStyleSheet(QStringLiteral("QCheckBox { font-size: 15px; }"));
-        completed->setChecked(m_completed);
-        m_completedSwitch = completed;
-        connect(m_completedSwitch, &QCheckBox::toggled, this, &EventAddEditPage::setCompleted);
-        column->addWidget(m_completedSwitch);
+        completed->setChecked(_completed);
+        _completedSwitch = completed;
+        connect(_completedSwitch, &QCheckBox::toggled, this, &EventAddEditPage::setCompleted);
+        column->addWidget(_completedSwitch);
     }
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    auto* back = new RoundBackButton(m_page);
+    auto* back = new RoundBackButton(_page);
     back->pinToStart(16, 12);
     useAsBackButton(back);
     showSaveState();
 }
 
 void EventAddEditPage::markChanged() {
-    if (m_changed || m_loading || m_saving)
+    if (_changed || _loading || _saving)
         return;
-    m_changed = true;
+    _changed = true;
 }
 
 void EventAddEditPage::pickDate() {
-    if (m_saving || !m_datePicker)
+    if (_saving || !_datePicker)
         return;
     const TimingRules::DateRange range =
-        TimingRules::datePickerRange(Clock::current().now().date(), m_date.date());
-    const std::optional<QDate> day = m_datePicker(this, m_date.date(), range.first, range.last);
+        TimingRules::datePickerRange(Clock::current().now().date(), _date.date());
+    const std::optional<QDate> day = _datePicker(this, _date.date(), range.first, range.last);
     if (!day || !day->isValid())
         return;
-    m_date = QDateTime(*day, m_date.time());
-    if (m_dateButton)
-        m_dateButton->setText(QStringLiteral("📅  ") + dateText(m_date));
-    m_changed = true;
+    _date = QDateTime(*day, _date.time());
+    if (_dateButton)
+        _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+    _changed = true;
 }
 
 void EventAddEditPage::setRecurrence(const QString& recurrence) {
-    m_recurrence = recurrence;
-    if (m_recurrenceBox && m_recurrenceBox->value() != QVariant(recurrence))
-        m_recurrenceBox->setValue(QVariant(recurrence));
-    if (m_interval)
-        m_interval->setVisible(recurrence == QLatin1String("custom"));
-    m_changed = true;
+    _recurrence = recurrence;
+    if (_recurrenceBox && _recurrenceBox->value() != QVariant(recurrence))
+        _recurrenceBox->setValue(QVariant(recurrence));
+    if (_interval)
+        _interval->setVisible(recurrence == QLatin1String("custom"));
+    _changed = true;
 }
 
 void EventAddEditPage::setReminderMinutes(int minutes) {
-    m_reminder = minutes;
-    if (m_reminderBox && m_reminderBox->value() != QVariant(minutes))
-        m_reminderBox->setValue(QVariant(minutes));
-    m_changed = true;
+    _reminder = minutes;
+    if (_reminderBox && _reminderBox->value() != QVariant(minutes))
+        _reminderBox->setValue(QVariant(minutes));
+    _changed = true;
 }
 
 void EventAddEditPage::setCompleted(bool completed) {
-    m_completed = completed;
-    if (m_completedSwitch && m_completedSwitch->isChecked() != completed)
-        m_completedSwitch->setChecked(completed);
-    m_changed = true;
+    _completed = completed;
+    if (_completedSwitch && _completedSwitch->isChecked() != completed)
+        _completedSwitch->setChecked(completed);
+    _changed = true;
 }
 
 void EventAddEditPage::showSaveState() {
-    if (!m_saveButton)
+    if (!_saveButton)
         return;
-    m_saveButton->setText(m_saving ? t().saving() : t().save());
-    m_saveButton->setEnabled(!m_saving);
-    for (QWidget* input : std::initializer_list<QWidget*>{m_title, m_description, m_recurrenceBox, m_interval,
-                                                          m_reminderBox, m_dateButton}) {
+    _saveButton->setText(_saving ? t().saving() : t().save());
+    _saveButton->setEnabled(!_saving);
+    for (QWidget* input : std::initializer_list<QWidget*>{_title, _description, _recurrenceBox, _interval,
+                                                          _reminderBox, _dateButton}) {
         if (input)
-            input->setEnabled(!m_saving);
+            input->setEnabled(!_saving);
     }
 }
 
 void EventAddEditPage::markSaved() {
-    m_changed = false;
+    _changed = false;
     SnackBar::show(this, t().eventSaved());
 }
 
 void EventAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
-    spawn(m_registry.read(activityLoggerProvider)
+    spawn(_registry.read(activityLoggerProvider)
               ->logError(QStringLiteral("Event save failed: ") + text, std::nullopt,
                          QStringLiteral("EventAddEditPage")));
     SnackBar::show(this, t().eventSaveError(text));
 }
 
 QCoro::Task<> EventAddEditPage::_save() {
-    if (!canSave() || !m_title)
+    if (!canSave() || !_title)
         co_return;
-    const QString title = m_title->text().trimmed();
+    const QString title = _title->text().trimmed();
     if (title.isEmpty()) {
         SnackBar::show(this, t().enterEventTitle());
         co_return;
     }
     QPointer<EventAddEditPage> self(this);
-    EventsNotifier* events = m_events;
+    EventsNotifier* events = _events;
     beginSave();
-    const QString description = m_description->text().trimmed();
+    const QString description = _description->text().trimmed();
     try {
-        if (!m_event) {
-            NewEvent event{m_workspaceId,    title,     description, m_date, m_recurrence,
-                           m_customInterval, m_reminder};
+        if (!_event) {
+            NewEvent event{_workspaceId,    title,     description, _date, _recurrence,
+                           _customInterval, _reminder};
             co_await events->addEvent(std::move(event));
         } else {
-            EventChanges changes{title, description, m_date, m_recurrence, m_customInterval, m_reminder};
-            const QString id = m_event->id;
-            const QString workspaceId = m_workspaceId;
-            const bool completed = m_completed;
+            EventChanges changes{title, description, _date, _recurrence, _customInterval, _reminder};
+            const QString id = _event->id;
+            const QString workspaceId = _workspaceId;
+            const bool completed = _completed;
             co_await events->updateEvent(id, completed, workspaceId, std::move(changes));
         }
         if (self)

@@ -39,7 +39,7 @@ public:
                      QWidget* parent = nullptr);
     ~EventAddEditPage() override;
 
-    void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
+    void setDatePicker(DatePicker picker) { _datePicker = std::move(picker); }
 
     static const QStringList& recurrenceOptions();
     static const QList<ReminderOption>& reminderOptions();
@@ -51,22 +51,22 @@ public:
     void setRecurrence(const QString& recurrence);
     void setReminderMinutes(int minutes);
     void setCompleted(bool completed);
-    bool hasUnsavedChanges() const override { return m_changed; }
+    bool hasUnsavedChanges() const override { return _changed; }
 
-    const std::optional<EventModel>& loadedEvent() const { return m_event; }
-    QDateTime selectedDate() const { return m_date; }
-    QString recurrence() const { return m_recurrence; }
-    std::optional<int> customInterval() const { return m_customInterval; }
-    std::optional<int> reminderMinutes() const { return m_reminder; }
-    bool isCompleted() const { return m_completed; }
-    ThemedTextField* titleField() const { return m_title; }
-    ThemedTextField* descriptionField() const { return m_description; }
-    ThemedTextField* intervalField() const { return m_interval; }
-    ThemedDropdown* recurrenceDropdown() const { return m_recurrenceBox; }
-    ThemedDropdown* reminderDropdown() const { return m_reminderBox; }
-    QCheckBox* completedSwitch() const { return m_completedSwitch; }
-    QPushButton* dateButton() const { return m_dateButton; }
-    QPushButton* saveButton() const { return m_saveButton; }
+    const std::optional<EventModel>& loadedEvent() const { return _event; }
+    QDateTime selectedDate() const { return _date; }
+    QString recurrence() const { return _recurrence; }
+    std::optional<int> customInterval() const { return _customInterval; }
+    std::optional<int> reminderMinutes() const { return _reminder; }
+    bool isCompleted() const { return _completed; }
+    ThemedTextField* titleField() const { return _title; }
+    ThemedTextField* descriptionField() const { return _description; }
+    ThemedTextField* intervalField() const { return _interval; }
+    ThemedDropdown* recurrenceDropdown() const { return _recurrenceBox; }
+    ThemedDropdown* reminderDropdown() const { return _reminderBox; }
+    QCheckBox* completedSwitch() const { return _completedSwitch; }
+    QPushButton* dateButton() const { return _dateButton; }
+    QPushButton* saveButton() const { return _saveButton; }
 
 protected:
     QString pageTitle() const override;
@@ -79,26 +79,26 @@ private:
     void buildForm();
     void markChanged();
 
-    EventsNotifier* m_events;
-    QString m_workspaceId;
-    std::optional<QString> m_eventId;
-    QDateTime m_date;
-    QString m_recurrence = QStringLiteral("none");
-    std::optional<int> m_customInterval;
-    std::optional<int> m_reminder;
-    bool m_completed = false;
-    bool m_changed = false;
-    std::optional<EventModel> m_event;
-    DatePicker m_datePicker;
+    EventsNotifier* _events;
+    QString _workspaceId;
+    std::optional<QString> _eventId;
+    QDateTime _date;
+    QString _recurrence = QStringLiteral("none");
+    std::optional<int> _customInterval;
+    std::optional<int> _reminder;
+    bool _completed = false;
+    bool _changed = false;
+    std::optional<EventModel> _event;
+    DatePicker _datePicker;
 
-    QWidget* m_page = nullptr;
-    QLabel* m_heading = nullptr;
-    ThemedTextField* m_title = nullptr;
-    ThemedTextField* m_description = nullptr;
-    QPushButton* m_dateButton = nullptr;
-    ThemedDropdown* m_recurrenceBox = nullptr;
-    ThemedTextField* m_interval = nullptr;
-    ThemedDropdown* m_reminderBox = nullptr;
-    QCheckBox* m_completedSwitch = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QWidget* _page = nullptr;
+    QLabel* _heading = nullptr;
+    ThemedTextField* _title = nullptr;
+    ThemedTextField* _description = nullptr;
+    QPushButton* _dateButton = nullptr;
+    ThemedDropdown* _recurrenceBox = nullptr;
+    ThemedTextField* _interval = nullptr;
+    ThemedDropdown* _reminderBox = nullptr;
+    QCheckBox* _completedSwitch = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

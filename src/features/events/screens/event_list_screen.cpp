@@ -45,114 +45,114 @@ bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title
 
 EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_events(registry.read(eventsProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_confirmDelete(&EventListScreen::defaultConfirmDelete)
-    , m_filterBar(new QWidget(this))
-    , m_upcoming(new QPushButton(m_filterBar))
-    , m_completed(new QPushButton(m_filterBar))
-    , m_spinner(new QWidget(this))
-    , m_emptyState(new QWidget(this))
-    , m_emptyText(new QLabel(m_emptyState))
-    , m_message(new QLabel(this))
-    , m_scroll(new QScrollArea(this))
-    , m_listHost(new QWidget) {
+    , _registry(registry)
+    , _events(registry.read(eventsProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _confirmDelete(&EventListScreen::defaultConfirmDelete)
+    , _filterBar(new QWidget(this))
+    , _upcoming(new QPushButton(_filterBar))
+    , _completed(new QPushButton(_filterBar))
+    , _spinner(new QWidget(this))
+    , _emptyState(new QWidget(this))
+    , _emptyText(new QLabel(_emptyState))
+    , _message(new QLabel(this))
+    , _scroll(new QScrollArea(this))
+    , _listHost(new QWidget) {
     setObjectName(QStringLiteral("EventListScreen"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    auto* bar = new QHBoxLayout(m_filterBar);
+    auto* bar = new QHBoxLayout(_filterBar);
     bar->setContentsMargins(16, 10, 16, 10);
     bar->setSpacing(10);
-    for (QPushButton* chip : {m_upcoming, m_completed}) {
+    for (QPushButton* chip : {_upcoming, _completed}) {
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
         chip->setMinimumHeight(36);
         bar->addWidget(chip, 1);
     }
-    connect(m_upcoming, &QPushButton::clicked, this, [this] { showCompleted(false); });
-    connect(m_completed, &QPushButton::clicked, this, [this] { showCompleted(true); });
+    connect(_upcoming, &QPushButton::clicked, this, [this] { showCompleted(false); });
+    connect(_completed, &QPushButton::clicked, this, [this] { showCompleted(true); });
 
     auto* contentHost = new QWidget(this);
-    m_content = new QStackedLayout(contentHost);
-    auto* ring = new QProgressBar(m_spinner);
+    _content = new QStackedLayout(contentHost);
+    auto* ring = new QProgressBar(_spinner);
     ring->setRange(0, 0);
     ring->setTextVisible(false);
     ring->setFixedWidth(120);
-    auto* spinnerColumn = new QVBoxLayout(m_spinner);
+    auto* spinnerColumn = new QVBoxLayout(_spinner);
     spinnerColumn->addWidget(ring, 0, Qt::AlignCenter);
-    m_content->addWidget(m_spinner);
-    auto* emptyColumn = new QVBoxLayout(m_emptyState);
+    _content->addWidget(_spinner);
+    auto* emptyColumn = new QVBoxLayout(_emptyState);
     emptyColumn->addStretch(1);
-    auto* glyph = new QLabel(QStringLiteral("📆"), m_emptyState);
+    auto* glyph = new QLabel(QStringLiteral("📆"), _emptyState);
     QFont glyphFont = glyph->font();
     glyphFont.setPixelSize(48);
     glyph->setFont(glyphFont);
     glyph->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(glyph);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    emptyColumn->addWidget(m_emptyText);
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setWordWrap(true);
+    emptyColumn->addWidget(_emptyText);
     emptyColumn->addStretch(1);
-    m_content->addWidget(m_emptyState);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_content->addWidget(m_message);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
+    _content->addWidget(_emptyState);
+    _message->setAlignment(Qt::AlignCenter);
+    _message->setWordWrap(true);
+    _content->addWidget(_message);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listHost->setAutoFillBackground(false);
-    m_scroll->setWidget(m_listHost);
-    m_scroll->viewport()->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventListScreen::layoutRows);
-    m_content->addWidget(m_scroll);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _listHost->setAutoFillBackground(false);
+    _scroll->setWidget(_listHost);
+    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventListScreen::layoutRows);
+    _content->addWidget(_scroll);
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_filterBar);
+    column->addWidget(_filterBar);
     column->addWidget(contentHost, 1);
     grid->addLayout(column, 0, 0);
-    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                            QStringLiteral("event_add"), t().newEvent(), 48, this);
     // Lifted off the foot by a margin around the button: a margin inside it would squeeze the icon.
     auto* addFoot = new QVBoxLayout;
     addFoot->setContentsMargins(0, 0, 0, 16);
-    addFoot->addWidget(m_add);
+    addFoot->addWidget(_add);
     grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    connect(m_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
-    m_refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
+    connect(_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
+    _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                                QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
-    m_refresh->setObjectName(QStringLiteral("eventRefresh"));
-    grid->addWidget(m_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    _refresh->setObjectName(QStringLiteral("eventRefresh"));
+    grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     const auto reloadList = [this] { spawn(_loadEvents(), QStringLiteral("EventListScreen.reload")); };
-    connect(m_refresh, &QPushButton::clicked, this, reloadList);
+    connect(_refresh, &QPushButton::clicked, this, reloadList);
     connect(reload, &QShortcut::activated, this, reloadList);
 
-    m_navigate = [this](const QString& location) {
+    _navigate = [this](const QString& location) {
         RootNavigator* navigator = RootNavigator::of(this);
         if (!navigator)
             navigator = navigatorKey().currentNavigator();
         if (navigator)
             navigator->push(location);
     };
-    connect(m_events, &HolderBase::changed, this, &EventListScreen::_buildContent);
+    connect(_events, &HolderBase::changed, this, &EventListScreen::_buildContent);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, [this] {
-        m_builtOnce = false;
+        _builtOnce = false;
         retranslate();
     });
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, [this] {
-        m_builtOnce = false;
+        _builtOnce = false;
         retranslate();
     });
     bindRetranslate(this, [this] {
-        m_builtOnce = false;
+        _builtOnce = false;
         retranslate();
     });
     spawn(_loadEvents(), QStringLiteral("EventListScreen._loadEvents"));
@@ -161,7 +161,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
 EventListScreen::~EventListScreen() = default;
 
 EventCard::Colors EventListScreen::colors() const {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     return {palette.color(QStringLiteral("color-text-primary"), Qt::white),
             palette.color(QStringLiteral("color-primary-500"), QColor(0x7B, 0x1F, 0xA2)),
             palette.color(QStringLiteral("color-primary-600"), QColor(0x6A, 0x1B, 0x9A)),
@@ -170,31 +170,31 @@ EventCard::Colors EventListScreen::colors() const {
 }
 
 QColor EventListScreen::background() const {
-    return currentViewPalette(m_registry)
+    return currentViewPalette(_registry)
         .color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
 }
 
 QColor EventListScreen::borderColor() const {
     QColor grey(Qt::gray);
     grey.setAlphaF(0.3);
-    return currentViewPalette(m_registry).color(QStringLiteral("color-border"), grey);
+    return currentViewPalette(_registry).color(QStringLiteral("color-border"), grey);
 }
 
 void EventListScreen::retranslate() {
-    m_upcoming->setText(t().upcoming());
-    m_completed->setText(t().completed());
-    m_add->setAccessibleName(t().newEvent());
-    m_add->setToolTip(t().newEvent());
-    m_emptyText->setText(t().noEvents());
+    _upcoming->setText(t().upcoming());
+    _completed->setText(t().completed());
+    _add->setAccessibleName(t().newEvent());
+    _add->setToolTip(t().newEvent());
+    _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
-    QPalette text = m_emptyText->palette();
+    QPalette text = _emptyText->palette();
     text.setColor(QPalette::WindowText, c.text);
-    m_emptyText->setPalette(text);
+    _emptyText->setPalette(text);
     QColor faded = c.text;
     faded.setAlphaF(0.7);
-    QPalette fadedPalette = m_message->palette();
+    QPalette fadedPalette = _message->palette();
     fadedPalette.setColor(QPalette::WindowText, faded);
-    m_message->setPalette(fadedPalette);
+    _message->setPalette(fadedPalette);
     styleChips();
     _buildContent();
     update();
@@ -213,76 +213,76 @@ void EventListScreen::styleChips() {
                                         " border: 1px solid %2; border-radius: 18px; padding: 6px 12px; }"
                                         "QPushButton:focus { border: 2px dashed %3; }")
                              .arg(rgba(dim), rgba(borderColor()), c.text.name());
-    m_upcoming->setChecked(!m_showCompleted);
-    m_completed->setChecked(m_showCompleted);
-    m_upcoming->setStyleSheet(m_showCompleted ? idle : active);
-    m_completed->setStyleSheet(m_showCompleted ? active : idle);
+    _upcoming->setChecked(!_showCompleted);
+    _completed->setChecked(_showCompleted);
+    _upcoming->setStyleSheet(_showCompleted ? idle : active);
+    _completed->setStyleSheet(_showCompleted ? active : idle);
 }
 
 void EventListScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), background());
-    const QRect bar = m_filterBar->geometry();
+    const QRect bar = _filterBar->geometry();
     p.setPen(QPen(borderColor(), 1));
     p.drawLine(bar.bottomLeft(), bar.bottomRight());
 }
 
 QCoro::Task<> EventListScreen::_loadEvents() {
     QPointer<EventListScreen> self(this);
-    EventsNotifier* events = m_events;
-    m_loading = true;
+    EventsNotifier* events = _events;
+    _loading = true;
     _buildContent();
-    const QString workspaceId = m_workspaceId;
+    const QString workspaceId = _workspaceId;
     co_await events->loadEvents(workspaceId);
     if (!self)
         co_return;
-    m_loading = false;
+    _loading = false;
     _buildContent();
 }
 
 void EventListScreen::showCompleted(bool completed) {
-    m_showCompleted = completed;
+    _showCompleted = completed;
     styleChips();
     _buildContent();
 }
 
 void EventListScreen::_buildContent() {
-    const QList<EventModel> all = m_events->eventsFor(m_workspaceId);
-    if (m_loading && all.isEmpty()) {
-        m_content->setCurrentWidget(m_spinner);
+    const QList<EventModel> all = _events->eventsFor(_workspaceId);
+    if (_loading && all.isEmpty()) {
+        _content->setCurrentWidget(_spinner);
         return;
     }
     if (all.isEmpty()) {
-        m_content->setCurrentWidget(m_emptyState);
+        _content->setCurrentWidget(_emptyState);
         return;
     }
     QList<EventModel> shown;
     for (const EventModel& event : all) {
-        if (event.isCompleted == m_showCompleted)
+        if (event.isCompleted == _showCompleted)
             shown << event;
     }
     if (shown.isEmpty()) {
-        m_message->setText(m_showCompleted ? t().noCompletedEvents() : t().noEvents());
-        m_content->setCurrentWidget(m_message);
+        _message->setText(_showCompleted ? t().noCompletedEvents() : t().noEvents());
+        _content->setCurrentWidget(_message);
         return;
     }
-    m_content->setCurrentWidget(m_scroll);
-    if (m_builtOnce && shown == m_shownList && m_shownCompleted == m_showCompleted)
+    _content->setCurrentWidget(_scroll);
+    if (_builtOnce && shown == _shownList && _shownCompleted == _showCompleted)
         return;
-    m_builtOnce = true;
-    m_shownList = shown;
-    m_shownCompleted = m_showCompleted;
+    _builtOnce = true;
+    _shownList = shown;
+    _shownCompleted = _showCompleted;
     // Cards show their event as it was when they were made: all of them are made again.
-    const bool hadFocus = m_listHost->isAncestorOf(focusWidget());
-    for (EntranceHost* host : std::as_const(m_rows)) {
+    const bool hadFocus = _listHost->isAncestorOf(focusWidget());
+    for (EntranceHost* host : std::as_const(_rows)) {
         host->hide();
         host->deleteLater();
     }
-    m_rows.clear();
-    m_heights.clear();
+    _rows.clear();
+    _heights.clear();
     layoutRows();
     if (hadFocus)
-        m_scroll->setFocus();
+        _scroll->setFocus();
 }
 
 namespace {
@@ -296,8 +296,8 @@ constexpr int kRowSpacing = 10;
 
 QList<EventCard*> EventListScreen::cards() const {
     QList<EventCard*> out;
-    for (const EventModel& event : m_shownList) {
-        if (EntranceHost* host = m_rows.value(event.id))
+    for (const EventModel& event : _shownList) {
+        if (EntranceHost* host = _rows.value(event.id))
             out << static_cast<EventCard*>(host->child());
     }
     return out;
@@ -305,50 +305,50 @@ QList<EventCard*> EventListScreen::cards() const {
 
 QList<EntranceHost*> EventListScreen::hosts() const {
     QList<EntranceHost*> out;
-    for (const EventModel& event : m_shownList) {
-        if (EntranceHost* host = m_rows.value(event.id))
+    for (const EventModel& event : _shownList) {
+        if (EntranceHost* host = _rows.value(event.id))
             out << host;
     }
     return out;
 }
 
 int EventListScreen::rowHeight(int index) const {
-    return m_heights.value(m_shownList.at(index).id, m_estimate);
+    return _heights.value(_shownList.at(index).id, _estimate);
 }
 
 EntranceHost* EventListScreen::buildRow(int index, int position) {
-    const EventModel& event = m_shownList.at(index);
-    auto* card = new EventCard(m_registry, event, colors(), Clock::current().now().date());
+    const EventModel& event = _shownList.at(index);
+    auto* card = new EventCard(_registry, event, colors(), Clock::current().now().date());
     const QString id = event.id;
     connect(card, &EventCard::toggleRequested, this, [this, id] { toggleEvent(id); });
     connect(card, &EventCard::editRequested, this, [this, id] { editEvent(id); });
     connect(card, &EventCard::deleteRequested, this,
             [this, event] { spawn(_deleteEvent(event), QStringLiteral("EventListScreen._deleteEvent")); });
-    const bool animate = !m_animated.contains(id);
-    m_animated.insert(id);
-    auto* host = new EntranceHost(card, position, animate, m_listHost);
-    m_rows.insert(id, host);
+    const bool animate = !_animated.contains(id);
+    _animated.insert(id);
+    auto* host = new EntranceHost(card, position, animate, _listHost);
+    _rows.insert(id, host);
     return host;
 }
 
 void EventListScreen::layoutRows() {
-    if (m_layingOut || !m_builtOnce)
+    if (_layingOut || !_builtOnce)
         return;
-    m_layingOut = true;
-    const int scrolledFrom = m_scroll->verticalScrollBar()->value();
+    _layingOut = true;
+    const int scrolledFrom = _scroll->verticalScrollBar()->value();
     const auto done = qScopeGuard([this, scrolledFrom] {
-        m_layingOut = false;
+        _layingOut = false;
         // A list that became shorter moved the view: lay out again for where it is now.
-        if (m_scroll->verticalScrollBar()->value() != scrolledFrom)
+        if (_scroll->verticalScrollBar()->value() != scrolledFrom)
             QMetaObject::invokeMethod(this, &EventListScreen::layoutRows, Qt::QueuedConnection);
     });
-    const int width = qMax(1, m_scroll->viewport()->width() - kListLeft - kListRight);
-    if (width != m_measuredWidth) {
+    const int width = qMax(1, _scroll->viewport()->width() - kListLeft - kListRight);
+    if (width != _measuredWidth) {
         // Titles wrap differently at another width.
-        m_measuredWidth = width;
-        m_heights.clear();
+        _measuredWidth = width;
+        _heights.clear();
     }
-    const int count = int(m_shownList.size());
+    const int count = int(_shownList.size());
     // Twice at most: the first pass may measure cards whose height differs from the estimate.
     for (int pass = 0; pass < 2; ++pass) {
         QList<int> tops(count);
@@ -358,11 +358,11 @@ void EventListScreen::layoutRows() {
             y += rowHeight(i) + kRowSpacing;
         }
         const int total = (count > 0 ? y - kRowSpacing : y) + kListBottom;
-        m_listHost->setFixedHeight(total);
+        _listHost->setFixedHeight(total);
 
         // The rows in view and a screen's height on either side.
-        const int viewTop = m_scroll->verticalScrollBar()->value();
-        const int viewHeight = qMax(1, m_scroll->viewport()->height());
+        const int viewTop = _scroll->verticalScrollBar()->value();
+        const int viewHeight = qMax(1, _scroll->viewport()->height());
         const int from = viewTop - viewHeight;
         const int to = viewTop + 2 * viewHeight;
         QSet<QString> wanted;
@@ -373,27 +373,27 @@ void EventListScreen::layoutRows() {
             const int bottom = top + rowHeight(i);
             if (bottom < from || top > to)
                 continue;
-            const QString& id = m_shownList.at(i).id;
+            const QString& id = _shownList.at(i).id;
             wanted.insert(id);
             if (firstInView < 0)
                 firstInView = i;
-            EntranceHost* host = m_rows.value(id);
+            EntranceHost* host = _rows.value(id);
             if (!host) {
                 host = buildRow(i, i - firstInView);
                 host->show();
             }
-            if (!m_heights.contains(id)) {
+            if (!_heights.contains(id)) {
                 const int measured = host->child()->hasHeightForWidth() ? host->child()->heightForWidth(width)
                                                                         : host->child()->sizeHint().height();
                 const int height = qMax(measured, host->child()->minimumSizeHint().height());
-                m_heights.insert(id, height);
-                if (height != m_estimate)
+                _heights.insert(id, height);
+                if (height != _estimate)
                     measuredNew = true;
-                m_estimate = height;
+                _estimate = height;
             }
-            host->setGeometry(kListLeft, top, width, m_heights.value(id));
+            host->setGeometry(kListLeft, top, width, _heights.value(id));
         }
-        for (auto it = m_rows.begin(); it != m_rows.end();) {
+        for (auto it = _rows.begin(); it != _rows.end();) {
             // The focused card stays while its event is listed, so the keyboard keeps its place.
             const bool focused = it.value()->isAncestorOf(focusWidget());
             if (wanted.contains(it.key()) || focused) {
@@ -402,7 +402,7 @@ void EventListScreen::layoutRows() {
             }
             it.value()->hide();
             it.value()->deleteLater();
-            it = m_rows.erase(it);
+            it = _rows.erase(it);
         }
         if (!measuredNew)
             break;
@@ -410,34 +410,34 @@ void EventListScreen::layoutRows() {
 }
 
 bool EventListScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, &EventListScreen::layoutRows, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
 void EventListScreen::navigate(const QString& location) {
-    if (m_navigate)
-        m_navigate(location);
+    if (_navigate)
+        _navigate(location);
 }
 
 void EventListScreen::addEvent() {
-    navigate(routeLocation(RouteId::EventAdd, {m_workspaceId}));
+    navigate(routeLocation(RouteId::EventAdd, {_workspaceId}));
 }
 
 void EventListScreen::editEvent(const QString& eventId) {
-    navigate(routeLocation(RouteId::EventEdit, {m_workspaceId, eventId}));
+    navigate(routeLocation(RouteId::EventEdit, {_workspaceId, eventId}));
 }
 
 void EventListScreen::toggleEvent(const QString& eventId) {
-    spawn(m_events->toggleComplete(m_workspaceId, eventId), QStringLiteral("EventListScreen.toggle"));
+    spawn(_events->toggleComplete(_workspaceId, eventId), QStringLiteral("EventListScreen.toggle"));
 }
 
 QCoro::Task<> EventListScreen::_deleteEvent(EventModel event) {
-    if (!m_confirmDelete || !m_confirmDelete(this, event.title))
+    if (!_confirmDelete || !_confirmDelete(this, event.title))
         co_return;
     QPointer<EventListScreen> self(this);
-    EventsNotifier* events = m_events;
-    const QString workspaceId = m_workspaceId;
+    EventsNotifier* events = _events;
+    const QString workspaceId = _workspaceId;
     const QString eventId = event.id;
     co_await events->deleteEvent(workspaceId, eventId);
     if (!self)

@@ -31,8 +31,8 @@ public:
     EventListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~EventListScreen() override;
 
-    void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
-    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
+    void setNavigate(Navigate navigate) { _navigate = std::move(navigate); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
 
     QCoro::Task<> _loadEvents();
     QCoro::Task<> _deleteEvent(EventModel event);
@@ -41,19 +41,19 @@ public:
     void editEvent(const QString& eventId);
     void toggleEvent(const QString& eventId);
 
-    bool isLoading() const { return m_loading; }
-    bool isShowingCompleted() const { return m_showCompleted; }
+    bool isLoading() const { return _loading; }
+    bool isShowingCompleted() const { return _showCompleted; }
     // The cards that exist now, in list order.
     QList<EventCard*> cards() const;
     QList<EntranceHost*> hosts() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
-    QLabel* messageLabel() const { return m_message; }
-    QWidget* emptyState() const { return m_emptyState; }
-    QPushButton* upcomingChip() const { return m_upcoming; }
-    QPushButton* completedChip() const { return m_completed; }
-    QPushButton* addButton() const { return m_add; }
+    QScrollArea* scrollArea() const { return _scroll; }
+    QLabel* messageLabel() const { return _message; }
+    QWidget* emptyState() const { return _emptyState; }
+    QPushButton* upcomingChip() const { return _upcoming; }
+    QPushButton* completedChip() const { return _completed; }
+    QPushButton* addButton() const { return _add; }
     // Reloads the list, as F5 does.
-    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* refreshButton() const { return _refresh; }
 
     static bool defaultConfirmDelete(QWidget* parent, const QString& title);
 
@@ -74,34 +74,34 @@ private:
     QColor borderColor() const;
     void navigate(const QString& location);
 
-    Registry& m_registry;
-    EventsNotifier* m_events;
-    QString m_workspaceId;
-    bool m_loading = true;
-    bool m_showCompleted = false;
-    Navigate m_navigate;
-    ConfirmDelete m_confirmDelete;
-    QSet<QString> m_animated;
-    QList<EventModel> m_shownList;
-    bool m_builtOnce = false;
-    bool m_shownCompleted = false;
+    Registry& _registry;
+    EventsNotifier* _events;
+    QString _workspaceId;
+    bool _loading = true;
+    bool _showCompleted = false;
+    Navigate _navigate;
+    ConfirmDelete _confirmDelete;
+    QSet<QString> _animated;
+    QList<EventModel> _shownList;
+    bool _builtOnce = false;
+    bool _shownCompleted = false;
 
-    QWidget* m_filterBar;
-    QPushButton* m_upcoming;
-    QPushButton* m_completed;
-    QStackedLayout* m_content;
-    QWidget* m_spinner;
-    QWidget* m_emptyState;
-    QLabel* m_emptyText;
-    QLabel* m_message;
-    QScrollArea* m_scroll;
-    QWidget* m_listHost;
-    QHash<QString, EntranceHost*> m_rows;
+    QWidget* _filterBar;
+    QPushButton* _upcoming;
+    QPushButton* _completed;
+    QStackedLayout* _content;
+    QWidget* _spinner;
+    QWidget* _emptyState;
+    QLabel* _emptyText;
+    QLabel* _message;
+    QScrollArea* _scroll;
+    QWidget* _listHost;
+    QHash<QString, EntranceHost*> _rows;
     // Heights of the cards measured at the current width; rows not built yet take the estimate.
-    QHash<QString, int> m_heights;
-    int m_measuredWidth = 0;
-    int m_estimate = 96;
-    bool m_layingOut = false;
-    QPushButton* m_add;
-    QPushButton* m_refresh;
+    QHash<QString, int> _heights;
+    int _measuredWidth = 0;
+    int _estimate = 96;
+    bool _layingOut = false;
+    QPushButton* _add;
+    QPushButton* _refresh;
 };

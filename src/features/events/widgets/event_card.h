@@ -35,14 +35,14 @@ public:
     // as it is stored.
     static QString recurrenceLabel(const QString& recurrence);
 
-    const EventModel& event() const { return m_event; }
-    bool isToday() const { return m_today; }
-    PlainTextLabel* titleLabel() const { return m_title; }
-    QLabel* dateLabel() const { return m_date; }
-    QLabel* recurrenceLine() const { return m_recurrence; }
-    QLabel* todayBadge() const { return m_badge; }
-    QPushButton* tickButton() const { return m_tick; }
-    QPushButton* menuButton() const { return m_menu; }
+    const EventModel& event() const { return _event; }
+    bool isToday() const { return _today; }
+    PlainTextLabel* titleLabel() const { return _title; }
+    QLabel* dateLabel() const { return _date; }
+    QLabel* recurrenceLine() const { return _recurrence; }
+    QLabel* todayBadge() const { return _badge; }
+    QPushButton* tickButton() const { return _tick; }
+    QPushButton* menuButton() const { return _menu; }
     QColor borderColor() const;
 
 Q_SIGNALS:
@@ -58,13 +58,13 @@ protected:
 private:
     void openMenu();
 
-    EventModel m_event;
-    Colors m_colors;
-    bool m_today;
-    PlainTextLabel* m_title;
-    QLabel* m_date;
-    QLabel* m_recurrence;
-    QLabel* m_badge;
-    QPushButton* m_tick;
-    QPushButton* m_menu;
+    EventModel _event;
+    Colors _colors;
+    bool _today;
+    PlainTextLabel* _title;
+    QLabel* _date;
+    QLabel* _recurrence;
+    QLabel* _badge;
+    QPushButton* _tick;
+    QPushButton* _menu;
 };

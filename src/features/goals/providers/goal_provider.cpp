@@ -33,11 +33,11 @@ GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                      UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, QStringLiteral("goal_books"), QStringLiteral("GoalBooksNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, QStringLiteral("goal_books"), QStringLiteral("GoalBooksNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadGoalBooks(workspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
     });
 }
@@ -52,17 +52,17 @@ QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) cons
 }
 
 QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    const std::optional<QString> member = m_loads.member();
+    const std::optional<QString> member = _loads.member();
     set({});
     try {
-        const QList<GoalBook> rows = co_await m_store->getGoalBooksByWorkspace(workspaceId);
+        const QList<GoalBook> rows = co_await _store->getGoalBooksByWorkspace(workspaceId);
         GoalBookMap next;
         for (const GoalBook& row : rows) {
             if (member) {
-                const QList<Goal> goals = co_await m_store->getGoals(row.id);
+                const QList<Goal> goals = co_await _store->getGoals(row.id);
                 if (std::none_of(goals.cbegin(), goals.cend(), [&](const Goal& g) { return ownedBy(g, *member); }))
                     continue;
             }
@@ -71,13 +71,13 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
         set(next);
     } catch (const std::exception& e) {
         // The list stays empty; the failure is logged, not thrown at the screen.
-        m_changes.logError(QStringLiteral("Goal books load failed: ") + QString::fromUtf8(e.what()),
+        _changes.logError(QStringLiteral("Goal books load failed: ") + QString::fromUtf8(e.what()),
                            QStringLiteral("GoalBookList"));
     }
 }
 
 QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString title) {
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     GoalBooksCompanion row;
     row.id = id;
@@ -88,12 +88,12 @@ QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString
         bookAction(QStringLiteral("create"), workspaceId,
                    {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}});
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
 QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString newTitle) {
-    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
+    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(goalBookId);
     if (!stored)
         co_return;
     GoalBooksCompanion row;
@@ -103,21 +103,21 @@ QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString
         bookAction(QStringLiteral("update"), stored->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("newTitle"), newTitle}});
     const HolderSupport::RecordChanges::Reload reload = _reload(stored->workspaceId);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
     const std::optional<GoalBookModel> listed = state().value(goalBookId);
     if (!listed)
         co_return false;
-    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(goalBookId);
+    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(goalBookId);
     const HolderSupport::Action action =
         bookAction(QStringLiteral("delete"), listed->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
     const HolderSupport::RecordChanges::Reload reload = _reload(listed->workspaceId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await m_changes.remove<GoalBook>(goalBookId, serverId, QStringLiteral("GoalBook"), reload, action);
+    co_await _changes.remove<GoalBook>(goalBookId, serverId, QStringLiteral("GoalBook"), reload, action);
     co_return true;
 }
 
@@ -126,7 +126,7 @@ HolderSupport::RecordChanges::Reload GoalBooksNotifier::_reload(const QString& w
 }
 
 QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QString id) {
-    const std::optional<GoalBook> stored = co_await m_store->getGoalBookById(id);
+    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(id);
     if (!stored)
         co_return std::nullopt;
     co_return GoalBookModel{stored->id, stored->workspaceId, stored->title};
@@ -137,24 +137,24 @@ QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QStrin
 GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                              UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_sync(sync)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, QStringLiteral("goals"), QStringLiteral("GoalsNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& goalBookId) {
+    , _store(store)
+    , _sync(sync)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, QStringLiteral("goals"), QStringLiteral("GoalsNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& goalBookId) {
         spawn(loadGoals(goalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
     });
 }
 
 QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
-    const auto pass = m_loads.enter(goalBookId);
+    const auto pass = _loads.enter(goalBookId);
     if (!pass)
         co_return;
-    const std::optional<QString> member = m_loads.member();
+    const std::optional<QString> member = _loads.member();
     HolderSupport::publish(*this, goalBookId, {});
     try {
-        const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
+        const QList<Goal> rows = co_await _store->getGoals(goalBookId);
         QList<GoalModel> goals;
         for (const Goal& row : rows) {
             if (!member || ownedBy(row, *member))
@@ -162,13 +162,13 @@ QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
         }
         HolderSupport::publish(*this, goalBookId, goals);
     } catch (const std::exception& e) {
-        m_changes.logError(QStringLiteral("Goals load failed: ") + QString::fromUtf8(e.what()),
+        _changes.logError(QStringLiteral("Goals load failed: ") + QString::fromUtf8(e.what()),
                            QStringLiteral("GoalList"));
     }
 }
 
 QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString description) {
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     GoalsCompanion row;
     row.id = id;
@@ -180,7 +180,7 @@ QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString descript
                                               {QStringLiteral("goalBookId"), goalBookId},
                                               {QStringLiteral("description"), description}});
     const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
@@ -188,7 +188,7 @@ QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goal
                                                 std::optional<QString> description) {
     // A goal that never reached the server is saved locally and stays flagged; the next push
     // sends it as a creation.
-    const std::optional<Goal> fresh = co_await m_store->getById<Goal>(goalId);
+    const std::optional<Goal> fresh = co_await _store->getById<Goal>(goalId);
     if (!fresh)
         co_return;
     GoalsCompanion row;
@@ -197,47 +197,47 @@ QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goal
     row.completed = completed.value_or(fresh->completed);
     // The callers log their own action.
     const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
-    co_await m_changes.rewrite(std::move(row), *fresh, reload, std::nullopt);
+    co_await _changes.rewrite(std::move(row), *fresh, reload, std::nullopt);
 }
 
 QCoro::Task<> GoalsNotifier::updateGoalDescription(QString goalBookId, QString goalId, QString description) {
-    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    const std::optional<Goal> stored = co_await _store->getById<Goal>(goalId);
     if (!stored)
         co_return;
     co_await _updateGoalFromRow(goalBookId, goalId, std::nullopt, description);
-    m_changes.log(goalAction(QStringLiteral("update_description"), {{QStringLiteral("id"), goalId}}));
+    _changes.log(goalAction(QStringLiteral("update_description"), {{QStringLiteral("id"), goalId}}));
 }
 
 QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString goalId) {
-    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    const std::optional<Goal> stored = co_await _store->getById<Goal>(goalId);
     if (!stored)
         co_return;
     const bool completed = !stored->completed;
     co_await _updateGoalFromRow(goalBookId, goalId, completed, std::nullopt);
-    m_changes.log(goalAction(QStringLiteral("toggle_complete"),
+    _changes.log(goalAction(QStringLiteral("toggle_complete"),
                              {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}}));
 }
 
 QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
-    const std::optional<Goal> stored = co_await m_store->getById<Goal>(goalId);
+    const std::optional<Goal> stored = co_await _store->getById<Goal>(goalId);
     const HolderSupport::Action action =
         goalAction(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
     const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await m_changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
+    co_await _changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
 }
 
 QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
-    const QList<Goal> rows = co_await m_store->getGoals(goalBookId);
+    const QList<Goal> rows = co_await _store->getGoals(goalBookId);
     for (const Goal& row : rows) {
         if (HolderSupport::onServer(row.serverId))
-            co_await m_sync->deleteFromServer(QStringLiteral("Goal"), *row.serverId);
-        co_await m_store->deleteGoal(row.id);
+            co_await _sync->deleteFromServer(QStringLiteral("Goal"), *row.serverId);
+        co_await _store->deleteGoal(row.id);
     }
     HolderSupport::publish(*this, goalBookId, {});
-    spawn(m_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
-    m_changes.log(goalAction(QStringLiteral("delete_all"), {{QStringLiteral("goalBookId"), goalBookId},
+    spawn(_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
+    _changes.log(goalAction(QStringLiteral("delete_all"), {{QStringLiteral("goalBookId"), goalBookId},
                                                             {QStringLiteral("count"), int(rows.size())}}));
 }
 
@@ -273,18 +273,18 @@ const Provider<SelectedGoalBookIdHolder>
 WorkspaceGoalsHolder::WorkspaceGoalsHolder(GoalBooksNotifier* books, GoalsNotifier* goals, QString workspaceId,
                                            QObject* parent)
     : StateHolder({}, parent)
-    , m_books(books)
-    , m_goals(goals)
-    , m_workspaceId(std::move(workspaceId)) {
-    connect(m_books, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
-    connect(m_goals, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
+    , _books(books)
+    , _goals(goals)
+    , _workspaceId(std::move(workspaceId)) {
+    connect(_books, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
+    connect(_goals, &HolderBase::changed, this, &WorkspaceGoalsHolder::recompute);
     recompute();
 }
 
 void WorkspaceGoalsHolder::recompute() {
     QList<GoalModel> all;
-    for (const GoalBookModel& book : m_books->booksOf(m_workspaceId))
-        all << m_goals->goalsOf(book.id);
+    for (const GoalBookModel& book : _books->booksOf(_workspaceId))
+        all << _goals->goalsOf(book.id);
     set(all);
 }
 

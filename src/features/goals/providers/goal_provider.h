@@ -34,8 +34,8 @@ public:
                       UserIdSource signedInUser, UserActivityLogger* log = nullptr,
                       QObject* parent = nullptr);
 
-    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
     // The listed books of one workspace, in map order.
     QList<GoalBookModel> booksOf(const QString& workspaceId) const;
     std::optional<GoalBookModel> book(const QString& id) const { return state().value(id); }
@@ -56,10 +56,10 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
-    AppDatabase* m_store;
-    UserIdSource m_signedInUser;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
+    AppDatabase* _store;
+    UserIdSource _signedInUser;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 // The goals of every goal book loaded since start, keyed by goal book id, in store order; under
@@ -74,8 +74,8 @@ public:
                   UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<GoalModel> goalsOf(const QString& goalBookId) const { return state().value(goalBookId); }
-    std::optional<QString> lastGoalBookId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastGoalBookId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadGoals(QString goalBookId);
     // Returns the new goal's id.
@@ -92,11 +92,11 @@ private:
     QCoro::Task<> _updateGoalFromRow(QString goalBookId, QString goalId, std::optional<bool> completed,
                                      std::optional<QString> description);
 
-    AppDatabase* m_store;
-    SyncService* m_sync;
-    UserIdSource m_signedInUser;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
+    AppDatabase* _store;
+    SyncService* _sync;
+    UserIdSource _signedInUser;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<GoalBooksNotifier> goalBooksProvider;
@@ -118,9 +118,9 @@ public:
 private:
     void recompute();
 
-    GoalBooksNotifier* m_books;
-    GoalsNotifier* m_goals;
-    QString m_workspaceId;
+    GoalBooksNotifier* _books;
+    GoalsNotifier* _goals;
+    QString _workspaceId;
 };
 
 extern const ProviderFamily<WorkspaceGoalsHolder, QString> workspaceGoalsProvider;

@@ -34,7 +34,7 @@ public:
 
     GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                     QWidget* parent = nullptr);
-    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
     ~GoalAddEditPage() override;
 
     // The side of the square card for the room available to it.
@@ -52,20 +52,20 @@ public:
     void toggleGoal(const QString& goalId);
     bool hasUnsavedChanges() const override;
 
-    const std::optional<GoalBookModel>& existingBook() const { return m_book; }
-    std::optional<QString> currentGoalBookId() const { return m_currentId; }
-    std::optional<QString> selectedGoalId() const { return m_selectedGoal; }
-    std::optional<QString> editingGoalId() const { return m_editingGoal; }
-    bool isAddRowShown() const { return m_addRowShown; }
+    const std::optional<GoalBookModel>& existingBook() const { return _book; }
+    std::optional<QString> currentGoalBookId() const { return _currentId; }
+    std::optional<QString> selectedGoalId() const { return _selectedGoal; }
+    std::optional<QString> editingGoalId() const { return _editingGoal; }
+    bool isAddRowShown() const { return _addRowShown; }
     QLineEdit* titleField() const { return _titleCtrl; }
     QLineEdit* addGoalField() const { return _addGoalCtrl; }
-    AddGoalRow* addGoalRow() const { return m_addRow; }
-    QList<EditorGoalTile*> goalTiles() const { return m_tiles; }
+    AddGoalRow* addGoalRow() const { return _addRow; }
+    QList<EditorGoalTile*> goalTiles() const { return _tiles; }
     EditorGoalTile* tileFor(const QString& goalId) const;
-    QPushButton* saveButton() const { return m_saveButton; }
-    QPushButton* deleteButton() const { return m_trash; }
-    QPushButton* addButton() const { return m_plus; }
-    QWidget* card() const { return m_card; }
+    QPushButton* saveButton() const { return _saveButton; }
+    QPushButton* deleteButton() const { return _trash; }
+    QPushButton* addButton() const { return _plus; }
+    QWidget* card() const { return _card; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,38 +80,38 @@ private:
     void updateButtons();
     void placeWidgets();
 
-    GoalBooksNotifier* m_books;
-    GoalsNotifier* m_goals;
-    QString m_workspaceId;
-    std::optional<QString> m_goalBookId;
-    ConfirmDelete m_confirmDelete;
-    std::optional<GoalBookModel> m_book;
-    std::optional<QString> m_currentId;
-    std::optional<QString> m_selectedGoal;
-    std::optional<QString> m_editingGoal;
+    GoalBooksNotifier* _books;
+    GoalsNotifier* _goals;
+    QString _workspaceId;
+    std::optional<QString> _goalBookId;
+    ConfirmDelete _confirmDelete;
+    std::optional<GoalBookModel> _book;
+    std::optional<QString> _currentId;
+    std::optional<QString> _selectedGoal;
+    std::optional<QString> _editingGoal;
     // The text typed into the goal being edited, kept while its row is rebuilt.
-    std::optional<QString> m_editDraft;
-    bool m_addRowShown = false;
+    std::optional<QString> _editDraft;
+    bool _addRowShown = false;
     // Goals confirmed and taken from the line, stored one after the other in the order typed.
-    QStringList m_pendingGoals;
-    QString m_initialTitle;
-    QColor m_cardColor;
-    QColor m_rowColor;
-    QColor m_selectedRowColor;
-    QColor m_addRowColor;
-    QColor m_text;
+    QStringList _pendingGoals;
+    QString _initialTitle;
+    QColor _cardColor;
+    QColor _rowColor;
+    QColor _selectedRowColor;
+    QColor _addRowColor;
+    QColor _text;
 
-    QWidget* m_page = nullptr;
-    QWidget* m_card = nullptr;
+    QWidget* _page = nullptr;
+    QWidget* _card = nullptr;
     QLineEdit* _titleCtrl = nullptr;
     QLineEdit* _addGoalCtrl = nullptr;
-    QWidget* m_listHost = nullptr;
-    QVBoxLayout* m_list = nullptr;
-    AddGoalRow* m_addRow = nullptr;
-    QList<EditorGoalTile*> m_tiles;
-    QList<QString> m_tileIds;
-    QWidget* m_icons = nullptr;
-    QPushButton* m_trash = nullptr;
-    QPushButton* m_plus = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QWidget* _listHost = nullptr;
+    QVBoxLayout* _list = nullptr;
+    AddGoalRow* _addRow = nullptr;
+    QList<EditorGoalTile*> _tiles;
+    QList<QString> _tileIds;
+    QWidget* _icons = nullptr;
+    QPushButton* _trash = nullptr;
+    QPushButton* _plus = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

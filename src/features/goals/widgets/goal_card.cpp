@@ -23,24 +23,24 @@ QString colorHexText(const QColor& color) {
 GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
                                  const QColor& textColor, const QString& successColor, QWidget* parent)
     : QWidget(parent)
-    , m_goal(goal)
-    , m_tick(new QPushButton(this))
-    , m_text(new ElidedLabel(QString(), 2, this)) {
+    , _goal(goal)
+    , _tick(new QPushButton(this))
+    , _text(new ElidedLabel(QString(), 2, this)) {
     Q_UNUSED(goalBookId)
-    m_text->setHeightMode(ElidedLabel::Height::AtLeastLines);
+    _text->setHeightMode(ElidedLabel::Height::AtLeastLines);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
-    m_tick->setFlat(true);
-    m_tick->setCursor(Qt::PointingHandCursor);
-    m_tick->setFixedSize(26, 26);
-    m_tick->setCheckable(false);
-    m_tick->setAccessibleName(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
-    m_tick->setAccessibleDescription(goal.completed ? QStringLiteral("✓") : QString());
-    m_tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+    _tick->setFlat(true);
+    _tick->setCursor(Qt::PointingHandCursor);
+    _tick->setFixedSize(26, 26);
+    _tick->setCheckable(false);
+    _tick->setAccessibleName(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
+    _tick->setAccessibleDescription(goal.completed ? QStringLiteral("✓") : QString());
+    _tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
                                          "QPushButton:focus { border: 1px dashed %1; border-radius: 6px; }")
                               .arg(textColor.name()));
-    auto* tickLayout = new QHBoxLayout(m_tick);
+    auto* tickLayout = new QHBoxLayout(_tick);
     tickLayout->setContentsMargins(3, 3, 3, 3);
     std::optional<ColorOverrides> overrides;
     if (goal.completed)
@@ -49,24 +49,24 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
                                    overrides,
                                    goal.completed ? QStringLiteral("theme_card_selected")
                                                   : QStringLiteral("theme_card_unselected"),
-                                   m_tick);
+                                   _tick);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     tickLayout->addWidget(icon, 0, Qt::AlignCenter);
-    connect(m_tick, &QPushButton::clicked, this, &GoalDisplayTile::toggleRequested);
-    row->addWidget(m_tick, 0, Qt::AlignTop);
+    connect(_tick, &QPushButton::clicked, this, &GoalDisplayTile::toggleRequested);
+    row->addWidget(_tick, 0, Qt::AlignTop);
 
-    QFont f = m_text->font();
+    QFont f = _text->font();
     f.setPixelSize(13);
     f.setStrikeOut(goal.completed);
-    m_text->setFont(f);
+    _text->setFont(f);
     QColor color = textColor;
     if (goal.completed)
         color.setAlphaF(0.4);
-    QPalette pal = m_text->palette();
+    QPalette pal = _text->palette();
     pal.setColor(QPalette::WindowText, color);
-    m_text->setPalette(pal);
-    m_text->setFullText(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
-    row->addWidget(m_text, 1);
+    _text->setPalette(pal);
+    _text->setFullText(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
+    row->addWidget(_text, 1);
 }
 
 // ---- GoalBookCard
@@ -74,117 +74,117 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
 GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId, bool isSelected,
                            const Colors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_goals(registry.read(goalsProvider))
-    , m_book(book)
-    , m_workspaceId(workspaceId)
-    , m_selected(isSelected)
-    , m_colors(colors)
-    , m_title(new ElidedLabel(QString(), 2, this))
-    , m_empty(new QLabel(QStringLiteral("No goals yet"), this))
-    , m_scroll(new QScrollArea(this))
-    , m_listHost(new QWidget)
-    , m_list(new QVBoxLayout(m_listHost))
-    , m_gestures(new TapGestures(this)) {
+    , _registry(registry)
+    , _goals(registry.read(goalsProvider))
+    , _book(book)
+    , _workspaceId(workspaceId)
+    , _selected(isSelected)
+    , _colors(colors)
+    , _title(new ElidedLabel(QString(), 2, this))
+    , _empty(new QLabel(QStringLiteral("No goals yet"), this))
+    , _scroll(new QScrollArea(this))
+    , _listHost(new QWidget)
+    , _list(new QVBoxLayout(_listHost))
+    , _gestures(new TapGestures(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(book.title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    QFont titleFont = m_title->font();
+    QFont titleFont = _title->font();
     titleFont.setPixelSize(14);
     titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setHeightMode(ElidedLabel::Height::AtLeastLines);
-    m_title->setFullText(book.title);
-    column->addWidget(m_title);
-    QFont emptyFont = m_empty->font();
+    _title->setFont(titleFont);
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setHeightMode(ElidedLabel::Height::AtLeastLines);
+    _title->setFullText(book.title);
+    column->addWidget(_title);
+    QFont emptyFont = _empty->font();
     emptyFont.setPixelSize(12);
-    m_empty->setFont(emptyFont);
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listHost->setAutoFillBackground(false);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(2);
-    m_list->addStretch(1);
-    m_scroll->setWidget(m_listHost);
-    column->addWidget(m_scroll, 1);
-    connect(m_gestures, &TapGestures::tapped, this, &GoalBookCard::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &GoalBookCard::doubleTapped);
-    connect(m_goals, &HolderBase::changed, this, &GoalBookCard::refreshGoals);
+    _empty->setFont(emptyFont);
+    _empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(_empty, 1);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _listHost->setAutoFillBackground(false);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(2);
+    _list->addStretch(1);
+    _scroll->setWidget(_listHost);
+    column->addWidget(_scroll, 1);
+    connect(_gestures, &TapGestures::tapped, this, &GoalBookCard::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &GoalBookCard::doubleTapped);
+    connect(_goals, &HolderBase::changed, this, &GoalBookCard::refreshGoals);
     applyTextColors();
     refreshGoals();
 }
 
 void GoalBookCard::setBook(const GoalBookModel& book) {
-    if (book == m_book)
+    if (book == _book)
         return;
-    const bool otherBook = book.id != m_book.id;
-    m_book = book;
+    const bool otherBook = book.id != _book.id;
+    _book = book;
     setAccessibleName(book.title);
-    m_title->setFullText(book.title);
+    _title->setFullText(book.title);
     if (otherBook) {
-        m_built = false;
+        _built = false;
         refreshGoals();
     }
 }
 
 void GoalBookCard::setSelected(bool selected) {
-    if (selected == m_selected)
+    if (selected == _selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
 void GoalBookCard::setColors(const Colors& colors) {
-    if (colors.selected == m_colors.selected && colors.normal == m_colors.normal && colors.text == m_colors.text &&
-        colors.success == m_colors.success)
+    if (colors.selected == _colors.selected && colors.normal == _colors.normal && colors.text == _colors.text &&
+        colors.success == _colors.success)
         return;
-    m_colors = colors;
+    _colors = colors;
     applyTextColors();
-    m_built = false;
+    _built = false;
     refreshGoals();
     update();
 }
 
 void GoalBookCard::applyTextColors() {
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, m_colors.text);
-    m_title->setPalette(pal);
-    QColor faded = m_colors.text;
+    QPalette pal = _title->palette();
+    pal.setColor(QPalette::WindowText, _colors.text);
+    _title->setPalette(pal);
+    QColor faded = _colors.text;
     faded.setAlphaF(0.6);
-    QPalette emptyPal = m_empty->palette();
+    QPalette emptyPal = _empty->palette();
     emptyPal.setColor(QPalette::WindowText, faded);
-    m_empty->setPalette(emptyPal);
+    _empty->setPalette(emptyPal);
 }
 
 void GoalBookCard::refreshGoals() {
-    const QList<GoalModel> goals = m_goals->goalsOf(m_book.id);
-    if (m_built && goals == m_shown)
+    const QList<GoalModel> goals = _goals->goalsOf(_book.id);
+    if (_built && goals == _shown)
         return;
-    m_built = true;
-    m_shown = goals;
-    for (GoalDisplayTile* tile : std::as_const(m_tiles))
+    _built = true;
+    _shown = goals;
+    for (GoalDisplayTile* tile : std::as_const(_tiles))
         tile->deleteLater();
-    m_tiles.clear();
-    m_empty->setVisible(goals.isEmpty());
-    m_scroll->setVisible(!goals.isEmpty());
-    const QString success = colorHexText(m_colors.success);
+    _tiles.clear();
+    _empty->setVisible(goals.isEmpty());
+    _scroll->setVisible(!goals.isEmpty());
+    const QString success = colorHexText(_colors.success);
     for (const GoalModel& goal : goals) {
-        auto* tile = new GoalDisplayTile(m_registry, goal, m_book.id, m_colors.text, success, m_listHost);
-        const QString bookId = m_book.id;
+        auto* tile = new GoalDisplayTile(_registry, goal, _book.id, _colors.text, success, _listHost);
+        const QString bookId = _book.id;
         const QString goalId = goal.id;
         connect(tile, &GoalDisplayTile::toggleRequested, this, [this, bookId, goalId] {
-            spawn(m_goals->toggleGoalCompletion(bookId, goalId), QStringLiteral("GoalBookCard.toggle"));
+            spawn(_goals->toggleGoalCompletion(bookId, goalId), QStringLiteral("GoalBookCard.toggle"));
         });
-        m_list->insertWidget(m_list->count() - 1, tile);
-        m_tiles << tile;
+        _list->insertWidget(_list->count() - 1, tile);
+        _tiles << tile;
     }
 }
 
@@ -192,7 +192,7 @@ void GoalBookCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(_colors.text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 14, 14);
 }

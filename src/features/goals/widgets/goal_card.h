@@ -24,17 +24,17 @@ public:
     GoalDisplayTile(Registry& registry, const GoalModel& goal, const QString& goalBookId,
                     const QColor& textColor, const QString& successColor, QWidget* parent = nullptr);
 
-    const GoalModel& goal() const { return m_goal; }
-    QPushButton* tickButton() const { return m_tick; }
-    ElidedLabel* textLabel() const { return m_text; }
+    const GoalModel& goal() const { return _goal; }
+    QPushButton* tickButton() const { return _tick; }
+    ElidedLabel* textLabel() const { return _text; }
 
 Q_SIGNALS:
     void toggleRequested();
 
 private:
-    GoalModel m_goal;
-    QPushButton* m_tick;
-    ElidedLabel* m_text;
+    GoalModel _goal;
+    QPushButton* _tick;
+    ElidedLabel* _text;
 };
 
 // The card of one goal book on the goals tab: its title and its goals, each with a tick. A tap
@@ -53,16 +53,16 @@ public:
     GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId, bool isSelected,
                  const Colors& colors, QWidget* parent = nullptr);
 
-    const GoalBookModel& book() const { return m_book; }
+    const GoalBookModel& book() const { return _book; }
     void setBook(const GoalBookModel& book);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     void setColors(const Colors& colors);
-    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
-    QList<GoalDisplayTile*> goalTiles() const { return m_tiles; }
-    QLabel* emptyLabel() const { return m_empty; }
-    ElidedLabel* titleLabel() const { return m_title; }
-    TapGestures* gestures() const { return m_gestures; }
+    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
+    QList<GoalDisplayTile*> goalTiles() const { return _tiles; }
+    QLabel* emptyLabel() const { return _empty; }
+    ElidedLabel* titleLabel() const { return _title; }
+    TapGestures* gestures() const { return _gestures; }
 
 Q_SIGNALS:
     void tapped();
@@ -75,22 +75,22 @@ private:
     void refreshGoals();
     void applyTextColors();
 
-    Registry& m_registry;
-    GoalsNotifier* m_goals;
-    GoalBookModel m_book;
-    QString m_workspaceId;
-    bool m_selected;
-    Colors m_colors;
-    QList<GoalModel> m_shown;
-    bool m_built = false;
+    Registry& _registry;
+    GoalsNotifier* _goals;
+    GoalBookModel _book;
+    QString _workspaceId;
+    bool _selected;
+    Colors _colors;
+    QList<GoalModel> _shown;
+    bool _built = false;
 
-    ElidedLabel* m_title;
-    QLabel* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_listHost;
-    QVBoxLayout* m_list;
-    QList<GoalDisplayTile*> m_tiles;
-    TapGestures* m_gestures;
+    ElidedLabel* _title;
+    QLabel* _empty;
+    QScrollArea* _scroll;
+    QWidget* _listHost;
+    QVBoxLayout* _list;
+    QList<GoalDisplayTile*> _tiles;
+    TapGestures* _gestures;
 };
 
 // "#rrggbb" of a colour, the alpha dropped.

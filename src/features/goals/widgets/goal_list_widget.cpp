@@ -33,8 +33,8 @@ GoalListWidget::GoalListWidget(Registry& registry, QWidget* parent)
                         // A selection left from another workspace offers no delete here.
                         .deleteOnlyListed = true},
                        parent)
-    , m_books_(registry.read(goalBooksProvider))
-    , m_goals(registry.read(goalsProvider)) {
+    , _books_(registry.read(goalBooksProvider))
+    , _goals(registry.read(goalsProvider)) {
     start();
 }
 
@@ -45,8 +45,8 @@ QCoro::Task<> GoalListWidget::load(QString workspaceId) {
 }
 
 QCoro::Task<> GoalListWidget::_loadBooksAndGoals(QString workspaceId) {
-    GoalBooksNotifier* books = m_books_;
-    GoalsNotifier* goals = m_goals;
+    GoalBooksNotifier* books = _books_;
+    GoalsNotifier* goals = _goals;
     co_await books->loadGoalBooks(workspaceId);
     // The holders outlive the tab, so the loads go on even when it closes meanwhile.
     const QList<GoalBookModel> listed = books->booksOf(workspaceId);
@@ -55,8 +55,8 @@ QCoro::Task<> GoalListWidget::_loadBooksAndGoals(QString workspaceId) {
 }
 
 QStringList GoalListWidget::readList(const QString& workspaceId) {
-    m_books = m_books_->booksOf(workspaceId);
-    return LazyCardGrid::idsOf(m_books);
+    _books = _books_->booksOf(workspaceId);
+    return LazyCardGrid::idsOf(_books);
 }
 
 QString GoalListWidget::emptyText() const {
@@ -81,7 +81,7 @@ void GoalListWidget::recolour() {
 }
 
 QWidget* GoalListWidget::makeCard(int index, QWidget* canvas) {
-    const GoalBookModel& book = m_books.at(index);
+    const GoalBookModel& book = _books.at(index);
     auto* card =
         new GoalBookCard(registry(), book, workspaceId().value_or(QString()), false, cardColors(), canvas);
     const QString id = book.id;
@@ -91,7 +91,7 @@ QWidget* GoalListWidget::makeCard(int index, QWidget* canvas) {
 }
 
 void GoalListWidget::updateCard(QWidget* card, int index) {
-    const GoalBookModel& book = m_books.at(index);
+    const GoalBookModel& book = _books.at(index);
     auto* bookCard = static_cast<GoalBookCard*>(card);
     bookCard->setBook(book);
     bookCard->setSelected(isSelected(book.id));
@@ -102,8 +102,8 @@ QCoro::Task<> GoalListWidget::deleteRecord(QString, QString id) {
 }
 
 QCoro::Task<> GoalListWidget::deleteBookWithGoals(QString goalBookId) {
-    GoalBooksNotifier* books = m_books_;
-    GoalsNotifier* goals = m_goals;
+    GoalBooksNotifier* books = _books_;
+    GoalsNotifier* goals = _goals;
     // The goals follow only a book that was really deleted, so a book that stays keeps them.
     if (co_await books->deleteGoalBook(goalBookId))
         co_await goals->deleteAllForGoalBook(goalBookId);
@@ -114,5 +114,5 @@ QString GoalListWidget::deleteHeading() const {
 }
 
 QString GoalListWidget::recordTitle(const QString& id) const {
-    return titleIn(m_books, id);
+    return titleIn(_books, id);
 }

@@ -20,7 +20,7 @@ public:
 
     QList<GoalBookCard*> visibleCards() const { return grid()->cardsAs<GoalBookCard>(); }
     GoalBookCard* cardFor(const QString& id) const { return grid()->cardAs<GoalBookCard>(id); }
-    QList<GoalBookModel> shownBooks() const { return m_books; }
+    QList<GoalBookModel> shownBooks() const { return _books; }
 
     // The books of the workspace, then the goals of each, one book after the other.
     QCoro::Task<> _loadBooksAndGoals(QString workspaceId);
@@ -43,7 +43,7 @@ protected:
 private:
     GoalBookCard::Colors cardColors() const;
 
-    GoalBooksNotifier* m_books_;
-    GoalsNotifier* m_goals;
-    QList<GoalBookModel> m_books;
+    GoalBooksNotifier* _books_;
+    GoalsNotifier* _goals;
+    QList<GoalBookModel> _books;
 };

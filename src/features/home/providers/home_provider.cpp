@@ -11,13 +11,13 @@
 
 HomeNotifier::HomeNotifier(AppDatabase* store, SelectedUserIdHolder* memberFilter, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_memberFilter(memberFilter) {
-    if (m_memberFilter)
-        connect(m_memberFilter, &HolderBase::changed, this,
+    , _store(store)
+    , _memberFilter(memberFilter) {
+    if (_memberFilter)
+        connect(_memberFilter, &HolderBase::changed, this,
                 [this] { spawn(loadActivities(), QStringLiteral("HomeNotifier.memberFilter")); });
-    if (m_store)
-        connect(m_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
+    if (_store)
+        connect(_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
             if (tables & tableBit(TableId::TimerHistory))
                 scheduleReload();
         });
@@ -26,26 +26,26 @@ HomeNotifier::HomeNotifier(AppDatabase* store, SelectedUserIdHolder* memberFilte
 
 void HomeNotifier::scheduleReload() {
     // A burst of writes (a sync, an import) reloads once.
-    if (m_reloadPending)
+    if (_reloadPending)
         return;
-    m_reloadPending = true;
+    _reloadPending = true;
     QTimer::singleShot(0, this, [this] {
-        m_reloadPending = false;
+        _reloadPending = false;
         spawn(loadActivities(), QStringLiteral("HomeNotifier.runsChanged"));
     });
 }
 
 QCoro::Task<> HomeNotifier::loadActivities() {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = ++_generation;
     HomeActivitiesState loading = state();
     loading.status = HomeActivitiesState::Status::loading;
     // A reload keeps the last list on screen; only the first load shows nothing.
     if (!state().hasData())
         set(loading);
-    const std::optional<QString> userId = m_memberFilter ? m_memberFilter->state() : std::nullopt;
+    const std::optional<QString> userId = _memberFilter ? _memberFilter->state() : std::nullopt;
     HomeActivitiesState next;
     try {
-        QCoro::Task<QList<QPair<QDateTime, qint64>>> reading = DashboardQueries::timerTotalsByDate(*m_store, userId);
+        QCoro::Task<QList<QPair<QDateTime, qint64>>> reading = DashboardQueries::timerTotalsByDate(*_store, userId);
         const QList<QPair<QDateTime, qint64>> rows = co_await std::move(reading);
         next.status = HomeActivitiesState::Status::data;
         next.activities = HomeRules::totalsByDay(rows);
@@ -54,7 +54,7 @@ QCoro::Task<> HomeNotifier::loadActivities() {
         next.error = QString::fromUtf8(e.what());
     }
     // Only the newest load publishes: an older one that finishes later is stale.
-    if (generation == m_generation)
+    if (generation == _generation)
         set(next);
 }
 
@@ -68,20 +68,20 @@ const Provider<SelectedHomeDatesHolder>
 
 ChartDataHolder::ChartDataHolder(HomeNotifier* activities, SelectedHomeDatesHolder* dates, QObject* parent)
     : StateHolder({}, parent)
-    , m_activities(activities)
-    , m_dates(dates) {
-    connect(m_activities, &HolderBase::changed, this, &ChartDataHolder::recompute);
-    connect(m_dates, &HolderBase::changed, this, &ChartDataHolder::recompute);
+    , _activities(activities)
+    , _dates(dates) {
+    connect(_activities, &HolderBase::changed, this, &ChartDataHolder::recompute);
+    connect(_dates, &HolderBase::changed, this, &ChartDataHolder::recompute);
     recompute();
 }
 
 void ChartDataHolder::recompute() {
-    const HomeActivitiesState& activities = m_activities->state();
+    const HomeActivitiesState& activities = _activities->state();
     if (!activities.hasData()) {
         set(ChartData{});
         return;
     }
-    set(HomeRules::chartDataFor(activities.activities, m_dates->state()));
+    set(HomeRules::chartDataFor(activities.activities, _dates->state()));
 }
 
 const Provider<ChartDataHolder> chartDataProvider(QStringLiteral("chartDataProvider"), [](Registry& registry) {

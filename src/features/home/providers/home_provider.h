@@ -40,10 +40,10 @@ public:
 private:
     void scheduleReload();
 
-    AppDatabase* m_store;
-    SelectedUserIdHolder* m_memberFilter;
-    bool m_reloadPending = false;
-    quint64 m_generation = 0;
+    AppDatabase* _store;
+    SelectedUserIdHolder* _memberFilter;
+    bool _reloadPending = false;
+    quint64 _generation = 0;
 };
 
 extern const Provider<HomeNotifier> homeActivitiesProvider;
@@ -64,8 +64,8 @@ public:
 private:
     void recompute();
 
-    HomeNotifier* m_activities;
-    SelectedHomeDatesHolder* m_dates;
+    HomeNotifier* _activities;
+    SelectedHomeDatesHolder* _dates;
 };
 
 extern const Provider<ChartDataHolder> chartDataProvider;

@@ -105,16 +105,16 @@ HistoryEntry entryOf(const TimerHistoryData& run) {
 
 HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_activity(std::move(activity))
-    , m_dayLabel(nullptr)
-    , m_headerCard(new Panel)
-    , m_mainCard(new Panel)
-    , m_band(new Panel)
-    , m_rows(new QVBoxLayout)
-    , m_empty(nullptr)
-    , m_spinner(nullptr)
-    , m_footer(nullptr) {
+    , _registry(registry)
+    , _activity(std::move(activity))
+    , _dayLabel(nullptr)
+    , _headerCard(new Panel)
+    , _mainCard(new Panel)
+    , _band(new Panel)
+    , _rows(new QVBoxLayout)
+    , _empty(nullptr)
+    , _spinner(nullptr)
+    , _footer(nullptr) {
     setObjectName(QStringLiteral("HomeTimeDetailPage"));
     setAutoFillBackground(true);
     const PageColors colors = colorsOf(registry);
@@ -144,23 +144,23 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(12);
 
-    static_cast<Panel*>(m_headerCard)->fill = colors.card;
-    auto* headerLayout = new QVBoxLayout(m_headerCard);
+    static_cast<Panel*>(_headerCard)->fill = colors.card;
+    auto* headerLayout = new QVBoxLayout(_headerCard);
     headerLayout->setContentsMargins(16, 16, 16, 16);
-    m_dayLabel = centred(m_activity.date, colors.text, m_headerCard);
-    QFont big = m_dayLabel->font();
+    _dayLabel = centred(_activity.date, colors.text, _headerCard);
+    QFont big = _dayLabel->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
-    m_dayLabel->setFont(big);
-    headerLayout->addWidget(m_dayLabel);
-    column->addWidget(m_headerCard);
+    _dayLabel->setFont(big);
+    headerLayout->addWidget(_dayLabel);
+    column->addWidget(_headerCard);
 
-    static_cast<Panel*>(m_mainCard)->fill = colors.card;
-    auto* main = new QVBoxLayout(m_mainCard);
+    static_cast<Panel*>(_mainCard)->fill = colors.card;
+    auto* main = new QVBoxLayout(_mainCard);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
-    static_cast<Panel*>(m_band)->fill = colors.band;
-    auto* bandRow = new QHBoxLayout(m_band);
+    static_cast<Panel*>(_band)->fill = colors.band;
+    auto* bandRow = new QHBoxLayout(_band);
     bandRow->setContentsMargins(8, 10, 8, 10);
     const struct {
         QString label;
@@ -170,7 +170,7 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
                    {t().timerUpload(), "assets/icons/ui-multi/icon-time-upload.svg"}};
     for (const auto& h : headers) {
         // _Header: an icon above a label.
-        auto* cell = new QWidget(m_band);
+        auto* cell = new QWidget(_band);
         auto* cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(4);
@@ -180,26 +180,26 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
-        m_bandLabels << label;
+        _bandLabels << label;
         cellColumn->addWidget(label);
         bandRow->addWidget(cell, 1);
     }
-    main->addWidget(m_band);
-    m_rows->setContentsMargins(8, 8, 8, 8);
-    m_rows->setSpacing(2);
-    main->addLayout(m_rows);
-    auto* footerBand = new Panel(m_mainCard);
+    main->addWidget(_band);
+    _rows->setContentsMargins(8, 8, 8, 8);
+    _rows->setSpacing(2);
+    main->addLayout(_rows);
+    auto* footerBand = new Panel(_mainCard);
     footerBand->fill = colors.band;
     auto* footerRow = new QHBoxLayout(footerBand);
     footerRow->setContentsMargins(8, 10, 8, 10);
-    m_footer = centred(formatDuration(0), colors.text, footerBand);
-    QFont footerFont = m_footer->font();
+    _footer = centred(formatDuration(0), colors.text, footerBand);
+    QFont footerFont = _footer->font();
     footerFont.setBold(true);
     footerFont.setPointSizeF(footerFont.pointSizeF() * 1.2);
-    m_footer->setFont(footerFont);
-    footerRow->addWidget(m_footer);
+    _footer->setFont(footerFont);
+    footerRow->addWidget(_footer);
     main->addWidget(footerBand);
-    column->addWidget(m_mainCard);
+    column->addWidget(_mainCard);
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -208,19 +208,19 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
 
 void HomeTimeDetailPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (_shown)
         return;
-    m_shown = true;
+    _shown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(m_activity.date);
+        _registry.read(titleBarProvider)->set(_activity.date);
         _loadRuns();
     });
 }
 
 void HomeTimeDetailPage::_loadRuns() {
     QPointer<HomeTimeDetailPage> self(this);
-    AppDatabase* store = m_registry.read(databaseProvider);
-    const QString key = m_activity.date;
+    AppDatabase* store = _registry.read(databaseProvider);
+    const QString key = _activity.date;
     spawn([](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day) -> QCoro::Task<> {
         QCoro::Task<DayRuns> reading = loadRunsOfDay(db, day);
         const DayRuns runs = co_await std::move(reading);
@@ -229,8 +229,8 @@ void HomeTimeDetailPage::_loadRuns() {
         QList<HistoryEntry> entries;
         for (const TimerHistoryData& run : runs.runs)
             entries << entryOf(run);
-        page->m_runs = entries;
-        page->m_total = runs.totalSeconds;
+        page->_runs = entries;
+        page->_total = runs.totalSeconds;
         page->rebuild();
     }(self, store, key),
           QStringLiteral("HomeTimeDetailPage._loadRuns"));
@@ -238,41 +238,41 @@ void HomeTimeDetailPage::_loadRuns() {
 
 QList<QStringList> HomeTimeDetailPage::rowTexts() const {
     QList<QStringList> out;
-    if (!m_runs)
+    if (!_runs)
         return out;
-    for (const HistoryEntry& run : *m_runs)
+    for (const HistoryEntry& run : *_runs)
         out << QStringList{_fmtClock(run.startTime), formatDuration(run.totalSeconds),
                            run.uploadTime ? _fmtClock(*run.uploadTime) : QStringLiteral("--:--:--")};
     return out;
 }
 
 QString HomeTimeDetailPage::footerText() const {
-    return m_footer->text();
+    return _footer->text();
 }
 
 void HomeTimeDetailPage::rebuild() {
-    const PageColors colors = colorsOf(m_registry);
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets.clear();
-    delete m_empty;
-    m_empty = nullptr;
-    delete m_spinner;
-    m_spinner = nullptr;
-    if (!m_runs) {
-        auto* bar = new QProgressBar(m_mainCard);
+    const PageColors colors = colorsOf(_registry);
+    qDeleteAll(_rowWidgets);
+    _rowWidgets.clear();
+    delete _empty;
+    _empty = nullptr;
+    delete _spinner;
+    _spinner = nullptr;
+    if (!_runs) {
+        auto* bar = new QProgressBar(_mainCard);
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedSize(120, 6);
-        m_spinner = bar;
-        m_rows->addWidget(bar, 0, Qt::AlignHCenter);
-    } else if (m_runs->isEmpty()) {
-        m_empty = centred(t().timerNoRuns(), colors.text, m_mainCard);
-        m_empty->setMinimumHeight(60);
-        m_rows->addWidget(m_empty);
+        _spinner = bar;
+        _rows->addWidget(bar, 0, Qt::AlignHCenter);
+    } else if (_runs->isEmpty()) {
+        _empty = centred(t().timerNoRuns(), colors.text, _mainCard);
+        _empty->setMinimumHeight(60);
+        _rows->addWidget(_empty);
     } else {
         const QList<QStringList> texts = rowTexts();
         for (int i = 0; i < texts.size(); ++i) {
-            auto* row = new QWidget(m_mainCard);
+            auto* row = new QWidget(_mainCard);
             row->setFocusPolicy(Qt::StrongFocus);
             row->setCursor(Qt::PointingHandCursor);
             row->setAccessibleName(texts.at(i).join(QLatin1Char(' ')));
@@ -282,17 +282,17 @@ void HomeTimeDetailPage::rebuild() {
                 cells->addWidget(centred(text, colors.text, row), 1);
             auto* gestures = new TapGestures(row);
             connect(gestures, &TapGestures::doubleTapped, this, [this, i] { openRun(i); });
-            m_rows->addWidget(row);
-            m_rowWidgets << row;
+            _rows->addWidget(row);
+            _rowWidgets << row;
         }
     }
-    m_footer->setText(formatDuration(m_total));
+    _footer->setText(formatDuration(_total));
 }
 
 void HomeTimeDetailPage::openRun(int index) {
-    if (!m_runs || index < 0 || index >= m_runs->size() || !runPageFactory())
+    if (!_runs || index < 0 || index >= _runs->size() || !runPageFactory())
         return;
-    QWidget* page = runPageFactory()(m_registry, m_runs->at(index));
+    QWidget* page = runPageFactory()(_registry, _runs->at(index));
     if (!page)
         return;
     if (RootNavigator* navigator = RootNavigator::of(this))

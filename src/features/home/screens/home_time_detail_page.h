@@ -25,14 +25,14 @@ public:
 
     HomeTimeDetailPage(Registry& registry, HomeActivity activity, QWidget* parent = nullptr);
 
-    const HomeActivity& activity() const { return m_activity; }
-    bool isLoaded() const { return m_runs.has_value(); }
-    qint64 totalSeconds() const { return m_total; }
+    const HomeActivity& activity() const { return _activity; }
+    bool isLoaded() const { return _runs.has_value(); }
+    qint64 totalSeconds() const { return _total; }
     // The three texts of each run row, in order.
     QList<QStringList> rowTexts() const;
     QString footerText() const;
-    QLabel* emptyLabel() const { return m_empty; }
-    QList<QWidget*> rowWidgets() const { return m_rowWidgets; }
+    QLabel* emptyLabel() const { return _empty; }
+    QList<QWidget*> rowWidgets() const { return _rowWidgets; }
 
     static QString _fmtClock(const QDateTime& time);
 
@@ -46,19 +46,19 @@ private:
     void _loadRuns();
     void rebuild();
 
-    Registry& m_registry;
-    HomeActivity m_activity;
-    std::optional<QList<HistoryEntry>> m_runs;
-    qint64 m_total = 0;
-    bool m_shown = false;
-    QLabel* m_dayLabel;
-    QWidget* m_headerCard;
-    QWidget* m_mainCard;
-    QWidget* m_band;
-    QVBoxLayout* m_rows;
-    QLabel* m_empty;
-    QWidget* m_spinner;
-    QLabel* m_footer;
-    QList<QWidget*> m_rowWidgets;
-    QList<QLabel*> m_bandLabels;
+    Registry& _registry;
+    HomeActivity _activity;
+    std::optional<QList<HistoryEntry>> _runs;
+    qint64 _total = 0;
+    bool _shown = false;
+    QLabel* _dayLabel;
+    QWidget* _headerCard;
+    QWidget* _mainCard;
+    QWidget* _band;
+    QVBoxLayout* _rows;
+    QLabel* _empty;
+    QWidget* _spinner;
+    QLabel* _footer;
+    QList<QWidget*> _rowWidgets;
+    QList<QLabel*> _bandLabels;
 };

@@ -15,9 +15,9 @@ CoverImageLoader::CoverImageLoader(QObject* parent)
 
 CoverImageLoader::CoverImageLoader(Options options, QObject* parent)
     : QObject(parent)
-    , m_options(options)
-    , m_http(new QNetworkAccessManager(this)) {
-    m_http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    , _options(options)
+    , _http(new QNetworkAccessManager(this)) {
+    _http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 bool CoverImageLoader::allowed(const QUrl& url) const {
@@ -26,7 +26,7 @@ bool CoverImageLoader::allowed(const QUrl& url) const {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    return m_options.allowLoopbackHttp && scheme == QLatin1String("http") &&
+    return _options.allowLoopbackHttp && scheme == QLatin1String("http") &&
            QHostAddress(url.host()) == QHostAddress(QHostAddress::LocalHost);
 }
 
@@ -42,10 +42,10 @@ QCoro::Task<std::optional<QImage>> CoverImageLoader::load(QUrl url) {
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setRawHeader("Accept", "image/png, image/jpeg, image/gif, image/webp");
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        m_http->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+        _http->get(request), [](QNetworkReply* r) { r->deleteLater(); });
 
     bool tooLarge = false;
-    const qint64 cap = m_options.maxBytes;
+    const qint64 cap = _options.maxBytes;
     const auto stop = [&tooLarge, r = reply.get()] {
         if (tooLarge || r->isFinished())
             return;

@@ -36,8 +36,8 @@ public:
     QCoro::Task<std::optional<QImage>> load(QUrl url);
 
 private:
-    Options m_options;
-    QNetworkAccessManager* m_http;
+    Options _options;
+    QNetworkAccessManager* _http;
 };
 
 extern const Provider<CoverImageLoader> coverImageLoaderProvider;

@@ -29,7 +29,7 @@ ApiManager& usable(ApiManager* api) {
 
 NewslettersHolder::NewslettersHolder(ApiManager* api, QObject* parent)
     : StateHolder(Fetched<QList<NewsletterModel>>(), parent)
-    , m_api(api) {
+    , _api(api) {
     refresh();
 }
 
@@ -51,7 +51,7 @@ QCoro::Task<QList<NewsletterModel>> NewslettersHolder::fetch(ApiManager* api) {
 
 void NewslettersHolder::refresh() {
     set(Fetched<QList<NewsletterModel>>());
-    spawn(run(++m_generation), context);
+    spawn(run(++_generation), context);
 }
 
 QCoro::Task<> NewslettersHolder::run(quint64 generation) {
@@ -59,21 +59,21 @@ QCoro::Task<> NewslettersHolder::run(quint64 generation) {
     Fetched<QList<NewsletterModel>> next;
     next.loading = false;
     try {
-        next.value = co_await fetch(m_api);
+        next.value = co_await fetch(_api);
     } catch (const std::exception& e) {
         next.error = QString::fromUtf8(e.what());
         if (next.error.isEmpty())
             next.error = QStringLiteral("Failed to load newsletters");
     }
     // A later refresh wins over an answer that was overtaken.
-    if (self && generation == m_generation)
+    if (self && generation == _generation)
         set(std::move(next));
 }
 
 NewsletterHolder::NewsletterHolder(ApiManager* api, QString newsletterId, QObject* parent)
     : StateHolder(Fetched<std::optional<NewsletterModel>>(), parent)
-    , m_api(api)
-    , m_id(std::move(newsletterId)) {
+    , _api(api)
+    , _id(std::move(newsletterId)) {
     refresh();
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<NewsletterModel> NewsletterHolder::fetch(ApiManager* api, QString ne
 
 void NewsletterHolder::refresh() {
     set(Fetched<std::optional<NewsletterModel>>());
-    spawn(run(++m_generation), context);
+    spawn(run(++_generation), context);
 }
 
 QCoro::Task<> NewsletterHolder::run(quint64 generation) {
@@ -99,13 +99,13 @@ QCoro::Task<> NewsletterHolder::run(quint64 generation) {
     Fetched<std::optional<NewsletterModel>> next;
     next.loading = false;
     try {
-        next.value = co_await fetch(m_api, m_id);
+        next.value = co_await fetch(_api, _id);
     } catch (const std::exception& e) {
         next.error = QString::fromUtf8(e.what());
         if (next.error.isEmpty())
             next.error = QStringLiteral("Failed to load newsletter");
     }
-    if (self && generation == m_generation)
+    if (self && generation == _generation)
         set(std::move(next));
 }
 

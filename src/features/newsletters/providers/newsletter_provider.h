@@ -35,8 +35,8 @@ public:
 private:
     QCoro::Task<> run(quint64 generation);
 
-    QPointer<ApiManager> m_api;
-    quint64 m_generation = 0;
+    QPointer<ApiManager> _api;
+    quint64 _generation = 0;
 };
 
 // One newsletter by its id. Fetched on first use and kept until refresh().
@@ -52,9 +52,9 @@ public:
 private:
     QCoro::Task<> run(quint64 generation);
 
-    QPointer<ApiManager> m_api;
-    QString m_id;
-    quint64 m_generation = 0;
+    QPointer<ApiManager> _api;
+    QString _id;
+    quint64 _generation = 0;
 };
 
 extern const Provider<NewslettersHolder> newslettersProvider;

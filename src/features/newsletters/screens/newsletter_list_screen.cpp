@@ -45,18 +45,18 @@ QFont smallFont(const QFont& base) {
 
 void NewsletterListModel::setNewsletters(const QList<NewsletterModel>& list) {
     beginResetModel();
-    m_list = list;
+    _list = list;
     endResetModel();
 }
 
 int NewsletterListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_list.size());
+    return parent.isValid() ? 0 : int(_list.size());
 }
 
 QVariant NewsletterListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_list.size())
+    if (!index.isValid() || index.row() >= _list.size())
         return {};
-    const NewsletterModel& n = m_list.at(index.row());
+    const NewsletterModel& n = _list.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -71,8 +71,8 @@ QVariant NewsletterListModel::data(const QModelIndex& index, int role) const {
 }
 
 void NewsletterTile::setColors(const QColor& tint, const QColor& text) {
-    m_tint = tint;
-    m_text = text;
+    _tint = tint;
+    _text = text;
 }
 
 QSize NewsletterTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -94,10 +94,10 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(option.direction);
 
-    QColor fill = m_tint;
+    QColor fill = _tint;
     fill.setAlphaF(unread ? 0.12 : 0.0);
     painter->setBrush(fill);
-    QColor border = unread ? m_tint : QColor(0x9E, 0x9E, 0x9E);
+    QColor border = unread ? _tint : QColor(0x9E, 0x9E, 0x9E);
     border.setAlphaF(unread ? 0.35 : 0.6);
     painter->setPen(QPen(border, 1));
     if (option.state & QStyle::State_MouseOver)
@@ -117,7 +117,7 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
     const int dot = unread ? 10 : 0;
     QRect titleRect(content.left(), content.top(), content.width() - (unread ? dot + 8 : 0), tm.height());
     painter->setFont(tf);
-    painter->setPen(m_text);
+    painter->setPen(_text);
     painter->drawText(place(titleRect), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine,
                       tm.elidedText(n.title, Qt::ElideRight, titleRect.width()));
     if (unread) {
@@ -129,7 +129,7 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     const QFont sf = smallFont(option.font);
     const QFontMetrics sm(sf);
-    QColor dimmed = m_text;
+    QColor dimmed = _text;
     dimmed.setAlphaF(0.7);
     painter->setFont(sf);
     painter->setPen(dimmed);
@@ -163,51 +163,51 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
 
 NewsletterListScreen::NewsletterListScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_holder(registry.read(newslettersProvider))
-    , m_title(NewsletterParts::heading(this))
-    , m_stack(new QStackedWidget(this))
-    , m_loading(NewsletterParts::loadingView(this))
-    , m_errorPage(NewsletterParts::errorView(QStringLiteral("Error loading newsletters"), &m_retry, this))
-    , m_empty(new QLabel(this))
-    , m_list(new QListView(this))
-    , m_model(new NewsletterListModel(this))
-    , m_tile(new NewsletterTile(this)) {
+    , _registry(registry)
+    , _holder(registry.read(newslettersProvider))
+    , _title(NewsletterParts::heading(this))
+    , _stack(new QStackedWidget(this))
+    , _loading(NewsletterParts::loadingView(this))
+    , _errorPage(NewsletterParts::errorView(QStringLiteral("Error loading newsletters"), &_retry, this))
+    , _empty(new QLabel(this))
+    , _list(new QListView(this))
+    , _model(new NewsletterListModel(this))
+    , _tile(new NewsletterTile(this)) {
     // Reached from the rail: the bar names this screen, not the place left.
     PageTitle::bind(registry, this, [] { return t().newsletters(); });
     setObjectName(QStringLiteral("NewsletterListScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
-    m_title->setContentsMargins(16, 0, 16, 4);
-    column->addWidget(m_title);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("newslettersEmpty"));
-    m_list->setObjectName(QStringLiteral("newsletterList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_tile);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setUniformItemSizes(true);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_list->installEventFilter(this);
-    connect(m_list, &QListView::clicked, this, &NewsletterListScreen::open);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_holder)
-            m_holder->refresh();
+    _title->setContentsMargins(16, 0, 16, 4);
+    column->addWidget(_title);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setObjectName(QStringLiteral("newslettersEmpty"));
+    _list->setObjectName(QStringLiteral("newsletterList"));
+    _list->setModel(_model);
+    _list->setItemDelegate(_tile);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setUniformItemSizes(true);
+    _list->setMouseTracking(true);
+    _list->viewport()->setCursor(Qt::PointingHandCursor);
+    _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    _list->installEventFilter(this);
+    connect(_list, &QListView::clicked, this, &NewsletterListScreen::open);
+    connect(_retry, &QPushButton::clicked, this, [this] {
+        if (_holder)
+            _holder->refresh();
     });
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_errorPage);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_list);
-    column->addWidget(m_stack, 1);
-    m_open = [this](const QString& id) {
+    _stack->addWidget(_loading);
+    _stack->addWidget(_errorPage);
+    _stack->addWidget(_empty);
+    _stack->addWidget(_list);
+    column->addWidget(_stack, 1);
+    _open = [this](const QString& id) {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->push(routeOf(id));
     };
-    connect(m_holder, &HolderBase::changed, this, &NewsletterListScreen::render);
+    connect(_holder, &HolderBase::changed, this, &NewsletterListScreen::render);
     connect(registry.read(currentPaletteTokensProvider), &HolderBase::changed, this,
             &NewsletterListScreen::applyColors);
     applyColors();
@@ -220,37 +220,37 @@ QString NewsletterListScreen::routeOf(const QString& newsletterId) {
 }
 
 QWidget* NewsletterListScreen::shownState() const {
-    return m_stack->currentWidget();
+    return _stack->currentWidget();
 }
 
 void NewsletterListScreen::render() {
-    if (!m_holder)
+    if (!_holder)
         return;
-    const auto& state = m_holder->state();
+    const auto& state = _holder->state();
     if (state.loading) {
-        m_stack->setCurrentWidget(m_loading);
+        _stack->setCurrentWidget(_loading);
     } else if (state.failed()) {
-        m_stack->setCurrentWidget(m_errorPage);
+        _stack->setCurrentWidget(_errorPage);
     } else if (state.value.isEmpty()) {
-        m_model->setNewsletters({});
-        m_stack->setCurrentWidget(m_empty);
+        _model->setNewsletters({});
+        _stack->setCurrentWidget(_empty);
     } else {
-        m_model->setNewsletters(state.value);
-        m_stack->setCurrentWidget(m_list);
+        _model->setNewsletters(state.value);
+        _stack->setCurrentWidget(_list);
     }
 }
 
 void NewsletterListScreen::open(const QModelIndex& index) {
-    if (index.isValid() && m_open)
-        m_open(index.data(NewsletterListModel::IdRole).toString());
+    if (index.isValid() && _open)
+        _open(index.data(NewsletterListModel::IdRole).toString());
 }
 
 bool NewsletterListScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
+    if (watched == _list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
-            m_list->currentIndex().isValid()) {
-            open(m_list->currentIndex());
+            _list->currentIndex().isValid()) {
+            open(_list->currentIndex());
             return true;
         }
     }
@@ -258,21 +258,21 @@ bool NewsletterListScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NewsletterListScreen::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
-    m_tile->setColors(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8)), text);
+    _tile->setColors(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8)), text);
     QColor dimmed = text;
     dimmed.setAlphaF(0.6);
-    m_empty->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
-    m_title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
-    m_list->viewport()->update();
+    _empty->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
+    _title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _list->viewport()->update();
 }
 
 void NewsletterListScreen::retranslate() {
-    m_title->setText(t().newsletters());
-    m_empty->setText(t().noNewslettersAvailable());
-    m_retry->setText(t().retry());
-    m_list->setAccessibleName(t().newsletters());
+    _title->setText(t().newsletters());
+    _empty->setText(t().noNewslettersAvailable());
+    _retry->setText(t().retry());
+    _list->setAccessibleName(t().newsletters());
 }
 
 void NewsletterListScreen::changeEvent(QEvent* event) {

@@ -23,12 +23,12 @@ public:
     enum Role { IdRole = Qt::UserRole + 1, ReadRole };
     using QAbstractListModel::QAbstractListModel;
     void setNewsletters(const QList<NewsletterModel>& list);
-    const QList<NewsletterModel>& newsletters() const { return m_list; }
+    const QList<NewsletterModel>& newsletters() const { return _list; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<NewsletterModel> m_list;
+    QList<NewsletterModel> _list;
 };
 
 // One newsletter of the list: unread ones tinted, with a bold title and a blue dot; read ones
@@ -44,8 +44,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QColor m_tint = QColor(0x5B, 0x4E, 0xE8);
-    QColor m_text = Qt::black;
+    QColor _tint = QColor(0x5B, 0x4E, 0xE8);
+    QColor _text = Qt::black;
 };
 
 // The screen of "/newsletters" (`NewsletterListScreen`).
@@ -55,14 +55,14 @@ class NewsletterListScreen final : public QWidget {
 public:
     explicit NewsletterListScreen(Registry& registry, QWidget* parent = nullptr);
 
-    QListView* list() const { return m_list; }
-    NewsletterListModel* model() const { return m_model; }
+    QListView* list() const { return _list; }
+    NewsletterListModel* model() const { return _model; }
     QWidget* shownState() const;
-    QWidget* errorState() const { return m_errorPage; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QPushButton* retryButton() const { return m_retry; }
+    QWidget* errorState() const { return _errorPage; }
+    QLabel* emptyLabel() const { return _empty; }
+    QPushButton* retryButton() const { return _retry; }
     // Where opening a newsletter goes; by default the newsletter's route on top of the list.
-    void setOpener(std::function<void(const QString& id)> open) { m_open = std::move(open); }
+    void setOpener(std::function<void(const QString& id)> open) { _open = std::move(open); }
     static QString routeOf(const QString& newsletterId);
 
 protected:
@@ -75,17 +75,17 @@ private:
     void retranslate();
     void open(const QModelIndex& index);
 
-    Registry& m_registry;
-    QPointer<NewslettersHolder> m_holder;
-    QLabel* m_title;
-    QStackedWidget* m_stack;
-    QWidget* m_loading;
+    Registry& _registry;
+    QPointer<NewslettersHolder> _holder;
+    QLabel* _title;
+    QStackedWidget* _stack;
+    QWidget* _loading;
     // Set while the error view is built, so it comes before it.
-    QPushButton* m_retry;
-    QWidget* m_errorPage;
-    QLabel* m_empty;
-    QListView* m_list;
-    NewsletterListModel* m_model;
-    NewsletterTile* m_tile;
-    std::function<void(const QString&)> m_open;
+    QPushButton* _retry;
+    QWidget* _errorPage;
+    QLabel* _empty;
+    QListView* _list;
+    NewsletterListModel* _model;
+    NewsletterTile* _tile;
+    std::function<void(const QString&)> _open;
 };

@@ -34,43 +34,43 @@ CoverView::CoverView(QWidget* parent)
 }
 
 void CoverView::setImage(const QImage& image) {
-    m_image = image;
+    _image = image;
     update();
 }
 
 void CoverView::paintEvent(QPaintEvent*) {
-    if (m_image.isNull())
+    if (_image.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Scaled to fill the box, the overflow cut evenly on both sides.
     const QSizeF box = size();
-    const qreal scale = std::max(box.width() / m_image.width(), box.height() / m_image.height());
+    const qreal scale = std::max(box.width() / _image.width(), box.height() / _image.height());
     const QSizeF shown(box.width() / scale, box.height() / scale);
-    const QRectF source((m_image.width() - shown.width()) / 2, (m_image.height() - shown.height()) / 2,
+    const QRectF source((_image.width() - shown.width()) / 2, (_image.height() - shown.height()) / 2,
                         shown.width(), shown.height());
     QPainterPath clip;
     clip.addRoundedRect(rect(), 12, 12);
     painter.setClipPath(clip);
-    painter.drawImage(QRectF(rect()), m_image, source);
+    painter.drawImage(QRectF(rect()), _image, source);
 }
 
 NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsletterId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_newsletterId(std::move(newsletterId))
-    , m_holder(registry.read(viewNewsletterProvider(m_newsletterId)))
-    , m_covers(registry.read(coverImageLoaderProvider))
-    , m_heading(NewsletterParts::heading(this))
-    , m_stack(new QStackedWidget(this))
-    , m_loading(NewsletterParts::loadingView(this))
-    , m_errorPage(NewsletterParts::errorView(QStringLiteral("Error loading newsletter"), &m_retry, this))
-    , m_scroll(new QScrollArea(this))
-    , m_cover(new CoverView)
-    , m_title(new PlainTextLabel)
-    , m_date(new QLabel)
-    , m_bodyFrame(new QWidget)
-    , m_body(new SafeHtmlView(registry)) {
+    , _registry(registry)
+    , _newsletterId(std::move(newsletterId))
+    , _holder(registry.read(viewNewsletterProvider(_newsletterId)))
+    , _covers(registry.read(coverImageLoaderProvider))
+    , _heading(NewsletterParts::heading(this))
+    , _stack(new QStackedWidget(this))
+    , _loading(NewsletterParts::loadingView(this))
+    , _errorPage(NewsletterParts::errorView(QStringLiteral("Error loading newsletter"), &_retry, this))
+    , _scroll(new QScrollArea(this))
+    , _cover(new CoverView)
+    , _title(new PlainTextLabel)
+    , _date(new QLabel)
+    , _bodyFrame(new QWidget)
+    , _body(new SafeHtmlView(registry)) {
     setObjectName(QStringLiteral("NewsletterViewerScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
@@ -83,63 +83,63 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
             navigator->pop();
     });
     bar->addWidget(back);
-    m_heading->setText(QStringLiteral("Newsletter"));
-    bar->addWidget(m_heading, 1);
+    _heading->setText(QStringLiteral("Newsletter"));
+    bar->addWidget(_heading, 1);
     column->addLayout(bar);
 
     auto* content = new QWidget;
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(16, 8, 16, 24);
     inner->setSpacing(10);
-    m_cover->hide();
-    inner->addWidget(m_cover);
-    QFont bold = m_title->font();
+    _cover->hide();
+    inner->addWidget(_cover);
+    QFont bold = _title->font();
     bold.setBold(true);
     bold.setPixelSize(22);
-    m_title->setFont(bold);
-    m_title->setWordWrap(true);
-    m_title->setObjectName(QStringLiteral("newsletterTitle"));
-    inner->addWidget(m_title);
-    m_date->setObjectName(QStringLiteral("newsletterDate"));
-    inner->addWidget(m_date);
-    auto* frameColumn = new QVBoxLayout(m_bodyFrame);
+    _title->setFont(bold);
+    _title->setWordWrap(true);
+    _title->setObjectName(QStringLiteral("newsletterTitle"));
+    inner->addWidget(_title);
+    _date->setObjectName(QStringLiteral("newsletterDate"));
+    inner->addWidget(_date);
+    auto* frameColumn = new QVBoxLayout(_bodyFrame);
     frameColumn->setContentsMargins(12, 12, 12, 12);
-    m_bodyFrame->setObjectName(QStringLiteral("newsletterBodyFrame"));
-    m_body->setObjectName(QStringLiteral("newsletterBody"));
+    _bodyFrame->setObjectName(QStringLiteral("newsletterBodyFrame"));
+    _body->setObjectName(QStringLiteral("newsletterBody"));
     // Pictures inside the text come through the cover's loader, under the same rules.
-    m_body->setKeepsRemoteImages(true);
-    m_body->setFrameShape(QFrame::NoFrame);
-    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    m_body->viewport()->setAutoFillBackground(false);
-    m_body->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    connect(m_body->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+    _body->setKeepsRemoteImages(true);
+    _body->setFrameShape(QFrame::NoFrame);
+    _body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _body->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    _body->viewport()->setAutoFillBackground(false);
+    _body->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    connect(_body->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsletterViewerScreen::fitBody);
-    frameColumn->addWidget(m_body);
-    inner->addWidget(m_bodyFrame);
+    frameColumn->addWidget(_body);
+    inner->addWidget(_bodyFrame);
     inner->addStretch(1);
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
+    _scroll->setWidget(content);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
-    m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_errorPage);
-    m_stack->addWidget(m_scroll);
-    column->addWidget(m_stack, 1);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_holder)
-            m_holder->refresh();
+    _stack->addWidget(_loading);
+    _stack->addWidget(_errorPage);
+    _stack->addWidget(_scroll);
+    column->addWidget(_stack, 1);
+    connect(_retry, &QPushButton::clicked, this, [this] {
+        if (_holder)
+            _holder->refresh();
     });
-    connect(m_holder, &HolderBase::changed, this, &NewsletterViewerScreen::render);
+    connect(_holder, &HolderBase::changed, this, &NewsletterViewerScreen::render);
     connect(registry.read(currentPaletteTokensProvider), &HolderBase::changed, this,
             &NewsletterViewerScreen::applyColors);
-    m_retry->setText(t().retry());
+    _retry->setText(t().retry());
     applyColors();
-    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().newsletter()); });
+    QTimer::singleShot(0, this, [this] { _registry.read(titleBarProvider)->set(t().newsletter()); });
 }
 
 QString NewsletterViewerScreen::cssColor(const QColor& color) {
@@ -158,69 +158,69 @@ QString NewsletterViewerScreen::styleSheetFor(const QColor& text) {
 }
 
 QWidget* NewsletterViewerScreen::contentState() const {
-    return m_scroll;
+    return _scroll;
 }
 
 QWidget* NewsletterViewerScreen::shownState() const {
-    return m_stack->currentWidget();
+    return _stack->currentWidget();
 }
 
 void NewsletterViewerScreen::render() {
-    if (!m_holder)
+    if (!_holder)
         return;
-    const auto& state = m_holder->state();
+    const auto& state = _holder->state();
     if (state.loading) {
-        m_stack->setCurrentWidget(m_loading);
+        _stack->setCurrentWidget(_loading);
         return;
     }
     if (state.failed() || !state.value) {
-        m_stack->setCurrentWidget(m_errorPage);
+        _stack->setCurrentWidget(_errorPage);
         return;
     }
     const NewsletterModel& n = *state.value;
-    m_title->setText(n.title);
-    m_date->setText(newsletterDayAndTime(n.publishedAt));
+    _title->setText(n.title);
+    _date->setText(newsletterDayAndTime(n.publishedAt));
     const QString css = styleSheetFor(
-        currentViewPalette(m_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)));
-    if (n.htmlBody != m_shownHtml || css != m_shownCss) {
-        m_shownHtml = n.htmlBody;
-        m_shownCss = css;
-        m_body->setStyledHtml(n.htmlBody, css);
+        currentViewPalette(_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)));
+    if (n.htmlBody != _shownHtml || css != _shownCss) {
+        _shownHtml = n.htmlBody;
+        _shownCss = css;
+        _body->setStyledHtml(n.htmlBody, css);
         fitBody();
         loadPictures();
     }
     loadCover(n.coverImage.value_or(QString()));
-    m_stack->setCurrentWidget(m_scroll);
+    _stack->setCurrentWidget(_scroll);
 }
 
 void NewsletterViewerScreen::loadCover(const QString& address) {
-    if (address == m_shownCover)
+    if (address == _shownCover)
         return;
-    m_shownCover = address;
-    m_cover->setImage(QImage());
-    m_cover->hide();
-    if (address.isEmpty() || !m_covers)
+    _shownCover = address;
+    _cover->setImage(QImage());
+    _cover->hide();
+    if (address.isEmpty() || !_covers)
         return;
     auto run = [](QPointer<NewsletterViewerScreen> self, QPointer<CoverImageLoader> loader,
                   QString address) -> QCoro::Task<> {
         const std::optional<QImage> image = co_await loader->load(QUrl(address));
-        if (!self || !image || self->m_shownCover != address)
+        if (!self || !image || self->_shownCover != address)
             co_return;
-        self->m_cover->setImage(*image);
-        self->m_cover->show();
+        self->_cover->setImage(*image);
+        self->_cover->show();
     };
-    spawn(run(QPointer<NewsletterViewerScreen>(this), m_covers, address),
+    spawn(run(QPointer<NewsletterViewerScreen>(this), _covers, address),
           QStringLiteral("NewsletterViewerScreen"));
 }
 
 void NewsletterViewerScreen::loadPictures() {
-    const QHash<QUrl, QUrl>& pictures = m_body->remoteImages();
+    const QHash<QUrl, QUrl>& pictures = _body->remoteImages();
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
-        if (const auto known = m_pictures.constFind(it.value()); known != m_pictures.constEnd()) {
-            m_body->setRemoteImage(it.key(), known.value());
+        if (const auto known = _pictures.constFind(it.value()); known != _pictures.constEnd()) {
+            _body->setRemoteImage(it.key(), known.value());
             continue;
         }
-        if (!m_covers)
+        if (!_covers)
             continue;
         auto run = [](QPointer<NewsletterViewerScreen> self, QPointer<CoverImageLoader> loader, QUrl name,
                       QUrl address, QString html) -> QCoro::Task<> {
@@ -231,41 +231,41 @@ void NewsletterViewerScreen::loadPictures() {
             QImage picture = *image;
             if (picture.width() > kMaxPictureWidth)
                 picture = picture.scaledToWidth(kMaxPictureWidth, Qt::SmoothTransformation);
-            self->m_pictures.insert(address, picture);
-            if (self->m_shownHtml != html)
+            self->_pictures.insert(address, picture);
+            if (self->_shownHtml != html)
                 co_return;
-            self->m_body->setRemoteImage(name, picture);
+            self->_body->setRemoteImage(name, picture);
             self->fitBody();
         };
-        spawn(run(QPointer<NewsletterViewerScreen>(this), m_covers, it.key(), it.value(), m_shownHtml),
+        spawn(run(QPointer<NewsletterViewerScreen>(this), _covers, it.key(), it.value(), _shownHtml),
               QStringLiteral("NewsletterViewerScreen.picture"));
     }
 }
 
 void NewsletterViewerScreen::fitBody() {
-    const int height = int(std::ceil(m_body->document()->size().height())) + 4;
-    m_body->setFixedHeight(std::max(40, height));
+    const int height = int(std::ceil(_body->document()->size().height())) + 4;
+    _body->setFixedHeight(std::max(40, height));
 }
 
 void NewsletterViewerScreen::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
     QColor dimmed = text;
     dimmed.setAlphaF(0.6);
     QColor outline = text;
     outline.setAlphaF(0.15);
-    m_heading->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
-    m_title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
-    m_date->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
-    m_bodyFrame->setStyleSheet(
+    _heading->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _date->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
+    _bodyFrame->setStyleSheet(
         QStringLiteral("#newsletterBodyFrame { border: 1px solid %1; border-radius: 8px; }")
             .arg(outline.name(QColor::HexArgb)));
-    m_shownCss.clear();
+    _shownCss.clear();
     render();
 }
 
 void NewsletterViewerScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && m_retry)
-        m_retry->setText(t().retry());
+    if (event->type() == QEvent::LanguageChange && _retry)
+        _retry->setText(t().retry());
     QWidget::changeEvent(event);
 }

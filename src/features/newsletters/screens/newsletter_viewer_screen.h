@@ -24,14 +24,14 @@ class CoverView final : public QWidget {
 public:
     explicit CoverView(QWidget* parent = nullptr);
     void setImage(const QImage& image);
-    const QImage& image() const { return m_image; }
+    const QImage& image() const { return _image; }
     QSize sizeHint() const override { return QSize(400, 200); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_image;
+    QImage _image;
 };
 
 // The screen of "/newsletter/:newsletterId" (`NewsletterViewerScreen`): the cover, the title,
@@ -43,13 +43,13 @@ public:
     NewsletterViewerScreen(Registry& registry, QString newsletterId, QWidget* parent = nullptr);
 
     QWidget* shownState() const;
-    QWidget* errorState() const { return m_errorPage; }
+    QWidget* errorState() const { return _errorPage; }
     QWidget* contentState() const;
-    QPushButton* retryButton() const { return m_retry; }
-    PlainTextLabel* titleLabel() const { return m_title; }
-    QLabel* dateLabel() const { return m_date; }
-    SafeHtmlView* body() const { return m_body; }
-    CoverView* cover() const { return m_cover; }
+    QPushButton* retryButton() const { return _retry; }
+    PlainTextLabel* titleLabel() const { return _title; }
+    QLabel* dateLabel() const { return _date; }
+    SafeHtmlView* body() const { return _body; }
+    CoverView* cover() const { return _cover; }
 
     // The style sheet given to the body for a text colour.
     static QString styleSheetFor(const QColor& text);
@@ -66,26 +66,26 @@ private:
     void loadPictures();
     void fitBody();
 
-    Registry& m_registry;
-    QString m_newsletterId;
-    QPointer<NewsletterHolder> m_holder;
-    QPointer<CoverImageLoader> m_covers;
-    QLabel* m_heading;
-    QStackedWidget* m_stack;
-    QWidget* m_loading;
+    Registry& _registry;
+    QString _newsletterId;
+    QPointer<NewsletterHolder> _holder;
+    QPointer<CoverImageLoader> _covers;
+    QLabel* _heading;
+    QStackedWidget* _stack;
+    QWidget* _loading;
     // Set while the error view is built, so it comes before it.
-    QPushButton* m_retry;
-    QWidget* m_errorPage;
-    QScrollArea* m_scroll;
-    CoverView* m_cover;
-    PlainTextLabel* m_title;
-    QLabel* m_date;
-    QWidget* m_bodyFrame;
-    SafeHtmlView* m_body;
-    QString m_shownCover;
-    QString m_shownHtml;
-    QString m_shownCss;
+    QPushButton* _retry;
+    QWidget* _errorPage;
+    QScrollArea* _scroll;
+    CoverView* _cover;
+    PlainTextLabel* _title;
+    QLabel* _date;
+    QWidget* _bodyFrame;
+    SafeHtmlView* _body;
+    QString _shownCover;
+    QString _shownHtml;
+    QString _shownCss;
     // The pictures inside the text fetched so far, by address, for a body shown again.
-    QHash<QUrl, QImage> m_pictures;
+    QHash<QUrl, QImage> _pictures;
     static constexpr int kMaxPictureWidth = 720;
 };

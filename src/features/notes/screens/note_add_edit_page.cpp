@@ -62,22 +62,22 @@ QString exceptionText(const std::exception& e) {
 NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
                                  QWidget* parent)
     : EditorPage(registry, QStringLiteral("NoteAddEditPage"), t().noteNotFound(), parent)
-    , m_notes(registry.read(notesProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_noteId(std::move(noteId))
+    , _notes(registry.read(notesProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _noteId(std::move(noteId))
     , _titleCtrl(new QLineEdit)
-    , m_editor(new NoteTextEdit)
-    , _quillController(new RichTextController(m_editor, this))
-    , m_actions(new NoteDocumentActions(
-          registry, this, m_editor, [this] { return _titleCtrl->text().trimmed(); },
+    , _editor(new NoteTextEdit)
+    , _quillController(new RichTextController(_editor, this))
+    , _actions(new NoteDocumentActions(
+          registry, this, _editor, [this] { return _titleCtrl->text().trimmed(); },
           [this] { return _paperColor; }))
     , _isPublicNotifier(new BoolNotifier(false, this))
     , _communityVisibleNotifier(new BoolNotifier(true, this))
     , _publicTokenNotifier(new TokenNotifier(std::nullopt, this))
     , _wordCountTimer(new QTimer(this))
     , _autoSaveTimer(new QTimer(this))
-    , m_syncTimer(new QTimer(this)) {
-    m_editor->setUrlOpener(registry.read(urlOpenerProvider));
+    , _syncTimer(new QTimer(this)) {
+    _editor->setUrlOpener(registry.read(urlOpenerProvider));
     _wordCountTimer->setSingleShot(true);
     _wordCountTimer->setInterval(500);
     _autoSaveTimer->setSingleShot(true);
@@ -86,10 +86,10 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
             [this] { spawn(countWords(), QStringLiteral("NoteAddEditPage.countWords")); });
     connect(_autoSaveTimer, &QTimer::timeout, this,
             [this] { spawn(_save(true), QStringLiteral("NoteAddEditPage._save")); });
-    m_syncTimer->setSingleShot(true);
-    m_syncTimer->setInterval(kQuietSyncMs);
-    connect(m_syncTimer, &QTimer::timeout, this, [this] {
-        spawn(m_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
+    _syncTimer->setSingleShot(true);
+    _syncTimer->setInterval(kQuietSyncMs);
+    connect(_syncTimer, &QTimer::timeout, this, [this] {
+        spawn(_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
     });
     connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
             [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload")); });
@@ -98,24 +98,24 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     const QList<ThemePalette>& palettes = registry.read(allPalettesProvider)->palettes();
     const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
     if (palettes.isEmpty()) {
-        m_colors = {QColor(0x8E, 0xA7, 0xE9), QColor(0xD0, 0xDD, 0xF7), Qt::black, QColor(128, 128, 128, 77)};
+        _colors = {QColor(0x8E, 0xA7, 0xE9), QColor(0xD0, 0xDD, 0xF7), Qt::black, QColor(128, 128, 128, 77)};
     } else {
         const ThemePalette palette =
             safeGetPalette(palettes, registry.read(currentPaletteIdProvider)->state());
-        m_colors = {palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+        _colors = {palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
                     palette.color(QStringLiteral("color-primary-300"), scheme.surfaceContainerHighest),
                     palette.color(QStringLiteral("color-text-primary"), Qt::black),
                     palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
     }
 
     connect(_titleCtrl, &QLineEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
-    connect(m_editor, &QTextEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
-    connect(m_editor, &QTextEdit::cursorPositionChanged, this, &NoteAddEditPage::_onContentChanged);
+    connect(_editor, &QTextEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
+    connect(_editor, &QTextEdit::cursorPositionChanged, this, &NoteAddEditPage::_onContentChanged);
     for (HolderBase* holder :
          {static_cast<HolderBase*>(_isPublicNotifier), static_cast<HolderBase*>(_communityVisibleNotifier)})
         connect(holder, &HolderBase::changed, this, [this] {
             refreshAppBar();
-            if (!m_settingContent)
+            if (!_settingContent)
                 markChanged();
         });
     spawn(_loadNote(), QStringLiteral("NoteAddEditPage._loadNote"));
@@ -126,21 +126,21 @@ NoteAddEditPage::~NoteAddEditPage() {
     syncPendingNow();
     setUnsavedForSync(false);
     // The children outlive this part of the page while they are taken down; none may call back.
-    m_editor->disconnect(this);
+    _editor->disconnect(this);
     _titleCtrl->disconnect(this);
     _quillController->disconnect();
     _autoSaveTimer->stop();
     _wordCountTimer->stop();
     try {
-        m_registry.read(appManagersProvider)
+        _registry.read(appManagersProvider)
             ->validatorManager()
             ->removeInput(QStringLiteral("note-title-le"));
     } catch (...) {
         // Never registered.
     }
     // The editor and the title field belong to the paper when it was built.
-    if (!m_view) {
-        delete m_editor;
+    if (!_view) {
+        delete _editor;
         delete _titleCtrl;
     }
 }
@@ -154,18 +154,18 @@ void NoteAddEditPage::firstFrameShown() {
     // page as a whole when it showed it: the first field takes it now, unless the user already
     // chose a field of the page.
     const QWidget* focused = QApplication::focusWidget();
-    if (!m_view || (focused != _titleCtrl && focused != m_editor))
+    if (!_view || (focused != _titleCtrl && focused != _editor))
         focusFirstField();
     EditorSupport::registerTitleRule(
-        m_registry, this, [this] { return _titleCtrl->text(); }, QStringLiteral("note-title-le"),
+        _registry, this, [this] { return _titleCtrl->text(); }, QStringLiteral("note-title-le"),
         QStringLiteral("note_add_edit"), QStringLiteral("note.title"), QStringLiteral("NoteAddEditPage"));
 }
 
 QCoro::Task<> NoteAddEditPage::_loadNote() {
     QPointer<NoteAddEditPage> self(this);
-    if (!m_noteId) {
+    if (!_noteId) {
         _autoSaveEnabled = true;
-        m_loading = false;
+        _loading = false;
         buildPage();
         finishLoading();
         co_return;
@@ -174,9 +174,9 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     NoteBody::Prepared prepared;
     bool failed = false;
     // Read before the wait: the page may be gone when the failure comes back.
-    UserActivityLogger* const log = m_registry.read(activityLoggerProvider);
+    UserActivityLogger* const log = _registry.read(activityLoggerProvider);
     try {
-        row = co_await m_registry.read(databaseProvider)->getNote(*m_noteId);
+        row = co_await _registry.read(databaseProvider)->getNote(*_noteId);
     } catch (const std::exception& e) {
         failed = true;
         spawn(log->logError(QStringLiteral("Note load failed: ") + exceptionText(e), std::nullopt,
@@ -185,7 +185,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     if (!self)
         co_return;
     // Still loading while the body is read on the worker thread.
-    m_loading = !failed && row;
+    _loading = !failed && row;
     if (failed) {
         // Never a new note in its place: a save would write a second copy of it.
         showLoadFailed(t().noteLoadFailed());
@@ -194,8 +194,8 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         showNotFound();
     } else {
         _note = NoteModel{row->id, row->title, row->content, row->createdAt.toLocal()};
-        m_storedSignature = storedSignature(row->deltaJson, row->content, row->title, row->paperColor);
-        m_settingContent = true;
+        _storedSignature = storedSignature(row->deltaJson, row->content, row->title, row->paperColor);
+        _settingContent = true;
         _titleCtrl->setText(row->title);
         _paperColor = row->paperColor;
         _isPublicNotifier->set(row->isPublic);
@@ -210,7 +210,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             _autoSaveEnabled = true;
             // The stored text is read and built into a document on a worker thread, so a long
             // note does not stall the window; the editor then takes that document over.
-            QTextDocument* current = m_editor->document();
+            QTextDocument* current = _editor->document();
             const NoteBody::DocumentSettings settings{current->defaultFont(), current->defaultTextOption(),
                                                       current->documentMargin(), current->indentWidth()};
             QFuture<NoteBody::Prepared> reading =
@@ -224,30 +224,30 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
                 // A body that came from the server as HTML.
                 if (const std::optional<Delta> delta = htmlToDelta(row->content);
                     delta && !delta->isEmpty()) {
-                    DeltaDocument::load(*delta, m_editor->document());
+                    DeltaDocument::load(*delta, _editor->document());
                     ++_editorVersion;
                 }
             } else {
                 // The editor's own document (owned by its text control) makes way for it.
                 QPointer<QTextDocument> previous(current);
                 prepared.document->setParent(current->parent());
-                m_editor->setDocument(prepared.document);
-                if (previous && previous != m_editor->document())
+                _editor->setDocument(prepared.document);
+                if (previous && previous != _editor->document())
                     delete previous.data();
                 ++_editorVersion;
             }
         }
         // The note opens at its beginning, so only its first screen is laid out before it shows.
-        m_editor->setTextCursor(QTextCursor(m_editor->document()));
-        m_settingContent = false;
-        m_loading = false;
+        _editor->setTextCursor(QTextCursor(_editor->document()));
+        _settingContent = false;
+        _loading = false;
         buildPage();
         if (!prepared.json.isEmpty())
-            m_lastSaved = Snapshot{prepared.json, _titleCtrl->text().trimmed(), _paperColor,
+            _lastSaved = Snapshot{prepared.json, _titleCtrl->text().trimmed(), _paperColor,
                                    _isPublicNotifier->state(), _communityVisibleNotifier->state()};
         else
-            m_lastSaved = currentSnapshot();
-        m_dirty = false;
+            _lastSaved = currentSnapshot();
+        _dirty = false;
         if (!row->title.isEmpty())
             _updateWordCountDebounced();
     }
@@ -256,148 +256,148 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
 
 void NoteAddEditPage::setUnsavedForSync(bool unsaved) {
     if (_note)
-        m_registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("notes"), _note->id, unsaved);
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("notes"), _note->id, unsaved);
 }
 
 void NoteAddEditPage::syncPendingNow() {
-    if (!m_syncTimer->isActive())
+    if (!_syncTimer->isActive())
         return;
-    m_syncTimer->stop();
-    spawn(m_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
+    _syncTimer->stop();
+    spawn(_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
 }
 
 QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     QPointer<NoteAddEditPage> self(this);
-    if (!_note || !m_view || m_dirty || m_saving || m_autoSaving || m_loading)
+    if (!_note || !_view || _dirty || _saving || _autoSaving || _loading)
         co_return;
     std::optional<Note> row;
-    UserActivityLogger* const log = m_registry.read(activityLoggerProvider);
+    UserActivityLogger* const log = _registry.read(activityLoggerProvider);
     try {
-        row = co_await m_registry.read(databaseProvider)->getNote(_note->id);
+        row = co_await _registry.read(databaseProvider)->getNote(_note->id);
     } catch (const std::exception& e) {
         spawn(log->logError(QStringLiteral("Note reload failed: ") + exceptionText(e), std::nullopt,
                             QStringLiteral("NoteAddEditPage")));
         co_return;
     }
     // Typing that began meanwhile wins: the pulled version stays in the store for later.
-    if (!self || !row || m_dirty || m_saving || m_autoSaving)
+    if (!self || !row || _dirty || _saving || _autoSaving)
         co_return;
     const QString signature = storedSignature(row->deltaJson, row->content, row->title, row->paperColor);
-    if (signature == m_storedSignature)
+    if (signature == _storedSignature)
         co_return;
     const std::optional<Delta> delta =
         row->deltaJson.isEmpty() ? htmlToDelta(row->content) : Delta::fromJson(row->deltaJson);
-    m_settingContent = true;
+    _settingContent = true;
     _titleCtrl->setText(row->title);
     _paperColor = row->paperColor;
-    if (m_view)
-        m_view->setPaperColor(_paperColor);
+    if (_view)
+        _view->setPaperColor(_paperColor);
     _isPublicNotifier->set(row->isPublic);
     _communityVisibleNotifier->set(row->communityVisible);
     _publicTokenNotifier->set(row->publicToken);
     if (delta) {
-        DeltaDocument::load(*delta, m_editor->document());
+        DeltaDocument::load(*delta, _editor->document());
         ++_editorVersion;
     }
-    m_settingContent = false;
+    _settingContent = false;
     _note->title = row->title;
     _note->content = row->content;
-    m_storedSignature = signature;
-    m_lastSaved = currentSnapshot();
-    m_dirty = false;
+    _storedSignature = signature;
+    _lastSaved = currentSnapshot();
+    _dirty = false;
     _updateWordCountDebounced();
 }
 
 void NoteAddEditPage::loadDocument(const QJsonArray& ops) {
     const QString json = QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact));
     if (const std::optional<Delta> delta = Delta::fromJson(json)) {
-        DeltaDocument::load(*delta, m_editor->document());
+        DeltaDocument::load(*delta, _editor->document());
         ++_editorVersion;
     }
 }
 
 void NoteAddEditPage::buildPage() {
-    if (m_view)
+    if (_view)
         return;
     NoteEditorView::Actions actions;
     actions.share = [this] { _showSharingSheet(); };
     actions.save = [this] { spawn(_save(false), QStringLiteral("NoteAddEditPage._save")); };
     actions.menu = [this](const QString& value) { onMenuSelected(value); };
     actions.paperColor = [this](const QString& color) { setPaperColor(color); };
-    m_view = new NoteEditorView(m_registry, _quillController, m_editor, _titleCtrl, _paperColor, m_colors,
+    _view = new NoteEditorView(_registry, _quillController, _editor, _titleCtrl, _paperColor, _colors,
                                 std::move(actions), this);
-    useAsBackButton(m_view->backButton());
-    m_view->setWordCount(_wordCount);
-    showView(m_view);
+    useAsBackButton(_view->backButton());
+    _view->setWordCount(_wordCount);
+    showView(_view);
     refreshAppBar();
     showSaveState();
     // Tab order: title, editor, then the bars.
-    setTabOrder(_titleCtrl, m_editor);
+    setTabOrder(_titleCtrl, _editor);
     // Enter in the title goes on to the text, as Tab does.
-    connect(_titleCtrl, &QLineEdit::returnPressed, m_editor,
-            [this] { m_editor->setFocus(Qt::TabFocusReason); });
-    bindSaveShortcut(m_view->saveButton());
+    connect(_titleCtrl, &QLineEdit::returnPressed, _editor,
+            [this] { _editor->setFocus(Qt::TabFocusReason); });
+    bindSaveShortcut(_view->saveButton());
     focusFirstField();
 }
 
 void NoteAddEditPage::focusFirstField() {
-    if (!m_view || !_titleCtrl || !m_editor)
+    if (!_view || !_titleCtrl || !_editor)
         return;
     // A new note starts with its title; a stored one with its text, at its beginning.
     if (_note)
-        m_editor->setFocus(Qt::OtherFocusReason);
+        _editor->setFocus(Qt::OtherFocusReason);
     else
         _titleCtrl->setFocus(Qt::OtherFocusReason);
 }
 
 void NoteAddEditPage::refreshAppBar() {
-    if (!m_view)
+    if (!_view)
         return;
-    m_view->setHeading(pageTitle());
-    m_view->setPublic(_isPublicNotifier->state());
+    _view->setHeading(pageTitle());
+    _view->setPublic(_isPublicNotifier->state());
 }
 
 void NoteAddEditPage::showSaveState() {
-    if (!m_view)
+    if (!_view)
         return;
-    m_view->setSaving(m_saving);
-    m_view->setSaveStatus(_saveStatus);
+    _view->setSaving(_saving);
+    _view->setSaveStatus(_saveStatus);
 }
 
 void NoteAddEditPage::setSaveStatus(const QString& status) {
     _saveStatus = status;
-    if (m_view)
-        m_view->setSaveStatus(_saveStatus);
+    if (_view)
+        _view->setSaveStatus(_saveStatus);
 }
 
 void NoteAddEditPage::setPaperColor(const QString& color) {
     if (color == _paperColor)
         return;
     _paperColor = color;
-    if (m_view)
-        m_view->setPaperColor(color);
+    if (_view)
+        _view->setPaperColor(color);
     markChanged();
 }
 
 void NoteAddEditPage::_onTextChanged() {
-    if (m_settingContent)
+    if (_settingContent)
         return;
     markChanged();
     _onContentChanged();
 }
 
 void NoteAddEditPage::markChanged() {
-    m_dirty = true;
+    _dirty = true;
     setUnsavedForSync(true);
     // "Saved" holds until the note changes again.
     if (_saveStatus == t().saved())
         setSaveStatus(t().unsaved());
-    if (!m_settingContent)
+    if (!_settingContent)
         _triggerAutoSave();
 }
 
 void NoteAddEditPage::_onContentChanged() {
-    if (m_settingContent)
+    if (_settingContent)
         return;
     _updateWordCountDebounced();
     _triggerAutoSave();
@@ -409,8 +409,8 @@ void NoteAddEditPage::_updateWordCountDebounced() {
 
 QCoro::Task<> NoteAddEditPage::countWords() {
     QPointer<NoteAddEditPage> self(this);
-    const int round = ++m_wordCountRound;
-    const QString text = m_editor->document()->toRawText();
+    const int round = ++_wordCountRound;
+    const QString text = _editor->document()->toRawText();
     int words = 0;
     if (text.size() < 20000) {
         words = NoteBody::wordsIn(text);
@@ -418,30 +418,30 @@ QCoro::Task<> NoteAddEditPage::countWords() {
         // A long note is counted on a worker thread; a count that a newer one overtook is dropped.
         QFuture<int> counting = QtConcurrent::run(NoteBody::wordsIn, text);
         words = co_await counting;
-        if (!self || round != m_wordCountRound)
+        if (!self || round != _wordCountRound)
             co_return;
     }
     _wordCount = words;
-    if (m_view)
-        m_view->setWordCount(_wordCount);
+    if (_view)
+        _view->setWordCount(_wordCount);
 }
 
 void NoteAddEditPage::_triggerAutoSave() {
-    if (!_autoSaveEnabled || !_note || m_saving)
+    if (!_autoSaveEnabled || !_note || _saving)
         return;
     _autoSaveTimer->start();
 }
 
 bool NoteAddEditPage::bodyIsBlank() const {
-    return m_editor->document()->toPlainText().trimmed().isEmpty();
+    return _editor->document()->toPlainText().trimmed().isEmpty();
 }
 
 bool NoteAddEditPage::canSaveAutomatically() const {
-    return _note && _autoSaveEnabled && !bodyIsBlank() && !m_workspaceId.isEmpty();
+    return _note && _autoSaveEnabled && !bodyIsBlank() && !_workspaceId.isEmpty();
 }
 
 QString NoteAddEditPage::deltaJson() const {
-    return DeltaDocument::read(m_editor->document()).toJson();
+    return DeltaDocument::read(_editor->document()).toJson();
 }
 
 NoteAddEditPage::Snapshot NoteAddEditPage::currentSnapshot() const {
@@ -451,7 +451,7 @@ NoteAddEditPage::Snapshot NoteAddEditPage::currentSnapshot() const {
 
 QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     QPointer<NoteAddEditPage> self(this);
-    if (m_loading || m_notFound)
+    if (_loading || _notFound)
         co_return false;
     if (bodyIsBlank()) {
         if (!isAutoSave)
@@ -462,10 +462,10 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     if (isAutoSave && !_autoSaveEnabled)
         co_return false;
     if (!isAutoSave) {
-        if (m_saving)
+        if (_saving)
             co_return false;
         try {
-            if (!m_registry.read(appManagersProvider)
+            if (!_registry.read(appManagersProvider)
                      ->validatorManager()
                      ->validate(QStringLiteral("note-title-le"))
                      .isValid)
@@ -478,29 +478,29 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
             co_return false;
         }
     }
-    if (m_workspaceId.isEmpty()) {
+    if (_workspaceId.isEmpty()) {
         EditorSupport::showMessage(this, t().noWorkspaceSelected());
         co_return false;
     }
     if (isAutoSave) {
         // Nothing changed since the last save (a cursor move alone): nothing to write.
-        if (!m_dirty)
+        if (!_dirty)
             co_return true;
-        if (m_autoSaving || m_saving) {
+        if (_autoSaving || _saving) {
             _autoSaveTimer->start();
             co_return false;
         }
-        m_autoSaving = true;
+        _autoSaving = true;
     } else {
         _autoSaveTimer->stop();
         setSaveStatus(t().saving());
         beginSave();
     }
-    const bool wasDirty = m_dirty;
-    m_dirty = false;
+    const bool wasDirty = _dirty;
+    _dirty = false;
     // Only the text and where its formats lie are taken here; the stored forms are made on a
     // worker thread, so a long note does not stall typing.
-    const DeltaDocument::Snapshot taken = DeltaDocument::snapshot(m_editor->document());
+    const DeltaDocument::Snapshot taken = DeltaDocument::snapshot(_editor->document());
     const QString title = _titleCtrl->text().trimmed();
     const QString paper = _paperColor;
     const bool isPublic = _isPublicNotifier->state();
@@ -510,12 +510,12 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     if (!self)
         co_return false;
     const Snapshot snapshot{body.json, title, paper, isPublic, community};
-    if (isAutoSave && m_lastSaved && *m_lastSaved == snapshot) {
-        m_autoSaving = false;
+    if (isAutoSave && _lastSaved && *_lastSaved == snapshot) {
+        _autoSaving = false;
         co_return true;
     }
     NoteFields fields;
-    fields.workspaceId = m_workspaceId;
+    fields.workspaceId = _workspaceId;
     fields.title = title;
     fields.content = body.plain;
     fields.deltaJson = body.json;
@@ -526,17 +526,17 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     QString told;
     try {
         if (!_note) {
-            const QString id = co_await m_notes->addNote(fields);
+            const QString id = co_await _notes->addNote(fields);
             if (self && !_note) {
                 _note = NoteModel{id, title, body.plain, Clock::current().now()};
-                m_noteId = id;
+                _noteId = id;
             }
         } else if (isAutoSave) {
             const QString id = _note->id;
-            co_await m_notes->saveAutomatically(id, fields);
+            co_await _notes->saveAutomatically(id, fields);
         } else {
             const QString id = _note->id;
-            co_await m_notes->updateNote(id, fields);
+            co_await _notes->updateNote(id, fields);
         }
     } catch (const std::exception& e) {
         failure = exceptionText(e);
@@ -545,34 +545,34 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     if (!self)
         co_return !failure;
     if (isAutoSave)
-        m_autoSaving = false;
+        _autoSaving = false;
     if (!failure) {
-        m_lastSaved = snapshot;
-        m_storedSignature =
+        _lastSaved = snapshot;
+        _storedSignature =
             storedSignature(fields.deltaJson, fields.content, fields.title, fields.paperColor);
-        if (!m_dirty)
+        if (!_dirty)
             setUnsavedForSync(false);
         // Automatic saves sync once the writer pauses; a save by hand has synced already.
         if (isAutoSave)
-            m_syncTimer->start();
+            _syncTimer->start();
         else
-            m_syncTimer->stop();
+            _syncTimer->stop();
         if (isAutoSave)
-            ++m_autoSavesWritten;
+            ++_autoSavesWritten;
         // A change typed while the save ran keeps the note marked as changed.
-        setSaveStatus(m_dirty ? t().unsaved() : t().saved());
+        setSaveStatus(_dirty ? t().unsaved() : t().saved());
         if (isAutoSave) {
             Q_EMIT saved();
             co_return true;
         }
-        m_saving = false;
+        _saving = false;
         showSaveState();
         refreshAppBar();
         saveSucceeded();
         co_return true;
     }
-    m_dirty = m_dirty || wasDirty;
-    spawn(m_registry.read(activityLoggerProvider)
+    _dirty = _dirty || wasDirty;
+    spawn(_registry.read(activityLoggerProvider)
               ->logError(QStringLiteral("Note save failed: ") + *failure, std::nullopt,
                          QStringLiteral("NoteAddEditPage")));
     // The user reads a plain sentence; the statement and its error are in the log only.
@@ -580,18 +580,18 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         SnackBar::show(this, told, EditorSupport::errorColor);
     setSaveStatus(t().error());
     if (!isAutoSave) {
-        m_saving = false;
+        _saving = false;
         showSaveState();
     }
     co_return false;
 }
 
 bool NoteAddEditPage::hasUnsavedChanges() const {
-    if (m_loading || m_notFound || !m_view)
+    if (_loading || _notFound || !_view)
         return false;
     if (!_note)
         return !_titleCtrl->text().trimmed().isEmpty() || !bodyIsBlank();
-    return m_dirty;
+    return _dirty;
 }
 
 void NoteAddEditPage::requestBack() {
@@ -600,7 +600,7 @@ void NoteAddEditPage::requestBack() {
 
 QCoro::Task<> NoteAddEditPage::leave() {
     QPointer<NoteAddEditPage> self(this);
-    if (m_saving)
+    if (_saving)
         co_return;
     if (!hasUnsavedChanges()) {
         _autoSaveTimer->stop();
@@ -614,7 +614,7 @@ QCoro::Task<> NoteAddEditPage::leave() {
         const bool ok = co_await _save(true);
         if (!self)
             co_return;
-        if (ok && !m_dirty) {
+        if (ok && !_dirty) {
             syncPendingNow();
             navigateBack();
             co_return;
@@ -622,7 +622,7 @@ QCoro::Task<> NoteAddEditPage::leave() {
     }
     if (confirmsDiscard()) {
         _autoSaveTimer->stop();
-        m_dirty = false;
+        _dirty = false;
         navigateBack();
     }
 }
@@ -630,22 +630,22 @@ QCoro::Task<> NoteAddEditPage::leave() {
 void NoteAddEditPage::saveOnClose() {
     // Closed another way than the back button (the window, another route) with a change of a
     // stored note still waiting for its automatic save: write it now.
-    if (!m_view || !m_dirty || !canSaveAutomatically() || m_autoSaving)
+    if (!_view || !_dirty || !canSaveAutomatically() || _autoSaving)
         return;
-    const Delta delta = DeltaDocument::read(m_editor->document());
+    const Delta delta = DeltaDocument::read(_editor->document());
     NoteFields fields;
-    fields.workspaceId = m_workspaceId;
+    fields.workspaceId = _workspaceId;
     fields.title = _titleCtrl->text().trimmed();
     fields.content = delta.plainText();
     fields.deltaJson = delta.toJson();
     fields.paperColor = _paperColor;
     fields.isPublic = _isPublicNotifier->state();
     fields.communityVisible = _communityVisibleNotifier->state();
-    if (m_lastSaved && m_lastSaved->deltaJson == fields.deltaJson && m_lastSaved->title == fields.title &&
-        m_lastSaved->paperColor == fields.paperColor && m_lastSaved->isPublic == fields.isPublic &&
-        m_lastSaved->communityVisible == fields.communityVisible)
+    if (_lastSaved && _lastSaved->deltaJson == fields.deltaJson && _lastSaved->title == fields.title &&
+        _lastSaved->paperColor == fields.paperColor && _lastSaved->isPublic == fields.isPublic &&
+        _lastSaved->communityVisible == fields.communityVisible)
         return;
-    spawn(m_notes->updateNote(_note->id, fields), QStringLiteral("NoteAddEditPage.saveOnClose"));
+    spawn(_notes->updateNote(_note->id, fields), QStringLiteral("NoteAddEditPage.saveOnClose"));
 }
 
 // ---- Sharing ----
@@ -685,7 +685,7 @@ QString NoteAddEditPage::publicLink(const QString& baseUrl, const QString& kind,
 QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& token) const {
     QString baseUrl;
     try {
-        if (ApiManager* api = m_registry.read(appManagersProvider)->apiManager())
+        if (ApiManager* api = _registry.read(appManagersProvider)->apiManager())
             baseUrl = api->baseUrl();
     } catch (...) {
         // Not set up: the public web address stands in.
@@ -695,7 +695,7 @@ QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& toke
 
 SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
     auto* sheet = new SharingBottomSheet(
-        m_registry, _isPublicNotifier, _communityVisibleNotifier, _publicTokenNotifier, m_saving,
+        _registry, _isPublicNotifier, _communityVisibleNotifier, _publicTokenNotifier, _saving,
         [this](bool value) {
             _isPublicNotifier->set(value);
             if (!value)

@@ -46,8 +46,8 @@ public:
     ~NoteAddEditPage() override;
 
     // Test seams: the file dialogs and the template choice.
-    void setFileDialogs(FileDialogs* dialogs) { m_actions->setFileDialogs(dialogs); }
-    void setTemplateChooser(TemplateChooser chooser) { m_actions->setTemplateChooser(std::move(chooser)); }
+    void setFileDialogs(FileDialogs* dialogs) { _actions->setFileDialogs(dialogs); }
+    void setTemplateChooser(TemplateChooser chooser) { _actions->setTemplateChooser(std::move(chooser)); }
 
     QCoro::Task<> _loadNote();
     // True when the note was written (or an automatic save found nothing to write).
@@ -58,15 +58,15 @@ public:
     void requestBack() override;
     bool hasUnsavedChanges() const override;
 
-    void onMenuSelected(const QString& value) { m_actions->onMenuSelected(value); }
-    QCoro::Task<> _applyTemplate() { return m_actions->applyTemplate(); }
-    QCoro::Task<> _exportHtml() { return m_actions->exportFile(NoteDocumentActions::ExportKind::Html); }
+    void onMenuSelected(const QString& value) { _actions->onMenuSelected(value); }
+    QCoro::Task<> _applyTemplate() { return _actions->applyTemplate(); }
+    QCoro::Task<> _exportHtml() { return _actions->exportFile(NoteDocumentActions::ExportKind::Html); }
     QCoro::Task<> _exportMarkdown() {
-        return m_actions->exportFile(NoteDocumentActions::ExportKind::Markdown);
+        return _actions->exportFile(NoteDocumentActions::ExportKind::Markdown);
     }
-    QCoro::Task<> _exportPdf() { return m_actions->exportFile(NoteDocumentActions::ExportKind::Pdf); }
-    QCoro::Task<> _importHtml() { return m_actions->importFile(true); }
-    QCoro::Task<> _importMarkdown() { return m_actions->importFile(false); }
+    QCoro::Task<> _exportPdf() { return _actions->exportFile(NoteDocumentActions::ExportKind::Pdf); }
+    QCoro::Task<> _importHtml() { return _actions->importFile(true); }
+    QCoro::Task<> _importMarkdown() { return _actions->importFile(false); }
     SharingBottomSheet* _showSharingSheet();
     QString _getPublicLink(const QString& kind, const QString& token) const;
     // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token; the
@@ -91,26 +91,26 @@ public:
     QTimer* autoSaveTimer() const { return _autoSaveTimer; }
     QTimer* wordCountTimer() const { return _wordCountTimer; }
     // Runs the one sync of a writing session once the automatic saves pause.
-    QTimer* syncTimer() const { return m_syncTimer; }
+    QTimer* syncTimer() const { return _syncTimer; }
     static constexpr int kQuietSyncMs = 10000;
     // How many automatic saves wrote the note.
-    int autoSavesWritten() const { return m_autoSavesWritten; }
+    int autoSavesWritten() const { return _autoSavesWritten; }
 
     QLineEdit* titleField() const { return _titleCtrl; }
-    NoteTextEdit* editor() const { return m_editor; }
+    NoteTextEdit* editor() const { return _editor; }
     RichTextController* controller() const { return _quillController; }
     // The view once the note is read; none while loading or when there is no note.
-    NoteEditorView* view() const { return m_view; }
-    QuillToolbar* toolbar() const { return m_view ? m_view->toolbar() : nullptr; }
-    QuillPaper* paper() const { return m_view ? m_view->paper() : nullptr; }
-    QLabel* appBarTitle() const { return m_view ? m_view->appBarTitle() : nullptr; }
-    QToolButton* shareButton() const { return m_view ? m_view->shareButton() : nullptr; }
-    QToolButton* saveIconButton() const { return m_view ? m_view->saveIconButton() : nullptr; }
-    QToolButton* moreButton() const { return m_view ? m_view->moreButton() : nullptr; }
-    QMenu* menu() const { return m_view ? m_view->menu() : nullptr; }
-    QPushButton* saveButton() const { return m_view ? m_view->saveButton() : nullptr; }
-    QLabel* wordCountLabel() const { return m_view ? m_view->wordCountLabel() : nullptr; }
-    QLabel* saveStatusLabel() const { return m_view ? m_view->saveStatusLabel() : nullptr; }
+    NoteEditorView* view() const { return _view; }
+    QuillToolbar* toolbar() const { return _view ? _view->toolbar() : nullptr; }
+    QuillPaper* paper() const { return _view ? _view->paper() : nullptr; }
+    QLabel* appBarTitle() const { return _view ? _view->appBarTitle() : nullptr; }
+    QToolButton* shareButton() const { return _view ? _view->shareButton() : nullptr; }
+    QToolButton* saveIconButton() const { return _view ? _view->saveIconButton() : nullptr; }
+    QToolButton* moreButton() const { return _view ? _view->moreButton() : nullptr; }
+    QMenu* menu() const { return _view ? _view->menu() : nullptr; }
+    QPushButton* saveButton() const { return _view ? _view->saveButton() : nullptr; }
+    QLabel* wordCountLabel() const { return _view ? _view->wordCountLabel() : nullptr; }
+    QLabel* saveStatusLabel() const { return _view ? _view->saveStatusLabel() : nullptr; }
 
 protected:
     QString pageTitle() const override;
@@ -152,14 +152,14 @@ private:
     Snapshot currentSnapshot() const;
     void saveOnClose();
 
-    NotesNotifier* m_notes;
-    QString m_workspaceId;
-    std::optional<QString> m_noteId;
+    NotesNotifier* _notes;
+    QString _workspaceId;
+    std::optional<QString> _noteId;
 
     QLineEdit* _titleCtrl;
-    NoteTextEdit* m_editor;
+    NoteTextEdit* _editor;
     RichTextController* _quillController;
-    NoteDocumentActions* m_actions;
+    NoteDocumentActions* _actions;
     QString _paperColor = QStringLiteral("#FFFFFF");
     std::optional<NoteModel> _note;
     int _editorVersion = 0;
@@ -169,20 +169,20 @@ private:
     TokenNotifier* _publicTokenNotifier;
     QTimer* _wordCountTimer;
     QTimer* _autoSaveTimer;
-    QTimer* m_syncTimer;
+    QTimer* _syncTimer;
     int _wordCount = 0;
-    int m_wordCountRound = 0;
+    int _wordCountRound = 0;
     QString _saveStatus;
 
     // The stored note as this page last read or wrote it (Delta, body, title and paper).
-    QString m_storedSignature;
-    bool m_settingContent = false;
+    QString _storedSignature;
+    bool _settingContent = false;
     // A change of text, title, paper or sharing since the last load or save.
-    bool m_dirty = false;
-    bool m_autoSaving = false;
-    int m_autoSavesWritten = 0;
-    std::optional<Snapshot> m_lastSaved;
+    bool _dirty = false;
+    bool _autoSaving = false;
+    int _autoSavesWritten = 0;
+    std::optional<Snapshot> _lastSaved;
 
-    NoteEditorView::Colors m_colors;
-    NoteEditorView* m_view = nullptr;
+    NoteEditorView::Colors _colors;
+    NoteEditorView* _view = nullptr;
 };

@@ -48,15 +48,15 @@ QString readTextFile(const QString& path) {
 NoteDocumentActions::NoteDocumentActions(Registry& registry, QWidget* page, NoteTextEdit* editor,
                                          std::function<QString()> title, std::function<QString()> paperColor)
     : QObject(page)
-    , m_registry(registry)
-    , m_page(page)
-    , m_editor(editor)
-    , m_title(std::move(title))
-    , m_paperColor(std::move(paperColor)) {
+    , _registry(registry)
+    , _page(page)
+    , _editor(editor)
+    , _title(std::move(title))
+    , _paperColor(std::move(paperColor)) {
 }
 
 QString NoteDocumentActions::deltaJson() const {
-    return DeltaDocument::read(m_editor->document()).toJson();
+    return DeltaDocument::read(_editor->document()).toJson();
 }
 
 void NoteDocumentActions::onMenuSelected(const QString& value) {
@@ -79,7 +79,7 @@ void NoteDocumentActions::replaceDocument(const QString& json) {
     if (!delta)
         throw std::runtime_error("The document cannot be read.");
     // One step of the editor's history, so that undo brings the old body back.
-    QTextCursor cursor(m_editor->document());
+    QTextCursor cursor(_editor->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
@@ -89,12 +89,12 @@ void NoteDocumentActions::replaceDocument(const QString& json) {
     all.select(QTextCursor::Document);
     cursor.insertFragment(QTextDocumentFragment(all));
     // The first line takes the block format of the template's first line.
-    QTextCursor first(m_editor->document());
+    QTextCursor first(_editor->document());
     first.setBlockFormat(scratch.begin().blockFormat());
     cursor.endEditBlock();
-    QTextCursor start(m_editor->document());
+    QTextCursor start(_editor->document());
     start.setPosition(0);
-    m_editor->setTextCursor(start);
+    _editor->setTextCursor(start);
 }
 
 QCoro::Task<> NoteDocumentActions::applyTemplate() {
@@ -116,10 +116,10 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
             names << entry.toObject().value(QStringLiteral("name")).toString();
         }
         std::optional<int> chosen;
-        if (m_chooseTemplate) {
-            chosen = m_chooseTemplate(m_page, names);
+        if (_chooseTemplate) {
+            chosen = _chooseTemplate(_page, names);
         } else {
-            QDialog dialog(m_page);
+            QDialog dialog(_page);
             dialog.setWindowTitle(t().templates());
             auto* column = new QVBoxLayout(&dialog);
             auto* title = new QLabel(t().templates(), &dialog);
@@ -147,32 +147,32 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
         if (!delta.isArray())
             throw std::runtime_error("The template has no document.");
         // The note's own text comes back with Undo in the message, or with Ctrl+Z.
-        const bool hadText = !m_editor->document()->toPlainText().trimmed().isEmpty();
+        const bool hadText = !_editor->document()->toPlainText().trimmed().isEmpty();
         const QString before = deltaJson();
         replaceDocument(QString::fromUtf8(QJsonDocument(delta.toArray()).toJson(QJsonDocument::Compact)));
         if (hadText) {
-            SnackBar::showWithAction(m_page, t().templateApplied(), t().undo(), [self, before] {
+            SnackBar::showWithAction(_page, t().templateApplied(), t().undo(), [self, before] {
                 if (self)
                     self->replaceDocument(before);
             });
         } else {
-            SnackBar::show(m_page, t().templateApplied());
+            SnackBar::show(_page, t().templateApplied());
         }
     } catch (const std::exception&) {
         if (self)
-            SnackBar::show(m_page, t().errorGeneric());
+            SnackBar::show(_page, t().errorGeneric());
     }
 }
 
 FileDialogs* NoteDocumentActions::fileDialogs() {
-    return m_dialogs ? m_dialogs : m_registry.read(fileDialogsProvider);
+    return _dialogs ? _dialogs : _registry.read(fileDialogsProvider);
 }
 
 QCoro::Task<> NoteDocumentActions::exportFile(ExportKind kind) {
     QPointer<NoteDocumentActions> self(this);
     const QString json = deltaJson();
-    const QString title = m_title();
-    const QString paper = m_paperColor();
+    const QString title = _title();
+    const QString paper = _paperColor();
     try {
         std::optional<QString> path;
         if (kind == ExportKind::Html)
@@ -183,12 +183,12 @@ QCoro::Task<> NoteDocumentActions::exportFile(ExportKind kind) {
             path = co_await NoteExportService::exportPdf(json, paper, title);
         if (!self || !path)
             co_return;
-        SnackBar::show(m_page, kind == ExportKind::Html       ? t().htmlSavedTo(*path)
+        SnackBar::show(_page, kind == ExportKind::Html       ? t().htmlSavedTo(*path)
                                : kind == ExportKind::Markdown ? t().markdownSavedTo(*path)
                                                               : t().pdfSavedTo(*path));
     } catch (const std::exception& e) {
         if (self)
-            SnackBar::show(m_page, t().exportFailed(exceptionText(e)), EditorSupport::errorColor);
+            SnackBar::show(_page, t().exportFailed(exceptionText(e)), EditorSupport::errorColor);
     }
 }
 
@@ -206,15 +206,15 @@ QCoro::Task<> NoteDocumentActions::importFile(bool html) {
             html ? NoteImportService::importHtml(text) : NoteImportService::importMarkdown(text);
         if (json.isEmpty()) {
             SnackBar::show(
-                m_page,
+                _page,
                 t().importFailed(html ? QStringLiteral("Invalid HTML") : QStringLiteral("Invalid Markdown")),
                 EditorSupport::errorColor);
             co_return;
         }
         replaceDocument(json);
-        SnackBar::show(m_page, t().importSuccess());
+        SnackBar::show(_page, t().importSuccess());
     } catch (const std::exception& e) {
         if (self)
-            SnackBar::show(m_page, t().importFailed(exceptionText(e)), EditorSupport::errorColor);
+            SnackBar::show(_page, t().importFailed(exceptionText(e)), EditorSupport::errorColor);
     }
 }

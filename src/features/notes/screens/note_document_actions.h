@@ -27,8 +27,8 @@ public:
                         std::function<QString()> title, std::function<QString()> paperColor);
 
     // Test seams: the file dialogs and the template choice.
-    void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
-    void setTemplateChooser(TemplateChooser chooser) { m_chooseTemplate = std::move(chooser); }
+    void setFileDialogs(FileDialogs* dialogs) { _dialogs = dialogs; }
+    void setTemplateChooser(TemplateChooser chooser) { _chooseTemplate = std::move(chooser); }
 
     // Runs the menu entry of that value ("template", "export_html", "import_md", ...).
     void onMenuSelected(const QString& value);
@@ -42,11 +42,11 @@ private:
     void replaceDocument(const QString& deltaJson);
     FileDialogs* fileDialogs();
 
-    Registry& m_registry;
-    QWidget* m_page;
-    NoteTextEdit* m_editor;
-    std::function<QString()> m_title;
-    std::function<QString()> m_paperColor;
-    FileDialogs* m_dialogs = nullptr;
-    TemplateChooser m_chooseTemplate;
+    Registry& _registry;
+    QWidget* _page;
+    NoteTextEdit* _editor;
+    std::function<QString()> _title;
+    std::function<QString()> _paperColor;
+    FileDialogs* _dialogs = nullptr;
+    TemplateChooser _chooseTemplate;
 };

@@ -22,37 +22,37 @@ QString excerptOf(const QString& content) {
 
 NoteCard::NoteCard(const NoteModel& note, bool isSelected, const Colors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_note(note)
-    , m_excerpt(excerptOf(note.content))
-    , m_selected(isSelected)
-    , m_colors(colors)
-    , m_gestures(new TapGestures(this)) {
+    , _note(note)
+    , _excerpt(excerptOf(note.content))
+    , _selected(isSelected)
+    , _colors(colors)
+    , _gestures(new TapGestures(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(note.title);
-    setAccessibleDescription(m_excerpt.left(200));
-    connect(m_gestures, &TapGestures::tapped, this, &NoteCard::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &NoteCard::doubleTapped);
+    setAccessibleDescription(_excerpt.left(200));
+    connect(_gestures, &TapGestures::tapped, this, &NoteCard::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &NoteCard::doubleTapped);
 }
 
 void NoteCard::setNote(const NoteModel& note) {
-    if (note == m_note)
+    if (note == _note)
         return;
-    m_note = note;
-    m_excerpt = excerptOf(note.content);
+    _note = note;
+    _excerpt = excerptOf(note.content);
     setAccessibleName(note.title);
-    setAccessibleDescription(m_excerpt.left(200));
+    setAccessibleDescription(_excerpt.left(200));
     update();
 }
 
 void NoteCard::setSelected(bool selected) {
-    if (selected == m_selected)
+    if (selected == _selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
 void NoteCard::setColors(const Colors& colors) {
-    m_colors = colors;
+    _colors = colors;
     update();
 }
 
@@ -60,7 +60,7 @@ void NoteCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
-    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(_colors.text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 14, 14);
 
@@ -69,13 +69,13 @@ void NoteCard::paintEvent(QPaintEvent*) {
     title.setBold(true);
     title.setPixelSize(qBound(14, int(box.width() / 12), 20));
     p.setFont(title);
-    p.setPen(m_colors.text);
+    p.setPen(_colors.text);
     const int titleHeight = QFontMetrics(title).height();
     int y = inner.top();
     // Each text runs in its own direction, whatever the language of the application: an English
     // note keeps its full stop at the end under Arabic, and the other way round.
-    p.setLayoutDirection(m_note.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    for (const QString& line : elidedLines(title, m_note.title, inner.width(), 2)) {
+    p.setLayoutDirection(_note.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    for (const QString& line : elidedLines(title, _note.title, inner.width(), 2)) {
         p.drawText(QRect(inner.left(), y, inner.width(), titleHeight), Qt::AlignCenter, line);
         y += titleHeight;
     }
@@ -83,13 +83,13 @@ void NoteCard::paintEvent(QPaintEvent*) {
     QFont body = font();
     body.setPixelSize(qBound(12, int(box.width() / 16), 15));
     p.setFont(body);
-    QColor dim = m_colors.text;
+    QColor dim = _colors.text;
     dim.setAlphaF(0.75);
     p.setPen(dim);
     const int lineHeight = QFontMetrics(body).height();
     const int room = qMax(0, (inner.bottom() - y) / lineHeight);
-    p.setLayoutDirection(m_excerpt.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    for (const QString& line : elidedLines(body, m_excerpt, inner.width(), qMin(4, room))) {
+    p.setLayoutDirection(_excerpt.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    for (const QString& line : elidedLines(body, _excerpt, inner.width(), qMin(4, room))) {
         p.drawText(QRect(inner.left(), y, inner.width(), lineHeight), Qt::AlignCenter, line);
         y += lineHeight;
     }

@@ -21,15 +21,15 @@ public:
 
     NoteCard(const NoteModel& note, bool isSelected, const Colors& colors, QWidget* parent = nullptr);
 
-    const NoteModel& note() const { return m_note; }
+    const NoteModel& note() const { return _note; }
     void setNote(const NoteModel& note);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     void setColors(const Colors& colors);
-    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
+    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
     // The text below the title: the content without tags.
-    QString excerpt() const { return m_excerpt; }
-    TapGestures* gestures() const { return m_gestures; }
+    QString excerpt() const { return _excerpt; }
+    TapGestures* gestures() const { return _gestures; }
 
 Q_SIGNALS:
     void tapped();
@@ -39,9 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    NoteModel m_note;
-    QString m_excerpt;
-    bool m_selected;
-    Colors m_colors;
-    TapGestures* m_gestures;
+    NoteModel _note;
+    QString _excerpt;
+    bool _selected;
+    Colors _colors;
+    TapGestures* _gestures;
 };

@@ -49,36 +49,36 @@ public:
     void setWordCount(int words);
     void setPaperColor(const QString& color);
 
-    QToolButton* backButton() const { return m_back; }
-    QLabel* appBarTitle() const { return m_appBarTitle; }
-    QToolButton* shareButton() const { return m_share; }
-    QToolButton* saveIconButton() const { return m_saveIcon; }
-    QToolButton* moreButton() const { return m_more; }
-    QMenu* menu() const { return m_menu; }
-    QuillToolbar* toolbar() const { return m_toolbar; }
-    QuillPaper* paper() const { return m_paper; }
-    QPushButton* saveButton() const { return m_saveButton; }
-    QLabel* wordCountLabel() const { return m_wordLabel; }
-    QLabel* saveStatusLabel() const { return m_statusLabel; }
+    QToolButton* backButton() const { return _back; }
+    QLabel* appBarTitle() const { return _appBarTitle; }
+    QToolButton* shareButton() const { return _share; }
+    QToolButton* saveIconButton() const { return _saveIcon; }
+    QToolButton* moreButton() const { return _more; }
+    QMenu* menu() const { return _menu; }
+    QuillToolbar* toolbar() const { return _toolbar; }
+    QuillPaper* paper() const { return _paper; }
+    QPushButton* saveButton() const { return _saveButton; }
+    QLabel* wordCountLabel() const { return _wordLabel; }
+    QLabel* saveStatusLabel() const { return _statusLabel; }
 
 private:
     QWidget* buildAppBar();
     QWidget* buildBottomBar();
 
-    Colors m_colors;
-    Actions m_actions;
-    QToolButton* m_back = nullptr;
-    QLabel* m_appBarTitle = nullptr;
-    QToolButton* m_share = nullptr;
-    QToolButton* m_saveIcon = nullptr;
-    QToolButton* m_more = nullptr;
-    QMenu* m_menu = nullptr;
-    QuillToolbar* m_toolbar = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QuillPaper* m_paper = nullptr;
-    QLabel* m_wordLabel = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QColor m_statusColor;
-    QPushButton* m_saveButton = nullptr;
-    QWidget* m_savingRing = nullptr;
+    Colors _colors;
+    Actions _actions;
+    QToolButton* _back = nullptr;
+    QLabel* _appBarTitle = nullptr;
+    QToolButton* _share = nullptr;
+    QToolButton* _saveIcon = nullptr;
+    QToolButton* _more = nullptr;
+    QMenu* _menu = nullptr;
+    QuillToolbar* _toolbar = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QuillPaper* _paper = nullptr;
+    QLabel* _wordLabel = nullptr;
+    QLabel* _statusLabel = nullptr;
+    QColor _statusColor;
+    QPushButton* _saveButton = nullptr;
+    QWidget* _savingRing = nullptr;
 };

@@ -27,19 +27,19 @@ NotesList::NotesList(Registry& registry, QWidget* parent)
                         .addRoute = RouteId::NoteAdd,
                         .shape = noteGrid()},
                        parent)
-    , m_notes(registry.read(notesProvider)) {
+    , _notes(registry.read(notesProvider)) {
     start();
 }
 
 NotesList::~NotesList() = default;
 
 QCoro::Task<> NotesList::load(QString workspaceId) {
-    return m_notes->loadNotes(workspaceId);
+    return _notes->loadNotes(workspaceId);
 }
 
 QStringList NotesList::readList(const QString& workspaceId) {
-    m_list = m_notes->state().value(workspaceId);
-    return LazyCardGrid::idsOf(m_list);
+    _list = _notes->state().value(workspaceId);
+    return LazyCardGrid::idsOf(_list);
 }
 
 QString NotesList::emptyText() const {
@@ -67,7 +67,7 @@ void NotesList::recolour() {
 }
 
 QWidget* NotesList::makeCard(int index, QWidget* canvas) {
-    const NoteModel& note = m_list.at(index);
+    const NoteModel& note = _list.at(index);
     auto* card = new NoteCard(note, false, cardColors(), canvas);
     const QString id = note.id;
     connect(card, &NoteCard::tapped, this, [this, id] { toggleSelection(id); });
@@ -76,14 +76,14 @@ QWidget* NotesList::makeCard(int index, QWidget* canvas) {
 }
 
 void NotesList::updateCard(QWidget* card, int index) {
-    const NoteModel& note = m_list.at(index);
+    const NoteModel& note = _list.at(index);
     auto* noteCard = static_cast<NoteCard*>(card);
     noteCard->setNote(note);
     noteCard->setSelected(isSelected(note.id));
 }
 
 QCoro::Task<> NotesList::deleteRecord(QString workspaceId, QString id) {
-    return m_notes->deleteNote(workspaceId, id);
+    return _notes->deleteNote(workspaceId, id);
 }
 
 QString NotesList::deleteHeading() const {
@@ -91,5 +91,5 @@ QString NotesList::deleteHeading() const {
 }
 
 QString NotesList::recordTitle(const QString& id) const {
-    return titleIn(m_list, id);
+    return titleIn(_list, id);
 }

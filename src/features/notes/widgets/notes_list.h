@@ -37,6 +37,6 @@ protected:
 private:
     NoteCard::Colors cardColors() const;
 
-    NotesNotifier* m_notes;
-    QList<NoteModel> m_list;
+    NotesNotifier* _notes;
+    QList<NoteModel> _list;
 };

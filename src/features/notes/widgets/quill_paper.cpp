@@ -34,9 +34,9 @@
 
 NoteTextEdit::NoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
-    , m_layoutTimer(new QTimer(this)) {
-    m_layoutTimer->setInterval(0);
-    connect(m_layoutTimer, &QTimer::timeout, this, &NoteTextEdit::layoutSlice);
+    , _layoutTimer(new QTimer(this)) {
+    _layoutTimer->setInterval(0);
+    connect(_layoutTimer, &QTimer::timeout, this, &NoteTextEdit::layoutSlice);
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
     // The editor scrolls its own text, so a long note never lays out one giant widget.
@@ -79,13 +79,13 @@ void setTextDirection(QTextDocument* document, Qt::LayoutDirection direction) {
 
 void NoteTextEdit::setDocument(QTextDocument* document) {
     // Before the editor lays it out: a new direction lays out the whole document again.
-    holdDirections(document, m_heldLeftToRight);
+    holdDirections(document, _heldLeftToRight);
     QTextEdit::setDocument(document);
 }
 
 void NoteTextEdit::holdDirections(QTextDocument* document, bool heldBefore) {
-    disconnect(m_edits);
-    m_heldLeftToRight = false;
+    disconnect(_edits);
+    _heldLeftToRight = false;
     const Qt::LayoutDirection direction = document->defaultTextOption().textDirection();
     // A document made with the settings of one held here (a note read anew) left the directions
     // to the letters too; any other fixed direction is kept.
@@ -96,8 +96,8 @@ void NoteTextEdit::holdDirections(QTextDocument* document, bool heldBefore) {
         return;
     }
     setTextDirection(document, Qt::LeftToRight);
-    m_heldLeftToRight = true;
-    m_edits =
+    _heldLeftToRight = true;
+    _edits =
         connect(document, &QTextDocument::contentsChange, this,
                 [this, document](int from, int, int added) { releaseDirections(document, from, added); });
 }
@@ -108,8 +108,8 @@ void NoteTextEdit::releaseDirections(QTextDocument* edited, int from, int added)
     range.setPosition(std::min(from + added, edited->characterCount() - 1), QTextCursor::KeepAnchor);
     if (!hasRightToLeftLetter(range.selectedText()))
         return;
-    disconnect(m_edits);
-    m_heldLeftToRight = false;
+    disconnect(_edits);
+    _heldLeftToRight = false;
     setTextDirection(edited, Qt::LayoutDirectionAuto);
 }
 
@@ -261,44 +261,44 @@ void NoteTextEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void NoteTextEdit::startBackgroundLayout() {
-    m_laidOutTo = 0;
+    _laidOutTo = 0;
     if (isVisible() && !isLaidOut())
-        m_layoutTimer->start();
+        _layoutTimer->start();
 }
 
 bool NoteTextEdit::eventFilter(QObject* watched, QEvent* event) {
     // While the slices run, the text engine's own layout steps wait; they find nothing left to
     // do once the slices are through.
-    if (watched == m_heldLayout && event->type() == QEvent::Timer)
+    if (watched == _heldLayout && event->type() == QEvent::Timer)
         return true;
     return QTextEdit::eventFilter(watched, event);
 }
 
 void NoteTextEdit::layoutSlice() {
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    if (m_heldLayout != layout) {
-        if (m_heldLayout)
-            m_heldLayout->removeEventFilter(this);
-        m_heldLayout = layout;
+    if (_heldLayout != layout) {
+        if (_heldLayout)
+            _heldLayout->removeEventFilter(this);
+        _heldLayout = layout;
         layout->installEventFilter(this);
     }
     // About four milliseconds of layout at a time, a couple of thousand characters per step.
     QElapsedTimer clock;
     clock.start();
     const int length = document()->characterCount();
-    while (m_laidOutTo < length && clock.elapsed() < 4) {
-        m_laidOutTo = std::min(length, m_laidOutTo + 2000);
-        layout->blockBoundingRect(document()->findBlock(m_laidOutTo - 1));
+    while (_laidOutTo < length && clock.elapsed() < 4) {
+        _laidOutTo = std::min(length, _laidOutTo + 2000);
+        layout->blockBoundingRect(document()->findBlock(_laidOutTo - 1));
     }
-    if (m_laidOutTo >= length || isLaidOut() || !isVisible())
+    if (_laidOutTo >= length || isLaidOut() || !isVisible())
         stopBackgroundLayout();
 }
 
 void NoteTextEdit::stopBackgroundLayout() {
-    m_layoutTimer->stop();
-    if (m_heldLayout)
-        m_heldLayout->removeEventFilter(this);
-    m_heldLayout = nullptr;
+    _layoutTimer->stop();
+    if (_heldLayout)
+        _heldLayout->removeEventFilter(this);
+    _heldLayout = nullptr;
 }
 
 int NoteTextEdit::checkboxAt(const QPointF& position) const {
@@ -317,7 +317,7 @@ bool NoteTextEdit::tickBoxUnder(QMouseEvent* event) {
         return false;
     // The box is ticked through the stored attribute, so the note keeps it.
     toggleChecklistItem(box);
-    m_boxPressed = true;
+    _boxPressed = true;
     event->accept();
     return true;
 }
@@ -337,8 +337,8 @@ void NoteTextEdit::mouseMoveEvent(QMouseEvent* event) {
     // The text control keeps the box under the pointer and, on release, writes that line's
     // format over the line of the text cursor; it never sees a pointer over a box, so the
     // boxes change only through the stored attribute above.
-    if (m_boxPressed || checkboxAt(event->position()) >= 0) {
-        viewport()->setCursor(m_boxPressed || !(event->buttons() & Qt::LeftButton) ? Qt::PointingHandCursor
+    if (_boxPressed || checkboxAt(event->position()) >= 0) {
+        viewport()->setCursor(_boxPressed || !(event->buttons() & Qt::LeftButton) ? Qt::PointingHandCursor
                                                                                    : Qt::IBeamCursor);
         event->accept();
         return;
@@ -348,11 +348,11 @@ void NoteTextEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void NoteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_boxPressed || (event->button() == Qt::LeftButton && checkboxAt(event->position()) >= 0)) {
+    if (_boxPressed || (event->button() == Qt::LeftButton && checkboxAt(event->position()) >= 0)) {
         // The release of a click on a box, or a drag that ends over one, is the editor's own;
         // a selection being dragged ends where it was last moved.
-        const bool own = m_boxPressed;
-        m_boxPressed = false;
+        const bool own = _boxPressed;
+        _boxPressed = false;
         event->accept();
         if (own)
             return;
@@ -363,8 +363,8 @@ void NoteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QString href = anchorAt(event->position().toPoint());
-        if (!href.isEmpty() && m_opener) {
-            m_opener->open(QUrl(href));
+        if (!href.isEmpty() && _opener) {
+            _opener->open(QUrl(href));
             event->accept();
             return;
         }
@@ -379,62 +379,62 @@ QColor QuillPaper::_parseColor(const QString& text) {
 QuillPaper::QuillPaper(NoteTextEdit* editor, const QColor& borderColor, QLineEdit* titleField,
                        const QString& paperColor, QWidget* parent)
     : QWidget(parent)
-    , m_card(new QWidget(this))
-    , m_editor(editor)
-    , m_border(borderColor) {
+    , _card(new QWidget(this))
+    , _editor(editor)
+    , _border(borderColor) {
     setObjectName(QStringLiteral("QuillPaper"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 24);
     outer->addStretch(0);
-    outer->addWidget(m_card, 1);
+    outer->addWidget(_card, 1);
     outer->addStretch(0);
-    m_card->setMaximumWidth(900);
-    m_card->setObjectName(QStringLiteral("QuillPaperCard"));
-    auto* column = new QVBoxLayout(m_card);
+    _card->setMaximumWidth(900);
+    _card->setObjectName(QStringLiteral("QuillPaperCard"));
+    auto* column = new QVBoxLayout(_card);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(8);
 
-    titleField->setParent(m_card);
+    titleField->setParent(_card);
     titleField->setAlignment(Qt::AlignCenter);
     titleField->setFrame(false);
     titleField->setPlaceholderText(t().title());
     titleField->setAccessibleName(t().title());
-    m_title = titleField;
+    _title = titleField;
     column->addWidget(titleField);
-    auto* divider = new QFrame(m_card);
+    auto* divider = new QFrame(_card);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
     divider->setStyleSheet(
         QStringLiteral("background: %1; border: none;").arg(borderColor.name(QColor::HexArgb)));
     column->addWidget(divider);
-    editor->setParent(m_card);
+    editor->setParent(_card);
     editor->setMinimumHeight(320);
     column->addWidget(editor, 1);
-    m_card->installEventFilter(this);
+    _card->installEventFilter(this);
     setPaperColor(paperColor);
 }
 
 void QuillPaper::setPaperColor(const QString& paperColor) {
-    m_background = _parseColor(paperColor);
-    m_card->setStyleSheet(
+    _background = _parseColor(paperColor);
+    _card->setStyleSheet(
         QStringLiteral("#QuillPaperCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(m_background.name(QColor::HexArgb), m_border.name(QColor::HexArgb)));
-    m_card->setAttribute(Qt::WA_StyledBackground, true);
+            .arg(_background.name(QColor::HexArgb), _border.name(QColor::HexArgb)));
+    _card->setAttribute(Qt::WA_StyledBackground, true);
     // The editor and the title draw on the paper in a colour that reads on it, whatever colour
     // the note came with (text keeps the colours the note gives it). The look goes in the style
     // sheet: under the application's style sheet a font or palette set by hand is dropped when
     // the widget is polished again.
-    const QColor ink = readableTextOn(m_background, palette().color(QPalette::Window));
-    m_editor->setStyleSheet(
+    const QColor ink = readableTextOn(_background, palette().color(QPalette::Window));
+    _editor->setStyleSheet(
         QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; font-size: 16px; }")
             .arg(ink.name()));
-    m_editor->viewport()->setAutoFillBackground(false);
+    _editor->viewport()->setAutoFillBackground(false);
     QColor hint = ink;
     hint.setAlpha(110);
-    QPalette titlePalette = m_title->palette();
+    QPalette titlePalette = _title->palette();
     titlePalette.setColor(QPalette::PlaceholderText, hint);
-    m_title->setPalette(titlePalette);
-    m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
+    _title->setPalette(titlePalette);
+    _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
                                           " font-size: 22px; font-weight: bold; }")
                                .arg(ink.name()));
 }
@@ -446,13 +446,13 @@ void QuillPaper::paintEvent(QPaintEvent* event) {
     // this widget's paint below the edited lines too. An opaque card hides the shadow there:
     // such a paint has nothing to draw (the rounded corners aside).
     constexpr int corner = 12;
-    if (m_background.alpha() == 255 &&
-        m_card->geometry().adjusted(corner, corner, -corner, -corner).contains(event->rect()))
+    if (_background.alpha() == 255 &&
+        _card->geometry().adjusted(corner, corner, -corner, -corner).contains(event->rect()))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QRectF card = QRectF(m_card->geometry()).translated(0, 3);
+    const QRectF card = QRectF(_card->geometry()).translated(0, 3);
     for (int i = 1; i <= 6; ++i) {
         p.setBrush(QColor(0, 0, 0, 7));
         p.drawRoundedRect(card.adjusted(-i, -i + 1, i, i), 12 + i, 12 + i);
@@ -460,7 +460,7 @@ void QuillPaper::paintEvent(QPaintEvent* event) {
 }
 
 bool QuillPaper::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_card && event->type() == QEvent::MouseButtonPress && !m_editor->hasFocus())
-        m_editor->setFocus(Qt::MouseFocusReason);
+    if (watched == _card && event->type() == QEvent::MouseButtonPress && !_editor->hasFocus())
+        _editor->setFocus(Qt::MouseFocusReason);
     return QWidget::eventFilter(watched, event);
 }

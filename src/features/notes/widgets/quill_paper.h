@@ -19,7 +19,7 @@ public:
     explicit NoteTextEdit(QWidget* parent = nullptr);
     // Hides QTextEdit's: the editor looks after the line directions of each document it shows.
     void setDocument(QTextDocument* document);
-    void setUrlOpener(UrlOpener* opener) { m_opener = opener; }
+    void setUrlOpener(UrlOpener* opener) { _opener = opener; }
 
     // Inserts outside content at the cursor as the editor would paste it.
     void pasteMimeData(const QMimeData* source) { insertFromMimeData(source); }
@@ -62,16 +62,16 @@ private:
     void stopBackgroundLayout();
     void finishLayout();
 
-    QPointer<UrlOpener> m_opener;
-    QMetaObject::Connection m_edits;
-    bool m_heldLeftToRight = false;
+    QPointer<UrlOpener> _opener;
+    QMetaObject::Connection _edits;
+    bool _heldLeftToRight = false;
     // The lines below the visible ones are laid out in short slices while the window is idle;
     // the text engine's own background layout takes ever larger steps, which stall typing.
-    QTimer* m_layoutTimer;
-    QPointer<QObject> m_heldLayout;
-    int m_laidOutTo = 0;
+    QTimer* _layoutTimer;
+    QPointer<QObject> _heldLayout;
+    int _laidOutTo = 0;
     // A left button went down on a box: its release belongs to that click.
-    bool m_boxPressed = false;
+    bool _boxPressed = false;
 };
 
 // The writing surface of the note editor: a card in the note's paper colour with the title
@@ -84,8 +84,8 @@ public:
                const QString& paperColor, QWidget* parent = nullptr);
 
     void setPaperColor(const QString& paperColor);
-    QColor backgroundColor() const { return m_background; }
-    QWidget* card() const { return m_card; }
+    QColor backgroundColor() const { return _background; }
+    QWidget* card() const { return _card; }
 
     // "#rrggbb" as an opaque colour and "#aarrggbb" with its alpha; anything else is white. A
     // "#" with three digits is fully transparent.
@@ -96,9 +96,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* m_card;
-    NoteTextEdit* m_editor;
-    QLineEdit* m_title;
-    QColor m_border;
-    QColor m_background;
+    QWidget* _card;
+    NoteTextEdit* _editor;
+    QLineEdit* _title;
+    QColor _border;
+    QColor _background;
 };

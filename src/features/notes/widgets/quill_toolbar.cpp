@@ -76,13 +76,13 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
                            const QColor& accentColor, const QColor& textColor, const QString& paperColor,
                            PaperColorChanged onPaperColorChanged, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_controller(controller)
-    , m_background(backgroundColor)
-    , m_accent(accentColor)
-    , m_text(textColor)
-    , m_paperColor(paperColor)
-    , m_onPaperColorChanged(std::move(onPaperColorChanged)) {
+    , _registry(registry)
+    , _controller(controller)
+    , _background(backgroundColor)
+    , _accent(accentColor)
+    , _text(textColor)
+    , _paperColor(paperColor)
+    , _onPaperColorChanged(std::move(onPaperColorChanged)) {
     setObjectName(QStringLiteral("QuillToolbar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -104,7 +104,7 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
         pill->setFocusPolicy(Qt::TabFocus);
         connect(pill, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         strip->addWidget(pill);
-        m_tabButtons << pill;
+        _tabButtons << pill;
     }
     strip->addStretch(1);
     column->addLayout(strip);
@@ -114,26 +114,26 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
     if (!palettes.isEmpty())
         pickerStart = currentViewPalette(registry).color(QStringLiteral("color-primary-500"), pickerStart);
 
-    m_tabs = new QStackedWidget(this);
-    m_tabs->addWidget(_buildFontTab());
-    m_tabs->addWidget(_buildColourTab(pickerStart));
-    m_tabs->addWidget(_buildAlignTab());
-    m_tabs->addWidget(_buildListTab());
-    column->addWidget(m_tabs);
+    _tabs = new QStackedWidget(this);
+    _tabs->addWidget(_buildFontTab());
+    _tabs->addWidget(_buildColourTab(pickerStart));
+    _tabs->addWidget(_buildAlignTab());
+    _tabs->addWidget(_buildListTab());
+    column->addWidget(_tabs);
     refreshTabs();
 }
 
 QWidget* QuillToolbar::tabContent(int index) const {
-    return m_tabs->widget(index);
+    return _tabs->widget(index);
 }
 
 void QuillToolbar::selectTab(int index) {
     if (index < 0 || index > 3 || index == _selectedTab)
         return;
     _selectedTab = index;
-    m_tabs->setCurrentIndex(index);
+    _tabs->setCurrentIndex(index);
     // The new tab fades in.
-    QWidget* shown = m_tabs->currentWidget();
+    QWidget* shown = _tabs->currentWidget();
     auto* effect = new QGraphicsOpacityEffect(shown);
     shown->setGraphicsEffect(effect);
     auto* fade = new QPropertyAnimation(effect, "opacity", effect);
@@ -148,15 +148,15 @@ void QuillToolbar::selectTab(int index) {
 }
 
 void QuillToolbar::refreshTabs() {
-    for (int i = 0; i < m_tabButtons.size(); ++i) {
+    for (int i = 0; i < _tabButtons.size(); ++i) {
         const bool selected = i == _selectedTab;
-        m_tabButtons.at(i)->setStyleSheet(
+        _tabButtons.at(i)->setStyleSheet(
             QStringLiteral(
                 "QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                 " padding: 5px 16px; font-weight: %3; } QPushButton:focus { border: 2px solid %2; }")
-                .arg(selected ? m_accent.name() : QStringLiteral("transparent"), m_text.name(),
+                .arg(selected ? _accent.name() : QStringLiteral("transparent"), _text.name(),
                      selected ? QStringLiteral("bold") : QStringLiteral("normal")));
-        m_tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        _tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     }
 }
 
@@ -176,7 +176,7 @@ QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tool
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), m_text));
+    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), _text));
     return button;
 }
 
@@ -194,10 +194,10 @@ QWidget* QuillToolbar::_buildHeaderButtons() {
             QStringLiteral(
                 "QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                 " padding: 6px 9px; font-weight: bold; } QToolButton:focus { border: 2px solid %2; }")
-                .arg(m_accent.name(), m_text.name()));
+                .arg(_accent.name(), _text.name()));
         connect(chip, &QToolButton::clicked, this, [this, level] {
-            if (m_controller)
-                m_controller->formatSelection(QStringLiteral("header"), level);
+            if (_controller)
+                _controller->formatSelection(QStringLiteral("header"), level);
         });
         layout->addWidget(chip);
     }
@@ -205,22 +205,22 @@ QWidget* QuillToolbar::_buildHeaderButtons() {
 }
 
 QWidget* QuillToolbar::_buildFontTab() {
-    RichTextController* c = m_controller;
-    m_fontFamily = new FontFamilyDropdown(c, m_accent, m_text);
-    m_fontSize = new FontSizeButton(c, m_accent, m_text);
-    m_link = plainButton(QStringLiteral("🔗"), QStringLiteral("Insert Link"));
-    connect(m_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
-    m_clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));
-    connect(m_clear, &QToolButton::clicked, this, [this] { _clearFormatting(m_controller); });
+    RichTextController* c = _controller;
+    _fontFamily = new FontFamilyDropdown(c, _accent, _text);
+    _fontSize = new FontSizeButton(c, _accent, _text);
+    _link = plainButton(QStringLiteral("🔗"), QStringLiteral("Insert Link"));
+    connect(_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
+    _clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));
+    connect(_clear, &QToolButton::clicked, this, [this] { _clearFormatting(_controller); });
     return _wrapSection(
         {new StyleButton(c, QStringLiteral("bold"), QStringLiteral("B"), t().tooltipBold()),
          new StyleButton(c, QStringLiteral("italic"), QStringLiteral("I"), t().tooltipItalic()),
          new StyleButton(c, QStringLiteral("underline"), QStringLiteral("U"), t().tooltipUnderline()),
          new StyleButton(c, QStringLiteral("strike"), QStringLiteral("S"), t().tooltipStrikethrough()),
-         _buildHeaderButtons(), m_fontFamily, m_fontSize,
+         _buildHeaderButtons(), _fontFamily, _fontSize,
          new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), QStringLiteral("Code")),
          new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), QStringLiteral("Quote")),
-         m_link, m_clear});
+         _link, _clear});
 }
 
 namespace {
@@ -250,10 +250,10 @@ QWidget* colorGroupCard(const QString& label, const QList<QWidget*>& content, co
 } // namespace
 
 QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
-    RichTextController* c = m_controller;
+    RichTextController* c = _controller;
     QPointer<RichTextController> guard(c);
     auto* textPicker = new ProColorPicker(
-        m_registry, pickerStart,
+        _registry, pickerStart,
         [guard](const QColor& color) {
             if (guard)
                 guard->formatSelection(QStringLiteral("color"), _colorToHexOpaque(color));
@@ -261,7 +261,7 @@ QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
         26);
     textPicker->setAccessibleName(t().tooltipTextColor());
     auto* backgroundPicker = new ProColorPicker(
-        m_registry, pickerStart,
+        _registry, pickerStart,
         [guard](const QColor& color) {
             if (guard)
                 guard->formatSelection(QStringLiteral("background"), _colorToHexOpaque(color));
@@ -278,81 +278,81 @@ QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
         square->setToolTip(preset);
         square->setProperty("preset", preset);
         connect(square, &QToolButton::clicked, this, [this, preset] {
-            if (m_onPaperColorChanged)
-                m_onPaperColorChanged(preset);
+            if (_onPaperColorChanged)
+                _onPaperColorChanged(preset);
         });
-        m_paperPresets << square;
+        _paperPresets << square;
         paper << square;
     }
-    m_paperPicker = new ProColorPicker(
-        m_registry, _parseHex(m_paperColor),
+    _paperPicker = new ProColorPicker(
+        _registry, _parseHex(_paperColor),
         [this](const QColor& color) {
-            if (m_onPaperColorChanged)
-                m_onPaperColorChanged(_colorToHexOpaque(color));
+            if (_onPaperColorChanged)
+                _onPaperColorChanged(_colorToHexOpaque(color));
         },
         24);
-    m_paperPicker->setAccessibleName(t().paperColor());
-    paper << m_paperPicker;
+    _paperPicker->setAccessibleName(t().paperColor());
+    paper << _paperPicker;
     refreshPaperPresets();
     return _wrapSection(
-        {colorGroupCard(t().textColor(), {new ColorToolbarSwatch(c, false, m_accent), textPicker}, m_text),
-         colorGroupCard(t().backgroundColor(), {new ColorToolbarSwatch(c, true, m_accent), backgroundPicker},
-                        m_text),
-         colorGroupCard(t().paperColor(), paper, m_text)});
+        {colorGroupCard(t().textColor(), {new ColorToolbarSwatch(c, false, _accent), textPicker}, _text),
+         colorGroupCard(t().backgroundColor(), {new ColorToolbarSwatch(c, true, _accent), backgroundPicker},
+                        _text),
+         colorGroupCard(t().paperColor(), paper, _text)});
 }
 
 void QuillToolbar::setPaperColor(const QString& paperColor) {
-    m_paperColor = paperColor;
+    _paperColor = paperColor;
     refreshPaperPresets();
 }
 
 void QuillToolbar::refreshPaperPresets() {
-    for (QToolButton* square : std::as_const(m_paperPresets)) {
+    for (QToolButton* square : std::as_const(_paperPresets)) {
         const QString preset = square->property("preset").toString();
-        const bool marked = preset == m_paperColor;
+        const bool marked = preset == _paperColor;
         square->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 4px; }"
                            "QToolButton:focus { border: 2px dashed %3; }")
                 .arg(_parseHex(preset).name(), marked ? QStringLiteral("3") : QStringLiteral("1"),
-                     marked ? m_text.name() : QStringLiteral("rgba(0,0,0,0.3)")));
+                     marked ? _text.name() : QStringLiteral("rgba(0,0,0,0.3)")));
         square->setChecked(marked);
         square->setProperty("marked", marked);
     }
 }
 
 QWidget* QuillToolbar::_buildAlignTab() {
-    RichTextController* c = m_controller;
+    RichTextController* c = _controller;
     const QString align = QStringLiteral("align");
     const QString direction = QStringLiteral("direction");
     return _wrapSection(
-        {new AlignButton(m_registry, c, align, QStringLiteral("left"), QStringLiteral("icon-align-left"),
+        {new AlignButton(_registry, c, align, QStringLiteral("left"), QStringLiteral("icon-align-left"),
                          QStringLiteral("note_align_left"), t().tooltipAlignLeft()),
-         new AlignButton(m_registry, c, align, QStringLiteral("center"), QStringLiteral("icon-align-center"),
+         new AlignButton(_registry, c, align, QStringLiteral("center"), QStringLiteral("icon-align-center"),
                          QStringLiteral("note_align_center"), t().tooltipAlignCenter()),
-         new AlignButton(m_registry, c, align, QStringLiteral("right"), QStringLiteral("icon-align-right"),
+         new AlignButton(_registry, c, align, QStringLiteral("right"), QStringLiteral("icon-align-right"),
                          QStringLiteral("note_align_right"), t().tooltipAlignRight()),
-         new AlignButton(m_registry, c, align, QStringLiteral("justify"),
+         new AlignButton(_registry, c, align, QStringLiteral("justify"),
                          QStringLiteral("icon-align-justify"), QStringLiteral("note_align_justify"),
                          t().tooltipAlignJustify()),
-         new AlignButton(m_registry, c, direction, QStringLiteral("ltr"),
+         new AlignButton(_registry, c, direction, QStringLiteral("ltr"),
                          QStringLiteral("icon-direction-left"), QStringLiteral("note_direction_ltr"),
                          t().tooltipDirectionLTR()),
-         new AlignButton(m_registry, c, direction, QStringLiteral("rtl"),
+         new AlignButton(_registry, c, direction, QStringLiteral("rtl"),
                          QStringLiteral("icon-direction-right"), QStringLiteral("note_direction_rtl"),
                          t().tooltipDirectionRTL())});
 }
 
 QWidget* QuillToolbar::_buildListTab() {
-    RichTextController* c = m_controller;
+    RichTextController* c = _controller;
     auto* undo = plainButton(QStringLiteral("↶"), t().undo());
     connect(undo, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->undo();
+        if (_controller)
+            _controller->undo();
     });
     auto* redo = plainButton(QStringLiteral("↷"), t().redo());
     connect(redo, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->redo();
+        if (_controller)
+            _controller->redo();
     });
     return _wrapSection(
         {new ListButton(c, QStringLiteral("ordered"), QStringLiteral("1."), t().tooltipListNumbered()),
@@ -362,7 +362,7 @@ QWidget* QuillToolbar::_buildListTab() {
 }
 
 void QuillToolbar::_showLinkDialog() {
-    QPointer<RichTextController> controller(m_controller);
+    QPointer<RichTextController> controller(_controller);
     const QJsonValue current =
         controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
     QDialog dialog(this);

@@ -31,16 +31,16 @@ public:
     int selectedTab() const { return _selectedTab; }
     void selectTab(int index);
     void setPaperColor(const QString& paperColor);
-    QString paperColor() const { return m_paperColor; }
+    QString paperColor() const { return _paperColor; }
 
-    QList<QPushButton*> tabButtons() const { return m_tabButtons; }
+    QList<QPushButton*> tabButtons() const { return _tabButtons; }
     QWidget* tabContent(int index) const;
-    FontFamilyDropdown* fontFamily() const { return m_fontFamily; }
-    FontSizeButton* fontSize() const { return m_fontSize; }
-    QList<QToolButton*> paperPresets() const { return m_paperPresets; }
-    ProColorPicker* paperPicker() const { return m_paperPicker; }
-    QToolButton* linkButton() const { return m_link; }
-    QToolButton* clearButton() const { return m_clear; }
+    FontFamilyDropdown* fontFamily() const { return _fontFamily; }
+    FontSizeButton* fontSize() const { return _fontSize; }
+    QList<QToolButton*> paperPresets() const { return _paperPresets; }
+    ProColorPicker* paperPicker() const { return _paperPicker; }
+    QToolButton* linkButton() const { return _link; }
+    QToolButton* clearButton() const { return _clear; }
 
     static const QStringList& paperPresetColors();
 
@@ -68,21 +68,21 @@ private:
     void refreshTabs();
     void refreshPaperPresets();
 
-    Registry& m_registry;
-    QPointer<RichTextController> m_controller;
-    QColor m_background;
-    QColor m_accent;
-    QColor m_text;
-    QString m_paperColor;
-    PaperColorChanged m_onPaperColorChanged;
+    Registry& _registry;
+    QPointer<RichTextController> _controller;
+    QColor _background;
+    QColor _accent;
+    QColor _text;
+    QString _paperColor;
+    PaperColorChanged _onPaperColorChanged;
     int _selectedTab = 0;
 
-    QList<QPushButton*> m_tabButtons;
-    QStackedWidget* m_tabs = nullptr;
-    FontFamilyDropdown* m_fontFamily = nullptr;
-    FontSizeButton* m_fontSize = nullptr;
-    QList<QToolButton*> m_paperPresets;
-    ProColorPicker* m_paperPicker = nullptr;
-    QToolButton* m_link = nullptr;
-    QToolButton* m_clear = nullptr;
+    QList<QPushButton*> _tabButtons;
+    QStackedWidget* _tabs = nullptr;
+    FontFamilyDropdown* _fontFamily = nullptr;
+    FontSizeButton* _fontSize = nullptr;
+    QList<QToolButton*> _paperPresets;
+    ProColorPicker* _paperPicker = nullptr;
+    QToolButton* _link = nullptr;
+    QToolButton* _clear = nullptr;
 };

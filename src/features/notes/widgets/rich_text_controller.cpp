@@ -11,7 +11,7 @@
 
 RichTextController::RichTextController(QTextEdit* editor, QObject* parent)
     : QObject(parent)
-    , m_editor(editor) {
+    , _editor(editor) {
     connect(editor, &QTextEdit::textChanged, this, &RichTextController::invalidate);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &RichTextController::invalidate);
     connect(editor, &QTextEdit::selectionChanged, this, &RichTextController::invalidate);
@@ -31,26 +31,26 @@ void RichTextController::toggle(const QString& key) {
 }
 
 void RichTextController::invalidate() {
-    const std::optional<QJsonObject> before = std::exchange(m_style, std::nullopt);
+    const std::optional<QJsonObject> before = std::exchange(_style, std::nullopt);
     // The controls only need to hear of a change of the style they show.
     if (!before || selectionStyle() != *before)
         Q_EMIT changed();
 }
 
 QTextDocument* RichTextController::document() const {
-    return m_editor ? m_editor->document() : nullptr;
+    return _editor ? _editor->document() : nullptr;
 }
 
 bool RichTextController::hasSelection() const {
-    return m_editor && m_editor->textCursor().hasSelection();
+    return _editor && _editor->textCursor().hasSelection();
 }
 
 QJsonObject RichTextController::selectionStyle() const {
-    if (!m_editor)
+    if (!_editor)
         return {};
-    if (m_style)
-        return *m_style;
-    const QTextCursor cursor = m_editor->textCursor();
+    if (_style)
+        return *_style;
+    const QTextCursor cursor = _editor->textCursor();
     QJsonObject style;
     if (cursor.hasSelection()) {
         // The format of the first selected character.
@@ -58,55 +58,55 @@ QJsonObject RichTextController::selectionStyle() const {
         first.setPosition(cursor.selectionStart() + 1);
         style = DeltaDocument::inlineAttributes(first.charFormat());
     } else {
-        style = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
+        style = DeltaDocument::inlineAttributes(_editor->currentCharFormat());
     }
     QTextCursor line(cursor.document());
     line.setPosition(cursor.selectionStart());
     const QJsonObject block = DeltaDocument::blockAttributes(line.blockFormat());
     for (auto it = block.begin(); it != block.end(); ++it)
         style.insert(it.key(), it.value());
-    m_style = style;
+    _style = style;
     return style;
 }
 
 void RichTextController::formatSelection(const QString& key, const QJsonValue& value) {
-    if (!m_editor)
+    if (!_editor)
         return;
-    QTextCursor cursor = m_editor->textCursor();
+    QTextCursor cursor = _editor->textCursor();
     if (DeltaAttributes::isBlockKey(key)) {
-        const QJsonObject typing = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
+        const QJsonObject typing = DeltaDocument::inlineAttributes(_editor->currentCharFormat());
         DeltaDocument::applyBlockAttribute(cursor, key, value);
         if (!cursor.hasSelection()) {
             // What is typed next at the cursor keeps its own styles and takes the line's look,
             // also when those styles were chosen at the cursor before.
-            const QJsonObject line = DeltaDocument::blockAttributes(m_editor->textCursor().blockFormat());
-            m_editor->setCurrentCharFormat(DeltaDocument::charFormat(typing, line));
+            const QJsonObject line = DeltaDocument::blockAttributes(_editor->textCursor().blockFormat());
+            _editor->setCurrentCharFormat(DeltaDocument::charFormat(typing, line));
         }
     } else if (cursor.hasSelection()) {
         DeltaDocument::applyInlineAttribute(cursor, key, value);
     } else {
         // What is typed next carries the attribute.
-        QJsonObject attributes = DeltaDocument::inlineAttributes(m_editor->currentCharFormat());
+        QJsonObject attributes = DeltaDocument::inlineAttributes(_editor->currentCharFormat());
         if (value.isNull() || value.isUndefined())
             attributes.remove(key);
         else
             attributes.insert(key, value);
-        m_editor->setCurrentCharFormat(DeltaDocument::charFormat(attributes));
+        _editor->setCurrentCharFormat(DeltaDocument::charFormat(attributes));
     }
-    m_style.reset();
+    _style.reset();
     Q_EMIT changed();
 }
 
 void RichTextController::undo() {
-    if (m_editor)
-        m_editor->undo();
-    m_style.reset();
+    if (_editor)
+        _editor->undo();
+    _style.reset();
     Q_EMIT changed();
 }
 
 void RichTextController::redo() {
-    if (m_editor)
-        m_editor->redo();
-    m_style.reset();
+    if (_editor)
+        _editor->redo();
+    _style.reset();
     Q_EMIT changed();
 }

@@ -19,7 +19,7 @@ class RichTextController final : public QObject {
 public:
     explicit RichTextController(QTextEdit* editor, QObject* parent = nullptr);
 
-    QTextEdit* editor() const { return m_editor; }
+    QTextEdit* editor() const { return _editor; }
     QTextDocument* document() const;
 
     // The attributes in force at the selection: the inline attributes of its first character
@@ -45,7 +45,7 @@ Q_SIGNALS:
 private:
     void invalidate();
 
-    QPointer<QTextEdit> m_editor;
+    QPointer<QTextEdit> _editor;
     // The style of the selection, worked out once per change however many controls ask.
-    mutable std::optional<QJsonObject> m_style;
+    mutable std::optional<QJsonObject> _style;
 };

@@ -22,11 +22,11 @@ SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPubli
                                          std::function<void(bool)> onCommunityVisibleChanged,
                                          LinkBuilder getPublicLink, QWidget* parent)
     : QDialog(parent)
-    , m_registry(registry)
-    , m_isPublic(isPublic)
-    , m_communityVisible(communityVisible)
-    , m_token(publicToken)
-    , m_getPublicLink(std::move(getPublicLink)) {
+    , _registry(registry)
+    , _isPublic(isPublic)
+    , _communityVisible(communityVisible)
+    , _token(publicToken)
+    , _getPublicLink(std::move(getPublicLink)) {
     setObjectName(QStringLiteral("SharingBottomSheet"));
     setWindowTitle(t().makePublic());
     setModal(true);
@@ -52,11 +52,11 @@ SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPubli
 
     // Settings rows: the text at the start, the switch at the end.
     const QString switchStyle = QStringLiteral("QCheckBox { color: %1; font-size: 15px; }").arg(text.name());
-    m_public = new ToggleSwitch(t().makePublic(), this);
-    m_public->setStyleSheet(switchStyle);
-    m_public->setTrackAtEnd(true);
-    m_public->setEnabled(!isSaving);
-    column->addWidget(m_public);
+    _public = new ToggleSwitch(t().makePublic(), this);
+    _public->setStyleSheet(switchStyle);
+    _public->setTrackAtEnd(true);
+    _public->setEnabled(!isSaving);
+    column->addWidget(_public);
     auto* hint = new QLabel(t().publicNoteHint(), this);
     QFont small = hint->font();
     small.setPixelSize(12);
@@ -68,53 +68,53 @@ SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPubli
     hint->setPalette(dim);
     column->addWidget(hint);
 
-    m_communityRow = new QWidget(this);
-    auto* communityLayout = new QVBoxLayout(m_communityRow);
+    _communityRow = new QWidget(this);
+    auto* communityLayout = new QVBoxLayout(_communityRow);
     communityLayout->setContentsMargins(0, 0, 0, 0);
-    m_community = new ToggleSwitch(t().showInCommunity(), m_communityRow);
-    m_community->setStyleSheet(switchStyle);
-    m_community->setTrackAtEnd(true);
-    communityLayout->addWidget(m_community);
-    column->addWidget(m_communityRow);
+    _community = new ToggleSwitch(t().showInCommunity(), _communityRow);
+    _community->setStyleSheet(switchStyle);
+    _community->setTrackAtEnd(true);
+    communityLayout->addWidget(_community);
+    column->addWidget(_communityRow);
 
-    m_linkBox = new QWidget(this);
-    m_linkBox->setObjectName(QStringLiteral("linkBox"));
+    _linkBox = new QWidget(this);
+    _linkBox->setObjectName(QStringLiteral("linkBox"));
     QColor boxTint = tint;
     boxTint.setAlphaF(0.2);
-    m_linkBox->setStyleSheet(QStringLiteral("#linkBox { background: %1; border-radius: 10px; }")
+    _linkBox->setStyleSheet(QStringLiteral("#linkBox { background: %1; border-radius: 10px; }")
                                  .arg(boxTint.name(QColor::HexArgb)));
-    m_linkBox->setAttribute(Qt::WA_StyledBackground, true);
-    auto* linkRow = new QHBoxLayout(m_linkBox);
+    _linkBox->setAttribute(Qt::WA_StyledBackground, true);
+    auto* linkRow = new QHBoxLayout(_linkBox);
     linkRow->setContentsMargins(12, 8, 8, 8);
-    m_link = new QLabel(m_linkBox);
-    QFont mono = m_link->font();
+    _link = new QLabel(_linkBox);
+    QFont mono = _link->font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    m_link->setFont(mono);
-    m_link->setTextFormat(Qt::PlainText);
-    m_link->setMinimumWidth(100);
-    m_link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    linkRow->addWidget(m_link, 1);
-    m_copy = new QToolButton(m_linkBox);
-    m_copy->setIcon(
+    _link->setFont(mono);
+    _link->setTextFormat(Qt::PlainText);
+    _link->setMinimumWidth(100);
+    _link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    linkRow->addWidget(_link, 1);
+    _copy = new QToolButton(_linkBox);
+    _copy->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-copy.svg"), text, 20, devicePixelRatioF())));
-    m_copy->setIconSize(QSize(20, 20));
-    m_copy->setAutoRaise(true);
-    m_copy->setToolTip(t().copyLink());
-    m_copy->setAccessibleName(t().copyLink());
-    m_copy->setCursor(Qt::PointingHandCursor);
-    connect(m_copy, &QToolButton::clicked, this, &SharingBottomSheet::copyLink);
-    linkRow->addWidget(m_copy);
-    column->addWidget(m_linkBox);
+    _copy->setIconSize(QSize(20, 20));
+    _copy->setAutoRaise(true);
+    _copy->setToolTip(t().copyLink());
+    _copy->setAccessibleName(t().copyLink());
+    _copy->setCursor(Qt::PointingHandCursor);
+    connect(_copy, &QToolButton::clicked, this, &SharingBottomSheet::copyLink);
+    linkRow->addWidget(_copy);
+    column->addWidget(_linkBox);
 
-    m_close = new QPushButton(t().close(), this);
-    m_close->setFlat(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    column->addWidget(m_close, 0, Qt::AlignHCenter);
+    _close = new QPushButton(t().close(), this);
+    _close->setFlat(true);
+    _close->setCursor(Qt::PointingHandCursor);
+    connect(_close, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(_close, 0, Qt::AlignHCenter);
 
-    connect(m_public, &QCheckBox::clicked, this, [onPublicChanged](bool value) { onPublicChanged(value); });
-    connect(m_community, &QCheckBox::clicked, this,
+    connect(_public, &QCheckBox::clicked, this, [onPublicChanged](bool value) { onPublicChanged(value); });
+    connect(_community, &QCheckBox::clicked, this,
             [onCommunityVisibleChanged](bool value) { onCommunityVisibleChanged(value); });
     for (HolderBase* holder : {static_cast<HolderBase*>(isPublic), static_cast<HolderBase*>(communityVisible),
                                static_cast<HolderBase*>(publicToken)})
@@ -123,20 +123,20 @@ SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPubli
 }
 
 void SharingBottomSheet::refresh() {
-    if (!m_isPublic || !m_communityVisible || !m_token)
+    if (!_isPublic || !_communityVisible || !_token)
         return;
-    const bool isPublic = m_isPublic->state();
-    m_public->setChecked(isPublic);
-    m_community->setChecked(m_communityVisible->state());
-    m_communityRow->setVisible(isPublic);
-    const std::optional<QString> token = m_token->state();
+    const bool isPublic = _isPublic->state();
+    _public->setChecked(isPublic);
+    _community->setChecked(_communityVisible->state());
+    _communityRow->setVisible(isPublic);
+    const std::optional<QString> token = _token->state();
     const bool showLink = isPublic && token && !token->isEmpty();
-    m_linkBox->setVisible(showLink);
+    _linkBox->setVisible(showLink);
     if (showLink) {
-        const QString link = m_getPublicLink(QStringLiteral("note"), *token);
-        m_link->setToolTip(link);
-        m_link->setAccessibleName(link);
-        m_link->setProperty("link", link);
+        const QString link = _getPublicLink(QStringLiteral("note"), *token);
+        _link->setToolTip(link);
+        _link->setAccessibleName(link);
+        _link->setProperty("link", link);
         fitLink();
     }
     if (isVisible())
@@ -144,17 +144,17 @@ void SharingBottomSheet::refresh() {
 }
 
 void SharingBottomSheet::fitLink() {
-    const QString link = m_link->property("link").toString();
+    const QString link = _link->property("link").toString();
     // Until the sheet is laid out the label has no width of its own: the box's width then.
     const int width =
-        m_link->isVisible() ? m_link->width() : m_linkBox->width() - m_copy->sizeHint().width() - 28;
-    m_link->setText(m_link->fontMetrics().elidedText(link, Qt::ElideMiddle, qMax(100, width)));
+        _link->isVisible() ? _link->width() : _linkBox->width() - _copy->sizeHint().width() - 28;
+    _link->setText(_link->fontMetrics().elidedText(link, Qt::ElideMiddle, qMax(100, width)));
 }
 
 void SharingBottomSheet::copyLink() {
-    if (!m_token || !m_token->state())
+    if (!_token || !_token->state())
         return;
-    m_registry.read(clipboardProvider)->setText(m_getPublicLink(QStringLiteral("note"), *m_token->state()));
+    _registry.read(clipboardProvider)->setText(_getPublicLink(QStringLiteral("note"), *_token->state()));
     // Said in the sheet, where the user is looking: the page underneath is covered by it.
     SnackBar::show(this, t().linkCopied());
 }
@@ -167,7 +167,7 @@ void SharingBottomSheet::showEvent(QShowEvent* event) {
 
 void SharingBottomSheet::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_linkBox->isVisible())
+    if (_linkBox->isVisible())
         QTimer::singleShot(0, this, &SharingBottomSheet::fitLink);
 }
 

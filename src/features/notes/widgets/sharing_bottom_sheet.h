@@ -31,12 +31,12 @@ public:
                         std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
                         QWidget* parent = nullptr);
 
-    QCheckBox* publicSwitch() const { return m_public; }
-    QCheckBox* communitySwitch() const { return m_community; }
-    QWidget* linkBox() const { return m_linkBox; }
-    QLabel* linkLabel() const { return m_link; }
-    QToolButton* copyButton() const { return m_copy; }
-    QPushButton* closeButton() const { return m_close; }
+    QCheckBox* publicSwitch() const { return _public; }
+    QCheckBox* communitySwitch() const { return _community; }
+    QWidget* linkBox() const { return _linkBox; }
+    QLabel* linkLabel() const { return _link; }
+    QToolButton* copyButton() const { return _copy; }
+    QPushButton* closeButton() const { return _close; }
     void copyLink();
 
 protected:
@@ -49,16 +49,16 @@ private:
     // The whole link when it fits, else cut in the middle so both ends stay readable.
     void fitLink();
 
-    Registry& m_registry;
-    QPointer<BoolNotifier> m_isPublic;
-    QPointer<BoolNotifier> m_communityVisible;
-    QPointer<TokenNotifier> m_token;
-    LinkBuilder m_getPublicLink;
-    ToggleSwitch* m_public;
-    QWidget* m_communityRow;
-    ToggleSwitch* m_community;
-    QWidget* m_linkBox;
-    QLabel* m_link;
-    QToolButton* m_copy;
-    QPushButton* m_close;
+    Registry& _registry;
+    QPointer<BoolNotifier> _isPublic;
+    QPointer<BoolNotifier> _communityVisible;
+    QPointer<TokenNotifier> _token;
+    LinkBuilder _getPublicLink;
+    ToggleSwitch* _public;
+    QWidget* _communityRow;
+    ToggleSwitch* _community;
+    QWidget* _linkBox;
+    QLabel* _link;
+    QToolButton* _copy;
+    QPushButton* _close;
 };

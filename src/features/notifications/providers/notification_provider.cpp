@@ -31,19 +31,19 @@ QList<NotificationModel> localNotes(const QList<NotificationModel>& items) {
 
 NotificationsNotifier::NotificationsNotifier(ApiManager* api, QObject* parent)
     : StateHolder(NotificationState{}, parent)
-    , m_api(api) {
+    , _api(api) {
 }
 
 void NotificationsNotifier::follow(const StateHolder<AuthState>* auth) {
-    m_auth = auth;
+    _auth = auth;
     if (!auth)
         return;
     connect(auth, &HolderBase::changed, this, [this] {
-        const bool was = m_auth->previous().status == AuthStatus::authenticated;
-        const bool is = m_auth->state().status == AuthStatus::authenticated;
+        const bool was = _auth->previous().status == AuthStatus::authenticated;
+        const bool is = _auth->state().status == AuthStatus::authenticated;
         if (was == is)
             return;
-        ++m_session;
+        ++_session;
         // The notes this device made (reminders) are not the session's; they stay.
         NotificationState fresh;
         fresh.items = localNotes(state().items);
@@ -55,7 +55,7 @@ void NotificationsNotifier::follow(const StateHolder<AuthState>* auth) {
 }
 
 bool NotificationsNotifier::signedOut() const {
-    return m_auth && m_auth->state().status != AuthStatus::authenticated;
+    return _auth && _auth->state().status != AuthStatus::authenticated;
 }
 
 QString NotificationsNotifier::loadFailure(int statusCode) {
@@ -80,7 +80,7 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         co_return;
     if (!state().hasMore && !refresh)
         co_return;
-    const int session = m_session;
+    const int session = _session;
     // A refresh starts again from the first page; the notes made on this device are not on the
     // server, so they stay.
     const int localKept = refresh ? int(localNotes(state().items).size()) : 0;
@@ -90,13 +90,13 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, true));
     const int page = state().currentPage;
     try {
-        if (!m_api)
+        if (!_api)
             throw ApiError(QStringLiteral("No server client"));
         QVariantMap query;
         query.insert(QStringLiteral("page"), QString::number(page));
         query.insert(QStringLiteral("page_size"), QString::number(pageSize));
-        const ApiResponse response = co_await m_api->get(QStringLiteral("notifications/"), query);
-        if (session != m_session)
+        const ApiResponse response = co_await _api->get(QStringLiteral("notifications/"), query);
+        if (session != _session)
             co_return;
         if (response.statusCode != 200) {
             set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
@@ -125,7 +125,7 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         const bool hasMore = totalPages.isDouble() ? page < totalPages.toInt() : records.size() == pageSize;
         set(state().copyWith(items, totalCount, page + 1, false, hasMore));
     } catch (const std::exception& e) {
-        if (session != m_session)
+        if (session != _session)
             co_return;
         qWarning("Notifications could not be read: %s", e.what());
         set(state().copyWith(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
@@ -139,10 +139,10 @@ QCoro::Task<> NotificationsNotifier::refresh() {
 
 QCoro::Task<bool> NotificationsNotifier::markRead(QString id) {
     if (_isValidUuid(id)) {
-        if (!m_api)
+        if (!_api)
             co_return false;
         try {
-            const ApiResponse response = co_await m_api->post(notificationPath(id, QStringLiteral("read")));
+            const ApiResponse response = co_await _api->post(notificationPath(id, QStringLiteral("read")));
             if (response.statusCode != 200)
                 co_return false;
         } catch (const std::exception&) {
@@ -173,10 +173,10 @@ QCoro::Task<bool> NotificationsNotifier::markRead(QString id) {
 
 QCoro::Task<bool> NotificationsNotifier::del(QString id) {
     if (_isValidUuid(id)) {
-        if (!m_api)
+        if (!_api)
             co_return false;
         try {
-            const ApiResponse response = co_await m_api->del(notificationPath(id, QStringLiteral("delete")));
+            const ApiResponse response = co_await _api->del(notificationPath(id, QStringLiteral("delete")));
             if (response.statusCode != 204)
                 co_return false;
         } catch (const std::exception&) {
@@ -190,10 +190,10 @@ QCoro::Task<bool> NotificationsNotifier::del(QString id) {
 }
 
 QCoro::Task<bool> NotificationsNotifier::markAllRead() {
-    if (!m_api)
+    if (!_api)
         co_return false;
     try {
-        const ApiResponse response = co_await m_api->post(QStringLiteral("notifications/read-all/"));
+        const ApiResponse response = co_await _api->post(QStringLiteral("notifications/read-all/"));
         if (response.statusCode != 200)
             co_return false;
     } catch (const std::exception&) {

@@ -43,10 +43,10 @@ private:
     static QString loadFailure(int statusCode);
     bool signedOut() const;
 
-    ApiManager* m_api;
-    const StateHolder<AuthState>* m_auth = nullptr;
+    ApiManager* _api;
+    const StateHolder<AuthState>* _auth = nullptr;
     // Counts the sessions, so that an answer of an ended one is dropped.
-    int m_session = 0;
+    int _session = 0;
 };
 
 // Created on first read; the first page is requested right after.

@@ -65,18 +65,18 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
                                    std::function<void()> onTap, std::function<void()> onDelete,
                                    std::function<void()> onMarkRead, QWidget* parent)
     : QFrame(parent)
-    , m_notification(std::move(notification))
-    , m_onTap(std::move(onTap))
-    , m_onDelete(std::move(onDelete))
-    , m_onMarkRead(std::move(onMarkRead)) {
+    , _notification(std::move(notification))
+    , _onTap(std::move(onTap))
+    , _onDelete(std::move(onDelete))
+    , _onMarkRead(std::move(onMarkRead)) {
     setObjectName(QStringLiteral("NotificationTile"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     const ThemePalette palette = currentViewPalette(registry);
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0x7B, 0x1F, 0xA2));
     const QColor border = palette.color(QStringLiteral("color-border"), withAlpha(Qt::gray, 0.3));
-    const bool unread = !m_notification.isRead;
-    const bool local = m_notification.isLocalOnly;
+    const bool unread = !_notification.isRead;
+    const bool local = _notification.isLocalOnly;
     setStyleSheet(
         QStringLiteral("#NotificationTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
                        "#NotificationTile:focus { border: 2px solid %3; }")
@@ -86,7 +86,7 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 6, 10);
     row->setSpacing(12);
-    auto* icon = new QLabel(iconFor(m_notification.type), this);
+    auto* icon = new QLabel(iconFor(_notification.type), this);
     icon->setObjectName(QStringLiteral("notificationIcon"));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
@@ -107,30 +107,30 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     texts->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    m_title = new QLabel(m_notification.title, this);
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
+    _title = new QLabel(_notification.title, this);
+    _title->setTextFormat(Qt::PlainText);
+    QFont titleFont = _title->font();
     titleFont.setWeight(unread ? QFont::DemiBold : QFont::Normal);
-    m_title->setFont(titleFont);
-    titleRow->addWidget(m_title);
+    _title->setFont(titleFont);
+    titleRow->addWidget(_title);
     if (unread && !local) {
-        m_dot = new QLabel(this);
-        m_dot->setObjectName(QStringLiteral("unreadDot"));
-        m_dot->setFixedSize(8, 8);
-        m_dot->setStyleSheet(QStringLiteral("background: #1E88E5; border-radius: 4px;"));
-        titleRow->addWidget(m_dot);
+        _dot = new QLabel(this);
+        _dot->setObjectName(QStringLiteral("unreadDot"));
+        _dot->setFixedSize(8, 8);
+        _dot->setStyleSheet(QStringLiteral("background: #1E88E5; border-radius: 4px;"));
+        titleRow->addWidget(_dot);
     }
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    m_body = new QLabel(m_notification.body, this);
-    m_body->setTextFormat(Qt::PlainText);
-    m_body->setWordWrap(true);
-    m_body->setMaximumHeight(m_body->fontMetrics().lineSpacing() * 2 + 2);
-    QPalette dimmed = m_body->palette();
+    _body = new QLabel(_notification.body, this);
+    _body->setTextFormat(Qt::PlainText);
+    _body->setWordWrap(true);
+    _body->setMaximumHeight(_body->fontMetrics().lineSpacing() * 2 + 2);
+    QPalette dimmed = _body->palette();
     dimmed.setColor(QPalette::WindowText, withAlpha(dimmed.color(QPalette::WindowText), 0.7));
-    m_body->setPalette(dimmed);
-    texts->addWidget(m_body);
-    auto* age = new QLabel(relativeDate(m_notification.createdAt, Clock::current().now()), this);
+    _body->setPalette(dimmed);
+    texts->addWidget(_body);
+    auto* age = new QLabel(relativeDate(_notification.createdAt, Clock::current().now()), this);
     QFont small = age->font();
     small.setPixelSize(11);
     age->setFont(small);
@@ -139,52 +139,52 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     age->setPalette(faint);
     texts->addWidget(age);
     if (local) {
-        m_local = new QLabel(QStringLiteral("Local"), this);
+        _local = new QLabel(QStringLiteral("Local"), this);
         QFont italic = small;
         italic.setItalic(true);
-        m_local->setFont(italic);
-        m_local->setStyleSheet(QStringLiteral("color: grey;"));
-        texts->addWidget(m_local);
+        _local->setFont(italic);
+        _local->setStyleSheet(QStringLiteral("color: grey;"));
+        texts->addWidget(_local);
     }
     row->addLayout(texts, 1);
 
     if (!local) {
         if (unread) {
-            m_markRead = new QToolButton(this);
-            m_markRead->setText(QString::fromUtf8("\u2713"));
-            m_markRead->setToolTip(QStringLiteral("Mark as read"));
-            m_markRead->setAccessibleName(QStringLiteral("Mark as read"));
-            m_markRead->setAutoRaise(true);
-            connect(m_markRead, &QToolButton::clicked, this, [this] {
-                if (m_onMarkRead)
-                    m_onMarkRead();
+            _markRead = new QToolButton(this);
+            _markRead->setText(QString::fromUtf8("\u2713"));
+            _markRead->setToolTip(QStringLiteral("Mark as read"));
+            _markRead->setAccessibleName(QStringLiteral("Mark as read"));
+            _markRead->setAutoRaise(true);
+            connect(_markRead, &QToolButton::clicked, this, [this] {
+                if (_onMarkRead)
+                    _onMarkRead();
             });
-            row->addWidget(m_markRead, 0, Qt::AlignTop);
+            row->addWidget(_markRead, 0, Qt::AlignTop);
         }
-        m_menu = new QToolButton(this);
-        m_menu->setText(QString::fromUtf8("\u22EE"));
-        m_menu->setAccessibleName(t().delete_());
-        m_menu->setAutoRaise(true);
-        m_menu->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(m_menu);
+        _menu = new QToolButton(this);
+        _menu->setText(QString::fromUtf8("\u22EE"));
+        _menu->setAccessibleName(t().delete_());
+        _menu->setAutoRaise(true);
+        _menu->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(_menu);
         QAction* remove = menu->addAction(t().delete_());
         remove->setData(QStringLiteral("delete"));
         connect(menu, &QMenu::triggered, this,
                 [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
-        m_menu->setMenu(menu);
-        row->addWidget(m_menu, 0, Qt::AlignTop);
+        _menu->setMenu(menu);
+        row->addWidget(_menu, 0, Qt::AlignTop);
     }
 }
 
 void NotificationTile::chooseMenuEntry(const QString& value) {
-    if (value == QStringLiteral("delete") && !m_notification.isLocalOnly && m_onDelete)
-        m_onDelete();
+    if (value == QStringLiteral("delete") && !_notification.isLocalOnly && _onDelete)
+        _onDelete();
 }
 
 void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap();
 }
 
 void NotificationTile::keyPressEvent(QKeyEvent* event) {
@@ -192,8 +192,8 @@ void NotificationTile::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (m_onTap)
-            m_onTap();
+        if (_onTap)
+            _onTap();
         return;
     case Qt::Key_Delete:
         // The keyboard's swipe: removes a server notification.
@@ -206,8 +206,8 @@ void NotificationTile::keyPressEvent(QKeyEvent* event) {
 
 NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_centre(registry.read(notificationsProvider)) {
+    , _registry(registry)
+    , _centre(registry.read(notificationsProvider)) {
     setObjectName(QStringLiteral("NotificationCenterScreen"));
     const ThemePalette palette = currentViewPalette(registry);
     const QColor header = palette.color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
@@ -231,118 +231,118 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     titleFont.setBold(true);
     title->setFont(titleFont);
     barRow->addWidget(title, 1);
-    m_markAll = new QPushButton(t().markAllRead(), bar);
-    m_markAll->setFlat(true);
-    m_markAll->setCursor(Qt::PointingHandCursor);
-    connect(m_markAll, &QPushButton::clicked, this, [this] {
-        spawn(m_centre->markAllRead(), QStringLiteral("NotificationCenterScreen.markAllRead"));
+    _markAll = new QPushButton(t().markAllRead(), bar);
+    _markAll->setFlat(true);
+    _markAll->setCursor(Qt::PointingHandCursor);
+    connect(_markAll, &QPushButton::clicked, this, [this] {
+        spawn(_centre->markAllRead(), QStringLiteral("NotificationCenterScreen.markAllRead"));
     });
-    barRow->addWidget(m_markAll);
-    m_refresh = new QToolButton(bar);
-    m_refresh->setText(QString::fromUtf8("\u21BB"));
-    m_refresh->setAutoRaise(true);
-    m_refresh->setToolTip(t().retry());
-    m_refresh->setAccessibleName(t().retry());
-    connect(m_refresh, &QToolButton::clicked, this,
-            [this] { spawn(m_centre->refresh(), QStringLiteral("NotificationCenterScreen.refresh")); });
-    barRow->addWidget(m_refresh);
+    barRow->addWidget(_markAll);
+    _refresh = new QToolButton(bar);
+    _refresh->setText(QString::fromUtf8("\u21BB"));
+    _refresh->setAutoRaise(true);
+    _refresh->setToolTip(t().retry());
+    _refresh->setAccessibleName(t().retry());
+    connect(_refresh, &QToolButton::clicked, this,
+            [this] { spawn(_centre->refresh(), QStringLiteral("NotificationCenterScreen.refresh")); });
+    barRow->addWidget(_refresh);
     column->addWidget(bar);
 
     auto* host = new QWidget(this);
-    m_stack = new QStackedLayout(host);
-    m_busy = new QWidget(host);
-    auto* busyColumn = new QVBoxLayout(m_busy);
-    busyColumn->addWidget(smallRing(m_busy), 0, Qt::AlignCenter);
-    m_stack->addWidget(m_busy);
+    _stack = new QStackedLayout(host);
+    _busy = new QWidget(host);
+    auto* busyColumn = new QVBoxLayout(_busy);
+    busyColumn->addWidget(smallRing(_busy), 0, Qt::AlignCenter);
+    _stack->addWidget(_busy);
 
-    m_errorView = new QWidget(host);
-    auto* errorColumn = new QVBoxLayout(m_errorView);
+    _errorView = new QWidget(host);
+    auto* errorColumn = new QVBoxLayout(_errorView);
     errorColumn->addStretch(1);
-    auto* errorIcon = new QLabel(QString::fromUtf8("\u26A0"), m_errorView);
+    auto* errorIcon = new QLabel(QString::fromUtf8("\u26A0"), _errorView);
     errorIcon->setAlignment(Qt::AlignCenter);
     errorIcon->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 40px;"));
     errorColumn->addWidget(errorIcon);
-    auto* errorTitle = new QLabel(t().errorLoadingNotifications(), m_errorView);
+    auto* errorTitle = new QLabel(t().errorLoadingNotifications(), _errorView);
     errorTitle->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorTitle);
-    m_error = new QLabel(m_errorView);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: grey;"));
-    errorColumn->addWidget(m_error);
-    m_retry = new QPushButton(t().retry(), m_errorView);
-    connect(m_retry, &QPushButton::clicked, this,
-            [this] { spawn(m_centre->refresh(), QStringLiteral("NotificationCenterScreen.retry")); });
-    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
+    _error = new QLabel(_errorView);
+    _error->setTextFormat(Qt::PlainText);
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: grey;"));
+    errorColumn->addWidget(_error);
+    _retry = new QPushButton(t().retry(), _errorView);
+    connect(_retry, &QPushButton::clicked, this,
+            [this] { spawn(_centre->refresh(), QStringLiteral("NotificationCenterScreen.retry")); });
+    errorColumn->addWidget(_retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
-    m_stack->addWidget(m_errorView);
+    _stack->addWidget(_errorView);
 
-    m_emptyView = new QWidget(host);
-    auto* emptyColumn = new QVBoxLayout(m_emptyView);
-    m_empty = new QLabel(QStringLiteral("No notifications"), m_emptyView);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: grey;"));
-    emptyColumn->addWidget(m_empty);
-    m_stack->addWidget(m_emptyView);
+    _emptyView = new QWidget(host);
+    auto* emptyColumn = new QVBoxLayout(_emptyView);
+    _empty = new QLabel(QStringLiteral("No notifications"), _emptyView);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setStyleSheet(QStringLiteral("color: grey;"));
+    emptyColumn->addWidget(_empty);
+    _stack->addWidget(_emptyView);
 
-    m_scroll = new QScrollArea(host);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_listHost = new QWidget;
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(16, 12, 16, 16);
-    m_list->setSpacing(8);
-    m_scroll->setWidget(m_listHost);
-    m_stack->addWidget(m_scroll);
+    _scroll = new QScrollArea(host);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _listHost = new QWidget;
+    _list = new QVBoxLayout(_listHost);
+    _list->setContentsMargins(16, 12, 16, 16);
+    _list->setSpacing(8);
+    _scroll->setWidget(_listHost);
+    _stack->addWidget(_scroll);
     column->addWidget(host, 1);
 
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &NotificationCenterScreen::maybeLoadMore);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &NotificationCenterScreen::maybeLoadMore);
-    connect(m_centre, &HolderBase::changed, this, &NotificationCenterScreen::refresh);
+    connect(_centre, &HolderBase::changed, this, &NotificationCenterScreen::refresh);
     refresh();
 }
 
 void NotificationCenterScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().notifications()); });
+    QTimer::singleShot(0, this, [this] { _registry.read(titleBarProvider)->set(t().notifications()); });
 }
 
 void NotificationCenterScreen::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F5) {
-        spawn(m_centre->refresh(), QStringLiteral("NotificationCenterScreen.refresh"));
+        spawn(_centre->refresh(), QStringLiteral("NotificationCenterScreen.refresh"));
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 QList<NotificationTile*> NotificationCenterScreen::tiles() const {
-    return m_listHost->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
+    return _listHost->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QWidget* NotificationCenterScreen::currentView() const {
-    return m_stack->currentWidget();
+    return _stack->currentWidget();
 }
 
 void NotificationCenterScreen::refresh() {
-    const NotificationState& state = m_centre->state();
-    m_markAll->setVisible(NotificationRules::hasUnreadServerNotification(state.items));
+    const NotificationState& state = _centre->state();
+    _markAll->setVisible(NotificationRules::hasUnreadServerNotification(state.items));
     if (state.isLoading && state.items.isEmpty()) {
-        m_stack->setCurrentWidget(m_busy);
+        _stack->setCurrentWidget(_busy);
         return;
     }
     if (state.error) {
-        m_error->setText(*state.error);
-        m_stack->setCurrentWidget(m_errorView);
+        _error->setText(*state.error);
+        _stack->setCurrentWidget(_errorView);
         return;
     }
     if (state.items.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyView);
+        _stack->setCurrentWidget(_emptyView);
         return;
     }
     for (NotificationTile* tile : tiles()) {
@@ -350,59 +350,59 @@ void NotificationCenterScreen::refresh() {
         tile->deleteLater();
         tile->setParent(nullptr);
     }
-    if (m_more) {
-        m_more->deleteLater();
-        m_more->setParent(nullptr);
-        m_more = nullptr;
+    if (_more) {
+        _more->deleteLater();
+        _more->setParent(nullptr);
+        _more = nullptr;
     }
-    while (QLayoutItem* item = m_list->takeAt(0))
+    while (QLayoutItem* item = _list->takeAt(0))
         delete item;
     for (const NotificationModel& n : state.items) {
         const QString id = n.id;
         auto* tile = new NotificationTile(
-            m_registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
+            _registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
             [this, id] {
-                spawn(m_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead"));
+                spawn(_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead"));
             },
-            m_listHost);
-        m_list->addWidget(tile);
+            _listHost);
+        _list->addWidget(tile);
     }
     if (state.hasMore) {
-        m_more = new QWidget(m_listHost);
-        auto* moreRow = new QVBoxLayout(m_more);
-        moreRow->addWidget(smallRing(m_more), 0, Qt::AlignCenter);
-        m_list->addWidget(m_more);
+        _more = new QWidget(_listHost);
+        auto* moreRow = new QVBoxLayout(_more);
+        moreRow->addWidget(smallRing(_more), 0, Qt::AlignCenter);
+        _list->addWidget(_more);
     }
-    m_list->addStretch(1);
-    m_stack->setCurrentWidget(m_scroll);
+    _list->addStretch(1);
+    _stack->setCurrentWidget(_scroll);
     QTimer::singleShot(0, this, &NotificationCenterScreen::maybeLoadMore);
 }
 
 void NotificationCenterScreen::maybeLoadMore() {
-    const NotificationState& state = m_centre->state();
-    if (state.isLoading || !state.hasMore || state.error || m_stack->currentWidget() != m_scroll)
+    const NotificationState& state = _centre->state();
+    if (state.isLoading || !state.hasMore || state.error || _stack->currentWidget() != _scroll)
         return;
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const QScrollBar* bar = _scroll->verticalScrollBar();
     if (bar->value() >= bar->maximum() - 200)
-        spawn(m_centre->loadNextPage(), QStringLiteral("NotificationCenterScreen.loadNextPage"));
+        spawn(_centre->loadNextPage(), QStringLiteral("NotificationCenterScreen.loadNextPage"));
 }
 
 void NotificationCenterScreen::deleteNotification(const QString& id) {
-    spawn(m_centre->del(id), QStringLiteral("NotificationCenterScreen.delete"));
+    spawn(_centre->del(id), QStringLiteral("NotificationCenterScreen.delete"));
 }
 
 void NotificationCenterScreen::_handleTap(const NotificationModel& n) {
     if (!n.isRead && !n.isLocalOnly)
-        spawn(m_centre->markRead(n.id), QStringLiteral("NotificationCenterScreen.markRead"));
+        spawn(_centre->markRead(n.id), QStringLiteral("NotificationCenterScreen.markRead"));
     const std::optional<QString> route =
-        NotificationRules::routeFor(n.actionData, m_registry.read(workspaceListProvider)->state());
+        NotificationRules::routeFor(n.actionData, _registry.read(workspaceListProvider)->state());
     if (route)
         navigate(*route);
 }
 
 void NotificationCenterScreen::navigate(const QString& location) {
-    if (m_navigate) {
-        m_navigate(location);
+    if (_navigate) {
+        _navigate(location);
         return;
     }
     RootNavigator* navigator = RootNavigator::of(this);

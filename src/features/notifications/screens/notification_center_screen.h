@@ -28,13 +28,13 @@ public:
     // The icon's glyph for a notification type (a bell for unknown types).
     static QString iconFor(const QString& type);
 
-    const NotificationModel& notification() const { return m_notification; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* bodyLabel() const { return m_body; }
-    QLabel* unreadDot() const { return m_dot; }
-    QLabel* localLabel() const { return m_local; }
-    QToolButton* markReadButton() const { return m_markRead; }
-    QToolButton* menuButton() const { return m_menu; }
+    const NotificationModel& notification() const { return _notification; }
+    QLabel* titleLabel() const { return _title; }
+    QLabel* bodyLabel() const { return _body; }
+    QLabel* unreadDot() const { return _dot; }
+    QLabel* localLabel() const { return _local; }
+    QToolButton* markReadButton() const { return _markRead; }
+    QToolButton* menuButton() const { return _menu; }
     void chooseMenuEntry(const QString& value);
 
 protected:
@@ -42,16 +42,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    NotificationModel m_notification;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onDelete;
-    std::function<void()> m_onMarkRead;
-    QLabel* m_title;
-    QLabel* m_body;
-    QLabel* m_dot = nullptr;
-    QLabel* m_local = nullptr;
-    QToolButton* m_markRead = nullptr;
-    QToolButton* m_menu = nullptr;
+    NotificationModel _notification;
+    std::function<void()> _onTap;
+    std::function<void()> _onDelete;
+    std::function<void()> _onMarkRead;
+    QLabel* _title;
+    QLabel* _body;
+    QLabel* _dot = nullptr;
+    QLabel* _local = nullptr;
+    QToolButton* _markRead = nullptr;
+    QToolButton* _menu = nullptr;
 };
 
 // The notification centre ("/notifications"): the server's notifications and this device's
@@ -62,17 +62,17 @@ class NotificationCenterScreen final : public QWidget {
 public:
     explicit NotificationCenterScreen(Registry& registry, QWidget* parent = nullptr);
 
-    void setNavigate(std::function<void(const QString&)> navigate) { m_navigate = std::move(navigate); }
+    void setNavigate(std::function<void(const QString&)> navigate) { _navigate = std::move(navigate); }
 
     void _handleTap(const NotificationModel& n);
     void deleteNotification(const QString& id);
     QList<NotificationTile*> tiles() const;
-    QPushButton* markAllReadButton() const { return m_markAll; }
-    QToolButton* refreshButton() const { return m_refresh; }
-    QPushButton* retryButton() const { return m_retry; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QLabel* errorLabel() const { return m_error; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QPushButton* markAllReadButton() const { return _markAll; }
+    QToolButton* refreshButton() const { return _refresh; }
+    QPushButton* retryButton() const { return _retry; }
+    QLabel* emptyLabel() const { return _empty; }
+    QLabel* errorLabel() const { return _error; }
+    QScrollArea* scrollArea() const { return _scroll; }
     QWidget* currentView() const;
 
 protected:
@@ -84,20 +84,20 @@ private:
     void maybeLoadMore();
     void navigate(const QString& location);
 
-    Registry& m_registry;
-    NotificationsNotifier* m_centre;
-    std::function<void(const QString&)> m_navigate;
-    QStackedLayout* m_stack;
-    QWidget* m_busy;
-    QWidget* m_errorView;
-    QLabel* m_error;
-    QPushButton* m_retry;
-    QWidget* m_emptyView;
-    QLabel* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_listHost;
-    QVBoxLayout* m_list;
-    QWidget* m_more = nullptr;
-    QPushButton* m_markAll;
-    QToolButton* m_refresh;
+    Registry& _registry;
+    NotificationsNotifier* _centre;
+    std::function<void(const QString&)> _navigate;
+    QStackedLayout* _stack;
+    QWidget* _busy;
+    QWidget* _errorView;
+    QLabel* _error;
+    QPushButton* _retry;
+    QWidget* _emptyView;
+    QLabel* _empty;
+    QScrollArea* _scroll;
+    QWidget* _listHost;
+    QVBoxLayout* _list;
+    QWidget* _more = nullptr;
+    QPushButton* _markAll;
+    QToolButton* _refresh;
 };

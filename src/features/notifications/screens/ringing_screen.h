@@ -30,12 +30,12 @@ public:
     static void setAudioFactory(AudioFactory factory);
 
     QString alarmId() const;
-    bool isLoading() const { return m_loading; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* timeLabel() const { return m_time; }
-    QPushButton* dismissButton() const { return m_dismiss; }
-    QPushButton* snoozeButton() const { return m_snooze; }
-    AudioLoop* player() const { return m_player; }
+    bool isLoading() const { return _loading; }
+    QLabel* titleLabel() const { return _title; }
+    QLabel* timeLabel() const { return _time; }
+    QPushButton* dismissButton() const { return _dismiss; }
+    QPushButton* snoozeButton() const { return _snooze; }
+    AudioLoop* player() const { return _player; }
     // Stops the sound and closes the page.
     void close_();
     // Asks the alarm checker to ring this alarm again in 10 minutes, and closes the page.
@@ -48,15 +48,15 @@ private:
     void _playSound();
     QCoro::Task<> loadAlarm();
 
-    Registry& m_registry;
-    QString m_payload;
-    std::optional<QString> m_ringtone;
-    AudioLoop* m_player;
-    bool m_playingBuiltIn = false;
-    bool m_loading = true;
-    QStackedLayout* m_stack;
-    QLabel* m_title = nullptr;
-    QLabel* m_time = nullptr;
-    QPushButton* m_dismiss = nullptr;
-    QPushButton* m_snooze = nullptr;
+    Registry& _registry;
+    QString _payload;
+    std::optional<QString> _ringtone;
+    AudioLoop* _player;
+    bool _playingBuiltIn = false;
+    bool _loading = true;
+    QStackedLayout* _stack;
+    QLabel* _title = nullptr;
+    QLabel* _time = nullptr;
+    QPushButton* _dismiss = nullptr;
+    QPushButton* _snooze = nullptr;
 };

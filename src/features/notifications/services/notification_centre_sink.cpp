@@ -14,5 +14,5 @@ void NotificationCentreSink::add(InAppNote note) {
     model.isBroadcast = false;
     model.isLocalOnly = true;
     model.createdAt = note.createdAt;
-    m_registry.read(notificationsProvider)->addNotification(std::move(model));
+    _registry.read(notificationsProvider)->addNotification(std::move(model));
 }

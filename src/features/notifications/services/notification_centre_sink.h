@@ -9,10 +9,10 @@ class Registry;
 class NotificationCentreSink final : public InAppNotificationSink {
 public:
     explicit NotificationCentreSink(Registry& registry)
-        : m_registry(registry) {}
+        : _registry(registry) {}
 
     void add(InAppNote note) override;
 
 private:
-    Registry& m_registry;
+    Registry& _registry;
 };

@@ -48,9 +48,9 @@ QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
 PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> pageId,
                                  QWidget* parent)
     : EditorPage(registry, QStringLiteral("PageAddEditPage"), t().pageNotFound(), parent)
-    , m_pages(registry.read(pagesProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_pageId(std::move(pageId)) {
+    , _pages(registry.read(pagesProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _pageId(std::move(pageId)) {
     _loadTemplates();
     spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
 }
@@ -67,42 +67,42 @@ void PageAddEditPage::_loadTemplates() {
 
 QCoro::Task<> PageAddEditPage::_loadPage() {
     QPointer<PageAddEditPage> self(this);
-    if (m_pageId) {
+    if (_pageId) {
         // Opened before the workspace's pages were loaded: the store knows the page.
-        PagesNotifier* pages = m_pages;
-        const QString workspaceId = m_workspaceId;
+        PagesNotifier* pages = _pages;
+        const QString workspaceId = _workspaceId;
         const QList<PageModel> loaded = pages->state().value(workspaceId);
         const auto read = [pages, workspaceId](QString id) {
             return pages->findPage(workspaceId, std::move(id));
         };
         std::optional<PageModel> found =
-            co_await EditorSupport::findRecord(loaded, *m_pageId, read, QStringLiteral("PageAddEditPage"),
-                                               m_registry.read(activityLoggerProvider));
+            co_await EditorSupport::findRecord(loaded, *_pageId, read, QStringLiteral("PageAddEditPage"),
+                                               _registry.read(activityLoggerProvider));
         if (!self)
             co_return;
         _page = std::move(found);
-        m_notFound = !_page;
+        _notFound = !_page;
     }
-    if (m_notFound) {
+    if (_notFound) {
         showNotFound();
-        m_loading = false;
+        _loading = false;
         Q_EMIT loaded();
         co_return;
     }
     buildForm();
     if (_page) {
-        m_title->setText(_page->title);
-        m_source->setText(_page->htmlContent);
+        _title->setText(_page->title);
+        _source->setText(_page->htmlContent);
         _isPublic = _page->isPublic;
         _communityVisible = _page->communityVisible;
         _publicToken = _page->publicToken;
         _selectedTemplateId = _page->templateId;
     }
-    m_loading = false;
+    _loading = false;
     _isDirty = false;
     rebuildChips();
     updateSharing();
-    showView(m_form);
+    showView(_form);
     finishLoading();
     if (isVisible())
         focusFirstField();
@@ -113,18 +113,18 @@ void PageAddEditPage::firstFrameShown() {
     // the first Space would leave): the page's first field takes it, unless the user already
     // chose one of the page's fields.
     const QWidget* focused = QApplication::focusWidget();
-    if (m_form && focused != m_title->lineEdit() && focused != m_source->editor())
+    if (_form && focused != _title->lineEdit() && focused != _source->editor())
         focusFirstField();
 }
 
 void PageAddEditPage::focusFirstField() {
-    if (!m_form || m_loading || m_notFound)
+    if (!_form || _loading || _notFound)
         return;
     // A new page starts with its title, a stored one with its text.
     if (_page)
-        m_source->editor()->setFocus(Qt::OtherFocusReason);
+        _source->editor()->setFocus(Qt::OtherFocusReason);
     else
-        m_title->lineEdit()->setFocus(Qt::OtherFocusReason);
+        _title->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 QString PageAddEditPage::pageTitle() const {
@@ -132,20 +132,20 @@ QString PageAddEditPage::pageTitle() const {
 }
 
 void PageAddEditPage::buildForm() {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
-    m_field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
-    m_accent = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
-    m_text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const ThemePalette palette = currentViewPalette(_registry);
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
+    _field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
+    _accent = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
+    _text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
     const QColor border = palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77));
 
-    m_form = new QWidget(this);
-    auto* outer = new QVBoxLayout(m_form);
+    _form = new QWidget(this);
+    auto* outer = new QVBoxLayout(_form);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
     // Header: back at the start, save at the end.
-    auto* header = new QWidget(m_form);
+    auto* header = new QWidget(_form);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 24, 4);
     auto* back = new RoundBackButton(header);
@@ -153,30 +153,30 @@ void PageAddEditPage::buildForm() {
     useAsBackButton(back);
     headerRow->addWidget(back);
     headerRow->addStretch(1);
-    m_saveRing = new QProgressBar(header);
-    m_saveRing->setRange(0, 0);
-    m_saveRing->setTextVisible(false);
-    m_saveRing->setFixedSize(36, 6);
-    m_saveRing->hide();
-    headerRow->addWidget(m_saveRing);
-    m_save = new QPushButton(header);
-    bindSaveShortcut(m_save);
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setIcon(
+    _saveRing = new QProgressBar(header);
+    _saveRing->setRange(0, 0);
+    _saveRing->setTextVisible(false);
+    _saveRing->setFixedSize(36, 6);
+    _saveRing->hide();
+    headerRow->addWidget(_saveRing);
+    _save = new QPushButton(header);
+    bindSaveShortcut(_save);
+    _save->setCursor(Qt::PointingHandCursor);
+    _save->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-save.svg"), Qt::white, 20, devicePixelRatioF())));
-    m_save->setText(t().save());
-    m_save->setToolTip(t().save());
-    m_save->setStyleSheet(
+    _save->setText(t().save());
+    _save->setToolTip(t().save());
+    _save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                        " padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %2; }"
                        " QPushButton:focus { border: 2px solid white; }")
-            .arg(m_accent.name(), m_field.name()));
-    connect(m_save, &QPushButton::clicked, this,
+            .arg(_accent.name(), _field.name()));
+    connect(_save, &QPushButton::clicked, this,
             [this] { spawn(_savePage(), QStringLiteral("PageAddEditPage._savePage")); });
-    headerRow->addWidget(m_save);
+    headerRow->addWidget(_save);
     outer->addWidget(header);
 
-    auto* scroll = new QScrollArea(m_form);
+    auto* scroll = new QScrollArea(_form);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -185,109 +185,109 @@ void PageAddEditPage::buildForm() {
     column->setContentsMargins(24, 8, 24, 32);
     column->setSpacing(12);
 
-    m_title = new ThemedTextField(t().pageTitle(), m_field, m_accent, m_text, std::nullopt, 1, false, nullptr,
+    _title = new ThemedTextField(t().pageTitle(), _field, _accent, _text, std::nullopt, 1, false, nullptr,
                                   body);
-    connect(m_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
-    column->addWidget(m_title);
+    connect(_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
+    column->addWidget(_title);
 
-    column->addWidget(heading(t().selectTemplate(), m_text, body));
+    column->addWidget(heading(t().selectTemplate(), _text, body));
     // The chips wrap onto more rows rather than scroll, so none is ever cut off.
-    m_chipRow = new QWidget(body);
-    m_chipRow->setObjectName(QStringLiteral("templateChips"));
-    m_chipRow->setAutoFillBackground(false);
-    auto* chips = new FlowLayout(m_chipRow, 8, false);
+    _chipRow = new QWidget(body);
+    _chipRow->setObjectName(QStringLiteral("templateChips"));
+    _chipRow->setAutoFillBackground(false);
+    auto* chips = new FlowLayout(_chipRow, 8, false);
     chips->setContentsMargins(0, 4, 0, 4);
-    column->addWidget(m_chipRow);
+    column->addWidget(_chipRow);
 
-    column->addWidget(heading(t().htmlContent(), m_text, body));
-    m_source = new HtmlSourceField({m_text, border, m_accent}, body);
-    m_source->setFixedHeight(350);
-    m_source->editor()->setAccessibleName(t().htmlContent());
-    connect(m_source, &HtmlSourceField::textChanged, this, &PageAddEditPage::_markDirty);
-    column->addWidget(m_source);
+    column->addWidget(heading(t().htmlContent(), _text, body));
+    _source = new HtmlSourceField({_text, border, _accent}, body);
+    _source->setFixedHeight(350);
+    _source->editor()->setAccessibleName(t().htmlContent());
+    connect(_source, &HtmlSourceField::textChanged, this, &PageAddEditPage::_markDirty);
+    column->addWidget(_source);
 
     const QString boxStyle = QStringLiteral("QFrame#switchBox { border: 1px solid %1; border-radius: 12px; }")
                                  .arg(border.name(QColor::HexArgb));
     const QString switchStyle =
         QStringLiteral("QCheckBox { color: %1; font-size: 15px; font-weight: 600; spacing: 10px; }")
-            .arg(m_text.name());
+            .arg(_text.name());
     auto* publicBox = new QFrame(body);
     publicBox->setObjectName(QStringLiteral("switchBox"));
     publicBox->setStyleSheet(boxStyle);
     auto* publicColumn = new QVBoxLayout(publicBox);
     auto* publicSwitch = new ToggleSwitch(t().makePublic(), publicBox);
     publicSwitch->setTrackAtEnd(true);
-    publicSwitch->setTrackColors(m_accent, QColor(0x9E, 0x9E, 0x9E));
-    m_publicSwitch = publicSwitch;
-    m_publicSwitch->setStyleSheet(switchStyle);
-    m_publicSwitch->setCursor(Qt::PointingHandCursor);
-    connect(m_publicSwitch, &QCheckBox::toggled, this, &PageAddEditPage::setPublic);
-    publicColumn->addWidget(m_publicSwitch);
+    publicSwitch->setTrackColors(_accent, QColor(0x9E, 0x9E, 0x9E));
+    _publicSwitch = publicSwitch;
+    _publicSwitch->setStyleSheet(switchStyle);
+    _publicSwitch->setCursor(Qt::PointingHandCursor);
+    connect(_publicSwitch, &QCheckBox::toggled, this, &PageAddEditPage::setPublic);
+    publicColumn->addWidget(_publicSwitch);
     auto* hint = new QLabel(t().publicPageHint(), publicBox);
-    QColor dim = m_text;
+    QColor dim = _text;
     dim.setAlphaF(0.7f);
     hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
     hint->setWordWrap(true);
     publicColumn->addWidget(hint);
     column->addWidget(publicBox);
 
-    m_communityBox = new QFrame(body);
-    m_communityBox->setObjectName(QStringLiteral("switchBox"));
-    m_communityBox->setStyleSheet(boxStyle);
-    auto* communityColumn = new QVBoxLayout(m_communityBox);
-    auto* communitySwitch = new ToggleSwitch(t().showInCommunity(), m_communityBox);
+    _communityBox = new QFrame(body);
+    _communityBox->setObjectName(QStringLiteral("switchBox"));
+    _communityBox->setStyleSheet(boxStyle);
+    auto* communityColumn = new QVBoxLayout(_communityBox);
+    auto* communitySwitch = new ToggleSwitch(t().showInCommunity(), _communityBox);
     communitySwitch->setTrackAtEnd(true);
-    communitySwitch->setTrackColors(m_accent, QColor(0x9E, 0x9E, 0x9E));
-    m_communitySwitch = communitySwitch;
-    m_communitySwitch->setStyleSheet(switchStyle);
-    m_communitySwitch->setCursor(Qt::PointingHandCursor);
-    connect(m_communitySwitch, &QCheckBox::toggled, this, &PageAddEditPage::setCommunityVisible);
-    communityColumn->addWidget(m_communitySwitch);
-    column->addWidget(m_communityBox);
+    communitySwitch->setTrackColors(_accent, QColor(0x9E, 0x9E, 0x9E));
+    _communitySwitch = communitySwitch;
+    _communitySwitch->setStyleSheet(switchStyle);
+    _communitySwitch->setCursor(Qt::PointingHandCursor);
+    connect(_communitySwitch, &QCheckBox::toggled, this, &PageAddEditPage::setCommunityVisible);
+    communityColumn->addWidget(_communitySwitch);
+    column->addWidget(_communityBox);
 
-    m_linkBox = new QFrame(body);
-    m_linkBox->setObjectName(QStringLiteral("switchBox"));
-    m_linkBox->setStyleSheet(boxStyle);
-    auto* linkRow = new QHBoxLayout(m_linkBox);
-    m_linkLabel = new QLabel(m_linkBox);
-    m_linkLabel->setTextFormat(Qt::PlainText);
+    _linkBox = new QFrame(body);
+    _linkBox->setObjectName(QStringLiteral("switchBox"));
+    _linkBox->setStyleSheet(boxStyle);
+    auto* linkRow = new QHBoxLayout(_linkBox);
+    _linkLabel = new QLabel(_linkBox);
+    _linkLabel->setTextFormat(Qt::PlainText);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
-    m_linkLabel->setFont(mono);
-    m_linkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(m_text.name()));
-    m_linkLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    linkRow->addWidget(m_linkLabel, 1);
-    m_copy = new QToolButton(m_linkBox);
-    m_copy->setCursor(Qt::PointingHandCursor);
-    m_copy->setAutoRaise(true);
-    m_copy->setText(t().copyLink());
-    m_copy->setToolTip(t().copyLink());
-    m_copy->setAccessibleName(t().copyLink());
-    m_copy->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/ui/icon-share.svg"), m_text, 18, devicePixelRatioF())));
-    connect(m_copy, &QToolButton::clicked, this, &PageAddEditPage::copyLink);
-    linkRow->addWidget(m_copy);
-    column->addWidget(m_linkBox);
+    _linkLabel->setFont(mono);
+    _linkLabel->setStyleSheet(QStringLiteral("color: %1;").arg(_text.name()));
+    _linkLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linkRow->addWidget(_linkLabel, 1);
+    _copy = new QToolButton(_linkBox);
+    _copy->setCursor(Qt::PointingHandCursor);
+    _copy->setAutoRaise(true);
+    _copy->setText(t().copyLink());
+    _copy->setToolTip(t().copyLink());
+    _copy->setAccessibleName(t().copyLink());
+    _copy->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/ui/icon-share.svg"), _text, 18, devicePixelRatioF())));
+    connect(_copy, &QToolButton::clicked, this, &PageAddEditPage::copyLink);
+    linkRow->addWidget(_copy);
+    column->addWidget(_linkBox);
     column->addStretch(1);
 
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    setTabOrder(m_title, m_source->editor());
+    setTabOrder(_title, _source->editor());
 }
 
 void PageAddEditPage::rebuildChips() {
-    if (!m_chipRow)
+    if (!_chipRow)
         return;
-    QLayout* row = m_chipRow->layout();
-    qDeleteAll(m_chips);
-    m_chips.clear();
+    QLayout* row = _chipRow->layout();
+    qDeleteAll(_chips);
+    _chips.clear();
     for (const PageTemplateInfo& info : std::as_const(_templates)) {
-        auto* chip = new QPushButton(info.name, m_chipRow);
+        auto* chip = new QPushButton(info.name, _chipRow);
         chip->setCheckable(true);
         chip->setChecked(_selectedTemplateId == info.id);
-        chip->setEnabled(!m_saving);
+        chip->setEnabled(!_saving);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("templateId", info.id);
         chip->setStyleSheet(
@@ -295,7 +295,7 @@ void PageAddEditPage::rebuildChips() {
                            " border-radius: 16px; padding: 6px 14px; }"
                            "QPushButton:checked { background: %2; color: white; font-weight: 600; }"
                            "QPushButton:focus { border: 2px solid %1; }")
-                .arg(m_text.name(), m_accent.name()));
+                .arg(_text.name(), _accent.name()));
         const QString id = info.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { selectTemplate(id); });
         // A chosen chip's text is bold: the chip is wide enough for that from the start.
@@ -303,12 +303,12 @@ void PageAddEditPage::rebuildChips() {
         bold.setWeight(QFont::DemiBold);
         chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(info.name) + 2 * 14 + 2 * 2 + 4);
         row->addWidget(chip);
-        m_chips << chip;
+        _chips << chip;
     }
 }
 
 QPushButton* PageAddEditPage::templateChip(const QString& id) const {
-    for (QPushButton* chip : m_chips) {
+    for (QPushButton* chip : _chips) {
         if (chip->property("templateId").toString() == id)
             return chip;
     }
@@ -316,7 +316,7 @@ QPushButton* PageAddEditPage::templateChip(const QString& id) const {
 }
 
 void PageAddEditPage::selectTemplate(const QString& id) {
-    if (m_saving || m_loading || m_notFound)
+    if (_saving || _loading || _notFound)
         return;
     if (_selectedTemplateId == id) {
         // Deselecting keeps the text.
@@ -331,8 +331,8 @@ void PageAddEditPage::selectTemplate(const QString& id) {
             _isDirty = true;
             // What the user wrote is one Ctrl+Z away: the template replaces it as one undoable
             // step, and the page says that it did, with Undo beside it.
-            const QString previous = m_source->text();
-            m_source->replaceText(info.html);
+            const QString previous = _source->text();
+            _source->replaceText(info.html);
             if (!previous.trimmed().isEmpty()) {
                 SnackBar::showWithAction(
                     this, t().templateApplied(), t().undo(),
@@ -343,67 +343,67 @@ void PageAddEditPage::selectTemplate(const QString& id) {
             }
         }
     }
-    for (QPushButton* chip : std::as_const(m_chips))
+    for (QPushButton* chip : std::as_const(_chips))
         chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
 }
 
 void PageAddEditPage::restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId) {
-    if (m_saving || m_loading || m_notFound)
+    if (_saving || _loading || _notFound)
         return;
-    m_source->replaceText(html);
+    _source->replaceText(html);
     _selectedTemplateId = templateId;
     _isDirty = true;
-    for (QPushButton* chip : std::as_const(m_chips))
+    for (QPushButton* chip : std::as_const(_chips))
         chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
 }
 
 void PageAddEditPage::_markDirty() {
-    if (_isDirty || m_loading || m_saving)
+    if (_isDirty || _loading || _saving)
         return;
     _isDirty = true;
 }
 
 void PageAddEditPage::setPublic(bool on) {
-    if (m_saving || !m_form)
+    if (_saving || !_form)
         return;
     const bool changed = on != _isPublic;
     _isPublic = on;
     if (!on)
         _communityVisible = true;
     // A change of sharing is a change like any other: leaving asks, and saving keeps it.
-    if (changed && !m_loading)
+    if (changed && !_loading)
         _isDirty = true;
     updateSharing();
 }
 
 void PageAddEditPage::setCommunityVisible(bool on) {
-    if (m_saving || !m_form)
+    if (_saving || !_form)
         return;
-    if (on != _communityVisible && !m_loading)
+    if (on != _communityVisible && !_loading)
         _isDirty = true;
     _communityVisible = on;
     updateSharing();
 }
 
 void PageAddEditPage::updateSharing() {
-    if (!m_form)
+    if (!_form)
         return;
-    const QSignalBlocker a(m_publicSwitch);
-    const QSignalBlocker b(m_communitySwitch);
-    m_publicSwitch->setChecked(_isPublic);
-    m_communitySwitch->setChecked(_communityVisible);
-    m_communityBox->setVisible(_isPublic);
+    const QSignalBlocker a(_publicSwitch);
+    const QSignalBlocker b(_communitySwitch);
+    _publicSwitch->setChecked(_isPublic);
+    _communitySwitch->setChecked(_communityVisible);
+    _communityBox->setVisible(_isPublic);
     const bool hasLink = _isPublic && _publicToken && !_publicToken->isEmpty();
-    m_linkBox->setVisible(hasLink);
+    _linkBox->setVisible(hasLink);
     if (hasLink) {
         const QString link = _getPublicLink(*_publicToken);
-        m_linkLabel->setText(link);
-        m_linkLabel->setToolTip(link);
+        _linkLabel->setText(link);
+        _linkLabel->setToolTip(link);
     }
 }
 
 QString PageAddEditPage::_getPublicLink(const QString& token) const {
-    ApiManager* api = m_registry.read(appManagersProvider)->apiManager();
+    ApiManager* api = _registry.read(appManagersProvider)->apiManager();
     return PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"), token,
                                  PageRules::publicWebOrigin());
 }
@@ -411,48 +411,48 @@ QString PageAddEditPage::_getPublicLink(const QString& token) const {
 void PageAddEditPage::copyLink() {
     if (!_publicToken || _publicToken->isEmpty())
         return;
-    m_registry.read(clipboardProvider)->setText(_getPublicLink(*_publicToken));
+    _registry.read(clipboardProvider)->setText(_getPublicLink(*_publicToken));
     SnackBar::show(this, t().linkCopied());
 }
 
 void PageAddEditPage::showSaveState() {
-    if (!m_form)
+    if (!_form)
         return;
-    m_save->setEnabled(!m_saving);
-    m_saveRing->setVisible(m_saving);
-    m_title->setEnabled(!m_saving);
-    m_source->setEnabled(!m_saving);
-    m_publicSwitch->setEnabled(!m_saving);
-    m_communitySwitch->setEnabled(!m_saving);
-    for (QPushButton* chip : std::as_const(m_chips))
-        chip->setEnabled(!m_saving);
+    _save->setEnabled(!_saving);
+    _saveRing->setVisible(_saving);
+    _title->setEnabled(!_saving);
+    _source->setEnabled(!_saving);
+    _publicSwitch->setEnabled(!_saving);
+    _communitySwitch->setEnabled(!_saving);
+    for (QPushButton* chip : std::as_const(_chips))
+        chip->setEnabled(!_saving);
 }
 
 QCoro::Task<> PageAddEditPage::_savePage() {
     if (!canSave())
         co_return;
-    const QString title = m_title->text().trimmed();
+    const QString title = _title->text().trimmed();
     if (title.isEmpty()) {
         SnackBar::show(this, t().enterPageTitle());
         co_return;
     }
     QPointer<PageAddEditPage> self(this);
     beginSave();
-    QString html = m_source->text().trimmed();
+    QString html = _source->text().trimmed();
     if (html.isEmpty())
         html = QStringLiteral("<p></p>");
     try {
         if (!_page) {
-            co_await m_pages->addPage(m_workspaceId, title, html, _isPublic, _communityVisible,
+            co_await _pages->addPage(_workspaceId, title, html, _isPublic, _communityVisible,
                                       _selectedTemplateId);
         } else {
             PageChanges changes{title, html, _communityVisible, _selectedTemplateId};
-            co_await m_pages->updatePage(_page->id, m_workspaceId, _isPublic, changes);
+            co_await _pages->updatePage(_page->id, _workspaceId, _isPublic, changes);
         }
         if (!self)
             co_return;
         _isDirty = false;
-        m_saving = false;
+        _saving = false;
         showSaveState();
         SnackBar::show(this, t().pageSaved());
         Q_EMIT saved();

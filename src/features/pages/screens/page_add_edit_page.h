@@ -38,7 +38,7 @@ public:
 
     QCoro::Task<> _savePage();
     bool _confirmDiscardIfDirty();
-    bool hasUnsavedChanges() const override { return _isDirty && !m_saving; }
+    bool hasUnsavedChanges() const override { return _isDirty && !_saving; }
     void selectTemplate(const QString& id);
     void setPublic(bool on);
     void setCommunityVisible(bool on);
@@ -51,14 +51,14 @@ public:
     std::optional<QString> selectedTemplateId() const { return _selectedTemplateId; }
     const QList<PageTemplateInfo>& templates() const { return _templates; }
     const std::optional<PageModel>& page() const { return _page; }
-    ThemedTextField* titleField() const { return m_title; }
-    HtmlSourceField* sourceField() const { return m_source; }
-    QPushButton* saveButton() const { return m_save; }
-    QCheckBox* publicSwitch() const { return m_publicSwitch; }
-    QCheckBox* communitySwitch() const { return m_communitySwitch; }
-    QWidget* communityBox() const { return m_communityBox; }
-    QWidget* linkBox() const { return m_linkBox; }
-    QLabel* linkLabel() const { return m_linkLabel; }
+    ThemedTextField* titleField() const { return _title; }
+    HtmlSourceField* sourceField() const { return _source; }
+    QPushButton* saveButton() const { return _save; }
+    QCheckBox* publicSwitch() const { return _publicSwitch; }
+    QCheckBox* communitySwitch() const { return _communitySwitch; }
+    QWidget* communityBox() const { return _communityBox; }
+    QWidget* linkBox() const { return _linkBox; }
+    QLabel* linkLabel() const { return _linkLabel; }
     QPushButton* templateChip(const QString& id) const;
 
 protected:
@@ -78,9 +78,9 @@ private:
     void rebuildChips();
     void updateSharing();
 
-    PagesNotifier* m_pages;
-    QString m_workspaceId;
-    std::optional<QString> m_pageId;
+    PagesNotifier* _pages;
+    QString _workspaceId;
+    std::optional<QString> _pageId;
     QList<PageTemplateInfo> _templates;
     std::optional<QString> _selectedTemplateId;
     std::optional<PageModel> _page;
@@ -89,20 +89,20 @@ private:
     bool _communityVisible = true;
     bool _isDirty = false;
 
-    QWidget* m_form = nullptr;
-    ThemedTextField* m_title = nullptr;
-    QWidget* m_chipRow = nullptr;
-    QList<QPushButton*> m_chips;
-    HtmlSourceField* m_source = nullptr;
-    QCheckBox* m_publicSwitch = nullptr;
-    QWidget* m_communityBox = nullptr;
-    QCheckBox* m_communitySwitch = nullptr;
-    QWidget* m_linkBox = nullptr;
-    QLabel* m_linkLabel = nullptr;
-    QToolButton* m_copy = nullptr;
-    QPushButton* m_save = nullptr;
-    QProgressBar* m_saveRing = nullptr;
-    QColor m_text;
-    QColor m_accent;
-    QColor m_field;
+    QWidget* _form = nullptr;
+    ThemedTextField* _title = nullptr;
+    QWidget* _chipRow = nullptr;
+    QList<QPushButton*> _chips;
+    HtmlSourceField* _source = nullptr;
+    QCheckBox* _publicSwitch = nullptr;
+    QWidget* _communityBox = nullptr;
+    QCheckBox* _communitySwitch = nullptr;
+    QWidget* _linkBox = nullptr;
+    QLabel* _linkLabel = nullptr;
+    QToolButton* _copy = nullptr;
+    QPushButton* _save = nullptr;
+    QProgressBar* _saveRing = nullptr;
+    QColor _text;
+    QColor _accent;
+    QColor _field;
 };

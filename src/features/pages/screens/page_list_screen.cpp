@@ -42,64 +42,64 @@ LazyCardGrid::Shape pageRows() {
 
 PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_pages(registry.read(pagesProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_confirmDelete(&PageListScreen::askDelete)
-    , m_stack(new QStackedLayout)
-    , m_emptyText(centredLabel(this))
-    , m_createFirst(new QPushButton(this))
-    , m_grid(new LazyCardGrid(
+    , _registry(registry)
+    , _pages(registry.read(pagesProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _confirmDelete(&PageListScreen::askDelete)
+    , _stack(new QStackedLayout)
+    , _emptyText(centredLabel(this))
+    , _createFirst(new QPushButton(this))
+    , _grid(new LazyCardGrid(
           pageRows(), [this](int index, QWidget* canvas) { return makeCard(index, canvas); },
-          [this](QWidget* card, int index) { static_cast<PageCard*>(card)->setPage(m_list.at(index)); },
+          [this](QWidget* card, int index) { static_cast<PageCard*>(card)->setPage(_list.at(index)); },
           this))
-    , m_add(new QPushButton(this))
-    , m_refresh(new QPushButton(this)) {
+    , _add(new QPushButton(this))
+    , _refresh(new QPushButton(this)) {
     setObjectName(QStringLiteral("PageListScreen"));
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(m_stack);
+    outer->addLayout(_stack);
 
     // 0: the first load of an empty list.
     auto* progressHost = new QWidget(this);
     fillWithBusyRing(progressHost);
-    m_stack->addWidget(progressHost);
+    _stack->addWidget(progressHost);
 
     // 1: no pages.
     auto* empty = new QWidget(this);
     auto* book = new QLabel(empty);
     book->setObjectName(QStringLiteral("emptyIcon"));
     book->setAlignment(Qt::AlignCenter);
-    m_createFirst->setCursor(Qt::PointingHandCursor);
-    centreInView(empty, {book, m_emptyText}, m_createFirst);
-    m_stack->addWidget(empty);
+    _createFirst->setCursor(Qt::PointingHandCursor);
+    centreInView(empty, {book, _emptyText}, _createFirst);
+    _stack->addWidget(empty);
 
     // 2: the list.
-    m_stack->addWidget(m_grid);
+    _stack->addWidget(_grid);
 
-    for (QPushButton* button : {m_add, m_refresh}) {
+    for (QPushButton* button : {_add, _refresh}) {
         button->setCursor(Qt::PointingHandCursor);
         button->raise();
     }
-    m_add->setFixedSize(56, 56);
-    m_refresh->setFixedSize(40, 40);
-    connect(m_add, &QPushButton::clicked, this, &PageListScreen::openAdd);
-    connect(m_createFirst, &QPushButton::clicked, this, &PageListScreen::openAdd);
-    connect(m_refresh, &QPushButton::clicked, this,
+    _add->setFixedSize(56, 56);
+    _refresh->setFixedSize(40, 40);
+    connect(_add, &QPushButton::clicked, this, &PageListScreen::openAdd);
+    connect(_createFirst, &QPushButton::clicked, this, &PageListScreen::openAdd);
+    connect(_refresh, &QPushButton::clicked, this,
             [this] { spawn(_loadPages(), QStringLiteral("PageListScreen.refresh")); });
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, m_refresh, &QPushButton::click);
+    connect(reload, &QShortcut::activated, _refresh, &QPushButton::click);
 
-    m_navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
-    connect(m_pages, &HolderBase::changed, this, &PageListScreen::refresh);
+    _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
+    connect(_pages, &HolderBase::changed, this, &PageListScreen::refresh);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &PageListScreen::retranslate);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PageListScreen::retranslate);
     bindRetranslate(this, [this] { retranslate(); });
     // Start: the first load, before the first frame so a known list shows at once.
-    m_started = true;
+    _started = true;
     QTimer::singleShot(0, this, [this] { spawn(_loadPages(), QStringLiteral("PageListScreen.load")); });
 }
 
@@ -110,16 +110,16 @@ int PageListScreen::revealDurationMs(int index) {
 }
 
 PageCard::Colors PageListScreen::cardColors() const {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const ThemePalette palette = currentViewPalette(_registry);
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
     return {palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
             palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
             palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
 }
 
 void PageListScreen::retranslate() {
-    const ThemePalette palette = currentViewPalette(m_registry);
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const ThemePalette palette = currentViewPalette(_registry);
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
     const QColor background = palette.color(QStringLiteral("color-primary-700"), scheme.surface);
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
@@ -131,25 +131,25 @@ void PageListScreen::retranslate() {
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
                        " padding: 10px 18px; font-weight: 600; }"
                        "QPushButton:focus { border: 2px solid white; }");
-    m_add->setStyleSheet(filled.arg(accent.name()).arg(16));
-    m_add->setIcon(
+    _add->setStyleSheet(filled.arg(accent.name()).arg(16));
+    _add->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 28, devicePixelRatioF())));
-    m_add->setIconSize(QSize(28, 28));
-    m_add->setToolTip(t().newPage());
-    m_add->setAccessibleName(t().newPage());
-    m_refresh->setStyleSheet(filled.arg(accent.name()).arg(20));
-    m_refresh->setIcon(QIcon(
+    _add->setIconSize(QSize(28, 28));
+    _add->setToolTip(t().newPage());
+    _add->setAccessibleName(t().newPage());
+    _refresh->setStyleSheet(filled.arg(accent.name()).arg(20));
+    _refresh->setIcon(QIcon(
         tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), Qt::white, 20, devicePixelRatioF())));
-    m_refresh->setToolTip(t().tooltipRefresh());
-    m_refresh->setAccessibleName(t().tooltipRefresh());
-    m_createFirst->setText(t().createFirstPage());
-    m_createFirst->setIcon(
+    _refresh->setToolTip(t().tooltipRefresh());
+    _refresh->setAccessibleName(t().tooltipRefresh());
+    _createFirst->setText(t().createFirstPage());
+    _createFirst->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 20, devicePixelRatioF())));
-    m_createFirst->setStyleSheet(filled.arg(accent.name()).arg(12));
-    m_emptyText->setText(t().noPages());
+    _createFirst->setStyleSheet(filled.arg(accent.name()).arg(12));
+    _emptyText->setText(t().noPages());
     QColor dim = text;
     dim.setAlphaF(0.7f);
-    m_emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
+    _emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
     if (auto* icon = findChild<QLabel*>(QStringLiteral("emptyIcon")))
         icon->setPixmap(
             tintedIcon(QStringLiteral("icons/ui-multi/icon-note.svg"), dim, 64, devicePixelRatioF()));
@@ -168,7 +168,7 @@ QCoro::Task<> PageListScreen::_loadPages() {
     QPointer<PageListScreen> self(this);
     _isLoading = true;
     refresh();
-    co_await m_pages->loadPages(m_workspaceId);
+    co_await _pages->loadPages(_workspaceId);
     if (!self)
         co_return;
     _isLoading = false;
@@ -176,17 +176,17 @@ QCoro::Task<> PageListScreen::_loadPages() {
 }
 
 int PageListScreen::shownState() const {
-    return m_stack->currentIndex();
+    return _stack->currentIndex();
 }
 
 void PageListScreen::refresh() {
-    m_list = m_pages->pagesFor(m_workspaceId);
-    // The grid takes the new list before it can show: its cards are made from m_list by position.
-    m_grid->setIds(LazyCardGrid::idsOf(m_list));
-    if (m_list.isEmpty())
-        m_stack->setCurrentIndex(_isLoading ? 0 : 1);
+    _list = _pages->pagesFor(_workspaceId);
+    // The grid takes the new list before it can show: its cards are made from _list by position.
+    _grid->setIds(LazyCardGrid::idsOf(_list));
+    if (_list.isEmpty())
+        _stack->setCurrentIndex(_isLoading ? 0 : 1);
     else
-        m_stack->setCurrentIndex(2);
+        _stack->setCurrentIndex(2);
     placeAddButton();
 }
 
@@ -197,30 +197,30 @@ void PageListScreen::resizeEvent(QResizeEvent* event) {
 
 void PageListScreen::placeAddButton() {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = rtl ? 24 : width() - m_add->width() - 24;
-    m_add->move(x, height() - m_add->height() - 24);
-    m_refresh->move(rtl ? x + m_add->width() + 12 : x - m_refresh->width() - 12,
-                    height() - m_refresh->height() - 24 - 8);
-    m_add->raise();
-    m_refresh->raise();
+    const int x = rtl ? 24 : width() - _add->width() - 24;
+    _add->move(x, height() - _add->height() - 24);
+    _refresh->move(rtl ? x + _add->width() + 12 : x - _refresh->width() - 12,
+                    height() - _refresh->height() - 24 - 8);
+    _add->raise();
+    _refresh->raise();
 }
 
 QList<PageCard*> PageListScreen::visibleCards() const {
-    return m_grid->cardsAs<PageCard>();
+    return _grid->cardsAs<PageCard>();
 }
 
 QWidget* PageListScreen::makeCard(int index, QWidget* canvas) {
-    const QString id = m_list.at(index).id;
+    const QString id = _list.at(index).id;
     auto* card = new PageCard(
-        m_list.at(index),
+        _list.at(index),
         [this, id] {
-            navigate(routeLocation(RouteId::PagePreview, {m_workspaceId, id}));
+            navigate(routeLocation(RouteId::PagePreview, {_workspaceId, id}));
         },
         [this, id] {
-            navigate(routeLocation(RouteId::PageEdit, {m_workspaceId, id}));
+            navigate(routeLocation(RouteId::PageEdit, {_workspaceId, id}));
         },
         [this, id] {
-            for (const PageModel& p : std::as_const(m_list)) {
+            for (const PageModel& p : std::as_const(_list)) {
                 if (p.id == id) {
                     spawn(_deletePage(p), QStringLiteral("PageListScreen._deletePage"));
                     return;
@@ -230,8 +230,8 @@ QWidget* PageListScreen::makeCard(int index, QWidget* canvas) {
         [this, id] { spawn(_togglePublic(id), QStringLiteral("PageListScreen._togglePublic")); },
         cardColors(), canvas);
     // Each page fades in once; a card that scrolls back into view is simply there.
-    if (!m_revealed.contains(id)) {
-        m_revealed.insert(id);
+    if (!_revealed.contains(id)) {
+        _revealed.insert(id);
         card->setReveal(0);
         auto* animation = new QVariantAnimation(card);
         animation->setStartValue(0.0);
@@ -246,24 +246,24 @@ QWidget* PageListScreen::makeCard(int index, QWidget* canvas) {
 }
 
 void PageListScreen::navigate(const QString& location) {
-    if (m_navigate)
-        m_navigate(location);
+    if (_navigate)
+        _navigate(location);
 }
 
 void PageListScreen::openAdd() {
-    navigate(routeLocation(RouteId::PageAdd, {m_workspaceId}));
+    navigate(routeLocation(RouteId::PageAdd, {_workspaceId}));
 }
 
 QCoro::Task<> PageListScreen::_togglePublic(QString pageId) {
     QPointer<PageListScreen> self(this);
-    if (!m_pages->state().contains(m_workspaceId))
+    if (!_pages->state().contains(_workspaceId))
         co_return;
-    const std::optional<PageModel> page = m_pages->findLoaded(m_workspaceId, pageId);
+    const std::optional<PageModel> page = _pages->findLoaded(_workspaceId, pageId);
     if (!page)
         throw std::runtime_error("Page not found");
     const bool wasPublic = page->isPublic;
     // A failure is not caught here: it reaches the process-wide error hook.
-    co_await m_pages->togglePublic(m_workspaceId, pageId);
+    co_await _pages->togglePublic(_workspaceId, pageId);
     if (!self)
         co_return;
     SnackBar::show(this, wasPublic ? t().pagePrivate() : t().pagePublic());
@@ -271,11 +271,11 @@ QCoro::Task<> PageListScreen::_togglePublic(QString pageId) {
 
 QCoro::Task<> PageListScreen::_deletePage(PageModel page) {
     QPointer<PageListScreen> self(this);
-    if (!m_confirmDelete || !m_confirmDelete(this, page.title))
+    if (!_confirmDelete || !_confirmDelete(this, page.title))
         co_return;
     if (!self)
         co_return;
-    co_await m_pages->deletePage(m_workspaceId, page.id);
+    co_await _pages->deletePage(_workspaceId, page.id);
     if (!self)
         co_return;
     SnackBar::show(this, t().pageDeleted());

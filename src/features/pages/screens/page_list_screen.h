@@ -28,8 +28,8 @@ public:
     PageListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~PageListScreen() override;
 
-    void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
-    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
+    void setNavigate(Navigate navigate) { _navigate = std::move(navigate); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
 
     QCoro::Task<> _loadPages();
     QCoro::Task<> _togglePublic(QString pageId);
@@ -40,10 +40,10 @@ public:
     // 0 progress, 1 empty state, 2 list.
     int shownState() const;
     QList<PageCard*> visibleCards() const;
-    PageCard* cardFor(const QString& id) const { return m_grid->cardAs<PageCard>(id); }
-    QPushButton* addButton() const { return m_add; }
-    QPushButton* createFirstButton() const { return m_createFirst; }
-    QScrollArea* scrollArea() const { return m_grid; }
+    PageCard* cardFor(const QString& id) const { return _grid->cardAs<PageCard>(id); }
+    QPushButton* addButton() const { return _add; }
+    QPushButton* createFirstButton() const { return _createFirst; }
+    QScrollArea* scrollArea() const { return _grid; }
     // The entry animation's length for a card at that position.
     static int revealDurationMs(int index);
 
@@ -60,20 +60,20 @@ private:
     PageCard::Colors cardColors() const;
     static bool askDelete(QWidget* parent, const QString& title);
 
-    Registry& m_registry;
-    PagesNotifier* m_pages;
-    QString m_workspaceId;
+    Registry& _registry;
+    PagesNotifier* _pages;
+    QString _workspaceId;
     bool _isLoading = true;
-    bool m_started = false;
-    QList<PageModel> m_list;
-    QSet<QString> m_revealed;
-    Navigate m_navigate;
-    ConfirmDelete m_confirmDelete;
+    bool _started = false;
+    QList<PageModel> _list;
+    QSet<QString> _revealed;
+    Navigate _navigate;
+    ConfirmDelete _confirmDelete;
 
-    QStackedLayout* m_stack;
-    QLabel* m_emptyText;
-    QPushButton* m_createFirst;
-    LazyCardGrid* m_grid;
-    QPushButton* m_add;
-    QPushButton* m_refresh;
+    QStackedLayout* _stack;
+    QLabel* _emptyText;
+    QPushButton* _createFirst;
+    LazyCardGrid* _grid;
+    QPushButton* _add;
+    QPushButton* _refresh;
 };

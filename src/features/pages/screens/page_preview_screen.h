@@ -26,12 +26,12 @@ public:
     ~PagePreviewScreen() override;
 
     enum class Shown { Loading, NotFound, WorkspaceNotFound, Empty, Content };
-    Shown shown() const { return m_shown; }
-    QString filledHtml() const { return m_filled; }
+    Shown shown() const { return _shown; }
+    QString filledHtml() const { return _filled; }
     std::optional<QColor> backgroundColor() const { return _backgroundColor; }
-    SafeHtmlView* view() const { return m_view; }
-    QToolButton* shareButton() const { return m_share; }
-    QLabel* messageLabel() const { return m_message; }
+    SafeHtmlView* view() const { return _view; }
+    QToolButton* shareButton() const { return _share; }
+    QLabel* messageLabel() const { return _message; }
 
     void _sharePublicLink();
 
@@ -46,28 +46,28 @@ private:
     QCoro::Task<> _countGoals();
     void rebuild();
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    std::optional<QString> m_pageId;
+    Registry& _registry;
+    QString _workspaceId;
+    std::optional<QString> _pageId;
     std::optional<QString> _html;
     std::optional<PageModel> _page;
     bool _isLoading = false;
     bool _notFound = false;
     std::optional<QColor> _backgroundColor;
-    int m_activeGoals = 0;
-    Shown m_shown = Shown::Loading;
-    QString m_filled;
-    QString m_rendered;
-    bool m_titleSet = false;
+    int _activeGoals = 0;
+    Shown _shown = Shown::Loading;
+    QString _filled;
+    QString _rendered;
+    bool _titleSet = false;
 
-    QStackedLayout* m_stack;
-    QWidget* m_loadingView;
-    QWidget* m_messageView;
-    QLabel* m_messageIcon;
-    QLabel* m_message;
-    QWidget* m_contentView;
-    SafeHtmlView* m_view;
-    QWidget* m_header;
-    QLabel* m_title;
-    QToolButton* m_share;
+    QStackedLayout* _stack;
+    QWidget* _loadingView;
+    QWidget* _messageView;
+    QLabel* _messageIcon;
+    QLabel* _message;
+    QWidget* _contentView;
+    SafeHtmlView* _view;
+    QWidget* _header;
+    QLabel* _title;
+    QToolButton* _share;
 };

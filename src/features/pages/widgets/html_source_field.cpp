@@ -27,8 +27,8 @@ QFont sourceFont() {
 
 HtmlSourceField::HtmlSourceField(const Colors& colors, QWidget* parent)
     : QFrame(parent)
-    , m_gutter(new InsetTextEdit(this))
-    , m_field(new InsetTextEdit(this)) {
+    , _gutter(new InsetTextEdit(this))
+    , _field(new InsetTextEdit(this)) {
     setObjectName(QStringLiteral("htmlSourceField"));
     QColor fill = colors.fill;
     fill.setAlphaF(0.08f);
@@ -43,20 +43,20 @@ HtmlSourceField::HtmlSourceField(const Colors& colors, QWidget* parent)
     dim.setAlphaF(0.5f);
     const QString editStyle =
         QStringLiteral("QTextEdit { background: transparent; border: none; color: %1; }");
-    m_gutter->setReadOnly(true);
-    m_gutter->setFocusPolicy(Qt::NoFocus);
-    m_gutter->setLineWrapMode(QTextEdit::NoWrap);
-    m_gutter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gutter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gutter->setFont(sourceFont());
-    m_gutter->setStyleSheet(editStyle.arg(dim.name(QColor::HexArgb)));
-    m_gutter->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_gutter->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
+    _gutter->setReadOnly(true);
+    _gutter->setFocusPolicy(Qt::NoFocus);
+    _gutter->setLineWrapMode(QTextEdit::NoWrap);
+    _gutter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _gutter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _gutter->setFont(sourceFont());
+    _gutter->setStyleSheet(editStyle.arg(dim.name(QColor::HexArgb)));
+    _gutter->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _gutter->document()->setDefaultTextOption(QTextOption(Qt::AlignRight));
     // The numbers start at the height of the first line of the source.
-    m_gutter->document()->setDocumentMargin(0);
-    static_cast<InsetTextEdit*>(m_gutter)->setViewportMargins(8, 14, 8, 14);
-    m_gutter->setAccessibleName(QStringLiteral("Line numbers"));
-    row->addWidget(m_gutter);
+    _gutter->document()->setDocumentMargin(0);
+    static_cast<InsetTextEdit*>(_gutter)->setViewportMargins(8, 14, 8, 14);
+    _gutter->setAccessibleName(QStringLiteral("Line numbers"));
+    row->addWidget(_gutter);
 
     auto* divider = new QFrame(this);
     divider->setFixedWidth(1);
@@ -64,42 +64,42 @@ HtmlSourceField::HtmlSourceField(const Colors& colors, QWidget* parent)
         QStringLiteral("background: %1; border: none;").arg(colors.border.name(QColor::HexArgb)));
     row->addWidget(divider);
 
-    m_field->setAcceptRichText(false);
-    m_field->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_field->setFont(sourceFont());
-    m_field->setTabChangesFocus(true);
-    m_field->setStyleSheet(editStyle.arg(colors.text.name(QColor::HexArgb)));
-    m_field->document()->setDocumentMargin(0);
-    static_cast<InsetTextEdit*>(m_field)->setViewportMargins(12, 14, 12, 14);
-    row->addWidget(m_field, 1);
+    _field->setAcceptRichText(false);
+    _field->setLineWrapMode(QTextEdit::WidgetWidth);
+    _field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _field->setFont(sourceFont());
+    _field->setTabChangesFocus(true);
+    _field->setStyleSheet(editStyle.arg(colors.text.name(QColor::HexArgb)));
+    _field->document()->setDocumentMargin(0);
+    static_cast<InsetTextEdit*>(_field)->setViewportMargins(12, 14, 12, 14);
+    row->addWidget(_field, 1);
 
-    connect(m_field, &QTextEdit::textChanged, this, [this] {
+    connect(_field, &QTextEdit::textChanged, this, [this] {
         _buildLineNumbers();
         Q_EMIT textChanged();
     });
-    connect(m_field->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
-    connect(m_gutter->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
-    connect(m_field->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HtmlSourceField::_syncScroll);
+    connect(_field->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
+    connect(_gutter->verticalScrollBar(), &QScrollBar::valueChanged, this, &HtmlSourceField::_syncScroll);
+    connect(_field->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HtmlSourceField::_syncScroll);
     _buildLineNumbers();
 }
 
 QString HtmlSourceField::text() const {
-    return m_field->toPlainText();
+    return _field->toPlainText();
 }
 
 void HtmlSourceField::setText(const QString& text) {
-    m_field->setPlainText(text);
+    _field->setPlainText(text);
 }
 
 void HtmlSourceField::replaceText(const QString& text) {
-    QTextCursor cursor(m_field->document());
+    QTextCursor cursor(_field->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
     cursor.endEditBlock();
     cursor.movePosition(QTextCursor::Start);
-    m_field->setTextCursor(cursor);
+    _field->setTextCursor(cursor);
 }
 
 int HtmlSourceField::gutterWidth() const {
@@ -108,23 +108,23 @@ int HtmlSourceField::gutterWidth() const {
 
 void HtmlSourceField::_buildLineNumbers() {
     const QString source = text();
-    m_gutter->setFixedWidth(PageRules::_getLineNumberWidth(source));
+    _gutter->setFixedWidth(PageRules::_getLineNumberWidth(source));
     const int lines = PageRules::_gutterLineCount(source);
-    if (lines == m_shownLines)
+    if (lines == _shownLines)
         return;
-    m_shownLines = lines;
+    _shownLines = lines;
     QStringList numbers;
     numbers.reserve(lines);
     for (int i = 1; i <= lines; ++i)
         numbers << QString::number(i);
-    m_gutter->setPlainText(numbers.join(QLatin1Char('\n')));
+    _gutter->setPlainText(numbers.join(QLatin1Char('\n')));
     _syncScroll();
 }
 
 void HtmlSourceField::_syncScroll() {
-    QScrollBar* fieldBar = m_field->verticalScrollBar();
-    QScrollBar* gutterBar = m_gutter->verticalScrollBar();
-    const bool laidOut = m_field->isVisible() && m_gutter->isVisible();
+    QScrollBar* fieldBar = _field->verticalScrollBar();
+    QScrollBar* gutterBar = _gutter->verticalScrollBar();
+    const bool laidOut = _field->isVisible() && _gutter->isVisible();
     const qreal e = laidOut ? fieldBar->value() : 0;
     const qreal g = laidOut ? gutterBar->value() : 0;
     if (qAbs(e - g) <= 0.5 || !laidOut)
@@ -143,5 +143,5 @@ void HtmlSourceField::_syncScroll() {
 void HtmlSourceField::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        m_field->setReadOnly(!isEnabled());
+        _field->setReadOnly(!isEnabled());
 }

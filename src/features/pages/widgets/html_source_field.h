@@ -24,11 +24,11 @@ public:
     // Replaces the whole text as one step of the field's history, so Ctrl+Z brings the old
     // text back.
     void replaceText(const QString& text);
-    QTextEdit* editor() const { return m_field; }
-    QTextEdit* gutter() const { return m_gutter; }
+    QTextEdit* editor() const { return _field; }
+    QTextEdit* gutter() const { return _gutter; }
 
     // The numbers the gutter shows (1..N) and its width.
-    int lineNumberCount() const { return m_shownLines; }
+    int lineNumberCount() const { return _shownLines; }
     int gutterWidth() const;
 
     void _syncScroll();
@@ -44,7 +44,7 @@ protected:
 private:
     void _buildLineNumbers();
 
-    QTextEdit* m_gutter;
-    QTextEdit* m_field;
-    int m_shownLines = 0;
+    QTextEdit* _gutter;
+    QTextEdit* _field;
+    int _shownLines = 0;
 };

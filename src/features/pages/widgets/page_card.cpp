@@ -73,23 +73,23 @@ PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::func
                    std::function<void()> onDelete, std::function<void()> onTogglePublic, const Colors& colors,
                    QWidget* parent)
     : QWidget(parent)
-    , m_page(page)
-    , m_onTap(std::move(onTap))
-    , m_onEdit(std::move(onEdit))
-    , m_onDelete(std::move(onDelete))
-    , m_onTogglePublic(std::move(onTogglePublic))
-    , m_colors(colors)
-    , m_menu(new QToolButton(this)) {
+    , _page(page)
+    , _onTap(std::move(onTap))
+    , _onEdit(std::move(onEdit))
+    , _onDelete(std::move(onDelete))
+    , _onTogglePublic(std::move(onTogglePublic))
+    , _colors(colors)
+    , _menu(new QToolButton(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setAccessibleDescription(QString());
-    m_menu->setText(QStringLiteral("⋮"));
-    m_menu->setAutoRaise(true);
-    m_menu->setCursor(Qt::PointingHandCursor);
-    m_menu->setPopupMode(QToolButton::InstantPopup);
-    m_menu->setFixedSize(36, 36);
-    m_menu->setStyleSheet(
+    _menu->setText(QStringLiteral("⋮"));
+    _menu->setAutoRaise(true);
+    _menu->setCursor(Qt::PointingHandCursor);
+    _menu->setPopupMode(QToolButton::InstantPopup);
+    _menu->setFixedSize(36, 36);
+    _menu->setStyleSheet(
         QStringLiteral("QToolButton { color: white; font-size: 20px; font-weight: bold; border: none;"
                        " border-radius: 18px; background: rgba(0, 0, 0, 60); }"
                        "QToolButton:focus { border: 2px solid white; }"
@@ -99,7 +99,7 @@ PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::func
 }
 
 void PageCard::buildMenu() {
-    auto* menu = new QMenu(m_menu);
+    auto* menu = new QMenu(_menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         const QColor text = palette().color(QPalette::WindowText);
@@ -110,7 +110,7 @@ void PageCard::buildMenu() {
             connect(action, &QAction::triggered, this, [this, value] { runMenuEntry(value); });
         };
         add(QStringLiteral("edit"), QStringLiteral("icons/glyph/icon-description.svg"), t().editPage(), text);
-        if (m_page.isPublic)
+        if (_page.isPublic)
             add(QStringLiteral("togglePublic"), QStringLiteral("icons/ui-multi/icon-lock.svg"),
                 t().makePrivate(), text);
         else
@@ -119,62 +119,62 @@ void PageCard::buildMenu() {
         add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
             QColor(0xFF5252));
     });
-    m_menu->setMenu(menu);
+    _menu->setMenu(menu);
 }
 
 void PageCard::runMenuEntry(const QString& value) {
-    if (value == QLatin1String("edit") && m_onEdit)
-        m_onEdit();
-    else if (value == QLatin1String("togglePublic") && m_onTogglePublic)
-        m_onTogglePublic();
-    else if (value == QLatin1String("delete") && m_onDelete)
-        m_onDelete();
+    if (value == QLatin1String("edit") && _onEdit)
+        _onEdit();
+    else if (value == QLatin1String("togglePublic") && _onTogglePublic)
+        _onTogglePublic();
+    else if (value == QLatin1String("delete") && _onDelete)
+        _onDelete();
 }
 
 void PageCard::setPage(const PageModel& page) {
-    if (page == m_page)
+    if (page == _page)
         return;
-    m_page = page;
+    _page = page;
     updateAccessibleName();
     update();
 }
 
 void PageCard::setColors(const Colors& colors) {
-    m_colors = colors;
+    _colors = colors;
     update();
 }
 
 QString PageCard::chipText() const {
-    return m_page.isPublic ? t().pagePublic() : t().pagePrivate();
+    return _page.isPublic ? t().pagePublic() : t().pagePrivate();
 }
 
 void PageCard::updateAccessibleName() {
-    setAccessibleName(m_page.title + QStringLiteral(", ") + chipText());
-    m_menu->setAccessibleName(m_page.title);
-    m_menu->setToolTip(m_page.title);
+    setAccessibleName(_page.title + QStringLiteral(", ") + chipText());
+    _menu->setAccessibleName(_page.title);
+    _menu->setToolTip(_page.title);
 }
 
 void PageCard::setReveal(qreal value) {
-    m_reveal = qBound<qreal>(0, value, 1);
-    m_menu->setVisible(m_reveal > 0.5);
+    _reveal = qBound<qreal>(0, value, 1);
+    _menu->setVisible(_reveal > 0.5);
     update();
 }
 
 void PageCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - m_menu->width() - 8;
-    m_menu->move(x, 8);
+    const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - _menu->width() - 8;
+    _menu->move(x, 8);
 }
 
 void PageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_reveal);
-    p.translate(0, (1 - m_reveal) * 16);
+    p.setOpacity(_reveal);
+    p.translate(0, (1 - _reveal) * 16);
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(tile, 16, 16);
-    QColor tint = m_colors.primary500;
+    QColor tint = _colors.primary500;
     tint.setAlphaF(0.18f);
     p.fillPath(shape, tint);
     p.save();
@@ -182,12 +182,12 @@ void PageCard::paintEvent(QPaintEvent*) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
 
     // 1. The page itself, or a file icon for an empty one.
-    if (!m_page.htmlContent.trimmed().isEmpty()) {
+    if (!_page.htmlContent.trimmed().isEmpty()) {
         const QPixmap drawing =
-            PageThumbnails::render(m_page.htmlContent, size(), QColor(Qt::white), devicePixelRatioF());
+            PageThumbnails::render(_page.htmlContent, size(), QColor(Qt::white), devicePixelRatioF());
         p.drawPixmap(0, 0, drawing);
     } else {
-        QColor faint = m_colors.primary500;
+        QColor faint = _colors.primary500;
         faint.setAlphaF(0.25f);
         p.fillRect(tile, faint);
         const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"),
@@ -198,9 +198,9 @@ void PageCard::paintEvent(QPaintEvent*) {
     // 2. The veil, stronger at the top start corner.
     QLinearGradient veil(rtl ? tile.topRight() : tile.topLeft(),
                          rtl ? tile.bottomLeft() : tile.bottomRight());
-    QColor strong = m_colors.primary600;
+    QColor strong = _colors.primary600;
     strong.setAlphaF(0.6f);
-    QColor weak = m_colors.primary600;
+    QColor weak = _colors.primary600;
     weak.setAlphaF(0.22f);
     veil.setColorAt(0, strong);
     veil.setColorAt(1, weak);
@@ -210,10 +210,10 @@ void PageCard::paintEvent(QPaintEvent*) {
     QFont small = font();
     small.setPixelSize(11);
     small.setWeight(QFont::DemiBold);
-    if (m_page.templateId && !m_page.templateId->isEmpty()) {
+    if (_page.templateId && !_page.templateId->isEmpty()) {
         p.setFont(small);
         const QFontMetrics fm(small);
-        const QString label = fm.elidedText(*m_page.templateId, Qt::ElideRight, width() / 2);
+        const QString label = fm.elidedText(*_page.templateId, Qt::ElideRight, width() / 2);
         const int w = fm.horizontalAdvance(label) + 14 + 16;
         const QRectF pill(rtl ? width() - 12 - w : 12, 12, w, 24);
         QPainterPath path;
@@ -236,7 +236,7 @@ void PageCard::paintEvent(QPaintEvent*) {
     const QRectF titleRect(16, height() - 16 - 26 - 8 - tfm.height(), width() - 32, tfm.height());
     // Absolute: a painter in a right-to-left application turns a plain "right" to the left.
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-               tfm.elidedText(m_page.title, Qt::ElideRight, int(titleRect.width())));
+               tfm.elidedText(_page.title, Qt::ElideRight, int(titleRect.width())));
     p.setFont(small);
     const QFontMetrics cfm(small);
     const QString chip = cfm.elidedText(chipText(), Qt::ElideRight, width() - 64);
@@ -244,13 +244,13 @@ void PageCard::paintEvent(QPaintEvent*) {
     const QRectF chipRect(rtl ? width() - 16 - cw : 16, height() - 16 - 26, cw, 26);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chipRect, 13, 13);
-    const QColor chipColor = m_page.isPublic ? QColor(0x69, 0xF0, 0xAE) : QColor(Qt::white);
+    const QColor chipColor = _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : QColor(Qt::white);
     QColor chipFill = chipColor;
     chipFill.setAlphaF(0.25f);
     p.fillPath(chipPath, chipFill);
     p.setPen(QPen(chipColor, 1));
     p.drawPath(chipPath);
-    const QPixmap chipIcon = tintedIcon(m_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
+    const QPixmap chipIcon = tintedIcon(_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
                                                         : QStringLiteral("icons/ui-multi/icon-lock.svg"),
                                         chipColor, 12, devicePixelRatioF());
     p.drawPixmap(QPointF(chipRect.left() + 8, chipRect.top() + 7), chipIcon);
@@ -259,14 +259,14 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.restore();
 
     // The frame, and the focus ring for the keyboard.
-    p.setPen(QPen(hasFocus() ? QColor(Qt::white) : m_colors.border, hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? QColor(Qt::white) : _colors.border, hasFocus() ? 2 : 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }
 
 void PageCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap();
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -275,11 +275,11 @@ void PageCard::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (m_onTap)
-            m_onTap();
+        if (_onTap)
+            _onTap();
         return;
     case Qt::Key_Menu:
-        m_menu->showMenu();
+        _menu->showMenu();
         return;
     default:
         QWidget::keyPressEvent(event);

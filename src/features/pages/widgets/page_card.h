@@ -38,13 +38,13 @@ public:
 
     void setPage(const PageModel& page);
     void setColors(const Colors& colors);
-    const PageModel& page() const { return m_page; }
-    QToolButton* menuButton() const { return m_menu; }
+    const PageModel& page() const { return _page; }
+    QToolButton* menuButton() const { return _menu; }
     // The chip's text ("Page is now public" or "Page is now private").
     QString chipText() const;
 
     // The entry animation: 0 hidden 16 pixels below its place, 1 in place.
-    qreal reveal() const { return m_reveal; }
+    qreal reveal() const { return _reveal; }
     void setReveal(qreal value);
 
     // Runs the menu entry of that value ("edit", "togglePublic", "delete").
@@ -60,12 +60,12 @@ private:
     void updateAccessibleName();
     void buildMenu();
 
-    PageModel m_page;
-    std::function<void()> m_onTap;
-    std::function<void()> m_onEdit;
-    std::function<void()> m_onDelete;
-    std::function<void()> m_onTogglePublic;
-    Colors m_colors;
-    qreal m_reveal = 1;
-    QToolButton* m_menu;
+    PageModel _page;
+    std::function<void()> _onTap;
+    std::function<void()> _onEdit;
+    std::function<void()> _onDelete;
+    std::function<void()> _onTogglePublic;
+    Colors _colors;
+    qreal _reveal = 1;
+    QToolButton* _menu;
 };

@@ -22,8 +22,8 @@ CustomPaletteSource paletteSource(const CustomThemeModel& theme) {
 
 CustomThemesNotifier::CustomThemesNotifier(AppDatabase* db, SyncService* sync, QObject* parent)
     : StateHolder<QList<CustomThemeModel>>({}, parent)
-    , m_db(db)
-    , m_sync(sync) {
+    , _db(db)
+    , _sync(sync) {
     spawn(loadCustomThemes(), QStringLiteral("CustomThemesNotifier.loadCustomThemes"));
 }
 
@@ -60,7 +60,7 @@ QString CustomThemesNotifier::encodeColors(const OrderedMap<QString>& colors) {
 }
 
 QCoro::Task<> CustomThemesNotifier::loadCustomThemes() {
-    const QList<CustomTheme> rows = co_await m_db->getCustomThemes();
+    const QList<CustomTheme> rows = co_await _db->getCustomThemes();
     QList<CustomThemeModel> themes;
     for (const CustomTheme& row : rows) {
         const std::optional<OrderedMap<QString>> colors = decodeColors(row.colorsJson);
@@ -87,15 +87,15 @@ QCoro::Task<QString> CustomThemesNotifier::addCustomTheme(QString name, OrderedM
     row.order = qint64(state().size());
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
-    co_await m_db->insertCustomTheme(row);
+    co_await _db->insertCustomTheme(row);
     co_await loadCustomThemes();
-    spawn(m_sync->syncNow(), QStringLiteral("CustomThemesNotifier.addCustomTheme"));
+    spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.addCustomTheme"));
     co_return id;
 }
 
 QCoro::Task<> CustomThemesNotifier::updateCustomTheme(QString id, QString name, OrderedMap<QString> colors,
                                                       bool isDark) {
-    const std::optional<CustomTheme> stored = co_await m_db->getCustomThemeById(id);
+    const std::optional<CustomTheme> stored = co_await _db->getCustomThemeById(id);
     if (!stored)
         throw CustomThemeMissingError();
     CustomThemesCompanion row;
@@ -108,18 +108,18 @@ QCoro::Task<> CustomThemesNotifier::updateCustomTheme(QString id, QString name, 
     row.needsPush = true;
     row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_db->updateCustomTheme(row);
+    co_await _db->updateCustomTheme(row);
     co_await loadCustomThemes();
-    spawn(m_sync->syncNow(), QStringLiteral("CustomThemesNotifier.updateCustomTheme"));
+    spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.updateCustomTheme"));
 }
 
 QCoro::Task<> CustomThemesNotifier::deleteCustomTheme(QString id) {
-    const std::optional<CustomTheme> stored = co_await m_db->getCustomThemeById(id);
+    const std::optional<CustomTheme> stored = co_await _db->getCustomThemeById(id);
     if (stored && stored->serverId && !stored->serverId->isEmpty())
-        co_await m_sync->deleteFromServer(QStringLiteral("CustomTheme"), *stored->serverId);
-    co_await m_db->deleteCustomTheme(id);
+        co_await _sync->deleteFromServer(QStringLiteral("CustomTheme"), *stored->serverId);
+    co_await _db->deleteCustomTheme(id);
     co_await loadCustomThemes();
-    spawn(m_sync->syncNow(), QStringLiteral("CustomThemesNotifier.deleteCustomTheme"));
+    spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.deleteCustomTheme"));
 }
 
 const Provider<CustomThemesNotifier>

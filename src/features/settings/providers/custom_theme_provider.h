@@ -48,8 +48,8 @@ public:
     static QString encodeColors(const OrderedMap<QString>& colors);
 
 private:
-    AppDatabase* m_db;
-    SyncService* m_sync;
+    AppDatabase* _db;
+    SyncService* _sync;
 };
 
 extern const Provider<CustomThemesNotifier> customThemesProvider;

@@ -27,12 +27,12 @@ constexpr int kSignOutWidth = 280;
 
 AccountPage::AccountPage(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_back(new RoundBackButton(this))
-    , m_avatar(new AccountAvatar(100, 40, this))
-    , m_name(styledLabel(QString(), 26, 700, Qt::black, this))
-    , m_email(styledLabel(QString(), 16, 400, Qt::black, this))
-    , m_signOut(new QPushButton(this)) {
+    , _registry(registry)
+    , _back(new RoundBackButton(this))
+    , _avatar(new AccountAvatar(100, 40, this))
+    , _name(styledLabel(QString(), 26, 700, Qt::black, this))
+    , _email(styledLabel(QString(), 16, 400, Qt::black, this))
+    , _signOut(new QPushButton(this)) {
     setObjectName(QStringLiteral("AccountPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -43,13 +43,13 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     bar->setFixedHeight(56);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(10, 8, 10, 8);
-    m_back->setParent(bar);
-    m_back->setObjectName(QStringLiteral("accountBack"));
-    m_back->setCursor(Qt::PointingHandCursor);
-    barRow->addWidget(m_back);
+    _back->setParent(bar);
+    _back->setObjectName(QStringLiteral("accountBack"));
+    _back->setCursor(Qt::PointingHandCursor);
+    barRow->addWidget(_back);
     barRow->addStretch(1);
     column->addWidget(bar);
-    connect(m_back, &QAbstractButton::clicked, this, &AccountPage::goBack);
+    connect(_back, &QAbstractButton::clicked, this, &AccountPage::goBack);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -61,49 +61,49 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     content->setContentsMargins(24, 24, 24, 24);
     content->setSpacing(0);
     content->addStretch(1);
-    content->addWidget(m_avatar, 0, Qt::AlignHCenter);
+    content->addWidget(_avatar, 0, Qt::AlignHCenter);
     content->addSpacing(20);
-    m_name->setObjectName(QStringLiteral("accountName"));
-    m_name->setAlignment(Qt::AlignHCenter);
-    m_name->setWordWrap(true);
-    content->addWidget(m_name);
+    _name->setObjectName(QStringLiteral("accountName"));
+    _name->setAlignment(Qt::AlignHCenter);
+    _name->setWordWrap(true);
+    content->addWidget(_name);
     content->addSpacing(6);
-    m_email->setObjectName(QStringLiteral("accountEmail"));
-    m_email->setAlignment(Qt::AlignHCenter);
-    m_email->setWordWrap(true);
-    m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    content->addWidget(m_email);
+    _email->setObjectName(QStringLiteral("accountEmail"));
+    _email->setAlignment(Qt::AlignHCenter);
+    _email->setWordWrap(true);
+    _email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(_email);
     content->addSpacing(40);
-    m_signOut->setObjectName(QStringLiteral("accountSignOut"));
-    m_signOut->setFixedSize(kSignOutWidth, 48);
-    m_signOut->setCursor(Qt::PointingHandCursor);
+    _signOut->setObjectName(QStringLiteral("accountSignOut"));
+    _signOut->setFixedSize(kSignOutWidth, 48);
+    _signOut->setCursor(Qt::PointingHandCursor);
     // Icon and label are laid out by hand: the style sheet's own placement of an icon beside
     // the text breaks in right-to-left languages.
-    auto* signOutRow = new QHBoxLayout(m_signOut);
+    auto* signOutRow = new QHBoxLayout(_signOut);
     signOutRow->setContentsMargins(16, 0, 16, 0);
     signOutRow->setSpacing(8);
-    auto* signOutIcon = new QLabel(m_signOut);
+    auto* signOutIcon = new QLabel(_signOut);
     signOutIcon->setPixmap(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white).pixmap(QSize(20, 20)));
-    m_signOutText = styledLabel(QString(), 16, 600, Qt::white, m_signOut);
-    m_signOutText->setStyleSheet(QStringLiteral("color: white;"));
-    for (QWidget* part : {static_cast<QWidget*>(signOutIcon), static_cast<QWidget*>(m_signOutText)})
+    _signOutText = styledLabel(QString(), 16, 600, Qt::white, _signOut);
+    _signOutText->setStyleSheet(QStringLiteral("color: white;"));
+    for (QWidget* part : {static_cast<QWidget*>(signOutIcon), static_cast<QWidget*>(_signOutText)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     signOutRow->addStretch(1);
     signOutRow->addWidget(signOutIcon);
-    signOutRow->addWidget(m_signOutText);
+    signOutRow->addWidget(_signOutText);
     signOutRow->addStretch(1);
-    m_signOut->setStyleSheet(
+    _signOut->setStyleSheet(
         QStringLiteral("QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
                        "}"
                        "QPushButton:hover { background: #d32f2f; }"
                        "QPushButton:pressed { background: #c62828; }"
                        "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.8); }"
                        "QPushButton:disabled { background: rgba(229, 57, 53, 0.6); }"));
-    content->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    content->addWidget(_signOut, 0, Qt::AlignHCenter);
     content->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    connect(m_signOut, &QPushButton::clicked, this, &AccountPage::startSignOut);
+    connect(_signOut, &QPushButton::clicked, this, &AccountPage::startSignOut);
 
     connect(registry.read(authProvider), &HolderBase::changed, this, &AccountPage::refreshUser);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &AccountPage::refreshColors);
@@ -111,26 +111,26 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     bindRetranslate(this, [this] {
         refreshUser();
         if (isVisible())
-            m_registry.read(titleBarProvider)->set(t().account());
+            _registry.read(titleBarProvider)->set(t().account());
     });
     refreshColors();
 }
 
 QString AccountPage::nameText() const {
-    return m_name->text();
+    return _name->text();
 }
 
 QString AccountPage::emailText() const {
-    return m_email->text();
+    return _email->text();
 }
 
 QString AccountPage::signOutText() const {
-    return m_signOutText->text();
+    return _signOutText->text();
 }
 
 void AccountPage::setSignOutText(const QString& text) {
-    m_signOutText->setText(text);
-    m_signOut->setAccessibleName(text);
+    _signOutText->setText(text);
+    _signOut->setAccessibleName(text);
 }
 
 void AccountPage::showEvent(QShowEvent* event) {
@@ -138,27 +138,27 @@ void AccountPage::showEvent(QShowEvent* event) {
     // The application's style sheet polishes the labels again when the page is mounted, which
     // drops colours set before.
     refreshColors();
-    QTimer::singleShot(0, this, [this] { m_registry.read(titleBarProvider)->set(t().account()); });
+    QTimer::singleShot(0, this, [this] { _registry.read(titleBarProvider)->set(t().account()); });
 }
 
 void AccountPage::refreshUser() {
-    const AuthState& user = m_registry.read(authProvider)->state();
-    m_avatar->setLetter(AccountAvatar::letterFor(user.username));
-    m_name->setText(user.username.value_or(QStringLiteral("User")));
-    m_email->setText(user.email.value_or(QStringLiteral("No email")));
+    const AuthState& user = _registry.read(authProvider)->state();
+    _avatar->setLetter(AccountAvatar::letterFor(user.username));
+    _name->setText(user.username.value_or(QStringLiteral("User")));
+    _email->setText(user.email.value_or(QStringLiteral("No email")));
     if (!signOutRunning()) {
-        m_signOut->setEnabled(true);
+        _signOut->setEnabled(true);
         setSignOutText(t().logout());
     }
 }
 
 void AccountPage::refreshColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
-    setLabelColor(m_name, text);
+    setLabelColor(_name, text);
     QColor faint = text;
     faint.setAlphaF(0.65f);
-    setLabelColor(m_email, faint);
+    setLabelColor(_email, faint);
 }
 
 void AccountPage::goBack() {
@@ -175,7 +175,7 @@ void AccountPage::startSignOut() {
     if (signOutRunning())
         return;
     // The sync before signing out may take a while; the button says so meanwhile.
-    m_signOut->setEnabled(false);
+    _signOut->setEnabled(false);
     setSignOutText(t().syncing());
     const QPointer<AccountPage> self(this);
     auto finish = [](Registry& registry, QPointer<AccountPage> page) -> QCoro::Task<> {
@@ -184,5 +184,5 @@ void AccountPage::startSignOut() {
         if (page && !signedOut)
             page->refreshUser();
     };
-    spawn(finish(m_registry, self), QStringLiteral("AccountPage.signOut"));
+    spawn(finish(_registry, self), QStringLiteral("AccountPage.signOut"));
 }

@@ -16,11 +16,11 @@ class AccountPage final : public QWidget {
 public:
     explicit AccountPage(Registry& registry, QWidget* parent = nullptr);
 
-    AccountAvatar* avatar() const { return m_avatar; }
+    AccountAvatar* avatar() const { return _avatar; }
     QString nameText() const;
     QString emailText() const;
-    QAbstractButton* backButton() const { return m_back; }
-    QPushButton* signOutButton() const { return m_signOut; }
+    QAbstractButton* backButton() const { return _back; }
+    QPushButton* signOutButton() const { return _signOut; }
     QString signOutText() const;
 
 protected:
@@ -33,11 +33,11 @@ private:
     void startSignOut();
     void setSignOutText(const QString& text);
 
-    Registry& m_registry;
-    QAbstractButton* m_back;
-    AccountAvatar* m_avatar;
-    PlainTextLabel* m_name;
-    PlainTextLabel* m_email;
-    QPushButton* m_signOut;
-    PlainTextLabel* m_signOutText;
+    Registry& _registry;
+    QAbstractButton* _back;
+    AccountAvatar* _avatar;
+    PlainTextLabel* _name;
+    PlainTextLabel* _email;
+    QPushButton* _signOut;
+    PlainTextLabel* _signOutText;
 };

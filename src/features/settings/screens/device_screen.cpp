@@ -48,7 +48,7 @@ class PlatformBadge final : public QWidget {
 public:
     PlatformBadge(const PlatformLook& look, QWidget* parent)
         : QWidget(parent)
-        , m_color(look.color) {
+        , _color(look.color) {
         setFixedSize(48, 48);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = m_color;
+        QColor fill = _color;
         fill.setAlphaF(0.15f);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
@@ -67,7 +67,7 @@ protected:
     }
 
 private:
-    QColor m_color;
+    QColor _color;
 };
 
 QCoro::Task<bool> askToRevoke(QWidget* parent) {
@@ -85,13 +85,13 @@ QCoro::Task<bool> askToRevoke(QWidget* parent) {
 DeviceScreen::DeviceScreen(Registry& registry, ApiManager* api,
                            std::function<std::optional<QString>()> registeredDeviceId, QWidget* parent)
     : TopBarPage(registry, QString(), QStringLiteral("Refresh"), parent)
-    , m_api(api)
-    , m_registeredDeviceId(std::move(registeredDeviceId)) {
+    , _api(api)
+    , _registeredDeviceId(std::move(registeredDeviceId)) {
     setObjectName(QStringLiteral("DeviceScreen"));
-    connect(m_bar, &PageTopBar::refreshRequested, this,
+    connect(_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
     bindRetranslate(this, [this] {
-        m_bar->setTitle(t().devices());
+        _bar->setTitle(t().devices());
         rebuild();
     });
     spawn(_loadDevices(), QStringLiteral("DeviceScreen"));
@@ -103,9 +103,9 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
     _error.reset();
     rebuild();
     try {
-        if (!m_api)
+        if (!_api)
             throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
-        DevicesApi devices(*m_api);
+        DevicesApi devices(*_api);
         const ApiResponse response = co_await devices.list();
         if (!self)
             co_return;
@@ -115,7 +115,7 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
         _isLoading = false;
         if (!sessions.isEmpty())
             _currentSessionId = DeviceSessions::currentSessionId(
-                sessions, m_registeredDeviceId ? m_registeredDeviceId() : std::nullopt);
+                sessions, _registeredDeviceId ? _registeredDeviceId() : std::nullopt);
     } catch (const std::exception& e) {
         qWarning().noquote() << "The device sessions could not be loaded:" << QString::fromUtf8(e.what());
         if (!self)
@@ -135,9 +135,9 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
     rebuild();
     std::optional<QString> refused;
     try {
-        if (!m_api)
+        if (!_api)
             throw DeviceLoadError(QStringLiteral("Cannot connect to server."));
-        DevicesApi devices(*m_api);
+        DevicesApi devices(*_api);
         const ApiResponse response = co_await devices.revoke(id);
         if (!self)
             co_return;
@@ -160,7 +160,7 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
 void DeviceScreen::rebuild() {
     const Colors colors = applyColors();
     const QColor border =
-        currentViewPalette(m_registry).color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
+        currentViewPalette(_registry).color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
     QVBoxLayout* column = startContent(QStringLiteral("devicesContent"), 16);
     QWidget* content = column->parentWidget();
     if (_isLoading && _devices.isEmpty()) {
@@ -202,9 +202,9 @@ void DeviceScreen::rebuild() {
 DeviceTile::DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
                        const QColor& text, const QColor& accent, const QColor& border, QWidget* parent)
     : QWidget(parent)
-    , m_session(session)
-    , m_current(isCurrent)
-    , m_canRevoke(bool(onRevoke)) {
+    , _session(session)
+    , _current(isCurrent)
+    , _canRevoke(bool(onRevoke)) {
     setObjectName(QStringLiteral("deviceTile_") + session.id);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

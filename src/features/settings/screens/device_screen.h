@@ -32,8 +32,8 @@ public:
 private:
     void rebuild() override;
 
-    QPointer<ApiManager> m_api;
-    std::function<std::optional<QString>()> m_registeredDeviceId;
+    QPointer<ApiManager> _api;
+    std::function<std::optional<QString>()> _registeredDeviceId;
     bool _isLoading = false;
     std::optional<QString> _error;
     QList<DeviceSession> _devices;
@@ -50,12 +50,12 @@ public:
     DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
                const QColor& text, const QColor& accent, const QColor& border, QWidget* parent = nullptr);
 
-    const DeviceSession& session() const { return m_session; }
-    bool isCurrent() const { return m_current; }
-    bool canRevoke() const { return m_canRevoke; }
+    const DeviceSession& session() const { return _session; }
+    bool isCurrent() const { return _current; }
+    bool canRevoke() const { return _canRevoke; }
 
 private:
-    DeviceSession m_session;
-    bool m_current;
-    bool m_canRevoke;
+    DeviceSession _session;
+    bool _current;
+    bool _canRevoke;
 };

@@ -26,18 +26,18 @@ const QString kTick = QStringLiteral("assets/icons/ui-multi/icon-check-circle.sv
 
 LanguageRow::LanguageRow(Registry& registry, const QString& code, const QString& name, QWidget* parent)
     : QAbstractButton(parent)
-    , m_registry(registry)
-    , m_code(code)
-    , m_plainName(name)
-    , m_name(new PlainTextLabel(this))
-    , m_row(new QHBoxLayout(this)) {
+    , _registry(registry)
+    , _code(code)
+    , _plainName(name)
+    , _name(new PlainTextLabel(this))
+    , _row(new QHBoxLayout(this)) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
     KeyActivation::install(this, [this] { click(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_row->setContentsMargins(20, 0, 20, 0);
-    m_row->addWidget(m_name, 1);
+    _name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _row->setContentsMargins(20, 0, 20, 0);
+    _row->addWidget(_name, 1);
 }
 
 QSize LanguageRow::sizeHint() const {
@@ -45,34 +45,34 @@ QSize LanguageRow::sizeHint() const {
 }
 
 void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& successColor) {
-    m_current = current;
+    _current = current;
     // Each name in its own script, but every row aligned the way the interface reads, whatever
     // the direction of the name's first letter.
     const bool rightToLeft = ::isRightToLeft(LocaleSettings::current().resolvedLocale());
-    m_name->setText(QChar(rightToLeft ? 0x200F : 0x200E) + m_plainName);
-    QFont font = m_name->font();
+    _name->setText(QChar(rightToLeft ? 0x200F : 0x200E) + _plainName);
+    QFont font = _name->font();
     font.setPixelSize(16);
     font.setWeight(current ? QFont::Bold : QFont::Normal);
-    m_name->setFont(font);
+    _name->setFont(font);
     // A style sheet colour holds also under the application's style sheet.
-    m_name->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
-    m_textColor = textColor;
+    _name->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    _textColor = textColor;
     if (current) {
         const QString success = ColorToHex::toHex(successColor);
         const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
                                        {QStringLiteral("color-primary-600"), success},
                                        {QStringLiteral("color-text-primary"), success}};
-        if (!m_tick) {
-            m_tick = new ThemedSvgIcon(m_registry, kTick, 24.0, overrides, std::nullopt, this);
-            m_tick->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_row->addWidget(m_tick);
+        if (!_tick) {
+            _tick = new ThemedSvgIcon(_registry, kTick, 24.0, overrides, std::nullopt, this);
+            _tick->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _row->addWidget(_tick);
         } else {
-            m_tick->setColorOverrides(overrides);
+            _tick->setColorOverrides(overrides);
         }
-    } else if (m_tick) {
-        m_tick->deleteLater();
-        m_row->removeWidget(m_tick);
-        m_tick = nullptr;
+    } else if (_tick) {
+        _tick->deleteLater();
+        _row->removeWidget(_tick);
+        _tick = nullptr;
     }
     update();
 }
@@ -82,7 +82,7 @@ void LanguageRow::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor hover = m_textColor;
+    QColor hover = _textColor;
     hover.setAlphaF(isDown() ? 0.12f : 0.06f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(hover);
@@ -91,7 +91,7 @@ void LanguageRow::paintEvent(QPaintEvent*) {
 
 LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry) {
+    , _registry(registry) {
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -105,7 +105,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
         auto* row = new LanguageRow(registry, entry.code, entry.name, list);
         connect(row, &QAbstractButton::clicked, this, [this, code = entry.code] { choose(code); });
         column->addWidget(row);
-        m_rows << row;
+        _rows << row;
     }
     column->addStretch();
     scroll->setWidget(list);
@@ -116,8 +116,8 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
 
     auto* back = new RoundBackButton(this);
     back->pinToStart(12, 12);
-    m_back = back;
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
+    _back = back;
+    connect(_back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();
     });
@@ -129,30 +129,30 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
 }
 
 void LanguagePage::choose(const QString& code) {
-    chooseLanguage(m_registry, code);
+    chooseLanguage(_registry, code);
 }
 
 void LanguagePage::refresh() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const QColor success = palette.color(QStringLiteral("color-success"), QColor(Qt::green));
-    const QString code = m_registry.read(currentLanguageCodeProvider)->state();
-    for (LanguageRow* row : std::as_const(m_rows))
+    const QString code = _registry.read(currentLanguageCodeProvider)->state();
+    for (LanguageRow* row : std::as_const(_rows))
         row->refresh(row->code() == code, text, success);
     setTitle();
 }
 
 void LanguagePage::setTitle() {
     // Only once the page is on screen: a page built in the background must not take the title.
-    if (m_shown)
-        m_registry.read(titleBarProvider)->set(t().languages());
+    if (_shown)
+        _registry.read(titleBarProvider)->set(t().languages());
 }
 
 void LanguagePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_shown) {
+    if (!_shown) {
         QTimer::singleShot(0, this, [this] {
-            m_shown = true;
+            _shown = true;
             setTitle();
         });
     }

@@ -15,10 +15,10 @@ class LanguageRow final : public QAbstractButton {
 
 public:
     LanguageRow(Registry& registry, const QString& code, const QString& name, QWidget* parent = nullptr);
-    QString code() const { return m_code; }
-    bool isCurrent() const { return m_current; }
+    QString code() const { return _code; }
+    bool isCurrent() const { return _current; }
     // The tick's icon while the row is current, else nullptr.
-    ThemedSvgIcon* tick() const { return m_tick; }
+    ThemedSvgIcon* tick() const { return _tick; }
     void refresh(bool current, const QColor& textColor, const QColor& successColor);
     QSize sizeHint() const override;
 
@@ -26,14 +26,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Registry& m_registry;
-    QString m_code;
-    QString m_plainName;
-    bool m_current = false;
-    PlainTextLabel* m_name;
-    QColor m_textColor;
-    ThemedSvgIcon* m_tick = nullptr;
-    QHBoxLayout* m_row;
+    Registry& _registry;
+    QString _code;
+    QString _plainName;
+    bool _current = false;
+    PlainTextLabel* _name;
+    QColor _textColor;
+    ThemedSvgIcon* _tick = nullptr;
+    QHBoxLayout* _row;
 };
 
 // The language page: the seven interface languages; a tap makes one current, switches every
@@ -43,8 +43,8 @@ class LanguagePage final : public QWidget {
 
 public:
     explicit LanguagePage(Registry& registry, QWidget* parent = nullptr);
-    QList<LanguageRow*> rows() const { return m_rows; }
-    QAbstractButton* backButton() const { return m_back; }
+    QList<LanguageRow*> rows() const { return _rows; }
+    QAbstractButton* backButton() const { return _back; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,8 +54,8 @@ private:
     void refresh();
     void setTitle();
 
-    Registry& m_registry;
-    QList<LanguageRow*> m_rows;
-    QAbstractButton* m_back;
-    bool m_shown = false;
+    Registry& _registry;
+    QList<LanguageRow*> _rows;
+    QAbstractButton* _back;
+    bool _shown = false;
 };

@@ -65,15 +65,15 @@ QCoro::Task<bool> askToImport(QWidget* parent, int workspaceCount) {
 
 SettingScreen::SettingScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_scroll(new QScrollArea(this)) {
+    , _registry(registry)
+    , _scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("SettingScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_scroll);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(_scroll);
 
     const auto queueRebuild = [this] { this->queueRebuild(); };
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, queueRebuild);
@@ -84,9 +84,9 @@ SettingScreen::SettingScreen(Registry& registry, QWidget* parent)
 }
 
 void SettingScreen::queueRebuild() {
-    if (m_rebuildQueued)
+    if (_rebuildQueued)
         return;
-    m_rebuildQueued = true;
+    _rebuildQueued = true;
     QMetaObject::invokeMethod(
         this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
@@ -96,23 +96,23 @@ void SettingScreen::queueRebuild() {
 class SettingScreen::RunningFlow {
 public:
     RunningFlow(SettingScreen* screen, int SettingScreen::*counter)
-        : m_screen(screen)
-        , m_counter(counter) {
+        : _screen(screen)
+        , _counter(counter) {
         ++(screen->*counter);
         screen->queueRebuild();
     }
     ~RunningFlow() {
-        if (!m_screen)
+        if (!_screen)
             return;
-        --(m_screen.data()->*m_counter);
-        m_screen->queueRebuild();
+        --(_screen.data()->*_counter);
+        _screen->queueRebuild();
     }
     RunningFlow(const RunningFlow&) = delete;
     RunningFlow& operator=(const RunningFlow&) = delete;
 
 private:
-    QPointer<SettingScreen> m_screen;
-    int SettingScreen::*m_counter;
+    QPointer<SettingScreen> _screen;
+    int SettingScreen::*_counter;
 };
 
 void SettingScreen::showEvent(QShowEvent* event) {
@@ -121,7 +121,7 @@ void SettingScreen::showEvent(QShowEvent* event) {
 }
 
 void SettingScreen::setTitle() {
-    m_registry.read(titleBarProvider)->set(::t().settings());
+    _registry.read(titleBarProvider)->set(::t().settings());
 }
 
 void SettingScreen::push(const QString& path) {
@@ -130,14 +130,14 @@ void SettingScreen::push(const QString& path) {
 }
 
 void SettingScreen::share() {
-    m_registry.read(clipboardProvider)->setText(::t().shareMessage());
+    _registry.read(clipboardProvider)->setText(::t().shareMessage());
     SnackBar::show(this, ::t().successCopied(), OutcomeColors::success);
 }
 
 void SettingScreen::rebuild() {
-    m_rebuildQueued = false;
+    _rebuildQueued = false;
     const Translations& t = ::t();
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     QColor card = palette.color(QStringLiteral("color-primary-600"), QColor(0xFFE0E0E0));
     card.setAlphaF(0.35f);
@@ -154,14 +154,14 @@ void SettingScreen::rebuild() {
         return [this, url] { spawn(_launchUrl(url), QStringLiteral("SettingScreen")); };
     };
     const QString webHost = t.webAppUrl();
-    const bool syncOn = m_registry.read(syncEnabledProvider)->state();
+    const bool syncOn = _registry.read(syncEnabledProvider)->state();
 
     QList<std::pair<QString, QList<SettingsItem>>> sections;
     sections.append({t.personalization(),
                      {{svg("assets/icons/ui-multi/icon-color-pallet.svg", "settings_theme"), t.theme(),
                        palette.name, open(routeLocation(RouteId::SettingsTheme)), QStringLiteral("theme")},
                       {svg("assets/icons/ui-multi/icon-global.svg", "settings_language"), t.languages(),
-                       m_registry.read(currentLanguageNameProvider)->state(),
+                       _registry.read(currentLanguageNameProvider)->state(),
                        open(routeLocation(RouteId::SettingsLanguages)), QStringLiteral("languages")}}});
     sections.append({t.appSection(),
                      {{svg("assets/icons/ui-multi/icon-update.svg", "settings_update"), t.update(),
@@ -176,10 +176,10 @@ void SettingScreen::rebuild() {
     sections.append(
         {t.data(),
          {{svg("assets/icons/ui-multi/icon-upload.svg", "settings_export"), t.exportAllData(),
-           m_exportsRunning > 0 ? t.exportPreparing() : t.exportSubtitle(),
+           _exportsRunning > 0 ? t.exportPreparing() : t.exportSubtitle(),
            [this] { spawn(_handleExport(), QStringLiteral("SettingScreen")); }, QStringLiteral("export")},
           {svg("assets/icons/ui-multi/icon-cloud-uploading.svg", "settings_import"), t.importData(),
-           m_importsRunning > 0 ? t.importing() : t.importSubtitle(),
+           _importsRunning > 0 ? t.importing() : t.importSubtitle(),
            [this] { spawn(_handleImport(), QStringLiteral("SettingScreen")); }, QStringLiteral("import")}}});
     sections.append({t.newsletters(),
                      {{Glyph::Mail, t.newsletters(), t.newslettersDescription(),
@@ -254,7 +254,7 @@ void SettingScreen::rebuild() {
          {{svg("assets/icons/ui-multi/icon-cloud-uploading.svg", "settings_sync"), t.syncEnable(),
            syncOn ? t.syncOn() : t.syncOff(),
            [this] {
-               auto* enabled = m_registry.read(syncEnabledProvider);
+               auto* enabled = _registry.read(syncEnabledProvider);
                enabled->set(!enabled->state());
            },
            QStringLiteral("syncEnable")},
@@ -272,29 +272,29 @@ void SettingScreen::rebuild() {
                    address(SettingsLinks::contactMail()), QStringLiteral("Email")});
     sections.append({t.socialMedia(), social});
 
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 0);
     column->setSpacing(22);
-    auto* account = new UserAccountOptions(m_registry, content);
+    auto* account = new UserAccountOptions(_registry, content);
     account->setColors(card, text);
-    m_account = account;
+    _account = account;
     column->addWidget(account);
     for (const auto& [title, items] : sections)
-        column->addWidget(new SectionCreator(m_registry, title, items, colors, content));
+        column->addWidget(new SectionCreator(_registry, title, items, colors, content));
     // Keeps the last row clear of the floating navigation of the narrow layout.
     column->addSpacing(ShellHost::bottomNavHeight + 2 * ShellHost::bottomNavMargin);
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    _scroll->setWidget(content);
+    _scroll->verticalScrollBar()->setValue(scrolled);
     if (isVisible())
         setTitle();
 }
 
 QCoro::Task<> SettingScreen::_launchUrl(QUrl address) {
     QPointer<SettingScreen> self(this);
-    UrlOpener* opener = m_registry.read(urlOpenerProvider);
+    UrlOpener* opener = _registry.read(urlOpenerProvider);
     // The opener knows only one way to hand an address to the system, so one refusal is final.
     if (opener->open(address))
         co_return;
@@ -309,8 +309,8 @@ QCoro::Task<> SettingScreen::_handleExport() {
     const Translations& t = ::t();
     QPointer<QWidget> messenger(window());
     SnackBar::show(messenger, t.exportPreparing());
-    const RunningFlow running(this, &SettingScreen::m_exportsRunning);
-    BackupService* service = m_registry.read(backupServiceProvider);
+    const RunningFlow running(this, &SettingScreen::_exportsRunning);
+    BackupService* service = _registry.read(backupServiceProvider);
     try {
         const QJsonObject backup = co_await service->exportAllData();
         const ExportOutcome outcome = co_await service->exportToFile(backup);
@@ -339,8 +339,8 @@ QCoro::Task<> SettingScreen::_handleExport() {
 QCoro::Task<> SettingScreen::_handleImport() {
     QPointer<QWidget> messenger(window());
     SnackBar::show(messenger, ::t().importSelectFile());
-    const RunningFlow running(this, &SettingScreen::m_importsRunning);
-    BackupService* service = m_registry.read(backupServiceProvider);
+    const RunningFlow running(this, &SettingScreen::_importsRunning);
+    BackupService* service = _registry.read(backupServiceProvider);
     // A large file takes a while to read and to check: the snack bar counts it up.
     // 0 while the file is read, 1 while it is merged, 2 once the flow has ended.
     const auto stage = std::make_shared<int>(0);
@@ -388,12 +388,12 @@ QCoro::Task<> SettingScreen::_handleImport() {
             co_return;
         SnackBar::hideCurrent(messenger);
         if (result.value(QStringLiteral("success")).toBool() == true) {
-            spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
+            spawn(_registry.read(workspaceListProvider)->loadWorkspaces(),
                   QStringLiteral("SettingScreen._handleImport"));
             // The file's custom themes are merged too: the theme page must offer them at once.
-            spawn(m_registry.read(customThemesProvider)->loadCustomThemes(),
+            spawn(_registry.read(customThemesProvider)->loadCustomThemes(),
                   QStringLiteral("SettingScreen._handleImport"));
-            spawn(m_registry.read(syncServiceProvider)->syncNow(),
+            spawn(_registry.read(syncServiceProvider)->syncNow(),
                   QStringLiteral("SettingScreen._handleImport"));
             SnackBar::show(messenger, messageOf(result, QStringLiteral("Import completed!")),
                            OutcomeColors::success);
@@ -432,7 +432,7 @@ std::pair<QString, QColor> SettingScreen::syncOutcomeMessage(const SyncOutcome& 
 QCoro::Task<> SettingScreen::_pullNow() {
     QPointer<SettingScreen> self(this);
     SnackBar::show(this, ::t().syncing());
-    SyncService* sync = m_registry.read(syncServiceProvider);
+    SyncService* sync = _registry.read(syncServiceProvider);
     const SyncOutcome outcome = co_await sync->syncNow();
     if (!self || !self->isVisible())
         co_return;

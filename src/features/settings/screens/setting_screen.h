@@ -24,7 +24,7 @@ public:
     QCoro::Task<> _handleImport();
     QCoro::Task<> _pullNow();
 
-    UserAccountOptions* accountTile() const { return m_account; }
+    UserAccountOptions* accountTile() const { return _account; }
 
     // The message that tells the user how a requested sync ended, and its colour.
     // A failure is told by the reason in plain words that the engine's state gives.
@@ -41,11 +41,11 @@ private:
     void push(const QString& path);
     void share();
 
-    Registry& m_registry;
-    QScrollArea* m_scroll;
-    QPointer<UserAccountOptions> m_account;
-    bool m_rebuildQueued = false;
+    Registry& _registry;
+    QScrollArea* _scroll;
+    QPointer<UserAccountOptions> _account;
+    bool _rebuildQueued = false;
     // Backup flows under way; their rows show that they run.
-    int m_exportsRunning = 0;
-    int m_importsRunning = 0;
+    int _exportsRunning = 0;
+    int _importsRunning = 0;
 };

@@ -22,38 +22,38 @@
 
 ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomThemeModel> theme, QWidget* parent)
     : EditorPage(registry, QStringLiteral("ThemeAddEditPage"), QString(), parent)
-    , m_theme(std::move(theme))
+    , _theme(std::move(theme))
     , _nameController(new QLineEdit)
-    , _colors(m_theme ? m_theme->colors : defaultCustomThemeColors())
-    , _isDark(m_theme ? m_theme->isDark : false) {
+    , _colors(_theme ? _theme->colors : defaultCustomThemeColors())
+    , _isDark(_theme ? _theme->isDark : false) {
     // Leaving hands the editor back to the theme page.
     setBackStep([this] {
-        m_closed = true;
+        _closed = true;
         Q_EMIT closed();
     });
     showView(buildForm());
 
-    m_save = new QPushButton(t().save(), this);
-    bindSaveShortcut(m_save);
-    m_save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
-    m_save->setObjectName(QStringLiteral("saveTheme"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
+    _save = new QPushButton(t().save(), this);
+    bindSaveShortcut(_save);
+    _save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
+    _save->setObjectName(QStringLiteral("saveTheme"));
+    _save->setCursor(Qt::PointingHandCursor);
+    _save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
                                          " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
                                          "QPushButton:disabled { background: #9e98e8; }"));
-    connect(m_save, &QPushButton::clicked, this,
+    connect(_save, &QPushButton::clicked, this,
             [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
 
     auto* back = new RoundBackButton(this);
     back->pinToStart(12, 12);
     useAsBackButton(back);
-    m_back = back;
+    _back = back;
     refreshPreview();
     finishLoading();
 }
 
 QWidget* ThemeAddEditPage::buildForm() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor panel = palette.color(QStringLiteral("color-primary-600"), QColor(0xFFE0E0E0));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const Translations& texts = t();
@@ -79,15 +79,15 @@ QWidget* ThemeAddEditPage::buildForm() {
     nameColumn->addWidget(styledLabel(texts.themeNamePrompt(), 12, 500, text, namePanel));
     _nameController->setObjectName(QStringLiteral("themeName"));
     _nameController->setMaxLength(maxNameLength);
-    _nameController->setText(m_theme ? m_theme->name : QString());
+    _nameController->setText(_theme ? _theme->name : QString());
     nameColumn->addWidget(_nameController);
     QColor faint = text;
     faint.setAlphaF(0.65f);
-    m_counter = styledLabel(QString(), 11, 400, faint, namePanel);
-    m_counter->setAlignment(Qt::AlignRight);
-    nameColumn->addWidget(m_counter);
+    _counter = styledLabel(QString(), 11, 400, faint, namePanel);
+    _counter->setAlignment(Qt::AlignRight);
+    nameColumn->addWidget(_counter);
     const auto count = [this] {
-        m_counter->setText(QStringLiteral("%1/%2").arg(_nameController->text().size()).arg(maxNameLength));
+        _counter->setText(QStringLiteral("%1/%2").arg(_nameController->text().size()).arg(maxNameLength));
     };
     connect(_nameController, &QLineEdit::textChanged, this, count);
     count();
@@ -103,24 +103,24 @@ QWidget* ThemeAddEditPage::buildForm() {
     darkTexts->addWidget(styledLabel(QStringLiteral("Helps Tolvane pick readable defaults elsewhere"), 12,
                                      400, faint, darkPanel));
     darkRow->addLayout(darkTexts, 1);
-    m_dark = new QCheckBox(darkPanel);
-    m_dark->setObjectName(QStringLiteral("darkSwitch"));
-    m_dark->setChecked(_isDark);
+    _dark = new QCheckBox(darkPanel);
+    _dark->setObjectName(QStringLiteral("darkSwitch"));
+    _dark->setChecked(_isDark);
     // The style draws the box's edge a shade darker than the window colour, which vanishes on a
     // dark panel; the edge follows the text colour here instead.
-    QPalette boxColors = m_dark->palette();
+    QPalette boxColors = _dark->palette();
     boxColors.setColor(QPalette::Window, text);
     boxColors.setColor(QPalette::Base, panel);
     boxColors.setColor(QPalette::Text, text);
-    m_dark->setPalette(boxColors);
-    connect(m_dark, &QCheckBox::toggled, this, [this](bool on) { _isDark = on; });
-    darkRow->addWidget(m_dark);
+    _dark->setPalette(boxColors);
+    connect(_dark, &QCheckBox::toggled, this, [this](bool on) { _isDark = on; });
+    darkRow->addWidget(_dark);
     column->addWidget(darkPanel);
 
     // Preview and one row per token.
-    m_preview = new PaletteSwatches({}, 40, content);
-    m_preview->setObjectName(QStringLiteral("themePreview"));
-    column->addWidget(m_preview);
+    _preview = new PaletteSwatches({}, 40, content);
+    _preview->setObjectName(QStringLiteral("themePreview"));
+    column->addWidget(_preview);
     QStringList tokens;
     for (const CustomThemeToken& token : customThemeTokens())
         tokens << token.token;
@@ -142,7 +142,7 @@ QWidget* ThemeAddEditPage::buildForm() {
         column->addWidget(row);
     }
 
-    if (m_theme) {
+    if (_theme) {
         auto* remove = new QPushButton(QStringLiteral("Delete this theme"), content);
         remove->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Delete, Qt::white, 18, devicePixelRatioF()));
         remove->setObjectName(QStringLiteral("deleteTheme"));
@@ -160,22 +160,22 @@ QWidget* ThemeAddEditPage::buildForm() {
 }
 
 QString ThemeAddEditPage::pageTitle() const {
-    return m_theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme");
+    return _theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme");
 }
 
 void ThemeAddEditPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_save->adjustSize();
-    m_save->move(width() - m_save->width() - 24, height() - m_save->height() - 24);
-    m_save->raise();
-    m_back->raise();
+    _save->adjustSize();
+    _save->move(width() - _save->width() - 24, height() - _save->height() - 24);
+    _save->raise();
+    _back->raise();
 }
 
 void ThemeAddEditPage::refreshPreview() {
     QList<QColor> tones;
     for (const QString& token : primaryToneTokens())
         tones << parseHexColor(_colors.value(token, QStringLiteral("#cccccc")));
-    m_preview->setColors(tones);
+    _preview->setColors(tones);
 }
 
 void ThemeAddEditPage::pickColor(const QString& token, const QColor& color) {
@@ -184,7 +184,7 @@ void ThemeAddEditPage::pickColor(const QString& token, const QColor& color) {
 }
 
 void ThemeAddEditPage::showSaveState() {
-    m_save->setEnabled(!m_saving);
+    _save->setEnabled(!_saving);
 }
 
 void ThemeAddEditPage::reportSaveFailure(const std::exception& error) {
@@ -206,11 +206,11 @@ QCoro::Task<> ThemeAddEditPage::save() {
         co_return;
     }
     QPointer<ThemeAddEditPage> self(this);
-    CustomThemesNotifier* themes = m_registry.read(customThemesProvider);
+    CustomThemesNotifier* themes = _registry.read(customThemesProvider);
     beginSave();
     try {
-        if (m_theme)
-            co_await themes->updateCustomTheme(m_theme->id, name, _colors, _isDark);
+        if (_theme)
+            co_await themes->updateCustomTheme(_theme->id, name, _colors, _isDark);
         else
             co_await themes->addCustomTheme(name, _colors, _isDark);
     } catch (const std::exception& e) {
@@ -218,18 +218,18 @@ QCoro::Task<> ThemeAddEditPage::save() {
             saveFailed(e);
         co_return;
     }
-    if (!self || m_closed)
+    if (!self || _closed)
         co_return;
     saveSucceeded();
 }
 
 QCoro::Task<> ThemeAddEditPage::confirmDelete() {
-    if (!m_theme)
+    if (!_theme)
         co_return;
     const Translations& texts = t();
     const QuestionDialog question = makeQuestion(
         this, QStringLiteral("deleteThemeDialog"), texts.deleteThemeConfirm(),
-        QStringLiteral("This will permanently delete \"") + m_theme->name + QStringLiteral("\"."));
+        QStringLiteral("This will permanently delete \"") + _theme->name + QStringLiteral("\"."));
     auto* title = styledLabel(texts.deleteThemeConfirm(), 16, 600, palette().color(QPalette::WindowText),
                               question.dialog);
     question.column->insertWidget(0, title);
@@ -241,14 +241,14 @@ QCoro::Task<> ThemeAddEditPage::confirmDelete() {
     if (!self || !confirmed)
         co_return;
     try {
-        co_await m_registry.read(customThemesProvider)->deleteCustomTheme(m_theme->id);
+        co_await _registry.read(customThemesProvider)->deleteCustomTheme(_theme->id);
     } catch (const std::exception& e) {
         SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(e.what()));
         if (self)
             SnackBar::show(self, t().errorGeneric(), OutcomeColors::failure);
         co_return;
     }
-    if (!self || m_closed)
+    if (!self || _closed)
         co_return;
     navigateBack();
 }

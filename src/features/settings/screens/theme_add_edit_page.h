@@ -30,7 +30,7 @@ public:
     const OrderedMap<QString>& colors() const { return _colors; }
     bool isDark() const { return _isDark; }
     QLineEdit* nameField() const { return _nameController; }
-    QPushButton* saveButton() const { return m_save; }
+    QPushButton* saveButton() const { return _save; }
     // The theme is only kept by Save; leaving never asks.
     bool hasUnsavedChanges() const override { return false; }
 
@@ -48,14 +48,14 @@ private:
     QWidget* buildForm();
     void refreshPreview();
 
-    std::optional<CustomThemeModel> m_theme;
+    std::optional<CustomThemeModel> _theme;
     QLineEdit* _nameController;
     OrderedMap<QString> _colors;
     bool _isDark = false;
-    PaletteSwatches* m_preview = nullptr;
-    QCheckBox* m_dark = nullptr;
-    QLabel* m_counter = nullptr;
-    QPushButton* m_save = nullptr;
-    QWidget* m_back = nullptr;
-    bool m_closed = false;
+    PaletteSwatches* _preview = nullptr;
+    QCheckBox* _dark = nullptr;
+    QLabel* _counter = nullptr;
+    QPushButton* _save = nullptr;
+    QWidget* _back = nullptr;
+    bool _closed = false;
 };

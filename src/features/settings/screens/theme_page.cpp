@@ -62,25 +62,25 @@ const QStringList& ThemePage::darkPaletteIds() {
 
 ThemePage::ThemePage(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_stack(new QStackedLayout(this))
-    , m_listPage(new QWidget(this))
-    , m_scroll(new QScrollArea(m_listPage))
-    , m_back(new RoundBackButton(m_listPage)) {
+    , _registry(registry)
+    , _stack(new QStackedLayout(this))
+    , _listPage(new QWidget(this))
+    , _scroll(new QScrollArea(_listPage))
+    , _back(new RoundBackButton(_listPage)) {
     setObjectName(QStringLiteral("ThemePage"));
-    auto* column = new QVBoxLayout(m_listPage);
+    auto* column = new QVBoxLayout(_listPage);
     // The list scrolls below the back button, never under it.
     column->setContentsMargins(0, RoundBackButton::kClearance, 0, 0);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_scroll);
-    m_back->pinToStart(12, 12);
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(_scroll);
+    _back->pinToStart(12, 12);
+    connect(_back, &QAbstractButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();
     });
-    m_stack->addWidget(m_listPage);
+    _stack->addWidget(_listPage);
 
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &ThemePage::queueRebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &ThemePage::queueRebuild);
@@ -91,7 +91,7 @@ ThemePage::ThemePage(Registry& registry, QWidget* parent)
 void ThemePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, [this] {
-        if (!m_editor)
+        if (!_editor)
             setTitle();
     });
     updateBottomNav();
@@ -100,7 +100,7 @@ void ThemePage::showEvent(QShowEvent* event) {
 void ThemePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int columns = qMax(1, (width() - 40) / kCardWidth);
-    if (columns != m_columns)
+    if (columns != _columns)
         queueRebuild();
     updateBottomNav();
 }
@@ -110,37 +110,37 @@ void ThemePage::updateBottomNav() {
     // page brings it along, with the settings item selected.
     ShellHost* shell = ShellHost::of(this);
     if (!shell || window()->width() >= ShellHost::wideFrom) {
-        delete m_bottomNav;
+        delete _bottomNav;
         return;
     }
-    const PageColors colors = pageColors(m_registry);
-    m_bottomNav = shell->placeBottomNav(m_bottomNav, NavigationRules::SettingsIndex, colors.panel,
-                                        colors.accent, colors.text, m_listPage);
+    const PageColors colors = pageColors(_registry);
+    _bottomNav = shell->placeBottomNav(_bottomNav, NavigationRules::SettingsIndex, colors.panel,
+                                        colors.accent, colors.text, _listPage);
 }
 
 void ThemePage::setTitle() {
-    m_registry.read(titleBarProvider)->set(t().theme());
+    _registry.read(titleBarProvider)->set(t().theme());
 }
 
 void ThemePage::queueRebuild() {
-    if (m_rebuildQueued)
+    if (_rebuildQueued)
         return;
-    m_rebuildQueued = true;
+    _rebuildQueued = true;
     QMetaObject::invokeMethod(
         this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 QList<ThemeCard*> ThemePage::cards() const {
-    return m_scroll->findChildren<ThemeCard*>();
+    return _scroll->findChildren<ThemeCard*>();
 }
 
 void ThemePage::rebuild() {
-    m_rebuildQueued = false;
-    m_columns = qMax(1, (width() - 40) / kCardWidth);
+    _rebuildQueued = false;
+    _columns = qMax(1, (width() - 40) / kCardWidth);
     const Translations& texts = t();
-    AllPalettesNotifier* all = m_registry.read(allPalettesProvider);
-    const PageColors colors = pageColors(m_registry);
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    AllPalettesNotifier* all = _registry.read(allPalettesProvider);
+    const PageColors colors = pageColors(_registry);
+    const int scrolled = _scroll->verticalScrollBar()->value();
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("themeContent"));
@@ -176,7 +176,7 @@ void ThemePage::rebuild() {
         column->addWidget(progress, 0, Qt::AlignHCenter);
         column->addStretch(1);
     } else {
-        const QString currentId = m_registry.read(currentPaletteIdProvider)->state();
+        const QString currentId = _registry.read(currentPaletteIdProvider)->state();
         const ThemeCard::Colors cardColors{colors.panel, colors.text, colors.success};
         const auto grid = [&](const QList<ThemePalette>& palettes) {
             auto* holder = new QWidget(content);
@@ -190,12 +190,12 @@ void ThemePage::rebuild() {
                 if (palette.isCustom)
                     longPress = [this, id] { editCustom(id); };
                 auto* card = new ThemeCard(
-                    m_registry, palette, palette.id == currentId,
-                    [this, id] { m_registry.read(currentPaletteIdProvider)->set(id); }, longPress, cardColors,
+                    _registry, palette, palette.id == currentId,
+                    [this, id] { _registry.read(currentPaletteIdProvider)->set(id); }, longPress, cardColors,
                     holder);
-                layout->addWidget(card, int(i / m_columns), int(i % m_columns));
+                layout->addWidget(card, int(i / _columns), int(i % _columns));
             }
-            for (int c = 0; c < m_columns; ++c)
+            for (int c = 0; c < _columns; ++c)
                 layout->setColumnStretch(c, 1);
             return holder;
         };
@@ -208,7 +208,7 @@ void ThemePage::rebuild() {
             return out;
         };
         column->addWidget(new RandomThemeTile(
-            m_registry, colors.panel, colors.accent, colors.text, [this] { pickRandom(); }, content));
+            _registry, colors.panel, colors.accent, colors.text, [this] { pickRandom(); }, content));
         const QList<ThemePalette> light = group(lightPaletteIds());
         if (!light.isEmpty()) {
             column->addSpacing(6);
@@ -236,25 +236,25 @@ void ThemePage::rebuild() {
         // Keeps the add tile clear of the floating navigation of the narrow layout.
         column->addSpacing(96);
     }
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_back->raise();
+    _scroll->setWidget(content);
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    _back->raise();
     updateBottomNav();
-    if (isVisible() && !m_editor)
+    if (isVisible() && !_editor)
         setTitle();
 }
 
 void ThemePage::pickRandom() {
-    const QList<ThemePalette>& palettes = m_registry.read(allPalettesProvider)->palettes();
+    const QList<ThemePalette>& palettes = _registry.read(allPalettesProvider)->palettes();
     if (palettes.isEmpty())
         return;
     QRandomGenerator generator(QRandomGenerator::system()->generate());
     const ThemePalette& pick = palettes.at(qsizetype(generator.bounded(quint32(palettes.size()))));
-    m_registry.read(currentPaletteIdProvider)->set(pick.id);
+    _registry.read(currentPaletteIdProvider)->set(pick.id);
 }
 
 void ThemePage::editCustom(const QString& paletteId) {
-    for (const CustomThemeModel& theme : m_registry.read(customThemesProvider)->state()) {
+    for (const CustomThemeModel& theme : _registry.read(customThemesProvider)->state()) {
         if (customPaletteId(theme.id) == paletteId) {
             openEditor(theme);
             return;
@@ -263,22 +263,22 @@ void ThemePage::editCustom(const QString& paletteId) {
 }
 
 void ThemePage::openEditor(const std::optional<CustomThemeModel>& theme) {
-    if (m_editor)
-        m_editor->deleteLater();
-    auto* editor = new ThemeAddEditPage(m_registry, theme, this);
+    if (_editor)
+        _editor->deleteLater();
+    auto* editor = new ThemeAddEditPage(_registry, theme, this);
     connect(editor, &ThemeAddEditPage::closed, this, &ThemePage::closeEditor);
-    m_editor = editor;
-    m_stack->addWidget(editor);
-    m_stack->setCurrentWidget(editor);
+    _editor = editor;
+    _stack->addWidget(editor);
+    _stack->setCurrentWidget(editor);
 }
 
 void ThemePage::closeEditor() {
-    if (!m_editor)
+    if (!_editor)
         return;
-    QWidget* editor = m_editor;
-    m_editor = nullptr;
-    m_stack->setCurrentWidget(m_listPage);
-    m_stack->removeWidget(editor);
+    QWidget* editor = _editor;
+    _editor = nullptr;
+    _stack->setCurrentWidget(_listPage);
+    _stack->removeWidget(editor);
     editor->deleteLater();
     setTitle();
 }

@@ -27,9 +27,9 @@ public:
     void pickRandom();
     // Opens the editor for a theme, or for a new one.
     void openEditor(const std::optional<CustomThemeModel>& theme);
-    QWidget* editor() const { return m_editor; }
+    QWidget* editor() const { return _editor; }
     // The floating navigation laid over the page in narrow windows, or nullptr.
-    QWidget* bottomNav() const { return m_bottomNav; }
+    QWidget* bottomNav() const { return _bottomNav; }
     QList<ThemeCard*> cards() const;
 
     static const QStringList& lightPaletteIds();
@@ -47,13 +47,13 @@ private:
     void closeEditor();
     void editCustom(const QString& paletteId);
 
-    Registry& m_registry;
-    QStackedLayout* m_stack;
-    QWidget* m_listPage;
-    QScrollArea* m_scroll;
-    RoundBackButton* m_back;
-    QPointer<QWidget> m_editor;
-    QPointer<QWidget> m_bottomNav;
-    bool m_rebuildQueued = false;
-    int m_columns = 0;
+    Registry& _registry;
+    QStackedLayout* _stack;
+    QWidget* _listPage;
+    QScrollArea* _scroll;
+    RoundBackButton* _back;
+    QPointer<QWidget> _editor;
+    QPointer<QWidget> _bottomNav;
+    bool _rebuildQueued = false;
+    int _columns = 0;
 };

@@ -23,21 +23,21 @@
 
 UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
     : TopBarPage(registry, QStringLiteral("Update"), QStringLiteral("Check for updates"), parent)
-    , m_sources(std::move(sources))
-    , _api(m_sources.makeApi ? m_sources.makeApi(this) : new ApiManager(this)) {
+    , _sources(std::move(sources))
+    , _api(_sources.makeApi ? _sources.makeApi(this) : new ApiManager(this)) {
     setObjectName(QStringLiteral("UpdatePage"));
-    connect(m_bar, &PageTopBar::refreshRequested, this,
+    connect(_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
     bindRetranslate(this, [this] { rebuild(); });
 }
 
 void UpdatePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_started)
+    if (_started)
         return;
-    m_started = true;
+    _started = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(t().update());
+        _registry.read(titleBarProvider)->set(t().update());
         spawn(_loadCurrentVersion(), QStringLiteral("UpdatePage"));
     });
 }
@@ -49,7 +49,7 @@ void UpdatePage::setState(UpdateState state) {
 
 QCoro::Task<> UpdatePage::_loadCurrentVersion() {
     try {
-        const QString version = m_sources.currentVersion ? m_sources.currentVersion() : appVersion();
+        const QString version = _sources.currentVersion ? _sources.currentVersion() : appVersion();
         if (version.isEmpty())
             throw std::runtime_error("the application has no version");
         _currentVersion = version;
@@ -89,7 +89,7 @@ QCoro::Task<> UpdatePage::_openDownloadUrl() {
     // Only an https address is handed to the system: a download link must not
     // start a local program or travel unencrypted.
     const bool opened = UpdateRules::isOpenableDownloadUrl(address) &&
-                        m_registry.read(urlOpenerProvider)->open(QUrl(address));
+                        _registry.read(urlOpenerProvider)->open(QUrl(address));
     if (opened)
         co_return;
     SpawnErrors::report(QStringLiteral("UpdatePage"),
@@ -106,11 +106,11 @@ void UpdatePage::rebuild() {
     const Translations& texts = t();
     QVBoxLayout* column = startContent(QStringLiteral("updateContent"), 24);
     QWidget* content = column->parentWidget();
-    m_notes = nullptr;
+    _notes = nullptr;
     const auto centred = [&](QWidget* w) { column->addWidget(w, 0, Qt::AlignHCenter); };
     if (state.isLoading) {
         column->addStretch(1);
-        centred(new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui-multi/icon-update.svg"),
+        centred(new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui-multi/icon-update.svg"),
                                   std::nullopt, std::nullopt, QStringLiteral("page_update_checking"),
                                   content));
         auto* checking = styledLabel(QStringLiteral("Checking for updates..."), 16, 500, text, content);
@@ -123,9 +123,9 @@ void UpdatePage::rebuild() {
     } else {
         const bool upToDate = state.isUpToDate();
         centred(upToDate ? new ThemedSvgIcon(
-                               m_registry, QStringLiteral("assets/icons/ui-multi/icon-confetti.svg"),
+                               _registry, QStringLiteral("assets/icons/ui-multi/icon-confetti.svg"),
                                std::nullopt, std::nullopt, QStringLiteral("page_update_confetti"), content)
-                         : new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-download.svg"),
+                         : new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui/icon-download.svg"),
                                              std::nullopt, std::nullopt,
                                              QStringLiteral("page_update_available"), content));
         auto* heading = styledLabel(upToDate ? QStringLiteral("You are up to date!")
@@ -166,7 +166,7 @@ void UpdatePage::rebuild() {
         if (state.releaseNotesHtml && !state.releaseNotesHtml->isEmpty()) {
             column->addSpacing(12);
             column->addWidget(styledLabel(QStringLiteral("Release Notes"), 18, 700, text, content));
-            auto* notes = new SafeHtmlView(m_registry, content);
+            auto* notes = new SafeHtmlView(_registry, content);
             notes->setObjectName(QStringLiteral("releaseNotes"));
             notes->setMinimumHeight(180);
             QColor frame = text;
@@ -176,7 +176,7 @@ void UpdatePage::rebuild() {
                                " border-radius: 8px; padding: 8px; }")
                     .arg(UpdateRules::cssRgba(frame)));
             notes->setStyledHtml(*state.releaseNotesHtml, UpdateRules::releaseNotesStyleSheet(text));
-            m_notes = notes;
+            _notes = notes;
             column->addWidget(notes, 1);
         } else {
             column->addStretch(1);

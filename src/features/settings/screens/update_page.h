@@ -36,7 +36,7 @@ public:
     const UpdateState& updateState() const { return _updateState; }
     std::optional<QString> currentVersion() const { return _currentVersion; }
     ApiManager* api() const { return _api; }
-    SafeHtmlView* releaseNotes() const { return m_notes; }
+    SafeHtmlView* releaseNotes() const { return _notes; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,10 +45,10 @@ private:
     void setState(UpdateState state);
     void rebuild() override;
 
-    Sources m_sources;
+    Sources _sources;
     ApiManager* _api;
     std::optional<QString> _currentVersion;
     UpdateState _updateState;
-    QPointer<SafeHtmlView> m_notes;
-    bool m_started = false;
+    QPointer<SafeHtmlView> _notes;
+    bool _started = false;
 };

@@ -14,7 +14,7 @@ class Divider final : public QWidget {
 public:
     Divider(const QColor& color, QWidget* parent)
         : QWidget(parent)
-        , m_color(color) {
+        , _color(color) {
         setFixedHeight(1);
     }
 
@@ -23,11 +23,11 @@ protected:
         QPainter p(this);
         // Under the texts, not the icon: the icon sits at the start of the reading direction.
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        p.fillRect(rect().adjusted(rtl ? 12 : 56, 0, rtl ? -56 : -12, 0), m_color);
+        p.fillRect(rect().adjusted(rtl ? 12 : 56, 0, rtl ? -56 : -12, 0), _color);
     }
 
 private:
-    QColor m_color;
+    QColor _color;
 };
 } // namespace
 
@@ -60,10 +60,10 @@ SectionCreator::SectionCreator(Registry& registry, const QString& title, const Q
 
 SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent)
     : QWidget(parent)
-    , m_onTap(item.onTap)
-    , m_title(item.title)
-    , m_subtitle(item.subtitle.value_or(QString()))
-    , m_text(text) {
+    , _onTap(item.onTap)
+    , _title(item.title)
+    , _subtitle(item.subtitle.value_or(QString()))
+    , _text(text) {
     setObjectName(QStringLiteral("settingsRow_") + item.name);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(item.title);
@@ -93,8 +93,8 @@ SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QCo
 }
 
 void SettingsRow::tap() {
-    if (m_onTap)
-        m_onTap();
+    if (_onTap)
+        _onTap();
 }
 
 void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -107,22 +107,22 @@ void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SettingsRow::enterEvent(QEnterEvent* event) {
-    m_hover = true;
+    _hover = true;
     update();
     QWidget::enterEvent(event);
 }
 
 void SettingsRow::leaveEvent(QEvent* event) {
-    m_hover = false;
+    _hover = false;
     update();
     QWidget::leaveEvent(event);
 }
 
 void SettingsRow::paintEvent(QPaintEvent*) {
-    if (!m_hover)
+    if (!_hover)
         return;
     QPainter p(this);
-    QColor hover = m_text;
+    QColor hover = _text;
     hover.setAlphaF(0.06f);
     p.fillRect(rect(), hover);
 }

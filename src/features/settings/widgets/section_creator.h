@@ -48,8 +48,8 @@ class SettingsRow final : public QWidget {
 public:
     SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent = nullptr);
 
-    QString title() const { return m_title; }
-    QString subtitle() const { return m_subtitle; }
+    QString title() const { return _title; }
+    QString subtitle() const { return _subtitle; }
     void tap();
 
 protected:
@@ -59,9 +59,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void()> m_onTap;
-    QString m_title;
-    QString m_subtitle;
-    QColor m_text;
-    bool m_hover = false;
+    std::function<void()> _onTap;
+    QString _title;
+    QString _subtitle;
+    QColor _text;
+    bool _hover = false;
 };

@@ -14,15 +14,15 @@
 
 AccountAvatar::AccountAvatar(int diameter, int letterPixelSize, QWidget* parent)
     : QWidget(parent)
-    , m_diameter(diameter)
-    , m_letterSize(letterPixelSize)
-    , m_letter(QStringLiteral("U")) {
+    , _diameter(diameter)
+    , _letterSize(letterPixelSize)
+    , _letter(QStringLiteral("U")) {
     setObjectName(QStringLiteral("accountAvatar"));
     setFixedSize(diameter, diameter);
 }
 
 void AccountAvatar::setLetter(const QString& letter) {
-    m_letter = letter;
+    _letter = letter;
     update();
 }
 
@@ -37,35 +37,35 @@ void AccountAvatar::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0xFF5B4EE8));
     p.drawEllipse(QRectF(rect()));
     QFont font = p.font();
-    font.setPixelSize(m_letterSize);
+    font.setPixelSize(_letterSize);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, m_letter);
+    p.drawText(rect(), Qt::AlignCenter, _letter);
 }
 
 UserAccountOptions::UserAccountOptions(Registry& registry, QWidget* parent)
     : RoundedPanel(parent)
-    , m_registry(registry)
-    , m_avatar(new AccountAvatar(44, 18, this))
-    , m_title(styledLabel(QString(), 16, 500, Qt::black, this))
-    , m_subtitle(styledLabel(QString(), 13, 400, Qt::black, this))
-    , m_chevron(new GlyphIcon(GlyphIcon::Glyph::Chevron, Qt::black, 20, this)) {
+    , _registry(registry)
+    , _avatar(new AccountAvatar(44, 18, this))
+    , _title(styledLabel(QString(), 16, 500, Qt::black, this))
+    , _subtitle(styledLabel(QString(), 13, 400, Qt::black, this))
+    , _chevron(new GlyphIcon(GlyphIcon::Glyph::Chevron, Qt::black, 20, this)) {
     setObjectName(QStringLiteral("userAccountOptions"));
     setRadius(14);
     setRaised(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 14);
     row->setSpacing(14);
-    row->addWidget(m_avatar);
+    row->addWidget(_avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title->setObjectName(QStringLiteral("accountTitle"));
-    m_subtitle->setObjectName(QStringLiteral("accountSubtitle"));
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
+    _title->setObjectName(QStringLiteral("accountTitle"));
+    _subtitle->setObjectName(QStringLiteral("accountSubtitle"));
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(m_chevron);
+    row->addWidget(_chevron);
     setOnTap([this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->push(routeLocation(RouteId::SettingsAccount));
@@ -76,31 +76,31 @@ UserAccountOptions::UserAccountOptions(Registry& registry, QWidget* parent)
 
 void UserAccountOptions::setColors(const QColor& card, const QColor& text) {
     setFill(card);
-    setLabelColor(m_title, text);
+    setLabelColor(_title, text);
     QColor faint = text;
     faint.setAlphaF(0.7f);
-    setLabelColor(m_subtitle, faint);
+    setLabelColor(_subtitle, faint);
     faint.setAlphaF(0.5f);
-    m_chevron->setColor(faint);
+    _chevron->setColor(faint);
 }
 
 QString UserAccountOptions::titleText() const {
-    return m_title->text();
+    return _title->text();
 }
 
 QString UserAccountOptions::subtitleText() const {
-    return m_subtitle->text();
+    return _subtitle->text();
 }
 
 void UserAccountOptions::refreshTexts() {
     const Translations& t = ::t();
-    const AuthState& user = m_registry.read(authProvider)->state();
-    m_avatar->setLetter(AccountAvatar::letterFor(user.username));
+    const AuthState& user = _registry.read(authProvider)->state();
+    _avatar->setLetter(AccountAvatar::letterFor(user.username));
     // One line, cut with an ellipsis when the name is too long.
     const QString title = user.username.value_or(t.userName());
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, 480));
-    m_title->setToolTip(title);
-    m_subtitle->setText(user.email.value_or(t.viewYourAccount()));
+    _title->setText(_title->fontMetrics().elidedText(title, Qt::ElideRight, 480));
+    _title->setToolTip(title);
+    _subtitle->setText(user.email.value_or(t.viewYourAccount()));
     setAccessibleName(t.yourAccount());
-    setAccessibleDescription(title + QLatin1Char('\n') + m_subtitle->text());
+    setAccessibleDescription(title + QLatin1Char('\n') + _subtitle->text());
 }

@@ -13,8 +13,8 @@ class AccountAvatar final : public QWidget {
 public:
     AccountAvatar(int diameter, int letterPixelSize, QWidget* parent = nullptr);
     void setLetter(const QString& letter);
-    QString letter() const { return m_letter; }
-    QSize sizeHint() const override { return QSize(m_diameter, m_diameter); }
+    QString letter() const { return _letter; }
+    QSize sizeHint() const override { return QSize(_diameter, _diameter); }
 
     // The user name's first character upper-cased, "U" when the name is absent or empty.
     static QString letterFor(const std::optional<QString>& username);
@@ -23,9 +23,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_diameter;
-    int m_letterSize;
-    QString m_letter;
+    int _diameter;
+    int _letterSize;
+    QString _letter;
 };
 
 // The account tile at the top of the settings list: the signed-in user's name and e-mail,
@@ -39,14 +39,14 @@ public:
     void setColors(const QColor& card, const QColor& text);
     QString titleText() const;
     QString subtitleText() const;
-    AccountAvatar* avatar() const { return m_avatar; }
+    AccountAvatar* avatar() const { return _avatar; }
 
 private:
     void refreshTexts();
 
-    Registry& m_registry;
-    AccountAvatar* m_avatar;
-    PlainTextLabel* m_title;
-    PlainTextLabel* m_subtitle;
-    GlyphIcon* m_chevron;
+    Registry& _registry;
+    AccountAvatar* _avatar;
+    PlainTextLabel* _title;
+    PlainTextLabel* _subtitle;
+    GlyphIcon* _chevron;
 };

@@ -26,26 +26,26 @@ SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                      UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, kFeature, QStringLiteral("SummariesNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("SummariesNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadSummaries(workspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
     });
 }
 
 QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    const std::optional<QString> userId = m_loads.member();
-    const QList<Summary> rows = co_await m_store->getSummariesByWorkspace(workspaceId, userId);
+    const std::optional<QString> userId = _loads.member();
+    const QList<Summary> rows = co_await _store->getSummariesByWorkspace(workspaceId, userId);
     HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     SummariesCompanion row;
     row.id = id;
@@ -59,12 +59,12 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
                                        input.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
 QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput input) {
-    const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
+    const std::optional<Summary> stored = co_await _store->getSummary(summaryId);
     if (!stored)
         co_return;
     SummariesCompanion row;
@@ -78,11 +78,11 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
         input.workspaceId,
         {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
-    const std::optional<Summary> stored = co_await m_store->getSummary(summaryId);
+    const std::optional<Summary> stored = co_await _store->getSummary(summaryId);
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("SummaryList"),
                                        workspaceId,
@@ -90,7 +90,7 @@ QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summ
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await m_changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
+    co_await _changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
 }
 
 HolderSupport::RecordChanges::Reload SummariesNotifier::_reload(const QString& workspaceId) {
@@ -98,7 +98,7 @@ HolderSupport::RecordChanges::Reload SummariesNotifier::_reload(const QString& w
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {
-    const std::optional<Summary> stored = co_await m_store->getSummary(id);
+    const std::optional<Summary> stored = co_await _store->getSummary(id);
     if (!stored)
         co_return std::nullopt;
     co_return toModel(*stored);

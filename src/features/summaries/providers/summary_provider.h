@@ -37,8 +37,8 @@ public:
                       QObject* parent = nullptr);
 
     QList<SummaryModel> summariesFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadSummaries(QString workspaceId);
     // Returns the new summary's id.
@@ -54,10 +54,10 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
-    AppDatabase* m_store;
-    UserIdSource m_signedInUser;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
+    AppDatabase* _store;
+    UserIdSource _signedInUser;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<SummariesNotifier> summariesProvider;

@@ -35,65 +35,65 @@ QList<ThemedDropdown::Item> importanceItems(const QString& current) {
 SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
                                        std::optional<QString> summaryId, QWidget* parent)
     : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent)
-    , m_summaries(registry.read(summariesProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_summaryId(std::move(summaryId)) {
+    , _summaries(registry.read(summariesProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _summaryId(std::move(summaryId)) {
     spawn(_loadSummary(), QStringLiteral("SummaryAddEditPage._loadSummary"));
 }
 
 SummaryAddEditPage::~SummaryAddEditPage() = default;
 
 QString SummaryAddEditPage::pageTitle() const {
-    return m_summary ? QStringLiteral("Edit Summary") : QStringLiteral("New Summary");
+    return _summary ? QStringLiteral("Edit Summary") : QStringLiteral("New Summary");
 }
 
 QCoro::Task<> SummaryAddEditPage::_loadSummary() {
     QPointer<SummaryAddEditPage> self(this);
-    m_loading = true;
-    if (m_summaryId) {
+    _loading = true;
+    if (_summaryId) {
         // Opened before the workspace's summaries were loaded: the store knows it.
-        SummariesNotifier* summaries = m_summaries;
-        const QList<SummaryModel> loaded = summaries->summariesFor(m_workspaceId);
+        SummariesNotifier* summaries = _summaries;
+        const QList<SummaryModel> loaded = summaries->summariesFor(_workspaceId);
         const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
         std::optional<SummaryModel> found = co_await EditorSupport::findRecord(
-            loaded, *m_summaryId, read, QStringLiteral("SummaryAddEditPage"),
-            m_registry.read(activityLoggerProvider));
+            loaded, *_summaryId, read, QStringLiteral("SummaryAddEditPage"),
+            _registry.read(activityLoggerProvider));
         if (!self)
             co_return;
-        m_summary = std::move(found);
-        m_notFound = !m_summary;
+        _summary = std::move(found);
+        _notFound = !_summary;
     }
-    if (m_summary)
-        _importance = m_summary->importance;
-    m_loading = false;
-    if (m_notFound) {
+    if (_summary)
+        _importance = _summary->importance;
+    _loading = false;
+    if (_notFound) {
         showNotFound();
     } else {
         buildForm();
-        if (m_summary) {
-            _titleCtrl->setText(m_summary->title);
-            _descCtrl->setText(m_summary->description.value_or(QString()));
+        if (_summary) {
+            _titleCtrl->setText(_summary->title);
+            _descCtrl->setText(_summary->description.value_or(QString()));
         }
         keepSnapshot();
-        showView(m_page);
+        showView(_page);
     }
     finishLoading();
 }
 
 void SummaryAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
-        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
         QStringLiteral("summary-title-le"), QStringLiteral("summary_add_edit"),
         QStringLiteral("summary.title"), QStringLiteral("SummaryAddEditPage"));
 }
 
 void SummaryAddEditPage::buildForm() {
-    const auto [field, focused, text] = EditorSupport::formColors(m_registry);
+    const auto [field, focused, text] = EditorSupport::formColors(_registry);
 
-    m_page = new QWidget(this);
-    auto* outer = new QVBoxLayout(m_page);
+    _page = new QWidget(this);
+    auto* outer = new QVBoxLayout(_page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_page);
+    auto* scroll = new QScrollArea(_page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,10 +104,10 @@ void SummaryAddEditPage::buildForm() {
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
-    m_importance = new ThemedDropdown(
+    _importanceDropdown = new ThemedDropdown(
         QVariant(_importance), t().importance(), importanceItems(_importance), field, focused, text,
         [this](const QVariant& value) { _importance = value.toString(); }, body);
-    column->addWidget(m_importance);
+    column->addWidget(_importanceDropdown);
     _descCtrl =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
@@ -115,21 +115,21 @@ void SummaryAddEditPage::buildForm() {
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(m_page);
+    auto* back = new RoundBackButton(_page);
     back->pinToStart(16, 12);
     useAsBackButton(back);
 
-    m_saveButton = EditorSupport::floatingSaveButton(m_page);
-    bindSaveShortcut(m_saveButton);
-    connect(m_saveButton, &QPushButton::clicked, this,
+    _saveButton = EditorSupport::floatingSaveButton(_page);
+    bindSaveShortcut(_saveButton);
+    connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
     showSaveState();
 }
 
 void SummaryAddEditPage::setImportance(const QString& importance) {
     _importance = importance;
-    if (m_importance)
-        m_importance->setValue(QVariant(importance));
+    if (_importanceDropdown)
+        _importanceDropdown->setValue(QVariant(importance));
 }
 
 void SummaryAddEditPage::resizeEvent(QResizeEvent* event) {
@@ -138,7 +138,7 @@ void SummaryAddEditPage::resizeEvent(QResizeEvent* event) {
 }
 
 void SummaryAddEditPage::showSaveState() {
-    EditorSupport::updateSaveButton(m_saveButton, m_page, m_summary.has_value(), m_saving);
+    EditorSupport::updateSaveButton(_saveButton, _page, _summary.has_value(), _saving);
 }
 
 QString SummaryAddEditPage::snapshot() const {
@@ -152,29 +152,29 @@ bool SummaryAddEditPage::hasUnsavedChanges() const {
 }
 
 void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("SummaryAddEditPage"),
                                      QStringLiteral("Summary save failed: "), error,
                                      [](const QString& text) { return t().summarySaveFailed(text); });
 }
 
 QCoro::Task<> SummaryAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("summary-title-le")))
+    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("summary-title-le")))
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
-    if (m_workspaceId.isEmpty()) {
+    if (_workspaceId.isEmpty()) {
         EditorSupport::showMessage(this, t().noWorkspaceSelected());
         co_return;
     }
     QPointer<SummaryAddEditPage> self(this);
-    SummariesNotifier* summaries = m_summaries;
+    SummariesNotifier* summaries = _summaries;
     beginSave();
-    const SummaryInput input{title, _importance, _descCtrl->text().trimmed(), m_workspaceId};
+    const SummaryInput input{title, _importance, _descCtrl->text().trimmed(), _workspaceId};
     try {
-        if (m_summary) {
-            const QString id = m_summary->id;
+        if (_summary) {
+            const QString id = _summary->id;
             co_await summaries->updateSummary(id, input);
         } else {
             co_await summaries->addSummary(input);

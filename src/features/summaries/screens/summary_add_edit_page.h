@@ -26,13 +26,13 @@ public:
     QCoro::Task<> _save();
     bool hasUnsavedChanges() const override;
 
-    const std::optional<SummaryModel>& editedSummary() const { return m_summary; }
+    const std::optional<SummaryModel>& editedSummary() const { return _summary; }
     QString importance() const { return _importance; }
     void setImportance(const QString& importance);
     ThemedTextField* titleField() const { return _titleCtrl; }
     ThemedTextField* descriptionField() const { return _descCtrl; }
-    ThemedDropdown* importanceDropdown() const { return m_importance; }
-    QPushButton* saveButton() const { return m_saveButton; }
+    ThemedDropdown* importanceDropdown() const { return _importanceDropdown; }
+    QPushButton* saveButton() const { return _saveButton; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -46,15 +46,15 @@ private:
     void buildForm();
     QString snapshot() const override;
 
-    SummariesNotifier* m_summaries;
-    QString m_workspaceId;
-    std::optional<QString> m_summaryId;
+    SummariesNotifier* _summaries;
+    QString _workspaceId;
+    std::optional<QString> _summaryId;
     QString _importance = QStringLiteral("Standard");
-    std::optional<SummaryModel> m_summary;
+    std::optional<SummaryModel> _summary;
 
-    QWidget* m_page = nullptr;
+    QWidget* _page = nullptr;
     ThemedTextField* _titleCtrl = nullptr;
-    ThemedDropdown* m_importance = nullptr;
+    ThemedDropdown* _importanceDropdown = nullptr;
     ThemedTextField* _descCtrl = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

@@ -9,16 +9,16 @@
 SummaryCard::SummaryCard(const SummaryModel& summary, int number, bool isSelected, const Colors& colors,
                          QWidget* parent)
     : QWidget(parent)
-    , m_summary(summary)
-    , m_number(number)
-    , m_selected(isSelected)
-    , m_colors(colors)
-    , m_gestures(new TapGestures(this)) {
+    , _summary(summary)
+    , _number(number)
+    , _selected(isSelected)
+    , _colors(colors)
+    , _gestures(new TapGestures(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kHeight);
     setAccessibleName(QString::number(number) + QStringLiteral(". ") + summary.title);
-    connect(m_gestures, &TapGestures::tapped, this, &SummaryCard::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &SummaryCard::doubleTapped);
+    connect(_gestures, &TapGestures::tapped, this, &SummaryCard::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &SummaryCard::doubleTapped);
 }
 
 QColor SummaryCard::importanceColor(const QString& importance) {
@@ -30,23 +30,23 @@ QColor SummaryCard::importanceColor(const QString& importance) {
 }
 
 void SummaryCard::setSummary(const SummaryModel& summary, int number) {
-    if (summary == m_summary && number == m_number)
+    if (summary == _summary && number == _number)
         return;
-    m_summary = summary;
-    m_number = number;
+    _summary = summary;
+    _number = number;
     setAccessibleName(QString::number(number) + QStringLiteral(". ") + summary.title);
     update();
 }
 
 void SummaryCard::setSelected(bool selected) {
-    if (selected == m_selected)
+    if (selected == _selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
 void SummaryCard::setColors(const Colors& colors) {
-    m_colors = colors;
+    _colors = colors;
     update();
 }
 
@@ -55,7 +55,7 @@ void SummaryCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     // The palette's text colour may be meant for its dark pages; on a light card it gives way.
-    const QColor text = readableOn(backgroundColor(), m_colors.text);
+    const QColor text = readableOn(backgroundColor(), _colors.text);
     p.setPen(hasFocus() ? QPen(text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 12, 12);
@@ -81,14 +81,14 @@ void SummaryCard::paintEvent(QPaintEvent*) {
     numberFont.setPixelSize(18);
     p.setFont(numberFont);
     p.setPen(textOnTint(accent));
-    p.drawText(badge, Qt::AlignCenter, QString::number(m_number));
+    p.drawText(badge, Qt::AlignCenter, QString::number(_number));
 
     QFont titleFont = font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::Medium);
     p.setFont(titleFont);
     p.setPen(text);
-    const QStringList lines = elidedLines(titleFont, m_summary.title, title.width(), 2);
+    const QStringList lines = elidedLines(titleFont, _summary.title, title.width(), 2);
     const int lineHeight = QFontMetrics(titleFont).lineSpacing();
     int y = title.top() + (title.height() - lineHeight * int(lines.size())) / 2;
     for (const QString& line : lines) {

@@ -27,15 +27,15 @@ public:
     static QColor importanceColor(const QString& importance);
     static constexpr int kHeight = 70;
 
-    const SummaryModel& summary() const { return m_summary; }
-    int number() const { return m_number; }
+    const SummaryModel& summary() const { return _summary; }
+    int number() const { return _number; }
     void setSummary(const SummaryModel& summary, int number);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     void setColors(const Colors& colors);
-    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
-    QColor badgeColor() const { return importanceColor(m_summary.importance); }
-    TapGestures* gestures() const { return m_gestures; }
+    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
+    QColor badgeColor() const { return importanceColor(_summary.importance); }
+    TapGestures* gestures() const { return _gestures; }
 
 Q_SIGNALS:
     void tapped();
@@ -45,9 +45,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SummaryModel m_summary;
-    int m_number;
-    bool m_selected;
-    Colors m_colors;
-    TapGestures* m_gestures;
+    SummaryModel _summary;
+    int _number;
+    bool _selected;
+    Colors _colors;
+    TapGestures* _gestures;
 };

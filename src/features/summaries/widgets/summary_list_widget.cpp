@@ -31,19 +31,19 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
                         .shape = summaryRows(),
                         .addIconStyle = QStringLiteral("summary_add")},
                        parent)
-    , m_summaries(registry.read(summariesProvider)) {
+    , _summaries(registry.read(summariesProvider)) {
     start();
 }
 
 SummaryListWidget::~SummaryListWidget() = default;
 
 QCoro::Task<> SummaryListWidget::load(QString workspaceId) {
-    return m_summaries->loadSummaries(workspaceId);
+    return _summaries->loadSummaries(workspaceId);
 }
 
 QStringList SummaryListWidget::readList(const QString& workspaceId) {
-    m_list = m_summaries->summariesFor(workspaceId);
-    return LazyCardGrid::idsOf(m_list);
+    _list = _summaries->summariesFor(workspaceId);
+    return LazyCardGrid::idsOf(_list);
 }
 
 QString SummaryListWidget::emptyText() const {
@@ -63,7 +63,7 @@ void SummaryListWidget::recolour() {
 }
 
 QWidget* SummaryListWidget::makeCard(int index, QWidget* canvas) {
-    const SummaryModel& summary = m_list.at(index);
+    const SummaryModel& summary = _list.at(index);
     auto* card = new SummaryCard(summary, index + 1, false, cardColors(), canvas);
     const QString id = summary.id;
     connect(card, &SummaryCard::tapped, this, [this, id] { toggleSelection(id); });
@@ -72,14 +72,14 @@ QWidget* SummaryListWidget::makeCard(int index, QWidget* canvas) {
 }
 
 void SummaryListWidget::updateCard(QWidget* card, int index) {
-    const SummaryModel& summary = m_list.at(index);
+    const SummaryModel& summary = _list.at(index);
     auto* summaryCard = static_cast<SummaryCard*>(card);
     summaryCard->setSummary(summary, index + 1);
     summaryCard->setSelected(isSelected(summary.id));
 }
 
 QCoro::Task<> SummaryListWidget::deleteRecord(QString workspaceId, QString id) {
-    return m_summaries->deleteSummary(workspaceId, id);
+    return _summaries->deleteSummary(workspaceId, id);
 }
 
 QString SummaryListWidget::deleteHeading() const {
@@ -87,5 +87,5 @@ QString SummaryListWidget::deleteHeading() const {
 }
 
 QString SummaryListWidget::recordTitle(const QString& id) const {
-    return titleIn(m_list, id);
+    return titleIn(_list, id);
 }

@@ -36,6 +36,6 @@ protected:
 private:
     SummaryCard::Colors cardColors() const;
 
-    SummariesNotifier* m_summaries;
-    QList<SummaryModel> m_list;
+    SummariesNotifier* _summaries;
+    QList<SummaryModel> _list;
 };

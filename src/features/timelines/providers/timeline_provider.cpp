@@ -25,26 +25,26 @@ TimelineModel toModel(const Timeline& row) {
 TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                    UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, kFeature, QStringLiteral("TimelineNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("TimelineNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         spawn(loadTimelines(workspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
     });
 }
 
 QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    const std::optional<QString> userId = m_loads.member();
-    const QList<Timeline> rows = co_await m_store->getTimelinesByWorkspace(workspaceId, userId);
+    const std::optional<QString> userId = _loads.member();
+    const QList<Timeline> rows = co_await _store->getTimelinesByWorkspace(workspaceId, userId);
     HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
 }
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     TimelinesCompanion row;
     row.id = id;
@@ -59,12 +59,12 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
                                        input.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
 QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput input) {
-    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
+    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(timelineId);
     if (!stored)
         co_return;
     TimelinesCompanion row;
@@ -79,11 +79,11 @@ QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput
         input.workspaceId,
         {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString timelineId) {
-    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(timelineId);
+    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(timelineId);
     if (!stored)
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
@@ -91,7 +91,7 @@ QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString time
                                        workspaceId,
                                        {{QStringLiteral("id"), timelineId}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
-    co_await m_changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
+    co_await _changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
                                         action);
 }
 
@@ -100,7 +100,7 @@ HolderSupport::RecordChanges::Reload TimelineNotifier::_reload(const QString& wo
 }
 
 QCoro::Task<qint64> TimelineNotifier::getTotalElapsedForTimeline(QString timelineId) {
-    co_return co_await m_store->getTotalElapsedForTimeline(timelineId);
+    co_return co_await _store->getTotalElapsedForTimeline(timelineId);
 }
 
 QCoro::Task<QHash<QString, qint64>> TimelineNotifier::getTotalsForTimelines(QStringList timelineIds) {
@@ -118,7 +118,7 @@ QCoro::Task<QHash<QString, qint64>> TimelineNotifier::getTotalsForTimelines(QStr
             marks << QStringLiteral("?");
             args << SqlValue(id);
         }
-        const QList<SqlRow> rows = co_await m_store->customSelect(
+        const QList<SqlRow> rows = co_await _store->customSelect(
             QStringLiteral("SELECT timeline_id, COALESCE(SUM(elapsed_seconds), 0) FROM timer_timelines "
                            "WHERE timeline_id IN (%1) GROUP BY timeline_id")
                 .arg(marks.join(QStringLiteral(", "))),
@@ -130,7 +130,7 @@ QCoro::Task<QHash<QString, qint64>> TimelineNotifier::getTotalsForTimelines(QStr
 }
 
 QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString timelineId) {
-    const QList<TimerTimeline> rows = co_await m_store->getTimerTimelinesForTimeline(timelineId);
+    const QList<TimerTimeline> rows = co_await _store->getTimerTimelinesForTimeline(timelineId);
     QList<TimelineRunShare> shares;
     shares.reserve(rows.size());
     for (const TimerTimeline& row : rows)
@@ -139,7 +139,7 @@ QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString time
 }
 
 QCoro::Task<std::optional<TimelineModel>> TimelineNotifier::findTimeline(QString id) {
-    const std::optional<Timeline> stored = co_await m_store->getById<Timeline>(id);
+    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(id);
     if (!stored)
         co_return std::nullopt;
     co_return toModel(*stored);

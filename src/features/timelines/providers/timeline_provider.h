@@ -45,8 +45,8 @@ public:
                      UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<TimelineModel> timelinesFor(const QString& workspaceId) const { return state().value(workspaceId); }
-    std::optional<QString> lastWorkspaceId() const { return m_loads.lastKey(); }
-    bool isLoading() const { return m_loads.isBusy(); }
+    std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadTimelines(QString workspaceId);
     // Returns the new timeline's id.
@@ -68,10 +68,10 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
 
-    AppDatabase* m_store;
-    UserIdSource m_signedInUser;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
+    AppDatabase* _store;
+    UserIdSource _signedInUser;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<TimelineNotifier> timelineProvider;

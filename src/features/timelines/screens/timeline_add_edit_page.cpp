@@ -39,25 +39,25 @@ TimelineHistoryTab::TimelineHistoryTab(TimelineNotifier* timelines, const Timeli
                                        const QColor& odd, const QColor& even, const QColor& text,
                                        QWidget* parent)
     : QWidget(parent)
-    , m_timelines(timelines)
-    , m_odd(odd)
-    , m_even(even)
-    , m_text(text)
-    , m_stack(new QStackedLayout(this))
-    , m_empty(new QLabel(QStringLiteral("No timer sessions yet"), this)) {
-    m_stack->addWidget(EditorSupport::busyIndicator(this));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_empty);
+    , _timelines(timelines)
+    , _odd(odd)
+    , _even(even)
+    , _text(text)
+    , _stack(new QStackedLayout(this))
+    , _empty(new QLabel(QStringLiteral("No timer sessions yet"), this)) {
+    _stack->addWidget(EditorSupport::busyIndicator(this));
+    _empty->setAlignment(Qt::AlignCenter);
+    _stack->addWidget(_empty);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* body = new QWidget;
-    m_list = new QVBoxLayout(body);
-    m_list->setContentsMargins(16, 16, 16, 16);
-    m_list->setSpacing(6);
-    m_list->addStretch(1);
+    _list = new QVBoxLayout(body);
+    _list->setContentsMargins(16, 16, 16, 16);
+    _list->setSpacing(6);
+    _list->addStretch(1);
     scroll->setWidget(body);
-    m_stack->addWidget(scroll);
+    _stack->addWidget(scroll);
     spawn(load(timeline.id), QStringLiteral("TimelineAddEditPage.TimelineHistoryTab"));
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
     QPointer<TimelineHistoryTab> self(this);
     QList<TimelineRunShare> shares;
     try {
-        shares = co_await m_timelines->getRunShares(timelineId);
+        shares = co_await _timelines->getRunShares(timelineId);
     } catch (...) {
         // A failed read leaves the progress indicator, and says why.
         const QString message = currentExceptionText();
@@ -76,9 +76,9 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
     }
     if (!self)
         co_return;
-    m_loading = false;
+    _loading = false;
     if (shares.isEmpty()) {
-        m_stack->setCurrentIndex(1);
+        _stack->setCurrentIndex(1);
         Q_EMIT loaded();
         co_return;
     }
@@ -89,13 +89,13 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
         const TimelineRunShare& share = shares.at(i);
         const Row row{TimingRules::dayKey(share.startTime.date()),
                       share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
-                      formatDuration(share.elapsedSeconds), i % 2 == 0 ? m_odd : m_even};
-        m_rows << row;
+                      formatDuration(share.elapsedSeconds), i % 2 == 0 ? _odd : _even};
+        _rows << row;
         auto* box = new QWidget;
         box->setAutoFillBackground(true);
         QPalette pal = box->palette();
         pal.setColor(QPalette::Window, row.background);
-        pal.setColor(QPalette::WindowText, m_text);
+        pal.setColor(QPalette::WindowText, _text);
         box->setPalette(pal);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(14, 8, 14, 8);
@@ -111,137 +111,137 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
         auto* duration = new QLabel(row.duration, box);
         duration->setFont(mono);
         line->addWidget(duration);
-        m_list->insertWidget(m_list->count() - 1, box);
+        _list->insertWidget(_list->count() - 1, box);
     }
-    m_stack->setCurrentIndex(2);
+    _stack->setCurrentIndex(2);
     Q_EMIT loaded();
 }
 
 TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
                                          std::optional<QString> timelineId, QWidget* parent)
     : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent)
-    , m_timelines(registry.read(timelineProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_timelineId(std::move(timelineId)) {
+    , _timelines(registry.read(timelineProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _timelineId(std::move(timelineId)) {
     spawn(_loadTimeline(), QStringLiteral("TimelineAddEditPage._loadTimeline"));
 }
 
 TimelineAddEditPage::~TimelineAddEditPage() = default;
 
 QString TimelineAddEditPage::pageTitle() const {
-    return m_timeline ? t().editTimeline() : t().newTimeline();
+    return _timeline ? t().editTimeline() : t().newTimeline();
 }
 
 QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
     QPointer<TimelineAddEditPage> self(this);
-    m_loading = true;
-    if (m_timelineId) {
+    _loading = true;
+    if (_timelineId) {
         // Opened before the workspace's timelines were loaded: the store knows it.
-        TimelineNotifier* timelines = m_timelines;
-        const QList<TimelineModel> loaded = timelines->timelinesFor(m_workspaceId);
+        TimelineNotifier* timelines = _timelines;
+        const QList<TimelineModel> loaded = timelines->timelinesFor(_workspaceId);
         const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
         std::optional<TimelineModel> found = co_await EditorSupport::findRecord(
-            loaded, *m_timelineId, read, QStringLiteral("TimelineAddEditPage"),
-            m_registry.read(activityLoggerProvider));
+            loaded, *_timelineId, read, QStringLiteral("TimelineAddEditPage"),
+            _registry.read(activityLoggerProvider));
         if (!self)
             co_return;
-        m_timeline = std::move(found);
-        m_notFound = !m_timeline;
+        _timeline = std::move(found);
+        _notFound = !_timeline;
     }
-    if (m_timeline)
-        _timeExpect = m_timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
-    m_loading = false;
-    if (m_notFound) {
+    if (_timeline)
+        _timeExpect = _timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
+    _loading = false;
+    if (_notFound) {
         showNotFound();
     } else {
         buildForm();
-        if (m_timeline) {
-            _titleCtrl->setText(m_timeline->title);
-            _timeSpendCtrl->setText(m_timeline->timeToSpendIn.value_or(QString()));
-            _descCtrl->setText(m_timeline->description.value_or(QString()));
+        if (_timeline) {
+            _titleCtrl->setText(_timeline->title);
+            _timeSpendCtrl->setText(_timeline->timeToSpendIn.value_or(QString()));
+            _descCtrl->setText(_timeline->description.value_or(QString()));
         }
         keepSnapshot();
-        showView(m_page);
+        showView(_page);
     }
     finishLoading();
 }
 
 void TimelineAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
-        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
         QStringLiteral("timeline-title-le"), QStringLiteral("timeline_add_edit"),
         QStringLiteral("timeline.title"), QStringLiteral("TimelineAddEditPage"));
 }
 
 void TimelineAddEditPage::buildForm() {
-    const EditorSupport::FormColors colors = EditorSupport::formColors(m_registry);
+    const EditorSupport::FormColors colors = EditorSupport::formColors(_registry);
     const QColor field = colors.field;
     const QColor focused = colors.focused;
-    m_text = colors.text;
-    m_odd = field;
-    m_even = focused;
+    _text = colors.text;
+    _odd = field;
+    _even = focused;
 
-    m_page = new QWidget(this);
-    auto* pageColumn = new QVBoxLayout(m_page);
+    _page = new QWidget(this);
+    auto* pageColumn = new QVBoxLayout(_page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
-    if (m_timeline) {
-        m_tabStrip = new QWidget(m_page);
-        auto* strip = new QHBoxLayout(m_tabStrip);
+    if (_timeline) {
+        _tabStrip = new QWidget(_page);
+        auto* strip = new QHBoxLayout(_tabStrip);
         strip->setContentsMargins(64, 8, 0, 0);
         strip->setSpacing(0);
-        m_editTab = new QPushButton(t().editTab(), m_tabStrip);
-        m_historyTab = new QPushButton(t().historyTab(), m_tabStrip);
-        for (QPushButton* b : {m_editTab, m_historyTab}) {
+        _editTab = new QPushButton(t().editTab(), _tabStrip);
+        _historyTab = new QPushButton(t().historyTab(), _tabStrip);
+        for (QPushButton* b : {_editTab, _historyTab}) {
             b->setCursor(Qt::PointingHandCursor);
             strip->addWidget(b, 1);
         }
-        connect(m_editTab, &QPushButton::clicked, this, [this] { selectTab(0); });
-        connect(m_historyTab, &QPushButton::clicked, this, [this] { selectTab(1); });
-        pageColumn->addWidget(m_tabStrip);
+        connect(_editTab, &QPushButton::clicked, this, [this] { selectTab(0); });
+        connect(_historyTab, &QPushButton::clicked, this, [this] { selectTab(1); });
+        pageColumn->addWidget(_tabStrip);
     }
-    auto* tabsHost = new QWidget(m_page);
-    m_tabs = new QStackedLayout(tabsHost);
+    auto* tabsHost = new QWidget(_page);
+    _tabs = new QStackedLayout(tabsHost);
     pageColumn->addWidget(tabsHost, 1);
 
-    m_form = new QWidget(tabsHost);
-    auto* outer = new QVBoxLayout(m_form);
+    _form = new QWidget(tabsHost);
+    auto* outer = new QVBoxLayout(_form);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_form);
+    auto* scroll = new QScrollArea(_form);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, m_timeline ? 16 : 64, 24, 96);
+    column->setContentsMargins(24, _timeline ? 16 : 64, 24, 96);
     column->setSpacing(14);
     _titleCtrl =
-        new ThemedTextField(t().title(), field, focused, m_text, std::nullopt, 1, false, nullptr, body);
+        new ThemedTextField(t().title(), field, focused, _text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
     auto* spendRow = new QHBoxLayout;
-    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, m_text, std::nullopt, 1, false,
+    _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, _text, std::nullopt, 1, false,
                                          nullptr, body);
     spendRow->addWidget(_timeSpendCtrl, 1);
-    m_pickFile = new QPushButton(body);
-    m_pickFile->setFixedSize(48, 48);
-    m_pickFile->setCursor(Qt::PointingHandCursor);
-    m_pickFile->setAccessibleName(t().timeToSpendIn());
-    m_pickFile->setStyleSheet(
+    _pickFileButton = new QPushButton(body);
+    _pickFileButton->setFixedSize(48, 48);
+    _pickFileButton->setCursor(Qt::PointingHandCursor);
+    _pickFileButton->setAccessibleName(t().timeToSpendIn());
+    _pickFileButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
                        "QPushButton:focus { border: 2px solid %2; }")
-            .arg(field.name(), m_text.name()));
-    auto* moreLayout = new QHBoxLayout(m_pickFile);
+            .arg(field.name(), _text.name()));
+    auto* moreLayout = new QHBoxLayout(_pickFileButton);
     moreLayout->setContentsMargins(10, 10, 10, 10);
-    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 24,
-                                   std::nullopt, std::nullopt, m_pickFile);
+    auto* more = new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 24,
+                                   std::nullopt, std::nullopt, _pickFileButton);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more, 0, Qt::AlignCenter);
-    connect(m_pickFile, &QPushButton::clicked, this,
+    connect(_pickFileButton, &QPushButton::clicked, this,
             [this] { spawn(_pickFile(), QStringLiteral("TimelineAddEditPage._pickFile")); });
-    spendRow->addWidget(m_pickFile);
+    spendRow->addWidget(_pickFileButton);
     column->addLayout(spendRow);
     _descCtrl =
-        new ThemedTextField(t().description(), field, focused, m_text, std::nullopt, 3, false, nullptr, body);
+        new ThemedTextField(t().description(), field, focused, _text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
     auto* expectedLabel = new QLabel(t().expectedTime(), body);
     QFont labelFont = expectedLabel->font();
@@ -252,46 +252,46 @@ void TimelineAddEditPage::buildForm() {
     pickerBox->setAutoFillBackground(true);
     QPalette boxPalette = pickerBox->palette();
     boxPalette.setColor(QPalette::Window, field);
-    boxPalette.setColor(QPalette::WindowText, m_text);
+    boxPalette.setColor(QPalette::WindowText, _text);
     pickerBox->setPalette(boxPalette);
     auto* pickerLayout = new QHBoxLayout(pickerBox);
-    m_picker = new TimePicker(
+    _picker = new TimePicker(
         _timeExpect, [this](const QString& value) { _timeExpect = value; }, pickerBox);
-    pickerLayout->addWidget(m_picker, 0, Qt::AlignCenter);
+    pickerLayout->addWidget(_picker, 0, Qt::AlignCenter);
     column->addWidget(pickerBox);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
-    m_tabs->addWidget(m_form);
+    _tabs->addWidget(_form);
 
-    auto* back = new RoundBackButton(m_page);
+    auto* back = new RoundBackButton(_page);
     back->pinToStart(16, 12);
     useAsBackButton(back);
 
-    m_saveButton = EditorSupport::floatingSaveButton(m_page);
-    bindSaveShortcut(m_saveButton);
-    connect(m_saveButton, &QPushButton::clicked, this,
+    _saveButton = EditorSupport::floatingSaveButton(_page);
+    bindSaveShortcut(_saveButton);
+    connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
     selectTab(0);
     showSaveState();
 }
 
 void TimelineAddEditPage::selectTab(int tab) {
-    if (!m_tabs || (tab == 1 && !m_timeline))
+    if (!_tabs || (tab == 1 && !_timeline))
         return;
-    m_tab = tab;
-    if (tab == 1 && !m_history) {
-        m_history = new TimelineHistoryTab(m_timelines, *m_timeline, m_odd, m_even, m_text);
-        m_tabs->addWidget(m_history);
+    _tab = tab;
+    if (tab == 1 && !_history) {
+        _history = new TimelineHistoryTab(_timelines, *_timeline, _odd, _even, _text);
+        _tabs->addWidget(_history);
     }
-    m_tabs->setCurrentWidget(tab == 1 ? static_cast<QWidget*>(m_history) : m_form);
-    if (m_editTab) {
-        m_editTab->setStyleSheet(tabStyle(tab == 0 ? m_even : m_odd, m_text, tab == 0));
-        m_historyTab->setStyleSheet(tabStyle(tab == 1 ? m_even : m_odd, m_text, tab == 1));
+    _tabs->setCurrentWidget(tab == 1 ? static_cast<QWidget*>(_history) : _form);
+    if (_editTab) {
+        _editTab->setStyleSheet(tabStyle(tab == 0 ? _even : _odd, _text, tab == 0));
+        _historyTab->setStyleSheet(tabStyle(tab == 1 ? _even : _odd, _text, tab == 1));
     }
     // The save button belongs to the form.
-    if (m_saveButton)
-        m_saveButton->setVisible(tab == 0);
+    if (_saveButton)
+        _saveButton->setVisible(tab == 0);
 }
 
 void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
@@ -300,12 +300,12 @@ void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
 }
 
 void TimelineAddEditPage::showSaveState() {
-    EditorSupport::updateSaveButton(m_saveButton, m_page, m_timeline.has_value(), m_saving);
+    EditorSupport::updateSaveButton(_saveButton, _page, _timeline.has_value(), _saving);
 }
 
 QCoro::Task<> TimelineAddEditPage::_pickFile() {
     QPointer<TimelineAddEditPage> self(this);
-    FileDialogs* dialogs = m_dialogs;
+    FileDialogs* dialogs = _dialogs;
     std::unique_ptr<QtFileDialogs> own;
     if (!dialogs) {
         own = std::make_unique<QtFileDialogs>(window());
@@ -329,31 +329,31 @@ bool TimelineAddEditPage::hasUnsavedChanges() const {
 }
 
 void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("TimelineAddEditPage"),
                                      QStringLiteral("Timeline save failed: "), error,
                                      [](const QString& text) { return t().timelineSaveFailed(text); });
 }
 
 QCoro::Task<> TimelineAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("timeline-title-le")))
+    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("timeline-title-le")))
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
-    if (m_workspaceId.isEmpty()) {
+    if (_workspaceId.isEmpty()) {
         EditorSupport::showMessage(this, t().noWorkspaceSelected());
         co_return;
     }
     QPointer<TimelineAddEditPage> self(this);
     beginSave();
     const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(),
-                              _timeExpect, m_workspaceId};
+                              _timeExpect, _workspaceId};
     try {
-        if (m_timeline)
-            co_await m_timelines->updateTimeline(m_timeline->id, input);
+        if (_timeline)
+            co_await _timelines->updateTimeline(_timeline->id, input);
         else
-            co_await m_timelines->addTimeline(input);
+            co_await _timelines->addTimeline(input);
         if (self)
             saveSucceeded();
     } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ public:
     TimelineHistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd,
                        const QColor& even, const QColor& text, QWidget* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return _loading; }
     // The rows as shown: day, time of day and the share's duration.
     struct Row {
         QString day;
@@ -35,8 +35,8 @@ public:
         QString duration;
         QColor background;
     };
-    QList<Row> rows() const { return m_rows; }
-    QLabel* emptyLabel() const { return m_empty; }
+    QList<Row> rows() const { return _rows; }
+    QLabel* emptyLabel() const { return _empty; }
 
 Q_SIGNALS:
     void loaded();
@@ -44,15 +44,15 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(QString timelineId);
 
-    TimelineNotifier* m_timelines;
-    QColor m_odd;
-    QColor m_even;
-    QColor m_text;
-    bool m_loading = true;
-    QList<Row> m_rows;
-    QStackedLayout* m_stack;
-    QLabel* m_empty;
-    QVBoxLayout* m_list;
+    TimelineNotifier* _timelines;
+    QColor _odd;
+    QColor _even;
+    QColor _text;
+    bool _loading = true;
+    QList<Row> _rows;
+    QStackedLayout* _stack;
+    QLabel* _empty;
+    QVBoxLayout* _list;
 };
 
 // Creates a timeline or edits one: title, time to spend in (free text or a picked file),
@@ -67,27 +67,27 @@ public:
                         QWidget* parent = nullptr);
     ~TimelineAddEditPage() override;
 
-    void setFileDialogs(FileDialogs* dialogs) { m_dialogs = dialogs; }
+    void setFileDialogs(FileDialogs* dialogs) { _dialogs = dialogs; }
 
     QCoro::Task<> _save();
     QCoro::Task<> _pickFile();
     bool hasUnsavedChanges() const override;
     void selectTab(int tab);
 
-    int selectedTab() const { return m_tab; }
-    const std::optional<TimelineModel>& editedTimeline() const { return m_timeline; }
+    int selectedTab() const { return _tab; }
+    const std::optional<TimelineModel>& editedTimeline() const { return _timeline; }
     QString timeExpect() const { return _timeExpect; }
     void setTimeExpect(const QString& value) { _timeExpect = value; }
     ThemedTextField* titleField() const { return _titleCtrl; }
     ThemedTextField* timeSpendField() const { return _timeSpendCtrl; }
     ThemedTextField* descriptionField() const { return _descCtrl; }
-    TimePicker* expectedPicker() const { return m_picker; }
-    QPushButton* saveButton() const { return m_saveButton; }
-    QPushButton* pickFileButton() const { return m_pickFile; }
-    QWidget* tabStrip() const { return m_tabStrip; }
-    QPushButton* editTabButton() const { return m_editTab; }
-    QPushButton* historyTabButton() const { return m_historyTab; }
-    TimelineHistoryTab* historyTab() const { return m_history; }
+    TimePicker* expectedPicker() const { return _picker; }
+    QPushButton* saveButton() const { return _saveButton; }
+    QPushButton* pickFileButton() const { return _pickFileButton; }
+    QWidget* tabStrip() const { return _tabStrip; }
+    QPushButton* editTabButton() const { return _editTab; }
+    QPushButton* historyTabButton() const { return _historyTab; }
+    TimelineHistoryTab* historyTab() const { return _history; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -101,28 +101,28 @@ private:
     void buildForm();
     QString snapshot() const override;
 
-    TimelineNotifier* m_timelines;
-    QString m_workspaceId;
-    std::optional<QString> m_timelineId;
+    TimelineNotifier* _timelines;
+    QString _workspaceId;
+    std::optional<QString> _timelineId;
     QString _timeExpect = QStringLiteral("00:00:00");
-    std::optional<TimelineModel> m_timeline;
-    int m_tab = 0;
-    FileDialogs* m_dialogs = nullptr;
-    QColor m_odd;
-    QColor m_even;
-    QColor m_text;
+    std::optional<TimelineModel> _timeline;
+    int _tab = 0;
+    FileDialogs* _dialogs = nullptr;
+    QColor _odd;
+    QColor _even;
+    QColor _text;
 
-    QWidget* m_page = nullptr;
-    QWidget* m_tabStrip = nullptr;
-    QPushButton* m_editTab = nullptr;
-    QPushButton* m_historyTab = nullptr;
-    QStackedLayout* m_tabs = nullptr;
-    QWidget* m_form = nullptr;
-    QPointer<TimelineHistoryTab> m_history;
+    QWidget* _page = nullptr;
+    QWidget* _tabStrip = nullptr;
+    QPushButton* _editTab = nullptr;
+    QPushButton* _historyTab = nullptr;
+    QStackedLayout* _tabs = nullptr;
+    QWidget* _form = nullptr;
+    QPointer<TimelineHistoryTab> _history;
     ThemedTextField* _titleCtrl = nullptr;
     ThemedTextField* _timeSpendCtrl = nullptr;
     ThemedTextField* _descCtrl = nullptr;
-    QPushButton* m_pickFile = nullptr;
-    TimePicker* m_picker = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QPushButton* _pickFileButton = nullptr;
+    TimePicker* _picker = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

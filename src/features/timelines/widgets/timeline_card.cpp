@@ -9,52 +9,52 @@
 
 TimelineCard::TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_timeline(timeline)
-    , m_selected(isSelected)
-    , m_colors(colors)
-    , m_gestures(new TapGestures(this)) {
+    , _timeline(timeline)
+    , _selected(isSelected)
+    , _colors(colors)
+    , _gestures(new TapGestures(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(timeline.title);
-    connect(m_gestures, &TapGestures::tapped, this, &TimelineCard::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &TimelineCard::doubleTapped);
+    connect(_gestures, &TapGestures::tapped, this, &TimelineCard::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &TimelineCard::doubleTapped);
 }
 
 void TimelineCard::setTimeline(const TimelineModel& timeline) {
-    if (timeline == m_timeline)
+    if (timeline == _timeline)
         return;
-    m_timeline = timeline;
+    _timeline = timeline;
     setAccessibleName(timeline.title);
     update();
 }
 
 void TimelineCard::setSelected(bool selected) {
-    if (selected == m_selected)
+    if (selected == _selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
 void TimelineCard::setColors(const Colors& colors) {
-    m_colors = colors;
+    _colors = colors;
     update();
 }
 
 void TimelineCard::setTotalSeconds(std::optional<qint64> seconds) {
-    if (seconds == m_total)
+    if (seconds == _total)
         return;
-    m_total = seconds;
+    _total = seconds;
     update();
 }
 
 QString TimelineCard::totalText() const {
-    return formatDuration(m_total.value_or(0));
+    return formatDuration(_total.value_or(0));
 }
 
 void TimelineCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    p.setPen(hasFocus() ? QPen(m_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(_colors.text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 14, 14);
 
@@ -62,9 +62,9 @@ void TimelineCard::paintEvent(QPaintEvent*) {
     title.setBold(true);
     title.setPixelSize(qBound(13, int(box.width() / 11), 20));
     p.setFont(title);
-    p.setPen(m_colors.text);
+    p.setPen(_colors.text);
     const QRect inner = box.toRect().adjusted(12, 12, -12, -12);
-    const QStringList lines = elidedLines(title, m_timeline.title, inner.width(), 2);
+    const QStringList lines = elidedLines(title, _timeline.title, inner.width(), 2);
     const int lineHeight = QFontMetrics(title).height();
     int y = inner.top();
     for (const QString& line : lines) {

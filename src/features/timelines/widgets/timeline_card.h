@@ -22,16 +22,16 @@ public:
 
     TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors, QWidget* parent = nullptr);
 
-    const TimelineModel& timeline() const { return m_timeline; }
+    const TimelineModel& timeline() const { return _timeline; }
     void setTimeline(const TimelineModel& timeline);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     void setColors(const Colors& colors);
     // None until the total has arrived (or when it could not be read): shows 00:00:00.
     void setTotalSeconds(std::optional<qint64> seconds);
     QString totalText() const;
-    QColor backgroundColor() const { return m_selected ? m_colors.selected : m_colors.normal; }
-    TapGestures* gestures() const { return m_gestures; }
+    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
+    TapGestures* gestures() const { return _gestures; }
 
 Q_SIGNALS:
     void tapped();
@@ -41,9 +41,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TimelineModel m_timeline;
-    bool m_selected;
-    Colors m_colors;
-    std::optional<qint64> m_total;
-    TapGestures* m_gestures;
+    TimelineModel _timeline;
+    bool _selected;
+    Colors _colors;
+    std::optional<qint64> _total;
+    TapGestures* _gestures;
 };

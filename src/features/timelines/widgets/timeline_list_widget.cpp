@@ -35,24 +35,24 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
                         .addRoute = RouteId::TimelineAdd,
                         .shape = timelineGrid()},
                        parent)
-    , m_timelines(registry.read(timelineProvider))
-    , m_entries(new EntryAnimator(this)) {
+    , _timelines(registry.read(timelineProvider))
+    , _entries(new EntryAnimator(this)) {
     start();
 }
 
 TimelineListWidget::~TimelineListWidget() = default;
 
 QCoro::Task<> TimelineListWidget::load(QString workspaceId) {
-    return m_timelines->loadTimelines(workspaceId);
+    return _timelines->loadTimelines(workspaceId);
 }
 
 QStringList TimelineListWidget::readList(const QString& workspaceId) {
-    const QList<TimelineModel> list = m_timelines->timelinesFor(workspaceId);
+    const QList<TimelineModel> list = _timelines->timelinesFor(workspaceId);
     const QStringList ids = LazyCardGrid::idsOf(list);
-    if (list != m_list || m_totalsGeneration == 0) {
-        m_list = list;
+    if (list != _list || _totalsGeneration == 0) {
+        _list = list;
         // Totals are read once per new list, for every tile at once, not at every repaint.
-        ++m_totalsGeneration;
+        ++_totalsGeneration;
         if (!ids.isEmpty())
             spawn(fetchTotals(workspaceId, ids), QStringLiteral("TimelineListWidget.totals"));
     }
@@ -82,39 +82,39 @@ void TimelineListWidget::recolour() {
 
 QCoro::Task<> TimelineListWidget::fetchTotals(QString workspaceId, QStringList ids) {
     QPointer<TimelineListWidget> self(this);
-    const int generation = m_totalsGeneration;
-    ++m_totalsRequests;
+    const int generation = _totalsGeneration;
+    ++_totalsRequests;
     QHash<QString, qint64> totals;
     try {
-        totals = co_await m_timelines->getTotalsForTimelines(ids);
+        totals = co_await _timelines->getTotalsForTimelines(ids);
     } catch (...) {
         // An unreadable total shows as 00:00:00.
         SpawnErrors::report(QStringLiteral("TimelineListWidget.fetchTotals"), currentExceptionText());
         co_return;
     }
-    if (!self || generation != m_totalsGeneration || workspaceId != this->workspaceId())
+    if (!self || generation != _totalsGeneration || workspaceId != this->workspaceId())
         co_return;
-    m_totals = totals;
+    _totals = totals;
     for (TimelineCard* card : visibleCards())
         card->setTotalSeconds(totalOf(card->timeline().id));
 }
 
 std::optional<qint64> TimelineListWidget::totalOf(const QString& id) const {
-    return m_totals.contains(id) ? std::optional<qint64>(m_totals.value(id)) : std::nullopt;
+    return _totals.contains(id) ? std::optional<qint64>(_totals.value(id)) : std::nullopt;
 }
 
 QWidget* TimelineListWidget::makeCard(int index, QWidget* canvas) {
-    const TimelineModel& timeline = m_list.at(index);
+    const TimelineModel& timeline = _list.at(index);
     auto* card = new TimelineCard(timeline, false, cardColors(), canvas);
     const QString id = timeline.id;
     connect(card, &TimelineCard::tapped, this, [this, id] { toggleSelection(id); });
     connect(card, &TimelineCard::doubleTapped, this, [this, id] { openTimeline(id); });
-    m_entries->enter(card, id, index);
+    _entries->enter(card, id, index);
     return card;
 }
 
 void TimelineListWidget::updateCard(QWidget* card, int index) {
-    const TimelineModel& timeline = m_list.at(index);
+    const TimelineModel& timeline = _list.at(index);
     auto* tile = static_cast<TimelineCard*>(card);
     tile->setTimeline(timeline);
     tile->setSelected(isSelected(timeline.id));
@@ -122,7 +122,7 @@ void TimelineListWidget::updateCard(QWidget* card, int index) {
 }
 
 QCoro::Task<> TimelineListWidget::deleteRecord(QString workspaceId, QString id) {
-    return m_timelines->deleteTimeline(workspaceId, id);
+    return _timelines->deleteTimeline(workspaceId, id);
 }
 
 QString TimelineListWidget::deleteHeading() const {
@@ -130,5 +130,5 @@ QString TimelineListWidget::deleteHeading() const {
 }
 
 QString TimelineListWidget::recordTitle(const QString& id) const {
-    return titleIn(m_list, id);
+    return titleIn(_list, id);
 }

@@ -22,9 +22,9 @@ public:
     QList<TimelineCard*> visibleCards() const { return grid()->cardsAs<TimelineCard>(); }
     TimelineCard* cardFor(const QString& id) const { return grid()->cardAs<TimelineCard>(id); }
     // How many times the totals were asked of the store.
-    int totalsRequests() const { return m_totalsRequests; }
-    const QHash<QString, qint64>& totals() const { return m_totals; }
-    EntryAnimator* entryAnimator() const { return m_entries; }
+    int totalsRequests() const { return _totalsRequests; }
+    const QHash<QString, qint64>& totals() const { return _totals; }
+    EntryAnimator* entryAnimator() const { return _entries; }
 
     void openTimeline(const QString& id) { openRecord(id); }
     void addTimeline() { addRecord(); }
@@ -45,10 +45,10 @@ private:
     std::optional<qint64> totalOf(const QString& id) const;
     TimelineCard::Colors cardColors() const;
 
-    TimelineNotifier* m_timelines;
-    EntryAnimator* m_entries;
-    QList<TimelineModel> m_list;
-    QHash<QString, qint64> m_totals;
-    int m_totalsGeneration = 0;
-    int m_totalsRequests = 0;
+    TimelineNotifier* _timelines;
+    EntryAnimator* _entries;
+    QList<TimelineModel> _list;
+    QHash<QString, qint64> _totals;
+    int _totalsGeneration = 0;
+    int _totalsRequests = 0;
 };

@@ -35,22 +35,22 @@ TimerNotifier::TimerNotifier(AppDatabase* store, SyncService* sync,
                              SelectedWorkspaceIdHolder* selectedWorkspace, SelectedUserIdHolder* memberFilter,
                              UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_log(log)
-    , m_sync(sync)
-    , m_selectedWorkspace(selectedWorkspace)
-    , m_memberFilter(memberFilter)
-    , m_signedInUser(std::move(signedInUser)) {
-    if (m_selectedWorkspace) {
-        connect(m_selectedWorkspace, &HolderBase::changed, this, [this] {
-            const std::optional<QString> next = m_selectedWorkspace->state();
-            if (next && next != m_selectedWorkspace->previous())
+    , _store(store)
+    , _log(log)
+    , _sync(sync)
+    , _selectedWorkspace(selectedWorkspace)
+    , _memberFilter(memberFilter)
+    , _signedInUser(std::move(signedInUser)) {
+    if (_selectedWorkspace) {
+        connect(_selectedWorkspace, &HolderBase::changed, this, [this] {
+            const std::optional<QString> next = _selectedWorkspace->state();
+            if (next && next != _selectedWorkspace->previous())
                 spawn(_loadWorkspaceTimer(*next), QStringLiteral("TimerNotifier.selectedWorkspace"));
         });
     }
-    if (m_memberFilter) {
-        connect(m_memberFilter, &HolderBase::changed, this, [this] {
-            if (const std::optional<QString> ws = m_selectedWorkspace ? m_selectedWorkspace->state() : std::nullopt)
+    if (_memberFilter) {
+        connect(_memberFilter, &HolderBase::changed, this, [this] {
+            if (const std::optional<QString> ws = _selectedWorkspace ? _selectedWorkspace->state() : std::nullopt)
                 spawn(_loadWorkspaceTimer(*ws), QStringLiteral("TimerNotifier.memberFilter"));
         });
     }
@@ -67,9 +67,9 @@ void TimerNotifier::publish(const QString& workspaceId, const TimerData& data) {
 }
 
 void TimerNotifier::log(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
-    if (m_log)
+    if (_log)
         spawn(
-            m_log->log(action, QStringLiteral("timer"), metadata, QStringLiteral("TimerScreen"), workspaceId),
+            _log->log(action, QStringLiteral("timer"), metadata, QStringLiteral("TimerScreen"), workspaceId),
             QStringLiteral("TimerNotifier.log"));
 }
 
@@ -102,15 +102,15 @@ QCoro::Task<> TimerNotifier::play(QString workspaceId) {
     case TimerState::paused:
         break;
     }
-    if (!data.currentRun || m_resuming.contains(workspaceId))
+    if (!data.currentRun || _resuming.contains(workspaceId))
         co_return;
     const auto open = std::find_if(data.currentRun->pauses.cbegin(), data.currentRun->pauses.cend(),
                                    [](const TimerPauseModel& p) { return !p.resumeTime; });
     if (open == data.currentRun->pauses.cend())
         throw std::runtime_error("The paused run has no open break to end.");
-    m_resuming.insert(workspaceId);
-    const auto done = qScopeGuard([this, workspaceId] { m_resuming.remove(workspaceId); });
-    co_await m_store->updatePauseResume(open->id, now());
+    _resuming.insert(workspaceId);
+    const auto done = qScopeGuard([this, workspaceId] { _resuming.remove(workspaceId); });
+    co_await _store->updatePauseResume(open->id, now());
     // The state may have moved on while the store wrote (a stop, a load).
     TimerData current = dataFor(workspaceId);
     if (current.state != TimerState::paused || !current.currentRun ||
@@ -152,7 +152,7 @@ QCoro::Task<> TimerNotifier::pause(QString workspaceId) {
     row.durationSeconds = qint64(0);
     row.needsPush = true;
     row.createdAt = DbDateTime(now());
-    co_await m_store->insertPause(row);
+    co_await _store->insertPause(row);
     co_await _persistState(workspaceId, false, true);
     log(QStringLiteral("pause"), workspaceId, {{QStringLiteral("runId"), run.runId}});
 }
@@ -161,8 +161,8 @@ QCoro::Task<> TimerNotifier::stop(QString workspaceId) {
     TimerData data = dataFor(workspaceId);
     if (data.currentRun) {
         const QString runId = data.currentRun->runId;
-        co_await m_store->deletePausesForRun(runId);
-        co_await m_store->deleteTimerTimelinesForRun(runId);
+        co_await _store->deletePausesForRun(runId);
+        co_await _store->deleteTimerTimelinesForRun(runId);
         log(QStringLiteral("stop_reset"), workspaceId, {{QStringLiteral("runId"), runId}});
     }
     data = dataFor(workspaceId);
@@ -171,7 +171,7 @@ QCoro::Task<> TimerNotifier::stop(QString workspaceId) {
     data.displaySeconds = 0;
     data.activeTimelines.clear();
     publish(workspaceId, data);
-    co_await m_store->deleteTimerStateById(stateRowId(workspaceId));
+    co_await _store->deleteTimerStateById(stateRowId(workspaceId));
 }
 
 void TimerNotifier::tick(const QString& workspaceId) {
@@ -202,7 +202,7 @@ QCoro::Task<> TimerNotifier::_persistState(QString workspaceId, bool running, bo
     row.isRunning = running;
     row.isPaused = paused;
     row.updatedAt = DbDateTime(now());
-    co_await m_store->saveTimerState(row);
+    co_await _store->saveTimerState(row);
 }
 
 QCoro::Task<> TimerNotifier::_persistAttachments(QString workspaceId) {
@@ -231,18 +231,18 @@ QCoro::Task<> TimerNotifier::_persistAttachments(QString workspaceId) {
         for (const TimerTimelinesCompanion& row : rows)
             batch.insert(row);
     };
-    co_await m_store->batch(std::move(write));
+    co_await _store->batch(std::move(write));
 }
 
 QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
-    const std::optional<QString> filter = m_memberFilter ? m_memberFilter->state() : std::nullopt;
-    const QList<TimerHistoryData> rows = co_await m_store->getTimerHistoryForDate(_todayMidnight(), filter);
+    const std::optional<QString> filter = _memberFilter ? _memberFilter->state() : std::nullopt;
+    const QList<TimerHistoryData> rows = co_await _store->getTimerHistoryForDate(_todayMidnight(), filter);
     QList<HistoryEntry> history;
     history.reserve(rows.size());
     for (const TimerHistoryData& row : rows)
         history << toEntry(row);
     const std::optional<TimerStateTableData> stored =
-        co_await m_store->getById<TimerStateTableData>(stateRowId(workspaceId));
+        co_await _store->getById<TimerStateTableData>(stateRowId(workspaceId));
     TimerData data;
     data.history = history;
     if (stored) {
@@ -250,7 +250,7 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
         run.runId = stored->currentRunId.value_or(IdSource::instance().next());
         run.startTime = stored->startTime ? stored->startTime->toLocal() : now();
         if ((stored->isRunning || stored->isPaused) && stored->currentRunId) {
-            const QList<TimerPause> pauses = co_await m_store->getPausesForRun(*stored->currentRunId);
+            const QList<TimerPause> pauses = co_await _store->getPausesForRun(*stored->currentRunId);
             for (const TimerPause& p : pauses) {
                 TimerPauseModel pause{p.id, p.stopTime.toLocal(), std::nullopt};
                 if (p.resumeTime)
@@ -265,7 +265,7 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
             // The timelines attached to the run before the application closed.
             if (stored->currentRunId) {
                 const QList<TimerTimeline> attached =
-                    co_await m_store->getTimelinesForRun(*stored->currentRunId);
+                    co_await _store->getTimelinesForRun(*stored->currentRunId);
                 for (const TimerTimeline& row : attached)
                     data.activeTimelines
                         << ActiveTimeline{row.id, row.timelineId, row.title, row.startTime.toLocal()};
@@ -276,10 +276,10 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
 }
 
 QCoro::Task<> TimerNotifier::_ensureInitialized() {
-    if (m_initialized)
+    if (_initialized)
         co_return;
-    m_initialized = true;
-    const QList<Workspace> workspaces = co_await m_store->getWorkspaces();
+    _initialized = true;
+    const QList<Workspace> workspaces = co_await _store->getWorkspaces();
     for (const Workspace& workspace : workspaces)
         co_await _loadWorkspaceTimer(workspace.id);
 }
@@ -296,7 +296,7 @@ QCoro::Task<> TimerNotifier::upload(QString workspaceId) {
         co_return;
     const TimerRun run = *data.currentRun;
     const QList<ActiveTimeline> attached = data.activeTimelines;
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QDateTime uploadTime = now();
     const QDateTime date = TimerRules::dayStart(run.startTime.date());
     const qint64 net = run.netSeconds(uploadTime);
@@ -338,7 +338,7 @@ QCoro::Task<> TimerNotifier::upload(QString workspaceId) {
         for (const TimerTimelinesCompanion& row : shares)
             batch.insert(row);
     };
-    co_await m_store->batch(std::move(writeRun));
+    co_await _store->batch(std::move(writeRun));
 
     TimerData next = dataFor(workspaceId);
     next.state = TimerState::initial;
@@ -347,8 +347,8 @@ QCoro::Task<> TimerNotifier::upload(QString workspaceId) {
     next.activeTimelines.clear();
     next.history.prepend(entry);
     publish(workspaceId, next);
-    co_await m_store->deleteTimerStateById(stateRowId(workspaceId));
-    spawn(m_sync->syncNow(), QStringLiteral("TimerNotifier.upload"));
+    co_await _store->deleteTimerStateById(stateRowId(workspaceId));
+    spawn(_sync->syncNow(), QStringLiteral("TimerNotifier.upload"));
     co_await _loadWorkspaceTimer(workspaceId);
     log(QStringLiteral("upload"), workspaceId,
         {{QStringLiteral("runId"), run.runId},
@@ -374,19 +374,19 @@ QCoro::Task<> TimerNotifier::deleteSelected(QString workspaceId) {
     if (ids.isEmpty())
         co_return;
     for (const QString& id : std::as_const(ids)) {
-        const std::optional<TimerHistoryData> row = co_await m_store->getTimerHistoryById(id);
+        const std::optional<TimerHistoryData> row = co_await _store->getTimerHistoryById(id);
         if (row && row->serverId && !row->serverId->isEmpty())
-            co_await m_sync->deleteFromServer(QStringLiteral("TimerTime"), *row->serverId);
+            co_await _sync->deleteFromServer(QStringLiteral("TimerTime"), *row->serverId);
         // The run goes with its breaks and attached-timeline shares, so no total still counts it.
         std::function<void(Batch&)> deleteRun = [id](Batch& batch) {
             batch.deleteWhere(Query<TimerHistoryData>().where(TimerHistoryTable::id, id));
             batch.deleteWhere(Query<TimerPause>().where(TimerPausesTable::runId, id));
             batch.deleteWhere(Query<TimerTimeline>().where(TimerTimelinesTable::runId, id));
         };
-        co_await m_store->batch(std::move(deleteRun));
+        co_await _store->batch(std::move(deleteRun));
     }
     co_await _loadWorkspaceTimer(workspaceId);
-    spawn(m_sync->syncNow(), QStringLiteral("TimerNotifier.deleteSelected"));
+    spawn(_sync->syncNow(), QStringLiteral("TimerNotifier.deleteSelected"));
     log(QStringLiteral("delete_selected"), workspaceId,
         {{QStringLiteral("count"), int(ids.size())}, {QStringLiteral("ids"), QJsonArray::fromStringList(ids)}});
 }
@@ -425,8 +425,8 @@ const Provider<TimerNotifier> timerProvider(QStringLiteral("timerProvider"), [](
 
 TimerDataHolder::TimerDataHolder(TimerNotifier* timer, QString workspaceId, QObject* parent)
     : StateHolder(timer->dataFor(workspaceId), parent)
-    , m_workspaceId(std::move(workspaceId)) {
-    connect(timer, &HolderBase::changed, this, [this, timer] { set(timer->dataFor(m_workspaceId)); });
+    , _workspaceId(std::move(workspaceId)) {
+    connect(timer, &HolderBase::changed, this, [this, timer] { set(timer->dataFor(_workspaceId)); });
 }
 
 const ProviderFamily<TimerDataHolder, QString>

@@ -66,15 +66,15 @@ private:
     QCoro::Task<> _ensureInitialized();
     void log(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 
-    AppDatabase* m_store;
-    UserActivityLogger* m_log;
-    SyncService* m_sync;
-    SelectedWorkspaceIdHolder* m_selectedWorkspace;
-    SelectedUserIdHolder* m_memberFilter;
-    UserIdSource m_signedInUser;
-    bool m_initialized = false;
+    AppDatabase* _store;
+    UserActivityLogger* _log;
+    SyncService* _sync;
+    SelectedWorkspaceIdHolder* _selectedWorkspace;
+    SelectedUserIdHolder* _memberFilter;
+    UserIdSource _signedInUser;
+    bool _initialized = false;
     // Workspaces whose resume is writing its break's end; a second press waits for nothing.
-    QSet<QString> m_resuming;
+    QSet<QString> _resuming;
 };
 
 extern const Provider<TimerNotifier> timerProvider;
@@ -86,10 +86,10 @@ class TimerDataHolder final : public StateHolder<TimerData> {
 
 public:
     TimerDataHolder(TimerNotifier* timer, QString workspaceId, QObject* parent = nullptr);
-    QString workspaceId() const { return m_workspaceId; }
+    QString workspaceId() const { return _workspaceId; }
 
 private:
-    QString m_workspaceId;
+    QString _workspaceId;
 };
 
 extern const ProviderFamily<TimerDataHolder, QString> timerDataForWorkspaceProvider;

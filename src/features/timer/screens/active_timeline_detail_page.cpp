@@ -27,11 +27,11 @@ class TitleTile final : public QWidget {
 public:
     TitleTile(QString title, QColor fill, QColor text, QWidget* parent)
         : QWidget(parent)
-        , m_title(std::move(title))
-        , m_fill(std::move(fill))
-        , m_text(std::move(text)) {
+        , _title(std::move(title))
+        , _fill(std::move(fill))
+        , _text(std::move(text)) {
         setFixedSize(200, 200);
-        setAccessibleName(m_title);
+        setAccessibleName(_title);
     }
 
 protected:
@@ -39,15 +39,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
+        p.setBrush(_fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 18, 18);
         QFont bold = font();
         bold.setBold(true);
         bold.setPixelSize(20);
         p.setFont(bold);
-        p.setPen(m_text);
+        p.setPen(_text);
         const QRect inner = rect().adjusted(16, 16, -16, -16);
-        const QStringList lines = elidedLines(bold, m_title, inner.width(), 4);
+        const QStringList lines = elidedLines(bold, _title, inner.width(), 4);
         const int lineHeight = QFontMetrics(bold).height();
         int y = inner.top() + (inner.height() - lineHeight * int(lines.size())) / 2;
         for (const QString& line : lines) {
@@ -57,80 +57,80 @@ protected:
     }
 
 private:
-    QString m_title;
-    QColor m_fill;
-    QColor m_text;
+    QString _title;
+    QColor _fill;
+    QColor _text;
 };
 } // namespace
 
 ActiveTimelineDetailPage::ActiveTimelineDetailPage(Registry& registry, ActiveTimeline timeline, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_timeline(std::move(timeline)) {
+    , _registry(registry)
+    , _timeline(std::move(timeline)) {
     setObjectName(QStringLiteral("ActiveTimelineDetailPage"));
     setAutoFillBackground(true);
     const TimerDetailColors colors = TimerDetailColors::current(registry);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_topBar = new TimerDetailTopBar(m_timeline.title, colors, this);
-    column->addWidget(m_topBar);
-    connect(m_topBar, &TimerDetailTopBar::backRequested, this, &ActiveTimelineDetailPage::close);
+    _topBar = new TimerDetailTopBar(_timeline.title, colors, this);
+    column->addWidget(_topBar);
+    connect(_topBar, &TimerDetailTopBar::backRequested, this, &ActiveTimelineDetailPage::close);
     column->addStretch(1);
-    column->addWidget(new TitleTile(m_timeline.title, colors.panel, colors.text, this), 0, Qt::AlignHCenter);
+    column->addWidget(new TitleTile(_timeline.title, colors.panel, colors.text, this), 0, Qt::AlignHCenter);
     const QString elapsed =
-        formatDuration(TimerRules::elapsedSince(m_timeline.startTime, Clock::current().now()))
+        formatDuration(TimerRules::elapsedSince(_timeline.startTime, Clock::current().now()))
             .replace(QLatin1Char(':'), QStringLiteral(" : "));
-    m_elapsed = new QLabel(elapsed, this);
-    QFont mono = m_elapsed->font();
+    _elapsed = new QLabel(elapsed, this);
+    QFont mono = _elapsed->font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(28);
-    m_elapsed->setFont(mono);
-    m_elapsed->setAlignment(Qt::AlignCenter);
-    QPalette pal = m_elapsed->palette();
+    _elapsed->setFont(mono);
+    _elapsed->setAlignment(Qt::AlignCenter);
+    QPalette pal = _elapsed->palette();
     pal.setColor(QPalette::WindowText, colors.text);
-    m_elapsed->setPalette(pal);
+    _elapsed->setPalette(pal);
     column->addSpacing(16);
-    column->addWidget(m_elapsed);
+    column->addWidget(_elapsed);
     column->addSpacing(16);
-    m_detach = new QPushButton(this);
-    m_detach->setObjectName(QStringLiteral("detachButton"));
-    m_detach->setCursor(Qt::PointingHandCursor);
-    m_detach->setAccessibleName(t().delete_());
-    m_detach->setToolTip(t().delete_());
-    m_detach->setFixedSize(64, 64);
-    m_detach->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; border: none; border-radius: 32px; }"
+    _detach = new QPushButton(this);
+    _detach->setObjectName(QStringLiteral("detachButton"));
+    _detach->setCursor(Qt::PointingHandCursor);
+    _detach->setAccessibleName(t().delete_());
+    _detach->setToolTip(t().delete_());
+    _detach->setFixedSize(64, 64);
+    _detach->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; border: none; border-radius: 32px; }"
                                            "QPushButton:hover { background: #E53935; }"
                                            "QPushButton:focus { border: 2px solid palette(window-text); }"));
-    auto* detachRow = new QHBoxLayout(m_detach);
+    auto* detachRow = new QHBoxLayout(_detach);
     detachRow->setContentsMargins(0, 0, 0, 0);
     const ColorOverrides white{{QStringLiteral("color-text-primary"), QStringLiteral("#FFFFFF")},
                                {QStringLiteral("color-primary-700"), QStringLiteral("#FFFFFF")}};
     auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan.svg"), 30, white,
-                                   std::nullopt, m_detach);
+                                   std::nullopt, _detach);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     detachRow->addWidget(icon, 0, Qt::AlignCenter);
-    column->addWidget(m_detach, 0, Qt::AlignHCenter);
+    column->addWidget(_detach, 0, Qt::AlignHCenter);
     column->addStretch(2);
-    connect(m_detach, &QPushButton::clicked, this, &ActiveTimelineDetailPage::detach);
+    connect(_detach, &QPushButton::clicked, this, &ActiveTimelineDetailPage::detach);
 }
 
 void ActiveTimelineDetailPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (_shown)
         return;
-    m_shown = true;
+    _shown = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Active Timeline"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return QStringLiteral("Active Timeline"); })->refresh();
     });
 }
 
 void ActiveTimelineDetailPage::detach() {
-    const std::optional<QString> workspace = m_registry.read(selectedWorkspaceIdProvider)->state();
+    const std::optional<QString> workspace = _registry.read(selectedWorkspaceIdProvider)->state();
     if (!workspace)
         return;
     try {
-        m_registry.read(timerProvider)->removeActiveTimeline(*workspace, m_timeline.id);
+        _registry.read(timerProvider)->removeActiveTimeline(*workspace, _timeline.id);
     } catch (const std::exception&) {
         // Already gone (a reload of the timer drops every attachment): nothing is left to detach.
     }

@@ -17,10 +17,10 @@ class ActiveTimelineDetailPage final : public QWidget {
 public:
     ActiveTimelineDetailPage(Registry& registry, ActiveTimeline timeline, QWidget* parent = nullptr);
 
-    const ActiveTimeline& timeline() const { return m_timeline; }
-    TimerDetailTopBar* topBar() const { return m_topBar; }
-    QLabel* elapsedLabel() const { return m_elapsed; }
-    QPushButton* detachButton() const { return m_detach; }
+    const ActiveTimeline& timeline() const { return _timeline; }
+    TimerDetailTopBar* topBar() const { return _topBar; }
+    QLabel* elapsedLabel() const { return _elapsed; }
+    QPushButton* detachButton() const { return _detach; }
     // Detaches the timeline from the selected workspace's run and leaves the page.
     void detach();
 
@@ -33,10 +33,10 @@ protected:
 private:
     void close();
 
-    Registry& m_registry;
-    ActiveTimeline m_timeline;
-    bool m_shown = false;
-    TimerDetailTopBar* m_topBar;
-    QLabel* m_elapsed;
-    QPushButton* m_detach;
+    Registry& _registry;
+    ActiveTimeline _timeline;
+    bool _shown = false;
+    TimerDetailTopBar* _topBar;
+    QLabel* _elapsed;
+    QPushButton* _detach;
 };

@@ -29,31 +29,31 @@
 
 TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_timer(registry.read(timerProvider))
-    , m_data(registry.read(timerDataForWorkspaceProvider(m_workspaceId)))
-    , m_tick(new QTimer(this))
-    , m_title(new PlainTextLabel(t().timer(), this))
-    , m_historyButton(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-history.svg"),
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _timer(registry.read(timerProvider))
+    , _data(registry.read(timerDataForWorkspaceProvider(_workspaceId)))
+    , _tick(new QTimer(this))
+    , _title(new PlainTextLabel(t().timer(), this))
+    , _historyButton(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-history.svg"),
                                      QStringLiteral("timer_history_start"), t().historyTab(), 28,
                                      this))
-    , m_display(new TimerDisplay(this))
-    , m_active(new ActiveTimelinesSection(this))
-    , m_buttons(new TimerButtons(
+    , _display(new TimerDisplay(this))
+    , _active(new ActiveTimelinesSection(this))
+    , _buttons(new TimerButtons(
           registry, [this](TimerButtons::Action a) { run(a); }, this))
-    , m_drawer(new QWidget(this))
-    , m_history(new HistoryList(registry, m_drawer)) {
+    , _drawer(new QWidget(this))
+    , _history(new HistoryList(registry, _drawer)) {
     setObjectName(QStringLiteral("TimerScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
-    QFont titleFont = m_title->font();
+    QFont titleFont = _title->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(20);
-    m_title->setFont(titleFont);
-    header->addWidget(m_title, 1);
-    header->addWidget(m_historyButton);
+    _title->setFont(titleFont);
+    header->addWidget(_title, 1);
+    header->addWidget(_historyButton);
     column->addLayout(header);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -61,32 +61,32 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     auto* middle = new QWidget;
     auto* middleColumn = new QVBoxLayout(middle);
     middleColumn->addStretch(1);
-    middleColumn->addWidget(m_display);
-    middleColumn->addWidget(m_active);
+    middleColumn->addWidget(_display);
+    middleColumn->addWidget(_active);
     middleColumn->addStretch(2);
     scroll->setWidget(middle);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
-    column->addWidget(m_buttons);
+    column->addWidget(_buttons);
 
-    auto* drawerColumn = new QVBoxLayout(m_drawer);
+    auto* drawerColumn = new QVBoxLayout(_drawer);
     drawerColumn->setContentsMargins(0, 0, 0, 0);
-    drawerColumn->addWidget(m_history);
-    m_drawer->hide();
+    drawerColumn->addWidget(_history);
+    _drawer->hide();
     // Escape closes the open drawer before it leaves the workspace.
-    m_drawer->setProperty(RootNavigator::kClosesOnEscapeProperty, true);
-    connect(m_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
-    connect(m_history, &HistoryList::entryTapped, this,
-            [this](const QString& id) { m_timer->toggleHistorySelection(m_workspaceId, id); });
-    connect(m_history, &HistoryList::entryOpened, this, &TimerScreen::openRun);
-    connect(m_active, &ActiveTimelinesSection::timelineTapped, this, [this](const ActiveTimeline& timeline) {
-        pushPage(new ActiveTimelineDetailPage(m_registry, timeline));
+    _drawer->setProperty(RootNavigator::kClosesOnEscapeProperty, true);
+    connect(_historyButton, &QPushButton::clicked, this, &TimerScreen::toggleDrawer);
+    connect(_history, &HistoryList::entryTapped, this,
+            [this](const QString& id) { _timer->toggleHistorySelection(_workspaceId, id); });
+    connect(_history, &HistoryList::entryOpened, this, &TimerScreen::openRun);
+    connect(_active, &ActiveTimelinesSection::timelineTapped, this, [this](const ActiveTimeline& timeline) {
+        pushPage(new ActiveTimelineDetailPage(_registry, timeline));
     });
 
-    m_confirm = [](QWidget* parent, const QString& heading, const QString& message, const QString& action) {
+    _confirm = [](QWidget* parent, const QString& heading, const QString& message, const QString& action) {
         return confirmAction(parent, heading, message, t().cancel(), action);
     };
-    m_pushPage = [this](QWidget* page) {
+    _pushPage = [this](QWidget* page) {
         RootNavigator* navigator = RootNavigator::of(this);
         if (!navigator)
             navigator = navigatorKey().currentNavigator();
@@ -95,11 +95,11 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
         else
             delete page;
     };
-    m_tick->setInterval(DelayScale::seconds(1));
-    connect(m_tick, &QTimer::timeout, this, [this] { m_timer->tick(m_workspaceId); });
-    connect(m_data, &HolderBase::changed, this, &TimerScreen::refresh);
+    _tick->setInterval(DelayScale::seconds(1));
+    connect(_tick, &QTimer::timeout, this, [this] { _timer->tick(_workspaceId); });
+    connect(_data, &HolderBase::changed, this, &TimerScreen::refresh);
     connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(m_timer->loadState(m_workspaceId), QStringLiteral("TimerScreen.sync")); });
+            [this] { spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.sync")); });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &TimerScreen::refresh);
     refresh();
 }
@@ -108,23 +108,23 @@ TimerScreen::~TimerScreen() = default;
 
 void TimerScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_tick->start();
-    if (m_firstShown) {
+    _tick->start();
+    if (_firstShown) {
         // Back from a page laid over the tab: the title bar names the tab again.
-        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
+        _registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
         return;
     }
-    m_firstShown = true;
+    _firstShown = true;
     QTimer::singleShot(0, this, [this] {
-        m_registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
-        spawn(m_timer->loadState(m_workspaceId), QStringLiteral("TimerScreen.loadState"));
+        _registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
+        spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.loadState"));
     });
 }
 
 void TimerScreen::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // No tick while the tab is not shown.
-    m_tick->stop();
+    _tick->stop();
 }
 
 void TimerScreen::resizeEvent(QResizeEvent* event) {
@@ -135,74 +135,74 @@ void TimerScreen::resizeEvent(QResizeEvent* event) {
 void TimerScreen::placeDrawer() {
     const int w = qMin(width(), 380);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_drawer->setGeometry(rtl ? 0 : width() - w, 0, w, height());
-    m_drawer->raise();
+    _drawer->setGeometry(rtl ? 0 : width() - w, 0, w, height());
+    _drawer->raise();
 }
 
 void TimerScreen::toggleDrawer() {
-    m_drawer->setVisible(!m_drawer->isVisible());
+    _drawer->setVisible(!_drawer->isVisible());
     placeDrawer();
-    if (m_drawer->isVisible())
-        m_history->view()->setFocus();
+    if (_drawer->isVisible())
+        _history->view()->setFocus();
 }
 
 void TimerScreen::pushPage(QWidget* page) {
-    if (m_pushPage)
-        m_pushPage(page);
+    if (_pushPage)
+        _pushPage(page);
 }
 
 void TimerScreen::openRun(const QString& entryId) {
-    for (const HistoryEntry& entry : m_data->state().history) {
+    for (const HistoryEntry& entry : _data->state().history) {
         if (entry.id == entryId) {
-            pushPage(new TimerTimeDetailPage(m_registry, entry));
+            pushPage(new TimerTimeDetailPage(_registry, entry));
             return;
         }
     }
 }
 
 void TimerScreen::run(TimerButtons::Action action) {
-    const QString ws = m_workspaceId;
+    const QString ws = _workspaceId;
     switch (action) {
     case TimerButtons::Action::DeleteSelected:
-        if (m_confirm && !m_confirm(this, t().deleteRun(), t().confirmDeleteRun(), t().delete_()))
+        if (_confirm && !_confirm(this, t().deleteRun(), t().confirmDeleteRun(), t().delete_()))
             break;
-        spawn(m_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
+        spawn(_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
         break;
     case TimerButtons::Action::Play:
     case TimerButtons::Action::Resume:
-        spawn(m_timer->play(ws), QStringLiteral("TimerScreen.play"));
+        spawn(_timer->play(ws), QStringLiteral("TimerScreen.play"));
         break;
     case TimerButtons::Action::Pause:
-        spawn(m_timer->pause(ws), QStringLiteral("TimerScreen.pause"));
+        spawn(_timer->pause(ws), QStringLiteral("TimerScreen.pause"));
         break;
     case TimerButtons::Action::Stop:
         // Stopping discards the time counted so far.
-        if (m_data->state().currentRun && m_confirm &&
-            !m_confirm(this, t().stopTimerTitle(), t().stopTimerMessage(), t().stop()))
+        if (_data->state().currentRun && _confirm &&
+            !_confirm(this, t().stopTimerTitle(), t().stopTimerMessage(), t().stop()))
             break;
-        spawn(m_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
+        spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
         break;
     case TimerButtons::Action::Upload:
-        spawn(m_timer->upload(ws), QStringLiteral("TimerScreen.upload"));
+        spawn(_timer->upload(ws), QStringLiteral("TimerScreen.upload"));
         break;
     case TimerButtons::Action::AttachTimelines:
-        pushPage(new TimerTimelinePickerPage(m_registry));
+        pushPage(new TimerTimelinePickerPage(_registry));
         break;
     }
 }
 
 void TimerScreen::refresh() {
-    const TimerData& data = m_data->state();
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const TimerData& data = _data->state();
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
-    m_display->setSeconds(data.displaySeconds, text);
-    QPalette titlePalette = m_title->palette();
+    _display->setSeconds(data.displaySeconds, text);
+    QPalette titlePalette = _title->palette();
     titlePalette.setColor(QPalette::WindowText, text);
-    m_title->setPalette(titlePalette);
-    m_active->setVisible(!data.activeTimelines.isEmpty());
+    _title->setPalette(titlePalette);
+    _active->setVisible(!data.activeTimelines.isEmpty());
     if (!data.activeTimelines.isEmpty())
-        m_active->setTimelines(data.activeTimelines, Clock::current().now(),
+        _active->setTimelines(data.activeTimelines, Clock::current().now(),
                                palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)), text);
-    m_buttons->setState(data.state, data.hasSelection());
-    m_history->setEntries(data.history);
+    _buttons->setState(data.state, data.hasSelection());
+    _history->setEntries(data.history);
 }

@@ -28,20 +28,20 @@ public:
     TimerScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~TimerScreen() override;
 
-    void setPagePusher(PagePusher pusher) { m_pushPage = std::move(pusher); }
+    void setPagePusher(PagePusher pusher) { _pushPage = std::move(pusher); }
     // Asks before a run is deleted or a running stopwatch stopped; true to go on. The shared
     // confirmation by default.
     using Confirm = std::function<bool(QWidget* parent, const QString& heading, const QString& message,
                                        const QString& action)>;
-    void setConfirmation(Confirm confirm) { m_confirm = std::move(confirm); }
+    void setConfirmation(Confirm confirm) { _confirm = std::move(confirm); }
 
-    TimerDisplay* display() const { return m_display; }
-    TimerButtons* buttons() const { return m_buttons; }
-    ActiveTimelinesSection* activeTimelines() const { return m_active; }
-    HistoryList* historyList() const { return m_history; }
-    QWidget* drawer() const { return m_drawer; }
-    QPushButton* historyButton() const { return m_historyButton; }
-    QTimer* tickTimer() const { return m_tick; }
+    TimerDisplay* display() const { return _display; }
+    TimerButtons* buttons() const { return _buttons; }
+    ActiveTimelinesSection* activeTimelines() const { return _active; }
+    HistoryList* historyList() const { return _history; }
+    QWidget* drawer() const { return _drawer; }
+    QPushButton* historyButton() const { return _historyButton; }
+    QTimer* tickTimer() const { return _tick; }
     void toggleDrawer();
     void run(TimerButtons::Action action);
     // Opens the detail page of one of today's runs.
@@ -57,19 +57,19 @@ private:
     void placeDrawer();
     void pushPage(QWidget* page);
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    TimerNotifier* m_timer;
-    TimerDataHolder* m_data;
-    PagePusher m_pushPage;
-    Confirm m_confirm;
-    bool m_firstShown = false;
-    QTimer* m_tick;
-    QLabel* m_title;
-    QPushButton* m_historyButton;
-    TimerDisplay* m_display;
-    ActiveTimelinesSection* m_active;
-    TimerButtons* m_buttons;
-    QWidget* m_drawer;
-    HistoryList* m_history;
+    Registry& _registry;
+    QString _workspaceId;
+    TimerNotifier* _timer;
+    TimerDataHolder* _data;
+    PagePusher _pushPage;
+    Confirm _confirm;
+    bool _firstShown = false;
+    QTimer* _tick;
+    QLabel* _title;
+    QPushButton* _historyButton;
+    TimerDisplay* _display;
+    ActiveTimelinesSection* _active;
+    TimerButtons* _buttons;
+    QWidget* _drawer;
+    HistoryList* _history;
 };

@@ -20,17 +20,17 @@
 
 TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_entry(std::move(entry)) {
+    , _registry(registry)
+    , _entry(std::move(entry)) {
     setObjectName(QStringLiteral("TimerTimeDetailPage"));
     const TimerDetailColors colors = TimerDetailColors::current(registry);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_topBar = new TimerDetailTopBar(titleText(m_entry), colors, this);
-    column->addWidget(m_topBar);
-    connect(m_topBar, &TimerDetailTopBar::backRequested, this, &TimerTimeDetailPage::close);
+    _topBar = new TimerDetailTopBar(titleText(_entry), colors, this);
+    column->addWidget(_topBar);
+    connect(_topBar, &TimerDetailTopBar::backRequested, this, &TimerTimeDetailPage::close);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -42,20 +42,20 @@ TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry,
     bodyColumn->setSpacing(16);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(10);
-    const QString upload = m_entry.uploadTime ? TimerRules::timeOfDay(*m_entry.uploadTime) : QStringLiteral("--:--:--");
-    m_cards << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
-                                 t().timerStart(), TimerRules::timeOfDay(m_entry.startTime), colors, body)
+    const QString upload = _entry.uploadTime ? TimerRules::timeOfDay(*_entry.uploadTime) : QStringLiteral("--:--:--");
+    _cards << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
+                                 t().timerStart(), TimerRules::timeOfDay(_entry.startTime), colors, body)
             << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
-                                 t().timerDuration(), formatDuration(m_entry.totalSeconds), colors, body)
+                                 t().timerDuration(), formatDuration(_entry.totalSeconds), colors, body)
             << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"),
                                  t().timerUpload(), upload, colors, body);
-    for (TimerInfoCard* card : std::as_const(m_cards))
+    for (TimerInfoCard* card : std::as_const(_cards))
         figures->addWidget(card, 1);
     bodyColumn->addLayout(figures);
-    m_breaks = new BreaksSection(registry, colors, body);
-    m_timelines = new TimelinesSection(colors, body);
-    bodyColumn->addWidget(m_breaks);
-    bodyColumn->addWidget(m_timelines);
+    _breaks = new BreaksSection(registry, colors, body);
+    _timelines = new TimelinesSection(colors, body);
+    bodyColumn->addWidget(_breaks);
+    bodyColumn->addWidget(_timelines);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -70,8 +70,8 @@ QString TimerTimeDetailPage::titleText(const HistoryEntry& entry) {
 
 QCoro::Task<> TimerTimeDetailPage::load() {
     QPointer<TimerTimeDetailPage> self(this);
-    AppDatabase* store = m_registry.read(databaseProvider);
-    const QString runId = m_entry.id;
+    AppDatabase* store = _registry.read(databaseProvider);
+    const QString runId = _entry.id;
     QList<TimerPause> breaks;
     QList<TimerTimeline> timelines;
     try {
@@ -87,19 +87,19 @@ QCoro::Task<> TimerTimeDetailPage::load() {
     }
     if (!self)
         co_return;
-    m_breaks->setBreaks(breaks);
-    m_timelines->setTimelines(timelines);
-    m_loaded = true;
+    _breaks->setBreaks(breaks);
+    _timelines->setTimelines(timelines);
+    _loaded = true;
     Q_EMIT loaded();
 }
 
 void TimerTimeDetailPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (_shown)
         return;
-    m_shown = true;
+    _shown = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Timer Detail"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return QStringLiteral("Timer Detail"); })->refresh();
     });
 }
 

@@ -17,14 +17,14 @@ class TimerTimeDetailPage final : public QWidget {
 public:
     TimerTimeDetailPage(Registry& registry, HistoryEntry entry, QWidget* parent = nullptr);
 
-    const HistoryEntry& entry() const { return m_entry; }
+    const HistoryEntry& entry() const { return _entry; }
     // "2025-03-07 — 09:05:00": the run's day and start.
     static QString titleText(const HistoryEntry& entry);
-    TimerDetailTopBar* topBar() const { return m_topBar; }
-    QList<TimerInfoCard*> infoCards() const { return m_cards; }
-    BreaksSection* breaksSection() const { return m_breaks; }
-    TimelinesSection* timelinesSection() const { return m_timelines; }
-    bool isLoaded() const { return m_loaded; }
+    TimerDetailTopBar* topBar() const { return _topBar; }
+    QList<TimerInfoCard*> infoCards() const { return _cards; }
+    BreaksSection* breaksSection() const { return _breaks; }
+    TimelinesSection* timelinesSection() const { return _timelines; }
+    bool isLoaded() const { return _loaded; }
 
 Q_SIGNALS:
     void loaded();
@@ -37,12 +37,12 @@ private:
     QCoro::Task<> load();
     void close();
 
-    Registry& m_registry;
-    HistoryEntry m_entry;
-    bool m_shown = false;
-    bool m_loaded = false;
-    TimerDetailTopBar* m_topBar;
-    QList<TimerInfoCard*> m_cards;
-    BreaksSection* m_breaks;
-    TimelinesSection* m_timelines;
+    Registry& _registry;
+    HistoryEntry _entry;
+    bool _shown = false;
+    bool _loaded = false;
+    TimerDetailTopBar* _topBar;
+    QList<TimerInfoCard*> _cards;
+    BreaksSection* _breaks;
+    TimelinesSection* _timelines;
 };

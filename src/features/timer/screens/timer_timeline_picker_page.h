@@ -23,20 +23,20 @@ public:
 
     // Shows a page over this one (the editor of a new timeline); the navigator's by default.
     using PagePusher = std::function<void(QWidget* page)>;
-    void setPagePusher(PagePusher pusher) { m_pushPage = std::move(pusher); }
+    void setPagePusher(PagePusher pusher) { _pushPage = std::move(pusher); }
     // Opens the editor of a new timeline; the grid reloads when it closes.
     void addTimeline();
-    QPushButton* addButton() const { return m_add; }
+    QPushButton* addButton() const { return _add; }
 
-    const QStringList& selection() const { return m_selection; }
+    const QStringList& selection() const { return _selection; }
     void toggle(const QString& timelineId);
     // Attaches the selected timelines in the order they were tapped, then closes the page.
     void set();
-    QList<TimelineCard*> cards() const { return m_cards; }
-    QPushButton* setButton() const { return m_set; }
-    int columnCount() const { return m_columns; }
+    QList<TimelineCard*> cards() const { return _cards; }
+    QPushButton* setButton() const { return _set; }
+    int columnCount() const { return _columns; }
     // The total tracked time of each shown timeline, read once per list shown.
-    const QHash<QString, qint64>& totals() const { return m_totals; }
+    const QHash<QString, qint64>& totals() const { return _totals; }
 
 Q_SIGNALS:
     void closed();
@@ -50,18 +50,18 @@ private:
     void close();
     QCoro::Task<> fetchTotals(QStringList ids);
 
-    Registry& m_registry;
-    QStringList m_selection;
-    QList<TimelineCard*> m_cards;
-    int m_columns = 1;
-    QStringList m_totalsFor;
-    QHash<QString, qint64> m_totals;
-    int m_totalsGeneration = 0;
-    bool m_shown = false;
-    QLabel* m_message;
-    QScrollArea* m_scroll;
-    QWidget* m_grid;
-    QPushButton* m_set;
-    QPushButton* m_add;
-    PagePusher m_pushPage;
+    Registry& _registry;
+    QStringList _selection;
+    QList<TimelineCard*> _cards;
+    int _columns = 1;
+    QStringList _totalsFor;
+    QHash<QString, qint64> _totals;
+    int _totalsGeneration = 0;
+    bool _shown = false;
+    QLabel* _message;
+    QScrollArea* _scroll;
+    QWidget* _grid;
+    QPushButton* _set;
+    QPushButton* _add;
+    PagePusher _pushPage;
 };

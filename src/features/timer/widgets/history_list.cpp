@@ -15,25 +15,25 @@
 #include <QPainter>
 
 void HistoryModel::setEntries(const QList<HistoryEntry>& entries) {
-    if (entries.size() == m_entries.size()) {
+    if (entries.size() == _entries.size()) {
         // Same rows (a selection change): repaint instead of rebuilding the view.
         bool sameIds = true;
         for (int i = 0; i < entries.size() && sameIds; ++i)
-            sameIds = entries.at(i).id == m_entries.at(i).id;
+            sameIds = entries.at(i).id == _entries.at(i).id;
         if (sameIds) {
-            m_entries = entries;
+            _entries = entries;
             if (!entries.isEmpty())
                 Q_EMIT dataChanged(index(0), index(int(entries.size()) - 1));
             return;
         }
     }
     beginResetModel();
-    m_entries = entries;
+    _entries = entries;
     endResetModel();
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : int(_entries.size());
 }
 
 QStringList HistoryModel::cellTexts(const HistoryEntry& entry) {
@@ -42,9 +42,9 @@ QStringList HistoryModel::cellTexts(const HistoryEntry& entry) {
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= _entries.size())
         return {};
-    const HistoryEntry& entry = m_entries.at(index.row());
+    const HistoryEntry& entry = _entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return cellTexts(entry).join(QStringLiteral("  "));
@@ -61,12 +61,12 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 
 HistoryCard::HistoryCard(QColor tint, QColor text, QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_tint(std::move(tint))
-    , m_text(std::move(text)) {}
+    , _tint(std::move(tint))
+    , _text(std::move(text)) {}
 
 void HistoryCard::setColors(const QColor& tint, const QColor& text) {
-    m_tint = tint;
-    m_text = text;
+    _tint = tint;
+    _text = text;
 }
 
 QColor HistoryCard::rowColor(const QColor& tint, bool selected, bool first) {
@@ -86,11 +86,11 @@ void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect.adjusted(6, 2, -6, -2);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(rowColor(m_tint, entry.isSelected, index.row() == 0));
+    painter->setBrush(rowColor(_tint, entry.isSelected, index.row() == 0));
     painter->drawRoundedRect(r, 8, 8);
     if (entry.isSelected) {
         // Chosen rows differ by more than their tint: an outline and bold figures.
-        painter->setPen(QPen(m_text, 2));
+        painter->setPen(QPen(_text, 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 8, 8);
         QFont bold = option.font;
@@ -98,11 +98,11 @@ void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->setFont(bold);
     }
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(m_text, 1, Qt::DashLine));
+        painter->setPen(QPen(_text, 1, Qt::DashLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(r, 8, 8);
     }
-    painter->setPen(m_text);
+    painter->setPen(_text);
     const QStringList cells = HistoryModel::cellTexts(entry);
     const int w = r.width() / 3;
     // The cells sit under their headings, which a right-to-left layout mirrors.
@@ -120,13 +120,13 @@ QSize HistoryCard::sizeHint(const QStyleOptionViewItem& option, const QModelInde
 
 HistoryList::HistoryList(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_model(new HistoryModel(this))
-    , m_delegate(new HistoryCard(Qt::gray, Qt::black, this))
-    , m_view(new QListView(this))
-    , m_empty(new QLabel(QStringLiteral("No timer sessions today"), this))
-    , m_total(new QLabel(this))
-    , m_totalBar(new QWidget(this)) {
+    , _registry(registry)
+    , _model(new HistoryModel(this))
+    , _delegate(new HistoryCard(Qt::gray, Qt::black, this))
+    , _view(new QListView(this))
+    , _empty(new QLabel(QStringLiteral("No timer sessions today"), this))
+    , _total(new QLabel(this))
+    , _totalBar(new QWidget(this)) {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 12, 8, 12);
@@ -144,35 +144,35 @@ HistoryList::HistoryList(Registry& registry, QWidget* parent)
         header->addLayout(cell, 1);
     }
     column->addLayout(header);
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(m_delegate);
-    m_view->setUniformItemSizes(true);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    column->addWidget(m_view, 1);
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
-    auto* bar = new QHBoxLayout(m_totalBar);
-    m_total->setAlignment(Qt::AlignCenter);
-    QFont bold = m_total->font();
+    _view->setModel(_model);
+    _view->setItemDelegate(_delegate);
+    _view->setUniformItemSizes(true);
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setSelectionMode(QAbstractItemView::NoSelection);
+    _view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    column->addWidget(_view, 1);
+    _empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(_empty, 1);
+    auto* bar = new QHBoxLayout(_totalBar);
+    _total->setAlignment(Qt::AlignCenter);
+    QFont bold = _total->font();
     bold.setBold(true);
-    m_total->setFont(bold);
-    bar->addWidget(m_total);
-    column->addWidget(m_totalBar);
-    connect(m_view, &QListView::clicked, this,
+    _total->setFont(bold);
+    bar->addWidget(_total);
+    column->addWidget(_totalBar);
+    connect(_view, &QListView::clicked, this,
             [this](const QModelIndex& index) { Q_EMIT entryTapped(index.data(HistoryModel::EntryIdRole).toString()); });
-    connect(m_view, &QListView::doubleClicked, this,
+    connect(_view, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT entryOpened(index.data(HistoryModel::EntryIdRole).toString()); });
-    m_view->installEventFilter(this);
+    _view->installEventFilter(this);
     applyColors();
     setEntries({});
 }
 
 bool HistoryList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
+    if (watched == _view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const QModelIndex current = m_view->currentIndex();
+        const QModelIndex current = _view->currentIndex();
         if (current.isValid() && key == Qt::Key_Space) {
             Q_EMIT entryTapped(current.data(HistoryModel::EntryIdRole).toString());
             return true;
@@ -186,23 +186,23 @@ bool HistoryList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HistoryList::applyColors() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     QPalette pal = this->palette();
     pal.setColor(QPalette::Window, palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
-    m_delegate->setColors(palette.color(QStringLiteral("color-primary-500"), QColor(0xB4, 0xC6, 0xF2)), text);
+    _delegate->setColors(palette.color(QStringLiteral("color-primary-500"), QColor(0xB4, 0xC6, 0xF2)), text);
 }
 
 void HistoryList::setEntries(const QList<HistoryEntry>& entries) {
-    m_model->setEntries(entries);
+    _model->setEntries(entries);
     const bool empty = entries.isEmpty();
-    m_view->setVisible(!empty);
-    m_empty->setVisible(empty);
-    m_totalBar->setVisible(!empty);
+    _view->setVisible(!empty);
+    _empty->setVisible(empty);
+    _totalBar->setVisible(!empty);
     qint64 total = 0;
     for (const HistoryEntry& entry : entries)
         total += entry.totalSeconds;
-    m_total->setText(formatDuration(total));
+    _total->setText(formatDuration(total));
 }

@@ -20,14 +20,14 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setEntries(const QList<HistoryEntry>& entries);
-    const QList<HistoryEntry>& entries() const { return m_entries; }
+    const QList<HistoryEntry>& entries() const { return _entries; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The three cell texts of a row.
     static QStringList cellTexts(const HistoryEntry& entry);
 
 private:
-    QList<HistoryEntry> m_entries;
+    QList<HistoryEntry> _entries;
 };
 
 // One row of the history (`HistoryCard`): tinted when selected, and lightly when first.
@@ -43,8 +43,8 @@ public:
     static QColor rowColor(const QColor& tint, bool selected, bool first);
 
 private:
-    QColor m_tint;
-    QColor m_text;
+    QColor _tint;
+    QColor _text;
 };
 
 // The drawer's content (`HistoryList`): headings, the runs (a list view, so thousands of rows
@@ -55,10 +55,10 @@ class HistoryList final : public QWidget {
 public:
     HistoryList(Registry& registry, QWidget* parent = nullptr);
     void setEntries(const QList<HistoryEntry>& entries);
-    QListView* view() const { return m_view; }
-    HistoryModel* model() const { return m_model; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QLabel* totalLabel() const { return m_total; }
+    QListView* view() const { return _view; }
+    HistoryModel* model() const { return _model; }
+    QLabel* emptyLabel() const { return _empty; }
+    QLabel* totalLabel() const { return _total; }
 
 Q_SIGNALS:
     void entryTapped(const QString& id);
@@ -70,11 +70,11 @@ protected:
 private:
     void applyColors();
 
-    Registry& m_registry;
-    HistoryModel* m_model;
-    HistoryCard* m_delegate;
-    QListView* m_view;
-    QLabel* m_empty;
-    QLabel* m_total;
-    QWidget* m_totalBar;
+    Registry& _registry;
+    HistoryModel* _model;
+    HistoryCard* _delegate;
+    QListView* _view;
+    QLabel* _empty;
+    QLabel* _total;
+    QWidget* _totalBar;
 };

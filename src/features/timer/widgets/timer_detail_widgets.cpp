@@ -70,42 +70,42 @@ TimerDetailColors TimerDetailColors::current(Registry& registry) {
 
 TimerDetailTopBar::TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_back(new QPushButton(this))
-    , m_title(new ElidedLabel(title, 1, this)) {
+    , _back(new QPushButton(this))
+    , _title(new ElidedLabel(title, 1, this)) {
     setFixedHeight(56);
-    m_title->setHeightMode(ElidedLabel::Height::AtLeastLines);
+    _title->setHeightMode(ElidedLabel::Height::AtLeastLines);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 12, 0);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setFlat(true);
-    m_back->setFixedSize(40, 40);
-    m_back->setAccessibleName(t().tooltipBack());
-    m_back->setToolTip(t().tooltipBack());
-    m_back->setProperty(RootNavigator::kBackActionProperty, true);
-    m_back->setCursor(Qt::PointingHandCursor);
+    _back->setObjectName(QStringLiteral("backButton"));
+    _back->setFlat(true);
+    _back->setFixedSize(40, 40);
+    _back->setAccessibleName(t().tooltipBack());
+    _back->setToolTip(t().tooltipBack());
+    _back->setProperty(RootNavigator::kBackActionProperty, true);
+    _back->setCursor(Qt::PointingHandCursor);
     const auto arrow = [this] {
-        m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+        _back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
     };
     arrow();
-    QFont bold = m_title->font();
+    QFont bold = _title->font();
     bold.setBold(true);
     bold.setPixelSize(18);
-    m_title->setFont(bold);
-    QFont arrowFont = m_back->font();
+    _title->setFont(bold);
+    QFont arrowFont = _back->font();
     arrowFont.setPixelSize(20);
-    m_back->setFont(arrowFont);
-    colour(m_title, QColor(), colors.text);
-    colour(m_back, QColor(), colors.text);
-    row->addWidget(m_back);
-    row->addWidget(m_title, 1);
-    connect(m_back, &QPushButton::clicked, this, &TimerDetailTopBar::backRequested);
+    _back->setFont(arrowFont);
+    colour(_title, QColor(), colors.text);
+    colour(_back, QColor(), colors.text);
+    row->addWidget(_back);
+    row->addWidget(_title, 1);
+    connect(_back, &QPushButton::clicked, this, &TimerDetailTopBar::backRequested);
 }
 
 TimerInfoCard::TimerInfoCard(Registry& registry, const QString& iconAsset, const QString& label,
                              const QString& value, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_label(new QLabel(label, this))
-    , m_value(new QLabel(value, this)) {
+    , _label(new QLabel(label, this))
+    , _value(new QLabel(value, this)) {
     setAutoFillBackground(true);
     colour(this, colors.panel, colors.text);
     auto* column = new QVBoxLayout(this);
@@ -113,21 +113,21 @@ TimerInfoCard::TimerInfoCard(Registry& registry, const QString& iconAsset, const
     column->setSpacing(4);
     column->addWidget(new ThemedSvgIcon(registry, iconAsset, 28, std::nullopt, std::nullopt, this), 0,
                       Qt::AlignHCenter);
-    m_label->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_label);
-    m_value->setAlignment(Qt::AlignCenter);
-    m_value->setFont(monospace(m_value->font(), 16));
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(m_value);
+    _label->setAlignment(Qt::AlignCenter);
+    column->addWidget(_label);
+    _value->setAlignment(Qt::AlignCenter);
+    _value->setFont(monospace(_value->font(), 16));
+    _value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(_value);
 }
 
 TimerDetailPanel::TimerDetailPanel(const QString& emptyText, const TimerDetailColors& colors, QWidget* parent)
     : QWidget(parent)
-    , m_colors(colors)
-    , m_header(new QVBoxLayout)
-    , m_area(new QWidget(this))
-    , m_stack(new QStackedLayout(m_area))
-    , m_empty(new QLabel(emptyText, m_area)) {
+    , _colors(colors)
+    , _header(new QVBoxLayout)
+    , _area(new QWidget(this))
+    , _stack(new QStackedLayout(_area))
+    , _empty(new QLabel(emptyText, _area)) {
     setAutoFillBackground(true);
     colour(this, colors.panel, colors.text);
     auto* column = new QVBoxLayout(this);
@@ -136,33 +136,33 @@ TimerDetailPanel::TimerDetailPanel(const QString& emptyText, const TimerDetailCo
     auto* strip = new QWidget(this);
     strip->setAutoFillBackground(true);
     colour(strip, colors.accent, colors.text);
-    strip->setLayout(m_header);
-    m_header->setContentsMargins(8, 8, 8, 8);
+    strip->setLayout(_header);
+    _header->setContentsMargins(8, 8, 8, 8);
     column->addWidget(strip);
-    m_area->setFixedHeight(kAreaHeight);
-    m_stack->addWidget(EditorSupport::busyIndicator(m_area));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_stack->addWidget(m_empty);
-    column->addWidget(m_area);
+    _area->setFixedHeight(kAreaHeight);
+    _stack->addWidget(EditorSupport::busyIndicator(_area));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _stack->addWidget(_empty);
+    column->addWidget(_area);
 }
 
 bool TimerDetailPanel::isLoaded() const {
-    return m_stack->currentIndex() != 0;
+    return _stack->currentIndex() != 0;
 }
 
 void TimerDetailPanel::showLoaded(bool empty, QWidget* content) {
     if (empty) {
-        m_stack->setCurrentWidget(m_empty);
+        _stack->setCurrentWidget(_empty);
         return;
     }
-    m_stack->addWidget(content);
-    m_stack->setCurrentWidget(content);
+    _stack->addWidget(content);
+    _stack->setCurrentWidget(content);
 }
 
 BreaksSection::BreaksSection(Registry& registry, const TimerDetailColors& colors, QWidget* parent)
     : TimerDetailPanel(QStringLiteral("No breaks recorded for this session."), colors, parent)
-    , m_total(new QLabel(formatDuration(0), this)) {
+    , _total(new QLabel(formatDuration(0), this)) {
     auto* heads = new QHBoxLayout;
     heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
                                 QStringLiteral("Start"), this),
@@ -179,12 +179,12 @@ BreaksSection::BreaksSection(Registry& registry, const TimerDetailColors& colors
     colour(bar, colors.accent, colors.text);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
-    m_total->setAlignment(Qt::AlignCenter);
-    QFont totalFont = monospace(m_total->font());
+    _total->setAlignment(Qt::AlignCenter);
+    QFont totalFont = monospace(_total->font());
     totalFont.setBold(true);
-    m_total->setFont(totalFont);
-    m_total->setObjectName(QStringLiteral("breaksTotal"));
-    barRow->addWidget(m_total);
+    _total->setFont(totalFont);
+    _total->setObjectName(QStringLiteral("breaksTotal"));
+    barRow->addWidget(_total);
     layout()->addWidget(bar);
 }
 
@@ -192,14 +192,14 @@ void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
     if (!breaks)
         return;
     qint64 total = 0;
-    m_rows.clear();
+    _rows.clear();
     for (const TimerPause& pause : *breaks) {
         total += pause.durationSeconds;
-        m_rows << QStringList{TimerRules::timeOfDay(pause.stopTime.toLocal()), formatDuration(pause.durationSeconds),
+        _rows << QStringList{TimerRules::timeOfDay(pause.stopTime.toLocal()), formatDuration(pause.durationSeconds),
                               pause.resumeTime ? TimerRules::timeOfDay(pause.resumeTime->toLocal()) : openEnd};
     }
-    m_total->setText(formatDuration(total));
-    if (m_rows.isEmpty()) {
+    _total->setText(formatDuration(total));
+    if (_rows.isEmpty()) {
         showLoaded(true, nullptr);
         return;
     }
@@ -212,7 +212,7 @@ void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
     column->setContentsMargins(8, 4, 8, 4);
     column->setSpacing(0);
     const QFont mono = monospace(font());
-    for (const QStringList& cells : std::as_const(m_rows)) {
+    for (const QStringList& cells : std::as_const(_rows)) {
         auto* line = new QHBoxLayout;
         for (const QString& cell : cells) {
             auto* label = new QLabel(cell, body);
@@ -242,10 +242,10 @@ TimelinesSection::TimelinesSection(const TimerDetailColors& colors, QWidget* par
 void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& timelines) {
     if (!timelines)
         return;
-    m_cells.clear();
+    _cells.clear();
     for (const TimerTimeline& row : *timelines)
-        m_cells << QStringList{row.title, QStringLiteral("+") + formatDuration(row.elapsedSeconds)};
-    if (m_cells.isEmpty()) {
+        _cells << QStringList{row.title, QStringLiteral("+") + formatDuration(row.elapsedSeconds)};
+    if (_cells.isEmpty()) {
         showLoaded(true, nullptr);
         return;
     }
@@ -253,11 +253,11 @@ void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& t
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_grid = new QWidget;
-    for (const QStringList& cell : std::as_const(m_cells)) {
-        auto* tile = new QWidget(m_grid);
+    _grid = new QWidget;
+    for (const QStringList& cell : std::as_const(_cells)) {
+        auto* tile = new QWidget(_grid);
         tile->setAutoFillBackground(true);
-        colour(tile, m_colors.accent, m_colors.text);
+        colour(tile, _colors.accent, _colors.text);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(8, 6, 8, 6);
         column->setSpacing(2);
@@ -277,9 +277,9 @@ void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& t
         column->addWidget(title);
         column->addWidget(time);
         column->addStretch(1);
-        m_cellWidgets << tile;
+        _cellWidgets << tile;
     }
-    scroll->setWidget(m_grid);
+    scroll->setWidget(_grid);
     showLoaded(false, scroll);
     placeCells();
 }
@@ -290,7 +290,7 @@ void TimelinesSection::resizeEvent(QResizeEvent* event) {
 }
 
 void TimelinesSection::placeCells() {
-    if (!m_grid)
+    if (!_grid)
         return;
     constexpr int columns = 3;
     constexpr int gap = 6;
@@ -299,16 +299,16 @@ void TimelinesSection::placeCells() {
     // Each cell is 1.4 times as wide as it is high.
     const int cellHeight = qRound(cellWidth / 1.4);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int i = 0; i < m_cellWidgets.size(); ++i) {
+    for (int i = 0; i < _cellWidgets.size(); ++i) {
         const int col = i % columns;
         const int row = i / columns;
         const int x = gap + (rtl ? (columns - 1 - col) : col) * cellWidth;
-        QWidget* tile = m_cellWidgets.at(i);
+        QWidget* tile = _cellWidgets.at(i);
         tile->setGeometry(x + 2, gap + row * cellHeight + 2, cellWidth - 4, cellHeight - 4);
         auto* title = tile->findChild<QLabel*>();
         const QString full = title->property("fullTitle").toString();
         title->setText(elidedLines(title->font(), full, qMax(10, cellWidth - 24), 2).join(QLatin1Char('\n')));
     }
-    const int rows = int((m_cellWidgets.size() + columns - 1) / columns);
-    m_grid->setFixedSize(available + 2 * gap, rows * cellHeight + 2 * gap);
+    const int rows = int((_cellWidgets.size() + columns - 1) / columns);
+    _grid->setFixedSize(available + 2 * gap, rows * cellHeight + 2 * gap);
 }

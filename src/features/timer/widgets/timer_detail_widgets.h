@@ -32,15 +32,15 @@ class TimerDetailTopBar final : public QWidget {
 
 public:
     TimerDetailTopBar(const QString& title, const TimerDetailColors& colors, QWidget* parent = nullptr);
-    QPushButton* backButton() const { return m_back; }
-    ElidedLabel* title() const { return m_title; }
+    QPushButton* backButton() const { return _back; }
+    ElidedLabel* title() const { return _title; }
 
 Q_SIGNALS:
     void backRequested();
 
 private:
-    QPushButton* m_back;
-    ElidedLabel* m_title;
+    QPushButton* _back;
+    ElidedLabel* _title;
 };
 
 // One figure of a run: an icon, a label and the value in monospace, stacked.
@@ -50,12 +50,12 @@ class TimerInfoCard final : public QWidget {
 public:
     TimerInfoCard(Registry& registry, const QString& iconAsset, const QString& label, const QString& value,
                   const TimerDetailColors& colors, QWidget* parent = nullptr);
-    QString label() const { return m_label->text(); }
-    QString value() const { return m_value->text(); }
+    QString label() const { return _label->text(); }
+    QString value() const { return _value->text(); }
 
 private:
-    QLabel* m_label;
-    QLabel* m_value;
+    QLabel* _label;
+    QLabel* _value;
 };
 
 // The panel shape of the run page's sections: a header strip, a 240-pixel area that shows a
@@ -67,22 +67,22 @@ public:
     static constexpr int kAreaHeight = 240;
 
     bool isLoaded() const;
-    QLabel* emptyLabel() const { return m_empty; }
-    QWidget* area() const { return m_area; }
+    QLabel* emptyLabel() const { return _empty; }
+    QWidget* area() const { return _area; }
 
 protected:
     TimerDetailPanel(const QString& emptyText, const TimerDetailColors& colors, QWidget* parent);
-    QVBoxLayout* headerHost() const { return m_header; }
+    QVBoxLayout* headerHost() const { return _header; }
     // Shows the empty text, or the content widget.
     void showLoaded(bool empty, QWidget* content);
 
-    TimerDetailColors m_colors;
+    TimerDetailColors _colors;
 
 private:
-    QVBoxLayout* m_header;
-    QWidget* m_area;
-    QStackedLayout* m_stack;
-    QLabel* m_empty;
+    QVBoxLayout* _header;
+    QWidget* _area;
+    QStackedLayout* _stack;
+    QLabel* _empty;
 };
 
 // The breaks of a run with their sum.
@@ -94,12 +94,12 @@ public:
     // None while the breaks are not read.
     void setBreaks(const std::optional<QList<TimerPause>>& breaks);
     // Each row's three cells: start, duration, end.
-    QList<QStringList> rowTexts() const { return m_rows; }
-    QString totalText() const { return m_total->text(); }
+    QList<QStringList> rowTexts() const { return _rows; }
+    QString totalText() const { return _total->text(); }
 
 private:
-    QList<QStringList> m_rows;
-    QLabel* m_total;
+    QList<QStringList> _rows;
+    QLabel* _total;
 };
 
 // The timelines attached to a run, in a grid of three columns.
@@ -110,7 +110,7 @@ public:
     TimelinesSection(const TimerDetailColors& colors, QWidget* parent = nullptr);
     void setTimelines(const std::optional<QList<TimerTimeline>>& timelines);
     // Each cell's title and "+" duration.
-    QList<QStringList> cellTexts() const { return m_cells; }
+    QList<QStringList> cellTexts() const { return _cells; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -118,7 +118,7 @@ protected:
 private:
     void placeCells();
 
-    QList<QStringList> m_cells;
-    QWidget* m_grid = nullptr;
-    QList<QWidget*> m_cellWidgets;
+    QList<QStringList> _cells;
+    QWidget* _grid = nullptr;
+    QList<QWidget*> _cellWidgets;
 };

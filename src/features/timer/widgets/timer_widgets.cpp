@@ -48,14 +48,14 @@ TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAct
         const Action a = action;
         connect(button, &QPushButton::clicked, this, [onAction, a] { onAction(a); });
         row->addWidget(button);
-        m_buttons << qMakePair(action, button);
+        _buttons << qMakePair(action, button);
     }
     row->addStretch(1);
     const QStringList names{t().delete_(), t().start(), t().activeTimelines(), t().timerUpload(),
                             QStringLiteral("Pause"), t().start(), t().stop()};
-    for (int i = 0; i < m_buttons.size(); ++i) {
-        m_buttons.at(i).second->setAccessibleName(names.at(i));
-        m_buttons.at(i).second->setToolTip(names.at(i));
+    for (int i = 0; i < _buttons.size(); ++i) {
+        _buttons.at(i).second->setAccessibleName(names.at(i));
+        _buttons.at(i).second->setToolTip(names.at(i));
     }
     setState(TimerState::initial, false);
 }
@@ -63,7 +63,7 @@ TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAct
 void TimerButtons::setState(TimerState state, bool anySelected) {
     const bool active = state != TimerState::initial;
     bool hadFocus = false;
-    for (const auto& [action, button] : std::as_const(m_buttons)) {
+    for (const auto& [action, button] : std::as_const(_buttons)) {
         bool show = false;
         switch (action) {
         case Action::DeleteSelected:
@@ -89,7 +89,7 @@ void TimerButtons::setState(TimerState state, bool anySelected) {
     }
     // The control just pressed went away (play became pause): the keyboard stays in the row.
     if (hadFocus) {
-        for (const auto& [action, button] : std::as_const(m_buttons)) {
+        for (const auto& [action, button] : std::as_const(_buttons)) {
             if (button->isVisibleTo(this)) {
                 button->setFocus(Qt::OtherFocusReason);
                 break;
@@ -100,7 +100,7 @@ void TimerButtons::setState(TimerState state, bool anySelected) {
 
 QList<TimerButtons::Action> TimerButtons::shownActions() const {
     QList<Action> shown;
-    for (const auto& [action, button] : m_buttons) {
+    for (const auto& [action, button] : _buttons) {
         if (button->isVisibleTo(this))
             shown << action;
     }
@@ -108,7 +108,7 @@ QList<TimerButtons::Action> TimerButtons::shownActions() const {
 }
 
 QPushButton* TimerButtons::button(Action action) const {
-    for (const auto& [a, button] : m_buttons) {
+    for (const auto& [a, button] : _buttons) {
         if (a == action)
             return button;
     }
@@ -117,23 +117,23 @@ QPushButton* TimerButtons::button(Action action) const {
 
 ActiveTimelinesSection::ActiveTimelinesSection(QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(this))
-    , m_rows(new QWidget(this)) {
+    , _title(new QLabel(this))
+    , _rows(new QWidget(this)) {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
-    QFont bold = m_title->font();
+    QFont bold = _title->font();
     bold.setBold(true);
-    m_title->setFont(bold);
-    column->addWidget(m_title);
-    column->addWidget(m_rows);
-    new QVBoxLayout(m_rows);
-    m_rows->layout()->setContentsMargins(0, 0, 0, 0);
+    _title->setFont(bold);
+    column->addWidget(_title);
+    column->addWidget(_rows);
+    new QVBoxLayout(_rows);
+    _rows->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 QStringList ActiveTimelinesSection::rowTexts() const {
     QStringList out;
-    for (const auto& [title, time] : m_texts)
+    for (const auto& [title, time] : _texts)
         out << title + QLatin1Char(' ') + time;
     return out;
 }
@@ -145,19 +145,19 @@ void ActiveTimelinesSection::setTimelines(const QList<ActiveTimeline>& timelines
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::ButtonText, text);
     setPalette(pal);
-    m_title->setText(t().activeTimelines());
+    _title->setText(t().activeTimelines());
     QList<QPair<QString, QString>> texts;
     for (const ActiveTimeline& timeline : timelines)
         texts << qMakePair(timeline.title, formatDuration(TimerRules::elapsedSince(timeline.startTime, now)));
-    if (texts == m_texts && m_rows->layout()->count() == timelines.size())
+    if (texts == _texts && _rows->layout()->count() == timelines.size())
         return;
-    m_texts = texts;
-    while (QLayoutItem* item = m_rows->layout()->takeAt(0)) {
+    _texts = texts;
+    while (QLayoutItem* item = _rows->layout()->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     for (int i = 0; i < timelines.size(); ++i) {
-        auto* row = new QPushButton(m_rows);
+        auto* row = new QPushButton(_rows);
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(timelines.at(i).title);
@@ -174,6 +174,6 @@ void ActiveTimelinesSection::setTimelines(const QList<ActiveTimeline>& timelines
         row->setMinimumHeight(32);
         const ActiveTimeline timeline = timelines.at(i);
         connect(row, &QPushButton::clicked, this, [this, timeline] { Q_EMIT timelineTapped(timeline); });
-        m_rows->layout()->addWidget(row);
+        _rows->layout()->addWidget(row);
     }
 }

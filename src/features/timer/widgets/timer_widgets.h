@@ -32,7 +32,7 @@ public:
     QPushButton* button(Action action) const;
 
 private:
-    QList<QPair<Action, QPushButton*>> m_buttons;
+    QList<QPair<Action, QPushButton*>> _buttons;
 };
 
 // The live list of the timelines attached to the run, with the time since each was attached.
@@ -49,7 +49,7 @@ Q_SIGNALS:
     void timelineTapped(const ActiveTimeline& timeline);
 
 private:
-    QLabel* m_title;
-    QWidget* m_rows;
-    QList<QPair<QString, QString>> m_texts;
+    QLabel* _title;
+    QWidget* _rows;
+    QList<QPair<QString, QString>> _texts;
 };

@@ -55,13 +55,13 @@ void agreeTimesAndSlots(TimingsCompanion& row, const Timing& stored, const Timin
 TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                  UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : StateHolder({}, parent)
-    , m_store(store)
-    , m_signedInUser(std::move(signedInUser))
-    , m_loads(memberFilter)
-    , m_changes(store, sync, log, kFeature, QStringLiteral("TimingsNotifier")) {
-    m_loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
+    , _store(store)
+    , _signedInUser(std::move(signedInUser))
+    , _loads(memberFilter)
+    , _changes(store, sync, log, kFeature, QStringLiteral("TimingsNotifier")) {
+    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
         if (!workspaceId.isEmpty())
-            spawn(loadTimingsByDate(workspaceId, m_lastDayKey),
+            spawn(loadTimingsByDate(workspaceId, _lastDayKey),
                   QStringLiteral("TimingsNotifier.memberFilter"));
     });
 }
@@ -79,32 +79,32 @@ QList<TimingModel> TimingsNotifier::timingsFor(const QString& workspaceId, const
 }
 
 QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString dayKey) {
-    if (m_loads.isBusy()) {
-        m_pending = PendingLoad{std::move(workspaceId), std::move(dayKey)};
+    if (_loads.isBusy()) {
+        _pending = PendingLoad{std::move(workspaceId), std::move(dayKey)};
         co_return;
     }
     std::optional<PendingLoad> next = PendingLoad{std::move(workspaceId), std::move(dayKey)};
     while (next) {
         co_await loadOnce(next->workspaceId, next->dayKey);
-        next = std::exchange(m_pending, std::nullopt);
+        next = std::exchange(_pending, std::nullopt);
     }
 }
 
 QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
-    const auto pass = m_loads.enter(workspaceId);
+    const auto pass = _loads.enter(workspaceId);
     if (!pass)
         co_return;
-    m_lastDayKey = dayKey;
-    const std::optional<QString> userId = m_loads.member();
+    _lastDayKey = dayKey;
+    const std::optional<QString> userId = _loads.member();
     const QString key = mapKey(workspaceId, dayKey);
     HolderSupport::publish(*this, key, {});
 
     QList<Timing> rows;
     if (TimingRules::dateOfKey(dayKey).isValid()) {
-        rows = co_await m_store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
+        rows = co_await _store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
     } else {
         // A month or a year: every day whose key starts with it, for the member asked for.
-        const QList<Timing> all = co_await m_store->getTimingsByWorkspace(workspaceId);
+        const QList<Timing> all = co_await _store->getTimingsByWorkspace(workspaceId);
         const QString prefix = dayKey + QLatin1Char('-');
         for (const Timing& row : all) {
             if (row.date.startsWith(prefix) && (!userId || row.userId == userId))
@@ -116,7 +116,7 @@ QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
     const QString date = _normalizeDate(timing.date);
-    const std::optional<QString> userId = m_signedInUser ? m_signedInUser() : std::nullopt;
+    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     TimingsCompanion row;
     row.id = id;
@@ -145,14 +145,14 @@ QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
                                         {QStringLiteral("title"), timing.title},
                                         {QStringLiteral("date"), date}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(timing.workspaceId, date);
-    co_await m_changes.create(std::move(row), reload, action);
+    co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
 
 QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString workspaceId,
                                             TimingChanges changes) {
     const QString normalized = _normalizeDate(date);
-    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getTiming(id);
     if (!stored)
         co_return;
     TimingsCompanion row;
@@ -176,17 +176,17 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
                                         {QStringLiteral("title"), changes.title.value_or(stored->title)},
                                         {QStringLiteral("date"), normalized}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, normalized);
-    co_await m_changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
 QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
-    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getTiming(id);
     const HolderSupport::Action action{
         QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, dayKey);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await m_changes.remove<Timing>(id, serverId, QStringLiteral("Timing"), reload, action);
+    co_await _changes.remove<Timing>(id, serverId, QStringLiteral("Timing"), reload, action);
 }
 
 HolderSupport::RecordChanges::Reload TimingsNotifier::_reload(const QString& workspaceId,
@@ -199,7 +199,7 @@ void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& da
 }
 
 QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) {
-    const std::optional<Timing> stored = co_await m_store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getTiming(id);
     if (!stored)
         co_return std::nullopt;
     co_return toModel(*stored);

@@ -59,7 +59,7 @@ public:
     static QString _normalizeDate(const QString& text);
 
     QList<TimingModel> timingsFor(const QString& workspaceId, const QString& dayKey) const;
-    bool isLoading() const { return m_loads.isBusy(); }
+    bool isLoading() const { return _loads.isBusy(); }
 
     // The day key is used as given. A month key ("2025-03") or a year key ("2025") loads every
     // timing of the days in that period, under that key.
@@ -84,12 +84,12 @@ private:
     };
     QCoro::Task<> loadOnce(QString workspaceId, QString dayKey);
 
-    AppDatabase* m_store;
-    UserIdSource m_signedInUser;
-    QString m_lastDayKey;
-    HolderSupport::LoadGate m_loads;
-    HolderSupport::RecordChanges m_changes;
-    std::optional<PendingLoad> m_pending;
+    AppDatabase* _store;
+    UserIdSource _signedInUser;
+    QString _lastDayKey;
+    HolderSupport::LoadGate _loads;
+    HolderSupport::RecordChanges _changes;
+    std::optional<PendingLoad> _pending;
 };
 
 extern const Provider<TimingsNotifier> timingsProvider;

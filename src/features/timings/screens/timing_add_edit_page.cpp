@@ -35,7 +35,7 @@ class ColorSwatch final : public QAbstractButton {
 public:
     ColorSwatch(const QColor& color, QWidget* parent)
         : QAbstractButton(parent)
-        , m_color(color) {
+        , _color(color) {
         setCheckable(true);
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
@@ -50,13 +50,13 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 40));
         p.drawRoundedRect(r.translated(0, 1.5), 8, 8);
-        p.setBrush(m_color);
+        p.setBrush(_color);
         p.setPen(isChecked() ? QPen(Qt::white, 2) : (hasFocus() ? QPen(accent, 1.5) : Qt::NoPen));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
     }
 
 private:
-    QColor m_color;
+    QColor _color;
 };
 
 } // namespace
@@ -78,8 +78,8 @@ TimePickerCard::TimePickerCard(const QString& label, const QString& time, const 
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    m_picker = new TimePicker(time, std::move(onChanged), this);
-    column->addWidget(m_picker, 0, Qt::AlignHCenter);
+    _picker = new TimePicker(time, std::move(onChanged), this);
+    column->addWidget(_picker, 0, Qt::AlignHCenter);
 }
 
 const QList<QColor>& TimingAddEditPage::swatchColors() {
@@ -95,56 +95,56 @@ const QList<QColor>& TimingAddEditPage::swatchColors() {
 TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timingId,
                                      std::optional<QString> date, QWidget* parent)
     : EditorPage(registry, QStringLiteral("TimingAddEditPage"), t().timingNotFound(), parent)
-    , m_timings(registry.read(timingsProvider))
-    , m_workspaceId(std::move(workspaceId))
-    , m_timingId(std::move(timingId)) {
+    , _timings(registry.read(timingsProvider))
+    , _workspaceId(std::move(workspaceId))
+    , _timingId(std::move(timingId)) {
     _date = date && !date->isEmpty() ? *date : TimingRules::dayKey(Clock::current().now().date());
-    m_markedSwatch = int(swatchColors().indexOf(_selectedColor));
+    _markedSwatch = int(swatchColors().indexOf(_selectedColor));
     spawn(_loadTiming(), QStringLiteral("TimingAddEditPage._loadTiming"));
 }
 
 TimingAddEditPage::~TimingAddEditPage() = default;
 
 QString TimingAddEditPage::pageTitle() const {
-    return m_timing ? t().editTiming() : t().newTiming();
+    return _timing ? t().editTiming() : t().newTiming();
 }
 
 QCoro::Task<> TimingAddEditPage::_loadTiming() {
     QPointer<TimingAddEditPage> self(this);
-    m_loading = true;
-    if (m_timingId) {
+    _loading = true;
+    if (_timingId) {
         // Opened before its day was loaded (a route has no date): the store knows it.
-        TimingsNotifier* timings = m_timings;
-        const QList<TimingModel> loaded = timings->timingsFor(m_workspaceId, _date);
+        TimingsNotifier* timings = _timings;
+        const QList<TimingModel> loaded = timings->timingsFor(_workspaceId, _date);
         const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
         std::optional<TimingModel> found =
-            co_await EditorSupport::findRecord(loaded, *m_timingId, read, QStringLiteral("TimingAddEditPage"),
-                                               m_registry.read(activityLoggerProvider));
+            co_await EditorSupport::findRecord(loaded, *_timingId, read, QStringLiteral("TimingAddEditPage"),
+                                               _registry.read(activityLoggerProvider));
         if (!self)
             co_return;
-        m_timing = std::move(found);
-        m_notFound = !m_timing;
+        _timing = std::move(found);
+        _notFound = !_timing;
     }
-    if (m_timing) {
-        _timeStart = m_timing->timeStart.value_or(QStringLiteral("00:00:00"));
-        _timeStop = m_timing->timeStop.value_or(QStringLiteral("00:00:00"));
-        const QString color = m_timing->color.value_or(QString());
+    if (_timing) {
+        _timeStart = _timing->timeStart.value_or(QStringLiteral("00:00:00"));
+        _timeStop = _timing->timeStop.value_or(QStringLiteral("00:00:00"));
+        const QString color = _timing->color.value_or(QString());
         if (!color.isEmpty()) {
             _selectedColor = parseHexColor(color);
             // A stored colour marks no swatch, even one of the same shade.
-            m_markedSwatch.reset();
+            _markedSwatch.reset();
         }
-        if (!m_timing->date.isEmpty())
-            _date = m_timing->date;
+        if (!_timing->date.isEmpty())
+            _date = _timing->date;
     }
-    m_loading = false;
-    if (m_notFound) {
+    _loading = false;
+    if (_notFound) {
         showNotFound();
     } else {
         buildForm();
         fill();
         keepSnapshot();
-        showView(m_form);
+        showView(_form);
     }
     finishLoading();
 }
@@ -156,24 +156,24 @@ void TimingAddEditPage::resizeEvent(QResizeEvent* event) {
 
 void TimingAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
-        m_registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
+        _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
         QStringLiteral("timing-title-le"), QStringLiteral("timing_add_edit"), QStringLiteral("timing.title"),
         QStringLiteral("TimingAddEditPage"));
 }
 
 void TimingAddEditPage::buildForm() {
     const ThemePalette palette =
-        safeGetPalette(m_registry.read(allPalettesProvider)->palettes(),
-                       m_registry.read(currentPaletteIdProvider)->state(), BuiltInPalettes::dovizedi());
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+        safeGetPalette(_registry.read(allPalettesProvider)->palettes(),
+                       _registry.read(currentPaletteIdProvider)->state(), BuiltInPalettes::dovizedi());
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
     const QColor field = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
     const QColor focused = palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
 
-    m_form = new QWidget(this);
-    auto* outer = new QVBoxLayout(m_form);
+    _form = new QWidget(this);
+    auto* outer = new QVBoxLayout(_form);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_form);
+    auto* scroll = new QScrollArea(_form);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -201,12 +201,12 @@ void TimingAddEditPage::buildForm() {
         auto* swatch = new ColorSwatch(swatchColors().at(i), swatchHost);
         connect(swatch, &QAbstractButton::clicked, this, [this, i] { chooseColor(swatchColors().at(i), i); });
         flow->addWidget(swatch);
-        m_swatches << swatch;
+        _swatches << swatch;
     }
-    m_colorPicker = new ProColorPicker(
-        m_registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); }, 32,
+    _colorPicker = new ProColorPicker(
+        _registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); }, 32,
         swatchHost);
-    flow->addWidget(m_colorPicker);
+    flow->addWidget(_colorPicker);
     column->addWidget(swatchHost);
 
     _descCtrl =
@@ -215,70 +215,70 @@ void TimingAddEditPage::buildForm() {
 
     auto* times = new QHBoxLayout;
     times->setSpacing(12);
-    m_startCard = new TimePickerCard(
+    _startCard = new TimePickerCard(
         t().start(), _timeStart, field, text,
         [this](const QString& v) {
             _timeStart = v;
             updateDuration();
         },
         body);
-    m_stopCard = new TimePickerCard(
+    _stopCard = new TimePickerCard(
         t().stop(), _timeStop, field, text,
         [this](const QString& v) {
             _timeStop = v;
             updateDuration();
         },
         body);
-    times->addWidget(m_startCard, 1);
-    times->addWidget(m_stopCard, 1);
+    times->addWidget(_startCard, 1);
+    times->addWidget(_stopCard, 1);
     column->addLayout(times);
 
-    m_duration = new QLabel(body);
-    m_duration->setAlignment(Qt::AlignCenter);
-    m_duration->setAutoFillBackground(true);
-    QPalette durationPalette = m_duration->palette();
+    _duration = new QLabel(body);
+    _duration->setAlignment(Qt::AlignCenter);
+    _duration->setAutoFillBackground(true);
+    QPalette durationPalette = _duration->palette();
     durationPalette.setColor(QPalette::Window, focused);
     durationPalette.setColor(QPalette::WindowText, text);
-    m_duration->setPalette(durationPalette);
-    m_duration->setMargin(12);
-    QFont durationFont = m_duration->font();
+    _duration->setPalette(durationPalette);
+    _duration->setMargin(12);
+    QFont durationFont = _duration->font();
     durationFont.setBold(true);
-    m_duration->setFont(durationFont);
-    column->addWidget(m_duration);
+    _duration->setFont(durationFont);
+    column->addWidget(_duration);
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(m_form);
+    auto* back = new RoundBackButton(_form);
     back->pinToStart(16, 12);
     useAsBackButton(back);
 
-    m_saveButton = EditorSupport::floatingSaveButton(m_form);
-    bindSaveShortcut(m_saveButton);
-    connect(m_saveButton, &QPushButton::clicked, this,
+    _saveButton = EditorSupport::floatingSaveButton(_form);
+    bindSaveShortcut(_saveButton);
+    connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
-    m_form->installEventFilter(this);
+    _form->installEventFilter(this);
     showSaveState();
-    QTimer::singleShot(0, m_saveButton, [this] { showSaveState(); });
+    QTimer::singleShot(0, _saveButton, [this] { showSaveState(); });
 }
 
 void TimingAddEditPage::fill() {
-    if (m_timing) {
-        _titleCtrl->setText(m_timing->title);
-        _timeSpendCtrl->setText(m_timing->timeToSpendIn.value_or(QString()));
-        _descCtrl->setText(m_timing->description.value_or(QString()));
+    if (_timing) {
+        _titleCtrl->setText(_timing->title);
+        _timeSpendCtrl->setText(_timing->timeToSpendIn.value_or(QString()));
+        _descCtrl->setText(_timing->description.value_or(QString()));
     }
-    chooseColor(_selectedColor, m_markedSwatch);
+    chooseColor(_selectedColor, _markedSwatch);
     updateDuration();
 }
 
 void TimingAddEditPage::chooseColor(const QColor& color, std::optional<int> swatch) {
     _selectedColor = color;
-    m_markedSwatch = swatch;
-    for (int i = 0; i < m_swatches.size(); ++i)
-        m_swatches.at(i)->setChecked(swatch && *swatch == i);
-    if (m_colorPicker)
-        m_colorPicker->setColor(color);
+    _markedSwatch = swatch;
+    for (int i = 0; i < _swatches.size(); ++i)
+        _swatches.at(i)->setChecked(swatch && *swatch == i);
+    if (_colorPicker)
+        _colorPicker->setColor(color);
 }
 
 void TimingAddEditPage::setTimes(const QString& start, const QString& stop) {
@@ -292,12 +292,12 @@ QString TimingAddEditPage::_calculateDuration() const {
 }
 
 void TimingAddEditPage::updateDuration() {
-    if (m_duration)
-        m_duration->setText(t().duration() + QStringLiteral(": ") + _calculateDuration());
+    if (_duration)
+        _duration->setText(t().duration() + QStringLiteral(": ") + _calculateDuration());
 }
 
 void TimingAddEditPage::showSaveState() {
-    EditorSupport::updateSaveButton(m_saveButton, m_form, m_timing.has_value(), m_saving);
+    EditorSupport::updateSaveButton(_saveButton, _form, _timing.has_value(), _saving);
 }
 
 QString TimingAddEditPage::snapshot() const {
@@ -313,19 +313,19 @@ bool TimingAddEditPage::hasUnsavedChanges() const {
 }
 
 void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, m_registry.read(activityLoggerProvider),
+    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("TimingAddEditPage"),
                                      QStringLiteral("Timing save failed: "), error,
                                      [](const QString& text) { return t().timingSaveFailed(text); });
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(m_registry, QStringLiteral("timing-title-le")))
+    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("timing-title-le")))
         co_return;
     const QString title = _titleCtrl->text().trimmed();
     if (title.isEmpty())
         co_return;
-    if (m_workspaceId.isEmpty()) {
+    if (_workspaceId.isEmpty()) {
         EditorSupport::showMessage(this, t().noWorkspaceSelected());
         co_return;
     }
@@ -333,13 +333,13 @@ QCoro::Task<> TimingAddEditPage::_save() {
     beginSave();
     const QString color = colorToHex(_selectedColor);
     try {
-        if (!m_timing) {
+        if (!_timing) {
             // Named first: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
-            NewTiming timing{m_workspaceId, _date,
+            NewTiming timing{_workspaceId, _date,
                              title,         _timeSpendCtrl->text().trimmed(),
                              color,         _descCtrl->text().trimmed(),
                              _timeStart,    _timeStop};
-            co_await m_timings->addTiming(std::move(timing));
+            co_await _timings->addTiming(std::move(timing));
         } else {
             TimingChanges changes;
             changes.title = title;
@@ -348,7 +348,7 @@ QCoro::Task<> TimingAddEditPage::_save() {
             changes.description = _descCtrl->text().trimmed();
             changes.timeStart = _timeStart;
             changes.timeStop = _timeStop;
-            co_await m_timings->updateTiming(_date, m_timing->id, m_workspaceId, changes);
+            co_await _timings->updateTiming(_date, _timing->id, _workspaceId, changes);
         }
         if (self)
             saveSucceeded();

@@ -26,10 +26,10 @@ class TimePickerCard final : public QWidget {
 public:
     TimePickerCard(const QString& label, const QString& time, const QColor& background, const QColor& text,
                    std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
-    TimePicker* picker() const { return m_picker; }
+    TimePicker* picker() const { return _picker; }
 
 private:
-    TimePicker* m_picker;
+    TimePicker* _picker;
 };
 
 // Creates a timing or edits one: title, time to spend in, colour, description, start and stop,
@@ -50,21 +50,21 @@ public:
     QString _calculateDuration() const;
     bool hasUnsavedChanges() const override;
 
-    const std::optional<TimingModel>& editedTiming() const { return m_timing; }
+    const std::optional<TimingModel>& editedTiming() const { return _timing; }
     QString date() const { return _date; }
     QString timeStart() const { return _timeStart; }
     QString timeStop() const { return _timeStop; }
     QColor selectedColor() const { return _selectedColor; }
-    std::optional<int> markedSwatch() const { return m_markedSwatch; }
+    std::optional<int> markedSwatch() const { return _markedSwatch; }
     ThemedTextField* titleField() const { return _titleCtrl; }
     ThemedTextField* timeSpendField() const { return _timeSpendCtrl; }
     ThemedTextField* descriptionField() const { return _descCtrl; }
-    QPushButton* saveButton() const { return m_saveButton; }
-    QLabel* durationLabel() const { return m_duration; }
-    QList<QAbstractButton*> swatches() const { return m_swatches; }
-    ProColorPicker* colorPicker() const { return m_colorPicker; }
-    TimePickerCard* startCard() const { return m_startCard; }
-    TimePickerCard* stopCard() const { return m_stopCard; }
+    QPushButton* saveButton() const { return _saveButton; }
+    QLabel* durationLabel() const { return _duration; }
+    QList<QAbstractButton*> swatches() const { return _swatches; }
+    ProColorPicker* colorPicker() const { return _colorPicker; }
+    TimePickerCard* startCard() const { return _startCard; }
+    TimePickerCard* stopCard() const { return _stopCard; }
 
     void setTimes(const QString& start, const QString& stop);
     void chooseColor(const QColor& color, std::optional<int> swatch);
@@ -83,24 +83,24 @@ private:
     void updateDuration();
     QString snapshot() const override;
 
-    TimingsNotifier* m_timings;
-    QString m_workspaceId;
-    std::optional<QString> m_timingId;
+    TimingsNotifier* _timings;
+    QString _workspaceId;
+    std::optional<QString> _timingId;
     QString _date;
     QString _timeStart = QStringLiteral("00:00:00");
     QString _timeStop = QStringLiteral("00:00:00");
     QColor _selectedColor = QColor::fromRgba(defaultColor);
-    std::optional<int> m_markedSwatch;
-    std::optional<TimingModel> m_timing;
+    std::optional<int> _markedSwatch;
+    std::optional<TimingModel> _timing;
 
-    QWidget* m_form = nullptr;
+    QWidget* _form = nullptr;
     ThemedTextField* _titleCtrl = nullptr;
     ThemedTextField* _timeSpendCtrl = nullptr;
     ThemedTextField* _descCtrl = nullptr;
-    QList<QAbstractButton*> m_swatches;
-    ProColorPicker* m_colorPicker = nullptr;
-    TimePickerCard* m_startCard = nullptr;
-    TimePickerCard* m_stopCard = nullptr;
-    QLabel* m_duration = nullptr;
-    QPushButton* m_saveButton = nullptr;
+    QList<QAbstractButton*> _swatches;
+    ProColorPicker* _colorPicker = nullptr;
+    TimePickerCard* _startCard = nullptr;
+    TimePickerCard* _stopCard = nullptr;
+    QLabel* _duration = nullptr;
+    QPushButton* _saveButton = nullptr;
 };

@@ -89,29 +89,29 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
 
 TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_timings(registry.read(timingsProvider))
-    , m_drags(new TimingDragController(this))
-    , m_entries(new EntryAnimator(this))
+    , _registry(registry)
+    , _timings(registry.read(timingsProvider))
+    , _drags(new TimingDragController(this))
+    , _entries(new EntryAnimator(this))
     , _selectedDate(Clock::current().now().date())
-    , m_datePicker(askForDate)
-    , m_confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
+    , _datePicker(askForDate)
+    , _confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
         return confirmAction(parent, heading, message, t().cancel(), t().delete_());
     })
-    , m_stack(new QStackedLayout(this))
-    , m_noWorkspace(new QLabel(this))
-    , m_content(new QWidget(this))
-    , m_header(new QWidget(m_content))
-    , m_prev(new CircularNavButton(false, m_header))
-    , m_next(new CircularNavButton(true, m_header))
-    , m_datePill(new QPushButton(m_header))
-    , m_today(new QPushButton(m_header)) {
+    , _stack(new QStackedLayout(this))
+    , _noWorkspace(new QLabel(this))
+    , _content(new QWidget(this))
+    , _header(new QWidget(_content))
+    , _prev(new CircularNavButton(false, _header))
+    , _next(new CircularNavButton(true, _header))
+    , _datePill(new QPushButton(_header))
+    , _today(new QPushButton(_header)) {
     // The workspace screen always passes true; nothing depends on it.
     Q_UNUSED(embedded)
     setObjectName(QStringLiteral("TimingPage"));
-    m_openEditor = [this](const QString& workspaceId, const std::optional<QString>& timingId,
+    _openEditor = [this](const QString& workspaceId, const std::optional<QString>& timingId,
                           const QString& date) {
-        auto* editor = new TimingAddEditPage(m_registry, workspaceId, timingId, date);
+        auto* editor = new TimingAddEditPage(_registry, workspaceId, timingId, date);
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pushPage(editor);
         else if (RootNavigator* current = navigatorKey().currentNavigator())
@@ -120,41 +120,41 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
             delete editor;
     };
 
-    m_noWorkspace->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_noWorkspace);
-    m_stack->addWidget(m_content);
+    _noWorkspace->setAlignment(Qt::AlignCenter);
+    _stack->addWidget(_noWorkspace);
+    _stack->addWidget(_content);
 
-    auto* column = new QVBoxLayout(m_content);
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // Header: date navigation and the view choice.
-    m_header->setAutoFillBackground(true);
-    auto* headerColumn = new QVBoxLayout(m_header);
+    _header->setAutoFillBackground(true);
+    auto* headerColumn = new QVBoxLayout(_header);
     headerColumn->setContentsMargins(12, 10, 12, 10);
     headerColumn->setSpacing(8);
     auto* navRow = new QHBoxLayout;
     navRow->setSpacing(8);
     navRow->addStretch(1);
-    navRow->addWidget(m_prev);
-    navRow->addWidget(m_datePill);
-    navRow->addWidget(m_next);
-    navRow->addWidget(m_today);
+    navRow->addWidget(_prev);
+    navRow->addWidget(_datePill);
+    navRow->addWidget(_next);
+    navRow->addWidget(_today);
     navRow->addStretch(1);
     // The arrows keep their places: the "Today" pill keeps its room while hidden, and a room of the
     // same width on the other side keeps the date centred.
-    QSizePolicy keepRoom = m_today->sizePolicy();
+    QSizePolicy keepRoom = _today->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
-    m_today->setSizePolicy(keepRoom);
-    m_todayBalance = new QWidget(m_header);
-    navRow->insertWidget(1, m_todayBalance);
+    _today->setSizePolicy(keepRoom);
+    _todayBalance = new QWidget(_header);
+    navRow->insertWidget(1, _todayBalance);
     headerColumn->addLayout(navRow);
-    m_datePill->setCursor(Qt::PointingHandCursor);
-    m_datePill->setStyleSheet(QStringLiteral(
+    _datePill->setCursor(Qt::PointingHandCursor);
+    _datePill->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgba(255,255,255,0.85); color: #212121; border: none; border-radius: 16px;"
         " padding: 6px 14px; font-weight: 600; } QPushButton:focus { border: 2px solid #5B4EE8; }"));
-    m_today->setCursor(Qt::PointingHandCursor);
-    m_today->setStyleSheet(
+    _today->setCursor(Qt::PointingHandCursor);
+    _today->setStyleSheet(
         QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; border-radius: 16px; "
                        "padding: 6px 14px;"
                        " font-weight: 600; } QPushButton:focus { border: 2px solid white; }"));
@@ -162,54 +162,54 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     chipRow->setSpacing(8);
     chipRow->addStretch(1);
     for (ViewMode mode : {ViewMode::Day, ViewMode::Month, ViewMode::Year}) {
-        auto* chip = new ViewModeChip(m_header);
+        auto* chip = new ViewModeChip(_header);
         connect(chip, &QAbstractButton::clicked, this, [this, mode] { _switchView(mode); });
         chipRow->addWidget(chip);
-        m_chips << chip;
+        _chips << chip;
     }
     chipRow->addStretch(1);
     headerColumn->addLayout(chipRow);
-    column->addWidget(m_header);
+    column->addWidget(_header);
 
-    connect(m_prev, &QAbstractButton::clicked, this, &TimingPage::_goToPrevious);
-    connect(m_next, &QAbstractButton::clicked, this, &TimingPage::_goToNext);
-    connect(m_today, &QPushButton::clicked, this, &TimingPage::_goToToday);
-    connect(m_datePill, &QPushButton::clicked, this, &TimingPage::openDatePicker);
+    connect(_prev, &QAbstractButton::clicked, this, &TimingPage::_goToPrevious);
+    connect(_next, &QAbstractButton::clicked, this, &TimingPage::_goToNext);
+    connect(_today, &QPushButton::clicked, this, &TimingPage::_goToToday);
+    connect(_datePill, &QPushButton::clicked, this, &TimingPage::openDatePicker);
 
     // The grid and the unslotted area are made anew for every day and view.
-    auto* partsWidget = new QWidget(m_content);
-    m_partsHost = new QVBoxLayout(partsWidget);
-    m_partsHost->setContentsMargins(0, 0, 0, 0);
-    m_partsHost->setSpacing(0);
+    auto* partsWidget = new QWidget(_content);
+    _partsHost = new QVBoxLayout(partsWidget);
+    _partsHost->setContentsMargins(0, 0, 0, 0);
+    _partsHost->setSpacing(0);
     column->addWidget(partsWidget, 1);
-    m_period = new TimingPeriodView(
+    _period = new TimingPeriodView(
         [this](const QDate& day) {
             _selectedDate = day;
             _switchView(ViewMode::Day);
         },
-        m_content);
-    column->addWidget(m_period, 1);
-    m_parts = partsWidget;
+        _content);
+    column->addWidget(_period, 1);
+    _parts = partsWidget;
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 6, 0, 6);
     bar->addStretch(1);
-    m_delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
-                              QStringLiteral("timing_delete"), QString(), 48, m_content);
-    m_add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("timing_add"), QString(), 48, m_content);
-    bar->addWidget(m_delete);
-    bar->addWidget(m_add);
+    _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
+                              QStringLiteral("timing_delete"), QString(), 48, _content);
+    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                           QStringLiteral("timing_add"), QString(), 48, _content);
+    bar->addWidget(_delete);
+    bar->addWidget(_add);
     bar->addStretch(1);
     column->addLayout(bar);
-    connect(m_delete, &QPushButton::clicked, this, &TimingPage::deleteSelected);
-    connect(m_add, &QPushButton::clicked, this, &TimingPage::addTiming);
+    connect(_delete, &QPushButton::clicked, this, &TimingPage::deleteSelected);
+    connect(_add, &QPushButton::clicked, this, &TimingPage::addTiming);
 
     const auto watch = [this](HolderBase* holder) {
         connect(holder, &HolderBase::changed, this, &TimingPage::refresh);
     };
     watch(registry.read(selectedWorkspaceIdProvider));
-    watch(m_timings);
+    watch(_timings);
     watch(registry.read(selectedTimingIdProvider));
     watch(registry.read(currentPaletteIdProvider));
     watch(registry.read(allPalettesProvider));
@@ -220,102 +220,102 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
 TimingPage::~TimingPage() = default;
 
 std::optional<QString> TimingPage::workspaceId() const {
-    return m_registry.read(selectedWorkspaceIdProvider)->state();
+    return _registry.read(selectedWorkspaceIdProvider)->state();
 }
 
 void TimingPage::retranslate() {
-    m_noWorkspace->setText(t().noWorkspaceSelected());
-    m_today->setText(t().today());
-    m_chips.at(0)->setText(t().timingViewDay());
-    m_chips.at(1)->setText(t().timingViewMonth());
-    m_chips.at(2)->setText(t().timingViewYear());
-    m_delete->setAccessibleName(t().delete_());
-    m_delete->setToolTip(t().delete_());
-    m_add->setAccessibleName(t().create());
-    m_add->setToolTip(t().create());
-    m_prev->setAccessibleName(t().tooltipPrevious());
-    m_prev->setToolTip(t().tooltipPrevious());
-    m_next->setAccessibleName(t().tooltipNext());
-    m_next->setToolTip(t().tooltipNext());
+    _noWorkspace->setText(t().noWorkspaceSelected());
+    _today->setText(t().today());
+    _chips.at(0)->setText(t().timingViewDay());
+    _chips.at(1)->setText(t().timingViewMonth());
+    _chips.at(2)->setText(t().timingViewYear());
+    _delete->setAccessibleName(t().delete_());
+    _delete->setToolTip(t().delete_());
+    _add->setAccessibleName(t().create());
+    _add->setToolTip(t().create());
+    _prev->setAccessibleName(t().tooltipPrevious());
+    _prev->setToolTip(t().tooltipPrevious());
+    _next->setAccessibleName(t().tooltipNext());
+    _next->setToolTip(t().tooltipNext());
     // The grid's month labels and its direction follow the language: build it again.
-    m_identity.clear();
+    _identity.clear();
     refresh();
 }
 
 void TimingPage::refresh() {
     const std::optional<QString> workspace = workspaceId();
     if (!workspace) {
-        m_stack->setCurrentWidget(m_noWorkspace);
+        _stack->setCurrentWidget(_noWorkspace);
         return;
     }
-    m_stack->setCurrentWidget(m_content);
+    _stack->setCurrentWidget(_content);
     const QString key = dayKey();
-    if (workspace != m_lastWorkspaceId || key != m_lastDayKey) {
-        m_lastWorkspaceId = workspace;
-        m_lastDayKey = key;
+    if (workspace != _lastWorkspaceId || key != _lastDayKey) {
+        _lastWorkspaceId = workspace;
+        _lastDayKey = key;
         QTimer::singleShot(0, this, &TimingPage::_loadTimingsForDate);
     }
 
-    const ThemePalette palette = tabPalette(m_registry);
-    const ColorScheme& scheme = m_registry.read(themeDataProvider)->state().colorScheme;
+    const ThemePalette palette = tabPalette(_registry);
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
     const QColor headerColor = palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer);
     const QColor light = palette.color(QStringLiteral("color-primary-100"), QColor::fromRgba(0xFFE8EEFC));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
-    QPalette headerPalette = m_header->palette();
+    QPalette headerPalette = _header->palette();
     headerPalette.setColor(QPalette::Window, headerColor);
-    m_header->setPalette(headerPalette);
-    m_prev->setColors(withOpacity(Qt::white, 0.35), text);
-    m_next->setColors(withOpacity(Qt::white, 0.35), text);
+    _header->setPalette(headerPalette);
+    _prev->setColors(withOpacity(Qt::white, 0.35), text);
+    _next->setColors(withOpacity(Qt::white, 0.35), text);
 
-    m_datePill->setText(formatDateDisplay(m_view, _selectedDate) + QStringLiteral("  \u25BE"));
-    m_today->setVisible(_selectedDate != Clock::current().now().date());
-    m_todayBalance->setFixedWidth(m_today->sizeHint().width());
+    _datePill->setText(formatDateDisplay(_view, _selectedDate) + QStringLiteral("  \u25BE"));
+    _today->setVisible(_selectedDate != Clock::current().now().date());
+    _todayBalance->setFixedWidth(_today->sizeHint().width());
     // Wide enough for the longest date of the view, so that stepping never moves the arrows.
-    const QFontMetrics pillFont(m_datePill->font());
+    const QFontMetrics pillFont(_datePill->font());
     int widest = 0;
     for (int month = 1; month <= 12; ++month) {
-        const QString sample = formatDateDisplay(m_view, QDate(_selectedDate.year(), month, 28));
+        const QString sample = formatDateDisplay(_view, QDate(_selectedDate.year(), month, 28));
         widest = std::max(widest, pillFont.horizontalAdvance(sample + QStringLiteral("  \u25BE")));
     }
-    m_datePill->setMinimumWidth(widest + 40);
-    for (int i = 0; i < m_chips.size(); ++i)
-        m_chips.at(i)->setChecked(int(m_view) == i);
+    _datePill->setMinimumWidth(widest + 40);
+    for (int i = 0; i < _chips.size(); ++i)
+        _chips.at(i)->setChecked(int(_view) == i);
 
-    const bool dayView = m_view == ViewMode::Day;
-    m_parts->setVisible(dayView);
-    m_period->setVisible(!dayView);
+    const bool dayView = _view == ViewMode::Day;
+    _parts->setVisible(dayView);
+    _period->setVisible(!dayView);
     if (!dayView) {
-        m_period->setColors(light, text);
-        m_period->setPeriod(
-            m_view, _selectedDate,
-            summarizeByDay(m_timings->timingsFor(*workspace, periodKey(m_view, _selectedDate))));
+        _period->setColors(light, text);
+        _period->setPeriod(
+            _view, _selectedDate,
+            summarizeByDay(_timings->timingsFor(*workspace, periodKey(_view, _selectedDate))));
     }
     const QString identity = QStringLiteral("grid-day-") + key;
-    if (identity != m_identity)
+    if (identity != _identity)
         rebuildParts(identity);
-    m_grid->setColors(light, text);
-    m_area->setColors(headerColor, text);
+    _grid->setColors(light, text);
+    _area->setColors(headerColor, text);
 
-    const QList<TimingModel> all = m_timings->timingsFor(*workspace, key);
+    const QList<TimingModel> all = _timings->timingsFor(*workspace, key);
     QList<TimingModel> slotted;
     QList<TimingModel> others;
     for (const TimingModel& timing : all)
         (timing.slotted ? slotted : others) << timing;
-    const std::optional<QString> selected = m_registry.read(selectedTimingIdProvider)->state();
-    m_grid->setTimings(slotted, selected);
-    m_area->setTimings(others, selected);
-    m_delete->setVisible(selected.has_value());
+    const std::optional<QString> selected = _registry.read(selectedTimingIdProvider)->state();
+    _grid->setTimings(slotted, selected);
+    _area->setTimings(others, selected);
+    _delete->setVisible(selected.has_value());
 }
 
 void TimingPage::rebuildParts(const QString& identity) {
-    m_identity = identity;
+    _identity = identity;
     // A fresh grid and area for a new day or view: nothing pending is carried over.
     const bool hadFocus =
-        (m_grid && m_grid->isAncestorOf(focusWidget())) || (m_area && m_area->isAncestorOf(focusWidget()));
-    if (m_grid)
-        delete m_grid;
-    if (m_area)
-        delete m_area;
+        (_grid && _grid->isAncestorOf(focusWidget())) || (_area && _area->isAncestorOf(focusWidget()));
+    if (_grid)
+        delete _grid;
+    if (_area)
+        delete _area;
     const SlotConfig config = slotConfig(ViewMode::Day, _selectedDate);
     TimingSlotGrid::Operations grid;
     grid.onPlace = [this](const TimingModel& t, int slot) { placeTiming(t, slot); };
@@ -325,41 +325,41 @@ void TimingPage::rebuildParts(const QString& identity) {
         updateTiming(t, s, e);
     };
     grid.onUnslot = [this](const TimingModel& t) { unslotTiming(t); };
-    m_grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black,
-                                grid, m_drags, this);
-    m_grid->setObjectName(identity);
+    _grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black,
+                                grid, _drags, this);
+    _grid->setObjectName(identity);
     TimingUnslottedArea::Operations area;
     area.onToggle = grid.onToggle;
     area.onOpen = grid.onOpen;
     area.onUnslot = grid.onUnslot;
     area.onPlaceFirstFree = [this](const TimingModel& t) {
         // The first slot no card covers, else the first slot.
-        const QSet<QString> used = m_grid->occupiedCells();
+        const QSet<QString> used = _grid->occupiedCells();
         int slot = 0;
-        while (slot < m_grid->slotCount() && used.contains(cellKey(slot, 0)))
+        while (slot < _grid->slotCount() && used.contains(cellKey(slot, 0)))
             ++slot;
-        placeTiming(t, slot < m_grid->slotCount() ? slot : 0);
+        placeTiming(t, slot < _grid->slotCount() ? slot : 0);
     };
-    m_area = new TimingUnslottedArea(Qt::gray, Qt::black, area, m_drags, this);
-    m_area->setObjectName(QStringLiteral("unslotted-") + identity.mid(5));
-    m_grid->setEntryAnimator(m_entries);
-    m_area->setEntryAnimator(m_entries);
-    m_partsHost->addWidget(m_grid, 1);
-    m_partsHost->addWidget(m_area);
+    _area = new TimingUnslottedArea(Qt::gray, Qt::black, area, _drags, this);
+    _area->setObjectName(QStringLiteral("unslotted-") + identity.mid(5));
+    _grid->setEntryAnimator(_entries);
+    _area->setEntryAnimator(_entries);
+    _partsHost->addWidget(_grid, 1);
+    _partsHost->addWidget(_area);
     if (hadFocus)
-        m_grid->setFocus();
+        _grid->setFocus();
 }
 
 void TimingPage::_loadTimingsForDate() {
     const std::optional<QString> workspace = workspaceId();
     if (!workspace)
         return;
-    spawn(m_timings->loadTimingsByDate(*workspace, periodKey(m_view, _selectedDate)),
+    spawn(_timings->loadTimingsByDate(*workspace, periodKey(_view, _selectedDate)),
           QStringLiteral("TimingPage._loadTimingsForDate"));
 }
 
 void TimingPage::_switchView(ViewMode mode) {
-    m_view = mode;
+    _view = mode;
     refresh();
     _loadTimingsForDate();
 }
@@ -371,13 +371,13 @@ void TimingPage::_goToToday() {
 }
 
 void TimingPage::_goToNext() {
-    _selectedDate = stepDate(m_view, _selectedDate, 1);
+    _selectedDate = stepDate(_view, _selectedDate, 1);
     refresh();
     _loadTimingsForDate();
 }
 
 void TimingPage::_goToPrevious() {
-    _selectedDate = stepDate(m_view, _selectedDate, -1);
+    _selectedDate = stepDate(_view, _selectedDate, -1);
     refresh();
     _loadTimingsForDate();
 }
@@ -385,7 +385,7 @@ void TimingPage::_goToPrevious() {
 void TimingPage::openDatePicker() {
     const DateRange range = datePickerRange(Clock::current().now().date(), _selectedDate);
     QPointer<TimingPage> self(this);
-    const std::optional<QDate> chosen = m_datePicker(this, _selectedDate, range, m_view != ViewMode::Year);
+    const std::optional<QDate> chosen = _datePicker(this, _selectedDate, range, _view != ViewMode::Year);
     if (!self || !chosen || !chosen->isValid())
         return;
     _selectedDate = *chosen;
@@ -402,7 +402,7 @@ void TimingPage::updateSlots(const TimingModel& timing, std::optional<bool> slot
     changes.slotted = slotted;
     changes.startSlot = start;
     changes.endSlot = end;
-    spawn(m_timings->updateTiming(dayKey(), timing.id, *workspace, changes),
+    spawn(_timings->updateTiming(dayKey(), timing.id, *workspace, changes),
           QStringLiteral("TimingPage.updateTiming"));
 }
 
@@ -421,7 +421,7 @@ void TimingPage::unslotTiming(const TimingModel& timing) {
 }
 
 void TimingPage::toggleSelection(const TimingModel& timing) {
-    SelectedTimingIdHolder* selected = m_registry.read(selectedTimingIdProvider);
+    SelectedTimingIdHolder* selected = _registry.read(selectedTimingIdProvider);
     if (selected->state() == timing.id)
         selected->set(std::nullopt);
     else
@@ -430,35 +430,35 @@ void TimingPage::toggleSelection(const TimingModel& timing) {
 
 void TimingPage::openEdit(const TimingModel& timing) {
     const std::optional<QString> workspace = workspaceId();
-    if (workspace && m_openEditor)
-        m_openEditor(*workspace, timing.id, timing.date);
+    if (workspace && _openEditor)
+        _openEditor(*workspace, timing.id, timing.date);
 }
 
 void TimingPage::addTiming() {
     const std::optional<QString> workspace = workspaceId();
-    if (workspace && m_openEditor)
-        m_openEditor(*workspace, std::nullopt, dayKey());
+    if (workspace && _openEditor)
+        _openEditor(*workspace, std::nullopt, dayKey());
 }
 
 void TimingPage::deleteSelected() {
     const std::optional<QString> workspace = workspaceId();
-    SelectedTimingIdHolder* selected = m_registry.read(selectedTimingIdProvider);
+    SelectedTimingIdHolder* selected = _registry.read(selectedTimingIdProvider);
     if (!workspace || !selected->state())
         return;
     const QString id = *selected->state();
     // The selection may lie on another day: any loaded list that holds it names it.
     QString title;
-    for (const QList<TimingModel>& day : m_timings->state()) {
+    for (const QList<TimingModel>& day : _timings->state()) {
         for (const TimingModel& timing : day) {
             if (timing.id == id)
                 title = timing.title;
         }
     }
     QPointer<TimingPage> self(this);
-    if (m_confirmDelete && !m_confirmDelete(this, t().timingDelete(), t().confirmDeleteRecord(title)))
+    if (_confirmDelete && !_confirmDelete(this, t().timingDelete(), t().confirmDeleteRecord(title)))
         return;
     if (!self)
         return;
-    spawn(m_timings->deleteTiming(*workspace, dayKey(), id), QStringLiteral("TimingPage.deleteTiming"));
+    spawn(_timings->deleteTiming(*workspace, dayKey(), id), QStringLiteral("TimingPage.deleteTiming"));
     selected->set(std::nullopt);
 }

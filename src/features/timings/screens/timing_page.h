@@ -30,7 +30,7 @@ class TimingPage final : public QWidget {
     Q_OBJECT
 
 public:
-    EntryAnimator* entryAnimator() const { return m_entries; }
+    EntryAnimator* entryAnimator() const { return _entries; }
     // Asks for a date in a range; none when cancelled. allowTyping: whether the user may also type.
     using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
                                                           const TimingRules::DateRange& range, bool allowTyping)>;
@@ -45,12 +45,12 @@ public:
     TimingPage(Registry& registry, bool embedded, QWidget* parent = nullptr);
     ~TimingPage() override;
 
-    void setDatePicker(DatePicker picker) { m_datePicker = std::move(picker); }
-    void setEditorOpener(EditorOpener opener) { m_openEditor = std::move(opener); }
-    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
+    void setDatePicker(DatePicker picker) { _datePicker = std::move(picker); }
+    void setEditorOpener(EditorOpener opener) { _openEditor = std::move(opener); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
 
     QDate selectedDate() const { return _selectedDate; }
-    TimingRules::ViewMode viewMode() const { return m_view; }
+    TimingRules::ViewMode viewMode() const { return _view; }
     QString dayKey() const { return TimingRules::dayKey(_selectedDate); }
 
     void _switchView(TimingRules::ViewMode mode);
@@ -70,18 +70,18 @@ public:
 
     // Parts, for tests.
     // The day view's grid (built for the selected day also while a month or year shows).
-    TimingSlotGrid* grid() const { return m_grid; }
-    TimingPeriodView* periodView() const { return m_period; }
-    TimingUnslottedArea* unslottedArea() const { return m_area; }
-    QPushButton* todayPill() const { return m_today; }
-    QPushButton* datePill() const { return m_datePill; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* addButton() const { return m_add; }
-    QLabel* noWorkspaceLabel() const { return m_noWorkspace; }
-    QWidget* content() const { return m_content; }
-    QList<ViewModeChip*> viewChips() const { return m_chips; }
-    CircularNavButton* previousButton() const { return m_prev; }
-    CircularNavButton* nextButton() const { return m_next; }
+    TimingSlotGrid* grid() const { return _grid; }
+    TimingPeriodView* periodView() const { return _period; }
+    TimingUnslottedArea* unslottedArea() const { return _area; }
+    QPushButton* todayPill() const { return _today; }
+    QPushButton* datePill() const { return _datePill; }
+    QPushButton* deleteButton() const { return _delete; }
+    QPushButton* addButton() const { return _add; }
+    QLabel* noWorkspaceLabel() const { return _noWorkspace; }
+    QWidget* content() const { return _content; }
+    QList<ViewModeChip*> viewChips() const { return _chips; }
+    CircularNavButton* previousButton() const { return _prev; }
+    CircularNavButton* nextButton() const { return _next; }
 
 private:
     void refresh();
@@ -91,34 +91,34 @@ private:
     void updateSlots(const TimingModel& timing, std::optional<bool> slotted, std::optional<int> start,
                      std::optional<int> end);
 
-    Registry& m_registry;
-    TimingsNotifier* m_timings;
-    TimingDragController* m_drags;
-    EntryAnimator* m_entries;
+    Registry& _registry;
+    TimingsNotifier* _timings;
+    TimingDragController* _drags;
+    EntryAnimator* _entries;
     QDate _selectedDate;
-    TimingRules::ViewMode m_view = TimingRules::ViewMode::Day;
-    std::optional<QString> m_lastWorkspaceId;
-    std::optional<QString> m_lastDayKey;
-    QString m_identity;
-    DatePicker m_datePicker;
-    ConfirmDelete m_confirmDelete;
-    EditorOpener m_openEditor;
+    TimingRules::ViewMode _view = TimingRules::ViewMode::Day;
+    std::optional<QString> _lastWorkspaceId;
+    std::optional<QString> _lastDayKey;
+    QString _identity;
+    DatePicker _datePicker;
+    ConfirmDelete _confirmDelete;
+    EditorOpener _openEditor;
 
-    QStackedLayout* m_stack;
-    QLabel* m_noWorkspace;
-    QWidget* m_content;
-    QWidget* m_header;
-    CircularNavButton* m_prev;
-    CircularNavButton* m_next;
-    QPushButton* m_datePill;
-    QPushButton* m_today;
-    QWidget* m_todayBalance = nullptr;
-    QList<ViewModeChip*> m_chips;
-    QVBoxLayout* m_partsHost;
-    TimingSlotGrid* m_grid = nullptr;
-    TimingUnslottedArea* m_area = nullptr;
-    QWidget* m_parts = nullptr;
-    TimingPeriodView* m_period = nullptr;
-    QPushButton* m_delete;
-    QPushButton* m_add;
+    QStackedLayout* _stack;
+    QLabel* _noWorkspace;
+    QWidget* _content;
+    QWidget* _header;
+    CircularNavButton* _prev;
+    CircularNavButton* _next;
+    QPushButton* _datePill;
+    QPushButton* _today;
+    QWidget* _todayBalance = nullptr;
+    QList<ViewModeChip*> _chips;
+    QVBoxLayout* _partsHost;
+    TimingSlotGrid* _grid = nullptr;
+    TimingUnslottedArea* _area = nullptr;
+    QWidget* _parts = nullptr;
+    TimingPeriodView* _period = nullptr;
+    QPushButton* _delete;
+    QPushButton* _add;
 };

@@ -40,11 +40,11 @@ WorkspaceMembersCompanion rewrite(const WorkspaceMember& row) {
 MembersNotifier::MembersNotifier(AppDatabase* store, ApiManager* api, SyncService* sync,
                                  StateHolder<AuthState>* auth, UserActivityLogger* logger, QObject* parent)
     : StateHolder(MembersState(), parent)
-    , m_store(store)
-    , m_api(api)
-    , m_sync(sync)
-    , m_auth(auth)
-    , m_logger(logger) {
+    , _store(store)
+    , _api(api)
+    , _sync(sync)
+    , _auth(auth)
+    , _logger(logger) {
 }
 
 void MembersNotifier::setLoading(bool loading) {
@@ -54,7 +54,7 @@ void MembersNotifier::setLoading(bool loading) {
 }
 
 QCoro::Task<QList<WorkspaceMemberModel>> MembersNotifier::readMembers(QString workspaceId) {
-    const QList<WorkspaceMember> rows = co_await m_store->getWorkspaceMembers(workspaceId);
+    const QList<WorkspaceMember> rows = co_await _store->getWorkspaceMembers(workspaceId);
     QList<WorkspaceMemberModel> list;
     list.reserve(rows.size());
     for (const WorkspaceMember& row : rows)
@@ -67,19 +67,19 @@ QCoro::Task<> MembersNotifier::bootstrapOwner(QString workspaceId) {
     // who may manage it, and the server keeps one owner row per user and workspace, so a row
     // pushed from here meets the one it made rather than doubling it.
     const std::optional<OwnerRowStatement> statement =
-        m_auth ? ownerRowStatement(workspaceId, m_auth->state()) : std::nullopt;
+        _auth ? ownerRowStatement(workspaceId, _auth->state()) : std::nullopt;
     if (!statement)
         co_return;
-    co_await m_store->customStatement(statement->sql, statement->args);
+    co_await _store->customStatement(statement->sql, statement->args);
 }
 
 QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {
-    if (!m_store)
+    if (!_store)
         co_return;
-    ++m_runningLoads;
+    ++_runningLoads;
     setLoading(true);
     const auto done = qScopeGuard([this] {
-        if (--m_runningLoads == 0)
+        if (--_runningLoads == 0)
             setLoading(false);
     });
     try {
@@ -92,8 +92,8 @@ QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {
         next.membersByWorkspace.insert(workspaceId, list);
         set(next);
     } catch (const std::exception& e) {
-        if (m_logger)
-            spawn(m_logger->logError(QStringLiteral("Members load failed: ") + QString::fromUtf8(e.what()),
+        if (_logger)
+            spawn(_logger->logError(QStringLiteral("Members load failed: ") + QString::fromUtf8(e.what()),
                                      std::nullopt, QStringLiteral("MembersNotifier")));
     }
 }
@@ -108,7 +108,7 @@ std::optional<WorkspaceMemberModel> MembersNotifier::_findMember(const QString& 
 }
 
 std::optional<QString> MembersNotifier::currentUserId() const {
-    return m_auth ? m_auth->state().userId : std::nullopt;
+    return _auth ? _auth->state().userId : std::nullopt;
 }
 
 bool MembersNotifier::isOwnerOf(const QString& workspaceId) const {
@@ -121,14 +121,14 @@ void MembersNotifier::requireOwner(const QString& workspaceId) const {
 }
 
 void MembersNotifier::record(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
-    if (m_logger)
-        spawn(m_logger->log(action, QStringLiteral("members"), metadata, std::nullopt,
+    if (_logger)
+        spawn(_logger->log(action, QStringLiteral("members"), metadata, std::nullopt,
                             workspaceId.isEmpty() ? std::nullopt : std::optional<QString>(workspaceId)));
 }
 
 QCoro::Task<> MembersNotifier::inviteMember(QString email, QString workspaceServerId, QString workspaceId) {
     requireOwner(workspaceId);
-    MembersApi members(*m_api);
+    MembersApi members(*_api);
     const ApiResponse response = co_await members.invite(workspaceServerId, email);
     if (response.statusCode != 200 && response.statusCode != 201)
         throw MemberServerError(
@@ -141,12 +141,12 @@ QCoro::Task<> MembersNotifier::removeMember(QString memberId, QString workspaceI
     if (!member)
         co_return;
     requireOwner(workspaceId);
-    if (member->serverId && !member->serverId->isEmpty() && m_sync)
-        co_await m_sync->deleteFromServer(QStringLiteral("WorkspaceMember"), *member->serverId);
-    co_await m_store->deleteWorkspaceMember(memberId);
+    if (member->serverId && !member->serverId->isEmpty() && _sync)
+        co_await _sync->deleteFromServer(QStringLiteral("WorkspaceMember"), *member->serverId);
+    co_await _store->deleteWorkspaceMember(memberId);
     co_await loadMembers(workspaceId);
-    if (m_sync)
-        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.removeMember"));
+    if (_sync)
+        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.removeMember"));
     record(QStringLiteral("remove"), workspaceId, QJsonObject{{QStringLiteral("memberId"), memberId}});
 }
 
@@ -155,15 +155,15 @@ QCoro::Task<> MembersNotifier::toggleBan(QString workspaceId, QString memberId, 
         co_return;
     requireOwner(workspaceId);
     // The row as stored now: a pull may have changed other columns since the list was loaded.
-    const std::optional<WorkspaceMember> stored = co_await m_store->getWorkspaceMember(memberId);
+    const std::optional<WorkspaceMember> stored = co_await _store->getWorkspaceMember(memberId);
     if (!stored)
         co_return;
     WorkspaceMembersCompanion row = rewrite(*stored);
     row.isBanned = banned;
-    co_await m_store->updateWorkspaceMember(row);
+    co_await _store->updateWorkspaceMember(row);
     co_await loadMembers(workspaceId);
-    if (m_sync)
-        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.toggleBan"));
+    if (_sync)
+        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.toggleBan"));
     record(banned ? QStringLiteral("ban") : QStringLiteral("unban"), workspaceId,
            QJsonObject{{QStringLiteral("memberId"), memberId}});
 }
@@ -172,15 +172,15 @@ QCoro::Task<> MembersNotifier::updateRole(QString workspaceId, QString memberId,
     if (!_findMember(workspaceId, memberId))
         co_return;
     requireOwner(workspaceId);
-    const std::optional<WorkspaceMember> stored = co_await m_store->getWorkspaceMember(memberId);
+    const std::optional<WorkspaceMember> stored = co_await _store->getWorkspaceMember(memberId);
     if (!stored)
         co_return;
     WorkspaceMembersCompanion row = rewrite(*stored);
     row.role = role;
-    co_await m_store->updateWorkspaceMember(row);
+    co_await _store->updateWorkspaceMember(row);
     co_await loadMembers(workspaceId);
-    if (m_sync)
-        spawn(m_sync->syncNow(), QStringLiteral("MembersNotifier.updateRole"));
+    if (_sync)
+        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.updateRole"));
     record(QStringLiteral("update_role"), workspaceId,
            QJsonObject{{QStringLiteral("memberId"), memberId}, {QStringLiteral("newRole"), role}});
 }

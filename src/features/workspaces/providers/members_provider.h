@@ -65,12 +65,12 @@ private:
     void setLoading(bool loading);
     void record(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 
-    AppDatabase* m_store;
-    ApiManager* m_api;
-    SyncService* m_sync;
-    StateHolder<AuthState>* m_auth;
-    UserActivityLogger* m_logger;
-    int m_runningLoads = 0;
+    AppDatabase* _store;
+    ApiManager* _api;
+    SyncService* _sync;
+    StateHolder<AuthState>* _auth;
+    UserActivityLogger* _logger;
+    int _runningLoads = 0;
 };
 
 extern const Provider<MembersNotifier> workspaceMembersProvider;

@@ -66,15 +66,15 @@ QString _validateColor(const QString& text) {
 WorkspaceNotifier::WorkspaceNotifier(AppDatabase* store, SyncService* sync, UserActivityLogger* logger,
                                      QObject* parent)
     : StateHolder(QList<WorkspaceModel>(), parent)
-    , m_store(store)
-    , m_sync(sync)
-    , m_logger(logger) {
-    if (m_store)
+    , _store(store)
+    , _sync(sync)
+    , _logger(logger) {
+    if (_store)
         spawn(_initialize(), QStringLiteral("WorkspaceNotifier._initialize"));
 }
 
 void WorkspaceNotifier::follow(StateHolder<AuthState>* auth, StateHolder<int>* syncVersion) {
-    m_auth = auth;
+    _auth = auth;
     if (auth) {
         connect(auth, &HolderBase::changed, this, [this, auth] {
             const AuthStatus next = auth->state().status;
@@ -93,10 +93,10 @@ void WorkspaceNotifier::follow(StateHolder<AuthState>* auth, StateHolder<int>* s
 }
 
 QCoro::Task<> WorkspaceNotifier::_initialize() {
-    if (m_busy)
+    if (_busy)
         co_return;
-    m_busy = true;
-    const auto clear = qScopeGuard([this] { m_busy = false; });
+    _busy = true;
+    const auto clear = qScopeGuard([this] { _busy = false; });
     co_await _loadWorkspaces();
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> WorkspaceNotifier::loadWorkspaces() {
 }
 
 QCoro::Task<QList<WorkspaceModel>> WorkspaceNotifier::readAll() {
-    const QList<Workspace> rows = co_await m_store->getWorkspaces();
+    const QList<Workspace> rows = co_await _store->getWorkspaces();
     QList<WorkspaceModel> list;
     list.reserve(rows.size());
     for (const Workspace& row : rows)
@@ -114,21 +114,21 @@ QCoro::Task<QList<WorkspaceModel>> WorkspaceNotifier::readAll() {
 }
 
 QCoro::Task<std::optional<WorkspaceModel>> WorkspaceNotifier::fetchWorkspace(QString id) {
-    if (!m_store) {
+    if (!_store) {
         for (const WorkspaceModel& w : state()) {
             if (w.id == id)
                 co_return w;
         }
         co_return std::nullopt;
     }
-    const std::optional<Workspace> row = co_await m_store->getWorkspace(id);
+    const std::optional<Workspace> row = co_await _store->getWorkspace(id);
     if (!row)
         co_return std::nullopt;
     co_return toModel(*row);
 }
 
 QCoro::Task<> WorkspaceNotifier::_loadWorkspaces() {
-    if (!m_store)
+    if (!_store)
         co_return;
     QList<WorkspaceModel> list;
     try {
@@ -136,14 +136,14 @@ QCoro::Task<> WorkspaceNotifier::_loadWorkspaces() {
     } catch (const std::exception& e) {
         // A read that failed says nothing about whether workspaces exist: making a default one
         // here would add a stray workspace to a store that holds the user's own.
-        if (m_logger)
-            spawn(m_logger->logError(QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()),
+        if (_logger)
+            spawn(_logger->logError(QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()),
                                      std::nullopt, QStringLiteral("WorkspaceNotifier")));
         throw;
     }
     // After a sign-in the sync engine makes the default workspace itself once its first cycle
     // has shown that neither this device nor the server has one.
-    if (!list.isEmpty() || (m_sync && m_sync->defaultWorkspaceDeferred())) {
+    if (!list.isEmpty() || (_sync && _sync->defaultWorkspaceDeferred())) {
         set(list);
         co_return;
     }
@@ -167,7 +167,7 @@ QCoro::Task<> WorkspaceNotifier::_createDefaultWorkspace() {
                                SqlValue(QStringLiteral("Your personal workspace")),
                                SqlValue(now)};
     const std::optional<OwnerRowStatement> owner = ownerStatement(id);
-    co_await m_store->batch([&](Batch& b) {
+    co_await _store->batch([&](Batch& b) {
         b.customStatement(sql, args);
         if (owner)
             b.customStatement(owner->sql, owner->args);
@@ -175,19 +175,19 @@ QCoro::Task<> WorkspaceNotifier::_createDefaultWorkspace() {
 }
 
 std::optional<OwnerRowStatement> WorkspaceNotifier::ownerStatement(const QString& workspaceId) const {
-    if (!m_auth || m_auth->state().status != AuthStatus::authenticated)
+    if (!_auth || _auth->state().status != AuthStatus::authenticated)
         return std::nullopt;
-    return ownerRowStatement(workspaceId, m_auth->state());
+    return ownerRowStatement(workspaceId, _auth->state());
 }
 
 void WorkspaceNotifier::startSync(const QString& context) {
-    if (m_sync)
-        spawn(m_sync->syncNow(), context);
+    if (_sync)
+        spawn(_sync->syncNow(), context);
 }
 
 void WorkspaceNotifier::record(const QString& action, const QString& id, const QString& name) {
-    if (m_logger)
-        spawn(m_logger->log(action, QStringLiteral("workspace"),
+    if (_logger)
+        spawn(_logger->log(action, QStringLiteral("workspace"),
                             QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}));
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<QString> WorkspaceNotifier::createWorkspace(QString name, QString co
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
     const std::optional<OwnerRowStatement> owner = ownerStatement(id);
-    co_await m_store->batch([&](Batch& b) {
+    co_await _store->batch([&](Batch& b) {
         b.insert(row);
         if (owner)
             b.customStatement(owner->sql, owner->args);
@@ -215,7 +215,7 @@ QCoro::Task<QString> WorkspaceNotifier::createWorkspace(QString name, QString co
 QCoro::Task<> WorkspaceNotifier::updateWorkspace(QString id, QString name, QString color,
                                                  std::optional<QString> description, QString icon,
                                                  bool isPinned) {
-    const std::optional<Workspace> stored = co_await m_store->getWorkspace(id);
+    const std::optional<Workspace> stored = co_await _store->getWorkspace(id);
     if (!stored)
         co_return;
     WorkspacesCompanion row = WorkspacesCompanion::insert(id, name, icon, _validateColor(color));
@@ -225,47 +225,47 @@ QCoro::Task<> WorkspaceNotifier::updateWorkspace(QString id, QString name, QStri
     row.needsPush = true;
     row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
-    co_await m_store->updateWorkspace(row);
+    co_await _store->updateWorkspace(row);
     co_await _loadWorkspaces();
     startSync(QStringLiteral("WorkspaceNotifier.updateWorkspace"));
     record(QStringLiteral("update"), id, name);
 }
 
 QCoro::Task<> WorkspaceNotifier::deleteWorkspace(QString id) {
-    const std::optional<Workspace> stored = co_await m_store->getWorkspace(id);
+    const std::optional<Workspace> stored = co_await _store->getWorkspace(id);
     if (!stored)
         co_return;
 
     // Server copies first, children before their containers, the workspace last.
     QList<QPair<QString, QString>> serverDeletes;
-    collectServerIds(co_await m_store->getNotesByWorkspace(id), QStringLiteral("Note"), serverDeletes);
-    const QList<GoalBook> books = co_await m_store->getGoalBooksByWorkspace(id);
+    collectServerIds(co_await _store->getNotesByWorkspace(id), QStringLiteral("Note"), serverDeletes);
+    const QList<GoalBook> books = co_await _store->getGoalBooksByWorkspace(id);
     QList<QString> bookIds;
     for (const GoalBook& book : books) {
         bookIds << book.id;
-        collectServerIds(co_await m_store->getGoals(book.id), QStringLiteral("Goal"), serverDeletes);
+        collectServerIds(co_await _store->getGoals(book.id), QStringLiteral("Goal"), serverDeletes);
     }
     collectServerIds(books, QStringLiteral("GoalBook"), serverDeletes);
-    collectServerIds(co_await m_store->getTimelinesByWorkspace(id), QStringLiteral("Timeline"),
+    collectServerIds(co_await _store->getTimelinesByWorkspace(id), QStringLiteral("Timeline"),
                      serverDeletes);
-    collectServerIds(co_await m_store->getTimingsByWorkspace(id), QStringLiteral("Timing"), serverDeletes);
-    collectServerIds(co_await m_store->getSummariesByWorkspace(id), QStringLiteral("Summary"), serverDeletes);
-    collectServerIds(co_await m_store->getPagesByWorkspace(id), QStringLiteral("Page"), serverDeletes);
-    collectServerIds(co_await m_store->getEventsByWorkspace(id), QStringLiteral("Event"), serverDeletes);
-    collectServerIds(co_await m_store->getAlarmsByWorkspace(id), QStringLiteral("Alarm"), serverDeletes);
+    collectServerIds(co_await _store->getTimingsByWorkspace(id), QStringLiteral("Timing"), serverDeletes);
+    collectServerIds(co_await _store->getSummariesByWorkspace(id), QStringLiteral("Summary"), serverDeletes);
+    collectServerIds(co_await _store->getPagesByWorkspace(id), QStringLiteral("Page"), serverDeletes);
+    collectServerIds(co_await _store->getEventsByWorkspace(id), QStringLiteral("Event"), serverDeletes);
+    collectServerIds(co_await _store->getAlarmsByWorkspace(id), QStringLiteral("Alarm"), serverDeletes);
     QList<QString> boardIds;
-    for (const Board& board : co_await m_store->getBoardsByWorkspace(id))
+    for (const Board& board : co_await _store->getBoardsByWorkspace(id))
         boardIds << board.id;
     if (hasServerId(stored->serverId))
         serverDeletes.append({QStringLiteral("Workspace"), *stored->serverId});
-    if (m_sync) {
+    if (_sync) {
         for (const auto& [model, serverId] : serverDeletes)
-            co_await m_sync->deleteFromServer(model, serverId);
+            co_await _sync->deleteFromServer(model, serverId);
     }
 
     // The local rows go together, so that a failure never leaves half a workspace behind. Rows
     // are matched by workspace, which also catches any that arrived while the server was asked.
-    co_await m_store->batch([&](Batch& b) {
+    co_await _store->batch([&](Batch& b) {
         b.deleteWhere(Query<Note>().where(NotesTable::workspaceId, id));
         if (!bookIds.isEmpty())
             b.deleteWhere(Query<Goal>().whereIn(GoalsTable::goalBookId, bookIds));

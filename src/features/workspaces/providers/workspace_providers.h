@@ -56,7 +56,7 @@ public:
     // opened before the list has it, and for a server id that a sync has just stored.
     QCoro::Task<std::optional<WorkspaceModel>> fetchWorkspace(QString id);
 
-    bool isFirstLoadRunning() const { return m_busy; }
+    bool isFirstLoadRunning() const { return _busy; }
 
 private:
     QCoro::Task<> _initialize();
@@ -70,11 +70,11 @@ private:
     void startSync(const QString& context);
     void record(const QString& action, const QString& id, const QString& name);
 
-    AppDatabase* m_store;
-    SyncService* m_sync;
-    UserActivityLogger* m_logger;
-    StateHolder<AuthState>* m_auth = nullptr;
-    bool m_busy = false;
+    AppDatabase* _store;
+    SyncService* _sync;
+    UserActivityLogger* _logger;
+    StateHolder<AuthState>* _auth = nullptr;
+    bool _busy = false;
 };
 
 using SelectedWorkspaceIdHolder = StateHolder<std::optional<QString>>;

@@ -22,13 +22,13 @@
 
 InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* parent)
     : QDialog(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_address(new QLineEdit(this))
-    , m_error(new QLabel(this))
-    , m_cancel(new QPushButton(t().cancel(), this))
-    , m_invite(new QPushButton(t().invite(), this))
-    , m_progress(new QProgressBar(this)) {
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _address(new QLineEdit(this))
+    , _error(new QLabel(this))
+    , _cancel(new QPushButton(t().cancel(), this))
+    , _invite(new QPushButton(t().invite(), this))
+    , _progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("InviteDialog"));
     setWindowTitle(t().inviteMember());
     setModal(true);
@@ -58,66 +58,66 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
     column->addWidget(hint);
     auto* label = new QLabel(t().email(), this);
     column->addWidget(label);
-    m_address->setObjectName(QStringLiteral("inviteAddress"));
-    m_address->setMinimumHeight(36);
-    m_address->setProperty("errorBorder", cssColor(error));
-    column->addWidget(m_address);
-    m_error->setObjectName(QStringLiteral("inviteError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(error)));
-    m_error->hide();
-    column->addWidget(m_error);
+    _address->setObjectName(QStringLiteral("inviteAddress"));
+    _address->setMinimumHeight(36);
+    _address->setProperty("errorBorder", cssColor(error));
+    column->addWidget(_address);
+    _error->setObjectName(QStringLiteral("inviteError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(error)));
+    _error->hide();
+    column->addWidget(_error);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(40, 6);
-    m_progress->hide();
-    buttons->addWidget(m_progress);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    buttons->addWidget(m_cancel);
-    m_invite->setObjectName(QStringLiteral("invite"));
-    m_invite->setStyleSheet(
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedSize(40, 6);
+    _progress->hide();
+    buttons->addWidget(_progress);
+    _cancel->setObjectName(QStringLiteral("cancel"));
+    buttons->addWidget(_cancel);
+    _invite->setObjectName(QStringLiteral("invite"));
+    _invite->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
                        "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
             .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
     // Only the send button sends: Enter in the field does not submit.
-    m_invite->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_invite);
+    _invite->setAutoDefault(false);
+    _cancel->setAutoDefault(false);
+    buttons->addWidget(_invite);
     column->addLayout(buttons);
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_invite, &QPushButton::clicked, this, &InviteDialog::invite);
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_invite, &QPushButton::clicked, this, &InviteDialog::invite);
 }
 
 QString InviteDialog::errorText() const {
-    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+    return _error->isVisibleTo(this) ? _error->text() : QString();
 }
 
 void InviteDialog::setError(const QString& text) {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-    m_address->setStyleSheet(text.isEmpty()
+    _error->setText(text);
+    _error->setVisible(!text.isEmpty());
+    _address->setStyleSheet(text.isEmpty()
                                  ? QString()
                                  : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")
-                                       .arg(m_address->property("errorBorder").toString()));
+                                       .arg(_address->property("errorBorder").toString()));
 }
 
 void InviteDialog::setBusy(bool busy) {
-    m_busy = busy;
-    m_address->setEnabled(!busy);
-    m_cancel->setEnabled(!busy);
-    m_invite->setEnabled(!busy);
-    m_progress->setVisible(busy);
+    _busy = busy;
+    _address->setEnabled(!busy);
+    _cancel->setEnabled(!busy);
+    _invite->setEnabled(!busy);
+    _progress->setVisible(busy);
 }
 
 void InviteDialog::invite() {
-    if (m_busy)
+    if (_busy)
         return;
-    const QString address = m_address->text().trimmed();
+    const QString address = _address->text().trimmed();
     if (const std::optional<QString> refused = MemberRules::inviteAddressError(address)) {
         setError(*refused);
         return;
@@ -164,12 +164,12 @@ void InviteDialog::invite() {
                 co_return;
             }
             QWidget* host = self->parentWidget() ? self->parentWidget() : self.data();
-            const QColor success = currentViewPalette(self->m_registry)
+            const QColor success = currentViewPalette(self->_registry)
                                        .color(QStringLiteral("color-success"), QColor(0x4C, 0xAF, 0x50));
             SnackBar::show(host, t().invitationSent(address), success);
             self->accept();
-        }(QPointer<InviteDialog>(this), m_registry.read(workspaceListProvider),
-                            m_registry.read(syncServiceProvider), m_registry.read(workspaceMembersProvider),
-                            m_workspaceId, address),
+        }(QPointer<InviteDialog>(this), _registry.read(workspaceListProvider),
+                            _registry.read(syncServiceProvider), _registry.read(workspaceMembersProvider),
+                            _workspaceId, address),
         QStringLiteral("InviteDialog.invite"));
 }

@@ -16,12 +16,12 @@ class InviteDialog final : public QDialog {
 public:
     InviteDialog(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
 
-    QLineEdit* addressField() const { return m_address; }
-    QPushButton* inviteButton() const { return m_invite; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QLineEdit* addressField() const { return _address; }
+    QPushButton* inviteButton() const { return _invite; }
+    QPushButton* cancelButton() const { return _cancel; }
     // The error under the field, empty when none.
     QString errorText() const;
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return _busy; }
 
     void invite();
 
@@ -29,12 +29,12 @@ private:
     void setBusy(bool busy);
     void setError(const QString& text);
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    QLineEdit* m_address;
-    QLabel* m_error;
-    QPushButton* m_cancel;
-    QPushButton* m_invite;
-    QProgressBar* m_progress;
-    bool m_busy = false;
+    Registry& _registry;
+    QString _workspaceId;
+    QLineEdit* _address;
+    QLabel* _error;
+    QPushButton* _cancel;
+    QPushButton* _invite;
+    QProgressBar* _progress;
+    bool _busy = false;
 };

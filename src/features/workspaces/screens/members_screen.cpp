@@ -54,14 +54,14 @@ QCoro::Task<> runChange(QPointer<MembersScreen> self, QString memberId, Question
 
 MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_invite(new QToolButton(this))
-    , m_refresh(new QToolButton(this))
-    , m_body(new QStackedWidget(this))
-    , m_progress(new QWidget(m_body))
-    , m_empty(new QWidget(m_body))
-    , m_listPage(nullptr) {
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _invite(new QToolButton(this))
+    , _refresh(new QToolButton(this))
+    , _body(new QStackedWidget(this))
+    , _progress(new QWidget(_body))
+    , _empty(new QWidget(_body))
+    , _listPage(nullptr) {
     setObjectName(QStringLiteral("MembersScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
@@ -79,44 +79,44 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     f.setPointSizeF(f.pointSizeF() * 1.4);
     title->setFont(f);
     bar->addWidget(title, 1);
-    m_invite->setObjectName(QStringLiteral("inviteMember"));
-    m_invite->setText(QStringLiteral("👤+"));
-    m_invite->setToolTip(QStringLiteral("Invite member"));
-    m_invite->setAccessibleName(QStringLiteral("Invite member"));
-    connect(m_invite, &QToolButton::clicked, this, &MembersScreen::showInviteDialog);
-    bar->addWidget(m_invite);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
-    m_refresh->setText(QStringLiteral("⟳"));
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
-    connect(m_refresh, &QToolButton::clicked, this, &MembersScreen::load);
-    bar->addWidget(m_refresh);
+    _invite->setObjectName(QStringLiteral("inviteMember"));
+    _invite->setText(QStringLiteral("👤+"));
+    _invite->setToolTip(QStringLiteral("Invite member"));
+    _invite->setAccessibleName(QStringLiteral("Invite member"));
+    connect(_invite, &QToolButton::clicked, this, &MembersScreen::showInviteDialog);
+    bar->addWidget(_invite);
+    _refresh->setObjectName(QStringLiteral("refresh"));
+    _refresh->setText(QStringLiteral("⟳"));
+    _refresh->setToolTip(QStringLiteral("Refresh"));
+    _refresh->setAccessibleName(QStringLiteral("Refresh"));
+    connect(_refresh, &QToolButton::clicked, this, &MembersScreen::load);
+    bar->addWidget(_refresh);
     column->addLayout(bar);
-    column->addWidget(m_body, 1);
+    column->addWidget(_body, 1);
 
-    auto* progressColumn = new QVBoxLayout(m_progress);
-    auto* progress = new QProgressBar(m_progress);
+    auto* progressColumn = new QVBoxLayout(_progress);
+    auto* progress = new QProgressBar(_progress);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumWidth(120);
     progressColumn->addWidget(progress, 0, Qt::AlignCenter);
-    m_body->addWidget(m_progress);
+    _body->addWidget(_progress);
 
-    auto* emptyColumn = new QVBoxLayout(m_empty);
+    auto* emptyColumn = new QVBoxLayout(_empty);
     emptyColumn->addStretch(1);
-    auto* people = new QLabel(QStringLiteral("👥"), m_empty);
+    auto* people = new QLabel(QStringLiteral("👥"), _empty);
     QFont big = people->font();
     big.setPointSizeF(big.pointSizeF() * 3);
     people->setFont(big);
     emptyColumn->addWidget(people, 0, Qt::AlignCenter);
-    auto* none = new QLabel(QStringLiteral("No members yet"), m_empty);
+    auto* none = new QLabel(QStringLiteral("No members yet"), _empty);
     none->setObjectName(QStringLiteral("emptyTitle"));
     emptyColumn->addWidget(none, 0, Qt::AlignCenter);
     emptyColumn->addWidget(
-        new QLabel(QStringLiteral("Invite someone to collaborate in this workspace."), m_empty), 0,
+        new QLabel(QStringLiteral("Invite someone to collaborate in this workspace."), _empty), 0,
         Qt::AlignCenter);
     emptyColumn->addStretch(2);
-    m_body->addWidget(m_empty);
+    _body->addWidget(_empty);
 
     connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this,
             &MembersScreen::queueRebuild);
@@ -125,60 +125,60 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
 
 void MembersScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_started)
+    if (_started)
         return;
-    m_started = true;
+    _started = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Members"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return QStringLiteral("Members"); })->refresh();
         load();
     });
 }
 
 void MembersScreen::load() {
-    m_loading = true;
+    _loading = true;
     rebuild();
     spawn(
         [](QPointer<MembersScreen> self, MembersNotifier* members, QString id) -> QCoro::Task<> {
             co_await members->loadMembers(id);
             if (!self)
                 co_return;
-            self->m_loading = false;
+            self->_loading = false;
             self->rebuild();
-        }(QPointer<MembersScreen>(this), m_registry.read(workspaceMembersProvider), m_workspaceId),
+        }(QPointer<MembersScreen>(this), _registry.read(workspaceMembersProvider), _workspaceId),
         QStringLiteral("MembersScreen.load"));
 }
 
 void MembersScreen::queueRebuild() {
-    if (m_rebuildQueued)
+    if (_rebuildQueued)
         return;
-    m_rebuildQueued = true;
+    _rebuildQueued = true;
     // A row's menu may be what changed the members: it must outlive its own action.
     QMetaObject::invokeMethod(
         this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 void MembersScreen::rebuild() {
-    m_rebuildQueued = false;
-    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
-    const QList<WorkspaceMemberModel> members = holder->state().membersOf(m_workspaceId);
+    _rebuildQueued = false;
+    MembersNotifier* holder = _registry.read(workspaceMembersProvider);
+    const QList<WorkspaceMemberModel> members = holder->state().membersOf(_workspaceId);
     const std::optional<QString> me = holder->currentUserId();
     const bool owner = MemberRules::isOwner(members, me);
-    m_invite->setVisible(owner);
-    if (m_loading) {
-        m_body->setCurrentWidget(m_progress);
+    _invite->setVisible(owner);
+    if (_loading) {
+        _body->setCurrentWidget(_progress);
         return;
     }
     if (members.isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
+        _body->setCurrentWidget(_empty);
         return;
     }
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     const QColor text =
         palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
     const QDateTime now = Clock::current().now();
 
-    auto* scroll = new QScrollArea(m_body);
+    auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("memberList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -191,35 +191,35 @@ void MembersScreen::rebuild() {
         MemberTile::Actions actions{[this, m] { changeRole(m); }, [this, m] { toggleBan(m); },
                                     [this, m] { removeMember(m); }};
         auto* tile = new MemberTile(m, isMe, owner && !isMe, now, primary, text, actions, list);
-        tile->setBusy(m_busy.contains(m.id));
+        tile->setBusy(_busy.contains(m.id));
         column->addWidget(tile);
     }
     column->addStretch(1);
     scroll->setWidget(list);
-    if (m_listPage) {
-        m_body->removeWidget(m_listPage);
-        m_listPage->deleteLater();
+    if (_listPage) {
+        _body->removeWidget(_listPage);
+        _listPage->deleteLater();
     }
-    m_listPage = scroll;
-    m_body->addWidget(scroll);
-    m_body->setCurrentWidget(scroll);
+    _listPage = scroll;
+    _body->addWidget(scroll);
+    _body->setCurrentWidget(scroll);
 }
 
 QList<MemberTile*> MembersScreen::tiles() const {
-    if (!m_listPage || m_body->currentWidget() != m_listPage)
+    if (!_listPage || _body->currentWidget() != _listPage)
         return {};
-    return m_listPage->findChildren<MemberTile*>();
+    return _listPage->findChildren<MemberTile*>();
 }
 
 bool MembersScreen::isShowingEmptyView() const {
-    return m_body->currentWidget() == m_empty;
+    return _body->currentWidget() == _empty;
 }
 
 void MembersScreen::setBusy(const QString& memberId, bool busy) {
     if (busy)
-        m_busy.insert(memberId);
+        _busy.insert(memberId);
     else
-        m_busy.remove(memberId);
+        _busy.remove(memberId);
     for (MemberTile* tile : tiles()) {
         if (tile->member().id == memberId)
             tile->setBusy(busy);
@@ -227,15 +227,15 @@ void MembersScreen::setBusy(const QString& memberId, bool busy) {
 }
 
 void MembersScreen::showInviteDialog() {
-    if (m_dialog)
+    if (_dialog)
         return;
-    m_dialog = new InviteDialog(m_registry, m_workspaceId, this);
-    connect(m_dialog, &QDialog::finished, this, [this] {
-        if (m_dialog)
-            m_dialog->deleteLater();
+    _dialog = new InviteDialog(_registry, _workspaceId, this);
+    connect(_dialog, &QDialog::finished, this, [this] {
+        if (_dialog)
+            _dialog->deleteLater();
         load();
     });
-    m_dialog->open();
+    _dialog->open();
 }
 
 void MembersScreen::changeRole(const WorkspaceMemberModel& member) {
@@ -244,8 +244,8 @@ void MembersScreen::changeRole(const WorkspaceMemberModel& member) {
         makeQuestion(this, QStringLiteral("changeRoleDialog"), t().changeRole(),
                      QStringLiteral("Change ") + member.userName + QStringLiteral("'s role from ") +
                          member.role + QStringLiteral(" to ") + next + QStringLiteral("?"));
-    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
-    const QString ws = m_workspaceId;
+    MembersNotifier* holder = _registry.read(workspaceMembersProvider);
+    const QString ws = _workspaceId;
     const QString id = member.id;
     spawn(runChange(
               this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
@@ -265,8 +265,8 @@ void MembersScreen::toggleBan(const WorkspaceMemberModel& member) {
         banning ? QStringLiteral("Are you sure you want to ban ") + member.userName +
                       QStringLiteral("? They will lose access to this workspace.")
                 : QStringLiteral("Are you sure you want to unban ") + member.userName + QStringLiteral("?"));
-    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
-    const QString ws = m_workspaceId;
+    MembersNotifier* holder = _registry.read(workspaceMembersProvider);
+    const QString ws = _workspaceId;
     const QString id = member.id;
     spawn(
         runChange(
@@ -285,8 +285,8 @@ void MembersScreen::removeMember(const WorkspaceMemberModel& member) {
         makeQuestion(this, QStringLiteral("removeDialog"), t().removeMember(),
                      QStringLiteral("Are you sure you want to remove ") + member.userName +
                          QStringLiteral(" from this workspace? This action cannot be undone."));
-    MembersNotifier* holder = m_registry.read(workspaceMembersProvider);
-    const QString ws = m_workspaceId;
+    MembersNotifier* holder = _registry.read(workspaceMembersProvider);
+    const QString ws = _workspaceId;
     const QString id = member.id;
     spawn(runChange(
               this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},

@@ -21,11 +21,11 @@ public:
     MembersScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
 
     QList<MemberTile*> tiles() const;
-    QToolButton* inviteButton() const { return m_invite; }
-    QToolButton* refreshButton() const { return m_refresh; }
-    bool isLoading() const { return m_loading; }
+    QToolButton* inviteButton() const { return _invite; }
+    QToolButton* refreshButton() const { return _refresh; }
+    bool isLoading() const { return _loading; }
     bool isShowingEmptyView() const;
-    InviteDialog* inviteDialog() const { return m_dialog; }
+    InviteDialog* inviteDialog() const { return _dialog; }
 
     void load();
     void showInviteDialog();
@@ -41,17 +41,17 @@ private:
     void rebuild();
     void setBusy(const QString& memberId, bool busy);
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    bool m_loading = true;
-    bool m_started = false;
-    bool m_rebuildQueued = false;
-    QSet<QString> m_busy;
-    QToolButton* m_invite;
-    QToolButton* m_refresh;
-    QStackedWidget* m_body;
-    QWidget* m_progress;
-    QWidget* m_empty;
-    QWidget* m_listPage;
-    QPointer<InviteDialog> m_dialog;
+    Registry& _registry;
+    QString _workspaceId;
+    bool _loading = true;
+    bool _started = false;
+    bool _rebuildQueued = false;
+    QSet<QString> _busy;
+    QToolButton* _invite;
+    QToolButton* _refresh;
+    QStackedWidget* _body;
+    QWidget* _progress;
+    QWidget* _empty;
+    QWidget* _listPage;
+    QPointer<InviteDialog> _dialog;
 };

@@ -41,16 +41,16 @@ QLabel* heading(const QString& text, QWidget* parent) {
 WorkspaceAddEditPage::WorkspaceAddEditPage(Registry& registry, std::optional<QString> workspaceId,
                                            QWidget* parent)
     : EditorPage(registry, QStringLiteral("WorkspaceAddEditPage"), t().workspaceNotFound(), parent)
-    , m_workspaceId(std::move(workspaceId))
-    , m_icon(WorkspaceChoices::defaultIcon)
-    , m_color(QColor::fromRgba(kWorkspaceFallbackColor))
-    , m_form(new QWidget(this)) {
+    , _workspaceId(std::move(workspaceId))
+    , _icon(WorkspaceChoices::defaultIcon)
+    , _color(QColor::fromRgba(kWorkspaceFallbackColor))
+    , _form(new QWidget(this)) {
     setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(m_form);
+    auto* column = new QVBoxLayout(_form);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(12, 12, 12, 0);
-    auto* back = new RoundBackButton(m_form);
+    auto* back = new RoundBackButton(_form);
     back->setObjectName(QStringLiteral("back"));
     useAsBackButton(back);
     top->addWidget(back);
@@ -60,21 +60,21 @@ WorkspaceAddEditPage::WorkspaceAddEditPage(Registry& registry, std::optional<QSt
 }
 
 WorkspaceAddEditPage::Mode WorkspaceAddEditPage::mode() const {
-    return isLoading() ? Mode::Loading : m_notFound ? Mode::NotFound : Mode::Form;
+    return isLoading() ? Mode::Loading : _notFound ? Mode::NotFound : Mode::Form;
 }
 
 QString WorkspaceAddEditPage::pageTitle() const {
-    return m_workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
+    return _workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
 }
 
 QWidget* WorkspaceAddEditPage::buildForm() {
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     const QColor text =
         palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
     const QColor field = withOpacity(text, 0.06);
 
-    auto* scroll = new QScrollArea(m_form);
+    auto* scroll = new QScrollArea(_form);
     scroll->setObjectName(QStringLiteral("workspaceForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -84,14 +84,14 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     column->setContentsMargins(24, 12, 24, 96);
     column->setSpacing(14);
 
-    m_name = new ThemedTextField(t().name(), field, withOpacity(text, 0.1), text, std::nullopt, 1, false,
+    _name = new ThemedTextField(t().name(), field, withOpacity(text, 0.1), text, std::nullopt, 1, false,
                                  nullptr, content);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    column->addWidget(m_name);
-    m_description = new ThemedTextField(t().description(), field, withOpacity(text, 0.1), text, std::nullopt,
+    _name->setObjectName(QStringLiteral("nameField"));
+    column->addWidget(_name);
+    _description = new ThemedTextField(t().description(), field, withOpacity(text, 0.1), text, std::nullopt,
                                         3, false, nullptr, content);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    column->addWidget(m_description);
+    _description->setObjectName(QStringLiteral("descriptionField"));
+    column->addWidget(_description);
 
     column->addWidget(heading(QStringLiteral("Choose Icon"), content));
     auto* icons = new QWidget(content);
@@ -112,7 +112,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
                                 .arg(cssColor(primary), cssColor(withOpacity(primary, 0.35))));
         connect(tile, &QToolButton::clicked, this, [this, icon] { chooseIcon(icon); });
         iconFlow->addWidget(tile);
-        m_iconTiles << tile;
+        _iconTiles << tile;
     }
     column->addWidget(icons);
 
@@ -125,55 +125,55 @@ QWidget* WorkspaceAddEditPage::buildForm() {
         dot->setCursor(Qt::PointingHandCursor);
         connect(dot, &QAbstractButton::clicked, this, [this, color] { chooseColor(color); });
         swatchFlow->addWidget(dot);
-        m_swatches << dot;
+        _swatches << dot;
     }
-    m_custom = new ProColorPicker(
-        m_registry, m_color, [this](const QColor& c) { chooseColor(c); }, 36, swatches);
-    m_custom->setObjectName(QStringLiteral("customColor"));
-    swatchFlow->addWidget(m_custom);
+    _custom = new ProColorPicker(
+        _registry, _color, [this](const QColor& c) { chooseColor(c); }, 36, swatches);
+    _custom->setObjectName(QStringLiteral("customColor"));
+    swatchFlow->addWidget(_custom);
     column->addWidget(swatches);
 
     auto* pinRow = new QHBoxLayout;
     auto* pinText = new QVBoxLayout;
-    m_pinTitle = new QLabel(QStringLiteral("Pin workspace"), content);
-    pinText->addWidget(m_pinTitle);
+    _pinTitle = new QLabel(QStringLiteral("Pin workspace"), content);
+    pinText->addWidget(_pinTitle);
     auto* pinHint = new QLabel(QStringLiteral("Pinned workspaces appear at the top of the list"), content);
     pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
     auto* pin = new ToggleSwitch(QString(), content);
     pin->setTrackColors(primary, withOpacity(text, 0.35));
-    m_pin = pin;
-    m_pin->setObjectName(QStringLiteral("pinSwitch"));
-    m_pin->setAccessibleName(QStringLiteral("Pin workspace"));
-    connect(m_pin, &QCheckBox::toggled, this, [this](bool on) {
-        QFont f = m_pinTitle->font();
+    _pin = pin;
+    _pin->setObjectName(QStringLiteral("pinSwitch"));
+    _pin->setAccessibleName(QStringLiteral("Pin workspace"));
+    connect(_pin, &QCheckBox::toggled, this, [this](bool on) {
+        QFont f = _pinTitle->font();
         f.setBold(on);
-        m_pinTitle->setFont(f);
+        _pinTitle->setFont(f);
     });
-    pinRow->addWidget(m_pin);
+    pinRow->addWidget(_pin);
     column->addLayout(pinRow);
 
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch(1);
-    m_saveProgress = new QProgressBar(content);
-    m_saveProgress->setRange(0, 0);
-    m_saveProgress->setTextVisible(false);
-    m_saveProgress->setFixedSize(48, 6);
-    m_saveProgress->hide();
-    saveRow->addWidget(m_saveProgress);
-    m_save = new QPushButton(content);
-    bindSaveShortcut(m_save);
-    m_save->setObjectName(QStringLiteral("saveWorkspace"));
-    m_save->setMinimumSize(160, 44);
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setDefault(true);
-    m_save->setStyleSheet(
+    _saveProgress = new QProgressBar(content);
+    _saveProgress->setRange(0, 0);
+    _saveProgress->setTextVisible(false);
+    _saveProgress->setFixedSize(48, 6);
+    _saveProgress->hide();
+    saveRow->addWidget(_saveProgress);
+    _save = new QPushButton(content);
+    bindSaveShortcut(_save);
+    _save->setObjectName(QStringLiteral("saveWorkspace"));
+    _save->setMinimumSize(160, 44);
+    _save->setCursor(Qt::PointingHandCursor);
+    _save->setDefault(true);
+    _save->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
                        "font-weight: 600; padding: 0 24px; } QPushButton:disabled { background: %2; }")
             .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
-    connect(m_save, &QPushButton::clicked, this, &WorkspaceAddEditPage::save);
-    saveRow->addWidget(m_save);
+    connect(_save, &QPushButton::clicked, this, &WorkspaceAddEditPage::save);
+    saveRow->addWidget(_save);
     column->addLayout(saveRow);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -184,8 +184,8 @@ QWidget* WorkspaceAddEditPage::buildForm() {
 }
 
 void WorkspaceAddEditPage::firstFrameShown() {
-    if (!m_workspaceId) {
-        m_initial = current();
+    if (!_workspaceId) {
+        _initial = current();
         showForm();
         return;
     }
@@ -209,75 +209,75 @@ void WorkspaceAddEditPage::firstFrameShown() {
             }
             self->fill(*found);
             self->showForm();
-        }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
-                        m_registry.read(activityLoggerProvider), *m_workspaceId),
+        }(QPointer<WorkspaceAddEditPage>(this), _registry.read(workspaceListProvider),
+                        _registry.read(activityLoggerProvider), *_workspaceId),
         QStringLiteral("WorkspaceAddEditPage.load"));
 }
 
 void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
-    m_editing = workspace;
-    m_name->setText(workspace.name);
-    m_description->setText(workspace.description.value_or(QString()));
-    m_icon = workspace.icon.isEmpty() ? WorkspaceChoices::defaultIcon : workspace.icon;
-    m_color = workspaceColorOf(workspace.color);
-    m_pin->setChecked(workspace.isPinned);
-    m_custom->setColor(m_color);
+    _editing = workspace;
+    _name->setText(workspace.name);
+    _description->setText(workspace.description.value_or(QString()));
+    _icon = workspace.icon.isEmpty() ? WorkspaceChoices::defaultIcon : workspace.icon;
+    _color = workspaceColorOf(workspace.color);
+    _pin->setChecked(workspace.isPinned);
+    _custom->setColor(_color);
     refreshChoices();
     refreshSaveButton();
-    m_initial = current();
+    _initial = current();
 }
 
 void WorkspaceAddEditPage::showForm() {
-    showView(m_form);
-    m_name->setFocus();
+    showView(_form);
+    _name->setFocus();
     finishLoading();
 }
 
 void WorkspaceAddEditPage::chooseIcon(const QString& icon) {
-    m_icon = icon;
+    _icon = icon;
     refreshChoices();
 }
 
 void WorkspaceAddEditPage::chooseColor(const QColor& color) {
-    m_color = color;
-    m_custom->setColor(color);
+    _color = color;
+    _custom->setColor(color);
     refreshChoices();
 }
 
 void WorkspaceAddEditPage::refreshChoices() {
-    for (QAbstractButton* tile : std::as_const(m_iconTiles))
-        tile->setChecked(tile->text() == m_icon);
-    for (QAbstractButton* swatch : std::as_const(m_swatches)) {
+    for (QAbstractButton* tile : std::as_const(_iconTiles))
+        tile->setChecked(tile->text() == _icon);
+    for (QAbstractButton* swatch : std::as_const(_swatches)) {
         auto* dot = static_cast<PresetDot*>(swatch);
-        dot->setSelected(dot->color().rgb() == m_color.rgb() && m_color.alpha() == 255);
+        dot->setSelected(dot->color().rgb() == _color.rgb() && _color.alpha() == 255);
     }
 }
 
 void WorkspaceAddEditPage::refreshSaveButton() {
-    m_save->setText(QStringLiteral("💾  ") + (m_editing ? t().update() : t().create()));
-    m_save->setEnabled(!m_saving);
-    m_saveProgress->setVisible(m_saving);
+    _save->setText(QStringLiteral("💾  ") + (_editing ? t().update() : t().create()));
+    _save->setEnabled(!_saving);
+    _saveProgress->setVisible(_saving);
 }
 
 WorkspaceAddEditPage::Values WorkspaceAddEditPage::current() const {
-    return {m_name->text(), m_description->text(), m_icon, m_color, m_pin->isChecked()};
+    return {_name->text(), _description->text(), _icon, _color, _pin->isChecked()};
 }
 
 bool WorkspaceAddEditPage::hasUnsavedChanges() const {
-    return !m_loading && !m_notFound && !m_saving && current() != m_initial;
+    return !_loading && !_notFound && !_saving && current() != _initial;
 }
 
 void WorkspaceAddEditPage::save() {
     if (!canSave())
         return;
-    const QString name = m_name->text().trimmed();
+    const QString name = _name->text().trimmed();
     if (name.isEmpty()) {
         SnackBar::show(this, t().enterWorkspaceName(), EditorSupport::noticeColor,
                        EditorSupport::messageDurationMs);
         return;
     }
-    const QString color = ColorToHex::toHex(m_color);
-    const QString description = m_description->text().trimmed();
+    const QString color = ColorToHex::toHex(_color);
+    const QString description = _description->text().trimmed();
     beginSave();
     spawn(
         [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing, QString name, QString color, QString description, QString icon,
@@ -294,15 +294,15 @@ void WorkspaceAddEditPage::save() {
             }
             if (self)
                 self->saveSucceeded();
-        }(QPointer<WorkspaceAddEditPage>(this), m_registry.read(workspaceListProvider),
-                        m_editing ? std::optional<QString>(m_editing->id) : std::nullopt, name, color,
-                        description, m_icon, m_pin->isChecked()),
+        }(QPointer<WorkspaceAddEditPage>(this), _registry.read(workspaceListProvider),
+                        _editing ? std::optional<QString>(_editing->id) : std::nullopt, name, color,
+                        description, _icon, _pin->isChecked()),
         QStringLiteral("WorkspaceAddEditPage.save"));
 }
 
 void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what());
-    spawn(m_registry.read(activityLoggerProvider)->logError(QStringLiteral("Workspace save failed: ") + message,
+    spawn(_registry.read(activityLoggerProvider)->logError(QStringLiteral("Workspace save failed: ") + message,
                                                   std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
     SnackBar::show(this, t().error() + QStringLiteral(": ") + message, EditorSupport::errorColor,
                    EditorSupport::messageDurationMs);

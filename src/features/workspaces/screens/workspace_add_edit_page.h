@@ -24,15 +24,15 @@ public:
 
     enum class Mode { Loading, Form, NotFound };
     Mode mode() const;
-    bool isEditing() const { return m_editing.has_value(); }
-    ThemedTextField* nameField() const { return m_name; }
-    ThemedTextField* descriptionField() const { return m_description; }
-    QPushButton* saveButton() const { return m_save; }
-    QCheckBox* pinSwitch() const { return m_pin; }
-    QList<QAbstractButton*> iconTiles() const { return m_iconTiles; }
-    QList<QAbstractButton*> swatches() const { return m_swatches; }
-    QString chosenIcon() const { return m_icon; }
-    QColor chosenColor() const { return m_color; }
+    bool isEditing() const { return _editing.has_value(); }
+    ThemedTextField* nameField() const { return _name; }
+    ThemedTextField* descriptionField() const { return _description; }
+    QPushButton* saveButton() const { return _save; }
+    QCheckBox* pinSwitch() const { return _pin; }
+    QList<QAbstractButton*> iconTiles() const { return _iconTiles; }
+    QList<QAbstractButton*> swatches() const { return _swatches; }
+    QString chosenIcon() const { return _icon; }
+    QColor chosenColor() const { return _color; }
 
     void chooseIcon(const QString& icon);
     void chooseColor(const QColor& color);
@@ -64,19 +64,19 @@ private:
     };
     Values current() const;
 
-    std::optional<QString> m_workspaceId;
-    std::optional<WorkspaceModel> m_editing;
-    QString m_icon;
-    QColor m_color;
-    Values m_initial;
-    QWidget* m_form;
-    ThemedTextField* m_name = nullptr;
-    ThemedTextField* m_description = nullptr;
-    QList<QAbstractButton*> m_iconTiles;
-    QList<QAbstractButton*> m_swatches;
-    ProColorPicker* m_custom = nullptr;
-    QCheckBox* m_pin = nullptr;
-    QLabel* m_pinTitle = nullptr;
-    QPushButton* m_save = nullptr;
-    QProgressBar* m_saveProgress = nullptr;
+    std::optional<QString> _workspaceId;
+    std::optional<WorkspaceModel> _editing;
+    QString _icon;
+    QColor _color;
+    Values _initial;
+    QWidget* _form;
+    ThemedTextField* _name = nullptr;
+    ThemedTextField* _description = nullptr;
+    QList<QAbstractButton*> _iconTiles;
+    QList<QAbstractButton*> _swatches;
+    ProColorPicker* _custom = nullptr;
+    QCheckBox* _pin = nullptr;
+    QLabel* _pinTitle = nullptr;
+    QPushButton* _save = nullptr;
+    QProgressBar* _saveProgress = nullptr;
 };

@@ -52,11 +52,11 @@ QIcon searchIcon() {
 
 WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_search(new QLineEdit(this))
-    , m_add(nullptr)
-    , m_progress(new QProgressBar(this))
-    , m_scroll(new QScrollArea(this)) {
+    , _registry(registry)
+    , _search(new QLineEdit(this))
+    , _add(nullptr)
+    , _progress(new QProgressBar(this))
+    , _scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("WorkspaceListScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 0);
@@ -76,36 +76,36 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     add->setFixedSize(40, 40);
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QToolButton::clicked, this, &WorkspaceListScreen::openEditor);
-    m_add = add;
+    _add = add;
     header->addWidget(add);
     column->addLayout(header);
 
-    m_search->setObjectName(QStringLiteral("searchWorkspaces"));
-    m_search->addAction(searchIcon(), QLineEdit::LeadingPosition);
-    m_search->setFrame(false);
-    m_search->setMinimumHeight(36);
+    _search->setObjectName(QStringLiteral("searchWorkspaces"));
+    _search->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    _search->setFrame(false);
+    _search->setMinimumHeight(36);
     // The clear button's icon comes from the system's icon theme, whose index is read at the first
     // request: some 10 ms the application's first frame need not wait for. An empty box shows no
     // clear button anyway, so it is set up with the first text.
     connect(
-        m_search, &QLineEdit::textChanged, this, [this] { m_search->setClearButtonEnabled(true); },
+        _search, &QLineEdit::textChanged, this, [this] { _search->setClearButtonEnabled(true); },
         Qt::SingleShotConnection);
-    connect(m_search, &QLineEdit::textChanged, this, &WorkspaceListScreen::queueRebuild);
-    column->addWidget(m_search);
+    connect(_search, &QLineEdit::textChanged, this, &WorkspaceListScreen::queueRebuild);
+    column->addWidget(_search);
 
-    m_progress->setObjectName(QStringLiteral("loading"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumWidth(120);
-    column->addWidget(m_progress, 1, Qt::AlignCenter);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_scroll, 1);
+    _progress->setObjectName(QStringLiteral("loading"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setMaximumWidth(120);
+    column->addWidget(_progress, 1, Qt::AlignCenter);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(_scroll, 1);
 
     bindRetranslate(this, [this, title, add] {
         title->setText(t().workspaces());
-        m_search->setPlaceholderText(t().searchWorkspaces());
+        _search->setPlaceholderText(t().searchWorkspaces());
         add->setToolTip(t().create());
         queueRebuild();
     });
@@ -120,21 +120,21 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
 
 void WorkspaceListScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (_shown)
         return;
-    m_shown = true;
+    _shown = true;
     QTimer::singleShot(0, this, [this] {
         // Bound, so that the list names the bar again after the editor or a workspace closed.
-        PageTitle::bind(m_registry, this, [] { return QStringLiteral("Workspaces"); })->refresh();
-        spawn(m_registry.read(workspaceListProvider)->loadWorkspaces(),
+        PageTitle::bind(_registry, this, [] { return QStringLiteral("Workspaces"); })->refresh();
+        spawn(_registry.read(workspaceListProvider)->loadWorkspaces(),
               QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });
 }
 
 void WorkspaceListScreen::queueRebuild() {
-    if (m_rebuildQueued)
+    if (_rebuildQueued)
         return;
-    m_rebuildQueued = true;
+    _rebuildQueued = true;
     // Rebuilt once the current event is done: a tap on a tile changes the selection, and the tile
     // must outlive its own click.
     QMetaObject::invokeMethod(
@@ -142,17 +142,17 @@ void WorkspaceListScreen::queueRebuild() {
 }
 
 void WorkspaceListScreen::rebuild() {
-    m_rebuildQueued = false;
-    const QList<WorkspaceModel>& all = m_registry.read(workspaceListProvider)->state();
-    m_progress->setVisible(all.isEmpty());
-    m_scroll->setVisible(!all.isEmpty());
+    _rebuildQueued = false;
+    const QList<WorkspaceModel>& all = _registry.read(workspaceListProvider)->state();
+    _progress->setVisible(all.isEmpty());
+    _scroll->setVisible(!all.isEmpty());
     if (all.isEmpty()) {
-        if (QWidget* old = m_scroll->takeWidget())
+        if (QWidget* old = _scroll->takeWidget())
             old->deleteLater();
         return;
     }
 
-    const QString query = m_search->text().toLower();
+    const QString query = _search->text().toLower();
     QList<WorkspaceModel> pinned;
     QList<WorkspaceModel> others;
     for (const WorkspaceModel& w : all) {
@@ -161,8 +161,8 @@ void WorkspaceListScreen::rebuild() {
         (w.isPinned ? pinned : others).append(w);
     }
 
-    const std::optional<QString> selected = m_registry.read(selectedWorkspaceIdProvider)->state();
-    const QColor text = textColor(m_registry);
+    const std::optional<QString> selected = _registry.read(selectedWorkspaceIdProvider)->state();
+    const QColor text = textColor(_registry);
     const QDateTime now = Clock::current().now();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
@@ -196,19 +196,19 @@ void WorkspaceListScreen::rebuild() {
     // Room for the last tile to scroll clear of the floating navigation.
     column->addSpacing(96);
     column->addStretch(1);
-    if (QWidget* old = m_scroll->takeWidget())
+    if (QWidget* old = _scroll->takeWidget())
         old->deleteLater();
-    m_scroll->setWidget(list);
+    _scroll->setWidget(list);
 }
 
 void WorkspaceListScreen::open(const QString& id) {
-    m_registry.read(selectedWorkspaceIdProvider)->set(id);
+    _registry.read(selectedWorkspaceIdProvider)->set(id);
     if (RootNavigator* navigator = RootNavigator::of(this))
         navigator->push(RoutePaths::workspace(id));
 }
 
 void WorkspaceListScreen::openEditor() {
-    auto* editor = new WorkspaceAddEditPage(m_registry, std::nullopt);
+    auto* editor = new WorkspaceAddEditPage(_registry, std::nullopt);
     if (RootNavigator* navigator = RootNavigator::of(this))
         navigator->pushPage(editor);
     else
@@ -216,14 +216,14 @@ void WorkspaceListScreen::openEditor() {
 }
 
 QList<WorkspaceTile*> WorkspaceListScreen::tiles() const {
-    QWidget* list = m_scroll->widget();
-    return list && m_scroll->isVisibleTo(this) ? list->findChildren<WorkspaceTile*>()
+    QWidget* list = _scroll->widget();
+    return list && _scroll->isVisibleTo(this) ? list->findChildren<WorkspaceTile*>()
                                                : QList<WorkspaceTile*>();
 }
 
 QStringList WorkspaceListScreen::sectionHeaders() const {
     QStringList out;
-    QWidget* list = m_scroll->widget();
+    QWidget* list = _scroll->widget();
     if (!list)
         return out;
     for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("sectionHeader")))
@@ -232,5 +232,5 @@ QStringList WorkspaceListScreen::sectionHeaders() const {
 }
 
 bool WorkspaceListScreen::isShowingProgress() const {
-    return m_progress->isVisibleTo(this);
+    return _progress->isVisibleTo(this);
 }

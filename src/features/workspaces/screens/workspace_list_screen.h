@@ -21,8 +21,8 @@ public:
     // The section headers as shown, top to bottom.
     QStringList sectionHeaders() const;
     bool isShowingProgress() const;
-    QLineEdit* searchBox() const { return m_search; }
-    QWidget* addButton() const { return m_add; }
+    QLineEdit* searchBox() const { return _search; }
+    QWidget* addButton() const { return _add; }
     // Opens the editor for a new workspace on top of everything.
     void openEditor();
 
@@ -34,11 +34,11 @@ private:
     void rebuild();
     void open(const QString& id);
 
-    Registry& m_registry;
-    QLineEdit* m_search;
-    QWidget* m_add;
-    QProgressBar* m_progress;
-    QScrollArea* m_scroll;
-    bool m_rebuildQueued = false;
-    bool m_shown = false;
+    Registry& _registry;
+    QLineEdit* _search;
+    QWidget* _add;
+    QProgressBar* _progress;
+    QScrollArea* _scroll;
+    bool _rebuildQueued = false;
+    bool _shown = false;
 };

@@ -103,39 +103,39 @@ int clampTab(int index) {
 
 WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(std::move(workspaceId))
-    , m_modes(new QStackedWidget(this))
-    , m_loading(new QWidget(m_modes))
-    , m_notFound(new QWidget(m_modes)) {
+    , _registry(registry)
+    , _workspaceId(std::move(workspaceId))
+    , _modes(new QStackedWidget(this))
+    , _loading(new QWidget(_modes))
+    , _notFound(new QWidget(_modes)) {
     setObjectName(QStringLiteral("WorkspaceScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_modes);
+    column->addWidget(_modes);
 
-    auto* loadingColumn = new QVBoxLayout(m_loading);
-    auto* progress = new QProgressBar(m_loading);
+    auto* loadingColumn = new QVBoxLayout(_loading);
+    auto* progress = new QProgressBar(_loading);
     progress->setObjectName(QStringLiteral("loading"));
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumWidth(120);
     loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    m_modes->addWidget(m_loading);
+    _modes->addWidget(_loading);
 
-    auto* notFoundColumn = new QVBoxLayout(m_notFound);
+    auto* notFoundColumn = new QVBoxLayout(_notFound);
     notFoundColumn->addStretch(1);
-    auto* missing = new QLabel(t().workspaceNotFound(), m_notFound);
+    auto* missing = new QLabel(t().workspaceNotFound(), _notFound);
     missing->setObjectName(QStringLiteral("notFoundText"));
     missing->setAlignment(Qt::AlignCenter);
     notFoundColumn->addWidget(missing);
-    auto* back = new QPushButton(QStringLiteral("← ") + t().workspaces(), m_notFound);
+    auto* back = new QPushButton(QStringLiteral("← ") + t().workspaces(), _notFound);
     back->setObjectName(QStringLiteral("backToWorkspaces"));
     connect(back, &QPushButton::clicked, this, &WorkspaceScreen::goBack);
     notFoundColumn->addWidget(back, 0, Qt::AlignCenter);
     notFoundColumn->addStretch(2);
-    m_modes->addWidget(m_notFound);
+    _modes->addWidget(_notFound);
 
-    PageTitle::bind(registry, this, [this] { return m_title; });
+    PageTitle::bind(registry, this, [this] { return _title; });
     connect(registry.read(workspaceListProvider), &HolderBase::changed, this, &WorkspaceScreen::refresh);
     connect(registry.read(selectedWorkspaceTabProvider), &HolderBase::changed, this,
             &WorkspaceScreen::showTab);
@@ -147,112 +147,112 @@ void WorkspaceScreen::showEvent(QShowEvent* event) {
     // Back from a page pushed over this one (members, an editor, another workspace), the title
     // binding names this screen (or its tab) again, and the tabs follow this workspace again:
     // the page that was on top may have cleared or changed the selection.
-    if (m_firstFrameDone) {
-        if (m_mode == Mode::Workspace)
-            m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
+    if (_firstFrameDone) {
+        if (_mode == Mode::Workspace)
+            _registry.read(selectedWorkspaceIdProvider)->set(_workspaceId);
         return;
     }
-    m_firstFrameDone = true;
+    _firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
         // The screen shows its route's workspace, also when it was opened by path alone, so the
         // tabs that follow the selection show the same one.
-        m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
+        _registry.read(selectedWorkspaceIdProvider)->set(_workspaceId);
         refresh();
     });
 }
 
 void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_back)
-        m_back->setVisible(width() < narrowBelow);
+    if (_back)
+        _back->setVisible(width() < narrowBelow);
 }
 
 void WorkspaceScreen::refresh() {
-    const QList<WorkspaceModel>& list = m_registry.read(workspaceListProvider)->state();
+    const QList<WorkspaceModel>& list = _registry.read(workspaceListProvider)->state();
     const WorkspaceModel* shown = nullptr;
     for (const WorkspaceModel& w : list) {
-        if (w.id == m_workspaceId)
+        if (w.id == _workspaceId)
             shown = &w;
     }
     if (!shown) {
         // Until the first load has delivered, an unknown id may still arrive.
-        m_mode = list.isEmpty() ? Mode::Loading : Mode::NotFound;
-        m_modes->setCurrentWidget(list.isEmpty() ? m_loading : m_notFound);
+        _mode = list.isEmpty() ? Mode::Loading : Mode::NotFound;
+        _modes->setCurrentWidget(list.isEmpty() ? _loading : _notFound);
         return;
     }
-    if (!m_page)
+    if (!_page)
         buildWorkspaceView();
-    m_mode = Mode::Workspace;
-    m_modes->setCurrentWidget(m_page);
-    m_icon->setText(workspaceIconText(shown->icon));
-    m_name->setText(shown->name);
-    if (m_firstFrameDone && !m_membersLoaded) {
-        m_membersLoaded = true;
+    _mode = Mode::Workspace;
+    _modes->setCurrentWidget(_page);
+    _icon->setText(workspaceIconText(shown->icon));
+    _name->setText(shown->name);
+    if (_firstFrameDone && !_membersLoaded) {
+        _membersLoaded = true;
         // The title is set once: it does not follow a later rename.
-        m_title = shown->name;
+        _title = shown->name;
         if (PageTitle* title = PageTitle::of(this))
             title->refresh();
-        spawn(m_registry.read(workspaceMembersProvider)->loadMembers(m_workspaceId),
+        spawn(_registry.read(workspaceMembersProvider)->loadMembers(_workspaceId),
               QStringLiteral("WorkspaceScreen.loadMembers"));
         // The open tab's view is built after the first frame, so the screen opens at once.
-        m_tabsReady = true;
+        _tabsReady = true;
         QTimer::singleShot(0, this, &WorkspaceScreen::showTab);
     }
 }
 
 void WorkspaceScreen::buildWorkspaceView() {
-    m_page = new QWidget(m_modes);
-    m_page->setObjectName(QStringLiteral("workspacePage"));
-    auto* column = new QVBoxLayout(m_page);
+    _page = new QWidget(_modes);
+    _page->setObjectName(QStringLiteral("workspacePage"));
+    auto* column = new QVBoxLayout(_page);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(6);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);
-    auto* back = new QToolButton(m_page);
+    auto* back = new QToolButton(_page);
     back->setObjectName(QStringLiteral("backArrow"));
     back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
     back->setVisible(width() < narrowBelow);
     connect(back, &QToolButton::clicked, this, &WorkspaceScreen::goBack);
-    m_back = back;
+    _back = back;
     header->addWidget(back);
-    m_icon = new QLabel(m_page);
-    m_icon->setObjectName(QStringLiteral("headerIcon"));
-    m_icon->setTextFormat(Qt::PlainText);
-    QFont iconFont = m_icon->font();
+    _icon = new QLabel(_page);
+    _icon->setObjectName(QStringLiteral("headerIcon"));
+    _icon->setTextFormat(Qt::PlainText);
+    QFont iconFont = _icon->font();
     iconFont.setPointSizeF(iconFont.pointSizeF() * 1.8);
-    m_icon->setFont(iconFont);
-    header->addWidget(m_icon);
-    m_name = new PlainTextLabel(m_page);
-    m_name->setObjectName(QStringLiteral("headerName"));
-    QFont nameFont = m_name->font();
+    _icon->setFont(iconFont);
+    header->addWidget(_icon);
+    _name = new PlainTextLabel(_page);
+    _name->setObjectName(QStringLiteral("headerName"));
+    QFont nameFont = _name->font();
     nameFont.setBold(true);
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
-    m_name->setFont(nameFont);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(m_name, 1);
-    m_members = new QToolButton(m_page);
-    m_members->setObjectName(QStringLiteral("membersButton"));
-    m_members->setText(QStringLiteral("👥"));
-    m_members->setToolTip(t().members());
-    m_members->setAccessibleName(t().members());
-    connect(m_members, &QToolButton::clicked, this, [this] {
+    _name->setFont(nameFont);
+    _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(_name, 1);
+    _members = new QToolButton(_page);
+    _members->setObjectName(QStringLiteral("membersButton"));
+    _members->setText(QStringLiteral("👥"));
+    _members->setToolTip(t().members());
+    _members->setAccessibleName(t().members());
+    connect(_members, &QToolButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->push(routeLocation(RouteId::WorkspaceMembers, {m_workspaceId}));
+            navigator->push(routeLocation(RouteId::WorkspaceMembers, {_workspaceId}));
     });
-    header->addWidget(m_members);
-    m_menu = new QToolButton(m_page);
-    m_menu->setObjectName(QStringLiteral("workspaceMenu"));
-    m_menu->setPopupMode(QToolButton::InstantPopup);
-    m_menu->setFixedSize(36, 36);
-    m_menu->setToolTip(t().workspaceOptions());
-    auto* moreLayout = new QHBoxLayout(m_menu);
+    header->addWidget(_members);
+    _menu = new QToolButton(_page);
+    _menu->setObjectName(QStringLiteral("workspaceMenu"));
+    _menu->setPopupMode(QToolButton::InstantPopup);
+    _menu->setFixedSize(36, 36);
+    _menu->setToolTip(t().workspaceOptions());
+    auto* moreLayout = new QHBoxLayout(_menu);
     moreLayout->setContentsMargins(6, 6, 6, 6);
-    auto* more = new ThemedSvgIcon(m_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
-                                   std::nullopt, QStringLiteral("workspace_more"), m_menu);
+    auto* more = new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
+                                   std::nullopt, QStringLiteral("workspace_more"), _menu);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
-    auto* menu = new QMenu(m_menu);
+    auto* menu = new QMenu(_menu);
     QAction* edit = menu->addAction(
         glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)), t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
@@ -266,11 +266,11 @@ void WorkspaceScreen::buildWorkspaceView() {
     // nothing else (arrow keys, Enter and the hover highlight stay the menu's own).
     menu->setDefaultAction(remove);
     menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(kDeleteRed.name()));
-    m_menu->setMenu(menu);
-    header->addWidget(m_menu);
+    _menu->setMenu(menu);
+    header->addWidget(_menu);
     column->addLayout(header);
 
-    auto* strip = new QScrollArea(m_page);
+    auto* strip = new QScrollArea(_page);
     strip->setObjectName(QStringLiteral("tabStrip"));
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
@@ -287,42 +287,42 @@ void WorkspaceScreen::buildWorkspaceView() {
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this,
-                [this, i] { m_registry.read(selectedWorkspaceTabProvider)->set(i); });
+                [this, i] { _registry.read(selectedWorkspaceTabProvider)->set(i); });
         row->addWidget(chip);
-        m_chipList << chip;
+        _chipList << chip;
     }
     row->addStretch(1);
     strip->setWidget(chips);
     column->addWidget(strip);
 
-    m_filter = new MemberFilterRow(m_registry, m_workspaceId, m_page);
-    column->addWidget(m_filter);
+    _filter = new MemberFilterRow(_registry, _workspaceId, _page);
+    column->addWidget(_filter);
 
-    m_content = new QStackedWidget(m_page);
-    m_content->setObjectName(QStringLiteral("tabContent"));
-    column->addWidget(m_content, 1);
-    m_modes->addWidget(m_page);
+    _content = new QStackedWidget(_page);
+    _content->setObjectName(QStringLiteral("tabContent"));
+    column->addWidget(_content, 1);
+    _modes->addWidget(_page);
     showTab();
 }
 
 QWidget* WorkspaceScreen::ensureTab(int index) {
-    if (!m_tabs[index]) {
-        QWidget* view = buildWorkspaceTabView(WorkspaceTab(index), m_registry, m_workspaceId, m_content);
+    if (!_tabs[index]) {
+        QWidget* view = buildWorkspaceTabView(WorkspaceTab(index), _registry, _workspaceId, _content);
         if (!view)
-            view = tabPlaceholder(index, m_content);
-        m_tabs[index] = view;
-        m_content->addWidget(view);
+            view = tabPlaceholder(index, _content);
+        _tabs[index] = view;
+        _content->addWidget(view);
     }
-    return m_tabs[index];
+    return _tabs[index];
 }
 
 void WorkspaceScreen::showTab() {
-    const int index = clampTab(m_registry.read(selectedWorkspaceTabProvider)->state());
+    const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
     const QColor text =
-        currentViewPalette(m_registry)
+        currentViewPalette(_registry)
             .color(QStringLiteral("color-text-primary"), palette().color(QPalette::WindowText));
-    for (int i = 0; i < m_chipList.size(); ++i) {
-        QPushButton* chip = m_chipList.at(i);
+    for (int i = 0; i < _chipList.size(); ++i) {
+        QPushButton* chip = _chipList.at(i);
         chip->setChecked(i == index);
         chip->setStyleSheet(
             i == index
@@ -335,37 +335,37 @@ void WorkspaceScreen::showTab() {
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
     }
     // The active chip stays in view, also when the strip is narrower than its chips.
-    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < m_chipList.size())
-        strip->ensureWidgetVisible(m_chipList.at(index), 16, 0);
+    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < _chipList.size())
+        strip->ensureWidgetVisible(_chipList.at(index), 16, 0);
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
-    if (m_content && m_tabsReady)
-        m_content->setCurrentWidget(ensureTab(index));
+    if (_content && _tabsReady)
+        _content->setCurrentWidget(ensureTab(index));
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();
 }
 
 QWidget* WorkspaceScreen::tabView(WorkspaceTab tab) const {
-    return m_tabs[int(tab)];
+    return _tabs[int(tab)];
 }
 
 QWidget* WorkspaceScreen::currentTabView() const {
-    return m_content ? m_content->currentWidget() : nullptr;
+    return _content ? _content->currentWidget() : nullptr;
 }
 
 QString WorkspaceScreen::headerName() const {
-    return m_name ? m_name->text() : QString();
+    return _name ? _name->text() : QString();
 }
 
 void WorkspaceScreen::editWorkspace() {
-    m_registry.read(selectedWorkspaceIdProvider)->set(m_workspaceId);
+    _registry.read(selectedWorkspaceIdProvider)->set(_workspaceId);
     if (RootNavigator* navigator = RootNavigator::of(this))
-        navigator->push(routeLocation(RouteId::WorkspaceEdit, {m_workspaceId}));
+        navigator->push(routeLocation(RouteId::WorkspaceEdit, {_workspaceId}));
 }
 
 void WorkspaceScreen::deleteWorkspace() {
-    if (m_mode != Mode::Workspace)
+    if (_mode != Mode::Workspace)
         return;
     const QString name = headerName();
     spawn(
@@ -391,10 +391,10 @@ void WorkspaceScreen::deleteWorkspace() {
                 co_return;
             // The list, not whatever page lies below: that may be another workspace's screen,
             // or a page of the one that is gone.
-            self->m_registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
+            self->_registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
             if (RootNavigator* navigator = RootNavigator::of(self))
                 navigator->go(RoutePaths::workspaces);
-        }(QPointer<WorkspaceScreen>(this), &m_registry, m_workspaceId, name),
+        }(QPointer<WorkspaceScreen>(this), &_registry, _workspaceId, name),
         QStringLiteral("WorkspaceScreen.deleteWorkspace"));
 }
 
@@ -403,7 +403,7 @@ void WorkspaceScreen::goBack() {
 }
 
 void WorkspaceScreen::leave() {
-    m_registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
+    _registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
     RootNavigator* navigator = RootNavigator::of(this);
     if (!navigator)
         return;

@@ -24,16 +24,16 @@ public:
     WorkspaceScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
 
     enum class Mode { Loading, NotFound, Workspace };
-    Mode mode() const { return m_mode; }
-    const QString& workspaceId() const { return m_workspaceId; }
-    QList<QPushButton*> tabChips() const { return m_chipList; }
+    Mode mode() const { return _mode; }
+    const QString& workspaceId() const { return _workspaceId; }
+    QList<QPushButton*> tabChips() const { return _chipList; }
     // The view hosted for a tab (a placeholder when its feature has none yet), nullptr until the
     // tab was first shown.
     QWidget* tabView(WorkspaceTab tab) const;
     QWidget* currentTabView() const;
-    QWidget* backArrow() const { return m_back; }
-    QToolButton* menuButton() const { return m_menu; }
-    QToolButton* membersButton() const { return m_members; }
+    QWidget* backArrow() const { return _back; }
+    QToolButton* menuButton() const { return _menu; }
+    QToolButton* membersButton() const { return _members; }
     QString headerName() const;
 
     // The menu's entries, reachable for the keyboard and for tests.
@@ -55,26 +55,26 @@ private:
     void showTab();
     void leave();
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    Mode m_mode = Mode::Loading;
-    bool m_firstFrameDone = false;
+    Registry& _registry;
+    QString _workspaceId;
+    Mode _mode = Mode::Loading;
+    bool _firstFrameDone = false;
     // The title set on the first frame, set again whenever the screen shows again.
-    QString m_title;
-    bool m_membersLoaded = false;
+    QString _title;
+    bool _membersLoaded = false;
     // Set after the first frame: from then on the open tab's view is built when it is shown.
-    bool m_tabsReady = false;
-    QStackedWidget* m_modes;
-    QWidget* m_loading;
-    QWidget* m_notFound;
-    QWidget* m_page = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_icon = nullptr;
-    QLabel* m_name = nullptr;
-    QToolButton* m_members = nullptr;
-    QToolButton* m_menu = nullptr;
-    QList<QPushButton*> m_chipList;
-    MemberFilterRow* m_filter = nullptr;
-    QStackedWidget* m_content = nullptr;
-    std::array<QPointer<QWidget>, workspaceTabCount> m_tabs{};
+    bool _tabsReady = false;
+    QStackedWidget* _modes;
+    QWidget* _loading;
+    QWidget* _notFound;
+    QWidget* _page = nullptr;
+    QWidget* _back = nullptr;
+    QLabel* _icon = nullptr;
+    QLabel* _name = nullptr;
+    QToolButton* _members = nullptr;
+    QToolButton* _menu = nullptr;
+    QList<QPushButton*> _chipList;
+    MemberFilterRow* _filter = nullptr;
+    QStackedWidget* _content = nullptr;
+    std::array<QPointer<QWidget>, workspaceTabCount> _tabs{};
 };

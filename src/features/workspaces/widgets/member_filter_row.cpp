@@ -18,11 +18,11 @@
 
 MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId, QWidget* parent)
     : QWidget(parent)
-    , m_registry(registry)
-    , m_workspaceId(workspaceId)
-    , m_progress(nullptr)
-    , m_strip(nullptr)
-    , m_chips(nullptr) {
+    , _registry(registry)
+    , _workspaceId(workspaceId)
+    , _progress(nullptr)
+    , _strip(nullptr)
+    , _chips(nullptr) {
     setObjectName(QStringLiteral("MemberFilterRow"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
@@ -30,7 +30,7 @@ MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId,
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumSize(80, 6);
-    m_progress = progress;
+    _progress = progress;
     column->addWidget(progress, 0, Qt::AlignCenter);
 
     auto* scroll = new QScrollArea(this);
@@ -40,11 +40,11 @@ MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(44);
     auto* strip = new QWidget;
-    m_chips = new QHBoxLayout(strip);
-    m_chips->setContentsMargins(12, 0, 12, 0);
-    m_chips->setSpacing(6);
+    _chips = new QHBoxLayout(strip);
+    _chips->setContentsMargins(12, 0, 12, 0);
+    _chips->setSpacing(6);
     scroll->setWidget(strip);
-    m_strip = scroll;
+    _strip = scroll;
     column->addWidget(scroll);
 
     connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this, &MemberFilterRow::rebuild);
@@ -54,12 +54,12 @@ MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId,
 }
 
 void MemberFilterRow::rebuild() {
-    const MembersState& state = m_registry.read(workspaceMembersProvider)->state();
-    const QList<WorkspaceMemberModel> members = state.membersOf(m_workspaceId);
-    SelectedUserIdHolder* filter = m_registry.read(selectedUserIdProvider);
+    const MembersState& state = _registry.read(workspaceMembersProvider)->state();
+    const QList<WorkspaceMemberModel> members = state.membersOf(_workspaceId);
+    SelectedUserIdHolder* filter = _registry.read(selectedUserIdProvider);
 
     // The filter of another workspace must not silently narrow every list of this one.
-    if (!state.isLoading && state.membersByWorkspace.contains(m_workspaceId)) {
+    if (!state.isLoading && state.membersByWorkspace.contains(_workspaceId)) {
         const std::optional<QString> kept = MemberRules::filterForMembers(filter->state(), members);
         if (kept != filter->state()) {
             filter->set(kept);
@@ -67,24 +67,24 @@ void MemberFilterRow::rebuild() {
         }
     }
 
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
+    while (QLayoutItem* item = _chips->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
         delete item;
     }
-    m_progress->setVisible(state.isLoading && members.isEmpty());
-    m_strip->setVisible(!members.isEmpty());
+    _progress->setVisible(state.isLoading && members.isEmpty());
+    _strip->setVisible(!members.isEmpty());
     setVisible(!members.isEmpty() || state.isLoading);
     if (members.isEmpty())
         return;
 
-    const ThemePalette palette = currentViewPalette(m_registry);
+    const ThemePalette palette = currentViewPalette(_registry);
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     const QColor text =
         palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
     const std::optional<QString> current = filter->state();
     const auto addChip = [&](const QString& label, bool selected, std::optional<QString> onTap) {
-        auto* chip = new QPushButton(label, m_chips->parentWidget());
+        auto* chip = new QPushButton(label, _chips->parentWidget());
         chip->setObjectName(QStringLiteral("filterChip"));
         chip->setCheckable(true);
         chip->setChecked(selected);
@@ -101,10 +101,10 @@ void MemberFilterRow::rebuild() {
         connect(chip, &QPushButton::clicked, this, [this, onTap] {
             // A chip rebuilt by the change must outlive its own click.
             QMetaObject::invokeMethod(
-                this, [this, onTap] { m_registry.read(selectedUserIdProvider)->set(onTap); },
+                this, [this, onTap] { _registry.read(selectedUserIdProvider)->set(onTap); },
                 Qt::QueuedConnection);
         });
-        m_chips->addWidget(chip);
+        _chips->addWidget(chip);
     };
     addChip(t().filterAll(), !current.has_value(), std::nullopt);
     for (const WorkspaceMemberModel& m : members) {
@@ -115,18 +115,18 @@ void MemberFilterRow::rebuild() {
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         addChip(label, selected, selected ? std::nullopt : std::optional<QString>(m.userId));
     }
-    m_chips->addStretch(1);
+    _chips->addStretch(1);
 }
 
 QList<QPushButton*> MemberFilterRow::chips() const {
     QList<QPushButton*> out;
-    for (int i = 0; i < m_chips->count(); ++i) {
-        if (auto* b = qobject_cast<QPushButton*>(m_chips->itemAt(i)->widget()))
+    for (int i = 0; i < _chips->count(); ++i) {
+        if (auto* b = qobject_cast<QPushButton*>(_chips->itemAt(i)->widget()))
             out << b;
     }
     return out;
 }
 
 bool MemberFilterRow::isShowingProgress() const {
-    return m_progress->isVisibleTo(this);
+    return _progress->isVisibleTo(this);
 }

@@ -22,9 +22,9 @@ public:
 private:
     void rebuild();
 
-    Registry& m_registry;
-    QString m_workspaceId;
-    QWidget* m_progress;
-    QWidget* m_strip;
-    QHBoxLayout* m_chips;
+    Registry& _registry;
+    QString _workspaceId;
+    QWidget* _progress;
+    QWidget* _strip;
+    QHBoxLayout* _chips;
 };

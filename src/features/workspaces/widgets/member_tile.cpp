@@ -27,7 +27,7 @@ QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
 MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canManage, const QDateTime& now,
                        const QColor& primary, const QColor& text, Actions actions, QWidget* parent)
     : QFrame(parent)
-    , m_member(member) {
+    , _member(member) {
     setObjectName(QStringLiteral("memberTile"));
     const QColor red(0xD3, 0x2F, 0x2F);
     const QColor green(0x2E, 0x7D, 0x32);
@@ -66,11 +66,11 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     titleRow->addWidget(name);
     if (isMe) {
         titleRow->addWidget(badge(QStringLiteral("You"), green, this));
-        m_badges << QStringLiteral("You");
+        _badges << QStringLiteral("You");
     }
     if (member.isBanned) {
         titleRow->addWidget(badge(QStringLiteral("Banned"), red, this));
-        m_badges << QStringLiteral("Banned");
+        _badges << QStringLiteral("Banned");
     }
     titleRow->addStretch(1);
     column->addLayout(titleRow);
@@ -82,19 +82,19 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     column->addWidget(subtitle);
     row->addLayout(column, 1);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(36, 6);
-    m_progress->hide();
-    row->addWidget(m_progress);
+    _progress = new QProgressBar(this);
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setFixedSize(36, 6);
+    _progress->hide();
+    row->addWidget(_progress);
     if (canManage) {
-        m_menu = new QToolButton(this);
-        m_menu->setObjectName(QStringLiteral("memberMenu"));
-        m_menu->setText(QStringLiteral("⋮"));
-        m_menu->setPopupMode(QToolButton::InstantPopup);
-        m_menu->setAccessibleName(member.userName);
-        auto* menu = new QMenu(m_menu);
+        _menu = new QToolButton(this);
+        _menu->setObjectName(QStringLiteral("memberMenu"));
+        _menu->setText(QStringLiteral("⋮"));
+        _menu->setPopupMode(QToolButton::InstantPopup);
+        _menu->setAccessibleName(member.userName);
+        auto* menu = new QMenu(_menu);
         QAction* role =
             menu->addAction(member.isOwner() ? QStringLiteral("Make Member") : QStringLiteral("Make Owner"));
         role->setObjectName(QStringLiteral("changeRole"));
@@ -105,14 +105,14 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
         QAction* remove = menu->addAction(QStringLiteral("Remove"));
         remove->setObjectName(QStringLiteral("remove"));
         connect(remove, &QAction::triggered, this, [a = actions.remove] { a(); });
-        m_menu->setMenu(menu);
-        row->addWidget(m_menu);
+        _menu->setMenu(menu);
+        row->addWidget(_menu);
     }
 }
 
 void MemberTile::setBusy(bool busy) {
-    m_busy = busy;
-    m_progress->setVisible(busy);
-    if (m_menu)
-        m_menu->setVisible(!busy);
+    _busy = busy;
+    _progress->setVisible(busy);
+    if (_menu)
+        _menu->setVisible(!busy);
 }

@@ -23,17 +23,17 @@ public:
     MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canManage, const QDateTime& now,
                const QColor& primary, const QColor& text, Actions actions, QWidget* parent = nullptr);
 
-    const WorkspaceMemberModel& member() const { return m_member; }
+    const WorkspaceMemberModel& member() const { return _member; }
     // Nullptr when the row cannot be managed.
-    QToolButton* menuButton() const { return m_menu; }
+    QToolButton* menuButton() const { return _menu; }
     void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    QStringList badges() const { return m_badges; }
+    bool isBusy() const { return _busy; }
+    QStringList badges() const { return _badges; }
 
 private:
-    WorkspaceMemberModel m_member;
-    QToolButton* m_menu = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QStringList m_badges;
-    bool m_busy = false;
+    WorkspaceMemberModel _member;
+    QToolButton* _menu = nullptr;
+    QProgressBar* _progress = nullptr;
+    QStringList _badges;
+    bool _busy = false;
 };

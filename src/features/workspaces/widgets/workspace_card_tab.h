@@ -36,15 +36,15 @@ public:
     ~WorkspaceCardTab() override;
 
     // Opens a location (the editor's route); the router's push by default.
-    void setNavigate(Navigate navigate) { m_navigate = std::move(navigate); }
-    void setDeleteConfirmation(ConfirmDelete confirm) { m_confirmDelete = std::move(confirm); }
+    void setNavigate(Navigate navigate) { _navigate = std::move(navigate); }
+    void setDeleteConfirmation(ConfirmDelete confirm) { _confirmDelete = std::move(confirm); }
 
-    int columnCount() const { return m_grid->columnCount(); }
-    QLabel* messageLabel() const { return m_message; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* addButton() const { return m_add; }
-    QWidget* actionRow() const { return m_actions; }
-    QScrollArea* scrollArea() const { return m_grid; }
+    int columnCount() const { return _grid->columnCount(); }
+    QLabel* messageLabel() const { return _message; }
+    QPushButton* deleteButton() const { return _delete; }
+    QPushButton* addButton() const { return _add; }
+    QWidget* actionRow() const { return _actions; }
+    QScrollArea* scrollArea() const { return _grid; }
 
     // Selects the record, or clears the selection when it was that record.
     void toggleSelection(const QString& id);
@@ -75,10 +75,10 @@ protected:
     // Watches the holders and shows the first state.
     void start();
 
-    Registry& registry() const { return m_registry; }
-    const std::optional<QString>& workspaceId() const { return m_lastWorkspaceId; }
-    const LazyCardGrid* grid() const { return m_grid; }
-    bool isSelected(const QString& id) const { return m_setup.selection->state() == id; }
+    Registry& registry() const { return _registry; }
+    const std::optional<QString>& workspaceId() const { return _lastWorkspaceId; }
+    const LazyCardGrid* grid() const { return _grid; }
+    bool isSelected(const QString& id) const { return _setup.selection->state() == id; }
     void openRecord(const QString& id);
     void addRecord();
 
@@ -112,16 +112,16 @@ private:
     void navigate(const QString& location);
     void placeActions();
 
-    Registry& m_registry;
-    Setup m_setup;
-    std::optional<QString> m_lastWorkspaceId;
-    Navigate m_navigate;
-    ConfirmDelete m_confirmDelete;
+    Registry& _registry;
+    Setup _setup;
+    std::optional<QString> _lastWorkspaceId;
+    Navigate _navigate;
+    ConfirmDelete _confirmDelete;
 
-    QLabel* m_message;
-    LazyCardGrid* m_grid;
-    QWidget* m_actions;
-    QPushButton* m_delete;
-    QPushButton* m_add;
-    bool m_actionsDocked = false;
+    QLabel* _message;
+    LazyCardGrid* _grid;
+    QWidget* _actions;
+    QPushButton* _delete;
+    QPushButton* _add;
+    bool _actionsDocked = false;
 };

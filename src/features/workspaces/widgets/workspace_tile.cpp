@@ -24,20 +24,20 @@ constexpr int kLineGap = 2;
 WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, const QDateTime& now,
                              const QColor& textColor, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent)
-    , m_id(workspace.id)
-    , m_selected(selected)
-    , m_accent(workspaceColorOf(workspace.color))
-    , m_text(selected ? QColor(Qt::white) : textColor)
-    , m_onTap(std::move(onTap))
-    , m_iconText(workspaceIconText(workspace.icon))
-    , m_name(workspace.name)
-    , m_age(UnitText::days(workspaceAgeDays(workspace.createdAt, now)))
-    , m_description(workspace.description.value_or(QStringLiteral("Click to open"))) {
+    , _id(workspace.id)
+    , _selected(selected)
+    , _accent(workspaceColorOf(workspace.color))
+    , _text(selected ? QColor(Qt::white) : textColor)
+    , _onTap(std::move(onTap))
+    , _iconText(workspaceIconText(workspace.icon))
+    , _name(workspace.name)
+    , _age(UnitText::days(workspaceAgeDays(workspace.createdAt, now)))
+    , _description(workspace.description.value_or(QStringLiteral("Click to open"))) {
     setObjectName(QStringLiteral("workspaceTile"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_name);
-    setAccessibleDescription(m_description);
+    setAccessibleName(_name);
+    setAccessibleDescription(_description);
     // Painted rather than styled: a list of many tiles builds much faster without style sheets.
     setAttribute(Qt::WA_StyledBackground, false);
 }
@@ -51,11 +51,11 @@ QFont WorkspaceTile::nameFont() const {
 
 QSize WorkspaceTile::sizeHint() const {
     // Names and descriptions are cut rather than widening the list, so only the height asks for room.
-    if (!m_sizeHint.isValid()) {
+    if (!_sizeHint.isValid()) {
         const int lines = QFontMetrics(nameFont()).height() + kLineGap + fontMetrics().height();
-        m_sizeHint = QSize(2 * kMarginX + kIconSize + kIconGap, qMax(kIconSize, lines) + 2 * kMarginY);
+        _sizeHint = QSize(2 * kMarginX + kIconSize + kIconGap, qMax(kIconSize, lines) + 2 * kMarginY);
     }
-    return m_sizeHint;
+    return _sizeHint;
 }
 
 QSize WorkspaceTile::minimumSizeHint() const {
@@ -75,7 +75,7 @@ QPixmap WorkspaceTile::iconPixmap() const {
     large.setPointSizeF(large.pointSizeF() * 1.6);
     const qreal ratio = devicePixelRatioF();
     const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4")
-                            .arg(m_iconText, large.key())
+                            .arg(_iconText, large.key())
                             .arg(kIconSize)
                             .arg(ratio);
     QPixmap pixmap;
@@ -85,10 +85,10 @@ QPixmap WorkspaceTile::iconPixmap() const {
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setFont(fittedFont(large, m_iconText, kIconSize - 6));
+    p.setFont(fittedFont(large, _iconText, kIconSize - 6));
     // A word in place of an emoji is written in white on the workspace's colour, in every palette.
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter | Qt::TextSingleLine, m_iconText);
+    p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter | Qt::TextSingleLine, _iconText);
     p.end();
     QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -98,19 +98,19 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_selected) {
+    if (_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(selectedColor());
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
     if (hasFocus()) {
-        p.setPen(QPen(m_accent, 2));
+        p.setPen(QPen(_accent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }
     const QRect icon = iconRect();
     p.setPen(Qt::NoPen);
-    p.setBrush(m_accent);
+    p.setBrush(_accent);
     p.drawRoundedRect(QRectF(icon), 10, 10);
     p.drawPixmap(icon.topLeft(), iconPixmap());
 
@@ -128,36 +128,36 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
     const int left = kMarginX + kIconSize + kIconGap;
     const int right = width() - kMarginX;
     const int top = (height() - (nameHeight + kLineGap + lineHeight)) / 2;
-    const QRect nameRect(left, top, qMax(0, right - m_ageWidth - kAgeGap - left), nameHeight);
-    const QRect ageRect(right - m_ageWidth, top, m_ageWidth, nameHeight);
+    const QRect nameRect(left, top, qMax(0, right - _ageWidth - kAgeGap - left), nameHeight);
+    const QRect ageRect(right - _ageWidth, top, _ageWidth, nameHeight);
     const QRect descriptionRect(left, top + nameHeight + kLineGap, qMax(0, right - left), lineHeight);
 
     p.setFont(bold);
-    p.setPen(m_text);
-    p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownName);
+    p.setPen(_text);
+    p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownName);
     p.setFont(font());
-    p.setPen(withOpacity(m_text, 0.6));
-    p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, m_age);
-    p.setPen(withOpacity(m_text, 0.7));
-    p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, m_shownDescription);
+    p.setPen(withOpacity(_text, 0.6));
+    p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, _age);
+    p.setPen(withOpacity(_text, 0.7));
+    p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownDescription);
 }
 
 void WorkspaceTile::measureTexts() const {
-    if (m_measuredWidth == width())
+    if (_measuredWidth == width())
         return;
-    m_measuredWidth = width();
+    _measuredWidth = width();
     const QFontMetrics metrics = fontMetrics();
-    m_ageWidth = metrics.horizontalAdvance(m_age);
+    _ageWidth = metrics.horizontalAdvance(_age);
     const int textWidth = qMax(0, width() - 2 * kMarginX - kIconSize - kIconGap);
-    m_shownName = QFontMetrics(nameFont())
-                      .elidedText(m_name, Qt::ElideRight, qMax(0, textWidth - m_ageWidth - kAgeGap));
-    m_shownDescription = metrics.elidedText(m_description, Qt::ElideRight, textWidth);
+    _shownName = QFontMetrics(nameFont())
+                      .elidedText(_name, Qt::ElideRight, qMax(0, textWidth - _ageWidth - kAgeGap));
+    _shownDescription = metrics.elidedText(_description, Qt::ElideRight, textWidth);
 }
 
 void WorkspaceTile::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        m_sizeHint = QSize();
-        m_measuredWidth = -1;
+        _sizeHint = QSize();
+        _measuredWidth = -1;
     }
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
@@ -166,14 +166,14 @@ void WorkspaceTile::changeEvent(QEvent* event) {
 
 void WorkspaceTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap();
 }
 
 void WorkspaceTile::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        m_onTap) {
-        m_onTap();
+        _onTap) {
+        _onTap();
         return;
     }
     QFrame::keyPressEvent(event);

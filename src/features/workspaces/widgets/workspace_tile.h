@@ -19,12 +19,12 @@ public:
     WorkspaceTile(const WorkspaceModel& workspace, bool selected, const QDateTime& now,
                   const QColor& textColor, std::function<void()> onTap, QWidget* parent = nullptr);
 
-    const QString& workspaceId() const { return m_id; }
-    bool isSelected() const { return m_selected; }
-    QString nameText() const { return m_name; }
-    QString iconText() const { return m_iconText; }
-    QString ageText() const { return m_age; }
-    QString descriptionText() const { return m_description; }
+    const QString& workspaceId() const { return _id; }
+    bool isSelected() const { return _selected; }
+    QString nameText() const { return _name; }
+    QString iconText() const { return _iconText; }
+    QString ageText() const { return _age; }
+    QString descriptionText() const { return _description; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -54,19 +54,19 @@ private:
     // Measures the texts for the tile's width once; painting again at the same width reuses them.
     void measureTexts() const;
 
-    QString m_id;
-    bool m_selected;
-    QColor m_accent;
-    QColor m_text;
-    std::function<void()> m_onTap;
-    QString m_iconText;
-    QString m_name;
-    QString m_age;
-    QString m_description;
+    QString _id;
+    bool _selected;
+    QColor _accent;
+    QColor _text;
+    std::function<void()> _onTap;
+    QString _iconText;
+    QString _name;
+    QString _age;
+    QString _description;
     // Worked out from the fonts and the width, and forgotten when the font changes.
-    mutable QSize m_sizeHint;
-    mutable int m_measuredWidth = -1;
-    mutable int m_ageWidth = 0;
-    mutable QString m_shownName;
-    mutable QString m_shownDescription;
+    mutable QSize _sizeHint;
+    mutable int _measuredWidth = -1;
+    mutable int _ageWidth = 0;
+    mutable QString _shownName;
+    mutable QString _shownDescription;
 };

@@ -26,10 +26,10 @@ class SignInLanguageChoiceTest : public QObject {
     Q_OBJECT
 
 private:
-    TranslationProvider* m_texts = nullptr;
+    TranslationProvider* _texts = nullptr;
 
 private Q_SLOTS:
-    void initTestCase() { m_texts = new TranslationProvider(this); }
+    void initTestCase() { _texts = new TranslationProvider(this); }
     void cleanup() { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); }
 
     void pickByKeyboardSwitchesKeepsAndFollows() {

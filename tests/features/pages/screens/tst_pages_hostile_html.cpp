@@ -65,13 +65,13 @@ class PagesHostileHtmlTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QTcpServer m_server;
-    int m_connections = 0;
+    QTemporaryDir _dir;
+    QTcpServer _server;
+    int _connections = 0;
 
     QString hostile(const QString& kind) const {
-        const QString file = m_dir.filePath(QStringLiteral("bait.png"));
-        const QString remote = QStringLiteral("http://127.0.0.1:%1/bait").arg(m_server.serverPort());
+        const QString file = _dir.filePath(QStringLiteral("bait.png"));
+        const QString remote = QStringLiteral("http://127.0.0.1:%1/bait").arg(_server.serverPort());
         const QString img = QStringLiteral("<p>a<img src=\"%1\" width=\"64\" height=\"64\">b</p>");
         if (kind == QLatin1String("script"))
             return QStringLiteral(
@@ -113,12 +113,12 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         testLog().init(std::make_shared<MemoryActivityLogStore>());
-        QFile png(m_dir.filePath(QStringLiteral("bait.png")));
+        QFile png(_dir.filePath(QStringLiteral("bait.png")));
         QVERIFY(png.open(QIODevice::WriteOnly));
         png.write(redPng());
         png.close();
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] { ++m_connections; });
+        QVERIFY(_server.listen(QHostAddress::LocalHost));
+        connect(&_server, &QTcpServer::newConnection, this, [this] { ++_connections; });
     }
 
     void everyViewStaysInside_data() {
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const QString html = hostile(kind);
         QVERIFY(!html.isEmpty());
-        m_connections = 0;
+        _connections = 0;
         ApiFixture api;
         PageViewFixture f;
         const QString token = QStringLiteral("tok");
@@ -169,7 +169,7 @@ private Q_SLOTS:
         }
         QVERIFY(!hasRed(thumbnail.toImage()));
         settle();
-        QCOMPARE(m_connections, 0);
+        QCOMPARE(_connections, 0);
         // Only the two content requests reached the application's own server.
         QCOMPARE(int(api.server.requests().size()), serverRequests);
         // Web addresses go to the browser; script, file, UNC and custom-scheme links go nowhere.

@@ -46,10 +46,10 @@ class LanguagePageTest : public QObject {
 
 private:
     // The root view's text provider, which tells every widget when the language changes.
-    TranslationProvider* m_texts = nullptr;
+    TranslationProvider* _texts = nullptr;
 
 private Q_SLOTS:
-    void initTestCase() { m_texts = new TranslationProvider(this); }
+    void initTestCase() { _texts = new TranslationProvider(this); }
     void cleanup() { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); }
 
     void savedLanguageAndNames() {

@@ -14,41 +14,41 @@
 AddGoalRow::AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& textColor,
                        const QColor& backgroundColor, QWidget* parent)
     : QWidget(parent)
-    , m_field(controller)
-    , m_background(backgroundColor) {
+    , _field(controller)
+    , _background(backgroundColor) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);
-    m_field->setParent(this);
-    QFont body = m_field->font();
+    _field->setParent(this);
+    QFont body = _field->font();
     body.setPixelSize(16);
-    m_field->setFont(body);
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(t().goalDescriptionHint());
-    m_field->setAccessibleName(t().goalDescriptionHint());
+    _field->setFont(body);
+    _field->setFrame(false);
+    _field->setPlaceholderText(t().goalDescriptionHint());
+    _field->setAccessibleName(t().goalDescriptionHint());
     QColor hint = textColor;
     hint.setAlphaF(0.5);
-    QPalette pal = m_field->palette();
+    QPalette pal = _field->palette();
     pal.setColor(QPalette::Text, textColor);
     pal.setColor(QPalette::PlaceholderText, hint);
     pal.setColor(QPalette::Base, Qt::transparent);
-    m_field->setPalette(pal);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
-    m_field->installEventFilter(this);
-    row->addWidget(m_field, 1);
-    m_confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"), t().create(),
+    _field->setPalette(pal);
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+    _field->installEventFilter(this);
+    row->addWidget(_field, 1);
+    _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"), t().create(),
                                   textColor, this);
-    m_cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
+    _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
                                  textColor, this);
-    connect(m_confirm, &QPushButton::clicked, this, &AddGoalRow::confirmed);
-    connect(m_cancel, &QPushButton::clicked, this, &AddGoalRow::cancelled);
-    row->addWidget(m_confirm);
-    row->addWidget(m_cancel);
-    setFocusProxy(m_field);
+    connect(_confirm, &QPushButton::clicked, this, &AddGoalRow::confirmed);
+    connect(_cancel, &QPushButton::clicked, this, &AddGoalRow::cancelled);
+    row->addWidget(_confirm);
+    row->addWidget(_cancel);
+    setFocusProxy(_field);
 }
 
 bool AddGoalRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if (watched == _field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Return confirms the line, as the check icon does.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -67,6 +67,6 @@ void AddGoalRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_background);
+    p.setBrush(_background);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }

@@ -16,9 +16,9 @@ public:
     AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& textColor, const QColor& backgroundColor,
                QWidget* parent = nullptr);
 
-    QLineEdit* field() const { return m_field; }
-    QPushButton* confirmButton() const { return m_confirm; }
-    QPushButton* cancelButton() const { return m_cancel; }
+    QLineEdit* field() const { return _field; }
+    QPushButton* confirmButton() const { return _confirm; }
+    QPushButton* cancelButton() const { return _cancel; }
 
 Q_SIGNALS:
     void confirmed();
@@ -29,8 +29,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* m_field;
-    QColor m_background;
-    QPushButton* m_confirm;
-    QPushButton* m_cancel;
+    QLineEdit* _field;
+    QColor _background;
+    QPushButton* _confirm;
+    QPushButton* _cancel;
 };

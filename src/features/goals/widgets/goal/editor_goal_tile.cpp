@@ -36,49 +36,49 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
                                const QColor& textColor, bool isEditing, const QColor& backgroundColor,
                                QWidget* parent)
     : QWidget(parent)
-    , m_description(description)
-    , m_editing(isEditing)
-    , m_background(backgroundColor)
-    , m_text(textColor) {
+    , _description(description)
+    , _editing(isEditing)
+    , _background(backgroundColor)
+    , _text(textColor) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);
     QFont body = font();
     body.setPixelSize(16);
     if (isEditing) {
-        m_field = new QLineEdit(description, this);
-        m_field->setFont(body);
-        m_field->setFrame(false);
-        m_field->setAccessibleName(t().goalDescriptionHint());
-        m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
-        m_field->installEventFilter(this);
-        row->addWidget(m_field, 1);
-        m_confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
+        _field = new QLineEdit(description, this);
+        _field->setFont(body);
+        _field->setFrame(false);
+        _field->setAccessibleName(t().goalDescriptionHint());
+        _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+        _field->installEventFilter(this);
+        row->addWidget(_field, 1);
+        _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
                                       t().save(), textColor, this);
-        m_cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
+        _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
                                      textColor, this);
-        connect(m_confirm, &QPushButton::clicked, this, &EditorGoalTile::confirmEdit);
-        connect(m_cancel, &QPushButton::clicked, this, &EditorGoalTile::cancelRequested);
-        row->addWidget(m_confirm);
-        row->addWidget(m_cancel);
-        setFocusProxy(m_field);
+        connect(_confirm, &QPushButton::clicked, this, &EditorGoalTile::confirmEdit);
+        connect(_cancel, &QPushButton::clicked, this, &EditorGoalTile::cancelRequested);
+        row->addWidget(_confirm);
+        row->addWidget(_cancel);
+        setFocusProxy(_field);
         return;
     }
-    m_tick = new QPushButton(this);
-    m_tick->setFlat(true);
-    m_tick->setCursor(Qt::PointingHandCursor);
-    m_tick->setFixedSize(30, 30);
-    m_tick->setAccessibleName(completed ? t().completed() : t().upcoming());
-    m_tick->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
+    _tick = new QPushButton(this);
+    _tick->setFlat(true);
+    _tick->setCursor(Qt::PointingHandCursor);
+    _tick->setFixedSize(30, 30);
+    _tick->setAccessibleName(completed ? t().completed() : t().upcoming());
+    _tick->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
                                          " color: %3; font-weight: bold; } QPushButton:focus { border-style: dashed; }")
                               .arg(textColor.name(), completed ? textColor.name() : QStringLiteral("transparent"),
                                    backgroundColor.name()));
-    m_tick->setText(completed ? QStringLiteral("✓") : QString());
-    connect(m_tick, &QPushButton::clicked, this, &EditorGoalTile::toggled);
-    row->addWidget(m_tick, 0, Qt::AlignVCenter);
+    _tick->setText(completed ? QStringLiteral("✓") : QString());
+    connect(_tick, &QPushButton::clicked, this, &EditorGoalTile::toggled);
+    row->addWidget(_tick, 0, Qt::AlignVCenter);
     auto* label = new ElidedLabel(QString(), 2, this);
     label->setHeightMode(ElidedLabel::Height::AtLeastLines);
-    m_label = label;
+    _label = label;
     body.setStrikeOut(completed);
     label->setFont(body);
     QColor color = textColor;
@@ -91,15 +91,15 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     row->addWidget(label, 1);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(description);
-    m_gestures = new TapGestures(this);
-    connect(m_gestures, &TapGestures::tapped, this, &EditorGoalTile::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &EditorGoalTile::doubleTapped);
+    _gestures = new TapGestures(this);
+    connect(_gestures, &TapGestures::tapped, this, &EditorGoalTile::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &EditorGoalTile::doubleTapped);
 }
 
 void EditorGoalTile::confirmEdit() {
-    if (!m_field)
+    if (!_field)
         return;
-    const QString text = m_field->text().trimmed();
+    const QString text = _field->text().trimmed();
     if (text.isEmpty())
         Q_EMIT cancelRequested();
     else
@@ -107,7 +107,7 @@ void EditorGoalTile::confirmEdit() {
 }
 
 bool EditorGoalTile::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    if (watched == _field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
             Q_EMIT cancelRequested();
@@ -124,7 +124,7 @@ bool EditorGoalTile::eventFilter(QObject* watched, QEvent* event) {
 void EditorGoalTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(m_text, 1, Qt::DashLine) : Qt::NoPen);
-    p.setBrush(m_background);
+    p.setPen(hasFocus() ? QPen(_text, 1, Qt::DashLine) : Qt::NoPen);
+    p.setBrush(_background);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }

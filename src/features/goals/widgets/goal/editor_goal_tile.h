@@ -18,14 +18,14 @@ public:
     EditorGoalTile(Registry& registry, const QString& description, bool completed, const QColor& textColor,
                    bool isEditing, const QColor& backgroundColor, QWidget* parent = nullptr);
 
-    bool isEditing() const { return m_editing; }
-    QString description() const { return m_description; }
-    QLineEdit* editField() const { return m_field; }
-    QPushButton* tickButton() const { return m_tick; }
-    QPushButton* confirmButton() const { return m_confirm; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QLabel* textLabel() const { return m_label; }
-    QColor backgroundColor() const { return m_background; }
+    bool isEditing() const { return _editing; }
+    QString description() const { return _description; }
+    QLineEdit* editField() const { return _field; }
+    QPushButton* tickButton() const { return _tick; }
+    QPushButton* confirmButton() const { return _confirm; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QLabel* textLabel() const { return _label; }
+    QColor backgroundColor() const { return _background; }
     // Confirms the edit: a text that is blank once trimmed cancels instead.
     void confirmEdit();
 
@@ -41,16 +41,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString m_description;
-    bool m_editing;
-    QColor m_background;
-    QColor m_text;
-    QPushButton* m_tick = nullptr;
-    QLabel* m_label = nullptr;
-    QLineEdit* m_field = nullptr;
-    QPushButton* m_confirm = nullptr;
-    QPushButton* m_cancel = nullptr;
-    TapGestures* m_gestures = nullptr;
+    QString _description;
+    bool _editing;
+    QColor _background;
+    QColor _text;
+    QPushButton* _tick = nullptr;
+    QLabel* _label = nullptr;
+    QLineEdit* _field = nullptr;
+    QPushButton* _confirm = nullptr;
+    QPushButton* _cancel = nullptr;
+    TapGestures* _gestures = nullptr;
 };
 
 // A round icon button of the goal rows (confirm, cancel).

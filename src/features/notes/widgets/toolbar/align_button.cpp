@@ -11,9 +11,9 @@ AlignButton::AlignButton(Registry& registry, RichTextController* controller, con
                          const QString& value, const QString& iconName, const QString& iconStyle,
                          const QString& accessibleName, QWidget* parent)
     : QToolButton(parent)
-    , m_controller(controller)
-    , m_key(key)
-    , m_value(value) {
+    , _controller(controller)
+    , _key(key)
+    , _value(value) {
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
     setCursor(Qt::PointingHandCursor);
@@ -27,20 +27,20 @@ AlignButton::AlignButton(Registry& registry, RichTextController* controller, con
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(icon, 0, Qt::AlignCenter);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(m_key, m_value);
+        if (_controller)
+            _controller->formatSelection(_key, _value);
     });
     connect(controller, &RichTextController::changed, this, &AlignButton::refresh);
     refresh();
 }
 
 void AlignButton::refresh() {
-    const QJsonObject style = m_controller ? m_controller->selectionStyle() : QJsonObject();
-    const bool highlighted = m_key == QLatin1String("align")
+    const QJsonObject style = _controller ? _controller->selectionStyle() : QJsonObject();
+    const bool highlighted = _key == QLatin1String("align")
                                  ? style.contains(QStringLiteral("align"))
-                                 : style.value(QStringLiteral("direction")).toString() == m_value;
-    if (highlighted != m_highlighted) {
-        m_highlighted = highlighted;
+                                 : style.value(QStringLiteral("direction")).toString() == _value;
+    if (highlighted != _highlighted) {
+        _highlighted = highlighted;
         update();
     }
 }
@@ -48,7 +48,7 @@ void AlignButton::refresh() {
 void AlignButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_highlighted) {
+    if (_highlighted) {
         QColor fill = palette().color(QPalette::Highlight);
         fill.setAlphaF(0.3);
         p.setPen(Qt::NoPen);

@@ -17,7 +17,7 @@ public:
     AlignButton(Registry& registry, RichTextController* controller, const QString& key, const QString& value,
                 const QString& iconName, const QString& iconStyle, const QString& accessibleName,
                 QWidget* parent = nullptr);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const { return _highlighted; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,8 +25,8 @@ protected:
 private:
     void refresh();
 
-    QPointer<RichTextController> m_controller;
-    QString m_key;
-    QString m_value;
-    bool m_highlighted = false;
+    QPointer<RichTextController> _controller;
+    QString _key;
+    QString _value;
+    bool _highlighted = false;
 };

@@ -19,7 +19,7 @@ const QList<QColor>& ColorToolbarSwatch::dotColors() {
 ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBackground,
                                        const QColor& boxColor, QWidget* parent)
     : QWidget(parent)
-    , m_box(boxColor) {
+    , _box(boxColor) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
@@ -40,7 +40,7 @@ ColorToolbarSwatch::ColorToolbarSwatch(RichTextController* controller, bool isBa
                                        hex);
         });
         row->addWidget(dot);
-        m_dots << dot;
+        _dots << dot;
     }
 }
 
@@ -48,6 +48,6 @@ void ColorToolbarSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_box);
+    p.setBrush(_box);
     p.drawRoundedRect(QRectF(rect()), 10, 10);
 }

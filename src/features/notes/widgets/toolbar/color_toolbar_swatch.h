@@ -15,12 +15,12 @@ public:
     ColorToolbarSwatch(RichTextController* controller, bool isBackground, const QColor& boxColor,
                        QWidget* parent = nullptr);
     static const QList<QColor>& dotColors();
-    QList<QToolButton*> dots() const { return m_dots; }
+    QList<QToolButton*> dots() const { return _dots; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_box;
-    QList<QToolButton*> m_dots;
+    QColor _box;
+    QList<QToolButton*> _dots;
 };

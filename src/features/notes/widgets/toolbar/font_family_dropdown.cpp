@@ -20,31 +20,31 @@ const QStringList& FontFamilyDropdown::families() {
 FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QColor& accent,
                                        const QColor& text, QWidget* parent)
     : QWidget(parent)
-    , m_controller(controller)
-    , m_combo(new QComboBox(this)) {
+    , _controller(controller)
+    , _combo(new QComboBox(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_combo);
-    m_combo->setAccessibleName(t().tooltipFontFamily());
-    m_combo->setToolTip(t().tooltipFontFamily());
+    layout->addWidget(_combo);
+    _combo->setAccessibleName(t().tooltipFontFamily());
+    _combo->setToolTip(t().tooltipFontFamily());
     for (const QString& family : families()) {
-        m_combo->addItem(family);
-        QFont f = m_combo->font();
+        _combo->addItem(family);
+        QFont f = _combo->font();
         f.setFamilies({family});
-        m_combo->setItemData(m_combo->count() - 1, f, Qt::FontRole);
+        _combo->setItemData(_combo->count() - 1, f, Qt::FontRole);
     }
-    m_combo->setStyleSheet(
+    _combo->setStyleSheet(
         QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
                        " padding: 6px 10px; min-width: 130px; }"
                        "QComboBox:focus { border: 2px solid %2; }")
             .arg(accent.name(), text.name()));
-    m_combo->setCurrentText(_selectedFont);
-    connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(m_combo->itemText(index)); });
+    _combo->setCurrentText(_selectedFont);
+    connect(_combo, &QComboBox::activated, this, [this](int index) { choose(_combo->itemText(index)); });
 }
 
 void FontFamilyDropdown::choose(const QString& family) {
     _selectedFont = family;
-    m_combo->setCurrentText(family);
-    if (m_controller)
-        m_controller->formatSelection(QStringLiteral("font"), family);
+    _combo->setCurrentText(family);
+    if (_controller)
+        _controller->formatSelection(QStringLiteral("font"), family);
 }

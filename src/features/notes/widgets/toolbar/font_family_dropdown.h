@@ -17,11 +17,11 @@ public:
                        QWidget* parent = nullptr);
     static const QStringList& families();
     QString selectedFont() const { return _selectedFont; }
-    QComboBox* comboBox() const { return m_combo; }
+    QComboBox* comboBox() const { return _combo; }
     void choose(const QString& family);
 
 private:
-    QPointer<RichTextController> m_controller;
+    QPointer<RichTextController> _controller;
     QString _selectedFont = QStringLiteral("Roboto");
-    QComboBox* m_combo;
+    QComboBox* _combo;
 };

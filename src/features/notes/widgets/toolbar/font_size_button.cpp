@@ -7,8 +7,8 @@
 FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
                                QWidget* parent)
     : QPushButton(parent)
-    , m_controller(controller)
-    , m_run([](QDialog* dialog) { return dialog->exec(); }) {
+    , _controller(controller)
+    , _run([](QDialog* dialog) { return dialog->exec(); }) {
     setText(QString::number(qRound(_fontSize)));
     setAccessibleName(t().tooltipFontSize());
     setToolTip(t().tooltipFontSize());
@@ -23,15 +23,15 @@ FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& acc
 void FontSizeButton::applySize(double size) {
     _fontSize = size;
     setText(QString::number(qRound(size)));
-    if (m_controller)
-        m_controller->formatSelection(QStringLiteral("size"), size);
+    if (_controller)
+        _controller->formatSelection(QStringLiteral("size"), size);
 }
 
 void FontSizeButton::showDialog() {
     QPointer<FontSizeButton> self(this);
     auto* dialog = new FontSizeDialog(_fontSize, this);
-    m_dialog = dialog;
-    const int result = m_run(dialog);
+    _dialog = dialog;
+    const int result = _run(dialog);
     if (!self)
         return;
     if (result == QDialog::Accepted)

@@ -19,14 +19,14 @@ public:
     // Applies the size as the dialog's Apply does.
     void applySize(double size);
     // The dialog on screen, for tests; null when none is open.
-    FontSizeDialog* openDialog() const { return m_dialog; }
-    void setDialogRunner(std::function<int(QDialog*)> run) { m_run = std::move(run); }
+    FontSizeDialog* openDialog() const { return _dialog; }
+    void setDialogRunner(std::function<int(QDialog*)> run) { _run = std::move(run); }
 
 private:
     void showDialog();
 
-    QPointer<RichTextController> m_controller;
+    QPointer<RichTextController> _controller;
     double _fontSize = 16;
-    QPointer<FontSizeDialog> m_dialog;
-    std::function<int(QDialog*)> m_run;
+    QPointer<FontSizeDialog> _dialog;
+    std::function<int(QDialog*)> _run;
 };

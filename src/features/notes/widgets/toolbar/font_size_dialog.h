@@ -12,14 +12,14 @@ class FontSizeDialog final : public QDialog {
 
 public:
     FontSizeDialog(double size, QWidget* parent = nullptr);
-    double pendingSize() const { return m_pending; }
-    QSlider* slider() const { return m_slider; }
-    QLineEdit* field() const { return m_field; }
-    QPushButton* applyButton() const { return m_apply; }
+    double pendingSize() const { return _pending; }
+    QSlider* slider() const { return _slider; }
+    QLineEdit* field() const { return _field; }
+    QPushButton* applyButton() const { return _apply; }
 
 private:
-    double m_pending;
-    QSlider* m_slider;
-    QLineEdit* m_field;
-    QPushButton* m_apply;
+    double _pending;
+    QSlider* _slider;
+    QLineEdit* _field;
+    QPushButton* _apply;
 };

@@ -6,21 +6,21 @@
 ListButton::ListButton(RichTextController* controller, const QString& kind, const QString& glyph,
                        const QString& accessibleName, QWidget* parent)
     : QToolButton(parent)
-    , m_controller(controller)
-    , m_kind(kind) {
+    , _controller(controller)
+    , _kind(kind) {
     setText(glyph);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(QStringLiteral("list"), m_kind);
+        if (_controller)
+            _controller->formatSelection(QStringLiteral("list"), _kind);
     });
     connect(controller, &RichTextController::changed, this, &ListButton::refresh);
     refresh();
 }
 
 void ListButton::refresh() {
-    m_active = m_controller && m_controller->selectionStyle().contains(QStringLiteral("list"));
-    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, m_active));
+    _active = _controller && _controller->selectionStyle().contains(QStringLiteral("list"));
+    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, _active));
 }

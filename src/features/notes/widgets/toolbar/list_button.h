@@ -14,12 +14,12 @@ class ListButton final : public QToolButton {
 public:
     ListButton(RichTextController* controller, const QString& kind, const QString& glyph,
                const QString& accessibleName, QWidget* parent = nullptr);
-    bool isActive() const { return m_active; }
+    bool isActive() const { return _active; }
 
 private:
     void refresh();
 
-    QPointer<RichTextController> m_controller;
-    QString m_kind;
-    bool m_active = false;
+    QPointer<RichTextController> _controller;
+    QString _kind;
+    bool _active = false;
 };

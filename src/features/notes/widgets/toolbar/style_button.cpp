@@ -6,8 +6,8 @@
 StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
                          const QString& accessibleName, QWidget* parent)
     : QToolButton(parent)
-    , m_controller(controller)
-    , m_attribute(attribute) {
+    , _controller(controller)
+    , _attribute(attribute) {
     setText(glyph);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
@@ -23,14 +23,14 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
         f.setStrikeOut(true);
     setFont(f);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->formatSelection(m_attribute, true);
+        if (_controller)
+            _controller->formatSelection(_attribute, true);
     });
     connect(controller, &RichTextController::changed, this, &StyleButton::refresh);
     refresh();
 }
 
 void StyleButton::refresh() {
-    m_active = m_controller && m_controller->selectionStyle().contains(m_attribute);
-    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, m_active));
+    _active = _controller && _controller->selectionStyle().contains(_attribute);
+    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, _active));
 }

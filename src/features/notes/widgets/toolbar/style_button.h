@@ -15,13 +15,13 @@ class StyleButton final : public QToolButton {
 public:
     StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
                 const QString& accessibleName, QWidget* parent = nullptr);
-    bool isActive() const { return m_active; }
-    QString attribute() const { return m_attribute; }
+    bool isActive() const { return _active; }
+    QString attribute() const { return _attribute; }
 
 private:
     void refresh();
 
-    QPointer<RichTextController> m_controller;
-    QString m_attribute;
-    bool m_active = false;
+    QPointer<RichTextController> _controller;
+    QString _attribute;
+    bool _active = false;
 };

@@ -24,8 +24,8 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
                      std::function<void()> onTap, std::function<void()> onLongPress, const Colors& colors,
                      QWidget* parent)
     : RoundedPanel(parent)
-    , m_palette(palette)
-    , m_selected(isSelected) {
+    , _palette(palette)
+    , _selected(isSelected) {
     setObjectName(QStringLiteral("themeCard_") + palette.id);
     setFill(colors.panel);
     setRaised(true);
@@ -52,13 +52,13 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
         const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
                                        {QStringLiteral("color-primary-600"), success},
                                        {QStringLiteral("color-text-primary"), success}};
-        m_mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
+        _mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
                                    28.0, overrides, std::nullopt, this);
     } else {
-        m_mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
+        _mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
                                    28.0, std::nullopt, std::nullopt, this);
     }
-    first->addWidget(m_mark);
+    first->addWidget(_mark);
     column->addLayout(first);
 
     QList<QColor> tones;
@@ -76,26 +76,26 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
 
 PaletteSwatches::PaletteSwatches(QList<QColor> colors, int height, QWidget* parent)
     : QWidget(parent)
-    , m_colors(std::move(colors))
-    , m_height(height) {
+    , _colors(std::move(colors))
+    , _height(height) {
     setFixedHeight(height);
     setMinimumWidth(60);
 }
 
 void PaletteSwatches::setColors(QList<QColor> colors) {
-    m_colors = std::move(colors);
+    _colors = std::move(colors);
     update();
 }
 
 void PaletteSwatches::paintEvent(QPaintEvent*) {
-    if (m_colors.isEmpty())
+    if (_colors.isEmpty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 6, 6);
     p.setClipPath(clip);
-    const qreal w = qreal(width()) / m_colors.size();
-    for (int i = 0; i < m_colors.size(); ++i)
-        p.fillRect(QRectF(i * w, 0, w + 0.5, height()), m_colors.at(i));
+    const qreal w = qreal(width()) / _colors.size();
+    for (int i = 0; i < _colors.size(); ++i)
+        p.fillRect(QRectF(i * w, 0, w + 0.5, height()), _colors.at(i));
 }

@@ -20,14 +20,14 @@ public:
     ThemeCard(Registry& registry, const ThemePalette& palette, bool isSelected, std::function<void()> onTap,
               std::function<void()> onLongPress, const Colors& colors, QWidget* parent = nullptr);
 
-    const ThemePalette& palette() const { return m_palette; }
-    bool isSelected() const { return m_selected; }
-    ThemedSvgIcon* mark() const { return m_mark; }
+    const ThemePalette& palette() const { return _palette; }
+    bool isSelected() const { return _selected; }
+    ThemedSvgIcon* mark() const { return _mark; }
 
 private:
-    ThemePalette m_palette;
-    bool m_selected;
-    ThemedSvgIcon* m_mark;
+    ThemePalette _palette;
+    bool _selected;
+    ThemedSvgIcon* _mark;
 };
 
 // The five tones of a palette as swatches; a missing token shows the given colour.
@@ -37,14 +37,14 @@ class PaletteSwatches final : public QWidget {
 public:
     PaletteSwatches(QList<QColor> colors, int height, QWidget* parent = nullptr);
     void setColors(QList<QColor> colors);
-    QSize sizeHint() const override { return QSize(120, m_height); }
+    QSize sizeHint() const override { return QSize(120, _height); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<QColor> m_colors;
-    int m_height;
+    QList<QColor> _colors;
+    int _height;
 };
 
 // "color-primary-700" down to "color-primary-100".

@@ -26,28 +26,28 @@ QString hoursAndMinutes(qint64 seconds) {
 
 TimingPeriodView::TimingPeriodView(OpenDay openDay, QWidget* parent)
     : QWidget(parent)
-    , m_openDay(std::move(openDay))
-    , m_scroll(new QScrollArea(this)) {
+    , _openDay(std::move(openDay))
+    , _scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("timingPeriod"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    column->addWidget(m_scroll);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    column->addWidget(_scroll);
 }
 
 void TimingPeriodView::setPeriod(ViewMode view, const QDate& date, const QList<DaySummary>& days) {
-    m_view = view;
-    m_date = date;
-    m_days = days;
+    _view = view;
+    _date = date;
+    _days = days;
     rebuild();
 }
 
 void TimingPeriodView::setColors(const QColor& cell, const QColor& text) {
-    if (m_cell == cell && m_text == text)
+    if (_cell == cell && _text == text)
         return;
-    m_cell = cell;
-    m_text = text;
+    _cell = cell;
+    _text = text;
     rebuild();
 }
 
@@ -70,38 +70,38 @@ QAbstractButton* TimingPeriodView::makeCell(const QDate& date, const DaySummary*
     cell->setAccessibleName(locale.toString(date, QLocale::LongFormat) +
                             (summary.isEmpty() ? QString() : QStringLiteral(": ") + summary));
     cell->setToolTip(cell->accessibleName());
-    const QColor fill = day ? m_cell : withOpacity(m_cell, 0.35);
+    const QColor fill = day ? _cell : withOpacity(_cell, 0.35);
     cell->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                        " font-weight: %3; } QToolButton:focus { border: 2px solid %2; }")
-            .arg(cssColor(fill), cssColor(readableOn(fill, day ? m_text : withOpacity(m_text, 0.6))),
+            .arg(cssColor(fill), cssColor(readableOn(fill, day ? _text : withOpacity(_text, 0.6))),
                  day ? QStringLiteral("600") : QStringLiteral("400")));
     connect(cell, &QToolButton::clicked, this, [this, date] {
-        if (m_openDay)
-            m_openDay(date);
+        if (_openDay)
+            _openDay(date);
     });
-    m_cells << cell;
+    _cells << cell;
     return cell;
 }
 
 void TimingPeriodView::rebuild() {
     // Colours may come before the first period: with no date there are no days to walk (the
     // month loop below would never meet the end of an invalid month).
-    if (!m_date.isValid())
+    if (!_date.isValid())
         return;
-    m_cells.clear();
+    _cells.clear();
     QMap<QDate, const DaySummary*> byDate;
-    for (const DaySummary& day : std::as_const(m_days))
+    for (const DaySummary& day : std::as_const(_days))
         byDate.insert(day.date, &day);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
-    if (m_view == ViewMode::Month) {
+    if (_view == ViewMode::Month) {
         // Week rows starting on the locale's first day of the week.
         auto* grid = new QGridLayout;
         grid->setSpacing(6);
-        const QDate first(m_date.year(), m_date.month(), 1);
+        const QDate first(_date.year(), _date.month(), 1);
         const int weekStart = int(QLocale().firstDayOfWeek());
         int position = (first.dayOfWeek() - weekStart + 7) % 7;
         for (QDate d = first; d.month() == first.month(); d = d.addDays(1), ++position)
@@ -116,15 +116,15 @@ void TimingPeriodView::rebuild() {
             QFont bold = name->font();
             bold.setBold(true);
             name->setFont(bold);
-            name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(m_text)));
+            name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(_text)));
             flow->addWidget(name);
-            for (const DaySummary& day : std::as_const(m_days)) {
-                if (day.date.year() == m_date.year() && day.date.month() == month)
+            for (const DaySummary& day : std::as_const(_days)) {
+                if (day.date.year() == _date.year() && day.date.month() == month)
                     flow->addWidget(makeCell(day.date, &day, true, row));
             }
             column->addWidget(row);
         }
     }
     column->addStretch(1);
-    m_scroll->setWidget(content);
+    _scroll->setWidget(content);
 }

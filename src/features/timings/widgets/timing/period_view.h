@@ -27,19 +27,19 @@ public:
     void setColors(const QColor& cell, const QColor& text);
 
     // The cells in reading order, for tests: each carries its date in the "date" property.
-    QList<QAbstractButton*> dayCells() const { return m_cells; }
+    QList<QAbstractButton*> dayCells() const { return _cells; }
 
 private:
     void rebuild();
     QAbstractButton* makeCell(const QDate& date, const TimingRules::DaySummary* day, bool withMonth,
                               QWidget* parent);
 
-    OpenDay m_openDay;
-    TimingRules::ViewMode m_view = TimingRules::ViewMode::Month;
-    QDate m_date;
-    QList<TimingRules::DaySummary> m_days;
-    QColor m_cell = QColor(0xE8, 0xEE, 0xFC);
-    QColor m_text = Qt::black;
-    QScrollArea* m_scroll;
-    QList<QAbstractButton*> m_cells;
+    OpenDay _openDay;
+    TimingRules::ViewMode _view = TimingRules::ViewMode::Month;
+    QDate _date;
+    QList<TimingRules::DaySummary> _days;
+    QColor _cell = QColor(0xE8, 0xEE, 0xFC);
+    QColor _text = Qt::black;
+    QScrollArea* _scroll;
+    QList<QAbstractButton*> _cells;
 };

@@ -17,7 +17,7 @@ using namespace TimingRules;
 class TimingSlotGridHeading final : public QWidget {
 public:
     explicit TimingSlotGridHeading(TimingSlotGrid* grid)
-        : m_grid(grid) {
+        : _grid(grid) {
         setFixedHeight(headingHeight);
     }
 
@@ -29,23 +29,23 @@ protected:
         font.setBold(true);
         p.setFont(font);
         // A dark palette pairs a light heading with light text: the labels stay readable on it.
-        const QColor label = readableOn(m_grid->m_light, m_grid->m_text);
-        for (int s = 0; s < m_grid->m_slotCount; ++s) {
-            const QRect box(m_grid->slotLeft(s), 0, slotWidth, headingHeight);
-            p.fillRect(box, m_grid->m_light);
+        const QColor label = readableOn(_grid->_light, _grid->_text);
+        for (int s = 0; s < _grid->_slotCount; ++s) {
+            const QRect box(_grid->slotLeft(s), 0, slotWidth, headingHeight);
+            p.fillRect(box, _grid->_light);
             p.setPen(label);
-            p.drawText(box, Qt::AlignCenter, m_grid->m_labels.value(s));
+            p.drawText(box, Qt::AlignCenter, _grid->_labels.value(s));
         }
     }
 
 private:
-    TimingSlotGrid* m_grid;
+    TimingSlotGrid* _grid;
 };
 
 class TimingSlotGridBody final : public QWidget {
 public:
     explicit TimingSlotGridBody(TimingSlotGrid* grid)
-        : m_grid(grid) {
+        : _grid(grid) {
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -54,15 +54,15 @@ protected:
         QPainter p(this);
         const QColor right(158, 158, 158, 31);
         const QColor bottom(158, 158, 158, 20);
-        const int rows = m_grid->rows();
+        const int rows = _grid->rows();
         const QRect dirty = event->rect();
         for (int r = 0; r < rows; ++r) {
-            for (int s = 0; s < m_grid->m_slotCount; ++s) {
-                const QRect cell(m_grid->slotLeft(s), r * lanePitch, slotWidth, cellHeight);
+            for (int s = 0; s < _grid->_slotCount; ++s) {
+                const QRect cell(_grid->slotLeft(s), r * lanePitch, slotWidth, cellHeight);
                 if (!dirty.intersects(cell))
                     continue;
-                if (m_grid->m_hoverCell && *m_grid->m_hoverCell == qMakePair(s, r))
-                    p.fillRect(cell, withOpacity(m_grid->m_light, 0.45));
+                if (_grid->_hoverCell && *_grid->_hoverCell == qMakePair(s, r))
+                    p.fillRect(cell, withOpacity(_grid->_light, 0.45));
                 // The line that closes a slot on the side of the next one.
                 const int closing = isRightToLeft() ? cell.left() : cell.right();
                 p.fillRect(QRect(closing, cell.top(), 1, cell.height()), right);
@@ -72,91 +72,91 @@ protected:
     }
 
 private:
-    TimingSlotGrid* m_grid;
+    TimingSlotGrid* _grid;
 };
 
 TimingSlotGrid::TimingSlotGrid(int slotCount, QStringList labels, QColor colorPrimary100,
                                QColor colorTextPrimary, Operations operations, TimingDragController* drags,
                                QWidget* parent)
     : QWidget(parent)
-    , m_slotCount(slotCount)
-    , m_labels(std::move(labels))
-    , m_light(colorPrimary100)
-    , m_text(colorTextPrimary)
-    , m_ops(std::move(operations))
-    , m_drags(drags)
-    , m_heading(new TimingSlotGridHeading(this))
-    , m_body(new TimingSlotGridBody(this))
-    , m_headingScroll(new QScrollArea(this))
-    , m_bodyScroll(new QScrollArea(this)) {
+    , _slotCount(slotCount)
+    , _labels(std::move(labels))
+    , _light(colorPrimary100)
+    , _text(colorTextPrimary)
+    , _ops(std::move(operations))
+    , _drags(drags)
+    , _heading(new TimingSlotGridHeading(this))
+    , _body(new TimingSlotGridBody(this))
+    , _headingScroll(new QScrollArea(this))
+    , _bodyScroll(new QScrollArea(this)) {
     // Slots run in the reading direction: from the right in right-to-left languages. The
     // geometry is placed by hand, so every position goes through slotLeft() and slotAt().
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (QScrollArea* area : {m_headingScroll, m_bodyScroll}) {
+    for (QScrollArea* area : {_headingScroll, _bodyScroll}) {
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(false);
         area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         area->viewport()->setAutoFillBackground(false);
     }
-    m_headingScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_headingScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_headingScroll->setFixedHeight(headingHeight);
-    m_headingScroll->setWidget(m_heading);
-    m_bodyScroll->setWidget(m_body);
-    column->addWidget(m_headingScroll);
-    column->addWidget(m_bodyScroll, 1);
+    _headingScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _headingScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _headingScroll->setFixedHeight(headingHeight);
+    _headingScroll->setWidget(_heading);
+    _bodyScroll->setWidget(_body);
+    column->addWidget(_headingScroll);
+    column->addWidget(_bodyScroll, 1);
     // The heading follows the body sideways.
-    connect(m_bodyScroll->horizontalScrollBar(), &QScrollBar::valueChanged,
-            m_headingScroll->horizontalScrollBar(), &QScrollBar::setValue);
-    if (m_drags)
-        m_drags->addTarget(this);
+    connect(_bodyScroll->horizontalScrollBar(), &QScrollBar::valueChanged,
+            _headingScroll->horizontalScrollBar(), &QScrollBar::setValue);
+    if (_drags)
+        _drags->addTarget(this);
     relayout();
 }
 
 TimingSlotGrid::~TimingSlotGrid() {
-    if (m_drags) {
-        if (m_carried)
-            m_drags->cancel();
-        m_drags->removeTarget(this);
+    if (_drags) {
+        if (_carried)
+            _drags->cancel();
+        _drags->removeTarget(this);
     }
 }
 
 int TimingSlotGrid::slotLeft(int slot) const {
-    return (isRightToLeft() ? m_slotCount - 1 - slot : slot) * slotWidth;
+    return (isRightToLeft() ? _slotCount - 1 - slot : slot) * slotWidth;
 }
 
 int TimingSlotGrid::rows() const {
-    return rowCount(m_lanes);
+    return rowCount(_lanes);
 }
 
 QList<TimingCard*> TimingSlotGrid::cards() const {
     QList<TimingCard*> out;
-    for (const TimingModel& t : m_timings)
-        out << m_cards.value(t.id);
+    for (const TimingModel& t : _timings)
+        out << _cards.value(t.id);
     return out;
 }
 
 QWidget* TimingSlotGrid::body() const {
-    return m_body;
+    return _body;
 }
 
 QSet<QString> TimingSlotGrid::occupiedCells() const {
     QSet<QString> cells;
-    for (int i = 0; i < m_timings.size(); ++i) {
-        const TimingModel& t = m_timings.at(i);
-        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id),
-                                             m_endDelta.value(t.id), m_slotCount);
+    for (int i = 0; i < _timings.size(); ++i) {
+        const TimingModel& t = _timings.at(i);
+        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, _startDelta.value(t.id),
+                                             _endDelta.value(t.id), _slotCount);
         for (int s = span.start; s <= span.end; ++s)
-            cells.insert(cellKey(s, m_lanes.value(i)));
+            cells.insert(cellKey(s, _lanes.value(i)));
     }
     return cells;
 }
 
 std::optional<TimingModel> TimingSlotGrid::timingOf(const QString& id) const {
-    for (const TimingModel& t : m_timings) {
+    for (const TimingModel& t : _timings) {
         if (t.id == id)
             return t;
     }
@@ -164,19 +164,19 @@ std::optional<TimingModel> TimingSlotGrid::timingOf(const QString& id) const {
 }
 
 void TimingSlotGrid::setColors(const QColor& colorPrimary100, const QColor& colorTextPrimary) {
-    m_light = colorPrimary100;
-    m_text = colorTextPrimary;
-    m_heading->update();
-    m_body->update();
+    _light = colorPrimary100;
+    _text = colorTextPrimary;
+    _heading->update();
+    _body->update();
 }
 
 void TimingSlotGrid::setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId) {
-    m_timings = timings;
-    m_selectedId = selectedId;
+    _timings = timings;
+    _selectedId = selectedId;
     QSet<QString> keep;
     for (const TimingModel& t : timings)
         keep.insert(t.id);
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
+    for (auto it = _cards.begin(); it != _cards.end();) {
         if (keep.contains(it.key())) {
             ++it;
             continue;
@@ -184,49 +184,49 @@ void TimingSlotGrid::setTimings(const QList<TimingModel>& timings, const std::op
         TimingCard* card = it.value();
         // A card that goes away while a reload runs gets its focus back when it returns.
         if (card->hasFocus()) {
-            m_focusId = it.key();
+            _focusId = it.key();
             setFocus();
         }
-        if (card == m_carried && m_drags)
-            m_drags->cancel();
+        if (card == _carried && _drags)
+            _drags->cancel();
         card->deleteLater();
         card->hide();
-        it = m_cards.erase(it);
+        it = _cards.erase(it);
     }
     QList<QPair<TimingCard*, int>> entering;
     for (int i = 0; i < timings.size(); ++i) {
         const TimingModel& t = timings.at(i);
-        if (TimingCard* card = m_cards.value(t.id)) {
+        if (TimingCard* card = _cards.value(t.id)) {
             card->setTiming(t);
         } else {
             TimingCard* made = makeCard(t);
-            m_cards.insert(t.id, made);
+            _cards.insert(t.id, made);
             entering << qMakePair(made, i);
         }
     }
     relayout();
-    if (m_entries) {
+    if (_entries) {
         for (const auto& [card, position] : std::as_const(entering))
-            m_entries->enter(card, card->timing().id, position);
+            _entries->enter(card, card->timing().id, position);
     }
-    if (!m_focusId.isEmpty() && hasFocus()) {
-        if (TimingCard* card = m_cards.value(m_focusId)) {
+    if (!_focusId.isEmpty() && hasFocus()) {
+        if (TimingCard* card = _cards.value(_focusId)) {
             card->setFocus();
-            m_focusId.clear();
+            _focusId.clear();
         }
     }
 }
 
 TimingCard* TimingSlotGrid::makeCard(const TimingModel& timing) {
-    auto* card = new TimingCard(timing, false, m_body);
+    auto* card = new TimingCard(timing, false, _body);
     const QString id = timing.id;
     connect(card, &TimingCard::tapped, this, [this, id] {
-        if (const auto t = timingOf(id); t && m_ops.onToggle)
-            m_ops.onToggle(*t);
+        if (const auto t = timingOf(id); t && _ops.onToggle)
+            _ops.onToggle(*t);
     });
     connect(card, &TimingCard::doubleTapped, this, [this, id] {
-        if (const auto t = timingOf(id); t && m_ops.onOpen)
-            m_ops.onOpen(*t);
+        if (const auto t = timingOf(id); t && _ops.onOpen)
+            _ops.onOpen(*t);
     });
     connect(card, &TimingCard::longPressed, this,
             [this, card](QPoint globalPos) { beginCarry(card, globalPos); });
@@ -236,25 +236,25 @@ TimingCard* TimingSlotGrid::makeCard(const TimingModel& timing) {
     connect(card, &TimingCard::rightDragEnded, this, [this, id] { onRightDragEnd(id); });
     connect(card, &TimingCard::moveRequested, this, [this, id](int step) {
         const auto t = timingOf(id);
-        if (!t || !m_ops.onPlace)
+        if (!t || !_ops.onPlace)
             return;
         const int start = t->startSlot + step;
-        if (start >= 0 && t->endSlot + step < m_slotCount)
-            m_ops.onPlace(*t, start);
+        if (start >= 0 && t->endSlot + step < _slotCount)
+            _ops.onPlace(*t, start);
     });
     connect(card, &TimingCard::startStepRequested, this, [this, id](int step) {
         const auto t = timingOf(id);
-        if (t && m_ops.onResize && startDeltaFits(t->startSlot, t->endSlot, step))
-            m_ops.onResize(*t, t->startSlot + step, std::nullopt);
+        if (t && _ops.onResize && startDeltaFits(t->startSlot, t->endSlot, step))
+            _ops.onResize(*t, t->startSlot + step, std::nullopt);
     });
     connect(card, &TimingCard::endStepRequested, this, [this, id](int step) {
         const auto t = timingOf(id);
-        if (t && m_ops.onResize && endDeltaFits(t->startSlot, t->endSlot, step, m_slotCount))
-            m_ops.onResize(*t, std::nullopt, t->endSlot + step);
+        if (t && _ops.onResize && endDeltaFits(t->startSlot, t->endSlot, step, _slotCount))
+            _ops.onResize(*t, std::nullopt, t->endSlot + step);
     });
     connect(card, &TimingCard::unslotRequested, this, [this, id] {
-        if (const auto t = timingOf(id); t && m_ops.onUnslot)
-            m_ops.onUnslot(*t);
+        if (const auto t = timingOf(id); t && _ops.onUnslot)
+            _ops.onUnslot(*t);
     });
     card->installEventFilter(this);
     card->show();
@@ -262,43 +262,43 @@ TimingCard* TimingSlotGrid::makeCard(const TimingModel& timing) {
 }
 
 void TimingSlotGrid::relayout() {
-    m_lanes = assignLanes(m_timings);
-    const int width = slotWidth * m_slotCount;
-    m_heading->setFixedSize(width, headingHeight);
-    m_body->setFixedSize(width, lanePitch * rows());
+    _lanes = assignLanes(_timings);
+    const int width = slotWidth * _slotCount;
+    _heading->setFixedSize(width, headingHeight);
+    _body->setFixedSize(width, lanePitch * rows());
     QWidget* previous = nullptr;
-    for (int i = 0; i < m_timings.size(); ++i) {
-        const TimingModel& t = m_timings.at(i);
-        TimingCard* card = m_cards.value(t.id);
+    for (int i = 0; i < _timings.size(); ++i) {
+        const TimingModel& t = _timings.at(i);
+        TimingCard* card = _cards.value(t.id);
         if (!card)
             continue;
-        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, m_startDelta.value(t.id),
-                                             m_endDelta.value(t.id), m_slotCount);
+        const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, _startDelta.value(t.id),
+                                             _endDelta.value(t.id), _slotCount);
         const int left = isRightToLeft() ? slotLeft(span.end) : slotLeft(span.start);
-        card->setGeometry(left + 2, lanePitch * m_lanes.at(i) + 2,
+        card->setGeometry(left + 2, lanePitch * _lanes.at(i) + 2,
                           slotWidth * (span.end - span.start + 1) - 4, cellHeight);
-        card->setSelected(m_selectedId && *m_selectedId == t.id);
+        card->setSelected(_selectedId && *_selectedId == t.id);
         card->setShowHandles(true);
         // Tab walks the cards in list order.
         if (previous)
             QWidget::setTabOrder(previous, card);
         previous = card;
     }
-    m_heading->update();
-    m_body->update();
+    _heading->update();
+    _body->update();
 }
 
 void TimingSlotGrid::onLeftDrag(const QString& id, double dx) {
     const auto t = timingOf(id);
     if (!t)
         return;
-    const int steps = accumulate(m_startRemainder[id], isRightToLeft() ? -dx : dx);
+    const int steps = accumulate(_startRemainder[id], isRightToLeft() ? -dx : dx);
     if (steps == 0)
         return;
-    const int candidate = m_startDelta.value(id) + steps;
+    const int candidate = _startDelta.value(id) + steps;
     if (!startDeltaFits(t->startSlot, t->endSlot, candidate))
         return;
-    m_startDelta[id] = candidate;
+    _startDelta[id] = candidate;
     relayout();
 }
 
@@ -306,59 +306,59 @@ void TimingSlotGrid::onRightDrag(const QString& id, double dx) {
     const auto t = timingOf(id);
     if (!t)
         return;
-    const int steps = accumulate(m_endRemainder[id], isRightToLeft() ? -dx : dx);
+    const int steps = accumulate(_endRemainder[id], isRightToLeft() ? -dx : dx);
     if (steps == 0)
         return;
-    const int candidate = m_endDelta.value(id) + steps;
-    if (!endDeltaFits(t->startSlot, t->endSlot, candidate, m_slotCount))
+    const int candidate = _endDelta.value(id) + steps;
+    if (!endDeltaFits(t->startSlot, t->endSlot, candidate, _slotCount))
         return;
-    m_endDelta[id] = candidate;
+    _endDelta[id] = candidate;
     relayout();
 }
 
 void TimingSlotGrid::onLeftDragEnd(const QString& id) {
-    const int delta = m_startDelta.value(id);
+    const int delta = _startDelta.value(id);
     const auto t = timingOf(id);
-    m_startDelta.remove(id);
-    m_startRemainder.remove(id);
+    _startDelta.remove(id);
+    _startRemainder.remove(id);
     relayout();
-    if (t && delta != 0 && m_ops.onResize)
-        m_ops.onResize(*t, resizedStart(t->startSlot, t->endSlot, delta), std::nullopt);
+    if (t && delta != 0 && _ops.onResize)
+        _ops.onResize(*t, resizedStart(t->startSlot, t->endSlot, delta), std::nullopt);
 }
 
 void TimingSlotGrid::onRightDragEnd(const QString& id) {
-    const int delta = m_endDelta.value(id);
+    const int delta = _endDelta.value(id);
     const auto t = timingOf(id);
-    m_endDelta.remove(id);
-    m_endRemainder.remove(id);
+    _endDelta.remove(id);
+    _endRemainder.remove(id);
     relayout();
-    if (t && delta != 0 && m_ops.onResize)
-        m_ops.onResize(*t, std::nullopt, resizedEnd(t->startSlot, t->endSlot, delta, m_slotCount));
+    if (t && delta != 0 && _ops.onResize)
+        _ops.onResize(*t, std::nullopt, resizedEnd(t->startSlot, t->endSlot, delta, _slotCount));
 }
 
 void TimingSlotGrid::beginCarry(TimingCard* card, const QPoint& globalPos) {
-    if (!m_drags)
+    if (!_drags)
         return;
-    m_carried = card;
+    _carried = card;
     card->setGhosted(true);
     const TimingModel& t = card->timing();
     const int span = t.endSlot - t.startSlot + 1;
-    m_drags->start(t, card, globalPos, card->mapFromGlobal(globalPos),
+    _drags->start(t, card, globalPos, card->mapFromGlobal(globalPos),
                    QSize(feedbackWidth(span), cellHeight));
 }
 
 bool TimingSlotGrid::eventFilter(QObject* watched, QEvent* event) {
     auto* card = qobject_cast<TimingCard*>(watched);
-    if (!card || card != m_carried || !m_drags)
+    if (!card || card != _carried || !_drags)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseMove) {
-        m_drags->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        _drags->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        m_carried = nullptr;
+        _carried = nullptr;
         card->setGhosted(false);
-        m_drags->finish(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        _drags->finish(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         return false;
     }
     return QWidget::eventFilter(watched, event);
@@ -372,16 +372,16 @@ void TimingSlotGrid::changeEvent(QEvent* event) {
 }
 
 std::optional<QPair<int, int>> TimingSlotGrid::cellAt(const QPoint& globalPos) const {
-    const QPoint inViewport = m_bodyScroll->viewport()->mapFromGlobal(globalPos);
-    if (!m_bodyScroll->viewport()->rect().contains(inViewport))
+    const QPoint inViewport = _bodyScroll->viewport()->mapFromGlobal(globalPos);
+    if (!_bodyScroll->viewport()->rect().contains(inViewport))
         return std::nullopt;
-    const QPoint p = m_body->mapFromGlobal(globalPos);
+    const QPoint p = _body->mapFromGlobal(globalPos);
     if (p.x() < 0 || p.y() < 0)
         return std::nullopt;
     const int visual = p.x() / slotWidth;
-    const int s = isRightToLeft() ? m_slotCount - 1 - visual : visual;
+    const int s = isRightToLeft() ? _slotCount - 1 - visual : visual;
     const int r = p.y() / lanePitch;
-    if (visual >= m_slotCount || r >= rows() || p.y() % lanePitch >= cellHeight)
+    if (visual >= _slotCount || r >= rows() || p.y() % lanePitch >= cellHeight)
         return std::nullopt;
     return qMakePair(s, r);
 }
@@ -393,16 +393,16 @@ std::optional<QPair<int, int>> TimingSlotGrid::dropCell(const TimingModel& timin
         return std::nullopt;
     // The carried card is drawn at the pointer less where it was grabbed: the timing lands in
     // the column the card covers, in the lane under the pointer.
-    const QPoint grab = m_drags ? m_drags->grabPoint() : QPoint();
-    const int width = m_drags ? m_drags->feedbackSize().width() : slotWidth;
+    const QPoint grab = _drags ? _drags->grabPoint() : QPoint();
+    const int width = _drags ? _drags->feedbackSize().width() : slotWidth;
     const int span = timing.slotted ? std::max(1, timing.endSlot - timing.startSlot + 1) : 1;
-    const int slot = TimingRules::dropSlot(m_body->mapFromGlobal(globalPos).x(), grab.x(), width, span,
-                                           m_slotCount, isRightToLeft());
+    const int slot = TimingRules::dropSlot(_body->mapFromGlobal(globalPos).x(), grab.x(), width, span,
+                                           _slotCount, isRightToLeft());
     // The card must fit the row beside the other cards; its own old place does not count.
     const int row = under->second;
-    for (int i = 0; i < m_timings.size(); ++i) {
-        const TimingModel& other = m_timings.at(i);
-        if (other.id == timing.id || m_lanes.value(i) != row)
+    for (int i = 0; i < _timings.size(); ++i) {
+        const TimingModel& other = _timings.at(i);
+        if (other.id == timing.id || _lanes.value(i) != row)
             continue;
         if (other.startSlot <= slot + span - 1 && slot <= other.endSlot)
             return std::nullopt;
@@ -412,24 +412,24 @@ std::optional<QPair<int, int>> TimingSlotGrid::dropCell(const TimingModel& timin
 
 bool TimingSlotGrid::dragHover(const TimingModel& timing, const QPoint& globalPos) {
     const std::optional<QPair<int, int>> cell = dropCell(timing, globalPos);
-    if (cell != m_hoverCell) {
-        m_hoverCell = cell;
-        m_body->update();
+    if (cell != _hoverCell) {
+        _hoverCell = cell;
+        _body->update();
     }
     return cell.has_value();
 }
 
 void TimingSlotGrid::dragLeave() {
-    if (!m_hoverCell)
+    if (!_hoverCell)
         return;
-    m_hoverCell.reset();
-    m_body->update();
+    _hoverCell.reset();
+    _body->update();
 }
 
 void TimingSlotGrid::drop(const TimingModel& timing, const QPoint& globalPos) {
     const std::optional<QPair<int, int>> cell = dropCell(timing, globalPos);
     dragLeave();
     const bool inPlace = cell && timing.slotted && cell->first == timing.startSlot;
-    if (cell && !inPlace && m_ops.onPlace)
-        m_ops.onPlace(timing, cell->first);
+    if (cell && !inPlace && _ops.onPlace)
+        _ops.onPlace(timing, cell->first);
 }

@@ -41,26 +41,26 @@ public:
     void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
     void setColors(const QColor& colorPrimary100, const QColor& colorTextPrimary);
     // Lets each new card enter with the list's entry animation, once per timing.
-    void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
+    void setEntryAnimator(EntryAnimator* animator) { _entries = animator; }
 
-    int slotCount() const { return m_slotCount; }
+    int slotCount() const { return _slotCount; }
     // The left edge of a slot's column in the body: slots run in the reading direction.
     int slotLeft(int slot) const;
-    const QStringList& labels() const { return m_labels; }
+    const QStringList& labels() const { return _labels; }
     int rows() const;
-    QList<int> lanes() const { return m_lanes; }
+    QList<int> lanes() const { return _lanes; }
     QSet<QString> occupiedCells() const;
-    TimingCard* cardFor(const QString& timingId) const { return m_cards.value(timingId); }
+    TimingCard* cardFor(const QString& timingId) const { return _cards.value(timingId); }
     QList<TimingCard*> cards() const;
     QWidget* body() const;
-    QScrollArea* scrollArea() const { return m_bodyScroll; }
+    QScrollArea* scrollArea() const { return _bodyScroll; }
     // The cell a global point lies in, when it lies in one.
     std::optional<QPair<int, int>> cellAt(const QPoint& globalPos) const;
-    std::optional<QPair<int, int>> hoveredCell() const { return m_hoverCell; }
+    std::optional<QPair<int, int>> hoveredCell() const { return _hoverCell; }
     // The cell a carried timing would be dropped on with the pointer at that point, when free.
     std::optional<QPair<int, int>> dropCell(const TimingModel& timing, const QPoint& globalPos) const;
-    int pendingStartDelta(const QString& id) const { return m_startDelta.value(id); }
-    int pendingEndDelta(const QString& id) const { return m_endDelta.value(id); }
+    int pendingStartDelta(const QString& id) const { return _startDelta.value(id); }
+    int pendingEndDelta(const QString& id) const { return _endDelta.value(id); }
 
     bool dragHover(const TimingModel& timing, const QPoint& globalPos) override;
     void dragLeave() override;
@@ -83,27 +83,27 @@ private:
     void beginCarry(TimingCard* card, const QPoint& globalPos);
     std::optional<TimingModel> timingOf(const QString& id) const;
 
-    int m_slotCount;
-    QStringList m_labels;
-    QColor m_light;
-    QColor m_text;
-    Operations m_ops;
-    QPointer<TimingDragController> m_drags;
-    QPointer<EntryAnimator> m_entries;
-    QList<TimingModel> m_timings;
-    std::optional<QString> m_selectedId;
-    QList<int> m_lanes;
-    QHash<QString, TimingCard*> m_cards;
-    QHash<QString, int> m_startDelta;
-    QHash<QString, int> m_endDelta;
-    QHash<QString, double> m_startRemainder;
-    QHash<QString, double> m_endRemainder;
-    std::optional<QPair<int, int>> m_hoverCell;
-    QPointer<TimingCard> m_carried;
-    QString m_focusId;
+    int _slotCount;
+    QStringList _labels;
+    QColor _light;
+    QColor _text;
+    Operations _ops;
+    QPointer<TimingDragController> _drags;
+    QPointer<EntryAnimator> _entries;
+    QList<TimingModel> _timings;
+    std::optional<QString> _selectedId;
+    QList<int> _lanes;
+    QHash<QString, TimingCard*> _cards;
+    QHash<QString, int> _startDelta;
+    QHash<QString, int> _endDelta;
+    QHash<QString, double> _startRemainder;
+    QHash<QString, double> _endRemainder;
+    std::optional<QPair<int, int>> _hoverCell;
+    QPointer<TimingCard> _carried;
+    QString _focusId;
 
-    TimingSlotGridHeading* m_heading;
-    TimingSlotGridBody* m_body;
-    QScrollArea* m_headingScroll;
-    QScrollArea* m_bodyScroll;
+    TimingSlotGridHeading* _heading;
+    TimingSlotGridBody* _body;
+    QScrollArea* _headingScroll;
+    QScrollArea* _bodyScroll;
 };

@@ -13,7 +13,7 @@
 
 TimingResizeHandle::TimingResizeHandle(bool isLeft, QWidget* parent)
     : QWidget(parent)
-    , m_isLeft(isLeft) {
+    , _isLeft(isLeft) {
     setCursor(Qt::SizeHorCursor);
     setFixedWidth(TimingRules::handleWidth);
 }
@@ -26,7 +26,7 @@ void TimingResizeHandle::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(r, 4, 4);
     // The start handle sits on the right in right-to-left languages.
-    const bool onLeft = m_isLeft != isRightToLeft();
+    const bool onLeft = _isLeft != isRightToLeft();
     QPainterPath inner;
     inner.addRect(onLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
     p.fillPath(path.united(inner), QColor(255, 255, 255, 56));
@@ -42,94 +42,94 @@ void TimingResizeHandle::paintEvent(QPaintEvent*) {
 void TimingResizeHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    m_dragging = true;
-    m_lastX = event->globalPosition().x();
+    _dragging = true;
+    _lastX = event->globalPosition().x();
     event->accept();
 }
 
 void TimingResizeHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging)
+    if (!_dragging)
         return;
     const double x = event->globalPosition().x();
-    const double dx = x - m_lastX;
-    m_lastX = x;
+    const double dx = x - _lastX;
+    _lastX = x;
     if (dx != 0)
         Q_EMIT dragged(dx);
     event->accept();
 }
 
 void TimingResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_dragging || event->button() != Qt::LeftButton)
+    if (!_dragging || event->button() != Qt::LeftButton)
         return;
-    m_dragging = false;
+    _dragging = false;
     Q_EMIT dragEnded();
     event->accept();
 }
 
 TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* parent)
     : QWidget(parent)
-    , m_timing(timing)
-    , m_selected(isSelected)
-    , m_left(new TimingResizeHandle(true, this))
-    , m_right(new TimingResizeHandle(false, this))
-    , m_gestures(new TapGestures(this, true)) {
+    , _timing(timing)
+    , _selected(isSelected)
+    , _left(new TimingResizeHandle(true, this))
+    , _right(new TimingResizeHandle(false, this))
+    , _gestures(new TapGestures(this, true)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(timing.title);
-    connect(m_gestures, &TapGestures::tapped, this, &TimingCard::tapped);
-    connect(m_gestures, &TapGestures::doubleTapped, this, &TimingCard::doubleTapped);
-    connect(m_gestures, &TapGestures::longPressed, this, &TimingCard::longPressed);
-    connect(m_left, &TimingResizeHandle::dragged, this, &TimingCard::leftDragged);
-    connect(m_right, &TimingResizeHandle::dragged, this, &TimingCard::rightDragged);
-    connect(m_left, &TimingResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
-    connect(m_right, &TimingResizeHandle::dragEnded, this, &TimingCard::rightDragEnded);
+    connect(_gestures, &TapGestures::tapped, this, &TimingCard::tapped);
+    connect(_gestures, &TapGestures::doubleTapped, this, &TimingCard::doubleTapped);
+    connect(_gestures, &TapGestures::longPressed, this, &TimingCard::longPressed);
+    connect(_left, &TimingResizeHandle::dragged, this, &TimingCard::leftDragged);
+    connect(_right, &TimingResizeHandle::dragged, this, &TimingCard::rightDragged);
+    connect(_left, &TimingResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
+    connect(_right, &TimingResizeHandle::dragEnded, this, &TimingCard::rightDragEnded);
     placeHandles();
 }
 
 void TimingCard::setTiming(const TimingModel& timing) {
-    m_timing = timing;
+    _timing = timing;
     setAccessibleName(timing.title);
     placeHandles();
     update();
 }
 
 void TimingCard::setSelected(bool selected) {
-    if (m_selected == selected)
+    if (_selected == selected)
         return;
-    m_selected = selected;
+    _selected = selected;
     update();
 }
 
 void TimingCard::setShowHandles(bool show) {
-    m_showHandles = show;
+    _showHandles = show;
     placeHandles();
 }
 
 bool TimingCard::handlesShown() const {
-    return m_left->isVisibleTo(this);
+    return _left->isVisibleTo(this);
 }
 
 void TimingCard::setGhosted(bool ghosted) {
-    m_ghosted = ghosted;
+    _ghosted = ghosted;
     update();
 }
 
 QColor TimingCard::fillColor() const {
-    const QString text = m_timing.color.value_or(QString());
+    const QString text = _timing.color.value_or(QString());
     QColor color = text.isEmpty() ? QColor::fromRgba(defaultColor) : parseHexColor(text);
-    if (m_selected)
+    if (_selected)
         color.setAlphaF(color.alphaF() * 0.75);
     return color;
 }
 
 void TimingCard::placeHandles() {
-    const bool show = m_showHandles && m_timing.slotted;
-    m_left->setVisible(show);
-    m_right->setVisible(show);
+    const bool show = _showHandles && _timing.slotted;
+    _left->setVisible(show);
+    _right->setVisible(show);
     // The start edge leads in the reading direction.
     const int leading = isRightToLeft() ? width() - TimingRules::handleWidth : 0;
     const int trailing = isRightToLeft() ? 0 : width() - TimingRules::handleWidth;
-    m_left->setGeometry(leading, 0, TimingRules::handleWidth, height());
-    m_right->setGeometry(trailing, 0, TimingRules::handleWidth, height());
+    _left->setGeometry(leading, 0, TimingRules::handleWidth, height());
+    _right->setGeometry(trailing, 0, TimingRules::handleWidth, height());
 }
 
 void TimingCard::resizeEvent(QResizeEvent* event) {
@@ -146,18 +146,18 @@ void TimingCard::changeEvent(QEvent* event) {
 void TimingCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_ghosted)
+    if (_ghosted)
         p.setOpacity(0.35);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 38));
     p.drawRoundedRect(r.translated(0, 1.5), 4, 4);
     p.setBrush(fillColor());
-    if (m_selected)
+    if (_selected)
         p.setPen(QPen(Qt::white, 2));
     else if (hasFocus())
         p.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
-    p.drawRoundedRect(m_selected ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
+    p.drawRoundedRect(_selected ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
 
     const QFont font = titleFont();
     p.setFont(font);
@@ -192,11 +192,11 @@ QStringList TimingCard::titleLines() const {
     const int width = titleRect().width();
     // Two lines only when every word fits a line: a narrow card never breaks a word apart.
     const QFontMetrics metrics(font);
-    const QStringList words = m_timing.title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = _timing.title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const bool wordsFit = std::all_of(words.cbegin(), words.cend(), [&](const QString& w) {
         return metrics.horizontalAdvance(w) <= width;
     });
-    return elidedLines(font, m_timing.title, width, wordsFit ? 2 : 1);
+    return elidedLines(font, _timing.title, width, wordsFit ? 2 : 1);
 }
 
 void TimingCard::keyPressEvent(QKeyEvent* event) {
@@ -206,7 +206,7 @@ void TimingCard::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Down) {
-        if (event->modifiers() == Qt::NoModifier && m_timing.slotted)
+        if (event->modifiers() == Qt::NoModifier && _timing.slotted)
             Q_EMIT unslotRequested();
         return;
     }

@@ -12,7 +12,7 @@ class TimingResizeHandle final : public QWidget {
 
 public:
     TimingResizeHandle(bool isLeft, QWidget* parent = nullptr);
-    bool isLeft() const { return m_isLeft; }
+    bool isLeft() const { return _isLeft; }
 
 Q_SIGNALS:
     // Horizontal movement since the last report, in pixels.
@@ -26,9 +26,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_isLeft;
-    bool m_dragging = false;
-    double m_lastX = 0;
+    bool _isLeft;
+    bool _dragging = false;
+    double _lastX = 0;
 };
 
 // The coloured block of one timing: its title, and resize handles while it is on the grid. A
@@ -42,18 +42,18 @@ public:
 
     TimingCard(const TimingModel& timing, bool isSelected, QWidget* parent = nullptr);
 
-    const TimingModel& timing() const { return m_timing; }
+    const TimingModel& timing() const { return _timing; }
     void setTiming(const TimingModel& timing);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     // Handles appear only on slotted timings that allow them.
     void setShowHandles(bool show);
     bool handlesShown() const;
     // Drawn faintly while the timing is being carried elsewhere.
     void setGhosted(bool ghosted);
-    TimingResizeHandle* leftHandle() const { return m_left; }
-    TimingResizeHandle* rightHandle() const { return m_right; }
-    TapGestures* gestures() const { return m_gestures; }
+    TimingResizeHandle* leftHandle() const { return _left; }
+    TimingResizeHandle* rightHandle() const { return _right; }
+    TapGestures* gestures() const { return _gestures; }
     QColor fillColor() const;
     // The title as drawn: two lines when every word fits the card's width, else one line cut
     // with an ellipsis.
@@ -83,11 +83,11 @@ private:
     QFont titleFont() const;
     QRect titleRect() const;
 
-    TimingModel m_timing;
-    bool m_selected;
-    bool m_showHandles = true;
-    bool m_ghosted = false;
-    TimingResizeHandle* m_left;
-    TimingResizeHandle* m_right;
-    TapGestures* m_gestures;
+    TimingModel _timing;
+    bool _selected;
+    bool _showHandles = true;
+    bool _ghosted = false;
+    TimingResizeHandle* _left;
+    TimingResizeHandle* _right;
+    TapGestures* _gestures;
 };

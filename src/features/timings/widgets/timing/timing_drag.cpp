@@ -9,22 +9,22 @@ TimingDragController::TimingDragController(QObject* parent)
     : QObject(parent) {}
 
 void TimingDragController::addTarget(TimingDropTarget* target) {
-    if (!m_targets.contains(target))
-        m_targets << target;
+    if (!_targets.contains(target))
+        _targets << target;
 }
 
 void TimingDragController::removeTarget(TimingDropTarget* target) {
-    m_targets.removeAll(target);
-    if (m_hovered == target)
-        m_hovered = nullptr;
+    _targets.removeAll(target);
+    if (_hovered == target)
+        _hovered = nullptr;
 }
 
 void TimingDragController::start(const TimingModel& timing, QWidget* source, const QPoint& globalPos,
                                  const QPoint& hotspot, const QSize& feedbackSize) {
     end();
-    m_timing = timing;
-    m_hotspot = hotspot;
-    m_feedbackSize = feedbackSize;
+    _timing = timing;
+    _hotspot = hotspot;
+    _feedbackSize = feedbackSize;
     QWidget* window = source->window();
     auto* card = new TimingCard(timing, false, window);
     card->setShowHandles(false);
@@ -35,7 +35,7 @@ void TimingDragController::start(const TimingModel& timing, QWidget* source, con
     shadow->setColor(QColor(0, 0, 0, 90));
     card->setGraphicsEffect(shadow);
     card->resize(feedbackSize);
-    m_feedback = card;
+    _feedback = card;
     card->show();
     card->raise();
     Q_EMIT dragStateChanged(true);
@@ -43,35 +43,35 @@ void TimingDragController::start(const TimingModel& timing, QWidget* source, con
 }
 
 TimingDropTarget* TimingDragController::targetAt(const QPoint& globalPos) {
-    if (!m_timing)
+    if (!_timing)
         return nullptr;
-    for (TimingDropTarget* target : std::as_const(m_targets)) {
-        if (target->dragHover(*m_timing, globalPos))
+    for (TimingDropTarget* target : std::as_const(_targets)) {
+        if (target->dragHover(*_timing, globalPos))
             return target;
     }
     return nullptr;
 }
 
 void TimingDragController::move(const QPoint& globalPos) {
-    if (!m_timing)
+    if (!_timing)
         return;
-    if (m_feedback)
-        m_feedback->move(m_feedback->parentWidget()->mapFromGlobal(globalPos) - m_hotspot);
+    if (_feedback)
+        _feedback->move(_feedback->parentWidget()->mapFromGlobal(globalPos) - _hotspot);
     TimingDropTarget* hovered = nullptr;
-    for (TimingDropTarget* target : std::as_const(m_targets)) {
-        const bool takes = target->dragHover(*m_timing, globalPos);
+    for (TimingDropTarget* target : std::as_const(_targets)) {
+        const bool takes = target->dragHover(*_timing, globalPos);
         if (takes && !hovered)
             hovered = target;
         else
             target->dragLeave();
     }
-    m_hovered = hovered;
+    _hovered = hovered;
 }
 
 bool TimingDragController::finish(const QPoint& globalPos) {
-    if (!m_timing)
+    if (!_timing)
         return false;
-    const TimingModel timing = *m_timing;
+    const TimingModel timing = *_timing;
     TimingDropTarget* target = targetAt(globalPos);
     end();
     if (!target)
@@ -85,14 +85,14 @@ void TimingDragController::cancel() {
 }
 
 void TimingDragController::end() {
-    const bool was = m_timing.has_value();
-    for (TimingDropTarget* target : std::as_const(m_targets))
+    const bool was = _timing.has_value();
+    for (TimingDropTarget* target : std::as_const(_targets))
         target->dragLeave();
-    m_hovered = nullptr;
-    m_timing.reset();
-    if (m_feedback)
-        m_feedback->deleteLater();
-    m_feedback = nullptr;
+    _hovered = nullptr;
+    _timing.reset();
+    if (_feedback)
+        _feedback->deleteLater();
+    _feedback = nullptr;
     if (was)
         Q_EMIT dragStateChanged(false);
 }

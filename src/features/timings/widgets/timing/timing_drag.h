@@ -42,13 +42,13 @@ public:
     bool finish(const QPoint& globalPos);
     void cancel();
 
-    bool isDragging() const { return m_timing.has_value(); }
-    std::optional<TimingModel> draggedTiming() const { return m_timing; }
-    QWidget* feedback() const { return m_feedback; }
+    bool isDragging() const { return _timing.has_value(); }
+    std::optional<TimingModel> draggedTiming() const { return _timing; }
+    QWidget* feedback() const { return _feedback; }
     // Where the carried card was grabbed (from its top left corner) and its size: a target
     // places the timing where the card is drawn, not where the pointer is.
-    QPoint grabPoint() const { return m_hotspot; }
-    QSize feedbackSize() const { return m_feedbackSize; }
+    QPoint grabPoint() const { return _hotspot; }
+    QSize feedbackSize() const { return _feedbackSize; }
 
 Q_SIGNALS:
     void dragStateChanged(bool dragging);
@@ -57,10 +57,10 @@ private:
     TimingDropTarget* targetAt(const QPoint& globalPos);
     void end();
 
-    QList<TimingDropTarget*> m_targets;
-    std::optional<TimingModel> m_timing;
-    QPointer<QWidget> m_feedback;
-    QPoint m_hotspot;
-    QSize m_feedbackSize;
-    TimingDropTarget* m_hovered = nullptr;
+    QList<TimingDropTarget*> _targets;
+    std::optional<TimingModel> _timing;
+    QPointer<QWidget> _feedback;
+    QPoint _hotspot;
+    QSize _feedbackSize;
+    TimingDropTarget* _hovered = nullptr;
 };

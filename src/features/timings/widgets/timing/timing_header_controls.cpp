@@ -12,14 +12,14 @@ const QColor accent = QColor(0x5B, 0x4E, 0xE8);
 
 CircularNavButton::CircularNavButton(bool towardsNext, QWidget* parent)
     : QAbstractButton(parent)
-    , m_next(towardsNext) {
+    , _next(towardsNext) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 void CircularNavButton::setColors(const QColor& background, const QColor& foreground) {
-    m_background = background;
-    m_foreground = foreground;
+    _background = background;
+    _foreground = foreground;
     update();
 }
 
@@ -27,14 +27,14 @@ void CircularNavButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(hasFocus() ? QPen(m_foreground, 1.5) : Qt::NoPen);
-    p.setBrush(isDown() ? m_background.darker(120) : m_background);
+    p.setPen(hasFocus() ? QPen(_foreground, 1.5) : Qt::NoPen);
+    p.setBrush(isDown() ? _background.darker(120) : _background);
     p.drawEllipse(r);
     // The next date lies at the end of the reading direction.
-    const bool pointsRight = m_next != (layoutDirection() == Qt::RightToLeft);
+    const bool pointsRight = _next != (layoutDirection() == Qt::RightToLeft);
     const QPointF c = r.center();
     const double d = pointsRight ? 3 : -3;
-    QPen pen(m_foreground, 2);
+    QPen pen(_foreground, 2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.drawLine(QPointF(c.x() - d, c.y() - 6), QPointF(c.x() + d, c.y()));

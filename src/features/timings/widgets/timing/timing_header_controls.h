@@ -18,9 +18,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_next;
-    QColor m_background = QColor(255, 255, 255, 60);
-    QColor m_foreground = Qt::white;
+    bool _next;
+    QColor _background = QColor(255, 255, 255, 60);
+    QColor _foreground = Qt::white;
 };
 
 // A chip of the view choice: filled in the accent colour while selected, outlined otherwise.

@@ -23,74 +23,74 @@
 TimingUnslottedArea::TimingUnslottedArea(QColor colorPrimary600, QColor colorTextPrimary,
                                          Operations operations, TimingDragController* drags, QWidget* parent)
     : QWidget(parent)
-    , m_background(colorPrimary600)
-    , m_text(colorTextPrimary)
-    , m_ops(std::move(operations))
-    , m_drags(drags)
-    , m_title(new QLabel(this))
-    , m_empty(new QLabel(this))
-    , m_scroll(new QScrollArea(this))
-    , m_listHost(new QWidget)
-    , m_list(new QVBoxLayout(m_listHost)) {
+    , _background(colorPrimary600)
+    , _text(colorTextPrimary)
+    , _ops(std::move(operations))
+    , _drags(drags)
+    , _title(new QLabel(this))
+    , _empty(new QLabel(this))
+    , _scroll(new QScrollArea(this))
+    , _listHost(new QWidget)
+    , _list(new QVBoxLayout(_listHost)) {
     setFixedHeight(areaHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
-    QFont titleFont = m_title->font();
+    QFont titleFont = _title->font();
     titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(2);
-    m_list->addStretch(1);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(m_listHost);
-    m_scroll->setStyleSheet(
+    _title->setFont(titleFont);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(2);
+    _list->addStretch(1);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setWidget(_listHost);
+    _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(m_title);
-    column->addWidget(m_empty, 1);
-    column->addWidget(m_scroll, 1);
-    QScrollBar* bar = m_scroll->verticalScrollBar();
+    column->addWidget(_title);
+    column->addWidget(_empty, 1);
+    column->addWidget(_scroll, 1);
+    QScrollBar* bar = _scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &TimingUnslottedArea::buildMoreIfNearTheEnd);
     connect(bar, &QScrollBar::rangeChanged, this, &TimingUnslottedArea::buildMoreIfNearTheEnd);
-    if (m_drags)
-        m_drags->addTarget(this);
+    if (_drags)
+        _drags->addTarget(this);
     bindRetranslate(this, [this] { retranslate(); });
     setColors(colorPrimary600, colorTextPrimary);
     rebuild();
 }
 
 TimingUnslottedArea::~TimingUnslottedArea() {
-    if (m_drags) {
-        if (m_carrying)
-            m_drags->cancel();
-        m_drags->removeTarget(this);
+    if (_drags) {
+        if (_carrying)
+            _drags->cancel();
+        _drags->removeTarget(this);
     }
 }
 
 void TimingUnslottedArea::retranslate() {
-    m_title->setText(t().unslottedTimings());
-    m_empty->setText(t().noTimings());
+    _title->setText(t().unslottedTimings());
+    _empty->setText(t().noTimings());
 }
 
 void TimingUnslottedArea::setColors(const QColor& colorPrimary600, const QColor& colorTextPrimary) {
-    m_background = colorPrimary600;
-    m_text = colorTextPrimary;
+    _background = colorPrimary600;
+    _text = colorTextPrimary;
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, m_text);
-    m_title->setPalette(pal);
-    m_empty->setPalette(pal);
+    pal.setColor(QPalette::WindowText, _text);
+    _title->setPalette(pal);
+    _empty->setPalette(pal);
     update();
 }
 
 QList<UnslottedTile*> TimingUnslottedArea::tiles() const {
-    return m_tiles;
+    return _tiles;
 }
 
 UnslottedTile* TimingUnslottedArea::tileFor(const QString& id) const {
-    for (UnslottedTile* tile : m_tiles) {
+    for (UnslottedTile* tile : _tiles) {
         if (tile->timing().id == id)
             return tile;
     }
@@ -99,83 +99,83 @@ UnslottedTile* TimingUnslottedArea::tileFor(const QString& id) const {
 
 void TimingUnslottedArea::setTimings(const QList<TimingModel>& timings,
                                      const std::optional<QString>& selectedId) {
-    if (timings == m_timings && selectedId == m_selectedId)
+    if (timings == _timings && selectedId == _selectedId)
         return;
-    m_timings = timings;
-    m_selectedId = selectedId;
+    _timings = timings;
+    _selectedId = selectedId;
     rebuild();
 }
 
 void TimingUnslottedArea::rebuild() {
     // Taken out first: hiding a focused row moves the focus, which must not build rows meanwhile.
-    const QList<UnslottedTile*> old = std::exchange(m_tiles, {});
+    const QList<UnslottedTile*> old = std::exchange(_tiles, {});
     for (UnslottedTile* tile : old) {
         if (tile->hasFocus()) {
-            m_focusId = tile->timing().id;
+            _focusId = tile->timing().id;
             setFocus();
         }
-        if (tile == m_pressed && m_carrying && m_drags) {
-            m_carrying = false;
-            m_drags->cancel();
+        if (tile == _pressed && _carrying && _drags) {
+            _carrying = false;
+            _drags->cancel();
         }
         tile->hide();
         tile->deleteLater();
     }
     // As many rows as were reached before: the list keeps its place through reloads.
-    buildRows(m_wanted);
-    m_empty->setVisible(m_timings.isEmpty());
-    m_scroll->setVisible(!m_timings.isEmpty());
+    buildRows(_wanted);
+    _empty->setVisible(_timings.isEmpty());
+    _scroll->setVisible(!_timings.isEmpty());
 }
 
 void TimingUnslottedArea::buildRows(int count) {
-    m_wanted = std::max(m_wanted, count);
+    _wanted = std::max(_wanted, count);
     // Giving a new row the focus asks for more rows: the loop below already builds them.
-    if (m_building)
+    if (_building)
         return;
-    m_building = true;
-    const auto done = qScopeGuard([this] { m_building = false; });
-    while (m_tiles.size() < std::min(m_wanted, int(m_timings.size()))) {
-        const int position = int(m_tiles.size());
-        const TimingModel& timing = m_timings.at(position);
+    _building = true;
+    const auto done = qScopeGuard([this] { _building = false; });
+    while (_tiles.size() < std::min(_wanted, int(_timings.size()))) {
+        const int position = int(_tiles.size());
+        const TimingModel& timing = _timings.at(position);
         auto* tile =
-            new UnslottedTile(timing, m_selectedId && *m_selectedId == timing.id, m_text, m_listHost);
+            new UnslottedTile(timing, _selectedId && *_selectedId == timing.id, _text, _listHost);
         const TimingModel copy = timing;
         connect(tile, &UnslottedTile::tapped, this, [this, copy] {
-            if (m_ops.onToggle)
-                m_ops.onToggle(copy);
+            if (_ops.onToggle)
+                _ops.onToggle(copy);
         });
         connect(tile, &UnslottedTile::doubleTapped, this, [this, copy] {
-            if (m_ops.onOpen)
-                m_ops.onOpen(copy);
+            if (_ops.onOpen)
+                _ops.onOpen(copy);
         });
         connect(tile, &UnslottedTile::placeRequested, this, [this, copy] {
-            if (m_ops.onPlaceFirstFree)
-                m_ops.onPlaceFirstFree(copy);
+            if (_ops.onPlaceFirstFree)
+                _ops.onPlaceFirstFree(copy);
         });
         tile->installEventFilter(this);
-        m_list->insertWidget(m_list->count() - 1, tile);
+        _list->insertWidget(_list->count() - 1, tile);
         // Rows built later still follow the row before them in the Tab order.
-        if (!m_tiles.isEmpty())
-            QWidget::setTabOrder(m_tiles.constLast(), tile);
+        if (!_tiles.isEmpty())
+            QWidget::setTabOrder(_tiles.constLast(), tile);
         // Shown now, not on the layout's next turn: a Tab pressed on the row before it must find it.
         tile->show();
-        m_tiles << tile;
-        if (m_entries)
-            m_entries->enter(tile, timing.id, position);
-        if (!m_focusId.isEmpty() && m_focusId == timing.id && hasFocus()) {
+        _tiles << tile;
+        if (_entries)
+            _entries->enter(tile, timing.id, position);
+        if (!_focusId.isEmpty() && _focusId == timing.id && hasFocus()) {
             tile->setFocus();
-            m_focusId.clear();
+            _focusId.clear();
         }
     }
 }
 
 void TimingUnslottedArea::buildMoreIfNearTheEnd() {
-    if (m_tiles.size() >= m_timings.size())
+    if (_tiles.size() >= _timings.size())
         return;
-    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const QScrollBar* bar = _scroll->verticalScrollBar();
     // Within a view of the end (or no scrolling yet because the rows fill no view).
     if (bar->maximum() - bar->value() <= bar->pageStep())
-        buildRows(int(m_tiles.size()) + rowsPerPage);
+        buildRows(int(_tiles.size()) + rowsPerPage);
 }
 
 int TimingUnslottedArea::heightFor(int available) {
@@ -199,50 +199,50 @@ bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
     const bool onwards =
         event->type() == QEvent::FocusIn ||
         (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab);
-    if (tile && onwards && !m_tiles.isEmpty() && tile == m_tiles.constLast())
-        buildRows(int(m_tiles.size()) + rowsPerPage);
-    if (!tile || !m_drags)
+    if (tile && onwards && !_tiles.isEmpty() && tile == _tiles.constLast())
+        buildRows(int(_tiles.size()) + rowsPerPage);
+    if (!tile || !_drags)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            m_pressed = tile;
-            m_pressGlobal = mouse->globalPosition().toPoint();
-            m_carrying = false;
+            _pressed = tile;
+            _pressGlobal = mouse->globalPosition().toPoint();
+            _carrying = false;
         }
         break;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint global = mouse->globalPosition().toPoint();
-        if (tile != m_pressed || !(mouse->buttons() & Qt::LeftButton))
+        if (tile != _pressed || !(mouse->buttons() & Qt::LeftButton))
             break;
-        if (!m_carrying && (global - m_pressGlobal).manhattanLength() > QApplication::startDragDistance()) {
+        if (!_carrying && (global - _pressGlobal).manhattanLength() > QApplication::startDragDistance()) {
             // Rows are carried at once, without a long press.
-            m_carrying = true;
+            _carrying = true;
             tile->gestures()->cancel();
             tile->setGhosted(true);
-            const QPoint grabbed = tile->mapFromGlobal(m_pressGlobal);
-            m_drags->start(tile->timing(), tile, global,
+            const QPoint grabbed = tile->mapFromGlobal(_pressGlobal);
+            _drags->start(tile->timing(), tile, global,
                            QPoint(qMin(grabbed.x(), TimingRules::slotWidth - 1), qMin(grabbed.y(), 39)),
                            QSize(80, 40));
         }
-        if (m_carrying) {
-            m_drags->move(global);
+        if (_carrying) {
+            _drags->move(global);
             return true;
         }
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (tile != m_pressed || mouse->button() != Qt::LeftButton)
+        if (tile != _pressed || mouse->button() != Qt::LeftButton)
             break;
-        m_pressed = nullptr;
-        if (m_carrying) {
-            m_carrying = false;
+        _pressed = nullptr;
+        if (_carrying) {
+            _carrying = false;
             tile->setGhosted(false);
-            m_drags->finish(mouse->globalPosition().toPoint());
+            _drags->finish(mouse->globalPosition().toPoint());
         }
         break;
     }
@@ -255,17 +255,17 @@ bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
 bool TimingUnslottedArea::dragHover(const TimingModel& timing, const QPoint& globalPos) {
     Q_UNUSED(timing)
     const bool over = isVisible() && rect().contains(mapFromGlobal(globalPos));
-    if (over != m_hovered) {
-        m_hovered = over;
+    if (over != _hovered) {
+        _hovered = over;
         update();
     }
     return over;
 }
 
 void TimingUnslottedArea::dragLeave() {
-    if (!m_hovered)
+    if (!_hovered)
         return;
-    m_hovered = false;
+    _hovered = false;
     update();
 }
 
@@ -273,15 +273,15 @@ void TimingUnslottedArea::drop(const TimingModel& timing, const QPoint& globalPo
     Q_UNUSED(globalPos)
     dragLeave();
     // Only a timing that is on the grid can leave it.
-    if (timing.slotted && m_ops.onUnslot)
-        m_ops.onUnslot(timing);
+    if (timing.slotted && _ops.onUnslot)
+        _ops.onUnslot(timing);
 }
 
 void TimingUnslottedArea::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), m_background);
-    if (m_hovered) {
+    p.fillRect(rect(), _background);
+    if (_hovered) {
         p.setPen(QPen(Qt::white, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -42,15 +42,15 @@ public:
     void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
     void setColors(const QColor& colorPrimary600, const QColor& colorTextPrimary);
     // Lets each new tile enter with the list's entry animation, once per timing.
-    void setEntryAnimator(EntryAnimator* animator) { m_entries = animator; }
+    void setEntryAnimator(EntryAnimator* animator) { _entries = animator; }
     static constexpr int rowsPerPage = 20;
 
     // The rows built so far, in order (the first timings of the list).
     QList<UnslottedTile*> tiles() const;
     UnslottedTile* tileFor(const QString& id) const;
-    bool isHovered() const { return m_hovered; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QLabel* titleLabel() const { return m_title; }
+    bool isHovered() const { return _hovered; }
+    QLabel* emptyLabel() const { return _empty; }
+    QLabel* titleLabel() const { return _title; }
 
     bool dragHover(const TimingModel& timing, const QPoint& globalPos) override;
     void dragLeave() override;
@@ -68,24 +68,24 @@ private:
     void buildMoreIfNearTheEnd();
     void retranslate();
 
-    QColor m_background;
-    QColor m_text;
-    Operations m_ops;
-    QPointer<TimingDragController> m_drags;
-    QPointer<EntryAnimator> m_entries;
-    QList<TimingModel> m_timings;
-    std::optional<QString> m_selectedId;
-    bool m_hovered = false;
-    QLabel* m_title;
-    QLabel* m_empty;
-    QScrollArea* m_scroll;
-    QWidget* m_listHost;
-    QVBoxLayout* m_list;
-    QList<UnslottedTile*> m_tiles;
-    int m_wanted = rowsPerPage;
-    bool m_building = false;
-    QPointer<UnslottedTile> m_pressed;
-    QPoint m_pressGlobal;
-    bool m_carrying = false;
-    QString m_focusId;
+    QColor _background;
+    QColor _text;
+    Operations _ops;
+    QPointer<TimingDragController> _drags;
+    QPointer<EntryAnimator> _entries;
+    QList<TimingModel> _timings;
+    std::optional<QString> _selectedId;
+    bool _hovered = false;
+    QLabel* _title;
+    QLabel* _empty;
+    QScrollArea* _scroll;
+    QWidget* _listHost;
+    QVBoxLayout* _list;
+    QList<UnslottedTile*> _tiles;
+    int _wanted = rowsPerPage;
+    bool _building = false;
+    QPointer<UnslottedTile> _pressed;
+    QPoint _pressGlobal;
+    bool _carrying = false;
+    QString _focusId;
 };

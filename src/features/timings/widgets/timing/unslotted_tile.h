@@ -16,10 +16,10 @@ class UnslottedTile final : public QWidget {
 public:
     UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor, QWidget* parent = nullptr);
 
-    const TimingModel& timing() const { return m_timing; }
-    bool isSelected() const { return m_selected; }
+    const TimingModel& timing() const { return _timing; }
+    bool isSelected() const { return _selected; }
     void setGhosted(bool ghosted);
-    TapGestures* gestures() const { return m_gestures; }
+    TapGestures* gestures() const { return _gestures; }
     // The second line as shown.
     QString expectedText() const;
     QSize sizeHint() const override { return QSize(200, 44); }
@@ -34,9 +34,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TimingModel m_timing;
-    bool m_selected;
-    QColor m_text;
-    bool m_ghosted = false;
-    TapGestures* m_gestures;
+    TimingModel _timing;
+    bool _selected;
+    QColor _text;
+    bool _ghosted = false;
+    TapGestures* _gestures;
 };
