@@ -65,7 +65,8 @@ double bareWindow(const QString& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT date, SUM(total_seconds) FROM timer_history GROUP BY date", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT date, SUM(total_seconds) FROM timer_history GROUP BY date", -1, &stmt,
+                       nullptr);
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         ++rows;

@@ -48,10 +48,13 @@ Delta bigNote() {
             delta.insert(QStringLiteral("\n"), QJsonObject{{QStringLiteral("header"), 2}});
             delta.insert(QStringLiteral("Some "));
             delta.insert(QStringLiteral("bold words"), QJsonObject{{QStringLiteral("bold"), true}});
-            delta.insert(QStringLiteral(" and a coloured run "), QJsonObject{{QStringLiteral("color"), QStringLiteral("#f44336")}});
-            delta.insert(QStringLiteral("in a paragraph that goes on for a while to look like real writing.\n"));
+            delta.insert(QStringLiteral(" and a coloured run "),
+                         QJsonObject{{QStringLiteral("color"), QStringLiteral("#f44336")}});
+            delta.insert(
+                QStringLiteral("in a paragraph that goes on for a while to look like real writing.\n"));
             delta.insert(QStringLiteral("item %1").arg(i));
-            delta.insert(QStringLiteral("\n"), QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
+            delta.insert(QStringLiteral("\n"),
+                         QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}});
         }
     }
     return delta.normalized();
@@ -131,12 +134,14 @@ int main(int argc, char** argv) {
     const QString plain = note.plainText();
 
     Registry registry;
-    registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(dir.filePath(QStringLiteral("b.db")))));
+    registry.override(databaseProvider,
+                      new AppDatabase(DatabaseConnection::atPath(dir.filePath(QStringLiteral("b.db")))));
     auto* sync = new NoSync;
     registry.override<SyncService>(syncServiceProvider, sync);
     registry.override(notesProvider, new NotesNotifier(registry.read(databaseProvider), sync,
-                                                       registry.read(selectedUserIdProvider),
-                                                       [] { return std::optional<QString>(QStringLiteral("u")); }));
+                                                       registry.read(selectedUserIdProvider), [] {
+                                                           return std::optional<QString>(QStringLiteral("u"));
+                                                       }));
     {
         NotesCompanion row;
         row.id = QStringLiteral("big");
@@ -229,14 +234,15 @@ int main(int argc, char** argv) {
         p95 = std::max(p95, p);
     std::printf("note editor over a %.2f MB note (%lld characters)\n", double(json.toUtf8().size()) / 1e6,
                 static_cast<long long>(plain.size()));
-    std::printf("  open: bare plain text %8.2f ms, note editor %8.2f ms (ratio %.2fx, target < 500 ms)\n", bareOpen,
-                open, open / bareOpen);
+    std::printf("  open: bare plain text %8.2f ms, note editor %8.2f ms (ratio %.2fx, target < 500 ms)\n",
+                bareOpen, open, open / bareOpen);
     std::printf("  formatted document in a bare editor: open %8.2f ms\n", formattedOpen);
     for (int place = 0; place < placeCount; ++place)
-        std::printf("  keystroke p95 at the %-16s: bare %6.2f ms, formatted bare %6.2f ms, note editor %6.2f ms"
-                    " (ratio to bare %.2fx, target < 16 ms)\n",
-                    placeNames[place], bareKeys.p95[place], formattedKeys.p95[place], keys.p95[place],
-                    keys.p95[place] / bareKeys.p95[place]);
+        std::printf(
+            "  keystroke p95 at the %-16s: bare %6.2f ms, formatted bare %6.2f ms, note editor %6.2f ms"
+            " (ratio to bare %.2fx, target < 16 ms)\n",
+            placeNames[place], bareKeys.p95[place], formattedKeys.p95[place], keys.p95[place],
+            keys.p95[place] / bareKeys.p95[place]);
     std::printf("  automatic save: %8.2f ms in all, longest UI stall %6.2f ms (target < 50 ms);"
                 " document read + JSON on one thread %6.2f ms, of it on the UI thread %6.2f ms\n",
                 saveTotal, longest, readAndJson, snapshotMs);

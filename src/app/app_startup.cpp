@@ -153,7 +153,7 @@ void AppStartup::showRootView(Registry& registry) {
     }
     _shell = std::make_unique<AppShellEnvironment>(registry);
     _rootView = new TolvaneApp(registry, *registry.read(routerProvider),
-                                *registry.read(currentLanguageCodeProvider), *_shell);
+                               *registry.read(currentLanguageCodeProvider), *_shell);
     auto* observer =
         new AppLifecycleObserver(_rootView, activityLogFlush(registry.read(activityLoggerProvider)));
     auto* layout = new QVBoxLayout(_window.get());
@@ -162,8 +162,7 @@ void AppStartup::showRootView(Registry& registry) {
     _window->show();
     // Without the system's frame the window brings its own resize edges.
     if (_window->windowFlags() & Qt::FramelessWindowHint)
-        new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()),
-                              _window.get());
+        new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()), _window.get());
     spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get()),
           QStringLiteral("store check"));
 }

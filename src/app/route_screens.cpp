@@ -7,7 +7,6 @@
 #include "core/router/ui/router_error_page.h"
 #include "core/services/key_value_store.h"
 #include "core/session/auth_provider.h"
-#include "shared/widgets/global_title_bar.h"
 #include "features/alarms/screens/alarm_add_edit_page.h"
 #include "features/alarms/screens/alarm_list_screen.h"
 #include "features/analytics/screens/analytics_dashboard_screen.h"
@@ -41,6 +40,7 @@
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/screens/workspace_list_screen.h"
 #include "features/workspaces/screens/workspace_screen.h"
+#include "shared/widgets/global_title_bar.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -112,17 +112,19 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         return new AccountPage(registry);
     case RouteId::TimingAdd:
     case RouteId::TimingEdit:
-        return new TimingAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                     match.id == RouteId::TimingEdit
-                                         ? std::optional<QString>(match.params.value(QStringLiteral("timingId")))
-                                         : std::nullopt,
-                                     std::nullopt);
+        return new TimingAddEditPage(
+            registry, match.params.value(QStringLiteral("workspaceId")),
+            match.id == RouteId::TimingEdit
+                ? std::optional<QString>(match.params.value(QStringLiteral("timingId")))
+                : std::nullopt,
+            std::nullopt);
     case RouteId::TimelineAdd:
     case RouteId::TimelineEdit:
-        return new TimelineAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                       match.id == RouteId::TimelineEdit
-                                           ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
-                                           : std::nullopt);
+        return new TimelineAddEditPage(
+            registry, match.params.value(QStringLiteral("workspaceId")),
+            match.id == RouteId::TimelineEdit
+                ? std::optional<QString>(match.params.value(QStringLiteral("timelineId")))
+                : std::nullopt);
     case RouteId::Pages:
         return new PageListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::PageAdd:
@@ -135,8 +137,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
         // "page/preview" shows a given HTML text (none arrives through a path) instead of a page.
         const QString pageId = match.params.value(QStringLiteral("pageId"));
         if (pageId == QLatin1String("preview"))
-            return new PagePreviewScreen(registry, match.params.value(QStringLiteral("workspaceId")), std::nullopt,
-                                         QString());
+            return new PagePreviewScreen(registry, match.params.value(QStringLiteral("workspaceId")),
+                                         std::nullopt, QString());
         return new PagePreviewScreen(registry, match.params.value(QStringLiteral("workspaceId")), pageId);
     }
     case RouteId::Community:
@@ -154,37 +156,41 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     case RouteId::GoalAdd:
     case RouteId::GoalEdit:
         return new GoalAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                   match.id == RouteId::GoalEdit
-                                       ? std::optional<QString>(match.params.value(QStringLiteral("goalBookId")))
-                                       : std::nullopt);
+                                   match.id == RouteId::GoalEdit ? std::optional<QString>(match.params.value(
+                                                                       QStringLiteral("goalBookId")))
+                                                                 : std::nullopt);
     case RouteId::SummaryAdd:
     case RouteId::SummaryEdit:
-        return new SummaryAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                      match.id == RouteId::SummaryEdit
-                                          ? std::optional<QString>(match.params.value(QStringLiteral("summaryId")))
-                                          : std::nullopt);
+        return new SummaryAddEditPage(
+            registry, match.params.value(QStringLiteral("workspaceId")),
+            match.id == RouteId::SummaryEdit
+                ? std::optional<QString>(match.params.value(QStringLiteral("summaryId")))
+                : std::nullopt);
     case RouteId::Events:
         return new EventListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::EventAdd:
     case RouteId::EventEdit:
-        return new EventAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                    match.id == RouteId::EventEdit
-                                        ? std::optional<QString>(match.params.value(QStringLiteral("eventId")))
-                                        : std::nullopt);
+        return new EventAddEditPage(
+            registry, match.params.value(QStringLiteral("workspaceId")),
+            match.id == RouteId::EventEdit
+                ? std::optional<QString>(match.params.value(QStringLiteral("eventId")))
+                : std::nullopt);
     case RouteId::Analytics:
         return new AnalyticsDashboardScreen(registry);
     case RouteId::Ringing:
-        return underTitleBar(new RingingScreen(registry, match.queryValue(QStringLiteral("payload")).value_or(QString()),
-                                               match.queryValue(QStringLiteral("ringtone"))),
-                             registry);
+        return underTitleBar(
+            new RingingScreen(registry, match.queryValue(QStringLiteral("payload")).value_or(QString()),
+                              match.queryValue(QStringLiteral("ringtone"))),
+            registry);
     case RouteId::Alarms:
         return new AlarmListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
     case RouteId::AlarmAdd:
     case RouteId::AlarmEdit:
-        return new AlarmAddEditPage(registry, match.params.value(QStringLiteral("workspaceId")),
-                                    match.id == RouteId::AlarmEdit
-                                        ? std::optional<QString>(match.params.value(QStringLiteral("alarmId")))
-                                        : std::nullopt);
+        return new AlarmAddEditPage(
+            registry, match.params.value(QStringLiteral("workspaceId")),
+            match.id == RouteId::AlarmEdit
+                ? std::optional<QString>(match.params.value(QStringLiteral("alarmId")))
+                : std::nullopt);
     case RouteId::Notifications:
         return new NotificationCenterScreen(registry);
     case RouteId::SettingsDevices:
@@ -195,9 +201,8 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     }
     auto* placeholder = new PlaceholderScreen(routeDef(match.id).screen, describe(match));
     // A stand-in has no title of its own; the title bar must not keep the previous screen's.
-    placeholder->setOnShown([&registry] {
-        registry.read(titleBarProvider)->set(TitleBarNotifier::initialTitle());
-    });
+    placeholder->setOnShown(
+        [&registry] { registry.read(titleBarProvider)->set(TitleBarNotifier::initialTitle()); });
     if (page.navigator() == RouteNavigator::Root)
         return underTitleBar(placeholder, registry);
     return placeholder;

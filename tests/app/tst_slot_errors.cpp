@@ -49,7 +49,8 @@ private Q_SLOTS:
         });
         QTimer::singleShot(0, qApp, [] { throw std::runtime_error("slot failed"); });
         QObject target;
-        QMetaObject::invokeMethod(&target, [] { throw 42; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &target, [] { throw 42; }, Qt::QueuedConnection);
         bool laterRan = false;
         QTimer::singleShot(1, qApp, [&laterRan] { laterRan = true; });
         QTRY_VERIFY(laterRan);
@@ -60,10 +61,11 @@ private Q_SLOTS:
 
     void brokenPresetAtTheSignInScreenIsLoggedNotFatal() {
         QJsonObject schema = ValidatorManager::defaultSchema();
-        schema.insert(QStringLiteral("screens"),
-                      QJsonObject{{QStringLiteral("login"),
-                                   QJsonObject{{QStringLiteral("identifier"),
-                                                QJsonObject{{QStringLiteral("preset"), QStringLiteral("gone")}}}}}});
+        schema.insert(
+            QStringLiteral("screens"),
+            QJsonObject{{QStringLiteral("login"),
+                         QJsonObject{{QStringLiteral("identifier"),
+                                      QJsonObject{{QStringLiteral("preset"), QStringLiteral("gone")}}}}}});
         ValidatorManager::setSchema(schema);
 
         auto logStore = std::make_shared<MemoryActivityLogStore>();
@@ -71,7 +73,8 @@ private Q_SLOTS:
         logger.init(logStore);
         ApiFixture fx;
         Registry registry;
-        registry.override(accountSessionProvider, static_cast<AccountSession*>(new ApiAccountSession(*fx.api)));
+        registry.override(accountSessionProvider,
+                          static_cast<AccountSession*>(new ApiAccountSession(*fx.api)));
         auto* session = static_cast<ApiAccountSession*>(registry.read(accountSessionProvider));
 
         auto screen = std::make_unique<LoginScreen>(registry);

@@ -55,7 +55,7 @@ ReadOnlyFolder::~ReadOnlyFolder() {
     if (_droppedOverride)
         setEffectiveOverrides(true);
     QFile::setPermissions(_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+                                     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 #else
 FileSizeLimit::FileSizeLimit(qint64) {

@@ -1,13 +1,12 @@
 #include "support/fake_server.h"
 
-#include <QTimer>
-
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api/");
@@ -673,8 +672,8 @@ FakeServer::Reply FakeServer::content(const RecordedRequest& r, const User* who,
     const QStringList raw = r.encodedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (r.method == QLatin1String("DELETE") && raw.size() == 4 && raw[0] == QLatin1String("sync") &&
         raw[1] == QLatin1String("delete")) {
-        const FakeSyncStore::Answer a =
-            _sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()), QUrl::fromPercentEncoding(raw[3].toUtf8()));
+        const FakeSyncStore::Answer a = _sync.remove(who->id, QUrl::fromPercentEncoding(raw[2].toUtf8()),
+                                                     QUrl::fromPercentEncoding(raw[3].toUtf8()));
         return Reply{a.status, a.body};
     }
 

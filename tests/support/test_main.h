@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QtTest>
-#include <qcorotask.h>
-
 #include <exception>
 #include <optional>
+#include <qcorotask.h>
 #include <type_traits>
 
 namespace TestSupport {
@@ -16,9 +15,7 @@ void prepareProcess();
 namespace detail {
 // QCoro's waitFor never returns when the task throws, so the exception is caught inside the
 // task and thrown again once the loop has returned.
-template <typename T>
-QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr* error)
-{
+template <typename T> QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr* error) {
     try {
         co_return co_await std::move(task);
     } catch (...) {
@@ -27,8 +24,7 @@ QCoro::Task<std::optional<T>> capture(QCoro::Task<T> task, std::exception_ptr* e
     }
 }
 
-inline QCoro::Task<bool> capture(QCoro::Task<void> task, std::exception_ptr* error)
-{
+inline QCoro::Task<bool> capture(QCoro::Task<void> task, std::exception_ptr* error) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -41,9 +37,7 @@ inline QCoro::Task<bool> capture(QCoro::Task<void> task, std::exception_ptr* err
 // Drives a task to completion on the current thread's event loop and returns its result; an
 // exception that escapes the task is thrown again here (a hung task is caught by the test
 // runner's time-out).
-template <typename T>
-T run(QCoro::Task<T> task)
-{
+template <typename T> T run(QCoro::Task<T> task) {
     std::exception_ptr error;
     auto result = QCoro::waitFor(detail::capture(std::move(task), &error));
     if (error)
@@ -54,4 +48,5 @@ T run(QCoro::Task<T> task)
 } // namespace TestSupport
 
 // Use in place of QTEST_MAIN: picks QApplication for view tests and QGuiApplication for the rest.
-#define TOLVANE_TEST_MAIN(TestObject) QTEST_MAIN_WRAPPER(TestObject, TestSupport::prepareProcess(); QTEST_MAIN_SETUP())
+#define TOLVANE_TEST_MAIN(TestObject)                                                                        \
+    QTEST_MAIN_WRAPPER(TestObject, TestSupport::prepareProcess(); QTEST_MAIN_SETUP())

@@ -4,12 +4,12 @@
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
-#include "shared/widgets/global_title_bar.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/settings/widgets/sign_out.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/global_title_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 AppShellEnvironment::AppShellEnvironment(Registry& registry, UserSource user)
@@ -36,9 +36,7 @@ AppShellEnvironment::UserSource authUser(Registry& registry) {
                 const AuthState& state = auth->state();
                 return ShellUser{state.isBanned, state.banReason, state.banUntil, state.username};
             },
-            [&registry](QWidget* asker) {
-                spawn(signOut(registry, asker), QStringLiteral("signOut"));
-            }};
+            [&registry](QWidget* asker) { spawn(signOut(registry, asker), QStringLiteral("signOut")); }};
 }
 } // namespace
 

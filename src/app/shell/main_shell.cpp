@@ -126,8 +126,7 @@ void MainShell::replaceBody(Mode mode, const NavigationRules::ShellColors& color
         _child->show();
         break;
     case Mode::Mobile:
-        body =
-            new MobileLayout(_child, navIndex, colors.accent, colors.active, colors.text, _router, _env);
+        body = new MobileLayout(_child, navIndex, colors.accent, colors.active, colors.text, _router, _env);
         _child->show();
         break;
     }

@@ -141,14 +141,16 @@ void AppDatabase::bringToCurrentLayout(SqliteConnection& db, TableId table) {
             }
             // A row whose id another row already took is skipped and reported: failing here
             // would fail every start of the application on the same rows.
-            const int copied =
-                db.runOnce(QStringLiteral("INSERT OR IGNORE INTO \"") + name + QStringLiteral("\" (") +
-                               targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                               sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") + old +
-                               QLatin1Char('"'),
-                           args);
+            const int copied = db.runOnce(
+                QStringLiteral("INSERT OR IGNORE INTO \"") + name + QStringLiteral("\" (") +
+                    targets.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                    sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"") + old + QLatin1Char('"'),
+                args);
             const qint64 total =
-                db.queryOnce(QStringLiteral("SELECT COUNT(*) FROM \"") + old + QLatin1Char('"')).value(0).at(0).toInteger();
+                db.queryOnce(QStringLiteral("SELECT COUNT(*) FROM \"") + old + QLatin1Char('"'))
+                    .value(0)
+                    .at(0)
+                    .toInteger();
             if (copied < total)
                 qWarning().noquote() << "Upgrade of" << name << "skipped" << (total - copied)
                                      << "rows of the earlier layout whose id was taken by another row";

@@ -6,11 +6,12 @@
 namespace {
 // Events carry their owner in the metadata (see UserActivityLogger); metadata that is not JSON
 // has none, and such events belong to nobody.
-const QString kOwnerMatch = QStringLiteral(
-    "(CASE WHEN json_valid(\"metadata\") THEN json_extract(\"metadata\", '$._user') END) = ?");
+const QString kOwnerMatch =
+    QStringLiteral("(CASE WHEN json_valid(\"metadata\") THEN json_extract(\"metadata\", '$._user') END) = ?");
 
 QCoro::Task<int> countIn(AppDatabase& db, QString table, QString workspaceId, std::optional<QString> userId) {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM \"") + table + QStringLiteral("\" WHERE \"workspace_id\" = ?");
+    QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM \"") + table + QStringLiteral("\" WHERE \"workspace_id\" = ?");
     QList<SqlValue> args{SqlValue(workspaceId)};
     if (userId) {
         sql += QStringLiteral(" AND \"user_id\" = ?");
@@ -61,9 +62,10 @@ QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTi
         args << toSql(DbDateTime(bounds.at(i))) << toSql(DbDateTime(bounds.at(i + 1)));
     }
     args << toSql(DbDateTime(bounds.first())) << toSql(DbDateTime(bounds.last())) << SqlValue(userId);
-    QString sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                  QStringLiteral(" FROM \"activity_logs\" WHERE \"timestamp\" >= ? AND \"timestamp\" < ? AND ") +
-                  kOwnerMatch;
+    QString sql =
+        QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM \"activity_logs\" WHERE \"timestamp\" >= ? AND \"timestamp\" < ? AND ") +
+        kOwnerMatch;
     if (!excludedFeatures.isEmpty()) {
         sql += QStringLiteral(" AND \"feature\" NOT IN (") +
                QStringList(excludedFeatures.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
@@ -82,7 +84,8 @@ QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTi
     co_return counts;
 }
 
-QCoro::Task<QList<QPair<QDateTime, qint64>>> timerTotalsByDate(AppDatabase& db, std::optional<QString> userId) {
+QCoro::Task<QList<QPair<QDateTime, qint64>>> timerTotalsByDate(AppDatabase& db,
+                                                               std::optional<QString> userId) {
     QString sql = QStringLiteral("SELECT \"date\", SUM(\"total_seconds\") FROM \"timer_history\"");
     QList<SqlValue> args;
     if (userId) {
@@ -95,7 +98,8 @@ QCoro::Task<QList<QPair<QDateTime, qint64>>> timerTotalsByDate(AppDatabase& db, 
     QList<QPair<QDateTime, qint64>> out;
     out.reserve(rows.size());
     for (const SqlRow& row : rows)
-        out << qMakePair(DbDateTime::fromSecsSinceEpoch(row.at(0).toInteger()).toLocal(), row.at(1).toInteger());
+        out << qMakePair(DbDateTime::fromSecsSinceEpoch(row.at(0).toInteger()).toLocal(),
+                         row.at(1).toInteger());
     co_return out;
 }
 
@@ -103,15 +107,18 @@ QCoro::Task<int> countNotesInWorkspace(AppDatabase& db, QString workspaceId, std
     return countIn(db, QStringLiteral("notes"), workspaceId, userId);
 }
 
-QCoro::Task<int> countTimingsInWorkspace(AppDatabase& db, QString workspaceId, std::optional<QString> userId) {
+QCoro::Task<int> countTimingsInWorkspace(AppDatabase& db, QString workspaceId,
+                                         std::optional<QString> userId) {
     return countIn(db, QStringLiteral("timings"), workspaceId, userId);
 }
 
-QCoro::Task<int> countTimelinesInWorkspace(AppDatabase& db, QString workspaceId, std::optional<QString> userId) {
+QCoro::Task<int> countTimelinesInWorkspace(AppDatabase& db, QString workspaceId,
+                                           std::optional<QString> userId) {
     return countIn(db, QStringLiteral("timelines"), workspaceId, userId);
 }
 
-QCoro::Task<QList<Note>> newestNotes(AppDatabase& db, QString workspaceId, std::optional<QString> userId, int limit) {
+QCoro::Task<QList<Note>> newestNotes(AppDatabase& db, QString workspaceId, std::optional<QString> userId,
+                                     int limit) {
     Query<Note> q;
     q.where(NotesTable::workspaceId, workspaceId);
     if (userId)
@@ -120,8 +127,8 @@ QCoro::Task<QList<Note>> newestNotes(AppDatabase& db, QString workspaceId, std::
     return db.select(std::move(q));
 }
 
-QCoro::Task<QList<Summary>> firstSummaries(AppDatabase& db, QString workspaceId, std::optional<QString> userId,
-                                           int limit) {
+QCoro::Task<QList<Summary>> firstSummaries(AppDatabase& db, QString workspaceId,
+                                           std::optional<QString> userId, int limit) {
     Query<Summary> q;
     q.where(SummariesTable::workspaceId, workspaceId);
     if (userId)

@@ -24,17 +24,20 @@ QCoro::Task<QList<int>> countActivityLogsInRanges(AppDatabase& db, QList<QDateTi
 
 // Tracked seconds per stored run date (local midnight of the run's day), of every workspace;
 // with a user id only that user's runs.
-QCoro::Task<QList<QPair<QDateTime, qint64>>> timerTotalsByDate(AppDatabase& db, std::optional<QString> userId);
+QCoro::Task<QList<QPair<QDateTime, qint64>>> timerTotalsByDate(AppDatabase& db,
+                                                               std::optional<QString> userId);
 
 // Rows of a workspace; with a user id only that user's rows.
 QCoro::Task<int> countNotesInWorkspace(AppDatabase& db, QString workspaceId, std::optional<QString> userId);
 QCoro::Task<int> countTimingsInWorkspace(AppDatabase& db, QString workspaceId, std::optional<QString> userId);
-QCoro::Task<int> countTimelinesInWorkspace(AppDatabase& db, QString workspaceId, std::optional<QString> userId);
+QCoro::Task<int> countTimelinesInWorkspace(AppDatabase& db, QString workspaceId,
+                                           std::optional<QString> userId);
 // The newest notes of a workspace by creation time.
-QCoro::Task<QList<Note>> newestNotes(AppDatabase& db, QString workspaceId, std::optional<QString> userId, int limit);
+QCoro::Task<QList<Note>> newestNotes(AppDatabase& db, QString workspaceId, std::optional<QString> userId,
+                                     int limit);
 // The first summaries of a workspace in store order.
-QCoro::Task<QList<Summary>> firstSummaries(AppDatabase& db, QString workspaceId, std::optional<QString> userId,
-                                           int limit);
+QCoro::Task<QList<Summary>> firstSummaries(AppDatabase& db, QString workspaceId,
+                                           std::optional<QString> userId, int limit);
 // The goals of a workspace's goal books: book by book in store order, each book's goals in store
 // order.
 QCoro::Task<QList<Goal>> workspaceGoals(AppDatabase& db, QString workspaceId, std::optional<QString> userId);

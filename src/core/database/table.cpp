@@ -139,7 +139,8 @@ void TableSupport::throwMappingError(const TableInfo& info, int column, bool was
     if (wasNull)
         throw DatabaseError(QStringLiteral("Unexpected null value in not-nullable column ") + where);
     if (info.columnDefs[column].kind == ColumnKind::DateTime)
-        throw DatabaseError(QStringLiteral("Value of ") + where +
-                            QStringLiteral(" is not a date-time in whole seconds within the years 1 to 9999"));
+        throw DatabaseError(
+            QStringLiteral("Value of ") + where +
+            QStringLiteral(" is not a date-time in whole seconds within the years 1 to 9999"));
     throw DatabaseError(QStringLiteral("Value of ") + where + QStringLiteral(" is not an integer"));
 }

@@ -23,7 +23,7 @@ public:
     template <typename R> QList<R> select(const Query<R>& query) {
         QList<R> rows;
         _db->forEachRow(_db->cached(query.selectSql()), query.selectArguments(),
-                         [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
+                        [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
         return rows;
     }
     // Null when nothing matches; throws when more than one row matches.

@@ -39,8 +39,8 @@ public:
     template <typename C> void insert(const C& c, InsertMode mode = InsertMode::InsertOrUpdate) {
         validateOrThrow(c, true);
         const TableInfo* info = &C::tableInfo();
-        _steps.push_back([info, mask = presentMask(c), values = presentValues(c), mode](
-                              SqliteConnection& db) { Statements::insert(db, *info, mask, values, mode); });
+        _steps.push_back([info, mask = presentMask(c), values = presentValues(c),
+                          mode](SqliteConnection& db) { Statements::insert(db, *info, mask, values, mode); });
         _tables |= tableBit(info->id);
     }
     template <typename C> void replace(const C& c) {

@@ -62,9 +62,10 @@ QCoro::Task<> DatabaseActivityLogStore::pruneUnowned(QDateTime olderThan, int ke
     // The owner sits in the metadata (see UserActivityLogger); metadata that is not JSON has none.
     static const QString unowned = QStringLiteral(
         "sent = 0 AND (CASE WHEN json_valid(metadata) THEN json_extract(metadata, '$._user') END) IS NULL");
-    const QString sql = QStringLiteral("DELETE FROM activity_logs WHERE ") + unowned +
-                        QStringLiteral(" AND (timestamp < ? OR id NOT IN (SELECT id FROM activity_logs WHERE ") +
-                        unowned + QStringLiteral(" ORDER BY timestamp DESC, id DESC LIMIT ?))");
+    const QString sql =
+        QStringLiteral("DELETE FROM activity_logs WHERE ") + unowned +
+        QStringLiteral(" AND (timestamp < ? OR id NOT IN (SELECT id FROM activity_logs WHERE ") + unowned +
+        QStringLiteral(" ORDER BY timestamp DESC, id DESC LIMIT ?))");
     const QList<SqlValue> args = pruneArguments(olderThan, keepNewest);
     co_await _db->customStatement(sql, args);
 }

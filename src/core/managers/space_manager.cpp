@@ -10,7 +10,7 @@ QCoro::Task<> SpaceManager::load() {
     StyleConfig::walk(QStringLiteral("config/spacing.json"),
                       [this](const QString& role, const StyleConfig::Entry& e) {
                           _roles.insert(role, SpaceRole{StyleConfig::number(e, "margin", 0),
-                                                         StyleConfig::number(e, "spacing", 0)});
+                                                        StyleConfig::number(e, "spacing", 0)});
                           return true;
                       });
     co_return;

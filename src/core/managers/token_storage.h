@@ -67,7 +67,6 @@ public:
     quint64 lastSaveGeneration() const { return _generation; }
     void abandonSave(quint64 generation);
 
-
 private:
     Cleared _disarm();
     QCoro::Task<bool> keyMissing();

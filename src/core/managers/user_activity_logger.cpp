@@ -91,7 +91,8 @@ void UserActivityLogger::init(std::shared_ptr<ActivityLogStore> store) {
     _initialised = true;
     // Connected before anything that flushes at quit, so that flush stays with the store.
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { _quitting = true; });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { _quitting = true; });
     // Failures that escape background work are recorded like crashes, without a screen.
     SpawnErrors::setHandler([this](const QString&, const QString& message) {
         spawn(logError(message, std::nullopt), QStringLiteral("UserActivityLogger.logError"));

@@ -20,7 +20,7 @@ public:
         : NotificationBus(parent)
         , _connection(QDBusConnection::sessionBus()) {
         _connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                             SLOT(onActionInvoked(uint, QString)));
+                            SLOT(onActionInvoked(uint, QString)));
     }
 
     bool isConnected() const { return _connection.isConnected(); }

@@ -1,12 +1,12 @@
 #include "core/richtext/delta.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QHash>
 #include <charconv>
-#include <string_view>
 #include <cmath>
+#include <string_view>
 
 namespace {
 const QString kNewline = QStringLiteral("\n");
@@ -320,7 +320,8 @@ private:
             // Whole numbers that fit stay integers, as the full reader keeps them; a negative
             // zero and anything larger are left to it.
             qint64 value = 0;
-            const auto result = std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
+            const auto result =
+                std::from_chars(literal.constData(), literal.constData() + literal.size(), value);
             if (result.ec != std::errc() || (value == 0 && literal.startsWith('-')))
                 return false;
             out = QJsonValue(value);

@@ -421,7 +421,8 @@ Delta fromSnapshot(const Snapshot& snapshot) {
         }
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] == QChar::ObjectReplacementCharacter) {
-                ops.append(DeltaOp::embedded(snapshot.embeds.at(piece.embed), snapshot.attributes.at(piece.attributes)));
+                ops.append(DeltaOp::embedded(snapshot.embeds.at(piece.embed),
+                                             snapshot.attributes.at(piece.attributes)));
                 last = -1;
             } else {
                 appendText(text.sliced(i, 1), piece.attributes);

@@ -169,7 +169,7 @@ public:
         }
         if (_open.isEmpty() || _open.last().indent < indent) {
             _out += QLatin1Char('<') + tag + (boxed ? QStringLiteral(" class=\"checklist\"") : QString()) +
-                     QLatin1Char('>');
+                    QLatin1Char('>');
             _open.append({tag, indent, false, boxed});
         }
         // A jump of several levels opens one list; the levels it skips are told by a class,
@@ -207,7 +207,7 @@ private:
     void appendBox(bool checked) {
         if (_boxes == ChecklistBoxes::Inputs)
             _out += checked ? QStringLiteral("<input type=\"checkbox\" checked disabled>")
-                             : QStringLiteral("<input type=\"checkbox\" disabled>");
+                            : QStringLiteral("<input type=\"checkbox\" disabled>");
         else
             _out += checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
     }

@@ -131,9 +131,8 @@ private:
         const char first = at(begin);
         const bool container = first == '{' || first == '[';
         // A value that is no object or array is parsed inside one.
-        const QByteArray bytes = container
-                                     ? QByteArray::fromRawData(_buffer.constData() + begin, end - begin)
-                                     : '[' + _buffer.mid(begin, end - begin) + ']';
+        const QByteArray bytes = container ? QByteArray::fromRawData(_buffer.constData() + begin, end - begin)
+                                           : '[' + _buffer.mid(begin, end - begin) + ']';
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError)

@@ -4,9 +4,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/services/export_import_service.h"
 
-const Provider<BackupService> backupServiceProvider(QStringLiteral("backupServiceProvider"),
-                                                    [](Registry& registry) -> BackupService* {
-                                                        return new ExportImportService(
-                                                            *registry.read(databaseProvider),
-                                                            *registry.read(fileDialogsProvider));
-                                                    });
+const Provider<BackupService>
+backupServiceProvider(QStringLiteral("backupServiceProvider"), [](Registry& registry) -> BackupService* {
+    return new ExportImportService(*registry.read(databaseProvider), *registry.read(fileDialogsProvider));
+});

@@ -346,8 +346,8 @@ public:
                 writeCopy();
             if (adopted)
                 _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
-                             QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
-                         {SqlValue(serverId), SqlValue(existing->id)});
+                            QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
+                        {SqlValue(serverId), SqlValue(existing->id)});
             *keptLocal = true;
             return Skip::OnPurpose;
         }
@@ -400,7 +400,7 @@ private:
         if (!same.isEmpty())
             return;
         set("id", SqlValue(IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_")
-                                                                                    : QString())));
+                                                                                   : QString())));
         set("server_id", SqlValue());
         set("title", SqlValue(title));
         set("is_public", SqlValue(qint64(0)));

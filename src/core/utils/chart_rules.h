@@ -34,9 +34,9 @@ QList<double> gridValues(const Scale& scale);
 double yFor(const Scale& scale, double value, double top, double bottom);
 
 // Left-axis texts, with the interface language's units.
-QString hoursLabel(double seconds);         // "2h": whole hours, truncated
-QString durationLabel(double seconds);      // "1h 30m" / "45m" of the whole seconds
-QString wholeNumberLabel(double value);     // "3"
+QString hoursLabel(double seconds);     // "2h": whole hours, truncated
+QString durationLabel(double seconds);  // "1h 30m" / "45m" of the whole seconds
+QString wholeNumberLabel(double value); // "3"
 
 // One cubic piece of a smoothed line: from the previous end through two control points.
 struct CubicSegment {

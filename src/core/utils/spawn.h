@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <qcorotask.h>
-
 #include <exception>
 #include <functional>
+#include <qcorotask.h>
 
 // Starts a task without waiting for it. The task runs to its end; an exception that escapes it
 // is handed to the spawn error handler (the activity logger installs itself there) instead of
@@ -16,9 +15,7 @@ void report(const QString& context, const QString& message);
 } // namespace SpawnErrors
 
 namespace detail {
-template <typename T>
-QCoro::Task<> runSpawned(QCoro::Task<T> task, QString context)
-{
+template <typename T> QCoro::Task<> runSpawned(QCoro::Task<T> task, QString context) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
@@ -29,9 +26,7 @@ QCoro::Task<> runSpawned(QCoro::Task<T> task, QString context)
 }
 } // namespace detail
 
-template <typename T>
-void spawn(QCoro::Task<T> task, const QString& context = QStringLiteral("spawn"))
-{
+template <typename T> void spawn(QCoro::Task<T> task, const QString& context = QStringLiteral("spawn")) {
     // A QCoro task starts eagerly and keeps running after its handle is dropped.
     detail::runSpawned(std::move(task), context);
 }

@@ -2,10 +2,10 @@
 
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
-#include "shared/widgets/page_title.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_title.h"
 
 #include <QAbstractButton>
 #include <QLabel>

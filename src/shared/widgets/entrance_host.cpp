@@ -42,8 +42,9 @@ int EntranceHost::durationFor(int position) {
 }
 
 QSize EntranceHost::sizeHint() const {
-    return QSize(_child->sizeHint().width(), _child->heightForWidth(width()) > 0 ? _child->heightForWidth(width())
-                                                                                   : _child->sizeHint().height());
+    return QSize(_child->sizeHint().width(), _child->heightForWidth(width()) > 0
+                                                 ? _child->heightForWidth(width())
+                                                 : _child->sizeHint().height());
 }
 
 void EntranceHost::resizeEvent(QResizeEvent* event) {

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 EntryEffect::EntryEffect(QObject* parent)
-    : QGraphicsEffect(parent) {}
+    : QGraphicsEffect(parent) {
+}
 
 void EntryEffect::setProgress(qreal progress) {
     progress = qBound<qreal>(0, progress, 1);
@@ -26,7 +27,8 @@ void EntryEffect::draw(QPainter* painter) {
         return;
     }
     QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    const QPixmap pixmap =
+        sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (pixmap.isNull())
         return;
     painter->save();
@@ -36,7 +38,8 @@ void EntryEffect::draw(QPainter* painter) {
 }
 
 EntryAnimator::EntryAnimator(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 int EntryAnimator::durationMs(int position) {
     return 250 + 40 * qBound(0, position, 6);
@@ -57,11 +60,10 @@ bool EntryAnimator::enter(QWidget* card, const QString& recordId, int position) 
     animation->setDuration(durationMs(position));
     animation->setEasingCurve(QEasingCurve::OutCubic);
     QPointer<EntryEffect> guard(effect);
-    connect(animation, &QVariantAnimation::valueChanged, effect,
-            [guard](const QVariant& value) {
-                if (guard)
-                    guard->setProgress(value.toReal());
-            });
+    connect(animation, &QVariantAnimation::valueChanged, effect, [guard](const QVariant& value) {
+        if (guard)
+            guard->setProgress(value.toReal());
+    });
     ++_running;
     QPointer<QWidget> target(card);
     // Counted down once: when the entry finishes, or when the card goes before it does.

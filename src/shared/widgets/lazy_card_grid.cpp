@@ -92,8 +92,8 @@ void LazyCardGrid::placeCards() {
             }
             _update(card, index);
             const int x = _shape.sideMargin + col * (cellWidth + _shape.spacing);
-            card->setGeometry(mirrored ? width - x - cellWidth : x, _shape.topMargin + row * pitch,
-                              cellWidth, cardHeight);
+            card->setGeometry(mirrored ? width - x - cellWidth : x, _shape.topMargin + row * pitch, cellWidth,
+                              cardHeight);
         }
     }
     QList<QWidget*> dropped;

@@ -20,7 +20,8 @@ PageTitle* PageTitle::bind(Registry& registry, QWidget* page, std::function<QStr
 }
 
 PageTitle* PageTitle::of(const QWidget* page) {
-    return page ? page->findChild<PageTitle*>(QStringLiteral("pageTitle"), Qt::FindDirectChildrenOnly) : nullptr;
+    return page ? page->findChild<PageTitle*>(QStringLiteral("pageTitle"), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 bool PageTitle::eventFilter(QObject* watched, QEvent* event) {

@@ -203,7 +203,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     _hex->setFont(mono);
     hash->setFont(mono);
     _hex->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                             .arg(cssColor(textColor)));
+                            .arg(cssColor(textColor)));
     hexBoxRow->addWidget(hash);
     hexBoxRow->addWidget(_hex, 1);
     hexRow->addWidget(hexLabel);

@@ -82,7 +82,7 @@ void RoundedPanel::updateKeyboard() {
             if (_onLongPress)
                 _onLongPress();
         })
-                      : std::function<void()>());
+                     : std::function<void()>());
 }
 
 void RoundedPanel::paintEvent(QPaintEvent*) {

@@ -47,7 +47,7 @@ bool TapGestures::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (_pressed && (mouse->globalPosition().toPoint() - _pressGlobal).manhattanLength() >
-                             QApplication::startDragDistance())
+                            QApplication::startDragDistance())
             _holdTimer->stop();
         break;
     }

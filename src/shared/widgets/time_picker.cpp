@@ -108,9 +108,9 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
     _hoursColumn =
         new TimePickerColumn([this] { _update(Unit::Hours, 1); }, [this] { _update(Unit::Hours, -1); }, this);
     _minutesColumn = new TimePickerColumn([this] { _update(Unit::Minutes, 1); },
-                                           [this] { _update(Unit::Minutes, -1); }, this);
+                                          [this] { _update(Unit::Minutes, -1); }, this);
     _secondsColumn = new TimePickerColumn([this] { _update(Unit::Seconds, 1); },
-                                           [this] { _update(Unit::Seconds, -1); }, this);
+                                          [this] { _update(Unit::Seconds, -1); }, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -135,11 +135,11 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
 
 void TimePicker::refresh() {
     _hoursColumn->setValues(twoDigits(_hours), twoDigits(wrap(_hours + 1, 24)),
-                             twoDigits(wrap(_hours + 23, 24)));
+                            twoDigits(wrap(_hours + 23, 24)));
     _minutesColumn->setValues(twoDigits(_minutes), twoDigits(wrap(_minutes + 1, 60)),
-                               twoDigits(wrap(_minutes + 59, 60)));
+                              twoDigits(wrap(_minutes + 59, 60)));
     _secondsColumn->setValues(twoDigits(_seconds), twoDigits(wrap(_seconds + 1, 60)),
-                               twoDigits(wrap(_seconds + 59, 60)));
+                              twoDigits(wrap(_seconds + 59, 60)));
 }
 
 void TimePicker::_update(Unit unit, int step) {

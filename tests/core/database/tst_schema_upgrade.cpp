@@ -176,7 +176,8 @@ QStringList dumpOf(const QString& path) {
              QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
         const QString table = r.value(QStringLiteral("name")).toText();
         out << r.value(QStringLiteral("sql")).toText();
-        for (const SqlRow& row : raw.queryOnce(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
+        for (const SqlRow& row :
+             raw.queryOnce(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table))) {
             QStringList values;
             for (int i = 0; i < row.size(); ++i) {
                 QString v = row.at(i).debugText();
@@ -187,7 +188,8 @@ QStringList dumpOf(const QString& path) {
             out << table + QStringLiteral(": ") + values.join(QStringLiteral(", "));
         }
     }
-    out << QStringLiteral("version ") + raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toText();
+    out << QStringLiteral("version ") +
+               raw.queryOnce(QStringLiteral("PRAGMA user_version")).at(0).at(0).toText();
     return out;
 }
 
@@ -424,9 +426,12 @@ private Q_SLOTS:
             raw.runOnce(QStringLiteral("DROP TABLE events"));
             raw.runOnce(QStringLiteral(
                 "CREATE TABLE events (id TEXT, workspace_id TEXT, name TEXT, created_at TEXT)"));
-            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'a', '2024-05-01T10:00:00Z')"));
-            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'b', '2024-05-02T10:00:00Z')"));
-            raw.runOnce(QStringLiteral("INSERT INTO events VALUES ('e2', 'ws_old', 'c', '2024-05-03 12:00')"));
+            raw.runOnce(
+                QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'a', '2024-05-01T10:00:00Z')"));
+            raw.runOnce(
+                QStringLiteral("INSERT INTO events VALUES ('e1', 'ws_old', 'b', '2024-05-02T10:00:00Z')"));
+            raw.runOnce(
+                QStringLiteral("INSERT INTO events VALUES ('e2', 'ws_old', 'c', '2024-05-03 12:00')"));
         }
         const QList<Event> events = run(store->select(Query<Event>().orderBy(EventsTable::id)));
         QCOMPARE(events.size(), 2);

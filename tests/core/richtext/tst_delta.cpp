@@ -44,25 +44,37 @@ private Q_SLOTS:
     void theQuickAndTheFullReaderAgree_data() {
         QTest::addColumn<QString>("json");
         QTest::newRow("plain") << J("[{'insert':'a\\n'}]");
-        QTest::newRow("white space everywhere") << QStringLiteral(" [ {\n\"insert\" : \"a\" ,\t\"attributes\" : { \"bold\" : true } } ,\r\n{\"insert\":\"\\n\"} ] ");
-        QTest::newRow("escapes") << QStringLiteral("[{\"insert\":\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\u0001 \\u20AC\\n\"}]");
+        QTest::newRow("white space everywhere")
+            << QStringLiteral(" [ {\n\"insert\" : \"a\" ,\t\"attributes\" : { \"bold\" : true } } "
+                              ",\r\n{\"insert\":\"\\n\"} ] ");
+        QTest::newRow("escapes") << QStringLiteral(
+            "[{\"insert\":\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u00e9 \\u0001 \\u20AC\\n\"}]");
         QTest::newRow("surrogate escapes") << QStringLiteral("[{\"insert\":\"\\ud83d\\ude00\\n\"}]");
         QTest::newRow("a lone surrogate escape") << QStringLiteral("[{\"insert\":\"\\ud83d\\n\"}]");
         QTest::newRow("raw non-ascii") << QStringLiteral("[{\"insert\":\"عربي 中文 😀\\n\"}]");
-        QTest::newRow("numbers") << J("[{'insert':'a','attributes':{'a':-1,'b':1e2,'c':1.5E-3,'d':0,'e':16.0,'f':2.50}},{'insert':'\\n'}]");
+        QTest::newRow("numbers") << J("[{'insert':'a','attributes':{'a':-1,'b':1e2,'c':1.5E-3,'d':0,'e':16.0,"
+                                      "'f':2.50}},{'insert':'\\n'}]");
         QTest::newRow("negative zero") << J("[{'insert':'a','attributes':{'indent':-0}},{'insert':'\\n'}]");
-        QTest::newRow("a whole number too large") << J("[{'insert':'a','attributes':{'n':123456789012345678901234}},{'insert':'\\n'}]");
+        QTest::newRow("a whole number too large")
+            << J("[{'insert':'a','attributes':{'n':123456789012345678901234}},{'insert':'\\n'}]");
         QTest::newRow("a leading zero") << J("[{'insert':'a','attributes':{'n':01}},{'insert':'\\n'}]");
-        QTest::newRow("repeated attribute objects") << J("[{'insert':'a','attributes':{'bold':true}},{'insert':'b'},{'insert':'c','attributes':{'bold':true}},{'insert':'\\n','attributes':{'header':1}},{'insert':'d\\n','attributes':{'header':1}}]");
+        QTest::newRow("repeated attribute objects") << J(
+            "[{'insert':'a','attributes':{'bold':true}},{'insert':'b'},{'insert':'c','attributes':{'bold':"
+            "true}},{'insert':'\\n','attributes':{'header':1}},{'insert':'d\\n','attributes':{'header':1}}]");
         QTest::newRow("attributes null") << J("[{'insert':'a','attributes':null},{'insert':'\\n'}]");
         QTest::newRow("attributes empty") << J("[{'insert':'a','attributes':{}},{'insert':'\\n'}]");
-        QTest::newRow("attributes before insert") << J("[{'attributes':{'italic':true},'insert':'a'},{'insert':'\\n'}]");
-        QTest::newRow("a repeated key") << J("[{'insert':'a','attributes':{'bold':true,'bold':false}},{'insert':'\\n'}]");
+        QTest::newRow("attributes before insert")
+            << J("[{'attributes':{'italic':true},'insert':'a'},{'insert':'\\n'}]");
+        QTest::newRow("a repeated key")
+            << J("[{'insert':'a','attributes':{'bold':true,'bold':false}},{'insert':'\\n'}]");
         QTest::newRow("a repeated insert") << J("[{'insert':'a','insert':'b'},{'insert':'\\n'}]");
         QTest::newRow("an unknown key") << J("[{'insert':'a','retain':1},{'insert':'\\n'}]");
-        QTest::newRow("nested attribute") << J("[{'insert':'a','attributes':{'mention':{'id':7}}},{'insert':'\\n'}]");
-        QTest::newRow("list attribute") << J("[{'insert':'a','attributes':{'x':[1,{'y':2}]}},{'insert':'\\n'}]");
-        QTest::newRow("braces inside strings") << J("[{'insert':'{[}]','attributes':{'link':'https://x.test/?a={b}'}},{'insert':'\\n'}]");
+        QTest::newRow("nested attribute")
+            << J("[{'insert':'a','attributes':{'mention':{'id':7}}},{'insert':'\\n'}]");
+        QTest::newRow("list attribute")
+            << J("[{'insert':'a','attributes':{'x':[1,{'y':2}]}},{'insert':'\\n'}]");
+        QTest::newRow("braces inside strings")
+            << J("[{'insert':'{[}]','attributes':{'link':'https://x.test/?a={b}'}},{'insert':'\\n'}]");
         QTest::newRow("embed") << J("[{'insert':{'image':'data:image/png;base64,AAAA'}},{'insert':'\\n'}]");
         QTest::newRow("empty list") << QStringLiteral("[]");
         QTest::newRow("no insert") << J("[{'attributes':{'bold':true}}]");

@@ -34,7 +34,8 @@ private Q_SLOTS:
             << QStringLiteral("<p><a href=\"https://example.com/?a=1&amp;b=2\" rel=\"noopener "
                               "noreferrer\">site</a></p>");
         QTest::newRow("link as typed, with a space and quotes")
-            << J("[{'insert':'x','attributes':{'link':'https://example.com/a b?q=\\u0022y\\u0022'}},{'insert':'\\n'}]")
+            << J("[{'insert':'x','attributes':{'link':'https://example.com/a "
+                 "b?q=\\u0022y\\u0022'}},{'insert':'\\n'}]")
             << QStringLiteral("<p><a href=\"https://example.com/a b?q=&quot;y&quot;\" rel=\"noopener "
                               "noreferrer\">x</a></p>");
         QTest::newRow("headings, quote, alignment, direction")

@@ -49,7 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("src");
         const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
                                "<rect width='40' height='40' fill='red'/></svg>";
-        QTest::newRow("svg") << QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(svg.toBase64());
+        QTest::newRow("svg") << QStringLiteral("data:image/svg+xml;base64,") +
+                                    QString::fromLatin1(svg.toBase64());
         QTest::newRow("svg claiming png")
             << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(svg.toBase64());
         QTest::newRow("png claiming gif")

@@ -16,8 +16,7 @@ class CoreUtilsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void idsNeverRepeatWithinOneMillisecond()
-    {
+    void idsNeverRepeatWithinOneMillisecond() {
         FakeClock clock(5000);
         IdSource ids;
         QCOMPARE(ids.next(QStringLiteral("ws_")), QStringLiteral("ws_5000"));
@@ -30,14 +29,12 @@ private Q_SLOTS:
         QCOMPARE(ids.nextValue(), 10001);
     }
 
-    void documentsFollowsHome()
-    {
+    void documentsFollowsHome() {
         TestHome home;
         QCOMPARE(Paths::documents(), home.documents());
     }
 
-    void registryCreatesOnceAndDestroysInReverse()
-    {
+    void registryCreatesOnceAndDestroysInReverse() {
         QStringList destroyed;
         int created = 0;
         {
@@ -61,11 +58,11 @@ private Q_SLOTS:
         QCOMPARE(destroyed, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     }
 
-    void familyMembersAreDistinct()
-    {
+    void familyMembersAreDistinct() {
         Registry registry;
         ProviderFamily<StateHolder<QString>, QString> family(
-            QStringLiteral("label"), [](Registry&, const QString& arg) { return new StateHolder<QString>(arg); });
+            QStringLiteral("label"),
+            [](Registry&, const QString& arg) { return new StateHolder<QString>(arg); });
         auto* a = registry.read(family(QStringLiteral("a")));
         auto* b = registry.read(family(QStringLiteral("b")));
         QVERIFY(a != b);
@@ -73,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(registry.read(family(QStringLiteral("a"))), a);
     }
 
-    void holderEmitsOnlyOnRealChange()
-    {
+    void holderEmitsOnlyOnRealChange() {
         StateHolder<int> holder(1);
         QSignalSpy spy(&holder, &HolderBase::changed);
         holder.set(1);
@@ -85,8 +81,7 @@ private Q_SLOTS:
         QCOMPARE(holder.state(), 2);
     }
 
-    void runGivesResultsAndRethrowsEscapingErrors()
-    {
+    void runGivesResultsAndRethrowsEscapingErrors() {
         QCOMPARE(TestSupport::run([]() -> QCoro::Task<int> {
                      co_await QCoro::sleepFor(std::chrono::milliseconds(1));
                      co_return 7;
@@ -98,19 +93,21 @@ private Q_SLOTS:
                                  }()));
     }
 
-    void spawnedTaskRunsToEndAndReportsEscapingErrors()
-    {
+    void spawnedTaskRunsToEndAndReportsEscapingErrors() {
         QStringList reports;
-        SpawnErrors::setHandler([&](const QString& ctx, const QString& msg) { reports << ctx + QLatin1Char(':') + msg; });
+        SpawnErrors::setHandler(
+            [&](const QString& ctx, const QString& msg) { reports << ctx + QLatin1Char(':') + msg; });
         bool finished = false;
         spawn([](bool* done) -> QCoro::Task<> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             *done = true;
         }(&finished));
-        spawn([]() -> QCoro::Task<int> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            throw std::runtime_error("boom");
-        }(), QStringLiteral("job"));
+        spawn(
+            []() -> QCoro::Task<int> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                throw std::runtime_error("boom");
+            }(),
+            QStringLiteral("job"));
         QTRY_VERIFY(finished);
         QTRY_COMPARE(reports, QStringList{QStringLiteral("job:boom")});
         SpawnErrors::setHandler({});

@@ -14,9 +14,14 @@ private Q_SLOTS:
             const char* name;
             qint64 secondsAgo;
             const char* text;
-        } rows[] = {{"ahead of now", -120, "Just now"}, {"59 s", 59, "Just now"},     {"90 s", 90, "1m ago"},
-                    {"59 min", 59 * 60 + 59, "59m ago"}, {"2 h", 2 * 3600 + 5, "2h ago"}, {"25 h", 25 * 3600, "1d ago"},
-                    {"6 d", 6 * 86400 + 86399, "6d ago"}, {"8 d", 8 * 86400, "2/3/2025"}};
+        } rows[] = {{"ahead of now", -120, "Just now"},
+                    {"59 s", 59, "Just now"},
+                    {"90 s", 90, "1m ago"},
+                    {"59 min", 59 * 60 + 59, "59m ago"},
+                    {"2 h", 2 * 3600 + 5, "2h ago"},
+                    {"25 h", 25 * 3600, "1d ago"},
+                    {"6 d", 6 * 86400 + 86399, "6d ago"},
+                    {"8 d", 8 * 86400, "2/3/2025"}};
         for (const char* zone : {"Europe/Berlin", "Asia/Tokyo"}) {
             for (const auto& row : rows)
                 QTest::addRow("%s %s", zone, row.name)

@@ -8,7 +8,8 @@ struct DashboardViewFixture : ViewFixture {
         : ViewFixture(QSize(900, 1400), now) {}
 
     void seedRun(const QString& id, const QDate& day, qint64 seconds, QTime start = QTime(9, 5, 3),
-                 std::optional<QTime> upload = QTime(10, 7, 8), const QString& workspaceId = QStringLiteral("ws_1")) {
+                 std::optional<QTime> upload = QTime(10, 7, 8),
+                 const QString& workspaceId = QStringLiteral("ws_1")) {
         TimerHistoryCompanion c;
         c.id = id;
         c.userId = QStringLiteral("u1");

@@ -15,7 +15,8 @@ public:
     QStringList notes;
     QDateTime now;
 
-    QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime date, int minutesBefore) override {
+    QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime date,
+                                        int minutesBefore) override {
         calls << QStringLiteral("add:%1:%2:%3").arg(eventId, title).arg(minutesBefore);
         if (date.addSecs(-60LL * minutesBefore) > now)
             notes << eventId;

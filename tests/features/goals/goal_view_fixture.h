@@ -21,8 +21,8 @@ struct GoalViewFixture : ViewFixture {
     GoalBooksNotifier* books() { return registry.read(goalBooksProvider); }
     GoalsNotifier* goals() { return registry.read(goalsProvider); }
 
-    void book(const QString& id, const QString& title = QString(), const QString& workspaceId = QStringLiteral("ws_1"),
-              std::optional<QString> serverId = {}) {
+    void book(const QString& id, const QString& title = QString(),
+              const QString& workspaceId = QStringLiteral("ws_1"), std::optional<QString> serverId = {}) {
         GoalBooksCompanion row;
         row.id = id;
         row.userId = QStringLiteral("u1");

@@ -18,7 +18,8 @@ struct TimelineViewFixture : ViewFixture {
 
     TimelineNotifier* timelines() { return registry.read(timelineProvider); }
 
-    void seed(const QString& id, const QString& title = QString(), std::optional<QString> expect = std::nullopt) {
+    void seed(const QString& id, const QString& title = QString(),
+              std::optional<QString> expect = std::nullopt) {
         TimelinesCompanion row;
         row.id = id;
         row.userId = QStringLiteral("u1");

@@ -34,9 +34,10 @@ private Q_SLOTS:
         QTest::newRow("latin name, left-to-right") << false << int(Qt::AlignLeading) << "demo" << false;
         QTest::newRow("latin name, right-to-left") << true << int(Qt::AlignLeading) << "demo" << true;
         QTest::newRow("arabic text, right-to-left") << true << int(Qt::AlignLeading) << "مرحبا" << true;
-        QTest::newRow("counter at the end, right-to-left") << true << int(Qt::AlignTrailing) << "12/50" << false;
-        QTest::newRow("absolute right stays right") << true << int(Qt::AlignRight | Qt::AlignAbsolute) << "demo"
-                                                   << true;
+        QTest::newRow("counter at the end, right-to-left")
+            << true << int(Qt::AlignTrailing) << "12/50" << false;
+        QTest::newRow("absolute right stays right")
+            << true << int(Qt::AlignRight | Qt::AlignAbsolute) << "demo" << true;
     }
     void sidesFollowTheInterfaceDirection() {
         QFETCH(bool, rightToLeft);

@@ -224,18 +224,20 @@ private Q_SLOTS:
         view.grab();
         const qint64 elapsed = timer.elapsed();
         const qint64 work = threadCpuMs() - cpuStart;
-        qInfo().noquote() << QStringLiteral(
-                                 "%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in %5 ms, document %6 px high)")
-                                 .arg(kind)
-                                 .arg(elapsed)
-                                 .arg(html.size())
-                                 .arg(rebuilt)
-                                 .arg(sanitizing)
-                                 .arg(qRound(size.height()))
-                                 .arg(work);
+        qInfo().noquote()
+            << QStringLiteral(
+                   "%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in %5 ms, document %6 px high)")
+                   .arg(kind)
+                   .arg(elapsed)
+                   .arg(html.size())
+                   .arg(rebuilt)
+                   .arg(sanitizing)
+                   .arg(qRound(size.height()))
+                   .arg(work);
         // Tracing slows every call down: the bound holds for the untraced run.
         if (!underTrace())
-            QVERIFY2(work < kBoundMs, qPrintable(QStringLiteral("%1 took %2 ms of work").arg(kind).arg(work)));
+            QVERIFY2(work < kBoundMs,
+                     qPrintable(QStringLiteral("%1 took %2 ms of work").arg(kind).arg(work)));
         // Every referenced image that is not a raster data: image is gone from the document.
         QVERIFY(!view.document()->toHtml().contains(kMarker));
         QCoreApplication::processEvents();

@@ -12,7 +12,8 @@ int knobX(ToggleSwitch& toggle) {
     int bestLightness = -1;
     for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
-        if (c.alpha() == 255 && c.lightness() > bestLightness && c.red() == c.green() && c.green() == c.blue()) {
+        if (c.alpha() == 255 && c.lightness() > bestLightness && c.red() == c.green() &&
+            c.green() == c.blue()) {
             bestLightness = c.lightness();
             best = x;
         }

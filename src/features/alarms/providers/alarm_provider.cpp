@@ -164,9 +164,9 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
     const bool enabled = !stored->isEnabled;
     co_await updateAlarm(alarmId, enabled, workspaceId);
     _changes.log({QStringLiteral("toggle_enabled"),
-                   QStringLiteral("AlarmListScreen"),
-                   std::nullopt,
-                   {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}}});
+                  QStringLiteral("AlarmListScreen"),
+                  std::nullopt,
+                  {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}}});
 }
 
 HolderSupport::RecordChanges::Reload AlarmsNotifier::_reload(const QString& workspaceId) {

@@ -307,7 +307,7 @@ void AlarmAddEditPage::refreshControls() {
         _soundTitle->setText(t().defaultAlarmSound());
         _soundSubtitle->setText(t().tapToPickCustomSound());
         _clearSound->setText(layoutDirection() == Qt::RightToLeft ? QString::fromUtf8("\u2039")
-                                                                   : QString::fromUtf8("\u203A"));
+                                                                  : QString::fromUtf8("\u203A"));
         _clearSound->setEnabled(false);
     }
     const bool editable = !_saving;
@@ -396,8 +396,7 @@ QCoro::Task<> AlarmAddEditPage::_save() {
     const QString time = timeText(_time);
     try {
         if (!_loaded) {
-            co_await _alarms->addAlarm(_workspaceId, title, time, _days, _vibrateOn, _snoozeOn,
-                                        _ringtone);
+            co_await _alarms->addAlarm(_workspaceId, title, time, _days, _vibrateOn, _snoozeOn, _ringtone);
         } else {
             AlarmChanges changes;
             changes.title = title;
@@ -421,8 +420,9 @@ QCoro::Task<> AlarmAddEditPage::_save() {
 
 void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString failure = QString::fromUtf8(error.what());
-    spawn(_registry.read(activityLoggerProvider)->logError(QStringLiteral("Alarm save failed: ") + failure,
-                                                  std::nullopt, QStringLiteral("AlarmAddEditPage")),
+    spawn(_registry.read(activityLoggerProvider)
+              ->logError(QStringLiteral("Alarm save failed: ") + failure, std::nullopt,
+                         QStringLiteral("AlarmAddEditPage")),
           QStringLiteral("AlarmAddEditPage.logError"));
     EditorSupport::showMessage(this, t().alarmSaveError(failure), true);
 }

@@ -74,11 +74,11 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     grid->setContentsMargins(0, 0, 0, 16);
 
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
+                          QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
     grid->addWidget(_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     connect(_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
-                               QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
+                              QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
     _refresh->setObjectName(QStringLiteral("alarmRefresh"));
     grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
@@ -133,8 +133,7 @@ void AlarmListScreen::refresh() {
         _stack->setCurrentWidget(_emptyView);
         return;
     }
-    for (EntranceHost* host :
-         _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (EntranceHost* host : _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
         _list->removeWidget(host);
         host->deleteLater();
         host->setParent(nullptr);

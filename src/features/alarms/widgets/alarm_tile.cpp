@@ -1,8 +1,8 @@
 #include "features/alarms/widgets/alarm_tile.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/utils/window_edges.h"
 #include "core/utils/weekday_text.h"
+#include "core/utils/window_edges.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
@@ -66,7 +66,7 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     auto* icon =
         new ThemedSvgIcon(registry,
                           _alarm.isEnabled ? QStringLiteral("assets/icons/glyph/icon-clock.svg")
-                                            : QStringLiteral("assets/icons/glyph/icon-notifications.svg"),
+                                           : QStringLiteral("assets/icons/glyph/icon-notifications.svg"),
                           28, std::nullopt, std::nullopt, this);
     icon->setObjectName(_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
     if (!_alarm.isEnabled) {

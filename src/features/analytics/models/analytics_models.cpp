@@ -18,10 +18,10 @@ const QSet<QString>& listedFeatures() {
 }
 
 const QSet<QString>& hiddenActions() {
-    static const QSet<QString> actions{QStringLiteral("error"),  QStringLiteral("init_failed"),
+    static const QSet<QString> actions{QStringLiteral("error"),        QStringLiteral("init_failed"),
                                        QStringLiteral("login_failed"), QStringLiteral("sync_failed"),
-                                       QStringLiteral("reset"),  QStringLiteral("start"),
-                                       QStringLiteral("success"), QStringLiteral("failed")};
+                                       QStringLiteral("reset"),        QStringLiteral("start"),
+                                       QStringLiteral("success"),      QStringLiteral("failed")};
     return actions;
 }
 

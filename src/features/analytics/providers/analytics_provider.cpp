@@ -13,8 +13,9 @@
 #include <QTimer>
 #include <exception>
 
-AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth, StateHolder<int>* syncVersion,
-                                     WorkspaceCount workspaceCount, QObject* parent)
+AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth,
+                                     StateHolder<int>* syncVersion, WorkspaceCount workspaceCount,
+                                     QObject* parent)
     : StateHolder(AnalyticsState{}, parent)
     , _store(store)
     , _auth(auth)
@@ -75,7 +76,8 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         QCoro::Task<QList<int>> counting =
             DashboardQueries::countActivityLogsInRanges(*_store, bounds, *userId, systemFeatures);
         const QList<int> counts = co_await std::move(counting);
-        QCoro::Task<QList<ActivityLog>> recent = DashboardQueries::recentActivityLogsForUser(*_store, *userId);
+        QCoro::Task<QList<ActivityLog>> recent =
+            DashboardQueries::recentActivityLogsForUser(*_store, *userId);
         const QList<ActivityLog> rows = co_await std::move(recent);
         next.summary = summary;
         next.dailyActivity = AnalyticsRules::dailySeries(bounds, counts);
@@ -90,9 +92,10 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         set(next);
 }
 
-const Provider<AnalyticsNotifier> analyticsProvider(QStringLiteral("analyticsProvider"), [](Registry& registry) {
-    WorkspaceNotifier* workspaces = registry.read(workspaceListProvider);
-    return new AnalyticsNotifier(registry.read(databaseProvider), registry.read(authProvider),
-                                 registry.read(syncVersionProvider),
-                                 [workspaces] { return int(workspaces->state().size()); });
-});
+const Provider<AnalyticsNotifier>
+    analyticsProvider(QStringLiteral("analyticsProvider"), [](Registry& registry) {
+        WorkspaceNotifier* workspaces = registry.read(workspaceListProvider);
+        return new AnalyticsNotifier(registry.read(databaseProvider), registry.read(authProvider),
+                                     registry.read(syncVersionProvider),
+                                     [workspaces] { return int(workspaces->state().size()); });
+    });

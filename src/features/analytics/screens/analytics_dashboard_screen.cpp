@@ -194,8 +194,10 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     connect(_refreshButton, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
     connect(_retry, &QPushButton::clicked, this, &AnalyticsDashboardScreen::_refresh);
     connect(_analytics, &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
-    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
-    connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &AnalyticsDashboardScreen::render);
+    connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
+            &AnalyticsDashboardScreen::render);
+    connect(registry.read(allPalettesProvider), &HolderBase::changed, this,
+            &AnalyticsDashboardScreen::render);
     render();
 }
 
@@ -231,7 +233,8 @@ void AnalyticsDashboardScreen::render() {
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     // Cards are the tint at a third of its strength over the page.
     const QColor page = this->palette().color(QPalette::Window);
-    const QColor card = QColor::fromRgbF(page.redF() * 0.65f + tint.redF() * 0.35f, page.greenF() * 0.65f + tint.greenF() * 0.35f,
+    const QColor card = QColor::fromRgbF(page.redF() * 0.65f + tint.redF() * 0.35f,
+                                         page.greenF() * 0.65f + tint.greenF() * 0.35f,
                                          page.blueF() * 0.65f + tint.blueF() * 0.35f);
     const QColor primary =
         legibleOn(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8)), card, text);
@@ -288,10 +291,14 @@ void AnalyticsDashboardScreen::render() {
         QString label;
         int value;
         const char* icon;
-    } stats[] = {{t().workspaces(), s.totalWorkspaces, "workspaces"}, {t().notesMetricLabel(), s.notesToday, "description"},
-                 {t().completedGoalsMetricLabel(), s.completedGoals, "flag"},  {t().timingsMetricLabel(), s.timingsToday, "timer"},
-                 {t().events(), s.totalEvents, "event"},              {t().alarms(), s.totalAlarms, "alarm"},
-                 {t().pages(), s.totalPages, "web"},                  {t().members(), s.totalMembers, "people"}};
+    } stats[] = {{t().workspaces(), s.totalWorkspaces, "workspaces"},
+                 {t().notesMetricLabel(), s.notesToday, "description"},
+                 {t().completedGoalsMetricLabel(), s.completedGoals, "flag"},
+                 {t().timingsMetricLabel(), s.timingsToday, "timer"},
+                 {t().events(), s.totalEvents, "event"},
+                 {t().alarms(), s.totalAlarms, "alarm"},
+                 {t().pages(), s.totalPages, "web"},
+                 {t().members(), s.totalMembers, "people"}};
     qDeleteAll(_cards);
     _cards.clear();
     for (const auto& stat : stats) {
@@ -365,7 +372,8 @@ void AnalyticsDashboardScreen::render() {
         badge->setFixedSize(36, 36);
         QColor fill = a.color();
         fill.setAlphaF(0.2);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(fill.name(QColor::HexArgb)));
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 18px;").arg(fill.name(QColor::HexArgb)));
         auto* badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
         badgeLayout->addWidget(new FeatureGlyph(a.icon(), a.color(), 20, badge), 0, Qt::AlignCenter);

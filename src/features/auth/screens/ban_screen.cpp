@@ -192,9 +192,9 @@ void BanScreen::applyColors() {
         label->setStyleSheet(colorRule(text));
     _support->setStyleSheet(colorRule(dimmed));
     _signOut->setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: 1px solid %2;"
-                                            " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
-                                            "QPushButton:focus { border: 2px solid %2; }")
-                                 .arg(colorRule(text), text.name()));
+                                           " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
+                                           "QPushButton:focus { border: 2px solid %2; }")
+                                .arg(colorRule(text), text.name()));
     _reasonBox->setStyleSheet(
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));

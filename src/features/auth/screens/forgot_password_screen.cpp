@@ -66,8 +66,8 @@ void ForgotPasswordScreen::registerInputs() {
     // Marked only once every input is in: a rule set that fails to load is tried again (and
     // reported again) at the next press instead of leaving the inputs unregistered for good.
     _session->validatorManager().registerWidget([this] { return _email->text().trimmed(); }, kEmailId,
-                                                 QStringLiteral("forgot_password"), accountMessageSink(this),
-                                                 QStringLiteral("forgot_password.email"));
+                                                QStringLiteral("forgot_password"), accountMessageSink(this),
+                                                QStringLiteral("forgot_password.email"));
     _registered = true;
 }
 

@@ -22,8 +22,8 @@ TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
     _subtitle = addSubtitle();
 
     _digits = new TwoFactorDigits(
-        _frame->fieldColor(), _frame->textColor(),
-        [this](const QString& code) { _session->verify2FA(code); }, registry.read(clipboardProvider));
+        _frame->fieldColor(), _frame->textColor(), [this](const QString& code) { _session->verify2FA(code); },
+        registry.read(clipboardProvider));
     rows->addWidget(_digits);
     connect(_digits, &TwoFactorDigits::submitted, this, &TwoFactorScreen::confirm);
 

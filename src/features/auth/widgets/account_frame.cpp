@@ -155,7 +155,7 @@ void AccountFrame::applyPalette() {
     const QColor text = textColor();
     _titleBar->setColors(card, text);
     _card->setStyleSheet(QStringLiteral("QWidget#accountCard { background: %1; border-radius: 16px; }")
-                              .arg(card.name(QColor::HexArgb)));
+                             .arg(card.name(QColor::HexArgb)));
     _title->setStyleSheet(colorRule(text));
     if (_failure)
         _failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
@@ -272,7 +272,7 @@ AccountEyeToggle::AccountEyeToggle(Registry& registry, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     _icon = new ThemedSvgIcon(registry, iconAsset(), std::nullopt, std::nullopt,
-                               QStringLiteral("auth_eye_toggle"), this);
+                              QStringLiteral("auth_eye_toggle"), this);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(_icon, 0, Qt::AlignCenter);
     bindRetranslate(this, [this] { nameAfterState(); });
@@ -287,7 +287,7 @@ void AccountEyeToggle::nameAfterState() {
 
 QString AccountEyeToggle::iconAsset() const {
     return _hidden ? QStringLiteral("assets/icons/ui-multi/icon-eye-close.svg")
-                    : QStringLiteral("assets/icons/ui-multi/icon-eye-open.svg");
+                   : QStringLiteral("assets/icons/ui-multi/icon-eye-open.svg");
 }
 
 void AccountEyeToggle::setTextHidden(bool hidden) {

@@ -171,8 +171,8 @@ void IconRain::paintEvent(QPaintEvent* event) {
         const auto picture = _pictures.constFind(icon.assetPath);
         if (picture == _pictures.cend() || !event->region().intersects(where))
             continue;
-        painter.setOpacity(std::min(opacityAt(animationValue(icon.progressAt(now))),
-                                    entryOpacity(where.top(), _iconSize)));
+        painter.setOpacity(
+            std::min(opacityAt(animationValue(icon.progressAt(now))), entryOpacity(where.top(), _iconSize)));
         painter.drawPixmap(where.topLeft(), *picture);
     }
     _drawn = drawn;

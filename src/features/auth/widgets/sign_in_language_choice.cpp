@@ -22,11 +22,11 @@ SignInLanguageChoice::SignInLanguageChoice(Registry& registry, AccountFrame* fra
     , _registry(registry)
     , _frame(frame) {
     _field = new ThemedDropdown(std::nullopt, QString(), languageItems(), QColor(), QColor(), QColor(),
-                                 [this](const QVariant& value) {
-                                     const QString code = value.toString();
-                                     if (code != _registry.read(currentLanguageCodeProvider)->state())
-                                         chooseLanguage(_registry, code);
-                                 });
+                                [this](const QVariant& value) {
+                                    const QString code = value.toString();
+                                    if (code != _registry.read(currentLanguageCodeProvider)->state())
+                                        chooseLanguage(_registry, code);
+                                });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_field);

@@ -40,17 +40,17 @@ ChatInput::ChatInput(ChatNotifier& notifier, QString workspaceId, QWidget* paren
 
 void ChatInput::setColors(const QColor& field, const QColor& text, const QColor& accent) {
     _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                          "border-radius: 20px; padding: 0 14px; }"
-                                          "QLineEdit:focus { border: 2px solid %4; }")
-                               .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb),
-                                    QColor(text.red(), text.green(), text.blue(), 60).name(QColor::HexArgb),
-                                    accent.name(QColor::HexArgb)));
+                                         "border-radius: 20px; padding: 0 14px; }"
+                                         "QLineEdit:focus { border: 2px solid %4; }")
+                              .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                                   QColor(text.red(), text.green(), text.blue(), 60).name(QColor::HexArgb),
+                                   accent.name(QColor::HexArgb)));
     _send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; "
-                                         "border-radius: 20px; font-size: 18px; }"
-                                         "QToolButton:hover { background: %2; }"
-                                         "QToolButton:focus { border: 2px solid %3; }")
-                              .arg(accent.name(), accent.lighter(115).name(), text.name(),
-                                   MessageTile::textOn(accent, text).name()));
+                                        "border-radius: 20px; font-size: 18px; }"
+                                        "QToolButton:hover { background: %2; }"
+                                        "QToolButton:focus { border: 2px solid %3; }")
+                             .arg(accent.name(), accent.lighter(115).name(), text.name(),
+                                  MessageTile::textOn(accent, text).name()));
 }
 
 void ChatInput::changeEvent(QEvent* event) {

@@ -67,8 +67,9 @@ QPainterPath bubblePath(const QRectF& r, bool tightBottomRight) {
 }
 
 QColor avatarColor(const QString& letter) {
-    static const QList<QColor> colors{QColor(0x5B, 0x4E, 0xE8), QColor(0x00, 0x89, 0x7B), QColor(0xE6, 0x51, 0x00),
-                                      QColor(0x6D, 0x4C, 0x41), QColor(0xC2, 0x18, 0x5B), QColor(0x15, 0x65, 0xC0)};
+    static const QList<QColor> colors{QColor(0x5B, 0x4E, 0xE8), QColor(0x00, 0x89, 0x7B),
+                                      QColor(0xE6, 0x51, 0x00), QColor(0x6D, 0x4C, 0x41),
+                                      QColor(0xC2, 0x18, 0x5B), QColor(0x15, 0x65, 0xC0)};
     return colors.at(int(qHash(letter) % uint(colors.size())));
 }
 } // namespace
@@ -146,8 +147,9 @@ QVariant ChatMessageListModel::data(const QModelIndex& index, int role) const {
 MessageTile::MessageTile(QAbstractItemView* view, QObject* parent)
     : QStyledItemDelegate(parent)
     , _view(view)
-    , _colors{QColor(0x5B, 0x4E, 0xE8), QColor(0xF2, 0xF2, 0xF7), QColor(0x1C, 0x1B, 0x1F), QColor(0x79, 0x74, 0x7E),
-               QColor(0xD3, 0x2F, 0x2F)} {}
+    , _colors{QColor(0x5B, 0x4E, 0xE8), QColor(0xF2, 0xF2, 0xF7), QColor(0x1C, 0x1B, 0x1F),
+              QColor(0x79, 0x74, 0x7E), QColor(0xD3, 0x2F, 0x2F)} {
+}
 
 void MessageTile::setColors(const Colors& colors) {
     _colors = colors;
@@ -171,7 +173,9 @@ bool MessageTile::isOwn(const ChatMessageModel& message) const {
 }
 
 QColor MessageTile::textOn(const QColor& background, const QColor& darkText) {
-    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto channel = [](qreal c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
     const qreal luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
                             0.0722 * channel(background.blueF());
     return luminance > 0.45 ? darkText : QColor(Qt::white);
@@ -213,7 +217,7 @@ int MessageTile::rowWidth(const QStyleOptionViewItem& option) const {
 }
 
 MessageTile::Geometry MessageTile::geometry(const ChatMessageModel& message, const QRect& row,
-                                           Qt::LayoutDirection direction) const {
+                                            Qt::LayoutDirection direction) const {
     Geometry g;
     g.own = isOwn(message);
     const QFont font = _view ? _view->font() : QFont();
@@ -241,7 +245,8 @@ MessageTile::Geometry MessageTile::geometry(const ChatMessageModel& message, con
     if (message.isLocal) {
         const QFontMetrics fm(markFont());
         const int w = fm.horizontalAdvance(markText(message)) + 2;
-        g.mark = QRect(g.own ? g.bubble.right() + 1 - w : g.bubble.left(), g.bubble.bottom() + 3, w, fm.height());
+        g.mark =
+            QRect(g.own ? g.bubble.right() + 1 - w : g.bubble.left(), g.bubble.bottom() + 3, w, fm.height());
     }
     if (direction == Qt::RightToLeft) {
         auto mirror = [&row](QRect& r) {
@@ -258,7 +263,8 @@ MessageTile::Geometry MessageTile::geometry(const ChatMessageModel& message, con
     return g;
 }
 
-void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
     const auto* model = qobject_cast<const ChatMessageListModel*>(index.model());
     if (!model || index.row() >= model->messages().size())
         return;
@@ -283,7 +289,8 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (!g.own) {
         painter->setFont(nameFont());
         painter->setPen(_colors.dimmed);
-        const QString name = QFontMetrics(nameFont()).elidedText(message.senderName, Qt::ElideRight, g.name.width());
+        const QString name =
+            QFontMetrics(nameFont()).elidedText(message.senderName, Qt::ElideRight, g.name.width());
         painter->drawText(g.name, int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, name);
     }
 

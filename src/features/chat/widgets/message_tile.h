@@ -53,7 +53,8 @@ public:
     void setUsername(const std::optional<QString>& username);
     bool isOwn(const ChatMessageModel& message) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // White on the own bubble, unless the palette makes that bubble so light that white cannot

@@ -99,7 +99,7 @@ QCoro::Task<> CommunityNotifier::loadFeed(bool refresh) {
                              QStringLiteral("Error loading community feed: ") + description));
         if (_log)
             spawn(_log->logError(QStringLiteral("Community feed error: ") + description, std::nullopt,
-                                  QStringLiteral("CommunityNotifier")),
+                                 QStringLiteral("CommunityNotifier")),
                   QStringLiteral("CommunityNotifier.loadFeed"));
     }
 }

@@ -87,7 +87,7 @@ QCoro::Task<> PublicContentNotifier::load() {
         set(state().copyWith(QStringLiteral("Error loading content: ") + description, false));
         if (_log)
             spawn(_log->logError(QStringLiteral("Public content load error: ") + description, std::nullopt,
-                                  QStringLiteral("PublicContentNotifier")),
+                                 QStringLiteral("PublicContentNotifier")),
                   QStringLiteral("PublicContentNotifier.load"));
     }
 }

@@ -178,7 +178,7 @@ void CommunityScreen::applyColors() {
                 .arg(dim.name(QColor::HexArgb), accent.name(), text.name()));
     }
     _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"), QColor(0xE5, 0x39, 0x35),
-                                      48, devicePixelRatioF()));
+                                     48, devicePixelRatioF()));
     _errorHeading->setText(QStringLiteral("Error loading community feed"));
     _errorHeading->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));

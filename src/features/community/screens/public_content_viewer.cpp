@@ -156,9 +156,9 @@ void PublicContentViewer::rebuild() {
     if (state.error) {
         _shown = Shown::Error;
         _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"),
-                                          QColor(0xE5, 0x39, 0x35), 48, devicePixelRatioF()));
+                                         QColor(0xE5, 0x39, 0x35), 48, devicePixelRatioF()));
         _errorHeading->setText(_isPage ? QStringLiteral("Error loading page")
-                                         : QStringLiteral("Error loading note"));
+                                       : QStringLiteral("Error loading note"));
         _errorHeading->setStyleSheet(
             QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
         _errorText->setText(*state.error);
@@ -173,7 +173,7 @@ void PublicContentViewer::rebuild() {
             const QColor paper =
                 PublicContentRules::_parseColor(state.paperColor.value_or(QStringLiteral("#FFFFFF")));
             _paper->setStyleSheet(QStringLiteral("QFrame#paper { background: %1; border-radius: 16px; }")
-                                       .arg(paper.name(QColor::HexArgb)));
+                                      .arg(paper.name(QColor::HexArgb)));
         }
         QColor ink = text;
         if (!_isPage) {
@@ -199,7 +199,7 @@ void PublicContentViewer::rebuild() {
     }
     _shown = Shown::Empty;
     _empty->setText(_isPage ? QStringLiteral("This page has no content.")
-                              : QStringLiteral("This note has no content."));
+                            : QStringLiteral("This note has no content."));
     _empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
     _stack->setCurrentWidget(_empty);
 }

@@ -135,7 +135,7 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
 
 QString CommunityPostCard::badgeText() const {
     return _post.isPage() ? QStringLiteral("📄 ") + t().pages()
-                           : QStringLiteral("📝 ") + t().notesMetricLabel();
+                          : QStringLiteral("📝 ") + t().notesMetricLabel();
 }
 
 QString CommunityPostCard::avatarText() const {

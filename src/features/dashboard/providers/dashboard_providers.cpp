@@ -51,7 +51,8 @@ QCoro::Task<> DashboardReader::reload() {
 DashboardGoalsHolder::DashboardGoalsHolder(AppDatabase* store, SelectedUserIdHolder* memberFilter,
                                            QString workspaceId, QObject* parent)
     : DashboardReader(store, memberFilter, tableBit(TableId::Goals) | tableBit(TableId::GoalBooks), parent)
-    , _workspaceId(std::move(workspaceId)) {}
+    , _workspaceId(std::move(workspaceId)) {
+}
 
 QCoro::Task<> DashboardGoalsHolder::load(std::optional<QString> userId) {
     QCoro::Task<QList<Goal>> reading = DashboardQueries::workspaceGoals(*_store, _workspaceId, userId);
@@ -67,9 +68,11 @@ QCoro::Task<> DashboardGoalsHolder::load(std::optional<QString> userId) {
 }
 
 const ProviderFamily<DashboardGoalsHolder, QString>
-    dashboardGoalsProvider(QStringLiteral("dashboardGoalsProvider"), [](Registry& registry, const QString& ws) {
-        return new DashboardGoalsHolder(registry.read(databaseProvider), registry.read(selectedUserIdProvider), ws);
-    });
+    dashboardGoalsProvider(QStringLiteral("dashboardGoalsProvider"),
+                           [](Registry& registry, const QString& ws) {
+                               return new DashboardGoalsHolder(registry.read(databaseProvider),
+                                                               registry.read(selectedUserIdProvider), ws);
+                           });
 
 namespace {
 WorkspaceMetrics metricsOf(const QList<WorkspaceGoal>& goals) {
@@ -87,9 +90,10 @@ WorkspaceMetricsHolder::WorkspaceMetricsHolder(DashboardGoalsHolder* goals, QObj
 }
 
 const ProviderFamily<WorkspaceMetricsHolder, QString>
-    workspaceMetricsProvider(QStringLiteral("workspaceMetricsProvider"), [](Registry& registry, const QString& ws) {
-        return new WorkspaceMetricsHolder(registry.read(dashboardGoalsProvider(ws)));
-    });
+    workspaceMetricsProvider(QStringLiteral("workspaceMetricsProvider"),
+                             [](Registry& registry, const QString& ws) {
+                                 return new WorkspaceMetricsHolder(registry.read(dashboardGoalsProvider(ws)));
+                             });
 
 DashboardListsHolder::DashboardListsHolder(AppDatabase* store, SelectedUserIdHolder* memberFilter,
                                            QString workspaceId, QObject* parent)
@@ -97,13 +101,15 @@ DashboardListsHolder::DashboardListsHolder(AppDatabase* store, SelectedUserIdHol
                       tableBit(TableId::Notes) | tableBit(TableId::Timings) | tableBit(TableId::Timelines) |
                           tableBit(TableId::Summaries),
                       parent)
-    , _workspaceId(std::move(workspaceId)) {}
+    , _workspaceId(std::move(workspaceId)) {
+}
 
 QCoro::Task<> DashboardListsHolder::load(std::optional<QString> userId) {
     DashboardLists next;
     QCoro::Task<int> notes = DashboardQueries::countNotesInWorkspace(*_store, _workspaceId, userId);
     next.notesCount = co_await std::move(notes);
-    QCoro::Task<QList<Note>> newest = DashboardQueries::newestNotes(*_store, _workspaceId, userId, kRecentNotes);
+    QCoro::Task<QList<Note>> newest =
+        DashboardQueries::newestNotes(*_store, _workspaceId, userId, kRecentNotes);
     const QList<Note> newestRows = co_await std::move(newest);
     for (const Note& n : newestRows)
         next.recentNotes << NoteModel{n.id, n.title, QString(), n.createdAt};
@@ -111,7 +117,8 @@ QCoro::Task<> DashboardListsHolder::load(std::optional<QString> userId) {
     next.timingsCount = co_await std::move(timings);
     QCoro::Task<int> timelines = DashboardQueries::countTimelinesInWorkspace(*_store, _workspaceId, userId);
     next.timelinesCount = co_await std::move(timelines);
-    QCoro::Task<QList<Summary>> summaries = DashboardQueries::firstSummaries(*_store, _workspaceId, userId, kSummaries);
+    QCoro::Task<QList<Summary>> summaries =
+        DashboardQueries::firstSummaries(*_store, _workspaceId, userId, kSummaries);
     const QList<Summary> summaryRows = co_await std::move(summaries);
     for (const Summary& s : summaryRows)
         next.summaries << DashboardSummary{s.id, s.title, s.importance};
@@ -123,5 +130,6 @@ QCoro::Task<> DashboardListsHolder::load(std::optional<QString> userId) {
 
 const ProviderFamily<DashboardListsHolder, QString> workspaceDashboardListsProvider(
     QStringLiteral("workspaceDashboardListsProvider"), [](Registry& registry, const QString& ws) {
-        return new DashboardListsHolder(registry.read(databaseProvider), registry.read(selectedUserIdProvider), ws);
+        return new DashboardListsHolder(registry.read(databaseProvider),
+                                        registry.read(selectedUserIdProvider), ws);
     });

@@ -1,8 +1,8 @@
 #include "features/dashboard/widgets/bar_plot.h"
 
-#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 constexpr double kLeftAxis = 44;

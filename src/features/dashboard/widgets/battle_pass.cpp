@@ -76,8 +76,10 @@ void BattlePassDay::paintEvent(QPaintEvent*) {
     small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
     p.setFont(small);
     p.setPen(_text);
-    p.drawText(QRectF(0, circle.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop, _day.timeFormatted());
-    p.drawText(QRectF(0, circle.bottom() + 24, width(), 20), Qt::AlignHCenter | Qt::AlignTop, _day.dayShort());
+    p.drawText(QRectF(0, circle.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+               _day.timeFormatted());
+    p.drawText(QRectF(0, circle.bottom() + 24, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+               _day.dayShort());
 }
 
 BattlePass::BattlePass(QWidget* parent)

@@ -4,12 +4,12 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
-#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 ProgressRing::ProgressRing(QWidget* parent)
@@ -32,7 +32,8 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double stroke = 8;
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
+    const QRectF ring =
+        QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
     QColor track = _arc;
     track.setAlphaF(0.2);
     p.setPen(QPen(track, stroke));

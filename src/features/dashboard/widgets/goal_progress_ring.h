@@ -33,7 +33,8 @@ class GoalProgressRing final : public QFrame {
 
 public:
     explicit GoalProgressRing(QWidget* parent = nullptr);
-    void setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success, const QColor& text);
+    void setProgress(double ratio, int totalGoals, int completedGoals, const QColor& success,
+                     const QColor& text);
 
     ProgressRing* ring() const { return _ring; }
     QLabel* countsLabel() const { return _counts; }

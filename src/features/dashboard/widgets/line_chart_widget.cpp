@@ -58,8 +58,9 @@ void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, 
         return HomeRules::dayOfWeek(key) + QLatin1Char('\n') + HomeRules::formatDateLabel(key);
     };
     style.tooltipText = [this](int i) {
-        const QString date = i >= 0 && i < _points.labels.size() ? HomeRules::formatDateLabel(_points.labels.at(i))
-                                                                  : QString();
+        const QString date = i >= 0 && i < _points.labels.size()
+                                 ? HomeRules::formatDateLabel(_points.labels.at(i))
+                                 : QString();
         const double value = i >= 0 && i < _points.values.size() ? _points.values.at(i) : 0.0;
         return date + QLatin1Char('\n') + ChartRules::durationLabel(value);
     };
@@ -87,5 +88,5 @@ void LineChartWidget::retranslate() {
     const QColor c = _seriesColor.isValid() ? _seriesColor : QColor(0x5B4EE8);
     const QColor ink = c.lightnessF() > 0.6 ? QColor(0x1A1A1A) : QColor(Qt::white);
     _badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                               .arg(ink.name(), c.name()));
+                              .arg(ink.name(), c.name()));
 }

@@ -1,11 +1,11 @@
 #include "features/dashboard/widgets/line_plot.h"
 
-#include <algorithm>
-#include <cmath>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kLeftAxis = 56;
@@ -83,8 +83,8 @@ void LinePlot::paintEvent(QPaintEvent*) {
     for (int i = 0; i < values().size(); ++i) {
         const QString text = _style.bottomLabel ? _style.bottomLabel(i) : QString();
         const QPointF at = pointAt(i);
-        p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kBottomAxis - 4), Qt::AlignHCenter | Qt::AlignTop,
-                   text);
+        p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kBottomAxis - 4),
+                   Qt::AlignHCenter | Qt::AlignTop, text);
     }
 
     QList<QPointF> points;

@@ -24,7 +24,8 @@ MetricCard::MetricCard(QWidget* parent)
     body()->addWidget(_value);
 }
 
-void MetricCard::setContent(const QString& label, const QString& value, const QColor& tint, const QColor& text) {
+void MetricCard::setContent(const QString& label, const QString& value, const QColor& tint,
+                            const QColor& text) {
     setTint(tint);
     HeadingStyle::apply(_label, label.toUpper(), QFont::PercentageSpacing, 105);
     _value->setText(value);

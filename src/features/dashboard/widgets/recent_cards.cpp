@@ -5,13 +5,13 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_label.h"
 
-#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString noteAgeText(const QDateTime& createdAt, const QDateTime& now) {
     const qint64 days = createdAt.secsTo(now) / 86400;
@@ -32,8 +32,8 @@ DashboardListCard::DashboardListCard(QWidget* parent)
     _link->setFlat(true);
     _link->setCursor(Qt::PointingHandCursor);
     _link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; "
-                                         "padding: 2px 4px; font-weight: 600; }")
-                              .arg(QColor::fromRgba(kLinkColor).name()));
+                                        "padding: 2px 4px; font-weight: 600; }")
+                             .arg(QColor::fromRgba(kLinkColor).name()));
     connect(_link, &QPushButton::clicked, this, [this] {
         if (_onLink)
             _onLink();
@@ -66,7 +66,8 @@ void DashboardListCard::setRows(const QList<QWidget*>& rows, const QColor& tint,
     _empty->setVisible(rows.isEmpty());
 }
 
-NoteRow::NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& text, QWidget* parent)
+NoteRow::NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& text,
+                 QWidget* parent)
     : QWidget(parent)
     , _title(new ElidedLabel(title, 2, this)) {
     auto* row = new QHBoxLayout(this);
@@ -110,7 +111,8 @@ void RecentNotesCard::setNotes(const QList<NoteModel>& notes, const QColor& tint
     const QDateTime now = Clock::current().now();
     QList<QWidget*> rows;
     for (const NoteModel& note : notes)
-        rows << new NoteRow(note.title, noteAgeText(note.createdAt, now), QColor::fromRgba(kAccent), text, this);
+        rows << new NoteRow(note.title, noteAgeText(note.createdAt, now), QColor::fromRgba(kAccent), text,
+                            this);
     setRows(rows, tintColor, text);
 }
 
@@ -149,7 +151,8 @@ RecentGoalsCard::RecentGoalsCard(QWidget* parent)
     setRows({}, tint(), Qt::black);
 }
 
-void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& tintColor, const QColor& text) {
+void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& tintColor,
+                               const QColor& text) {
     _goals = goals;
     _tint = tintColor;
     _text = text;
@@ -187,9 +190,10 @@ SummaryTile::SummaryTile(const QString& title, const QString& importance, const 
     _chip->setText(importance);
     QColor fill = _color;
     fill.setAlphaF(0.18);
-    _chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %1; border-radius: 9px; "
-                                         "padding: 1px 8px;")
-                              .arg(_color.name(), fill.name(QColor::HexArgb)));
+    _chip->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %1; border-radius: 9px; "
+                       "padding: 1px 8px;")
+            .arg(_color.name(), fill.name(QColor::HexArgb)));
     row->addWidget(label, 1);
     row->addWidget(_chip);
 }

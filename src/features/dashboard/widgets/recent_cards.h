@@ -103,7 +103,8 @@ class SummaryTile final : public QWidget {
     Q_OBJECT
 
 public:
-    SummaryTile(const QString& title, const QString& importance, const QColor& text, QWidget* parent = nullptr);
+    SummaryTile(const QString& title, const QString& importance, const QColor& text,
+                QWidget* parent = nullptr);
     static QColor importanceColor(const QString& importance);
     QLabel* chip() const { return _chip; }
 

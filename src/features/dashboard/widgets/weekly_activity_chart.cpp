@@ -26,7 +26,8 @@ WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i)) : QString();
+        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i))
+                                                   : QString();
     };
     _plot = new BarPlot(style, this);
     _plot->setMinimumHeight(180);
@@ -52,7 +53,8 @@ void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintCol
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
     style.bottomLabel = [this](int i) {
-        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i)) : QString();
+        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i))
+                                                   : QString();
     };
     _plot->setStyle(style);
     _plot->setValues(_points.values, ChartRules::weeklyBarScale(_points.values));

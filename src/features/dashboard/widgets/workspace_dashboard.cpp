@@ -151,7 +151,7 @@ void WorkspaceDashboard::refresh() {
     const HomeActivitiesState& activities = _registry.read(homeActivitiesProvider)->state();
     if (activities.hasData()) {
         _strip->setDays(HomeRules::lastDaysActivities(activities.activities, Clock::current().now()), text,
-                         stripTint);
+                        stripTint);
         _strip->show();
     } else {
         _strip->hide();

@@ -90,19 +90,22 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
     co_return id;
 }
 
-QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QString workspaceId, EventChanges changes) {
+QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QString workspaceId,
+                                          EventChanges changes) {
     const std::optional<Event> stored = co_await _store->getEvent(eventId);
     if (!stored)
         co_return;
     co_await _reminders->cancelEventReminder(eventId);
     const QString title = changes.title.value_or(stored->title);
-    const std::optional<QString> description = changes.description ? changes.description : stored->description;
+    const std::optional<QString> description =
+        changes.description ? changes.description : stored->description;
     const QDateTime date = changes.date.value_or(stored->date.toLocal());
     const QString recurrence = changes.recurrence.value_or(stored->recurrence);
     const std::optional<int> customInterval =
         changes.customInterval ? changes.customInterval : optionalInt(stored->customInterval);
-    const std::optional<int> reminder =
-        changes.reminderMinutesBefore ? changes.reminderMinutesBefore : optionalInt(stored->reminderMinutesBefore);
+    const std::optional<int> reminder = changes.reminderMinutesBefore
+                                            ? changes.reminderMinutesBefore
+                                            : optionalInt(stored->reminderMinutesBefore);
     EventsCompanion row;
     row.workspaceId = workspaceId;
     row.title = title;
@@ -142,9 +145,9 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
     const bool completed = !stored->isCompleted;
     co_await updateEvent(eventId, completed, workspaceId);
     _changes.log({QStringLiteral("toggle_complete"),
-                   QStringLiteral("EventListScreen"),
-                   workspaceId,
-                   {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}}});
+                  QStringLiteral("EventListScreen"),
+                  workspaceId,
+                  {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}}});
 }
 
 HolderSupport::RecordChanges::Reload EventsNotifier::_reload(const QString& workspaceId) {

@@ -61,7 +61,8 @@ public:
     QCoro::Task<QString> addEvent(NewEvent event);
     // An unknown id does nothing. An event that never reached the server is saved locally and
     // stays flagged, so the next push sends it as a creation.
-    QCoro::Task<> updateEvent(QString eventId, bool isCompleted, QString workspaceId, EventChanges changes = {});
+    QCoro::Task<> updateEvent(QString eventId, bool isCompleted, QString workspaceId,
+                              EventChanges changes = {});
     QCoro::Task<> deleteEvent(QString workspaceId, QString eventId);
     QCoro::Task<> toggleComplete(QString workspaceId, QString eventId);
 

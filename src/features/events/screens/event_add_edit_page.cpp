@@ -153,9 +153,9 @@ void EventAddEditPage::buildForm() {
     bindSaveShortcut(_saveButton);
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
-                                               "none; border-radius: 14px; padding: 8px 20px;"
-                                               " font-weight: 600; } QPushButton:disabled { background: "
-                                               "#7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+                                              "none; border-radius: 14px; padding: 8px 20px;"
+                                              " font-weight: 600; } QPushButton:disabled { background: "
+                                              "#7D73EC; } QPushButton:focus { border: 2px solid white; }"));
     connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
     headerRow->addWidget(_saveButton);
@@ -208,7 +208,7 @@ void EventAddEditPage::buildForm() {
         [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
     column->addWidget(_recurrenceBox);
     _interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
-                                     nullptr, body);
+                                    nullptr, body);
     if (_interval->lineEdit())
         _interval->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(_interval, &ThemedTextField::textChanged, this,
@@ -333,8 +333,7 @@ QCoro::Task<> EventAddEditPage::_save() {
     const QString description = _description->text().trimmed();
     try {
         if (!_event) {
-            NewEvent event{_workspaceId,    title,     description, _date, _recurrence,
-                           _customInterval, _reminder};
+            NewEvent event{_workspaceId, title, description, _date, _recurrence, _customInterval, _reminder};
             co_await events->addEvent(std::move(event));
         } else {
             EventChanges changes{title, description, _date, _recurrence, _customInterval, _reminder};

@@ -28,8 +28,8 @@ class EventAddEditPage final : public EditorPage {
 
 public:
     // Picks a day between first and last, starting at initial; none when cancelled.
-    using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial, const QDate& first,
-                                                          const QDate& last)>;
+    using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
+                                                          const QDate& first, const QDate& last)>;
     struct ReminderOption {
         QString label;
         int minutes;

@@ -118,7 +118,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     column->addWidget(contentHost, 1);
     grid->addLayout(column, 0, 0);
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("event_add"), t().newEvent(), 48, this);
+                          QStringLiteral("event_add"), t().newEvent(), 48, this);
     // Lifted off the foot by a margin around the button: a margin inside it would squeeze the icon.
     auto* addFoot = new QVBoxLayout;
     addFoot->setContentsMargins(0, 0, 0, 16);
@@ -126,7 +126,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     connect(_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
-                               QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
+                              QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
     _refresh->setObjectName(QStringLiteral("eventRefresh"));
     grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
@@ -170,8 +170,7 @@ EventCard::Colors EventListScreen::colors() const {
 }
 
 QColor EventListScreen::background() const {
-    return currentViewPalette(_registry)
-        .color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
+    return currentViewPalette(_registry).color(QStringLiteral("color-primary-700"), QColor(0x4A, 0x14, 0x8C));
 }
 
 QColor EventListScreen::borderColor() const {

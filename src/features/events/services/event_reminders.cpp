@@ -7,9 +7,10 @@ namespace {
 // raises it at its moment.
 class ManagedEventReminders final : public EventReminders {
 public:
-    QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime date, int minutesBefore) override {
-        co_await NotificationManager::scheduleEventReminder(std::move(eventId), std::move(title), std::move(date),
-                                                            minutesBefore);
+    QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime date,
+                                        int minutesBefore) override {
+        co_await NotificationManager::scheduleEventReminder(std::move(eventId), std::move(title),
+                                                            std::move(date), minutesBefore);
     }
     QCoro::Task<> cancelEventReminder(QString eventId) override {
         co_await NotificationManager::cancelEventReminder(std::move(eventId));

@@ -100,7 +100,8 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     , _badge(new QLabel(t().today(), this))
     , _tick(new QPushButton(this))
     , _menu(new QPushButton(QStringLiteral("⋮"), this)) {
-    setAccessibleName(event.title + QStringLiteral(", ") + (event.isCompleted ? t().completed() : t().upcoming()));
+    setAccessibleName(event.title + QStringLiteral(", ") +
+                      (event.isCompleted ? t().completed() : t().upcoming()));
     setAccessibleDescription(QStringLiteral("button"));
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
@@ -119,7 +120,8 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _title->setFont(titleFont);
     _title->setWordWrap(true);
     QPalette titlePalette = _title->palette();
-    titlePalette.setColor(QPalette::WindowText, event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
+    titlePalette.setColor(QPalette::WindowText,
+                          event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
     _title->setPalette(titlePalette);
     texts->addWidget(_title);
     QFont small = _date->font();
@@ -146,8 +148,9 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     badgeFont.setPixelSize(11);
     badgeFont.setBold(true);
     _badge->setFont(badgeFont);
-    _badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-                               .arg(orange.name(), rgba(withAlpha(orange, 0.2))));
+    _badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
+            .arg(orange.name(), rgba(withAlpha(orange, 0.2))));
     _badge->setVisible(_today);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
 
@@ -157,14 +160,15 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _tick->setAccessibleName(event.isCompleted ? t().upcoming() : t().completed());
     _tick->setToolTip(event.isCompleted ? t().upcoming() : t().completed());
     _tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")
-                              .arg(colors.text.name()));
+                                        "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")
+                             .arg(colors.text.name()));
     auto* tickLayout = new QHBoxLayout(_tick);
     tickLayout->setContentsMargins(4, 4, 4, 4);
-    auto* tickIcon = new ThemedSvgIcon(registry,
-                                       event.isCompleted ? QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg")
-                                                         : QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
-                                       28, std::nullopt, QStringLiteral("event_check"), _tick);
+    auto* tickIcon =
+        new ThemedSvgIcon(registry,
+                          event.isCompleted ? QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg")
+                                            : QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
+                          28, std::nullopt, QStringLiteral("event_check"), _tick);
     tickIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     tickLayout->addWidget(tickIcon, 0, Qt::AlignCenter);
     connect(_tick, &QPushButton::clicked, this, &EventCard::toggleRequested);
@@ -179,11 +183,12 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     menuFont.setBold(true);
     _menu->setFont(menuFont);
     _menu->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }"
-                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")
-                              .arg(colors.text.name()));
+                                        "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")
+                             .arg(colors.text.name()));
     connect(_menu, &QPushButton::clicked, this, &EventCard::openMenu);
     row->addWidget(_menu, 0, Qt::AlignVCenter);
-    KeyActivation::install(this, [this] { Q_EMIT tapped(); }, [this] { openMenu(); });
+    KeyActivation::install(
+        this, [this] { Q_EMIT tapped(); }, [this] { openMenu(); });
 }
 
 QColor EventCard::borderColor() const {
@@ -192,11 +197,12 @@ QColor EventCard::borderColor() const {
 
 void EventCard::openMenu() {
     QMenu menu(this);
-    menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
-                                      "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
-                                      "QMenu::item:selected { background: %4; }")
-                           .arg(_colors.panel.name(), rgba(withAlpha(Qt::white, 0.15)), _colors.text.name(),
-                                rgba(withAlpha(Qt::white, 0.12))));
+    menu.setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
+                       "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
+                       "QMenu::item:selected { background: %4; }")
+            .arg(_colors.panel.name(), rgba(withAlpha(Qt::white, 0.15)), _colors.text.name(),
+                 rgba(withAlpha(Qt::white, 0.12))));
     QAction* edit = menu.addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
     // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.

@@ -63,7 +63,8 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
         for (const GoalBook& row : rows) {
             if (member) {
                 const QList<Goal> goals = co_await _store->getGoals(row.id);
-                if (std::none_of(goals.cbegin(), goals.cend(), [&](const Goal& g) { return ownedBy(g, *member); }))
+                if (std::none_of(goals.cbegin(), goals.cend(),
+                                 [&](const Goal& g) { return ownedBy(g, *member); }))
                     continue;
             }
             next.insert(row.id, GoalBookModel{row.id, row.workspaceId, row.title});
@@ -72,7 +73,7 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
     } catch (const std::exception& e) {
         // The list stays empty; the failure is logged, not thrown at the screen.
         _changes.logError(QStringLiteral("Goal books load failed: ") + QString::fromUtf8(e.what()),
-                           QStringLiteral("GoalBookList"));
+                          QStringLiteral("GoalBookList"));
     }
 }
 
@@ -163,7 +164,7 @@ QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
         HolderSupport::publish(*this, goalBookId, goals);
     } catch (const std::exception& e) {
         _changes.logError(QStringLiteral("Goals load failed: ") + QString::fromUtf8(e.what()),
-                           QStringLiteral("GoalList"));
+                          QStringLiteral("GoalList"));
     }
 }
 
@@ -184,7 +185,8 @@ QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString descript
     co_return id;
 }
 
-QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goalId, std::optional<bool> completed,
+QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goalId,
+                                                std::optional<bool> completed,
                                                 std::optional<QString> description) {
     // A goal that never reached the server is saved locally and stays flagged; the next push
     // sends it as a creation.
@@ -215,7 +217,7 @@ QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString go
     const bool completed = !stored->completed;
     co_await _updateGoalFromRow(goalBookId, goalId, completed, std::nullopt);
     _changes.log(goalAction(QStringLiteral("toggle_complete"),
-                             {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}}));
+                            {{QStringLiteral("id"), goalId}, {QStringLiteral("completed"), completed}}));
 }
 
 QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
@@ -238,7 +240,7 @@ QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
     HolderSupport::publish(*this, goalBookId, {});
     spawn(_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
     _changes.log(goalAction(QStringLiteral("delete_all"), {{QStringLiteral("goalBookId"), goalBookId},
-                                                            {QStringLiteral("count"), int(rows.size())}}));
+                                                           {QStringLiteral("count"), int(rows.size())}}));
 }
 
 HolderSupport::RecordChanges::Reload GoalsNotifier::_reload(const QString& goalBookId) {
@@ -270,8 +272,8 @@ const Provider<SelectedGoalBookIdHolder>
     selectedGoalBookIdProvider(QStringLiteral("selectedGoalBookIdProvider"),
                                [](Registry&) { return new SelectedGoalBookIdHolder(std::nullopt); });
 
-WorkspaceGoalsHolder::WorkspaceGoalsHolder(GoalBooksNotifier* books, GoalsNotifier* goals, QString workspaceId,
-                                           QObject* parent)
+WorkspaceGoalsHolder::WorkspaceGoalsHolder(GoalBooksNotifier* books, GoalsNotifier* goals,
+                                           QString workspaceId, QObject* parent)
     : StateHolder({}, parent)
     , _books(books)
     , _goals(goals)
@@ -289,6 +291,8 @@ void WorkspaceGoalsHolder::recompute() {
 }
 
 const ProviderFamily<WorkspaceGoalsHolder, QString>
-    workspaceGoalsProvider(QStringLiteral("workspaceGoalsProvider"), [](Registry& registry, const QString& workspaceId) {
-        return new WorkspaceGoalsHolder(registry.read(goalBooksProvider), registry.read(goalsProvider), workspaceId);
-    });
+    workspaceGoalsProvider(QStringLiteral("workspaceGoalsProvider"),
+                           [](Registry& registry, const QString& workspaceId) {
+                               return new WorkspaceGoalsHolder(registry.read(goalBooksProvider),
+                                                               registry.read(goalsProvider), workspaceId);
+                           });

@@ -176,9 +176,9 @@ void GoalAddEditPage::buildForm() {
     iconRow->setContentsMargins(0, 0, 0, 0);
     iconRow->setSpacing(24);
     _trash = makeIconButton(_registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan.svg"),
-                             QStringLiteral("goal_delete"), t().delete_(), 40, _icons);
+                            QStringLiteral("goal_delete"), t().delete_(), 40, _icons);
     _plus = makeIconButton(_registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                            QStringLiteral("goal_add"), t().goalDescriptionHint(), 40, _icons);
+                           QStringLiteral("goal_add"), t().goalDescriptionHint(), 40, _icons);
     iconRow->addWidget(_trash);
     iconRow->addWidget(_plus);
     connect(_trash, &QPushButton::clicked, this, &GoalAddEditPage::_deleteSelectedGoal);
@@ -234,9 +234,8 @@ void GoalAddEditPage::rebuildGoals() {
     int index = 0;
     for (const GoalModel& goal : goals) {
         const bool editing = _editingGoal == goal.id;
-        auto* tile =
-            new EditorGoalTile(_registry, goal.description, goal.completed, _text, editing,
-                               _selectedGoal == goal.id ? _selectedRowColor : _rowColor, _listHost);
+        auto* tile = new EditorGoalTile(_registry, goal.description, goal.completed, _text, editing,
+                                        _selectedGoal == goal.id ? _selectedRowColor : _rowColor, _listHost);
         const QString id = goal.id;
         connect(tile, &EditorGoalTile::tapped, this, [this, id] { tapGoal(id); });
         connect(tile, &EditorGoalTile::doubleTapped, this, [this, id] { _enterEditMode(id); });

@@ -38,18 +38,17 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
     _tick->setAccessibleName(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
     _tick->setAccessibleDescription(goal.completed ? QStringLiteral("✓") : QString());
     _tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 6px; }")
-                              .arg(textColor.name()));
+                                        "QPushButton:focus { border: 1px dashed %1; border-radius: 6px; }")
+                             .arg(textColor.name()));
     auto* tickLayout = new QHBoxLayout(_tick);
     tickLayout->setContentsMargins(3, 3, 3, 3);
     std::optional<ColorOverrides> overrides;
     if (goal.completed)
         overrides = ColorOverrides{{QStringLiteral("color-text-primary"), successColor}};
-    auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"), 18,
-                                   overrides,
-                                   goal.completed ? QStringLiteral("theme_card_selected")
-                                                  : QStringLiteral("theme_card_unselected"),
-                                   _tick);
+    auto* icon = new ThemedSvgIcon(
+        registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"), 18, overrides,
+        goal.completed ? QStringLiteral("theme_card_selected") : QStringLiteral("theme_card_unselected"),
+        _tick);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     tickLayout->addWidget(icon, 0, Qt::AlignCenter);
     connect(_tick, &QPushButton::clicked, this, &GoalDisplayTile::toggleRequested);
@@ -71,8 +70,8 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
 
 // ---- GoalBookCard
 
-GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId, bool isSelected,
-                           const Colors& colors, QWidget* parent)
+GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId,
+                           bool isSelected, const Colors& colors, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _goals(registry.read(goalsProvider))
@@ -107,7 +106,8 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     _listHost->setAutoFillBackground(false);
     _list->setContentsMargins(0, 0, 0, 0);
@@ -143,8 +143,8 @@ void GoalBookCard::setSelected(bool selected) {
 }
 
 void GoalBookCard::setColors(const Colors& colors) {
-    if (colors.selected == _colors.selected && colors.normal == _colors.normal && colors.text == _colors.text &&
-        colors.success == _colors.success)
+    if (colors.selected == _colors.selected && colors.normal == _colors.normal &&
+        colors.text == _colors.text && colors.success == _colors.success)
         return;
     _colors = colors;
     applyTextColors();

@@ -31,7 +31,8 @@ ChartData chartDataFor(const QList<HomeActivity>& activities, const QList<QStrin
 
 // The 14 calendar days ending today (oldest first), each with its tracked seconds. Days step by
 // the calendar, so a clock change inside the window neither skips nor repeats a day.
-QList<DayActivity> lastDaysActivities(const QList<HomeActivity>& activities, const QDateTime& now, int days = 14);
+QList<DayActivity> lastDaysActivities(const QList<HomeActivity>& activities, const QDateTime& now,
+                                      int days = 14);
 
 // The seven most recent entries of a series, oldest first (all of them when fewer).
 ChartData chartPoints(const ChartData& series, int count = 7);

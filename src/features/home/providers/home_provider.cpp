@@ -45,7 +45,8 @@ QCoro::Task<> HomeNotifier::loadActivities() {
     const std::optional<QString> userId = _memberFilter ? _memberFilter->state() : std::nullopt;
     HomeActivitiesState next;
     try {
-        QCoro::Task<QList<QPair<QDateTime, qint64>>> reading = DashboardQueries::timerTotalsByDate(*_store, userId);
+        QCoro::Task<QList<QPair<QDateTime, qint64>>> reading =
+            DashboardQueries::timerTotalsByDate(*_store, userId);
         const QList<QPair<QDateTime, qint64>> rows = co_await std::move(reading);
         next.status = HomeActivitiesState::Status::data;
         next.activities = HomeRules::totalsByDay(rows);
@@ -58,9 +59,10 @@ QCoro::Task<> HomeNotifier::loadActivities() {
         set(next);
 }
 
-const Provider<HomeNotifier> homeActivitiesProvider(QStringLiteral("homeActivitiesProvider"), [](Registry& registry) {
-    return new HomeNotifier(registry.read(databaseProvider), registry.read(selectedUserIdProvider));
-});
+const Provider<HomeNotifier>
+    homeActivitiesProvider(QStringLiteral("homeActivitiesProvider"), [](Registry& registry) {
+        return new HomeNotifier(registry.read(databaseProvider), registry.read(selectedUserIdProvider));
+    });
 
 const Provider<SelectedHomeDatesHolder>
     selectedHomeDatesProvider(QStringLiteral("selectedHomeDatesProvider"),
@@ -84,9 +86,11 @@ void ChartDataHolder::recompute() {
     set(HomeRules::chartDataFor(activities.activities, _dates->state()));
 }
 
-const Provider<ChartDataHolder> chartDataProvider(QStringLiteral("chartDataProvider"), [](Registry& registry) {
-    return new ChartDataHolder(registry.read(homeActivitiesProvider), registry.read(selectedHomeDatesProvider));
-});
+const Provider<ChartDataHolder>
+    chartDataProvider(QStringLiteral("chartDataProvider"), [](Registry& registry) {
+        return new ChartDataHolder(registry.read(homeActivitiesProvider),
+                                   registry.read(selectedHomeDatesProvider));
+    });
 
 QCoro::Task<DayRuns> loadRunsOfDay(AppDatabase* store, QString dayKey) {
     DayRuns out;

@@ -1,7 +1,5 @@
 #include "features/home/screens/home_time_detail_page.h"
 
-#include "features/timer/screens/timer_time_detail_page.h"
-
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
@@ -12,6 +10,7 @@
 #include "core/utils/spawn.h"
 #include "features/home/models/home_rules.h"
 #include "features/home/providers/home_provider.h"
+#include "features/timer/screens/timer_time_detail_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/tap_gestures.h"
@@ -30,7 +29,8 @@
 namespace {
 HomeTimeDetailPage::RunPageFactory& runPageFactory() {
     // The stopwatch's run detail page, unless a test puts another in its place.
-    static HomeTimeDetailPage::RunPageFactory factory = [](Registry& registry, const HistoryEntry& run) -> QWidget* {
+    static HomeTimeDetailPage::RunPageFactory factory = [](Registry& registry,
+                                                           const HistoryEntry& run) -> QWidget* {
         return new TimerTimeDetailPage(registry, run);
     };
     return factory;
@@ -47,7 +47,8 @@ PageColors colorsOf(Registry& registry) {
     if (palette.colors.isEmpty())
         palette = BuiltInPalettes::dovizedi();
     const ColorScheme& scheme = registry.read(themeDataProvider)->state().colorScheme;
-    const QColor secondary = scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : scheme.secondary;
+    const QColor secondary =
+        scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : scheme.secondary;
     const QColor primary = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
     return {palette.color(QStringLiteral("color-primary-600"), secondary),
             palette.color(QStringLiteral("color-primary-500"), primary),
@@ -174,7 +175,8 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
         auto* cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(4);
-        auto* icon = new ThemedSvgIcon(registry, QString::fromLatin1(h.icon), 28.0, std::nullopt, std::nullopt, cell);
+        auto* icon =
+            new ThemedSvgIcon(registry, QString::fromLatin1(h.icon), 28.0, std::nullopt, std::nullopt, cell);
         cellColumn->addWidget(icon, 0, Qt::AlignHCenter);
         QLabel* label = centred(h.label, colors.text, cell);
         QFont bold = label->font();
@@ -221,19 +223,20 @@ void HomeTimeDetailPage::_loadRuns() {
     QPointer<HomeTimeDetailPage> self(this);
     AppDatabase* store = _registry.read(databaseProvider);
     const QString key = _activity.date;
-    spawn([](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day) -> QCoro::Task<> {
-        QCoro::Task<DayRuns> reading = loadRunsOfDay(db, day);
-        const DayRuns runs = co_await std::move(reading);
-        if (!page)
-            co_return;
-        QList<HistoryEntry> entries;
-        for (const TimerHistoryData& run : runs.runs)
-            entries << entryOf(run);
-        page->_runs = entries;
-        page->_total = runs.totalSeconds;
-        page->rebuild();
-    }(self, store, key),
-          QStringLiteral("HomeTimeDetailPage._loadRuns"));
+    spawn(
+        [](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day) -> QCoro::Task<> {
+            QCoro::Task<DayRuns> reading = loadRunsOfDay(db, day);
+            const DayRuns runs = co_await std::move(reading);
+            if (!page)
+                co_return;
+            QList<HistoryEntry> entries;
+            for (const TimerHistoryData& run : runs.runs)
+                entries << entryOf(run);
+            page->_runs = entries;
+            page->_total = runs.totalSeconds;
+            page->rebuild();
+        }(self, store, key),
+        QStringLiteral("HomeTimeDetailPage._loadRuns"));
 }
 
 QList<QStringList> HomeTimeDetailPage::rowTexts() const {

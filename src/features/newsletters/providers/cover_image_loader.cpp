@@ -11,7 +11,8 @@
 #include <qcoronetworkreply.h>
 
 CoverImageLoader::CoverImageLoader(QObject* parent)
-    : CoverImageLoader(Options(), parent) {}
+    : CoverImageLoader(Options(), parent) {
+}
 
 CoverImageLoader::CoverImageLoader(Options options, QObject* parent)
     : QObject(parent)

@@ -109,9 +109,10 @@ QCoro::Task<> NewsletterHolder::run(quint64 generation) {
         set(std::move(next));
 }
 
-const Provider<NewslettersHolder> newslettersProvider(QStringLiteral("newslettersProvider"), [](Registry& registry) {
-    return new NewslettersHolder(registry.read(appManagersProvider)->apiManager());
-});
+const Provider<NewslettersHolder>
+    newslettersProvider(QStringLiteral("newslettersProvider"), [](Registry& registry) {
+        return new NewslettersHolder(registry.read(appManagersProvider)->apiManager());
+    });
 
 const ProviderFamily<NewsletterHolder, QString> viewNewsletterProvider(
     QStringLiteral("viewNewsletterProvider"), [](Registry& registry, const QString& id) {

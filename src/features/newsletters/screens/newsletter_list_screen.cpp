@@ -4,13 +4,13 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
-#include "shared/widgets/page_title.h"
 #include "features/newsletters/providers/newsletter_provider.h"
 #include "features/newsletters/screens/newsletter_parts.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/page_title.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -103,9 +103,9 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
         const ThemePalette palette =
             safeGetPalette(palettes, registry.read(currentPaletteIdProvider)->state());
         _colors = {palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
-                    palette.color(QStringLiteral("color-primary-300"), scheme.surfaceContainerHighest),
-                    palette.color(QStringLiteral("color-text-primary"), Qt::black),
-                    palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
+                   palette.color(QStringLiteral("color-primary-300"), scheme.surfaceContainerHighest),
+                   palette.color(QStringLiteral("color-text-primary"), Qt::black),
+                   palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
     }
 
     connect(_titleCtrl, &QLineEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
@@ -132,9 +132,7 @@ NoteAddEditPage::~NoteAddEditPage() {
     _autoSaveTimer->stop();
     _wordCountTimer->stop();
     try {
-        _registry.read(appManagersProvider)
-            ->validatorManager()
-            ->removeInput(QStringLiteral("note-title-le"));
+        _registry.read(appManagersProvider)->validatorManager()->removeInput(QStringLiteral("note-title-le"));
     } catch (...) {
         // Never registered.
     }
@@ -244,7 +242,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         buildPage();
         if (!prepared.json.isEmpty())
             _lastSaved = Snapshot{prepared.json, _titleCtrl->text().trimmed(), _paperColor,
-                                   _isPublicNotifier->state(), _communityVisibleNotifier->state()};
+                                  _isPublicNotifier->state(), _communityVisibleNotifier->state()};
         else
             _lastSaved = currentSnapshot();
         _dirty = false;
@@ -325,7 +323,7 @@ void NoteAddEditPage::buildPage() {
     actions.menu = [this](const QString& value) { onMenuSelected(value); };
     actions.paperColor = [this](const QString& color) { setPaperColor(color); };
     _view = new NoteEditorView(_registry, _quillController, _editor, _titleCtrl, _paperColor, _colors,
-                                std::move(actions), this);
+                               std::move(actions), this);
     useAsBackButton(_view->backButton());
     _view->setWordCount(_wordCount);
     showView(_view);
@@ -548,8 +546,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         _autoSaving = false;
     if (!failure) {
         _lastSaved = snapshot;
-        _storedSignature =
-            storedSignature(fields.deltaJson, fields.content, fields.title, fields.paperColor);
+        _storedSignature = storedSignature(fields.deltaJson, fields.content, fields.title, fields.paperColor);
         if (!_dirty)
             setUnsavedForSync(false);
         // Automatic saves sync once the writer pauses; a save by hand has synced already.

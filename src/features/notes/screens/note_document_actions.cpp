@@ -184,8 +184,8 @@ QCoro::Task<> NoteDocumentActions::exportFile(ExportKind kind) {
         if (!self || !path)
             co_return;
         SnackBar::show(_page, kind == ExportKind::Html       ? t().htmlSavedTo(*path)
-                               : kind == ExportKind::Markdown ? t().markdownSavedTo(*path)
-                                                              : t().pdfSavedTo(*path));
+                              : kind == ExportKind::Markdown ? t().markdownSavedTo(*path)
+                                                             : t().pdfSavedTo(*path));
     } catch (const std::exception& e) {
         if (self)
             SnackBar::show(_page, t().exportFailed(exceptionText(e)), EditorSupport::errorColor);

@@ -13,7 +13,8 @@ namespace {
 // lines never run together.
 QString excerptOf(const QString& content) {
     static const QRegularExpression lineEnd(
-        QStringLiteral("</(?:p|h[1-6]|li|div|blockquote|pre|tr)\\s*>|<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("</(?:p|h[1-6]|li|div|blockquote|pre|tr)\\s*>|<br\\s*/?>"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = content.left(4000);
     text.replace(lineEnd, QStringLiteral(" "));
     return stripHtml(text).simplified();

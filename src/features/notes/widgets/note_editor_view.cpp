@@ -79,7 +79,7 @@ QWidget* NoteEditorView::buildAppBar() {
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(8, 6, 8, 6);
     _back = appBarButton(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"),
-                          t().tooltipBack(), _colors.text, appBar);
+                         t().tooltipBack(), _colors.text, appBar);
     bar->addWidget(_back);
     _appBarTitle = new QLabel(appBar);
     QFont titleFont = _appBarTitle->font();
@@ -167,8 +167,7 @@ void NoteEditorView::setPublic(bool isPublic) {
         style = _share->styleSheet();
         _share->setProperty("baseStyle", style);
     }
-    _share->setStyleSheet(style +
-                           (isPublic ? QStringLiteral("QToolButton { color: #2E7D32; }") : QString()));
+    _share->setStyleSheet(style + (isPublic ? QStringLiteral("QToolButton { color: #2E7D32; }") : QString()));
 }
 
 void NoteEditorView::setSaving(bool saving) {
@@ -182,10 +181,10 @@ void NoteEditorView::setSaveStatus(const QString& status) {
     _statusLabel->setText(status);
     // Italic only for left-to-right text: the fonts at hand have no slanted Arabic letters, and
     // a slanted font without them shows empty boxes.
-    _statusLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-style: %2;")
-            .arg(_statusColor.name(QColor::HexArgb),
-                 status.isRightToLeft() ? QStringLiteral("normal") : QStringLiteral("italic")));
+    _statusLabel->setStyleSheet(QStringLiteral("color: %1; font-style: %2;")
+                                    .arg(_statusColor.name(QColor::HexArgb), status.isRightToLeft()
+                                                                                 ? QStringLiteral("normal")
+                                                                                 : QStringLiteral("italic")));
 }
 
 void NoteEditorView::setWordCount(int words) {

@@ -339,7 +339,7 @@ void NoteTextEdit::mouseMoveEvent(QMouseEvent* event) {
     // boxes change only through the stored attribute above.
     if (_boxPressed || checkboxAt(event->position()) >= 0) {
         viewport()->setCursor(_boxPressed || !(event->buttons() & Qt::LeftButton) ? Qt::PointingHandCursor
-                                                                                   : Qt::IBeamCursor);
+                                                                                  : Qt::IBeamCursor);
         event->accept();
         return;
     }
@@ -435,8 +435,8 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     titlePalette.setColor(QPalette::PlaceholderText, hint);
     _title->setPalette(titlePalette);
     _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
-                                          " font-size: 22px; font-weight: bold; }")
-                               .arg(ink.name()));
+                                         " font-size: 22px; font-weight: bold; }")
+                              .arg(ink.name()));
 }
 
 void QuillPaper::paintEvent(QPaintEvent* event) {

@@ -17,9 +17,10 @@ RichTextController::RichTextController(QTextEdit* editor, QObject* parent)
     connect(editor, &QTextEdit::selectionChanged, this, &RichTextController::invalidate);
     connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichTextController::invalidate);
     // The usual keys of a desktop editor turn bold, italic and underline on and off.
-    const std::pair<QKeySequence::StandardKey, QString> keys[] = {{QKeySequence::Bold, QStringLiteral("bold")},
-                                                                  {QKeySequence::Italic, QStringLiteral("italic")},
-                                                                  {QKeySequence::Underline, QStringLiteral("underline")}};
+    const std::pair<QKeySequence::StandardKey, QString> keys[] = {
+        {QKeySequence::Bold, QStringLiteral("bold")},
+        {QKeySequence::Italic, QStringLiteral("italic")},
+        {QKeySequence::Underline, QStringLiteral("underline")}};
     for (const auto& [key, attribute] : keys) {
         auto* shortcut = new QShortcut(key, editor, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, attribute] { toggle(attribute); });

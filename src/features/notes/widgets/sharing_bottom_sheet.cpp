@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPublic,
-                                         BoolNotifier* communityVisible, TokenNotifier* publicToken,
-                                         bool isSaving, std::function<void(bool)> onPublicChanged,
-                                         std::function<void(bool)> onCommunityVisibleChanged,
-                                         LinkBuilder getPublicLink, QWidget* parent)
+                                       BoolNotifier* communityVisible, TokenNotifier* publicToken,
+                                       bool isSaving, std::function<void(bool)> onPublicChanged,
+                                       std::function<void(bool)> onCommunityVisibleChanged,
+                                       LinkBuilder getPublicLink, QWidget* parent)
     : QDialog(parent)
     , _registry(registry)
     , _isPublic(isPublic)
@@ -82,7 +82,7 @@ SharingBottomSheet::SharingBottomSheet(Registry& registry, BoolNotifier* isPubli
     QColor boxTint = tint;
     boxTint.setAlphaF(0.2);
     _linkBox->setStyleSheet(QStringLiteral("#linkBox { background: %1; border-radius: 10px; }")
-                                 .arg(boxTint.name(QColor::HexArgb)));
+                                .arg(boxTint.name(QColor::HexArgb)));
     _linkBox->setAttribute(Qt::WA_StyledBackground, true);
     auto* linkRow = new QHBoxLayout(_linkBox);
     linkRow->setContentsMargins(12, 8, 8, 8);

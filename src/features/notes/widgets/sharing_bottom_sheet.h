@@ -27,9 +27,9 @@ public:
     using LinkBuilder = std::function<QString(const QString& kind, const QString& token)>;
 
     SharingBottomSheet(Registry& registry, BoolNotifier* isPublic, BoolNotifier* communityVisible,
-                        TokenNotifier* publicToken, bool isSaving, std::function<void(bool)> onPublicChanged,
-                        std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
-                        QWidget* parent = nullptr);
+                       TokenNotifier* publicToken, bool isSaving, std::function<void(bool)> onPublicChanged,
+                       std::function<void(bool)> onCommunityVisibleChanged, LinkBuilder getPublicLink,
+                       QWidget* parent = nullptr);
 
     QCheckBox* publicSwitch() const { return _public; }
     QCheckBox* communitySwitch() const { return _community; }

@@ -361,9 +361,7 @@ void NotificationCenterScreen::refresh() {
         const QString id = n.id;
         auto* tile = new NotificationTile(
             _registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
-            [this, id] {
-                spawn(_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead"));
-            },
+            [this, id] { spawn(_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead")); },
             _listHost);
         _list->addWidget(tile);
     }

@@ -185,8 +185,8 @@ void PageAddEditPage::buildForm() {
     column->setContentsMargins(24, 8, 24, 32);
     column->setSpacing(12);
 
-    _title = new ThemedTextField(t().pageTitle(), _field, _accent, _text, std::nullopt, 1, false, nullptr,
-                                  body);
+    _title =
+        new ThemedTextField(t().pageTitle(), _field, _accent, _text, std::nullopt, 1, false, nullptr, body);
     connect(_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
     column->addWidget(_title);
 
@@ -444,7 +444,7 @@ QCoro::Task<> PageAddEditPage::_savePage() {
     try {
         if (!_page) {
             co_await _pages->addPage(_workspaceId, title, html, _isPublic, _communityVisible,
-                                      _selectedTemplateId);
+                                     _selectedTemplateId);
         } else {
             PageChanges changes{title, html, _communityVisible, _selectedTemplateId};
             co_await _pages->updatePage(_page->id, _workspaceId, _isPublic, changes);

@@ -51,8 +51,7 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     , _createFirst(new QPushButton(this))
     , _grid(new LazyCardGrid(
           pageRows(), [this](int index, QWidget* canvas) { return makeCard(index, canvas); },
-          [this](QWidget* card, int index) { static_cast<PageCard*>(card)->setPage(_list.at(index)); },
-          this))
+          [this](QWidget* card, int index) { static_cast<PageCard*>(card)->setPage(_list.at(index)); }, this))
     , _add(new QPushButton(this))
     , _refresh(new QPushButton(this)) {
     setObjectName(QStringLiteral("PageListScreen"));
@@ -200,7 +199,7 @@ void PageListScreen::placeAddButton() {
     const int x = rtl ? 24 : width() - _add->width() - 24;
     _add->move(x, height() - _add->height() - 24);
     _refresh->move(rtl ? x + _add->width() + 12 : x - _refresh->width() - 12,
-                    height() - _refresh->height() - 24 - 8);
+                   height() - _refresh->height() - 24 - 8);
     _add->raise();
     _refresh->raise();
 }

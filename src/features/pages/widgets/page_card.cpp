@@ -251,7 +251,7 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(chipColor, 1));
     p.drawPath(chipPath);
     const QPixmap chipIcon = tintedIcon(_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
-                                                        : QStringLiteral("icons/ui-multi/icon-lock.svg"),
+                                                       : QStringLiteral("icons/ui-multi/icon-lock.svg"),
                                         chipColor, 12, devicePixelRatioF());
     p.drawPixmap(QPointF(chipRect.left() + 8, chipRect.top() + 7), chipIcon);
     p.setPen(chipColor);

@@ -6,12 +6,12 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "core/utils/spawn.h"
-#include "shared/widgets/rail_glyphs.h"
 #include "features/settings/widgets/sign_out.h"
 #include "features/settings/widgets/user_account_options.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/rail_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -39,8 +39,8 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     _save->setObjectName(QStringLiteral("saveTheme"));
     _save->setCursor(Qt::PointingHandCursor);
     _save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
-                                         " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
-                                         "QPushButton:disabled { background: #9e98e8; }"));
+                                        " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
+                                        "QPushButton:disabled { background: #9e98e8; }"));
     connect(_save, &QPushButton::clicked, this,
             [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
 

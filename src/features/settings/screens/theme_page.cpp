@@ -115,7 +115,7 @@ void ThemePage::updateBottomNav() {
     }
     const PageColors colors = pageColors(_registry);
     _bottomNav = shell->placeBottomNav(_bottomNav, NavigationRules::SettingsIndex, colors.panel,
-                                        colors.accent, colors.text, _listPage);
+                                       colors.accent, colors.text, _listPage);
 }
 
 void ThemePage::setTitle() {

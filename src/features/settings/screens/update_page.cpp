@@ -88,8 +88,8 @@ QCoro::Task<> UpdatePage::_openDownloadUrl() {
     const QString address = *_updateState.downloadUrl;
     // Only an https address is handed to the system: a download link must not
     // start a local program or travel unencrypted.
-    const bool opened = UpdateRules::isOpenableDownloadUrl(address) &&
-                        _registry.read(urlOpenerProvider)->open(QUrl(address));
+    const bool opened =
+        UpdateRules::isOpenableDownloadUrl(address) && _registry.read(urlOpenerProvider)->open(QUrl(address));
     if (opened)
         co_return;
     SpawnErrors::report(QStringLiteral("UpdatePage"),

@@ -5,9 +5,9 @@
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
-#include "shared/widgets/settings_ui.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QLocale>
 #include <exception>

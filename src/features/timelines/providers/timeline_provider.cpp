@@ -92,7 +92,7 @@ QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString time
                                        {{QStringLiteral("id"), timelineId}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
     co_await _changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
-                                        action);
+                                       action);
 }
 
 HolderSupport::RecordChanges::Reload TimelineNotifier::_reload(const QString& workspaceId) {

@@ -7,7 +7,8 @@
 
 #include <QPainter>
 
-TimelineCard::TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors, QWidget* parent)
+TimelineCard::TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors,
+                           QWidget* parent)
     : QWidget(parent)
     , _timeline(timeline)
     , _selected(isSelected)

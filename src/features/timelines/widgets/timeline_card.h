@@ -20,7 +20,8 @@ public:
         QColor text;
     };
 
-    TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors, QWidget* parent = nullptr);
+    TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors,
+                 QWidget* parent = nullptr);
 
     const TimelineModel& timeline() const { return _timeline; }
     void setTimeline(const TimelineModel& timeline);

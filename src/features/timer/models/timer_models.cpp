@@ -30,7 +30,8 @@ qint64 TimerRun::netSeconds(const QDateTime& now) const {
             openStart = pause.stopTime;
     }
     const QDateTime end = openStart.value_or(now);
-    return std::clamp<qint64>(TimerRules::wholeSecondsBetween(startTime, end) - closed, 0, TimerRules::maxSeconds);
+    return std::clamp<qint64>(TimerRules::wholeSecondsBetween(startTime, end) - closed, 0,
+                              TimerRules::maxSeconds);
 }
 
 bool TimerData::hasSelection() const {

@@ -50,7 +50,8 @@ TimerNotifier::TimerNotifier(AppDatabase* store, SyncService* sync,
     }
     if (_memberFilter) {
         connect(_memberFilter, &HolderBase::changed, this, [this] {
-            if (const std::optional<QString> ws = _selectedWorkspace ? _selectedWorkspace->state() : std::nullopt)
+            if (const std::optional<QString> ws =
+                    _selectedWorkspace ? _selectedWorkspace->state() : std::nullopt)
                 spawn(_loadWorkspaceTimer(*ws), QStringLiteral("TimerNotifier.memberFilter"));
         });
     }
@@ -258,7 +259,9 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
                 run.pauses << pause;
             }
         }
-        data.state = stored->isRunning ? TimerState::running : stored->isPaused ? TimerState::paused : TimerState::initial;
+        data.state = stored->isRunning  ? TimerState::running
+                     : stored->isPaused ? TimerState::paused
+                                        : TimerState::initial;
         if (data.state != TimerState::initial) {
             data.currentRun = run;
             data.displaySeconds = run.netSeconds(now());
@@ -388,10 +391,12 @@ QCoro::Task<> TimerNotifier::deleteSelected(QString workspaceId) {
     co_await _loadWorkspaceTimer(workspaceId);
     spawn(_sync->syncNow(), QStringLiteral("TimerNotifier.deleteSelected"));
     log(QStringLiteral("delete_selected"), workspaceId,
-        {{QStringLiteral("count"), int(ids.size())}, {QStringLiteral("ids"), QJsonArray::fromStringList(ids)}});
+        {{QStringLiteral("count"), int(ids.size())},
+         {QStringLiteral("ids"), QJsonArray::fromStringList(ids)}});
 }
 
-void TimerNotifier::addActiveTimeline(const QString& workspaceId, const QString& timelineId, const QString& title) {
+void TimerNotifier::addActiveTimeline(const QString& workspaceId, const QString& timelineId,
+                                      const QString& title) {
     TimerData data = dataFor(workspaceId);
     // The id source keeps two attachments made within one millisecond apart.
     data.activeTimelines << ActiveTimeline{IdSource::instance().next(), timelineId, title, now()};

@@ -63,7 +63,8 @@ private:
 };
 } // namespace
 
-ActiveTimelineDetailPage::ActiveTimelineDetailPage(Registry& registry, ActiveTimeline timeline, QWidget* parent)
+ActiveTimelineDetailPage::ActiveTimelineDetailPage(Registry& registry, ActiveTimeline timeline,
+                                                   QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _timeline(std::move(timeline)) {
@@ -99,15 +100,16 @@ ActiveTimelineDetailPage::ActiveTimelineDetailPage(Registry& registry, ActiveTim
     _detach->setAccessibleName(t().delete_());
     _detach->setToolTip(t().delete_());
     _detach->setFixedSize(64, 64);
-    _detach->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; border: none; border-radius: 32px; }"
-                                           "QPushButton:hover { background: #E53935; }"
-                                           "QPushButton:focus { border: 2px solid palette(window-text); }"));
+    _detach->setStyleSheet(
+        QStringLiteral("QPushButton { background: #D32F2F; border: none; border-radius: 32px; }"
+                       "QPushButton:hover { background: #E53935; }"
+                       "QPushButton:focus { border: 2px solid palette(window-text); }"));
     auto* detachRow = new QHBoxLayout(_detach);
     detachRow->setContentsMargins(0, 0, 0, 0);
     const ColorOverrides white{{QStringLiteral("color-text-primary"), QStringLiteral("#FFFFFF")},
                                {QStringLiteral("color-primary-700"), QStringLiteral("#FFFFFF")}};
-    auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan.svg"), 30, white,
-                                   std::nullopt, _detach);
+    auto* icon = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan.svg"), 30,
+                                   white, std::nullopt, _detach);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     detachRow->addWidget(icon, 0, Qt::AlignCenter);
     column->addWidget(_detach, 0, Qt::AlignHCenter);

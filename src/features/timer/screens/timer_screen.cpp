@@ -36,8 +36,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     , _tick(new QTimer(this))
     , _title(new PlainTextLabel(t().timer(), this))
     , _historyButton(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-history.svg"),
-                                     QStringLiteral("timer_history_start"), t().historyTab(), 28,
-                                     this))
+                                    QStringLiteral("timer_history_start"), t().historyTab(), 28, this))
     , _display(new TimerDisplay(this))
     , _active(new ActiveTimelinesSection(this))
     , _buttons(new TimerButtons(
@@ -65,7 +64,8 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     middleColumn->addWidget(_active);
     middleColumn->addStretch(2);
     scroll->setWidget(middle);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
     column->addWidget(_buttons);
 
@@ -202,7 +202,8 @@ void TimerScreen::refresh() {
     _active->setVisible(!data.activeTimelines.isEmpty());
     if (!data.activeTimelines.isEmpty())
         _active->setTimelines(data.activeTimelines, Clock::current().now(),
-                               palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)), text);
+                              palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)),
+                              text);
     _buttons->setState(data.state, data.hasSelection());
     _history->setEntries(data.history);
 }

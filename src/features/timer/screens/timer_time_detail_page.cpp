@@ -42,13 +42,14 @@ TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry,
     bodyColumn->setSpacing(16);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(10);
-    const QString upload = _entry.uploadTime ? TimerRules::timeOfDay(*_entry.uploadTime) : QStringLiteral("--:--:--");
+    const QString upload =
+        _entry.uploadTime ? TimerRules::timeOfDay(*_entry.uploadTime) : QStringLiteral("--:--:--");
     _cards << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
-                                 t().timerStart(), TimerRules::timeOfDay(_entry.startTime), colors, body)
-            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
-                                 t().timerDuration(), formatDuration(_entry.totalSeconds), colors, body)
-            << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"),
-                                 t().timerUpload(), upload, colors, body);
+                                t().timerStart(), TimerRules::timeOfDay(_entry.startTime), colors, body)
+           << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
+                                t().timerDuration(), formatDuration(_entry.totalSeconds), colors, body)
+           << new TimerInfoCard(registry, QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"),
+                                t().timerUpload(), upload, colors, body);
     for (TimerInfoCard* card : std::as_const(_cards))
         figures->addWidget(card, 1);
     bodyColumn->addLayout(figures);
@@ -58,7 +59,8 @@ TimerTimeDetailPage::TimerTimeDetailPage(Registry& registry, HistoryEntry entry,
     bodyColumn->addWidget(_timelines);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
     spawn(load(), QStringLiteral("TimerTimeDetailPage.load"));
 }

@@ -33,7 +33,7 @@ TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* pa
     , _grid(new QWidget)
     , _set(new QPushButton(t().setLabel(), this))
     , _add(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("timer_timeline_set"), t().newTimeline(), 48, this)) {
+                          QStringLiteral("timer_timeline_set"), t().newTimeline(), 48, this)) {
     setObjectName(QStringLiteral("TimerTimelinePickerPage"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -86,7 +86,8 @@ void TimerTimelinePickerPage::showEvent(QShowEvent* event) {
         // Bound, so that the bar names this page again when a timeline editor opened from it closes.
         PageTitle::bind(_registry, this, [] { return QStringLiteral("Select Timelines"); })->refresh();
         if (const auto ws = _registry.read(selectedWorkspaceIdProvider)->state())
-            spawn(_registry.read(timelineProvider)->loadTimelines(*ws), QStringLiteral("TimerTimelinePickerPage"));
+            spawn(_registry.read(timelineProvider)->loadTimelines(*ws),
+                  QStringLiteral("TimerTimelinePickerPage"));
     });
 }
 
@@ -113,7 +114,8 @@ void TimerTimelinePickerPage::set() {
         const QList<TimelineModel> shown = _registry.read(timelineProvider)->timelinesFor(*ws);
         TimerNotifier* timer = _registry.read(timerProvider);
         for (const QString& id : std::as_const(_selection)) {
-            const auto it = std::find_if(shown.cbegin(), shown.cend(), [&](const TimelineModel& t) { return t.id == id; });
+            const auto it = std::find_if(shown.cbegin(), shown.cend(),
+                                         [&](const TimelineModel& t) { return t.id == id; });
             // A timeline deleted meanwhile is skipped rather than stopping the others.
             if (it != shown.cend())
                 timer->addActiveTimeline(*ws, it->id, it->title);
@@ -166,9 +168,10 @@ void TimerTimelinePickerPage::refresh() {
     const int cellHeight = cardCellHeight(cell);
     const ThemePalette palette = currentViewPalette(_registry);
     const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
-    const TimelineCard::Colors colors{palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
-                                      palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
-                                      palette.color(QStringLiteral("color-text-primary"), Qt::white)};
+    const TimelineCard::Colors colors{
+        palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
+        palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+        palette.color(QStringLiteral("color-text-primary"), Qt::white)};
     for (int i = 0; i < list.size(); ++i) {
         auto* card = new TimelineCard(list.at(i), _selection.contains(list.at(i).id), colors, _grid);
         const QString id = list.at(i).id;
@@ -211,7 +214,8 @@ void TimerTimelinePickerPage::addTimeline() {
     // When the editor goes, the new timeline is offered in the grid.
     const QString workspace = *ws;
     connect(editor, &QObject::destroyed, this, [this, workspace] {
-        spawn(_registry.read(timelineProvider)->loadTimelines(workspace), QStringLiteral("TimerTimelinePickerPage"));
+        spawn(_registry.read(timelineProvider)->loadTimelines(workspace),
+              QStringLiteral("TimerTimelinePickerPage"));
     });
     _pushPage(editor);
 }

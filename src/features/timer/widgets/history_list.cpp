@@ -62,7 +62,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 HistoryCard::HistoryCard(QColor tint, QColor text, QObject* parent)
     : QStyledItemDelegate(parent)
     , _tint(std::move(tint))
-    , _text(std::move(text)) {}
+    , _text(std::move(text)) {
+}
 
 void HistoryCard::setColors(const QColor& tint, const QColor& text) {
     _tint = tint;
@@ -77,7 +78,8 @@ QColor HistoryCard::rowColor(const QColor& tint, bool selected, bool first) {
     return Qt::transparent;
 }
 
-void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
     const auto* model = qobject_cast<const HistoryModel*>(index.model());
     if (!model)
         return;
@@ -132,12 +134,16 @@ HistoryList::HistoryList(Registry& registry, QWidget* parent)
     column->setContentsMargins(8, 12, 8, 12);
     auto* header = new QHBoxLayout;
     const QList<std::tuple<QString, QString, QString>> heads{
-        {QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"), QStringLiteral("timer_history_start"), t().timerStart()},
-        {QStringLiteral("assets/icons/ui-multi/icon-timer.svg"), QStringLiteral("timer_history_duration"), t().timerDuration()},
-        {QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"), QStringLiteral("timer_history_upload"), t().timerUpload()}};
+        {QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"), QStringLiteral("timer_history_start"),
+         t().timerStart()},
+        {QStringLiteral("assets/icons/ui-multi/icon-timer.svg"), QStringLiteral("timer_history_duration"),
+         t().timerDuration()},
+        {QStringLiteral("assets/icons/ui-multi/icon-time-upload.svg"), QStringLiteral("timer_history_upload"),
+         t().timerUpload()}};
     for (const auto& [asset, style, label] : heads) {
         auto* cell = new QVBoxLayout;
-        cell->addWidget(new ThemedSvgIcon(registry, asset, 24, std::nullopt, style, this), 0, Qt::AlignHCenter);
+        cell->addWidget(new ThemedSvgIcon(registry, asset, 24, std::nullopt, style, this), 0,
+                        Qt::AlignHCenter);
         auto* text = new QLabel(label, this);
         text->setAlignment(Qt::AlignCenter);
         cell->addWidget(text);
@@ -160,10 +166,12 @@ HistoryList::HistoryList(Registry& registry, QWidget* parent)
     _total->setFont(bold);
     bar->addWidget(_total);
     column->addWidget(_totalBar);
-    connect(_view, &QListView::clicked, this,
-            [this](const QModelIndex& index) { Q_EMIT entryTapped(index.data(HistoryModel::EntryIdRole).toString()); });
-    connect(_view, &QListView::doubleClicked, this,
-            [this](const QModelIndex& index) { Q_EMIT entryOpened(index.data(HistoryModel::EntryIdRole).toString()); });
+    connect(_view, &QListView::clicked, this, [this](const QModelIndex& index) {
+        Q_EMIT entryTapped(index.data(HistoryModel::EntryIdRole).toString());
+    });
+    connect(_view, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        Q_EMIT entryOpened(index.data(HistoryModel::EntryIdRole).toString());
+    });
     _view->installEventFilter(this);
     applyColors();
     setEntries({});
@@ -188,7 +196,8 @@ bool HistoryList::eventFilter(QObject* watched, QEvent* event) {
 void HistoryList::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)));
+    pal.setColor(QPalette::Window,
+                 palette.color(QStringLiteral("color-primary-600"), QColor(0x8E, 0xA7, 0xE9)));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);

@@ -37,7 +37,8 @@ class HistoryCard final : public QStyledItemDelegate {
 public:
     HistoryCard(QColor tint, QColor text, QObject* parent = nullptr);
     void setColors(const QColor& tint, const QColor& text);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The background of a row: selected 50 %, first 30 %, else none.
     static QColor rowColor(const QColor& tint, bool selected, bool first);

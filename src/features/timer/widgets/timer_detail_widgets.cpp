@@ -50,7 +50,8 @@ QWidget* headerCell(Registry& registry, const QString& asset, const QString& lab
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(new ThemedSvgIcon(registry, asset, 22, std::nullopt, std::nullopt, cell), 0, Qt::AlignHCenter);
+    column->addWidget(new ThemedSvgIcon(registry, asset, 22, std::nullopt, std::nullopt, cell), 0,
+                      Qt::AlignHCenter);
     auto* text = new QLabel(label, cell);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -59,9 +60,9 @@ QWidget* headerCell(Registry& registry, const QString& asset, const QString& lab
 } // namespace
 
 TimerDetailColors TimerDetailColors::current(Registry& registry) {
-    const ThemePalette palette = safeGetPalette(registry.read(allPalettesProvider)->palettes(),
-                                                registry.read(currentPaletteIdProvider)->state(),
-                                                BuiltInPalettes::dovizedi());
+    const ThemePalette palette =
+        safeGetPalette(registry.read(allPalettesProvider)->palettes(),
+                       registry.read(currentPaletteIdProvider)->state(), BuiltInPalettes::dovizedi());
     const ThemeData& theme = registry.read(themeDataProvider)->state();
     return {palette.color(QStringLiteral("color-primary-600"), theme.colorScheme.secondaryContainer),
             palette.color(QStringLiteral("color-primary-500"), theme.colorScheme.primaryContainer),
@@ -195,8 +196,9 @@ void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
     _rows.clear();
     for (const TimerPause& pause : *breaks) {
         total += pause.durationSeconds;
-        _rows << QStringList{TimerRules::timeOfDay(pause.stopTime.toLocal()), formatDuration(pause.durationSeconds),
-                              pause.resumeTime ? TimerRules::timeOfDay(pause.resumeTime->toLocal()) : openEnd};
+        _rows << QStringList{TimerRules::timeOfDay(pause.stopTime.toLocal()),
+                             formatDuration(pause.durationSeconds),
+                             pause.resumeTime ? TimerRules::timeOfDay(pause.resumeTime->toLocal()) : openEnd};
     }
     _total->setText(formatDuration(total));
     if (_rows.isEmpty()) {
@@ -225,7 +227,8 @@ void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
     }
     column->addStretch(1);
     scroll->setWidget(body);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     showLoaded(false, scroll);
 }
 
@@ -252,7 +255,8 @@ void TimelinesSection::setTimelines(const std::optional<QList<TimerTimeline>>& t
     auto* scroll = new QScrollArea(area());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _grid = new QWidget;
     for (const QStringList& cell : std::as_const(_cells)) {
         auto* tile = new QWidget(_grid);

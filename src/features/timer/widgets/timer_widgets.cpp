@@ -43,16 +43,17 @@ TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAct
         {Action::Resume, QStringLiteral("icon-play.svg"), QStringLiteral("timer_play")},
         {Action::Stop, QStringLiteral("icon-stop.svg"), QStringLiteral("timer_stop")}};
     for (const auto& [action, asset, style] : defs) {
-        QPushButton* button = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/") + asset, style,
-                                             QString(), 56, this);
+        QPushButton* button = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/") + asset,
+                                             style, QString(), 56, this);
         const Action a = action;
         connect(button, &QPushButton::clicked, this, [onAction, a] { onAction(a); });
         row->addWidget(button);
         _buttons << qMakePair(action, button);
     }
     row->addStretch(1);
-    const QStringList names{t().delete_(), t().start(), t().activeTimelines(), t().timerUpload(),
-                            QStringLiteral("Pause"), t().start(), t().stop()};
+    const QStringList names{
+        t().delete_(), t().start(), t().activeTimelines(), t().timerUpload(), QStringLiteral("Pause"),
+        t().start(),   t().stop()};
     for (int i = 0; i < _buttons.size(); ++i) {
         _buttons.at(i).second->setAccessibleName(names.at(i));
         _buttons.at(i).second->setToolTip(names.at(i));

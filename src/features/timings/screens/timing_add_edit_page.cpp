@@ -7,7 +7,6 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
-#include "shared/widgets/settings_ui.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
 #include "i18n/locale_settings.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 
@@ -62,8 +62,8 @@ private:
 } // namespace
 
 TimePickerCard::TimePickerCard(const QString& label, const QString& time, const QColor& background,
-                                 const QColor& text, std::function<void(const QString&)> onChanged,
-                                 QWidget* parent)
+                               const QColor& text, std::function<void(const QString&)> onChanged,
+                               QWidget* parent)
     : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -204,8 +204,7 @@ void TimingAddEditPage::buildForm() {
         _swatches << swatch;
     }
     _colorPicker = new ProColorPicker(
-        _registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); }, 32,
-        swatchHost);
+        _registry, _selectedColor, [this](const QColor& c) { chooseColor(c, std::nullopt); }, 32, swatchHost);
     flow->addWidget(_colorPicker);
     column->addWidget(swatchHost);
 
@@ -336,9 +335,9 @@ QCoro::Task<> TimingAddEditPage::_save() {
         if (!_timing) {
             // Named first: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
             NewTiming timing{_workspaceId, _date,
-                             title,         _timeSpendCtrl->text().trimmed(),
-                             color,         _descCtrl->text().trimmed(),
-                             _timeStart,    _timeStop};
+                             title,        _timeSpendCtrl->text().trimmed(),
+                             color,        _descCtrl->text().trimmed(),
+                             _timeStart,   _timeStop};
             co_await _timings->addTiming(std::move(timing));
         } else {
             TimingChanges changes;

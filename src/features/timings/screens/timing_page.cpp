@@ -110,7 +110,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     Q_UNUSED(embedded)
     setObjectName(QStringLiteral("TimingPage"));
     _openEditor = [this](const QString& workspaceId, const std::optional<QString>& timingId,
-                          const QString& date) {
+                         const QString& date) {
         auto* editor = new TimingAddEditPage(_registry, workspaceId, timingId, date);
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pushPage(editor);
@@ -195,9 +195,9 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     bar->setContentsMargins(0, 6, 0, 6);
     bar->addStretch(1);
     _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
-                              QStringLiteral("timing_delete"), QString(), 48, _content);
+                             QStringLiteral("timing_delete"), QString(), 48, _content);
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("timing_add"), QString(), 48, _content);
+                          QStringLiteral("timing_add"), QString(), 48, _content);
     bar->addWidget(_delete);
     bar->addWidget(_add);
     bar->addStretch(1);
@@ -286,9 +286,8 @@ void TimingPage::refresh() {
     _period->setVisible(!dayView);
     if (!dayView) {
         _period->setColors(light, text);
-        _period->setPeriod(
-            _view, _selectedDate,
-            summarizeByDay(_timings->timingsFor(*workspace, periodKey(_view, _selectedDate))));
+        _period->setPeriod(_view, _selectedDate,
+                           summarizeByDay(_timings->timingsFor(*workspace, periodKey(_view, _selectedDate))));
     }
     const QString identity = QStringLiteral("grid-day-") + key;
     if (identity != _identity)
@@ -325,8 +324,8 @@ void TimingPage::rebuildParts(const QString& identity) {
         updateTiming(t, s, e);
     };
     grid.onUnslot = [this](const TimingModel& t) { unslotTiming(t); };
-    _grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black,
-                                grid, _drags, this);
+    _grid = new TimingSlotGrid(config.slotCount, config.labels, QColor::fromRgba(0xFFE8EEFC), Qt::black, grid,
+                               _drags, this);
     _grid->setObjectName(identity);
     TimingUnslottedArea::Operations area;
     area.onToggle = grid.onToggle;

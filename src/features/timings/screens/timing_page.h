@@ -32,11 +32,11 @@ class TimingPage final : public QWidget {
 public:
     EntryAnimator* entryAnimator() const { return _entries; }
     // Asks for a date in a range; none when cancelled. allowTyping: whether the user may also type.
-    using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
-                                                          const TimingRules::DateRange& range, bool allowTyping)>;
+    using DatePicker = std::function<std::optional<QDate>(
+        QWidget* parent, const QDate& initial, const TimingRules::DateRange& range, bool allowTyping)>;
     // Opens the timing editor for a workspace, an existing timing (or none) and a day key.
-    using EditorOpener = std::function<void(const QString& workspaceId, const std::optional<QString>& timingId,
-                                            const QString& date)>;
+    using EditorOpener = std::function<void(const QString& workspaceId,
+                                            const std::optional<QString>& timingId, const QString& date)>;
 
     // Asks before the selected timing is deleted; true to delete. The shared confirmation by default.
     using ConfirmDelete =

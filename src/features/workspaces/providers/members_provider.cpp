@@ -94,7 +94,7 @@ QCoro::Task<> MembersNotifier::loadMembers(QString workspaceId) {
     } catch (const std::exception& e) {
         if (_logger)
             spawn(_logger->logError(QStringLiteral("Members load failed: ") + QString::fromUtf8(e.what()),
-                                     std::nullopt, QStringLiteral("MembersNotifier")));
+                                    std::nullopt, QStringLiteral("MembersNotifier")));
     }
 }
 
@@ -123,7 +123,7 @@ void MembersNotifier::requireOwner(const QString& workspaceId) const {
 void MembersNotifier::record(const QString& action, const QString& workspaceId, const QJsonObject& metadata) {
     if (_logger)
         spawn(_logger->log(action, QStringLiteral("members"), metadata, std::nullopt,
-                            workspaceId.isEmpty() ? std::nullopt : std::optional<QString>(workspaceId)));
+                           workspaceId.isEmpty() ? std::nullopt : std::optional<QString>(workspaceId)));
 }
 
 QCoro::Task<> MembersNotifier::inviteMember(QString email, QString workspaceServerId, QString workspaceId) {

@@ -138,7 +138,7 @@ QCoro::Task<> WorkspaceNotifier::_loadWorkspaces() {
         // here would add a stray workspace to a store that holds the user's own.
         if (_logger)
             spawn(_logger->logError(QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()),
-                                     std::nullopt, QStringLiteral("WorkspaceNotifier")));
+                                    std::nullopt, QStringLiteral("WorkspaceNotifier")));
         throw;
     }
     // After a sign-in the sync engine makes the default workspace itself once its first cycle
@@ -188,7 +188,7 @@ void WorkspaceNotifier::startSync(const QString& context) {
 void WorkspaceNotifier::record(const QString& action, const QString& id, const QString& name) {
     if (_logger)
         spawn(_logger->log(action, QStringLiteral("workspace"),
-                            QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}));
+                           QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}}));
 }
 
 QCoro::Task<QString> WorkspaceNotifier::createWorkspace(QString name, QString color,
@@ -246,8 +246,7 @@ QCoro::Task<> WorkspaceNotifier::deleteWorkspace(QString id) {
         collectServerIds(co_await _store->getGoals(book.id), QStringLiteral("Goal"), serverDeletes);
     }
     collectServerIds(books, QStringLiteral("GoalBook"), serverDeletes);
-    collectServerIds(co_await _store->getTimelinesByWorkspace(id), QStringLiteral("Timeline"),
-                     serverDeletes);
+    collectServerIds(co_await _store->getTimelinesByWorkspace(id), QStringLiteral("Timeline"), serverDeletes);
     collectServerIds(co_await _store->getTimingsByWorkspace(id), QStringLiteral("Timing"), serverDeletes);
     collectServerIds(co_await _store->getSummariesByWorkspace(id), QStringLiteral("Summary"), serverDeletes);
     collectServerIds(co_await _store->getPagesByWorkspace(id), QStringLiteral("Page"), serverDeletes);

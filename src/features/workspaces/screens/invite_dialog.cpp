@@ -101,9 +101,9 @@ void InviteDialog::setError(const QString& text) {
     _error->setText(text);
     _error->setVisible(!text.isEmpty());
     _address->setStyleSheet(text.isEmpty()
-                                 ? QString()
-                                 : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")
-                                       .arg(_address->property("errorBorder").toString()));
+                                ? QString()
+                                : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")
+                                      .arg(_address->property("errorBorder").toString()));
 }
 
 void InviteDialog::setBusy(bool busy) {

@@ -4,7 +4,6 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
-#include "shared/widgets/settings_ui.h"
 #include "features/workspaces/models/workspace_choices.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
@@ -14,6 +13,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/toggle_switch.h"
@@ -85,11 +85,11 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     column->setSpacing(14);
 
     _name = new ThemedTextField(t().name(), field, withOpacity(text, 0.1), text, std::nullopt, 1, false,
-                                 nullptr, content);
+                                nullptr, content);
     _name->setObjectName(QStringLiteral("nameField"));
     column->addWidget(_name);
     _description = new ThemedTextField(t().description(), field, withOpacity(text, 0.1), text, std::nullopt,
-                                        3, false, nullptr, content);
+                                       3, false, nullptr, content);
     _description->setObjectName(QStringLiteral("descriptionField"));
     column->addWidget(_description);
 
@@ -196,9 +196,8 @@ void WorkspaceAddEditPage::firstFrameShown() {
             try {
                 found = co_await workspaces->fetchWorkspace(id);
             } catch (const std::exception& e) {
-                spawn(log->logError(
-                    QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
-                    QStringLiteral("WorkspaceAddEditPage")));
+                spawn(log->logError(QStringLiteral("Workspace load failed: ") + QString::fromUtf8(e.what()),
+                                    std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
             }
             if (!self)
                 co_return;
@@ -210,7 +209,7 @@ void WorkspaceAddEditPage::firstFrameShown() {
             self->fill(*found);
             self->showForm();
         }(QPointer<WorkspaceAddEditPage>(this), _registry.read(workspaceListProvider),
-                        _registry.read(activityLoggerProvider), *_workspaceId),
+                       _registry.read(activityLoggerProvider), *_workspaceId),
         QStringLiteral("WorkspaceAddEditPage.load"));
 }
 
@@ -280,7 +279,8 @@ void WorkspaceAddEditPage::save() {
     const QString description = _description->text().trimmed();
     beginSave();
     spawn(
-        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing, QString name, QString color, QString description, QString icon,
+        [](QPointer<WorkspaceAddEditPage> self, WorkspaceNotifier* workspaces, std::optional<QString> editing,
+           QString name, QString color, QString description, QString icon,
            bool pinned) -> QCoro::Task<> {
             try {
                 if (editing)
@@ -302,8 +302,9 @@ void WorkspaceAddEditPage::save() {
 
 void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
     const QString message = QString::fromUtf8(error.what());
-    spawn(_registry.read(activityLoggerProvider)->logError(QStringLiteral("Workspace save failed: ") + message,
-                                                  std::nullopt, QStringLiteral("WorkspaceAddEditPage")));
+    spawn(_registry.read(activityLoggerProvider)
+              ->logError(QStringLiteral("Workspace save failed: ") + message, std::nullopt,
+                         QStringLiteral("WorkspaceAddEditPage")));
     SnackBar::show(this, t().error() + QStringLiteral(": ") + message, EditorSupport::errorColor,
                    EditorSupport::messageDurationMs);
 }

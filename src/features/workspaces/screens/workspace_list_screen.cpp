@@ -218,7 +218,7 @@ void WorkspaceListScreen::openEditor() {
 QList<WorkspaceTile*> WorkspaceListScreen::tiles() const {
     QWidget* list = _scroll->widget();
     return list && _scroll->isVisibleTo(this) ? list->findChildren<WorkspaceTile*>()
-                                               : QList<WorkspaceTile*>();
+                                              : QList<WorkspaceTile*>();
 }
 
 QStringList WorkspaceListScreen::sectionHeaders() const {

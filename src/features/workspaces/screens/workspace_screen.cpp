@@ -318,9 +318,8 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
 
 void WorkspaceScreen::showTab() {
     const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
-    const QColor text =
-        currentViewPalette(_registry)
-            .color(QStringLiteral("color-text-primary"), palette().color(QPalette::WindowText));
+    const QColor text = currentViewPalette(_registry).color(QStringLiteral("color-text-primary"),
+                                                            palette().color(QPalette::WindowText));
     for (int i = 0; i < _chipList.size(); ++i) {
         QPushButton* chip = _chipList.at(i);
         chip->setChecked(i == index);

@@ -6,7 +6,19 @@ class QWidget;
 class Registry;
 
 // The tabs of the workspace screen, in the order of their chips.
-enum class WorkspaceTab { Dashboard, Chat, Pages, Timer, Goals, Notes, Timings, Timelines, Summary, Events, Alarms };
+enum class WorkspaceTab {
+    Dashboard,
+    Chat,
+    Pages,
+    Timer,
+    Goals,
+    Notes,
+    Timings,
+    Timelines,
+    Summary,
+    Events,
+    Alarms
+};
 inline constexpr int workspaceTabCount = 11;
 
 // Builds the view of one tab, or returns nullptr when its feature has no view yet (the host then

@@ -39,9 +39,9 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     if (_setup.actionSpacing >= 0)
         row->setSpacing(_setup.actionSpacing);
     _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
-                              QStringLiteral("timing_delete"), QString(), 48, _actions);
+                             QStringLiteral("timing_delete"), QString(), 48, _actions);
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           _setup.addIconStyle, QString(), 48, _actions);
+                          _setup.addIconStyle, QString(), 48, _actions);
     row->addWidget(_delete);
     row->addWidget(_add);
     grid->addWidget(_grid, 0, 0);

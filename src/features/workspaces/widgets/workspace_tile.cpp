@@ -74,10 +74,8 @@ QPixmap WorkspaceTile::iconPixmap() const {
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4")
-                            .arg(_iconText, large.key())
-                            .arg(kIconSize)
-                            .arg(ratio);
+    const QString key =
+        QStringLiteral("workspaceTileIcon|%1|%2|%3@%4").arg(_iconText, large.key()).arg(kIconSize).arg(ratio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -149,8 +147,8 @@ void WorkspaceTile::measureTexts() const {
     const QFontMetrics metrics = fontMetrics();
     _ageWidth = metrics.horizontalAdvance(_age);
     const int textWidth = qMax(0, width() - 2 * kMarginX - kIconSize - kIconGap);
-    _shownName = QFontMetrics(nameFont())
-                      .elidedText(_name, Qt::ElideRight, qMax(0, textWidth - _ageWidth - kAgeGap));
+    _shownName =
+        QFontMetrics(nameFont()).elidedText(_name, Qt::ElideRight, qMax(0, textWidth - _ageWidth - kAgeGap));
     _shownDescription = metrics.elidedText(_description, Qt::ElideRight, textWidth);
 }
 

@@ -16,7 +16,8 @@ private Q_SLOTS:
     void soundsLoad_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("built-in mp3") << QStringLiteral(TOLVANE_SOURCE_ASSETS "/sounds/alarm.mp3");
-        QTest::newRow("custom ogg") << QStringLiteral(TOLVANE_SOURCE_ASSETS "/../tests/core/platform/data/ding.ogg");
+        QTest::newRow("custom ogg") << QStringLiteral(TOLVANE_SOURCE_ASSETS
+                                                      "/../tests/core/platform/data/ding.ogg");
     }
     void soundsLoad() {
         QFETCH(QString, path);
@@ -40,7 +41,8 @@ private Q_SLOTS:
         file.close();
         QtAudioLoop loop;
         QSignalSpy failed(&loop, &AudioLoop::failed);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Alarm sound .* cannot be played")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Alarm sound .* cannot be played")));
         loop.play(path);
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
     }

@@ -40,12 +40,14 @@ private Q_SLOTS:
     }
 
     void lastUpdatedText() {
-        QCOMPARE(formatLastUpdated(QDateTime(QDate(2025, 3, 7), QTime(14, 5))), QStringLiteral("14:05 7/3/2025"));
+        QCOMPARE(formatLastUpdated(QDateTime(QDate(2025, 3, 7), QTime(14, 5))),
+                 QStringLiteral("14:05 7/3/2025"));
     }
 
     void onlyMeaningfulActionsAreListedInOrder() {
-        QList<ActivityLog> rows{row("sync", "push"),         row("crash", "fatal"),  row("notes", "error"),
-                                row("members", "update_role"), row("goal_books", "create"), row("auth", "login"),
+        QList<ActivityLog> rows{row("sync", "push"),         row("crash", "fatal"),
+                                row("notes", "error"),       row("members", "update_role"),
+                                row("goal_books", "create"), row("auth", "login"),
                                 row("notes", "start")};
         for (int i = 0; i < 20; ++i)
             rows << row("pages", QStringLiteral("edit%1").arg(i));

@@ -12,8 +12,8 @@
 #include <QJsonObject>
 
 namespace {
-ActivityLogsCompanion logEvent(const QString& id, const QDateTime& at, const QString& feature, const QString& action,
-                            std::optional<QString> owner) {
+ActivityLogsCompanion logEvent(const QString& id, const QDateTime& at, const QString& feature,
+                               const QString& action, std::optional<QString> owner) {
     ActivityLogsCompanion c;
     c.id = id;
     c.timestamp = DbDateTime(at);
@@ -47,13 +47,16 @@ private Q_SLOTS:
         FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
         TestStore store;
         const QDateTime now = clock.now();
-        TestSupport::run(store->insertActivityLog(logEvent("mine1", now.addSecs(-7200), "notes", "create", "u1")));
-        TestSupport::run(store->insertActivityLog(logEvent("mine2", now.addSecs(-3600), "goals", "update", "u1")));
+        TestSupport::run(
+            store->insertActivityLog(logEvent("mine1", now.addSecs(-7200), "notes", "create", "u1")));
+        TestSupport::run(
+            store->insertActivityLog(logEvent("mine2", now.addSecs(-3600), "goals", "update", "u1")));
         for (int i = 0; i < 60; ++i)
             TestSupport::run(store->insertActivityLog(
                 logEvent(QStringLiteral("other%1").arg(i), now.addSecs(-i), "notes", "create", "u2")));
         TestSupport::run(store->insertActivityLog(logEvent("nobody", now, "notes", "create", std::nullopt)));
-        const QList<ActivityLog> rows = TestSupport::run(DashboardQueries::recentActivityLogsForUser(store.db(), QStringLiteral("u1")));
+        const QList<ActivityLog> rows =
+            TestSupport::run(DashboardQueries::recentActivityLogsForUser(store.db(), QStringLiteral("u1")));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).id, QStringLiteral("mine2"));
         QCOMPARE(rows.at(1).id, QStringLiteral("mine1"));
@@ -65,14 +68,16 @@ private Q_SLOTS:
         FakeClock clock(QDateTime(QDate(2025, 4, 2), QTime(0, 30)));
         TestStore store;
         const QDate today(2025, 4, 2);
-        TestSupport::run(store->insertActivityLog(logEvent("a", QDateTime(today, QTime(0, 10)), "notes", "create", "u1")));
         TestSupport::run(
-            store->insertActivityLog(logEvent("b", QDateTime(today.addDays(-1), QTime(23, 50)), "notes", "delete", "u1")));
+            store->insertActivityLog(logEvent("a", QDateTime(today, QTime(0, 10)), "notes", "create", "u1")));
+        TestSupport::run(store->insertActivityLog(
+            logEvent("b", QDateTime(today.addDays(-1), QTime(23, 50)), "notes", "delete", "u1")));
+        TestSupport::run(store->insertActivityLog(
+            logEvent("c", QDateTime(today.addDays(-6), QTime(0, 0)), "sync", "success", "u1")));
+        TestSupport::run(store->insertActivityLog(
+            logEvent("d", QDateTime(today.addDays(-7), QTime(23, 59)), "notes", "create", "u1")));
         TestSupport::run(
-            store->insertActivityLog(logEvent("c", QDateTime(today.addDays(-6), QTime(0, 0)), "sync", "success", "u1")));
-        TestSupport::run(
-            store->insertActivityLog(logEvent("d", QDateTime(today.addDays(-7), QTime(23, 59)), "notes", "create", "u1")));
-        TestSupport::run(store->insertActivityLog(logEvent("e", QDateTime(today, QTime(0, 5)), "notes", "create", "u2")));
+            store->insertActivityLog(logEvent("e", QDateTime(today, QTime(0, 5)), "notes", "create", "u2")));
 
         StateHolder<AuthState> auth(signedIn(QStringLiteral("u1")));
         StateHolder<int> syncVersion(0);
@@ -97,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(s.lastUpdated, std::optional<QDateTime>(clock.now()));
 
         // A successful sync reloads.
-        TestSupport::run(store->insertActivityLog(logEvent("f", QDateTime(today, QTime(0, 20)), "goals", "create", "u1")));
+        TestSupport::run(
+            store->insertActivityLog(logEvent("f", QDateTime(today, QTime(0, 20)), "goals", "create", "u1")));
         syncVersion.set(1);
         QTRY_COMPARE(notifier.state().recentActivity->size(), 4);
     }

@@ -15,7 +15,8 @@ struct Fixture : DashboardViewFixture {
         s.status = AuthStatus::authenticated;
         s.userId = QStringLiteral("u1");
         auth.set(s);
-        registry.override(analyticsProvider, new AnalyticsNotifier(db(), &auth, &syncVersion, [] { return 2; }));
+        registry.override(analyticsProvider,
+                          new AnalyticsNotifier(db(), &auth, &syncVersion, [] { return 2; }));
     }
     AnalyticsNotifier* analytics() { return registry.read(analyticsProvider); }
     StateHolder<AuthState> auth{AuthState{}};
@@ -59,11 +60,13 @@ private Q_SLOTS:
         f.layout->addWidget(screen);
         f.window.show();
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("content"));
-        TestSupport::run(f.db()->customStatement(QStringLiteral("ALTER TABLE \"events\" RENAME TO \"events_away\"")));
+        TestSupport::run(
+            f.db()->customStatement(QStringLiteral("ALTER TABLE \"events\" RENAME TO \"events_away\"")));
         screen->refreshButton()->click();
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("error"));
         QVERIFY(!screen->errorText()->text().isEmpty());
-        TestSupport::run(f.db()->customStatement(QStringLiteral("ALTER TABLE \"events_away\" RENAME TO \"events\"")));
+        TestSupport::run(
+            f.db()->customStatement(QStringLiteral("ALTER TABLE \"events_away\" RENAME TO \"events\"")));
         screen->retryButton()->click();
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("content"));
     }
@@ -71,7 +74,8 @@ private Q_SLOTS:
     void withoutAUserNothingIsShown() {
         DashboardViewFixture f;
         StateHolder<AuthState> auth{AuthState{}};
-        f.registry.override(analyticsProvider, new AnalyticsNotifier(f.db(), &auth, nullptr, [] { return 0; }));
+        f.registry.override(analyticsProvider,
+                            new AnalyticsNotifier(f.db(), &auth, nullptr, [] { return 0; }));
         auto* screen = new AnalyticsDashboardScreen(f.registry);
         f.layout->addWidget(screen);
         f.window.show();

@@ -25,7 +25,8 @@ namespace {
 const QString sendPath = QStringLiteral("workspaces/srv_1/chat/send/");
 const QString listPath = QStringLiteral("workspaces/srv_1/chat/");
 
-QJsonObject message(const QJsonValue& id, const QString& content, const QString& sentAt = QStringLiteral("2026-03-05T10:00:00Z")) {
+QJsonObject message(const QJsonValue& id, const QString& content,
+                    const QString& sentAt = QStringLiteral("2026-03-05T10:00:00Z")) {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("sender_id"), QStringLiteral("bob")},
             {QStringLiteral("sender_name"), QStringLiteral("Bob")},
@@ -94,7 +95,11 @@ private Q_SLOTS:
         QVERIFY(f.api.server.releaseHeld());
         QTRY_VERIFY(done);
         QVERIFY(accepted);
-        QCOMPARE(f.api.server.requests(QStringLiteral("POST"), sendPath).first().object().value(QStringLiteral("content")).toString(),
+        QCOMPARE(f.api.server.requests(QStringLiteral("POST"), sendPath)
+                     .first()
+                     .object()
+                     .value(QStringLiteral("content"))
+                     .toString(),
                  QStringLiteral("hello"));
         QTRY_COMPARE(f.list.state().messages.size(), 1);
         QCOMPARE(f.list.state().messages.first().isLocal, false);
@@ -156,9 +161,10 @@ private Q_SLOTS:
     // nothing, so the watched list is not run again.
     void fetchInsertsOnlyNewMessages() {
         ChatFixture f;
-        f.api.server.setChatMessages(QStringLiteral("srv_1"),
-                                     QJsonArray{message(1, QStringLiteral("one")),
-                                                message(QStringLiteral("m2"), QStringLiteral("two"), QStringLiteral("2026-03-05T10:01:00Z"))});
+        f.api.server.setChatMessages(
+            QStringLiteral("srv_1"),
+            QJsonArray{message(1, QStringLiteral("one")), message(QStringLiteral("m2"), QStringLiteral("two"),
+                                                                  QStringLiteral("2026-03-05T10:01:00Z"))});
         run(f.notifier.fetchNewMessages(QStringLiteral("ws_1")));
         QTRY_COMPARE(f.list.state().messages.size(), 2);
         QCOMPARE(f.list.state().messages.first().id, QStringLiteral("1"));
@@ -166,7 +172,8 @@ private Q_SLOTS:
         QSignalSpy writes(&f.store.db(), &AppDatabase::tablesChanged);
         f.api.server.setChatMessages(QStringLiteral("srv_1"),
                                      QJsonArray{message(1, QStringLiteral("edited")),
-                                                message(QStringLiteral("m2"), QStringLiteral("two"), QStringLiteral("2026-03-05T10:01:00Z"))});
+                                                message(QStringLiteral("m2"), QStringLiteral("two"),
+                                                        QStringLiteral("2026-03-05T10:01:00Z"))});
         run(f.notifier.fetchNewMessages(QStringLiteral("ws_1")));
         QCOMPARE(writes.size(), 0);
         QCOMPARE(f.list.state().messages.first().content, QStringLiteral("one"));
@@ -177,7 +184,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("hold");
         QTest::newRow("an object") << QByteArray(R"({"id": 1})") << false;
-        QTest::newRow("no sent_at") << QByteArray(R"([{"id": 1, "content": "a", "sent_at": "2026-03-05T10:00:00Z"}, {"id": 2}])") << false;
+        QTest::newRow("no sent_at")
+            << QByteArray(R"([{"id": 1, "content": "a", "sent_at": "2026-03-05T10:00:00Z"}, {"id": 2}])")
+            << false;
         QTest::newRow("no answer within the limit") << QByteArray() << true;
     }
     void aBadFetchStoresNothing() {

@@ -61,7 +61,7 @@ private Q_SLOTS:
         TestSupport::run(store->insertGoalBook(book("b1", ws)));
         TestSupport::run(store->insertGoalBook(book("b2", ws)));
         TestSupport::run(store->insertGoalBook(book("b3", "ws_other")));
-        TestSupport::run(store->insertGoalBook(book("b4", ws)));  // a book without goals adds none
+        TestSupport::run(store->insertGoalBook(book("b4", ws))); // a book without goals adds none
         TestSupport::run(store->insertGoal(goal("g21", "b2", true)));
         TestSupport::run(store->insertGoal(goal("g11", "b1", false)));
         TestSupport::run(store->insertGoal(goal("g31", "b3", true)));

@@ -43,8 +43,8 @@ private Q_SLOTS:
     void weeklyBarsFollowTheScaleAndGrid() {
         WeeklyActivityChart chart;
         chart.resize(480, 300);
-        chart.setData(series({{"2025-03-10", 7200}, {"2025-03-09", 3600}, {"2025-03-07", 1800}}), kTint, kSeries,
-                      kText);
+        chart.setData(series({{"2025-03-10", 7200}, {"2025-03-09", 3600}, {"2025-03-07", 1800}}), kTint,
+                      kSeries, kText);
         const QImage image = render(chart);
         BarPlot* plot = chart.plot();
         plot->finishAnimation();
@@ -120,8 +120,8 @@ private Q_SLOTS:
     void lineChartOfThreeDays() {
         LineChartWidget line;
         line.resize(520, 320);
-        line.setData(series({{"2025-03-10", 7200}, {"2025-03-09", 3600}, {"2025-03-05", 5400}}), kTint, kSeries,
-                     kText);
+        line.setData(series({{"2025-03-10", 7200}, {"2025-03-09", 3600}, {"2025-03-05", 5400}}), kTint,
+                     kSeries, kText);
         const QImage image = render(line);
         LinePlot* plot = line.plot();
         plot->finishAnimation();
@@ -142,8 +142,8 @@ private Q_SLOTS:
         // A point is picked within 10 pixels; its tooltip shows the date and the duration.
         QCOMPARE(plot->pointNear(plot->pointAt(1) + QPointF(6, 6)), 1);
         QCOMPARE(plot->pointNear(plot->pointAt(1) + QPointF(0, 12)), -1);
-        QMouseEvent move(QEvent::MouseMove, plot->pointAt(0), plot->mapToGlobal(plot->pointAt(0)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, plot->pointAt(0), plot->mapToGlobal(plot->pointAt(0)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &move);
         QCOMPARE(plot->hoveredIndex(), 0);
     }
@@ -152,7 +152,8 @@ private Q_SLOTS:
         FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
         QList<DayActivity> days;
         for (int i = 15; i >= 0; --i)
-            days << DayActivity{QDate(2025, 3, 10).addDays(-i).startOfDay(), i == 0 ? 5400 : (i == 3 ? 60 : 0)};
+            days << DayActivity{QDate(2025, 3, 10).addDays(-i).startOfDay(),
+                                i == 0 ? 5400 : (i == 3 ? 60 : 0)};
         BattlePass strip;
         HomeActivity opened;
         strip.setOnDayTapped([&](const HomeActivity& a) { opened = a; });

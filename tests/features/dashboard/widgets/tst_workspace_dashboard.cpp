@@ -1,3 +1,4 @@
+#include "../dashboard_view_fixture.h"
 #include "features/dashboard/providers/dashboard_providers.h"
 #include "features/dashboard/widgets/bar_plot.h"
 #include "features/dashboard/widgets/battle_pass.h"
@@ -10,7 +11,6 @@
 #include "features/home/providers/home_provider.h"
 #include "features/home/screens/home_time_detail_page.h"
 #include "features/workspaces/providers/workspace_providers.h"
-#include "../dashboard_view_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -96,9 +96,11 @@ private Q_SLOTS:
         DashboardViewFixture f;
         const QDate today(2025, 3, 10);
         f.seedRun(QStringLiteral("r1"), today, 5400);
-        f.seedRun(QStringLiteral("r2"), today.addDays(-2), 1800, QTime(8, 0), QTime(9, 0), QStringLiteral("ws_2"));
+        f.seedRun(QStringLiteral("r2"), today.addDays(-2), 1800, QTime(8, 0), QTime(9, 0),
+                  QStringLiteral("ws_2"));
         for (int i = 0; i < 4; ++i)
-            TestSupport::run(f.db()->insertNote(note(QStringLiteral("n%1").arg(i), f.clock.now().addDays(-i))));
+            TestSupport::run(
+                f.db()->insertNote(note(QStringLiteral("n%1").arg(i), f.clock.now().addDays(-i))));
         auto* dashboard = new WorkspaceDashboard(f.registry, QStringLiteral("ws_1"));
         QWidget* pushed = nullptr;
         dashboard->setPagePusher([&](QWidget* page) { pushed = page; });
@@ -111,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(dashboard->metricCards().at(1)->valueLabel()->text(), QStringLiteral("0"));
         QCOMPARE(dashboard->notesCard()->rows().size(), 3);
         QCOMPARE(dashboard->goalsCard()->emptyLabel()->text(), QStringLiteral("No open goals"));
-        QCOMPARE(dashboard->goalRing()->countsLabel()->text(), QStringLiteral("0 completed out of 0 total goals"));
+        QCOMPARE(dashboard->goalRing()->countsLabel()->text(),
+                 QStringLiteral("0 completed out of 0 total goals"));
         // Tracked time of every workspace.
         QTRY_COMPARE(dashboard->weeklyChart()->plot()->values(), (QList<double>{1800, 5400}));
         QCOMPARE(dashboard->lineChart()->badge()->text(), QStringLiteral("Last 2 days"));

@@ -1,3 +1,4 @@
+#include "../event_reminders_spy.h"
 #include "core/managers/user_activity_logger.h"
 #include "features/events/providers/event_provider.h"
 #include "support/fake_clock.h"
@@ -5,7 +6,6 @@
 #include "support/memory_activity_log_store.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
-#include "../event_reminders_spy.h"
 
 #include <QRegularExpression>
 
@@ -81,8 +81,13 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, noted);
         Fixture f;
-        const QString id = TestSupport::run(f.notifier->addEvent(
-            {ws, QStringLiteral("Dentist"), QString(), now.addSecs(aheadSecs), QStringLiteral("none"), {}, minutes}));
+        const QString id = TestSupport::run(f.notifier->addEvent({ws,
+                                                                  QStringLiteral("Dentist"),
+                                                                  QString(),
+                                                                  now.addSecs(aheadSecs),
+                                                                  QStringLiteral("none"),
+                                                                  {},
+                                                                  minutes}));
         QVERIFY(QRegularExpression(QStringLiteral("^evt_\\d{13}$")).match(id).hasMatch());
         const Event row = *TestSupport::run(f.store->getEvent(id));
         QVERIFY(!row.isCompleted);

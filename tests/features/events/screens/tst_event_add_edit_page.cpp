@@ -1,9 +1,9 @@
+#include "../../settings/screens/screenshot.h"
+#include "../event_view_fixture.h"
 #include "features/events/screens/event_add_edit_page.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
-#include "../../settings/screens/screenshot.h"
-#include "../event_view_fixture.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -96,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE(f.only().customInterval, qint64(10));
 
         EditorFixture g;
-        g.seed(QStringLiteral("e2"), QStringLiteral("Gym"), g.clock.now().addDays(1), false, QStringLiteral("custom"), 10);
+        g.seed(QStringLiteral("e2"), QStringLiteral("Gym"), g.clock.now().addDays(1), false,
+               QStringLiteral("custom"), 10);
         g.open(QStringLiteral("e2"));
         g.editor->intervalField()->setText(QStringLiteral("3"));
         g.editor->setRecurrence(QStringLiteral("weekly"));

@@ -1,7 +1,7 @@
-#include "features/events/screens/event_list_screen.h"
-#include "shared/widgets/plain_text_label.h"
 #include "../../settings/screens/screenshot.h"
 #include "../event_view_fixture.h"
+#include "features/events/screens/event_list_screen.h"
+#include "shared/widgets/plain_text_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,9 +48,10 @@ private Q_SLOTS:
         ListFixture f;
         const QDateTime now = f.clock.now();
         f.seed(QStringLiteral("1"), QStringLiteral("Yesterday's call"), now.addDays(-1));
-        f.seed(QStringLiteral("2"), QStringLiteral("Standup"), now.addSecs(3600), false, QStringLiteral("weekly"));
-        f.seed(QStringLiteral("3"), QStringLiteral("Old review"), QDateTime(QDate(2025, 3, 5), QTime(8, 0)), true,
-               QStringLiteral("fortnightly"));
+        f.seed(QStringLiteral("2"), QStringLiteral("Standup"), now.addSecs(3600), false,
+               QStringLiteral("weekly"));
+        f.seed(QStringLiteral("3"), QStringLiteral("Old review"), QDateTime(QDate(2025, 3, 5), QTime(8, 0)),
+               true, QStringLiteral("fortnightly"));
         f.open();
         QCOMPARE(f.titles(), (QStringList{"Yesterday's call", "Standup"}));
         QVERIFY(!f.card(QStringLiteral("Yesterday's call"))->isToday());
@@ -63,7 +64,8 @@ private Q_SLOTS:
         QVERIFY(f.screen->isShowingCompleted());
         QCOMPARE(f.titles(), (QStringList{"Old review"}));
         QCOMPARE(f.card(QStringLiteral("Old review"))->dateLabel()->text(), QStringLiteral("2025-03-05"));
-        QCOMPARE(f.card(QStringLiteral("Old review"))->recurrenceLine()->text(), QStringLiteral("🔁 fortnightly"));
+        QCOMPARE(f.card(QStringLiteral("Old review"))->recurrenceLine()->text(),
+                 QStringLiteral("🔁 fortnightly"));
 
         // Ticking moves the event to the other filter once the state reloads.
         QTest::mouseClick(f.card(QStringLiteral("Old review"))->tickButton(), Qt::LeftButton);
@@ -112,7 +114,8 @@ private Q_SLOTS:
         ListFixture f;
         const QDateTime now = f.clock.now();
         for (int i = 0; i < 400; ++i)
-            f.seed(QString::number(i), QStringLiteral("Event %1").arg(i, 3, 10, QLatin1Char('0')), now.addDays(i + 1));
+            f.seed(QString::number(i), QStringLiteral("Event %1").arg(i, 3, 10, QLatin1Char('0')),
+                   now.addDays(i + 1));
         f.open();
         QTRY_VERIFY(!f.screen->cards().isEmpty());
         QVERIFY(f.screen->cards().size() < 60);

@@ -38,8 +38,8 @@ struct Fixture {
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
         TestSupport::run(store->insertGoalBook(row));
     }
-    void goal(const QString& id, const QString& bookId, const QString& userId, std::optional<QString> serverId = {},
-              bool completed = false) {
+    void goal(const QString& id, const QString& bookId, const QString& userId,
+              std::optional<QString> serverId = {}, bool completed = false) {
         GoalsCompanion row;
         row.id = id;
         row.userId = userId;

@@ -1,7 +1,7 @@
-#include "core/utils/card_grid_rules.h"
-#include "features/goals/widgets/goal_list_widget.h"
 #include "../../settings/screens/screenshot.h"
 #include "../goal_view_fixture.h"
+#include "core/utils/card_grid_rules.h"
+#include "features/goals/widgets/goal_list_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -96,7 +96,8 @@ private Q_SLOTS:
     void deletingABookDeletesItsGoalsAfterIt() {
         TabFixture f;
         f.book(QStringLiteral("a"), QString(), QStringLiteral("ws_1"), QStringLiteral("srv-a"));
-        f.goal(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Run"), false, QStringLiteral("srv-1"));
+        f.goal(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Run"), false,
+               QStringLiteral("srv-1"));
         f.goal(QStringLiteral("2"), QStringLiteral("a"), QStringLiteral("Swim"));
         f.open();
         QTRY_COMPARE(f.tab->visibleCards().size(), 1);
@@ -109,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(f.sync->deletes, (QStringList{"GoalBook/srv-a", "Goal/srv-1"}));
         QVERIFY(!TestSupport::run(f.db()->getGoalBookById(QStringLiteral("a"))));
         QTRY_VERIFY(f.tab->messageLabel()->isVisible());
-        QCOMPARE(f.tab->messageLabel()->text(), QStringLiteral("No goal books for this period.\nTap + to add one."));
+        QCOMPARE(f.tab->messageLabel()->text(),
+                 QStringLiteral("No goal books for this period.\nTap + to add one."));
 
         // A book that the tab does not list keeps its goals.
         f.book(QStringLiteral("other"), QString(), QStringLiteral("ws_2"));

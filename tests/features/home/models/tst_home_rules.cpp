@@ -31,14 +31,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("weekday");
         QTest::addColumn<QString>("twoLetters");
-        QTest::newRow("5 March") << QStringLiteral("2025-03-05") << QStringLiteral("5 Mar") << QStringLiteral("Wed")
-                                 << QStringLiteral("We");
-        QTest::newRow("Sunday") << QStringLiteral("2025-03-09") << QStringLiteral("9 Mar") << QStringLiteral("Sun")
-                                << QStringLiteral("Su");
+        QTest::newRow("5 March") << QStringLiteral("2025-03-05") << QStringLiteral("5 Mar")
+                                 << QStringLiteral("Wed") << QStringLiteral("We");
+        QTest::newRow("Sunday") << QStringLiteral("2025-03-09") << QStringLiteral("9 Mar")
+                                << QStringLiteral("Sun") << QStringLiteral("Su");
         QTest::newRow("not a date") << QStringLiteral("yesterday") << QStringLiteral("yesterday") << QString()
                                     << QString();
-        QTest::newRow("impossible date") << QStringLiteral("2025-02-30") << QStringLiteral("2025-02-30") << QString()
-                                         << QString();
+        QTest::newRow("impossible date")
+            << QStringLiteral("2025-02-30") << QStringLiteral("2025-02-30") << QString() << QString();
     }
     void textsOfDayKeys() {
         QFETCH(QString, key);
@@ -66,7 +66,8 @@ private Q_SLOTS:
         QFETCH(qint64, seconds);
         QFETCH(QString, stripText);
         QFETCH(QString, chartText);
-        QCOMPARE((DayActivity{QDateTime(QDate(2025, 3, 7), QTime(0, 0)), seconds}.timeFormatted()), stripText);
+        QCOMPARE((DayActivity{QDateTime(QDate(2025, 3, 7), QTime(0, 0)), seconds}.timeFormatted()),
+                 stripText);
         QCOMPARE(formatDurationShort(seconds), chartText);
         QCOMPARE(ChartRules::durationLabel(double(seconds) + 0.7), chartText);
     }
@@ -93,8 +94,8 @@ private Q_SLOTS:
                                    << QStringList{"2025-03-10", "2025-03-09", "2025-03-01", "2025-02-28"};
         QTest::newRow("one day") << QStringList{"2025-03-09"} << QStringList{"2025-03-09"};
         QTest::newRow("one day without runs") << QStringList{"2025-03-05"} << QStringList{};
-        QTest::newRow("inclusive range") << QStringList{"2025-03-01", "2025-03-09"}
-                                         << QStringList{"2025-03-09", "2025-03-01"};
+        QTest::newRow("inclusive range")
+            << QStringList{"2025-03-01", "2025-03-09"} << QStringList{"2025-03-09", "2025-03-01"};
         QTest::newRow("reversed range") << QStringList{"2025-03-09", "2025-03-01"} << QStringList{};
         QTest::newRow("third key ignored") << QStringList{"2025-03-01", "2025-03-09", "2025-03-10"}
                                            << QStringList{"2025-03-09", "2025-03-01"};
@@ -166,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(todays, 1);
         QVERIFY(days.last().isToday());
         // Only older time: 14 days, none with time.
-        const QList<DayActivity> old = lastDaysActivities({{formatDateKey(today.addDays(-20)), 50}}, localNow);
+        const QList<DayActivity> old =
+            lastDaysActivities({{formatDateKey(today.addDays(-20)), 50}}, localNow);
         QCOMPARE(old.size(), 14);
         for (const DayActivity& d : old)
             QCOMPARE(d.seconds, qint64(0));
@@ -181,7 +183,8 @@ private Q_SLOTS:
     void clockTextIsLocal() {
         ScopedTimeZone zone("Asia/Tokyo");
         // 00:05:03 UTC is 09:05:03 in Tokyo.
-        QCOMPARE(clockText(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 3), Qt::UTC)), QStringLiteral("09:05:03"));
+        QCOMPARE(clockText(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 3), Qt::UTC)),
+                 QStringLiteral("09:05:03"));
     }
 };
 

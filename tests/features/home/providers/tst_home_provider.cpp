@@ -66,13 +66,15 @@ private Q_SLOTS:
                                            {QStringLiteral("2025-03-07"), 900}};
         // The writes reload the totals by themselves.
         QTRY_COMPARE(f.notifier.state().activities, expected);
-        QCOMPARE(QStringList(f.chart.state().labels), (QStringList{"2025-03-10", "2025-03-09", "2025-03-07"}));
+        QCOMPARE(QStringList(f.chart.state().labels),
+                 (QStringList{"2025-03-10", "2025-03-09", "2025-03-07"}));
         QCOMPARE(f.chart.state().values, (QList<double>{30, 60, 900}));
 
         // The member filter drops other users' runs and runs without a user.
         f.filter.set(QStringLiteral("u1"));
-        QTRY_COMPARE(f.notifier.state().activities,
-                     (QList<HomeActivity>{{QStringLiteral("2025-03-09"), 60}, {QStringLiteral("2025-03-07"), 300}}));
+        QTRY_COMPARE(
+            f.notifier.state().activities,
+            (QList<HomeActivity>{{QStringLiteral("2025-03-09"), 60}, {QStringLiteral("2025-03-07"), 300}}));
 
         f.dates.set({QStringLiteral("2025-03-09")});
         QCOMPARE(QStringList(f.chart.state().labels), QStringList{"2025-03-09"});

@@ -1,7 +1,7 @@
+#include "../../dashboard/dashboard_view_fixture.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/home/screens/home_time_detail_page.h"
 #include "support/time_zone.h"
-#include "../../dashboard/dashboard_view_fixture.h"
 
 #include <QLabel>
 #include <QTest>

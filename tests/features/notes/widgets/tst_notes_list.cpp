@@ -1,7 +1,7 @@
-#include "features/notes/widgets/notes_list.h"
-#include "shared/widgets/tap_gestures.h"
 #include "../../settings/screens/screenshot.h"
 #include "../note_view_fixture.h"
+#include "features/notes/widgets/notes_list.h"
+#include "shared/widgets/tap_gestures.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,7 +33,8 @@ private Q_SLOTS:
         ListFixture f;
         f.open();
         QTRY_VERIFY(f.list->messageLabel()->isVisible());
-        QCOMPARE(f.list->messageLabel()->text(), QStringLiteral("No notes for this period.\nTap + to add one."));
+        QCOMPARE(f.list->messageLabel()->text(),
+                 QStringLiteral("No notes for this period.\nTap + to add one."));
         QVERIFY(!f.list->deleteButton()->isVisible());
         f.list->addButton()->click();
         QCOMPARE(f.pushed, QStringList{QStringLiteral("/workspace/ws_1/note/add")});
@@ -45,14 +46,17 @@ private Q_SLOTS:
 
     void cardsShowTitleAndTextWithoutTags() {
         ListFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("From the server"), QStringLiteral("<p>Hello <b>world</b></p>"), QString());
+        f.seed(QStringLiteral("1"), QStringLiteral("From the server"),
+               QStringLiteral("<p>Hello <b>world</b></p>"), QString());
         f.seed(QStringLiteral("2"), QStringLiteral("Local"), QStringLiteral("plain text"), QString());
         f.seed(QStringLiteral("3"), QStringLiteral("Lines"),
-               QStringLiteral("<h1>Plan</h1><ul><li>Tickets</li><li>Hotel</li></ul><p>See<br/>you</p>"), QString());
+               QStringLiteral("<h1>Plan</h1><ul><li>Tickets</li><li>Hotel</li></ul><p>See<br/>you</p>"),
+               QString());
         f.open();
         QTRY_COMPARE(f.list->visibleCards().size(), 3);
         // The lines of a note stay apart in its card.
-        QCOMPARE(f.list->cardFor(QStringLiteral("3"))->excerpt(), QStringLiteral("Plan Tickets Hotel See you"));
+        QCOMPARE(f.list->cardFor(QStringLiteral("3"))->excerpt(),
+                 QStringLiteral("Plan Tickets Hotel See you"));
         QCOMPARE(f.list->cardFor(QStringLiteral("1"))->excerpt(), QStringLiteral("Hello world"));
         QCOMPARE(f.list->cardFor(QStringLiteral("2"))->excerpt(), QStringLiteral("plain text"));
         saveScreenshot(&f.window, QStringLiteral("notes_list"));
@@ -71,7 +75,8 @@ private Q_SLOTS:
         QFETCH(int, columns);
         ListFixture f;
         for (int i = 1; i <= 5; ++i)
-            f.seed(QString::number(i), QStringLiteral("Note ") + QString::number(i), QStringLiteral("x"), QString());
+            f.seed(QString::number(i), QStringLiteral("Note ") + QString::number(i), QStringLiteral("x"),
+                   QString());
         f.open();
         f.window.resize(width, 700);
         QTRY_COMPARE(f.list->columnCount(), columns);

@@ -1,10 +1,10 @@
+#include "../../settings/screens/screenshot.h"
+#include "../summary_view_fixture.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/summaries/screens/summary_add_edit_page.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
-#include "../../settings/screens/screenshot.h"
-#include "../summary_view_fixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -69,7 +69,8 @@ private Q_SLOTS:
 
     void editingKeepsAnUnknownImportance() {
         EditorFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Imported"), QStringLiteral("Legendary"), QStringLiteral("d"));
+        f.seed(QStringLiteral("1"), QStringLiteral("Imported"), QStringLiteral("Legendary"),
+               QStringLiteral("d"));
         f.open(QStringLiteral("1"));
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Edit Summary"));
         QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Imported"));

@@ -1,6 +1,6 @@
-#include "features/summaries/widgets/summary_list_widget.h"
 #include "../../settings/screens/screenshot.h"
 #include "../summary_view_fixture.h"
+#include "features/summaries/widgets/summary_list_widget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -78,7 +78,8 @@ private Q_SLOTS:
         TabFixture f;
         f.open();
         QTRY_VERIFY(f.tab->messageLabel()->isVisible());
-        QCOMPARE(f.tab->messageLabel()->text(), QStringLiteral("No summaries for this period.\nTap + to add one."));
+        QCOMPARE(f.tab->messageLabel()->text(),
+                 QStringLiteral("No summaries for this period.\nTap + to add one."));
         QVERIFY(f.tab->addButton()->isVisible());
         QVERIFY(!f.tab->deleteButton()->isVisible());
         f.registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);

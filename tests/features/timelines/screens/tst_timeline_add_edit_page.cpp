@@ -1,10 +1,10 @@
+#include "../../settings/screens/screenshot.h"
+#include "../timeline_view_fixture.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 #include "support/fake_platform.h"
-#include "../../settings/screens/screenshot.h"
-#include "../timeline_view_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +41,8 @@ private Q_SLOTS:
         f.editor->setTimeExpect(QStringLiteral("01:30:00"));
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
-        const QList<Timeline> rows = TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1")));
+        const QList<Timeline> rows =
+            TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Reading"));
         QCOMPARE(rows.first().timeExpect, QStringLiteral("01:30:00"));
@@ -65,7 +66,8 @@ private Q_SLOTS:
         f.seed(QStringLiteral("1"), QStringLiteral("Deep work"), QStringLiteral("02:00:00"));
         f.share(QStringLiteral("a"), QStringLiteral("1"), 65, QDateTime(QDate(2025, 3, 5), QTime(7, 4, 3)));
         f.share(QStringLiteral("b"), QStringLiteral("1"), 3600, QDateTime(QDate(2025, 3, 6), QTime(14, 0)));
-        f.share(QStringLiteral("c"), QStringLiteral("1"), 59, QDateTime(QDate(2025, 3, 7), QTime(23, 59, 59)));
+        f.share(QStringLiteral("c"), QStringLiteral("1"), 59,
+                QDateTime(QDate(2025, 3, 7), QTime(23, 59, 59)));
         f.open(QStringLiteral("1"));
         QVERIFY(!f.editor->isNotFound());
         QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Deep work"));
@@ -109,7 +111,8 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("Renamed"));
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
-        QCOMPARE(TestSupport::run(f.db()->getById<Timeline>(QStringLiteral("1")))->title, QStringLiteral("Renamed"));
+        QCOMPARE(TestSupport::run(f.db()->getById<Timeline>(QStringLiteral("1")))->title,
+                 QStringLiteral("Renamed"));
         QCOMPARE(TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1"))).size(), 1);
 
         EditorFixture g;

@@ -1,8 +1,8 @@
+#include "../../settings/screens/screenshot.h"
+#include "../timeline_view_fixture.h"
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "shared/widgets/entry_animation.h"
-#include "../../settings/screens/screenshot.h"
-#include "../timeline_view_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -47,7 +47,8 @@ private Q_SLOTS:
         ListFixture f;
         f.open();
         QTRY_VERIFY(f.timelines()->state().contains(QStringLiteral("ws_1")));
-        QCOMPARE(f.list->messageLabel()->text(), QStringLiteral("No timelines for this day.\nTap + to add one."));
+        QCOMPARE(f.list->messageLabel()->text(),
+                 QStringLiteral("No timelines for this day.\nTap + to add one."));
         QVERIFY(f.list->addButton()->isVisible());
         QVERIFY(!f.list->deleteButton()->isVisible());
         QTest::mouseClick(f.list->addButton(), Qt::LeftButton);
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<EntryEffect*>(f.card(QStringLiteral("2"))->graphicsEffect()));
         // A tile can be selected while it still enters.
         QTest::mouseClick(f.card(QStringLiteral("1")), Qt::LeftButton);
-        QTRY_COMPARE(f.registry.read(selectedTimelineIdProvider)->state(), std::optional<QString>(QStringLiteral("1")));
+        QTRY_COMPARE(f.registry.read(selectedTimelineIdProvider)->state(),
+                     std::optional<QString>(QStringLiteral("1")));
         QTRY_COMPARE_WITH_TIMEOUT(entries->running(), 0, 2000);
         QVERIFY(!f.card(QStringLiteral("1"))->graphicsEffect());
         // A reload with a new timeline lets only the new one enter.
@@ -182,7 +184,8 @@ private Q_SLOTS:
         f.open();
         QTRY_VERIFY(f.card(QStringLiteral("t00000")));
         QVERIFY(f.list->visibleCards().size() < 40);
-        f.list->scrollArea()->verticalScrollBar()->setValue(f.list->scrollArea()->verticalScrollBar()->maximum());
+        f.list->scrollArea()->verticalScrollBar()->setValue(
+            f.list->scrollArea()->verticalScrollBar()->maximum());
         QTRY_VERIFY(f.card(QStringLiteral("t02999")));
         QVERIFY(!f.card(QStringLiteral("t00000")));
     }

@@ -82,10 +82,11 @@ private Q_SLOTS:
         const QDateTime start = at(10, 0);
         const TimerPauseModel five{QStringLiteral("p1"), at(10, 5), at(10, 10)};
         const TimerPauseModel two{QStringLiteral("p2"), at(10, 20), at(10, 22)};
-        QTest::newRow("closed breaks of 300 and 120") << runWith(start, {five, two}) << at(10, 30) << qint64(1380);
+        QTest::newRow("closed breaks of 300 and 120")
+            << runWith(start, {five, two}) << at(10, 30) << qint64(1380);
         QTest::newRow("paused at 10:30 stands still")
-            << runWith(start, {five, two, TimerPauseModel{QStringLiteral("p3"), at(10, 30), std::nullopt}}) << at(11, 30)
-            << qint64(1380);
+            << runWith(start, {five, two, TimerPauseModel{QStringLiteral("p3"), at(10, 30), std::nullopt}})
+            << at(11, 30) << qint64(1380);
         QTest::newRow("a 59.9 s break counts 59")
             << runWith(start, {TimerPauseModel{QStringLiteral("p"), at(10, 1), at(10, 1).addMSecs(59900)}})
             << at(10, 2) << qint64(61);
@@ -292,9 +293,12 @@ private Q_SLOTS:
 
     void deletingRunsTakesTheirBreaksAndSharesAlong() {
         Fixture f;
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"), QStringLiteral("srv-1"))));
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u1"))));
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("r3"), at(0, 0), QStringLiteral("u1"))));
+        TestSupport::run(f.store->insertTimerHistory(
+            historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"), QStringLiteral("srv-1"))));
+        TestSupport::run(
+            f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u1"))));
+        TestSupport::run(
+            f.store->insertTimerHistory(historyRow(QStringLiteral("r3"), at(0, 0), QStringLiteral("u1"))));
         for (const QString& run : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}) {
             TimerPausesCompanion pause;
             pause.id = QStringLiteral("p_") + run;
@@ -332,9 +336,12 @@ private Q_SLOTS:
 
     void theMemberFilterNarrowsTodaysRuns() {
         Fixture f;
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"))));
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u2"))));
-        TestSupport::run(f.store->insertTimerHistory(historyRow(QStringLiteral("old"), at(0, 0, 0, QDate(2025, 3, 6)), QStringLiteral("u1"))));
+        TestSupport::run(
+            f.store->insertTimerHistory(historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"))));
+        TestSupport::run(
+            f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u2"))));
+        TestSupport::run(f.store->insertTimerHistory(
+            historyRow(QStringLiteral("old"), at(0, 0, 0, QDate(2025, 3, 6)), QStringLiteral("u1"))));
         f.selected.set(ws);
         QTRY_COMPARE(f.data().history.size(), 2);
         f.filter.set(QStringLiteral("u2"));
@@ -351,7 +358,8 @@ private Q_SLOTS:
         f.timer->removeActiveTimeline(ws, f.data().activeTimelines.at(1).id);
         QCOMPARE(f.data().activeTimelines.size(), 2);
         QCOMPARE(f.data().activeTimelines.at(1).timelineId, QStringLiteral("c"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.timer->removeActiveTimeline(ws, QStringLiteral("nope")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 f.timer->removeActiveTimeline(ws, QStringLiteral("nope")));
         QCOMPARE(f.data().activeTimelines.size(), 2);
         // A reload of the workspace keeps them while the run goes on.
         QTRY_COMPARE(TestSupport::run(f.store->getTimelinesForRun(f.data().currentRun->runId)).size(), 2);

@@ -1,3 +1,4 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
@@ -7,7 +8,6 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/widgets/history_list.h"
 #include "features/timer/widgets/timer_detail_widgets.h"
-#include "../../settings/screens/screenshot.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
@@ -31,10 +31,11 @@ struct Fixture {
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
                                                 store.filePath() + QStringLiteral(".detail"))));
         registry.override<SyncService>(syncServiceProvider, sync);
-        registry.override(timerProvider, new TimerNotifier(registry.read(databaseProvider), sync,
-                                                           registry.read(selectedWorkspaceIdProvider),
-                                                           registry.read(selectedUserIdProvider),
-                                                           [] { return std::optional<QString>(QStringLiteral("u1")); }));
+        registry.override(timerProvider,
+                          new TimerNotifier(registry.read(databaseProvider), sync,
+                                            registry.read(selectedWorkspaceIdProvider),
+                                            registry.read(selectedUserIdProvider),
+                                            [] { return std::optional<QString>(QStringLiteral("u1")); }));
         window.resize(900, 800);
         window.setPalette(registry.read(themeDataProvider)->state().palette);
         window.setAutoFillBackground(true);
@@ -59,8 +60,8 @@ struct Fixture {
         row.createdAt = DbDateTime(at(9, 5));
         TestSupport::run(db()->insertTimerHistory(row));
     }
-    void seedBreak(const QString& id, const QString& runId, const QDateTime& start, std::optional<QDateTime> end,
-                   qint64 seconds) {
+    void seedBreak(const QString& id, const QString& runId, const QDateTime& start,
+                   std::optional<QDateTime> end, qint64 seconds) {
         TimerPausesCompanion row;
         row.id = id;
         row.runId = runId;
@@ -85,8 +86,7 @@ struct Fixture {
     HistoryEntry entry(const QString& id, qint64 seconds, std::optional<QDateTime> upload) {
         return HistoryEntry{id, QDate(2025, 3, 7).startOfDay(), at(9, 5), seconds, upload, false};
     }
-    template <typename Page>
-    Page* show(Page* page) {
+    template <typename Page> Page* show(Page* page) {
         layout->addWidget(page);
         window.show();
         return page;
@@ -135,16 +135,19 @@ private Q_SLOTS:
         f.seedBreak(QStringLiteral("p9"), QStringLiteral("other"), at(8, 0), at(8, 1), 60);
         f.seedTimeline(QStringLiteral("t9"), QStringLiteral("other"), QStringLiteral("Elsewhere"), 60);
 
-        auto* page = f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 1380, at(9, 40))));
+        auto* page =
+            f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 1380, at(9, 40))));
         QCOMPARE(page->topBar()->title()->fullText(), QStringLiteral("2025-03-07 — 09:05:00"));
-        QCOMPARE(values(page), (QStringList{QStringLiteral("Start=09:05:00"), QStringLiteral("Duration=00:23:00"),
-                                            QStringLiteral("Upload=09:40:00")}));
+        QCOMPARE(values(page),
+                 (QStringList{QStringLiteral("Start=09:05:00"), QStringLiteral("Duration=00:23:00"),
+                              QStringLiteral("Upload=09:40:00")}));
         QTRY_VERIFY(page->isLoaded());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Timer Detail"));
         QCOMPARE(page->breaksSection()->rowTexts(),
-                 (QList<QStringList>{{QStringLiteral("09:10:00"), QStringLiteral("00:05:00"), QStringLiteral("09:15:00")},
-                                     {QStringLiteral("09:20:00"), QStringLiteral("00:02:00"), QStringLiteral("09:22:00")},
-                                     {QStringLiteral("09:38:00"), QStringLiteral("00:00:00"), QStringLiteral("--:--:--")}}));
+                 (QList<QStringList>{
+                     {QStringLiteral("09:10:00"), QStringLiteral("00:05:00"), QStringLiteral("09:15:00")},
+                     {QStringLiteral("09:20:00"), QStringLiteral("00:02:00"), QStringLiteral("09:22:00")},
+                     {QStringLiteral("09:38:00"), QStringLiteral("00:00:00"), QStringLiteral("--:--:--")}}));
         QCOMPARE(page->breaksSection()->totalText(), QStringLiteral("00:07:00"));
         QVERIFY(!page->breaksSection()->emptyLabel()->isVisible());
         QCOMPARE(page->timelinesSection()->cellTexts(),
@@ -156,11 +159,13 @@ private Q_SLOTS:
     void aRunWithoutBreaksOrTimelinesSaysSo() {
         Fixture f;
         f.seedRun(QStringLiteral("r1"), 600, std::nullopt);
-        auto* page = f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 600, std::nullopt)));
+        auto* page =
+            f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 600, std::nullopt)));
         QCOMPARE(page->infoCards().last()->value(), QStringLiteral("--:--:--"));
         QTRY_VERIFY(page->isLoaded());
         QVERIFY(page->breaksSection()->emptyLabel()->isVisible());
-        QCOMPARE(page->breaksSection()->emptyLabel()->text(), QStringLiteral("No breaks recorded for this session."));
+        QCOMPARE(page->breaksSection()->emptyLabel()->text(),
+                 QStringLiteral("No breaks recorded for this session."));
         QCOMPARE(page->breaksSection()->totalText(), QStringLiteral("00:00:00"));
         QVERIFY(page->timelinesSection()->emptyLabel()->isVisible());
         QCOMPARE(page->timelinesSection()->emptyLabel()->text(),
@@ -170,7 +175,8 @@ private Q_SLOTS:
     void anUnreadableStoreKeepsTheProgressIndicators() {
         Fixture f;
         TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE timer_timelines")));
-        auto* page = f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 600, std::nullopt)));
+        auto* page =
+            f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 600, std::nullopt)));
         QTest::qWait(50);
         QVERIFY(!page->isLoaded());
         QVERIFY(!page->breaksSection()->isLoaded());

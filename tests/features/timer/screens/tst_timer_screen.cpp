@@ -1,3 +1,4 @@
+#include "../../settings/screens/screenshot.h"
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
@@ -8,7 +9,6 @@
 #include "features/timer/screens/timer_screen.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
-#include "../../settings/screens/screenshot.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
@@ -30,10 +30,11 @@ struct Fixture {
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
                                                 store.filePath() + QStringLiteral(".view"))));
         registry.override<SyncService>(syncServiceProvider, sync);
-        registry.override(timerProvider, new TimerNotifier(registry.read(databaseProvider), sync,
-                                                           registry.read(selectedWorkspaceIdProvider),
-                                                           registry.read(selectedUserIdProvider),
-                                                           [] { return std::optional<QString>(QStringLiteral("u1")); }));
+        registry.override(timerProvider,
+                          new TimerNotifier(registry.read(databaseProvider), sync,
+                                            registry.read(selectedWorkspaceIdProvider),
+                                            registry.read(selectedUserIdProvider),
+                                            [] { return std::optional<QString>(QStringLiteral("u1")); }));
         registry.override(timelineProvider,
                           new TimelineNotifier(registry.read(databaseProvider), sync,
                                                registry.read(selectedUserIdProvider),
@@ -90,12 +91,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QList<Action>>("shown");
         QTest::newRow("initial") << TimerState::initial << false << QList<Action>{Action::Play};
-        QTest::newRow("initial, a run selected") << TimerState::initial << true
-                                                 << QList<Action>{Action::DeleteSelected, Action::Play};
+        QTest::newRow("initial, a run selected")
+            << TimerState::initial << true << QList<Action>{Action::DeleteSelected, Action::Play};
         QTest::newRow("running") << TimerState::running << false
                                  << QList<Action>{Action::AttachTimelines, Action::Upload, Action::Pause};
         QTest::newRow("paused") << TimerState::paused << false
-                                << QList<Action>{Action::AttachTimelines, Action::Upload, Action::Resume, Action::Stop};
+                                << QList<Action>{Action::AttachTimelines, Action::Upload, Action::Resume,
+                                                 Action::Stop};
     }
     void buttonsFollowTheState() {
         QFETCH(TimerState, state);
@@ -140,11 +142,13 @@ private Q_SLOTS:
         QTest::mouseClick(f.screen->historyButton(), Qt::LeftButton);
         QVERIFY(f.screen->drawer()->isVisible());
         const QList<HistoryEntry> entries = f.screen->historyList()->model()->entries();
-        const HistoryEntry noUpload = entries.at(0).id == QStringLiteral("r2") ? entries.at(0) : entries.at(1);
+        const HistoryEntry noUpload =
+            entries.at(0).id == QStringLiteral("r2") ? entries.at(0) : entries.at(1);
         QCOMPARE(HistoryModel::cellTexts(noUpload).last(), QStringLiteral("—"));
         // A tap selects; the row shows the stronger tint and the delete control appears.
         QListView* view = f.screen->historyList()->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 0)).center());
         QTRY_VERIFY(f.timer()->dataFor(ws).hasSelection());
         QVERIFY(f.screen->buttons()->shownActions().contains(Action::DeleteSelected));
         const QColor tint(0x40, 0x80, 0xC0);
@@ -216,7 +220,8 @@ private Q_SLOTS:
             TestSupport::run(f.registry.read(databaseProvider)->insertTimeline(row));
         }
         // Earlier runs tracked 3723 s on "a" (in two shares) and nothing on the others.
-        for (const auto& [rowId, seconds] : {std::pair{QStringLiteral("s1"), 3600}, std::pair{QStringLiteral("s2"), 123}}) {
+        for (const auto& [rowId, seconds] :
+             {std::pair{QStringLiteral("s1"), 3600}, std::pair{QStringLiteral("s2"), 123}}) {
             TimerTimelinesCompanion share;
             share.id = rowId;
             share.runId = QStringLiteral("old_run");

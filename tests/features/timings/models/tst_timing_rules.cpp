@@ -32,9 +32,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("a day key stays") << QStringLiteral("2025-03-07") << QStringLiteral("2025-03-07");
-        QTest::newRow("date-time keeps its day") << QStringLiteral("2025-03-07T23:30:00") << QStringLiteral("2025-03-07");
-        QTest::newRow("offset counts in UTC") << QStringLiteral("2025-03-07T23:30:00-02:00") << QStringLiteral("2025-03-08");
-        QTest::newRow("UTC instant") << QStringLiteral("2025-03-07T01:00:00Z") << QStringLiteral("2025-03-07");
+        QTest::newRow("date-time keeps its day")
+            << QStringLiteral("2025-03-07T23:30:00") << QStringLiteral("2025-03-07");
+        QTest::newRow("offset counts in UTC")
+            << QStringLiteral("2025-03-07T23:30:00-02:00") << QStringLiteral("2025-03-08");
+        QTest::newRow("UTC instant") << QStringLiteral("2025-03-07T01:00:00Z")
+                                     << QStringLiteral("2025-03-07");
         QTest::newRow("unpadded is not ISO") << QStringLiteral("2025-3-7") << QStringLiteral("2026-12-14");
         QTest::newRow("a word") << QStringLiteral("tomorrow") << QStringLiteral("2026-12-14");
         QTest::newRow("empty") << QString() << QStringLiteral("2026-12-14");
@@ -93,7 +96,8 @@ private Q_SLOTS:
         QFETCH(int, endDelta);
         QFETCH(int, expectedStart);
         QFETCH(int, expectedEnd);
-        QCOMPARE(effectiveSlots(start, end, startDelta, endDelta, 24), (SlotSpan{expectedStart, expectedEnd}));
+        QCOMPARE(effectiveSlots(start, end, startDelta, endDelta, 24),
+                 (SlotSpan{expectedStart, expectedEnd}));
     }
 
     void edgeDragsMoveInWholeSlots_data() {
@@ -338,16 +342,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QDate>("to");
         for (const char* zone : {"Europe/Berlin", "America/Sao_Paulo"}) {
-            QTest::addRow("%s day: month end", zone) << QByteArray(zone) << ViewMode::Day << QDate(2025, 1, 31) << 1 << QDate(2025, 2, 1);
-            QTest::addRow("%s day: year end back", zone) << QByteArray(zone) << ViewMode::Day << QDate(2025, 1, 1) << -1 << QDate(2024, 12, 31);
-            QTest::addRow("%s day: clocks go back", zone) << QByteArray(zone) << ViewMode::Day << QDate(2025, 10, 26) << 1 << QDate(2025, 10, 27);
-            QTest::addRow("%s day: clocks go forward", zone) << QByteArray(zone) << ViewMode::Day << QDate(2025, 3, 31) << -1 << QDate(2025, 3, 30);
-            QTest::addRow("%s day: leap day", zone) << QByteArray(zone) << ViewMode::Day << QDate(2024, 2, 28) << 1 << QDate(2024, 2, 29);
-            QTest::addRow("%s month: 31 Jan next", zone) << QByteArray(zone) << ViewMode::Month << QDate(2025, 1, 31) << 1 << QDate(2025, 2, 1);
-            QTest::addRow("%s month: 1 Mar back", zone) << QByteArray(zone) << ViewMode::Month << QDate(2025, 3, 1) << -1 << QDate(2025, 2, 1);
-            QTest::addRow("%s month: December next", zone) << QByteArray(zone) << ViewMode::Month << QDate(2025, 12, 9) << 1 << QDate(2026, 1, 1);
-            QTest::addRow("%s month: January back", zone) << QByteArray(zone) << ViewMode::Month << QDate(2025, 1, 9) << -1 << QDate(2024, 12, 1);
-            QTest::addRow("%s year", zone) << QByteArray(zone) << ViewMode::Year << QDate(2025, 7, 9) << 1 << QDate(2026, 1, 1);
+            QTest::addRow("%s day: month end", zone)
+                << QByteArray(zone) << ViewMode::Day << QDate(2025, 1, 31) << 1 << QDate(2025, 2, 1);
+            QTest::addRow("%s day: year end back", zone)
+                << QByteArray(zone) << ViewMode::Day << QDate(2025, 1, 1) << -1 << QDate(2024, 12, 31);
+            QTest::addRow("%s day: clocks go back", zone)
+                << QByteArray(zone) << ViewMode::Day << QDate(2025, 10, 26) << 1 << QDate(2025, 10, 27);
+            QTest::addRow("%s day: clocks go forward", zone)
+                << QByteArray(zone) << ViewMode::Day << QDate(2025, 3, 31) << -1 << QDate(2025, 3, 30);
+            QTest::addRow("%s day: leap day", zone)
+                << QByteArray(zone) << ViewMode::Day << QDate(2024, 2, 28) << 1 << QDate(2024, 2, 29);
+            QTest::addRow("%s month: 31 Jan next", zone)
+                << QByteArray(zone) << ViewMode::Month << QDate(2025, 1, 31) << 1 << QDate(2025, 2, 1);
+            QTest::addRow("%s month: 1 Mar back", zone)
+                << QByteArray(zone) << ViewMode::Month << QDate(2025, 3, 1) << -1 << QDate(2025, 2, 1);
+            QTest::addRow("%s month: December next", zone)
+                << QByteArray(zone) << ViewMode::Month << QDate(2025, 12, 9) << 1 << QDate(2026, 1, 1);
+            QTest::addRow("%s month: January back", zone)
+                << QByteArray(zone) << ViewMode::Month << QDate(2025, 1, 9) << -1 << QDate(2024, 12, 1);
+            QTest::addRow("%s year", zone)
+                << QByteArray(zone) << ViewMode::Year << QDate(2025, 7, 9) << 1 << QDate(2026, 1, 1);
         }
     }
     void navigationStepsCalendarUnits() {
@@ -371,12 +385,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("duration");
-        QTest::newRow("past midnight") << "22:00:00" << "01:30:00" << "03:30:00";
-        QTest::newRow("equal") << "09:15:00" << "09:15:00" << "00:00:00";
-        QTest::newRow("one second") << "00:00:00" << "00:00:01" << "00:00:01";
-        QTest::newRow("short parts") << "10" << "11:30" << "01:30:00";
-        QTest::newRow("not numbers") << "ab:cd:ef" << "02:00:00" << "02:00:00";
-        QTest::newRow("empty") << "" << "" << "00:00:00";
+        QTest::newRow("past midnight") << "22:00:00"
+                                       << "01:30:00"
+                                       << "03:30:00";
+        QTest::newRow("equal") << "09:15:00"
+                               << "09:15:00"
+                               << "00:00:00";
+        QTest::newRow("one second") << "00:00:00"
+                                    << "00:00:01"
+                                    << "00:00:01";
+        QTest::newRow("short parts") << "10"
+                                     << "11:30"
+                                     << "01:30:00";
+        QTest::newRow("not numbers") << "ab:cd:ef"
+                                     << "02:00:00"
+                                     << "02:00:00";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "00:00:00";
     }
     void durations() {
         QFETCH(QString, start);

@@ -47,8 +47,8 @@ struct TimingViewFixture : ViewFixture {
 inline void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global,
                       Qt::MouseButtons buttons = Qt::LeftButton) {
     const QPointF local = target->mapFromGlobal(global);
-    QMouseEvent event(type, local, local, global,
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 

@@ -121,7 +121,8 @@ private Q_SLOTS:
         }
         QCOMPARE(workspacePushes, 1);
         QCOMPARE(pushedMembers.size(), 1);
-        QCOMPARE(pushedMembers.first().toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
+        QCOMPARE(pushedMembers.first().toObject().value(QStringLiteral("role")).toString(),
+                 QStringLiteral("owner"));
 
         // One owner row on the server, and the pull that followed did not add a second one here.
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);

@@ -33,13 +33,14 @@ AddGoalRow::AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& 
     pal.setColor(QPalette::PlaceholderText, hint);
     pal.setColor(QPalette::Base, Qt::transparent);
     _field->setPalette(pal);
-    _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
     _field->installEventFilter(this);
     row->addWidget(_field, 1);
-    _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"), t().create(),
-                                  textColor, this);
-    _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
-                                 textColor, this);
+    _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
+                                 t().create(), textColor, this);
+    _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"),
+                                t().cancel(), textColor, this);
     connect(_confirm, &QPushButton::clicked, this, &AddGoalRow::confirmed);
     connect(_cancel, &QPushButton::clicked, this, &AddGoalRow::cancelled);
     row->addWidget(_confirm);

@@ -13,8 +13,8 @@ class AddGoalRow final : public QWidget {
     Q_OBJECT
 
 public:
-    AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& textColor, const QColor& backgroundColor,
-               QWidget* parent = nullptr);
+    AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& textColor,
+               const QColor& backgroundColor, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return _field; }
     QPushButton* confirmButton() const { return _confirm; }

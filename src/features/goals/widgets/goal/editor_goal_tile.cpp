@@ -50,13 +50,14 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
         _field->setFont(body);
         _field->setFrame(false);
         _field->setAccessibleName(t().goalDescriptionHint());
-        _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+        _field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
         _field->installEventFilter(this);
         row->addWidget(_field, 1);
         _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
-                                      t().save(), textColor, this);
-        _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"), t().cancel(),
-                                     textColor, this);
+                                     t().save(), textColor, this);
+        _cancel = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-x-circle.svg"),
+                                    t().cancel(), textColor, this);
         connect(_confirm, &QPushButton::clicked, this, &EditorGoalTile::confirmEdit);
         connect(_cancel, &QPushButton::clicked, this, &EditorGoalTile::cancelRequested);
         row->addWidget(_confirm);
@@ -69,10 +70,11 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     _tick->setCursor(Qt::PointingHandCursor);
     _tick->setFixedSize(30, 30);
     _tick->setAccessibleName(completed ? t().completed() : t().upcoming());
-    _tick->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
-                                         " color: %3; font-weight: bold; } QPushButton:focus { border-style: dashed; }")
-                              .arg(textColor.name(), completed ? textColor.name() : QStringLiteral("transparent"),
-                                   backgroundColor.name()));
+    _tick->setStyleSheet(
+        QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
+                       " color: %3; font-weight: bold; } QPushButton:focus { border-style: dashed; }")
+            .arg(textColor.name(), completed ? textColor.name() : QStringLiteral("transparent"),
+                 backgroundColor.name()));
     _tick->setText(completed ? QStringLiteral("✓") : QString());
     connect(_tick, &QPushButton::clicked, this, &EditorGoalTile::toggled);
     row->addWidget(_tick, 0, Qt::AlignVCenter);

@@ -53,10 +53,10 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
                                        {QStringLiteral("color-primary-600"), success},
                                        {QStringLiteral("color-text-primary"), success}};
         _mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
-                                   28.0, overrides, std::nullopt, this);
+                                  28.0, overrides, std::nullopt, this);
     } else {
         _mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-circle-select.svg"),
-                                   28.0, std::nullopt, std::nullopt, this);
+                                  28.0, std::nullopt, std::nullopt, this);
     }
     first->addWidget(_mark);
     column->addLayout(first);

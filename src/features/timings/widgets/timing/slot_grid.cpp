@@ -275,8 +275,8 @@ void TimingSlotGrid::relayout() {
         const SlotSpan span = effectiveSlots(t.startSlot, t.endSlot, _startDelta.value(t.id),
                                              _endDelta.value(t.id), _slotCount);
         const int left = isRightToLeft() ? slotLeft(span.end) : slotLeft(span.start);
-        card->setGeometry(left + 2, lanePitch * _lanes.at(i) + 2,
-                          slotWidth * (span.end - span.start + 1) - 4, cellHeight);
+        card->setGeometry(left + 2, lanePitch * _lanes.at(i) + 2, slotWidth * (span.end - span.start + 1) - 4,
+                          cellHeight);
         card->setSelected(_selectedId && *_selectedId == t.id);
         card->setShowHandles(true);
         // Tab walks the cards in list order.
@@ -343,8 +343,7 @@ void TimingSlotGrid::beginCarry(TimingCard* card, const QPoint& globalPos) {
     card->setGhosted(true);
     const TimingModel& t = card->timing();
     const int span = t.endSlot - t.startSlot + 1;
-    _drags->start(t, card, globalPos, card->mapFromGlobal(globalPos),
-                   QSize(feedbackWidth(span), cellHeight));
+    _drags->start(t, card, globalPos, card->mapFromGlobal(globalPos), QSize(feedbackWidth(span), cellHeight));
 }
 
 bool TimingSlotGrid::eventFilter(QObject* watched, QEvent* event) {

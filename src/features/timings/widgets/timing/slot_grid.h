@@ -29,7 +29,8 @@ public:
         std::function<void(const TimingModel&, int slot)> onPlace;
         std::function<void(const TimingModel&)> onToggle;
         std::function<void(const TimingModel&)> onOpen;
-        std::function<void(const TimingModel&, std::optional<int> newStart, std::optional<int> newEnd)> onResize;
+        std::function<void(const TimingModel&, std::optional<int> newStart, std::optional<int> newEnd)>
+            onResize;
         // The keyboard's way off the grid (the mouse drops on the unslotted area instead).
         std::function<void(const TimingModel&)> onUnslot;
     };

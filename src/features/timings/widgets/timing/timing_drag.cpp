@@ -6,7 +6,8 @@
 #include <QWidget>
 
 TimingDragController::TimingDragController(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+}
 
 void TimingDragController::addTarget(TimingDropTarget* target) {
     if (!_targets.contains(target))

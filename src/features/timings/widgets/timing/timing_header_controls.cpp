@@ -81,8 +81,9 @@ QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const 
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
     button->setFixedSize(int(size) + 8, int(size) + 8);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                         "QPushButton:focus { border: 1px dashed palette(highlight); border-radius: 8px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"
+                       "QPushButton:focus { border: 1px dashed palette(highlight); border-radius: 8px; }"));
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* icon = new ThemedSvgIcon(registry, assetPath, size, std::nullopt, styleName, button);

@@ -137,8 +137,7 @@ void TimingUnslottedArea::buildRows(int count) {
     while (_tiles.size() < std::min(_wanted, int(_timings.size()))) {
         const int position = int(_tiles.size());
         const TimingModel& timing = _timings.at(position);
-        auto* tile =
-            new UnslottedTile(timing, _selectedId && *_selectedId == timing.id, _text, _listHost);
+        auto* tile = new UnslottedTile(timing, _selectedId && *_selectedId == timing.id, _text, _listHost);
         const TimingModel copy = timing;
         connect(tile, &UnslottedTile::tapped, this, [this, copy] {
             if (_ops.onToggle)
@@ -225,8 +224,8 @@ bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
             tile->setGhosted(true);
             const QPoint grabbed = tile->mapFromGlobal(_pressGlobal);
             _drags->start(tile->timing(), tile, global,
-                           QPoint(qMin(grabbed.x(), TimingRules::slotWidth - 1), qMin(grabbed.y(), 39)),
-                           QSize(80, 40));
+                          QPoint(qMin(grabbed.x(), TimingRules::slotWidth - 1), qMin(grabbed.y(), 39)),
+                          QSize(80, 40));
         }
         if (_carrying) {
             _drags->move(global);

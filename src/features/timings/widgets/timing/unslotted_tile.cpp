@@ -7,7 +7,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-UnslottedTile::UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor, QWidget* parent)
+UnslottedTile::UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor,
+                             QWidget* parent)
     : QWidget(parent)
     , _timing(timing)
     , _selected(isSelected)
@@ -41,7 +42,8 @@ void UnslottedTile::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
     const QString colorText = _timing.color.value_or(QString());
-    const QColor swatch = colorText.isEmpty() ? QColor::fromRgba(TimingCard::defaultColor) : parseHexColor(colorText);
+    const QColor swatch =
+        colorText.isEmpty() ? QColor::fromRgba(TimingCard::defaultColor) : parseHexColor(colorText);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int square = 16;
     const QRect swatchRect(rtl ? width() - 8 - square : 8, (height() - square) / 2, square, square);

@@ -14,7 +14,8 @@ class UnslottedTile final : public QWidget {
     Q_OBJECT
 
 public:
-    UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor, QWidget* parent = nullptr);
+    UnslottedTile(const TimingModel& timing, bool isSelected, const QColor& textColor,
+                  QWidget* parent = nullptr);
 
     const TimingModel& timing() const { return _timing; }
     bool isSelected() const { return _selected; }
