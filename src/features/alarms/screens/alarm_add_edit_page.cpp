@@ -91,12 +91,13 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
     }
     if (_alarmId && !_loaded) {
         QPointer<AlarmAddEditPage> self(this);
-        auto find = [](QPointer<AlarmAddEditPage> page, AlarmsNotifier* alarms, QString id) -> QCoro::Task<> {
+        auto find = [](QPointer<AlarmAddEditPage> page, AlarmsNotifier* alarms, UserActivityLogger* log,
+                       QString id) -> QCoro::Task<> {
             std::optional<AlarmModel> stored;
             try {
                 stored = co_await alarms->findAlarm(id);
             } catch (const std::exception& e) {
-                EditorSupport::logReadFailure(QStringLiteral("AlarmAddEditPage"), e);
+                EditorSupport::logReadFailure(log, QStringLiteral("AlarmAddEditPage"), e);
             }
             if (!page)
                 co_return;
@@ -110,7 +111,8 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
             page->_loaded = stored;
             page->buildForm();
         };
-        spawn(find(self, _alarms, *_alarmId), QStringLiteral("AlarmAddEditPage.load"));
+        spawn(find(self, _alarms, _registry.read(activityLoggerProvider), *_alarmId),
+              QStringLiteral("AlarmAddEditPage.load"));
     } else {
         buildForm();
     }
