@@ -213,6 +213,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     back->setObjectName(QStringLiteral("backArrow"));
     back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
     back->setVisible(width() < narrowBelow);
+    back->setToolTip(t().tooltipBack());
+    back->setAccessibleName(t().tooltipBack());
     connect(back, &QToolButton::clicked, this, &WorkspaceScreen::goBack);
     _back = back;
     header->addWidget(back);

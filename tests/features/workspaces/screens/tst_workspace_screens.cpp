@@ -436,6 +436,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->backArrow()->isVisible());
         f.window.resize(700, 700);
         QTRY_VERIFY(screen->backArrow()->isVisible());
+        // A screen reader names it like every other way back.
+        QCOMPARE(screen->backArrow()->accessibleName(), QStringLiteral("Back"));
     }
 
     void editorSavesTrimmedAndRefusesABlankName() {
