@@ -279,10 +279,36 @@ QCoro::Task<> AuthNotifier::_afterSignIn() {
 }
 
 QCoro::Task<> AuthNotifier::init() {
+    _restoring = true;
+    bool signedIn = false;
+    try {
+        signedIn = co_await _restoreSavedSignIn();
+    } catch (...) {
+        _endRestore();
+        throw;
+    }
+    _endRestore();
+    if (signedIn)
+        co_await _afterSignIn();
+}
+
+void AuthNotifier::restoreLater() {
+    _restoring = true;
+    QTimer::singleShot(0, this, [this] { spawn(init(), QStringLiteral("AuthNotifier.init")); });
+}
+
+void AuthNotifier::_endRestore() {
+    if (!_restoring)
+        return;
+    _restoring = false;
+    Q_EMIT restoreEnded();
+}
+
+QCoro::Task<bool> AuthNotifier::_restoreSavedSignIn() {
     co_await _api->ready();
     if (!_api->hasAccessToken() || !_api->remember()) {
         set(AuthState());
-        co_return;
+        co_return false;
     }
     const AccountClient::Verification verdict = co_await _account->verifyUserOutcome();
     if (verdict == AccountClient::Verification::Refused) {
@@ -291,7 +317,7 @@ QCoro::Task<> AuthNotifier::init() {
         set(AuthState());
         _record(QStringLiteral("init_failed"),
                 meta(QStringLiteral("reason"), QStringLiteral("token_invalid")));
-        co_return;
+        co_return false;
     }
 
     co_await _loadOwner();
@@ -310,7 +336,7 @@ QCoro::Task<> AuthNotifier::init() {
             if (!entered) {
                 _api->clearSignIn();
                 set(AuthState());
-                co_return;
+                co_return false;
             }
         }
     }
@@ -331,7 +357,7 @@ QCoro::Task<> AuthNotifier::init() {
         _logger->setCurrentUser(userId);
     if (userId && !_owner.isUser(*userId))
         _setOwner(StoreOwner::user(*userId));
-    co_await _afterSignIn();
+    co_return true;
 }
 
 QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool remember) {
@@ -508,8 +534,6 @@ const Provider<AuthNotifier> authProvider(QStringLiteral("authProvider"), [](Reg
     auto* notifier =
         new AuthNotifier(managers->apiManager(), managers->deviceService(),
                          std::make_shared<DatabaseAccountStore>(db), registry.read(activityLoggerProvider));
-    // The restore starts once the current synchronous work is done.
-    QTimer::singleShot(0, notifier,
-                       [notifier] { spawn(notifier->init(), QStringLiteral("AuthNotifier.init")); });
+    notifier->restoreLater();
     return notifier;
 });

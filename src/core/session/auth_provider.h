@@ -28,7 +28,14 @@ public:
                  UserActivityLogger* logger, QObject* parent = nullptr);
     ~AuthNotifier() override;
 
+    // Restores the saved sign-in; the state is decided before it completes (a confirmed session
+    // goes on to register the device and check the account's standing).
     QCoro::Task<> init();
+    // Starts init() once the current synchronous work is done; restoring() holds from now on.
+    void restoreLater();
+    // Whether a saved sign-in is being restored: until it ends the user's state is not yet known
+    // (a signed-out state may still become signed in). restoreEnded follows the decision.
+    bool restoring() const { return _restoring; }
     QCoro::Task<> login(QString identifier, QString password, bool remember);
     QCoro::Task<> verify2FA(QString code);
     QCoro::Task<> signup(QString email, QString username, QString password);
@@ -58,7 +65,13 @@ public:
     // to end, so that nothing of the previous session is written into the emptied store).
     void setStoreGate(std::function<QCoro::Task<>()> gate) { _storeGate = std::move(gate); }
 
+Q_SIGNALS:
+    void restoreEnded();
+
 private:
+    // The restore itself; true when it ended signed in.
+    QCoro::Task<bool> _restoreSavedSignIn();
+    void _endRestore();
     QCoro::Task<std::optional<QString>> _readUserId();
     // Readies the store for the user: the same owner keeps it; a store nobody owned is adopted;
     // otherwise it is emptied, after asking when it holds unsent changes. Resets the cursor and
@@ -91,6 +104,7 @@ private:
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
     std::function<QCoro::Task<>()> _storeGate;
+    bool _restoring = false;
     bool _ownerLoaded = false;
     StoreOwner _owner;
     // Changes with every new owner, so that a sign-out finishing late does not record "nobody"

@@ -217,6 +217,49 @@ private Q_SLOTS:
         QVERIFY(!f.state().banReason && !f.state().banUntil);
     }
 
+    // The views wait for the restore's decision before they build the sign-in page: the end is
+    // announced once, after the state it decided is published, whichever way it went.
+    void restoreAnnouncesItsEnd_data() {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("nothing saved") << "none" << false;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("offline") << "offline" << true;
+        QTest::newRow("confirmed") << "confirmed" << true;
+    }
+    void restoreAnnouncesItsEnd() {
+        QFETCH(QString, saved);
+        QFETCH(bool, signedIn);
+        AuthFixture f;
+        if (saved != QLatin1String("none"))
+            run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        if (saved == QLatin1String("refused")) {
+            f.server.expireAccessTokens();
+            f.server.revokeRefreshTokens();
+        } else if (saved == QLatin1String("offline")) {
+            f.server.closeConnection(QStringLiteral("*"), QStringLiteral("auth/verify/"));
+        }
+        // A new start, as restart() makes one, with the restore started the way the provider does.
+        f.auth.reset();
+        f.devices.reset();
+        f.api = f.makeApi();
+        f.logger.setApi(f.api.get());
+        f.build();
+        QVERIFY(!f.auth->restoring());
+        int ends = 0;
+        bool signedInAtEnd = false;
+        connect(f.auth.get(), &AuthNotifier::restoreEnded, this, [&] {
+            ++ends;
+            signedInAtEnd = f.state().status == AuthStatus::authenticated;
+        });
+        f.auth->restoreLater();
+        QVERIFY(f.auth->restoring());
+        QTRY_VERIFY(!f.auth->restoring());
+        QCOMPARE(ends, 1);
+        QCOMPARE(signedInAtEnd, signedIn);
+        QCOMPARE(f.state().status == AuthStatus::authenticated, signedIn);
+    }
+
     void restoreWithoutRememberSendsNothing() {
         AuthFixture f;
         run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, false));

@@ -8,6 +8,13 @@ ApiAccountSession::ApiAccountSession(ApiManager& api, QObject* parent)
     , _account(api) {
 }
 
+void ApiAccountSession::setRestoring(bool restoring) {
+    const bool ended = _restoring && !restoring;
+    _restoring = restoring;
+    if (ended)
+        Q_EMIT restoreEnded();
+}
+
 void ApiAccountSession::setView(AccountView view) {
     if (view == _view)
         return;

@@ -23,8 +23,11 @@ public:
     void forgotPassword(const QString& email) override;
     void reset() override;
     ValidatorManager& validatorManager() override { return _validators; }
+    bool restoring() const override { return _restoring; }
 
     void setView(AccountView view);
+    // As a saved sign-in being restored; ending it announces restoreEnded.
+    void setRestoring(bool restoring);
     // "login(identifier,password,remember)" and the like, in call order.
     QStringList calls;
 
@@ -35,4 +38,5 @@ private:
     AccountClient _account;
     ValidatorManager _validators;
     AccountView _view;
+    bool _restoring = false;
 };

@@ -34,6 +34,13 @@ public:
 
     // The validation rules the sign-in, sign-up and password-reset forms register with.
     virtual ValidatorManager& validatorManager() = 0;
+
+    // Whether a saved sign-in is being restored, so that the user's state is not known yet;
+    // restoreEnded follows once it is.
+    virtual bool restoring() const { return false; }
+
+Q_SIGNALS:
+    void restoreEnded();
 };
 
 // The session the account screens use: the user's state (authProvider) with the shared

@@ -8,6 +8,11 @@ AuthAccountSession::AuthAccountSession(AuthNotifier* auth, ValidatorManager* val
     , _auth(auth)
     , _validators(validators) {
     connect(auth, &HolderBase::changed, this, &HolderBase::changed);
+    connect(auth, &AuthNotifier::restoreEnded, this, &AccountSession::restoreEnded);
+}
+
+bool AuthAccountSession::restoring() const {
+    return _auth->restoring();
 }
 
 AccountView AuthAccountSession::view() const {

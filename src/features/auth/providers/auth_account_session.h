@@ -18,6 +18,7 @@ public:
     void forgotPassword(const QString& email) override;
     void reset() override;
     ValidatorManager& validatorManager() override { return *_validators; }
+    bool restoring() const override;
 
 private:
     AuthNotifier* _auth;

@@ -1,16 +1,43 @@
 #include "features/auth/screens/account_pages.h"
 
+#include "core/utils/delay_scale.h"
+#include "features/auth/providers/account_session.h"
 #include "features/auth/screens/login_screen.h"
 
 #include <QKeyEvent>
 #include <QStackedLayout>
+#include <QTimer>
+
+namespace {
+constexpr double kLongestRestoreWaitSeconds = 3;
+} // namespace
 
 AccountPages::AccountPages(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("accountPages"));
-    push(new LoginScreen(registry));
+    AccountSession* session = registry.read(accountSessionProvider);
+    if (!session->restoring()) {
+        push(new LoginScreen(registry));
+        return;
+    }
+    // A user whose saved sign-in comes back never sees this page, and building the sign-in
+    // screen is a good part of the start: meanwhile the window shows its plain background. A
+    // restore that waits long on the server shows the page anyway, so the window is never
+    // without its title bar for long.
+    connect(session, &AccountSession::restoreEnded, this, &AccountPages::showSignInWhenNeeded);
+    QTimer::singleShot(DelayScale::seconds(kLongestRestoreWaitSeconds), this,
+                       &AccountPages::showSignInWhenNeeded);
+}
+
+void AccountPages::showSignInWhenNeeded() {
+    if (!_pages.isEmpty())
+        return;
+    // Signed in again: the router replaces this page.
+    if (_registry.read(accountSessionProvider)->view().status == AccountView::Status::authenticated)
+        return;
+    push(new LoginScreen(_registry));
 }
 
 AccountPages* AccountPages::of(const QWidget* widget) {

@@ -16,7 +16,8 @@ class AccountPages final : public QWidget {
     Q_OBJECT
 
 public:
-    // Starts with a new sign-in screen.
+    // Starts with a new sign-in screen; while a saved sign-in is being restored, with none until
+    // the restore ends signed out (see showSignInWhenNeeded).
     explicit AccountPages(Registry& registry, QWidget* parent = nullptr);
 
     static AccountPages* of(const QWidget* widget);
@@ -36,6 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showSignInWhenNeeded();
+
     Registry& _registry;
     QStackedLayout* _stack;
     QList<QPointer<QWidget>> _pages;

@@ -11,6 +11,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/services/device_service.h"
 #include "core/session/auth_provider.h"
+#include "core/utils/delay_scale.h"
 #include "features/auth/providers/auth_account_session.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/screens/ban_screen.h"
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 class MemoryAccountStore final : public AccountStore {
@@ -70,14 +72,16 @@ struct UserState {
 // The sign-in route over the fake server: a session on the fixture's client, the router and the
 // navigator the application builds, and the account pages it shows for "/login".
 struct Flow {
-    // Over the test session, or with `real` over the signed-in user's state.
-    explicit Flow(bool real = false) {
+    // Over the test session, or with `real` over the signed-in user's state; `restoring` starts
+    // the test session as a saved sign-in being restored.
+    explicit Flow(bool real = false, bool restoring = false) {
         if (real) {
             user = std::make_unique<UserState>(fx.api.get());
             registry.override(accountSessionProvider, static_cast<AccountSession*>(new AuthAccountSession(
                                                           user->auth.get(), &user->validators)));
         } else {
             session = new ApiAccountSession(*fx.api);
+            session->setRestoring(restoring);
             registry.override(accountSessionProvider, static_cast<AccountSession*>(session));
         }
         urls = new FakeUrlOpener;
@@ -228,6 +232,51 @@ private Q_SLOTS:
         // Tab goes from the password on to its eye.
         login->passwordField()->lineEdit()->setFocus();
         QCOMPARE(login->passwordField()->lineEdit()->nextInFocusChain(), login->eye());
+    }
+
+    // While a saved sign-in is being restored the sign-in page is not built, since a user who is
+    // signed in again never sees it. It comes when the restore ends signed out, with the focus in
+    // its first field as at any start, never when the restore ends signed in, and anyway when the
+    // restore waits long (on a slow server), so the window keeps its title bar.
+    void signInPageWaitsForTheRestore_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("ends signed out") << "signed out";
+        QTest::newRow("ends signed in") << "signed in";
+        QTest::newRow("waits long") << "never";
+    }
+    void signInPageWaitsForTheRestore() {
+        QFETCH(QString, end);
+        const bool waitsLong = end == QLatin1String("never");
+        // The tests' short seconds would end any wait at once; the restores that end do so
+        // within real seconds.
+        const double scale = DelayScale::msPerSecond();
+        const auto restoreScale = qScopeGuard([scale] { DelayScale::setMsPerSecond(scale); });
+        if (!waitsLong)
+            DelayScale::setMsPerSecond(1000);
+        Flow flow(false, true);
+        QCOMPARE(flow.navigator->location(), QStringLiteral("/login"));
+        QVERIFY(flow.pages());
+        if (!waitsLong) {
+            QCoreApplication::processEvents();
+            QVERIFY(!flow.pages()->current());
+            QVERIFY(!flow.navigator->findChild<LoginScreen*>());
+        }
+        if (end == QLatin1String("signed in")) {
+            AccountView view;
+            view.status = AccountView::Status::authenticated;
+            flow.session->setView(view);
+            flow.session->setRestoring(false);
+            QCOMPARE(flow.navigator->location(), QStringLiteral("/workspaces"));
+            QCoreApplication::processEvents();
+            QVERIFY(!flow.navigator->findChild<LoginScreen*>());
+            return;
+        }
+        if (end == QLatin1String("signed out"))
+            flow.session->setRestoring(false);
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        LoginScreen* login = flow.top<LoginScreen>();
+        QTRY_COMPARE(QApplication::focusWidget(), login->identifierField()->lineEdit());
+        QTRY_COMPARE(flow.registry.read(titleBarProvider)->state(), QStringLiteral("Login"));
     }
 
     void secondFactorOpensTheStepAndTheRightCodeLandsOnWorkspaces() {
