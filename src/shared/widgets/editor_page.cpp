@@ -1,11 +1,13 @@
 #include "shared/widgets/editor_page.h"
 
+#include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -111,6 +113,42 @@ void EditorPage::showEvent(QShowEvent* event) {
     });
 }
 
+void EditorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The floating save button keeps to the bottom end of its area.
+    if (_floatingSave)
+        showSaveState();
+}
+
+UserActivityLogger* EditorPage::activityLog() const {
+    return _registry.read(activityLoggerProvider);
+}
+
+void EditorPage::showLoaded(const std::function<QWidget*()>& buildForm) {
+    _loading = false;
+    if (_notFound) {
+        showNotFound();
+    } else {
+        QWidget* form = buildForm();
+        keepSnapshot();
+        showView(form);
+    }
+    finishLoading();
+}
+
+void EditorPage::addBackButton(QWidget* area, int inset) {
+    auto* back = new RoundBackButton(area);
+    back->pinToStart(inset, 12);
+    useAsBackButton(back);
+}
+
+QPushButton* EditorPage::addFloatingSaveButton(QWidget* area, const std::function<void()>& save) {
+    _floatingSave = EditorSupport::floatingSaveButton(area);
+    bindSaveShortcut(_floatingSave);
+    connect(_floatingSave, &QPushButton::clicked, this, save);
+    return _floatingSave;
+}
+
 void EditorPage::updateTitleBar() {
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();
@@ -139,4 +177,18 @@ void EditorPage::saveFailed(const std::exception& error) {
     reportSaveFailure(error);
     _saving = false;
     showSaveState();
+}
+
+std::optional<QString> EditorPage::titleToSave(const QString& title, const QString& workspaceId,
+                                               const QString& rule) {
+    if (!canSave() || (!rule.isEmpty() && !EditorSupport::titleRulePasses(_registry, rule)))
+        return std::nullopt;
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (workspaceId.isEmpty()) {
+        EditorSupport::showMessage(this, t().noWorkspaceSelected());
+        return std::nullopt;
+    }
+    return trimmed;
 }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "shared/widgets/editor_support.h"
+
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <qcorotask.h>
 
 class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
 class Registry;
+class UserActivityLogger;
 
 // The frame the record editors share: a busy indicator while the record is read, a view saying
 // the record was not found or could not be read (with a way back), the question before leaving
@@ -30,7 +37,8 @@ public:
     // The back button: leaves, after asking when something changed. An editor that can keep its
     // changes by itself (an automatic save) does that here first.
     virtual void requestBack();
-    virtual bool hasUnsavedChanges() const = 0;
+    // By default, whether the inputs differ from the text kept at the load and at the last save.
+    virtual bool hasUnsavedChanges() const { return snapshotChanged(); }
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
@@ -64,6 +72,32 @@ protected:
     virtual void reportSaveFailure(const std::exception& error) = 0;
 
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Where the editor's failures are logged (under the editor's name).
+    UserActivityLogger* activityLog() const;
+
+    // Reads the record the editor opens into `record`: the loaded one of `id`, else the stored one
+    // (see EditorSupport::findRecord); one that exists nowhere leaves the editor not found. A new
+    // record (no id) reads nothing. False when the editor went away during the read.
+    template <typename Model, typename Read>
+    QCoro::Task<bool> readRecord(std::optional<Model>& record, std::optional<QString> id, QList<Model> loaded,
+                                 Read read) {
+        QPointer<EditorPage> self(this);
+        _loading = true;
+        if (!id)
+            co_return true;
+        std::optional<Model> found = co_await EditorSupport::findRecord(
+            std::move(loaded), *id, std::move(read), objectName(), activityLog());
+        if (!self)
+            co_return false;
+        record = std::move(found);
+        _notFound = !record;
+        co_return true;
+    }
+    // Ends the load: the not-found view, or the form that `buildForm` makes and fills with the
+    // record, whose inputs are then the unchanged state.
+    void showLoaded(const std::function<QWidget*()>& buildForm);
 
     // Asks whether to leave with unsaved changes; true leaves.
     bool confirmsDiscard();
@@ -82,6 +116,12 @@ protected:
     // Ctrl+S presses `save` from anywhere on the editor, its text fields included, while the
     // button is shown and enabled (as the mouse could).
     void bindSaveShortcut(QAbstractButton* save);
+    // The round back button, pinned over the top corner of `area` where reading starts.
+    void addBackButton(QWidget* area, int inset = 16);
+    // The save button floating at the bottom end of `area` (see EditorSupport::updateSaveButton,
+    // which places it from showSaveState(), also when the editor is resized): it runs `save`, and
+    // Ctrl+S presses it.
+    QPushButton* addFloatingSaveButton(QWidget* area, const std::function<void()>& save);
     // The title bar text, once the page is on screen and the record is read.
     void updateTitleBar();
     // The end of the load: the title bar follows the record, and loaded() is emitted.
@@ -94,6 +134,27 @@ protected:
     void saveSucceeded();
     // Reports the failure and lets the user try again.
     void saveFailed(const std::exception& error);
+    // The trimmed title a save may store. None while no save may start (see canSave()), when the
+    // title breaks the editor's validation `rule` (when one is named) or is empty; none, with a
+    // message, when no workspace is selected.
+    std::optional<QString> titleToSave(const QString& title, const QString& workspaceId,
+                                       const QString& rule = QString());
+    // A whole save: `write` (a coroutine) stores the record, then the editor leaves, or it reports
+    // the failure and lets the user try again. Name the lambda before awaiting this: GCC 12
+    // destroys a temporary inside a co_await expression twice.
+    template <typename Write> QCoro::Task<> runSave(Write write) {
+        QPointer<EditorPage> self(this);
+        beginSave();
+        try {
+            co_await write();
+        } catch (const std::exception& e) {
+            if (self)
+                saveFailed(e);
+            co_return;
+        }
+        if (self)
+            saveSucceeded();
+    }
 
     Registry& _registry;
     bool _loading = true;
@@ -105,6 +166,7 @@ private:
     QWidget* _notFoundView;
     QLabel* _notFoundText;
     QPushButton* _notFoundBack;
+    QPushButton* _floatingSave = nullptr;
     bool _shown = false;
     bool _loadFailed = false;
     QString _keptSnapshot;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -40,6 +41,23 @@ QWidget* busyIndicator(QWidget* parent) {
     auto* column = new QVBoxLayout(host);
     column->addWidget(ring, 0, Qt::AlignCenter);
     return host;
+}
+
+ScrollingForm scrollingForm(QWidget* page, const QMargins& margins, int spacing) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    return {outer, scroll, column};
 }
 
 QPushButton* floatingSaveButton(QWidget* parent) {

@@ -10,7 +10,10 @@
 #include <optional>
 #include <qcorotask.h>
 
+class QMargins;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 class Registry;
 
@@ -35,6 +38,15 @@ struct FormColors {
     QColor text;
 };
 FormColors formColors(Registry& registry);
+// An editor's form that scrolls down, never sideways: `outer` is the page's column (no margins,
+// no spacing; a header goes above the scroll area), `column` lays the fields out in the scrolled
+// body. The fields go in after, the form's closing stretch last.
+struct ScrollingForm {
+    QVBoxLayout* outer;
+    QScrollArea* scroll;
+    QVBoxLayout* column;
+};
+ScrollingForm scrollingForm(QWidget* page, const QMargins& margins, int spacing);
 // The accent-coloured save button that floats over an editor's form (placed by updateSaveButton).
 QPushButton* floatingSaveButton(QWidget* parent);
 // Logs a failed read of the record an editor opens, under the editor's name.

@@ -139,18 +139,12 @@ void AlarmAddEditPage::buildForm() {
     const QColor border = palette.color(QStringLiteral("color-border"), Qt::gray);
 
     _page = new QWidget(this);
-    auto* outer = new QVBoxLayout(_page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(_page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, RoundBackButton::kClearance, 24, 24);
-    column->setSpacing(14);
+    const EditorSupport::ScrollingForm form =
+        EditorSupport::scrollingForm(_page, QMargins(24, RoundBackButton::kClearance, 24, 24), 14);
+    form.scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    form.scroll->viewport()->setAutoFillBackground(false);
+    QVBoxLayout* column = form.column;
+    QWidget* body = column->parentWidget();
 
     auto* head = new QHBoxLayout;
     _heading = new QLabel(heading(), body);
@@ -276,12 +270,8 @@ void AlarmAddEditPage::buildForm() {
     if (_loaded)
         _enabled = makeSwitch(t().enabled(), _isEnabled, &_isEnabled);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(_page);
-    back->pinToStart(12, 12);
-    useAsBackButton(back);
+    addBackButton(_page, 12);
 
     showView(_page);
     _changed = false;
@@ -388,15 +378,13 @@ QCoro::Task<> AlarmAddEditPage::pickSound() {
 QCoro::Task<> AlarmAddEditPage::_save() {
     if (!canSave())
         co_return;
-    QPointer<AlarmAddEditPage> self(this);
     const QString title = _title->text().trimmed();
     if (title.isEmpty()) {
         EditorSupport::showMessage(this, t().enterAlarmTitle(), false);
         co_return;
     }
-    beginSave();
     const QString time = timeText(_time);
-    try {
+    const auto write = [this, title, time]() -> QCoro::Task<> {
         if (!_loaded) {
             co_await _alarms->addAlarm(_workspaceId, title, time, _days, _vibrateOn, _snoozeOn, _ringtone);
         } else {
@@ -409,15 +397,13 @@ QCoro::Task<> AlarmAddEditPage::_save() {
             changes.ringtone = _ringtone;
             co_await _alarms->updateAlarm(_loaded->id, _isEnabled, _workspaceId, changes);
         }
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-        co_return;
-    }
-    if (!self)
-        co_return;
+    };
+    co_await runSave(write);
+}
+
+void AlarmAddEditPage::markSaved() {
+    _changed = false;
     EditorSupport::showSuccess(window(), t().alarmSaved());
-    saveSucceeded();
 }
 
 void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {

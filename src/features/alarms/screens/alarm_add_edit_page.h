@@ -62,7 +62,8 @@ public:
 protected:
     QString pageTitle() const override { return heading(); }
     void showSaveState() override { refreshControls(); }
-    void markSaved() override { _changed = false; }
+    // Says so where the user lands, as the editor leaves.
+    void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;
 
 private:

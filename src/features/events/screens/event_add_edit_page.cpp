@@ -13,7 +13,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
-#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,20 +97,13 @@ QString EventAddEditPage::pageTitle() const {
 }
 
 QCoro::Task<> EventAddEditPage::load() {
-    QPointer<EventAddEditPage> self(this);
-    if (_eventId) {
-        // Opened before the workspace's events were loaded: the store knows it.
-        EventsNotifier* events = _events;
-        const QList<EventModel> loaded = events->eventsFor(_workspaceId);
-        const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
-        std::optional<EventModel> found =
-            co_await EditorSupport::findRecord(loaded, *_eventId, read, QStringLiteral("EventAddEditPage"),
-                                               _registry.read(activityLoggerProvider));
-        if (!self)
-            co_return;
-        _event = std::move(found);
-        _notFound = !_event;
-    }
+    // Opened before the workspace's events were loaded: the store knows it.
+    EventsNotifier* events = _events;
+    const auto read = [events](QString id) { return events->findEvent(std::move(id)); };
+    const QList<EventModel> loaded = events->eventsFor(_workspaceId);
+    const bool alive = co_await readRecord(_event, _eventId, loaded, read);
+    if (!alive)
+        co_return;
     if (_event) {
         _date = _event->date;
         _recurrence = _event->recurrence;
@@ -120,24 +111,17 @@ QCoro::Task<> EventAddEditPage::load() {
         _reminder = _event->reminderMinutesBefore;
         _completed = _event->isCompleted;
     }
-    _loading = false;
-    if (_notFound) {
-        showNotFound();
-    } else {
+    showLoaded([this] {
         buildForm();
-        showView(_page);
-    }
-    _changed = false;
-    finishLoading();
+        _changed = false;
+        return _page;
+    });
 }
 
 void EventAddEditPage::buildForm() {
     const auto [field, focused, text] = EditorSupport::formColors(_registry);
 
     _page = new QWidget(this);
-    auto* outer = new QVBoxLayout(_page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     auto* header = new QWidget(_page);
     auto* headerRow = new QHBoxLayout(header);
     // Room for the back button on the reading side, whichever side that is.
@@ -159,16 +143,12 @@ void EventAddEditPage::buildForm() {
     connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
     headerRow->addWidget(_saveButton);
-    outer->addWidget(header);
 
-    auto* scroll = new QScrollArea(_page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 12, 24, 32);
-    column->setSpacing(14);
+    const EditorSupport::ScrollingForm form =
+        EditorSupport::scrollingForm(_page, QMargins(24, 12, 24, 32), 14);
+    form.outer->insertWidget(0, header);
+    QVBoxLayout* column = form.column;
+    QWidget* body = column->parentWidget();
 
     _title =
         new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
@@ -242,12 +222,8 @@ void EventAddEditPage::buildForm() {
         column->addWidget(_completedSwitch);
     }
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
 
-    auto* back = new RoundBackButton(_page);
-    back->pinToStart(16, 12);
-    useAsBackButton(back);
+    addBackButton(_page);
     showSaveState();
 }
 
@@ -327,25 +303,18 @@ QCoro::Task<> EventAddEditPage::_save() {
         SnackBar::show(this, t().enterEventTitle());
         co_return;
     }
-    QPointer<EventAddEditPage> self(this);
-    EventsNotifier* events = _events;
-    beginSave();
     const QString description = _description->text().trimmed();
-    try {
+    const auto write = [this, title, description]() -> QCoro::Task<> {
         if (!_event) {
             NewEvent event{_workspaceId, title, description, _date, _recurrence, _customInterval, _reminder};
-            co_await events->addEvent(std::move(event));
+            co_await _events->addEvent(std::move(event));
         } else {
             EventChanges changes{title, description, _date, _recurrence, _customInterval, _reminder};
             const QString id = _event->id;
             const QString workspaceId = _workspaceId;
             const bool completed = _completed;
-            co_await events->updateEvent(id, completed, workspaceId, std::move(changes));
+            co_await _events->updateEvent(id, completed, workspaceId, std::move(changes));
         }
-        if (self)
-            saveSucceeded();
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-    }
+    };
+    co_await runSave(write);
 }

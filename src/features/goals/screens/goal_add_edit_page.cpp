@@ -184,14 +184,9 @@ void GoalAddEditPage::buildForm() {
     connect(_trash, &QPushButton::clicked, this, &GoalAddEditPage::_deleteSelectedGoal);
     connect(_plus, &QPushButton::clicked, this, &GoalAddEditPage::_showAddGoalRow);
 
-    auto* back = new RoundBackButton(_page);
-    back->pinToStart(16, 12);
-    useAsBackButton(back);
-
-    _saveButton = EditorSupport::floatingSaveButton(_page);
-    bindSaveShortcut(_saveButton);
-    connect(_saveButton, &QPushButton::clicked, this,
-            [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
+    addBackButton(_page);
+    _saveButton =
+        addFloatingSaveButton(_page, [this] { spawn(_save(), QStringLiteral("GoalAddEditPage._save")); });
     connect(_goals, &HolderBase::changed, this, &GoalAddEditPage::rebuildGoals);
     setTabOrder(_titleCtrl, _plus);
     rebuildGoals();
@@ -266,11 +261,6 @@ void GoalAddEditPage::updateButtons() {
 
 void GoalAddEditPage::showSaveState() {
     updateButtons();
-}
-
-void GoalAddEditPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeWidgets();
 }
 
 void GoalAddEditPage::placeWidgets() {
@@ -439,35 +429,27 @@ void GoalAddEditPage::_deleteSelectedGoal() {
 }
 
 QCoro::Task<> GoalAddEditPage::_save() {
-    if (!canSave() || !_titleCtrl)
+    if (!_titleCtrl)
         co_return;
-    const QString title = _titleCtrl->text().trimmed();
-    if (title.isEmpty())
+    const std::optional<QString> title = titleToSave(_titleCtrl->text(), _workspaceId);
+    if (!title)
         co_return;
-    if (_workspaceId.isEmpty()) {
-        EditorSupport::showMessage(this, t().noWorkspaceSelected());
-        co_return;
-    }
-    QPointer<GoalAddEditPage> self(this);
-    GoalBooksNotifier* books = _books;
-    beginSave();
-    try {
+    const auto write = [this, title = *title]() -> QCoro::Task<> {
+        QPointer<GoalAddEditPage> self(this);
+        GoalBooksNotifier* books = _books;
         if (!_book) {
-            const QString id = co_await books->addGoalBook(_workspaceId, title);
+            const QString workspaceId = _workspaceId;
+            const QString id = co_await books->addGoalBook(workspaceId, title);
             if (!self)
                 co_return;
             _currentId = id;
-            _book = books->book(id).value_or(GoalBookModel{id, _workspaceId, title});
+            _book = books->book(id).value_or(GoalBookModel{id, workspaceId, title});
         } else {
             const QString id = _book->id;
             co_await books->updateGoalBookTitle(id, title);
         }
-        if (self)
-            saveSucceeded();
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-    }
+    };
+    co_await runSave(write);
 }
 
 void GoalAddEditPage::markSaved() {

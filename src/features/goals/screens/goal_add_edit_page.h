@@ -68,7 +68,6 @@ public:
     QWidget* card() const { return _card; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showSaveState() override;
     void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;

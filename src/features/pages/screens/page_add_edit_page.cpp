@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -66,23 +65,16 @@ void PageAddEditPage::_loadTemplates() {
 }
 
 QCoro::Task<> PageAddEditPage::_loadPage() {
-    QPointer<PageAddEditPage> self(this);
-    if (_pageId) {
-        // Opened before the workspace's pages were loaded: the store knows the page.
-        PagesNotifier* pages = _pages;
-        const QString workspaceId = _workspaceId;
-        const QList<PageModel> loaded = pages->state().value(workspaceId);
-        const auto read = [pages, workspaceId](QString id) {
-            return pages->findPage(workspaceId, std::move(id));
-        };
-        std::optional<PageModel> found =
-            co_await EditorSupport::findRecord(loaded, *_pageId, read, QStringLiteral("PageAddEditPage"),
-                                               _registry.read(activityLoggerProvider));
-        if (!self)
-            co_return;
-        _page = std::move(found);
-        _notFound = !_page;
-    }
+    // Opened before the workspace's pages were loaded: the store knows the page.
+    PagesNotifier* pages = _pages;
+    const QString workspaceId = _workspaceId;
+    const auto read = [pages, workspaceId](QString id) {
+        return pages->findPage(workspaceId, std::move(id));
+    };
+    const QList<PageModel> known = pages->state().value(workspaceId);
+    const bool alive = co_await readRecord(_page, _pageId, known, read);
+    if (!alive)
+        co_return;
     if (_notFound) {
         showNotFound();
         _loading = false;
@@ -140,9 +132,6 @@ void PageAddEditPage::buildForm() {
     const QColor border = palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77));
 
     _form = new QWidget(this);
-    auto* outer = new QVBoxLayout(_form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
 
     // Header: back at the start, save at the end.
     auto* header = new QWidget(_form);
@@ -174,16 +163,12 @@ void PageAddEditPage::buildForm() {
     connect(_save, &QPushButton::clicked, this,
             [this] { spawn(_savePage(), QStringLiteral("PageAddEditPage._savePage")); });
     headerRow->addWidget(_save);
-    outer->addWidget(header);
 
-    auto* scroll = new QScrollArea(_form);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 8, 24, 32);
-    column->setSpacing(12);
+    const EditorSupport::ScrollingForm form =
+        EditorSupport::scrollingForm(_form, QMargins(24, 8, 24, 32), 12);
+    form.outer->insertWidget(0, header);
+    QVBoxLayout* column = form.column;
+    QWidget* body = column->parentWidget();
 
     _title =
         new ThemedTextField(t().pageTitle(), _field, _accent, _text, std::nullopt, 1, false, nullptr, body);
@@ -271,9 +256,6 @@ void PageAddEditPage::buildForm() {
     linkRow->addWidget(_copy);
     column->addWidget(_linkBox);
     column->addStretch(1);
-
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
     setTabOrder(_title, _source->editor());
 }
 

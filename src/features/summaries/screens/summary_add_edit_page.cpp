@@ -14,9 +14,7 @@
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,36 +46,23 @@ QString SummaryAddEditPage::pageTitle() const {
 }
 
 QCoro::Task<> SummaryAddEditPage::_loadSummary() {
-    QPointer<SummaryAddEditPage> self(this);
-    _loading = true;
-    if (_summaryId) {
-        // Opened before the workspace's summaries were loaded: the store knows it.
-        SummariesNotifier* summaries = _summaries;
-        const QList<SummaryModel> loaded = summaries->summariesFor(_workspaceId);
-        const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
-        std::optional<SummaryModel> found = co_await EditorSupport::findRecord(
-            loaded, *_summaryId, read, QStringLiteral("SummaryAddEditPage"),
-            _registry.read(activityLoggerProvider));
-        if (!self)
-            co_return;
-        _summary = std::move(found);
-        _notFound = !_summary;
-    }
+    // Opened before the workspace's summaries were loaded: the store knows it.
+    SummariesNotifier* summaries = _summaries;
+    const auto read = [summaries](QString id) { return summaries->findSummary(std::move(id)); };
+    const QList<SummaryModel> loaded = summaries->summariesFor(_workspaceId);
+    const bool alive = co_await readRecord(_summary, _summaryId, loaded, read);
+    if (!alive)
+        co_return;
     if (_summary)
         _importance = _summary->importance;
-    _loading = false;
-    if (_notFound) {
-        showNotFound();
-    } else {
+    showLoaded([this] {
         buildForm();
         if (_summary) {
             _titleCtrl->setText(_summary->title);
             _descCtrl->setText(_summary->description.value_or(QString()));
         }
-        keepSnapshot();
-        showView(_page);
-    }
-    finishLoading();
+        return _page;
+    });
 }
 
 void SummaryAddEditPage::firstFrameShown() {
@@ -91,16 +76,9 @@ void SummaryAddEditPage::buildForm() {
     const auto [field, focused, text] = EditorSupport::formColors(_registry);
 
     _page = new QWidget(this);
-    auto* outer = new QVBoxLayout(_page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(_page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, RoundBackButton::kClearance, 24, 96);
-    column->setSpacing(14);
+    QVBoxLayout* column =
+        EditorSupport::scrollingForm(_page, QMargins(24, RoundBackButton::kClearance, 24, 96), 14).column;
+    QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
@@ -112,17 +90,10 @@ void SummaryAddEditPage::buildForm() {
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
     column->addWidget(_descCtrl);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(_page);
-    back->pinToStart(16, 12);
-    useAsBackButton(back);
-
-    _saveButton = EditorSupport::floatingSaveButton(_page);
-    bindSaveShortcut(_saveButton);
-    connect(_saveButton, &QPushButton::clicked, this,
-            [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
+    addBackButton(_page);
+    _saveButton =
+        addFloatingSaveButton(_page, [this] { spawn(_save(), QStringLiteral("SummaryAddEditPage._save")); });
     showSaveState();
 }
 
@@ -130,11 +101,6 @@ void SummaryAddEditPage::setImportance(const QString& importance) {
     _importance = importance;
     if (_importanceDropdown)
         _importanceDropdown->setValue(QVariant(importance));
-}
-
-void SummaryAddEditPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    showSaveState();
 }
 
 void SummaryAddEditPage::showSaveState() {
@@ -147,10 +113,6 @@ QString SummaryAddEditPage::snapshot() const {
     return QStringList{_titleCtrl->text(), _importance, _descCtrl->text()}.join(QChar(0x1F));
 }
 
-bool SummaryAddEditPage::hasUnsavedChanges() const {
-    return snapshotChanged();
-}
-
 void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
     EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("SummaryAddEditPage"),
@@ -159,30 +121,16 @@ void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
 }
 
 QCoro::Task<> SummaryAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("summary-title-le")))
+    const std::optional<QString> title = titleToSave(_titleCtrl ? _titleCtrl->text() : QString(),
+                                                     _workspaceId, QStringLiteral("summary-title-le"));
+    if (!title)
         co_return;
-    const QString title = _titleCtrl->text().trimmed();
-    if (title.isEmpty())
-        co_return;
-    if (_workspaceId.isEmpty()) {
-        EditorSupport::showMessage(this, t().noWorkspaceSelected());
-        co_return;
-    }
-    QPointer<SummaryAddEditPage> self(this);
-    SummariesNotifier* summaries = _summaries;
-    beginSave();
-    const SummaryInput input{title, _importance, _descCtrl->text().trimmed(), _workspaceId};
-    try {
-        if (_summary) {
-            const QString id = _summary->id;
-            co_await summaries->updateSummary(id, input);
-        } else {
-            co_await summaries->addSummary(input);
-        }
-        if (self)
-            saveSucceeded();
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-    }
+    const SummaryInput input{*title, _importance, _descCtrl->text().trimmed(), _workspaceId};
+    const auto write = [this, input]() -> QCoro::Task<> {
+        if (_summary)
+            co_await _summaries->updateSummary(_summary->id, input);
+        else
+            co_await _summaries->addSummary(input);
+    };
+    co_await runSave(write);
 }

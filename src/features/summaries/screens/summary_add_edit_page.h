@@ -24,7 +24,6 @@ public:
     ~SummaryAddEditPage() override;
 
     QCoro::Task<> _save();
-    bool hasUnsavedChanges() const override;
 
     const std::optional<SummaryModel>& editedSummary() const { return _summary; }
     QString importance() const { return _importance; }
@@ -35,7 +34,6 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

@@ -14,7 +14,6 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/plain_text_label.h"
-#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
@@ -133,37 +132,24 @@ QString TimelineAddEditPage::pageTitle() const {
 }
 
 QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
-    QPointer<TimelineAddEditPage> self(this);
-    _loading = true;
-    if (_timelineId) {
-        // Opened before the workspace's timelines were loaded: the store knows it.
-        TimelineNotifier* timelines = _timelines;
-        const QList<TimelineModel> loaded = timelines->timelinesFor(_workspaceId);
-        const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
-        std::optional<TimelineModel> found = co_await EditorSupport::findRecord(
-            loaded, *_timelineId, read, QStringLiteral("TimelineAddEditPage"),
-            _registry.read(activityLoggerProvider));
-        if (!self)
-            co_return;
-        _timeline = std::move(found);
-        _notFound = !_timeline;
-    }
+    // Opened before the workspace's timelines were loaded: the store knows it.
+    TimelineNotifier* timelines = _timelines;
+    const auto read = [timelines](QString id) { return timelines->findTimeline(std::move(id)); };
+    const QList<TimelineModel> loaded = timelines->timelinesFor(_workspaceId);
+    const bool alive = co_await readRecord(_timeline, _timelineId, loaded, read);
+    if (!alive)
+        co_return;
     if (_timeline)
         _timeExpect = _timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
-    _loading = false;
-    if (_notFound) {
-        showNotFound();
-    } else {
+    showLoaded([this] {
         buildForm();
         if (_timeline) {
             _titleCtrl->setText(_timeline->title);
             _timeSpendCtrl->setText(_timeline->timeToSpendIn.value_or(QString()));
             _descCtrl->setText(_timeline->description.value_or(QString()));
         }
-        keepSnapshot();
-        showView(_page);
-    }
-    finishLoading();
+        return _page;
+    });
 }
 
 void TimelineAddEditPage::firstFrameShown() {
@@ -205,16 +191,9 @@ void TimelineAddEditPage::buildForm() {
     pageColumn->addWidget(tabsHost, 1);
 
     _form = new QWidget(tabsHost);
-    auto* outer = new QVBoxLayout(_form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(_form);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, _timeline ? 16 : 64, 24, 96);
-    column->setSpacing(14);
+    QVBoxLayout* column =
+        EditorSupport::scrollingForm(_form, QMargins(24, _timeline ? 16 : 64, 24, 96), 14).column;
+    QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, _text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
@@ -260,18 +239,11 @@ void TimelineAddEditPage::buildForm() {
     pickerLayout->addWidget(_picker, 0, Qt::AlignCenter);
     column->addWidget(pickerBox);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
     _tabs->addWidget(_form);
 
-    auto* back = new RoundBackButton(_page);
-    back->pinToStart(16, 12);
-    useAsBackButton(back);
-
-    _saveButton = EditorSupport::floatingSaveButton(_page);
-    bindSaveShortcut(_saveButton);
-    connect(_saveButton, &QPushButton::clicked, this,
-            [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
+    addBackButton(_page);
+    _saveButton =
+        addFloatingSaveButton(_page, [this] { spawn(_save(), QStringLiteral("TimelineAddEditPage._save")); });
     selectTab(0);
     showSaveState();
 }
@@ -292,11 +264,6 @@ void TimelineAddEditPage::selectTab(int tab) {
     // The save button belongs to the form.
     if (_saveButton)
         _saveButton->setVisible(tab == 0);
-}
-
-void TimelineAddEditPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    showSaveState();
 }
 
 void TimelineAddEditPage::showSaveState() {
@@ -324,10 +291,6 @@ QString TimelineAddEditPage::snapshot() const {
         QChar(0x1F));
 }
 
-bool TimelineAddEditPage::hasUnsavedChanges() const {
-    return snapshotChanged();
-}
-
 void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
     EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("TimelineAddEditPage"),
@@ -336,28 +299,17 @@ void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
 }
 
 QCoro::Task<> TimelineAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("timeline-title-le")))
+    const std::optional<QString> title = titleToSave(_titleCtrl ? _titleCtrl->text() : QString(),
+                                                     _workspaceId, QStringLiteral("timeline-title-le"));
+    if (!title)
         co_return;
-    const QString title = _titleCtrl->text().trimmed();
-    if (title.isEmpty())
-        co_return;
-    if (_workspaceId.isEmpty()) {
-        EditorSupport::showMessage(this, t().noWorkspaceSelected());
-        co_return;
-    }
-    QPointer<TimelineAddEditPage> self(this);
-    beginSave();
-    const TimelineInput input{title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(),
+    const TimelineInput input{*title, _timeSpendCtrl->text().trimmed(), _descCtrl->text().trimmed(),
                               _timeExpect, _workspaceId};
-    try {
+    const auto write = [this, input]() -> QCoro::Task<> {
         if (_timeline)
             co_await _timelines->updateTimeline(_timeline->id, input);
         else
             co_await _timelines->addTimeline(input);
-        if (self)
-            saveSucceeded();
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-    }
+    };
+    co_await runSave(write);
 }

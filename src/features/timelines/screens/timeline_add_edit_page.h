@@ -71,7 +71,6 @@ public:
 
     QCoro::Task<> _save();
     QCoro::Task<> _pickFile();
-    bool hasUnsavedChanges() const override;
     void selectTab(int tab);
 
     int selectedTab() const { return _tab; }
@@ -90,7 +89,6 @@ public:
     TimelineHistoryTab* historyTab() const { return _history; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

@@ -14,7 +14,6 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
-#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -110,21 +108,13 @@ QString TimingAddEditPage::pageTitle() const {
 }
 
 QCoro::Task<> TimingAddEditPage::_loadTiming() {
-    QPointer<TimingAddEditPage> self(this);
-    _loading = true;
-    if (_timingId) {
-        // Opened before its day was loaded (a route has no date): the store knows it.
-        TimingsNotifier* timings = _timings;
-        const QList<TimingModel> loaded = timings->timingsFor(_workspaceId, _date);
-        const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
-        std::optional<TimingModel> found =
-            co_await EditorSupport::findRecord(loaded, *_timingId, read, QStringLiteral("TimingAddEditPage"),
-                                               _registry.read(activityLoggerProvider));
-        if (!self)
-            co_return;
-        _timing = std::move(found);
-        _notFound = !_timing;
-    }
+    // Opened before its day was loaded (a route has no date): the store knows it.
+    TimingsNotifier* timings = _timings;
+    const auto read = [timings](QString id) { return timings->findTiming(std::move(id)); };
+    const QList<TimingModel> loaded = timings->timingsFor(_workspaceId, _date);
+    const bool alive = co_await readRecord(_timing, _timingId, loaded, read);
+    if (!alive)
+        co_return;
     if (_timing) {
         _timeStart = _timing->timeStart.value_or(QStringLiteral("00:00:00"));
         _timeStop = _timing->timeStop.value_or(QStringLiteral("00:00:00"));
@@ -137,21 +127,11 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
         if (!_timing->date.isEmpty())
             _date = _timing->date;
     }
-    _loading = false;
-    if (_notFound) {
-        showNotFound();
-    } else {
+    showLoaded([this] {
         buildForm();
         fill();
-        keepSnapshot();
-        showView(_form);
-    }
-    finishLoading();
-}
-
-void TimingAddEditPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    showSaveState();
+        return _form;
+    });
 }
 
 void TimingAddEditPage::firstFrameShown() {
@@ -171,16 +151,8 @@ void TimingAddEditPage::buildForm() {
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
 
     _form = new QWidget(this);
-    auto* outer = new QVBoxLayout(_form);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(_form);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 64, 24, 96);
-    column->setSpacing(14);
+    QVBoxLayout* column = EditorSupport::scrollingForm(_form, QMargins(24, 64, 24, 96), 14).column;
+    QWidget* body = column->parentWidget();
 
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
@@ -245,18 +217,10 @@ void TimingAddEditPage::buildForm() {
     _duration->setFont(durationFont);
     column->addWidget(_duration);
     column->addStretch(1);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
 
-    auto* back = new RoundBackButton(_form);
-    back->pinToStart(16, 12);
-    useAsBackButton(back);
-
-    _saveButton = EditorSupport::floatingSaveButton(_form);
-    bindSaveShortcut(_saveButton);
-    connect(_saveButton, &QPushButton::clicked, this,
-            [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
-    _form->installEventFilter(this);
+    addBackButton(_form);
+    _saveButton =
+        addFloatingSaveButton(_form, [this] { spawn(_save(), QStringLiteral("TimingAddEditPage._save")); });
     showSaveState();
     QTimer::singleShot(0, _saveButton, [this] { showSaveState(); });
 }
@@ -307,10 +271,6 @@ QString TimingAddEditPage::snapshot() const {
         .join(QChar(0x1F));
 }
 
-bool TimingAddEditPage::hasUnsavedChanges() const {
-    return snapshotChanged();
-}
-
 void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
     EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
                                      QStringLiteral("TimingAddEditPage"),
@@ -319,19 +279,12 @@ void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {
-    if (!canSave() || !EditorSupport::titleRulePasses(_registry, QStringLiteral("timing-title-le")))
+    const std::optional<QString> title = titleToSave(_titleCtrl ? _titleCtrl->text() : QString(),
+                                                     _workspaceId, QStringLiteral("timing-title-le"));
+    if (!title)
         co_return;
-    const QString title = _titleCtrl->text().trimmed();
-    if (title.isEmpty())
-        co_return;
-    if (_workspaceId.isEmpty()) {
-        EditorSupport::showMessage(this, t().noWorkspaceSelected());
-        co_return;
-    }
-    QPointer<TimingAddEditPage> self(this);
-    beginSave();
     const QString color = colorToHex(_selectedColor);
-    try {
+    const auto write = [this, title = *title, color]() -> QCoro::Task<> {
         if (!_timing) {
             // Named first: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
             NewTiming timing{_workspaceId, _date,
@@ -349,10 +302,6 @@ QCoro::Task<> TimingAddEditPage::_save() {
             changes.timeStop = _timeStop;
             co_await _timings->updateTiming(_date, _timing->id, _workspaceId, changes);
         }
-        if (self)
-            saveSucceeded();
-    } catch (const std::exception& e) {
-        if (self)
-            saveFailed(e);
-    }
+    };
+    co_await runSave(write);
 }

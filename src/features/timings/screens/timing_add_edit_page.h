@@ -48,7 +48,6 @@ public:
 
     QCoro::Task<> _save();
     QString _calculateDuration() const;
-    bool hasUnsavedChanges() const override;
 
     const std::optional<TimingModel>& editedTiming() const { return _timing; }
     QString date() const { return _date; }
@@ -70,7 +69,6 @@ public:
     void chooseColor(const QColor& color, std::optional<int> swatch);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
