@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -16,6 +17,15 @@ void fail(QString* error, const QString& why) {
         *error = why;
 }
 
+// JSON's two-character escapes, both ways: the character and the letter after the backslash.
+// (A reader also takes "\/" for "/", which a writer never needs.)
+struct ShortEscape {
+    char16_t character;
+    char16_t letter;
+};
+constexpr ShortEscape kShortEscapes[] = {{u'"', u'"'},  {u'\\', u'\\'}, {u'\n', u'n'}, {u'\r', u'r'},
+                                         {u'\t', u't'}, {u'\b', u'b'},  {u'\f', u'f'}};
+
 void appendEscaped(QString& out, const QString& text) {
     out += QLatin1Char('"');
     // Plain stretches are copied whole; only the few characters JSON escapes are looked at.
@@ -27,29 +37,12 @@ void appendEscaped(QString& out, const QString& text) {
             continue;
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
-        switch (c) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\b':
-            out += QLatin1String("\\b");
-            break;
-        case u'\f':
-            out += QLatin1String("\\f");
-            break;
-        default:
+        const auto escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
+                                         [c](const ShortEscape& e) { return e.character == c; });
+        if (escape != std::end(kShortEscapes)) {
+            out += QLatin1Char('\\');
+            out += QChar(escape->letter);
+        } else {
             out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
@@ -359,29 +352,8 @@ private:
             const char16_t e = _s[_i + 1].unicode();
             _i += 2;
             switch (e) {
-            case u'"':
-                out += QLatin1Char('"');
-                break;
-            case u'\\':
-                out += QLatin1Char('\\');
-                break;
             case u'/':
                 out += QLatin1Char('/');
-                break;
-            case u'b':
-                out += QLatin1Char('\b');
-                break;
-            case u'f':
-                out += QLatin1Char('\f');
-                break;
-            case u'n':
-                out += QLatin1Char('\n');
-                break;
-            case u'r':
-                out += QLatin1Char('\r');
-                break;
-            case u't':
-                out += QLatin1Char('\t');
                 break;
             case u'u': {
                 if (_i + 4 > _s.size())
@@ -399,8 +371,13 @@ private:
                 _i += 4;
                 break;
             }
-            default:
-                return false;
+            default: {
+                const auto escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
+                                                 [e](const ShortEscape& known) { return known.letter == e; });
+                if (escape == std::end(kShortEscapes))
+                    return false;
+                out += QChar(escape->character);
+            }
             }
             plainFrom = _i;
         }

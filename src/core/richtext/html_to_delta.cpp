@@ -1,6 +1,7 @@
 #include "core/richtext/html_to_delta.h"
 
 #include "core/richtext/delta_attributes.h"
+#include "core/utils/xml_node_text.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -18,18 +19,7 @@ struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
-QString nameOf(const xmlNode* node) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(node->name)).toLower();
-}
-
-QString attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return QString();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
+using XmlNodeText::attribute;
 
 bool hasAttribute(const xmlNode* node, const char* name) {
     return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
@@ -119,7 +109,7 @@ public:
 
 private:
     bool element(const xmlNode* node, const Context& parent, int depth) {
-        const QString name = nameOf(node);
+        const QString name = XmlNodeText::name(node);
         if (droppedElements().contains(name))
             return true;
         if (name == QLatin1String("br")) {
@@ -295,9 +285,9 @@ private:
         if (checked == QLatin1String("false"))
             return QStringLiteral("unchecked");
         const xmlNode* first = firstElement(li);
-        if (first && nameOf(first) == QLatin1String("p"))
+        if (first && XmlNodeText::name(first) == QLatin1String("p"))
             first = firstElement(first);
-        if (first && nameOf(first) == QLatin1String("input") &&
+        if (first && XmlNodeText::name(first) == QLatin1String("input") &&
             attribute(first, "type").toLower() == QLatin1String("checkbox"))
             return hasAttribute(first, "checked") ? QStringLiteral("checked") : QStringLiteral("unchecked");
         return context.listKind.isEmpty() ? QStringLiteral("bullet") : context.listKind;

@@ -278,6 +278,29 @@ QCoro::Task<> AuthNotifier::_afterSignIn() {
     co_await _checkSuspension();
 }
 
+QCoro::Task<> AuthNotifier::_completeSignIn(std::optional<QString> userId, std::optional<QString> username,
+                                            std::optional<QString> email, QString action,
+                                            QJsonObject metadata) {
+    // An address the sign-in did not give is the one the server gave with the user's id.
+    if (!email)
+        email = _verifiedEmail;
+    _publish([&](AuthState& s) {
+        s.status = AuthStatus::authenticated;
+        s.nonce.reset();
+        s.userId = userId;
+        // The identity of this sign-in, not whoever was shown before.
+        if (username) {
+            s.username = username;
+            s.email = email;
+        }
+    });
+    // Set before the record, so that the success is the new user's event.
+    if (_logger)
+        _logger->setCurrentUser(userId);
+    _record(action, metadata);
+    co_await _afterSignIn();
+}
+
 QCoro::Task<> AuthNotifier::init() {
     _restoring = true;
     bool signedIn = false;
@@ -391,20 +414,9 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
     const std::optional<std::optional<QString>> entered = co_await _enterSession();
     if (!entered)
         co_return;
-    const std::optional<QString> userId = *entered;
-    const std::optional<QString> email = shownEmail ? shownEmail : _verifiedEmail;
-    _publish([&username, &userId, &email](AuthState& s) {
-        s.status = AuthStatus::authenticated;
-        s.nonce.reset();
-        s.username = username;
-        s.email = email;
-        s.userId = userId;
-    });
-    if (_logger)
-        _logger->setCurrentUser(userId);
-    _record(QStringLiteral("login_success"),
-            meta(QStringLiteral("username"), username, QStringLiteral("rememberMe"), remember));
-    co_await _afterSignIn();
+    co_await _completeSignIn(
+        *entered, username, shownEmail, QStringLiteral("login_success"),
+        meta(QStringLiteral("username"), username, QStringLiteral("rememberMe"), remember));
 }
 
 QCoro::Task<> AuthNotifier::verify2FA(QString code) {
@@ -427,21 +439,8 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
     if (!entered)
         co_return;
     const std::optional<QString> userId = *entered;
-    const std::optional<QString> email = shownEmail ? shownEmail : _verifiedEmail;
-    _publish([&](AuthState& s) {
-        s.status = AuthStatus::authenticated;
-        s.nonce.reset();
-        s.userId = userId;
-        // The identity of the first step, not whoever was shown before.
-        if (username) {
-            s.username = username;
-            s.email = email;
-        }
-    });
-    if (_logger)
-        _logger->setCurrentUser(userId);
-    _record(QStringLiteral("2fa_verify_success"), meta(QStringLiteral("userId"), textOrNull(userId)));
-    co_await _afterSignIn();
+    co_await _completeSignIn(userId, username, shownEmail, QStringLiteral("2fa_verify_success"),
+                             meta(QStringLiteral("userId"), textOrNull(userId)));
 }
 
 QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString password) {
@@ -460,18 +459,8 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
     const std::optional<std::optional<QString>> entered = co_await _enterSession();
     if (!entered)
         co_return;
-    const std::optional<QString> userId = *entered;
-    _publish([&](AuthState& s) {
-        s.status = AuthStatus::authenticated;
-        s.username = username;
-        s.email = email;
-        s.userId = userId;
-    });
-    if (_logger)
-        _logger->setCurrentUser(userId);
-    _record(QStringLiteral("signup_success"),
-            meta(QStringLiteral("username"), username, QStringLiteral("email"), email));
-    co_await _afterSignIn();
+    co_await _completeSignIn(*entered, username, email, QStringLiteral("signup_success"),
+                             meta(QStringLiteral("username"), username, QStringLiteral("email"), email));
 }
 
 QCoro::Task<> AuthNotifier::forgotPassword(QString email) {

@@ -87,6 +87,11 @@ private:
     QCoro::Task<> _loadOwner();
     void _setOwner(StoreOwner owner);
     QCoro::Task<> _afterSignIn();
+    // The end every sign-in shares once the store is the user's: the signed-in state (with the
+    // name and address the sign-in gave, when it gave a name), the logger's user, the success
+    // record under action, then the background work.
+    QCoro::Task<> _completeSignIn(std::optional<QString> userId, std::optional<QString> username,
+                                  std::optional<QString> email, QString action, QJsonObject metadata);
     QCoro::Task<> _registerDevice();
     QCoro::Task<> _checkSuspension();
 

@@ -1,6 +1,7 @@
 #include "core/utils/html_sanitizer.h"
 
 #include "core/utils/html_resources.h"
+#include "core/utils/xml_node_text.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -182,14 +183,7 @@ QString safeClass(const QString& v) {
     return matches(v, re) ? v.simplified() : QString();
 }
 
-QString attribute(xmlNodePtr node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return QString();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
+using XmlNodeText::attribute;
 
 QString quoted(const QString& name, const QString& value) {
     return QLatin1Char(' ') + name + QStringLiteral("=\"") + value.toHtmlEscaped() + QLatin1Char('"');
@@ -322,7 +316,7 @@ void Writer::pushChildren(xmlNodePtr parent) {
 }
 
 void Writer::enter(xmlNodePtr node) {
-    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(node->name)).toLower();
+    const QString name = XmlNodeText::name(node);
     if (kDropped.contains(name))
         return;
     if (name == QLatin1String("img")) {

@@ -2,12 +2,15 @@
 #include "core/providers/state_holder.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/id_source.h"
+#include "core/utils/json_text.h"
 #include "core/utils/paths.h"
 #include "core/utils/spawn.h"
 #include "support/fake_clock.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <qcorotimer.h>
 #include <stdexcept>
@@ -27,6 +30,28 @@ private Q_SLOTS:
         // A clock that steps back never makes an id repeat.
         clock.setMs(100);
         QCOMPARE(ids.nextValue(), 10001);
+    }
+
+    // Ids and names the server sends as numbers or other values still read as the same text.
+    void jsonValueText_data() {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << QJsonValue(QStringLiteral("ws 7")) << QStringLiteral("ws 7");
+        QTest::newRow("whole number") << QJsonValue(42.0) << QStringLiteral("42");
+        QTest::newRow("large whole number") << QJsonValue(9007199254740.0) << QStringLiteral("9007199254740");
+        QTest::newRow("fraction") << QJsonValue(2.5) << QStringLiteral("2.5");
+        QTest::newRow("true") << QJsonValue(true) << QStringLiteral("true");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QStringLiteral("null");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QStringLiteral("null");
+        QTest::newRow("array") << QJsonValue(QJsonArray{1, QStringLiteral("a")})
+                               << QStringLiteral("[1,\"a\"]");
+        QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("k"), 1}})
+                                << QStringLiteral("{\"k\":1}");
+    }
+    void jsonValueText() {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, text);
+        QCOMPARE(::jsonValueText(value), text);
     }
 
     void documentsFollowsHome() {

@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/id_source.h"
+#include "core/utils/json_text.h"
 #include "core/utils/spawn.h"
 #include "features/chat/services/chat_api.h"
 
@@ -25,22 +26,6 @@ int limitMs(double seconds) {
     return std::max(1, int(DelayScale::seconds(seconds).count()));
 }
 
-// The text form of a value of the server: numbers in decimal, texts as they are.
-QString textOf(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(v.toInteger()) ? QString::number(v.toInteger()) : QString::number(d);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isNull() || v.isUndefined())
-        return QStringLiteral("null");
-    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
-                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-}
-
 ChatMessagesCompanion messageOf(const QJsonValue& element, const QString& workspaceId) {
     if (!element.isObject())
         throw std::runtime_error("a message is not an object");
@@ -51,10 +36,10 @@ ChatMessagesCompanion messageOf(const QJsonValue& element, const QString& worksp
     if (!moment.isValid())
         throw std::runtime_error("a message has no valid sent_at");
     ChatMessagesCompanion c;
-    c.id = textOf(o.value(QStringLiteral("id")));
-    c.senderId = textOf(o.value(QStringLiteral("sender_id")));
-    c.senderName = textOf(o.value(QStringLiteral("sender_name")));
-    c.content = textOf(o.value(QStringLiteral("content")));
+    c.id = jsonValueText(o.value(QStringLiteral("id")));
+    c.senderId = jsonValueText(o.value(QStringLiteral("sender_id")));
+    c.senderName = jsonValueText(o.value(QStringLiteral("sender_name")));
+    c.content = jsonValueText(o.value(QStringLiteral("content")));
     c.workspaceId = workspaceId;
     c.sentAt = DbDateTime(moment);
     c.isLocal = false;

@@ -1,7 +1,7 @@
 #include "features/newsletters/models/newsletter_model.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "core/utils/json_text.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -17,23 +17,6 @@ QString textOr(const QJsonObject& json, const char* key, const QString& fallback
     if (!v.isString())
         wrongType(key, "text");
     return v.toString();
-}
-
-// The text form of any JSON value, as an id is used in paths and routes.
-QString idText(const QJsonValue& v) {
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(v.toInteger()) ? QString::number(v.toInteger()) : QString::number(d);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    if (v.isObject())
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    return QStringLiteral("null");
 }
 
 std::optional<QDateTime> dateTime(const QJsonObject& json, const char* key, bool required) {
@@ -54,7 +37,7 @@ std::optional<QDateTime> dateTime(const QJsonObject& json, const char* key, bool
 
 NewsletterModel NewsletterModel::fromJson(const QJsonObject& json) {
     NewsletterModel m;
-    m.id = idText(json.value(QStringLiteral("id")));
+    m.id = jsonValueText(json.value(QStringLiteral("id")));
     m.title = textOr(json, "title", QString());
     m.excerpt = textOr(json, "excerpt", QString());
     m.htmlBody = textOr(json, "html_body", QString());

@@ -1,5 +1,6 @@
 #include "features/settings/models/update_state.h"
 
+#include "core/utils/css_rgba.h"
 #include "features/settings/models/device_session.h"
 
 #include <QUrl>
@@ -62,14 +63,6 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
             next.updateAvailable = false;
     }
     return next;
-}
-
-QString cssRgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 2));
 }
 
 QString releaseNotesStyleSheet(const QColor& textColor) {

@@ -48,9 +48,6 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
 // sans-serif family, links in blue without underline.
 QString releaseNotesStyleSheet(const QColor& textColor);
 
-// "rgba(r, g, b, a.aa)".
-QString cssRgba(const QColor& color);
-
 // An ISO-8601 date as d/M/yyyy; a text that is no date comes back unchanged.
 QString formatDate(const QString& text);
 // "HH:mm".

@@ -5,6 +5,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/app_version.h"
 #include "core/utils/clock.h"
+#include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/settings/services/update_api.h"
 #include "i18n/locale_settings.h"
@@ -174,7 +175,7 @@ void UpdatePage::rebuild() {
             notes->setStyleSheet(
                 QStringLiteral("QTextBrowser { background: transparent; border: 1px solid %1;"
                                " border-radius: 8px; padding: 8px; }")
-                    .arg(UpdateRules::cssRgba(frame)));
+                    .arg(cssRgba(frame)));
             notes->setStyledHtml(*state.releaseNotesHtml, UpdateRules::releaseNotesStyleSheet(text));
             _notes = notes;
             column->addWidget(notes, 1);

@@ -151,38 +151,40 @@ QCoro::Task<> MembersNotifier::removeMember(QString memberId, QString workspaceI
 }
 
 QCoro::Task<> MembersNotifier::toggleBan(QString workspaceId, QString memberId, bool banned) {
+    const bool written = co_await rewriteMember(
+        workspaceId, memberId, [banned](WorkspaceMembersCompanion& row) { row.isBanned = banned; },
+        QStringLiteral("MembersNotifier.toggleBan"));
+    if (written)
+        record(banned ? QStringLiteral("ban") : QStringLiteral("unban"), workspaceId,
+               QJsonObject{{QStringLiteral("memberId"), memberId}});
+}
+
+QCoro::Task<> MembersNotifier::updateRole(QString workspaceId, QString memberId, QString role) {
+    const bool written = co_await rewriteMember(
+        workspaceId, memberId, [&role](WorkspaceMembersCompanion& row) { row.role = role; },
+        QStringLiteral("MembersNotifier.updateRole"));
+    if (written)
+        record(QStringLiteral("update_role"), workspaceId,
+               QJsonObject{{QStringLiteral("memberId"), memberId}, {QStringLiteral("newRole"), role}});
+}
+
+QCoro::Task<bool> MembersNotifier::rewriteMember(QString workspaceId, QString memberId,
+                                                 std::function<void(WorkspaceMembersCompanion&)> change,
+                                                 QString caller) {
     if (!_findMember(workspaceId, memberId))
-        co_return;
+        co_return false;
     requireOwner(workspaceId);
     // The row as stored now: a pull may have changed other columns since the list was loaded.
     const std::optional<WorkspaceMember> stored = co_await _store->getWorkspaceMember(memberId);
     if (!stored)
-        co_return;
+        co_return false;
     WorkspaceMembersCompanion row = rewrite(*stored);
-    row.isBanned = banned;
+    change(row);
     co_await _store->updateWorkspaceMember(row);
     co_await loadMembers(workspaceId);
     if (_sync)
-        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.toggleBan"));
-    record(banned ? QStringLiteral("ban") : QStringLiteral("unban"), workspaceId,
-           QJsonObject{{QStringLiteral("memberId"), memberId}});
-}
-
-QCoro::Task<> MembersNotifier::updateRole(QString workspaceId, QString memberId, QString role) {
-    if (!_findMember(workspaceId, memberId))
-        co_return;
-    requireOwner(workspaceId);
-    const std::optional<WorkspaceMember> stored = co_await _store->getWorkspaceMember(memberId);
-    if (!stored)
-        co_return;
-    WorkspaceMembersCompanion row = rewrite(*stored);
-    row.role = role;
-    co_await _store->updateWorkspaceMember(row);
-    co_await loadMembers(workspaceId);
-    if (_sync)
-        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.updateRole"));
-    record(QStringLiteral("update_role"), workspaceId,
-           QJsonObject{{QStringLiteral("memberId"), memberId}, {QStringLiteral("newRole"), role}});
+        spawn(_sync->syncNow(), caller);
+    co_return true;
 }
 
 const Provider<MembersNotifier>

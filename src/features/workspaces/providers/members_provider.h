@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 #include <stdexcept>
@@ -15,6 +16,7 @@ class ApiManager;
 class SyncService;
 class UserActivityLogger;
 struct AuthState;
+struct WorkspaceMembersCompanion;
 
 // A member change asked for by someone who is not an owner of the workspace.
 class MemberPermissionError : public std::runtime_error {
@@ -62,6 +64,11 @@ private:
     QCoro::Task<QList<WorkspaceMemberModel>> readMembers(QString workspaceId);
     QCoro::Task<> bootstrapOwner(QString workspaceId);
     void requireOwner(const QString& workspaceId) const;
+    // Writes the stored row with change applied, flagged for push, then reloads the list and starts
+    // a sync (under caller's name). Throws MemberPermissionError for a non-owner; false when the
+    // member is not in the loaded list or no longer stored.
+    QCoro::Task<bool> rewriteMember(QString workspaceId, QString memberId,
+                                    std::function<void(WorkspaceMembersCompanion&)> change, QString caller);
     void setLoading(bool loading);
     void record(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 

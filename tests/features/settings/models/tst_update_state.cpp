@@ -1,3 +1,4 @@
+#include "core/utils/css_rgba.h"
 #include "features/settings/models/update_state.h"
 #include "support/test_main.h"
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(css.contains(QLatin1String("a { color: #2196F3; text-decoration: none; }")));
         QColor faint(10, 20, 30);
         faint.setAlphaF(0.5f);
-        QCOMPARE(UpdateRules::cssRgba(faint), QStringLiteral("rgba(10, 20, 30, 0.50)"));
+        QCOMPARE(cssRgba(faint), QStringLiteral("rgba(10, 20, 30, 0.50)"));
     }
 
     void textForms_data() {
