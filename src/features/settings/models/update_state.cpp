@@ -64,14 +64,6 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
     return next;
 }
 
-QString cssRgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 2));
-}
-
 QString releaseNotesStyleSheet(const QColor& textColor) {
     const QString text = cssRgba(textColor);
     QString css;

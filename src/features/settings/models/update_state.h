@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/css_rgba.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
@@ -48,8 +50,7 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
 // sans-serif family, links in blue without underline.
 QString releaseNotesStyleSheet(const QColor& textColor);
 
-// "rgba(r, g, b, a.aa)".
-QString cssRgba(const QColor& color);
+using ::cssRgba;
 
 // An ISO-8601 date as d/M/yyyy; a text that is no date comes back unchanged.
 QString formatDate(const QString& text);
