@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <optional>
 #include <qcorotask.h>
+#include <type_traits>
 
 // The application's one way into its SQLite file. Every operation is called on the UI thread,
 // returns at once and completes there; its SQL runs on the store's worker thread, which opens
@@ -94,6 +95,10 @@ public:
     // value, absent columns with a default take the default. False when no row has the id.
     template <typename C> QCoro::Task<bool> replaceRow(C c);
     template <typename R> QCoro::Task<QList<R>> select(Query<R> query);
+    // The rows turned into values by `convert` on the worker while it reads them, so the UI thread
+    // never builds nor frees the full rows. `convert` must touch nothing but its row.
+    template <typename R, typename Convert>
+    QCoro::Task<QList<std::invoke_result_t<Convert, R&&>>> selectMapped(Query<R> query, Convert convert);
     // Null when nothing matches; fails when more than one row matches.
     template <typename R> QCoro::Task<std::optional<R>> selectSingle(Query<R> query);
     template <typename R> QCoro::Task<int> deleteWhere(Query<R> query);

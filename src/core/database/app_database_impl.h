@@ -68,18 +68,25 @@ template <typename C> QCoro::Task<bool> AppDatabase::replaceRow(C c) {
 }
 
 template <typename R> QCoro::Task<QList<R>> AppDatabase::select(Query<R> query) {
-    auto call =
-        onWorker<QList<R>>([sql = query.selectSql(), args = query.selectArguments()](WorkerContext& context) {
+    return selectMapped(std::move(query), [](R&& row) { return std::move(row); });
+}
+
+template <typename R, typename Convert>
+QCoro::Task<QList<std::invoke_result_t<Convert, R&&>>> AppDatabase::selectMapped(Query<R> query,
+                                                                                 Convert convert) {
+    using Value = std::invoke_result_t<Convert, R&&>;
+    auto call = onWorker<QList<Value>>(
+        [sql = query.selectSql(), args = query.selectArguments(), convert](WorkerContext& context) {
             SqliteConnection& db = context.connection();
-            QList<R> rows;
+            QList<Value> values;
             // Lists are mostly reloaded with the same query: sizing the list from the last result
-            // spares the growth steps that copy every row already read.
+            // spares the growth steps that copy every value already read.
             int& expected = db.rowCountHint(sql);
-            rows.reserve(expected);
+            values.reserve(expected);
             db.forEachRow(db.cached(sql), args,
-                          [&](const QList<SqlValue>& values) { rows.append(mapValues<R>(values)); });
-            expected = int(rows.size());
-            return rows;
+                          [&](const QList<SqlValue>& row) { values.append(convert(mapValues<R>(row))); });
+            expected = int(values.size());
+            return values;
         });
     co_return co_await call;
 }

@@ -11,30 +11,35 @@
 #include <type_traits>
 
 namespace HolderSupport {
-// The records of a workspace (with a member, only that member's), in store order, turned into the
-// holder's models by the store's worker while it reads them: the UI thread receives only the
-// models, and never builds nor frees the full rows (for thousands of records that is tens of
-// milliseconds of a frozen window). `convert` runs on the worker and must touch nothing else.
+// The records of a workspace (with a member, only that member's), in store order, as the holder's
+// models. The store's worker converts them while it reads them (see AppDatabase::selectMapped):
+// for thousands of records, building and freeing the full rows on the UI thread would freeze the
+// window for tens of milliseconds. `convert` runs on the worker and must touch nothing else.
 template <typename Record, typename Convert>
 QCoro::Task<QList<std::invoke_result_t<Convert, const Record&>>>
 readModels(AppDatabase* store, QString workspaceId, std::optional<QString> member, Convert convert) {
-    using Model = std::invoke_result_t<Convert, const Record&>;
     const TableInfo& table = Record::tableInfo();
     Query<Record> query;
     query.where(Column<QString>{int(table.id), table.indexOfSql("workspace_id")}, workspaceId);
     if (member)
         query.where(Column<QString>{int(table.id), table.indexOfSql("user_id")}, *member);
-    // The store's one job that runs code of ours on its worker; it reads and writes nothing else.
-    std::function<QList<Model>(Transaction&)> read = [query, convert](Transaction& tx) {
-        SqliteConnection& db = tx.connection();
-        QList<Model> models;
-        db.forEachRow(
-            db.cached(query.selectSql()), query.selectArguments(),
-            [&](const QList<SqlValue>& values) { models.append(convert(mapValues<Record>(values))); });
-        return models;
-    };
-    QCoro::Task<QList<Model>> pending = store->inTransaction(std::move(read));
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    auto pending = store->selectMapped(std::move(query), std::move(convert));
     co_return co_await std::move(pending);
+}
+
+// The load of a holder that keeps one list per workspace: under the holder's gate (a load asked
+// for while one runs is dropped), the workspace's records of the filtered member (readModels)
+// replace its list.
+template <typename Record, typename Map, typename Convert>
+QCoro::Task<> loadList(StateHolder<Map>& holder, LoadGate& loads, AppDatabase* store, QString workspaceId,
+                       Convert convert) {
+    const auto pass = loads.enter(workspaceId);
+    if (!pass)
+        co_return;
+    auto reading = readModels<Record>(store, workspaceId, loads.member(), std::move(convert));
+    typename Map::mapped_type models = co_await std::move(reading);
+    publish(holder, workspaceId, std::move(models));
 }
 
 template <typename Companion>

@@ -30,15 +30,10 @@ AlarmModel toModel(const Alarm& row) {
 AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
                                QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _requestCheck(std::move(requestCheck))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("AlarmsNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadAlarms(workspaceId), QStringLiteral("AlarmsNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("AlarmsNotifier"),
+          [this](QString id) { return loadAlarms(std::move(id)); }, parent)
+    , _requestCheck(std::move(requestCheck)) {
     // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
     // itself off) show without the tab being rebuilt. Changes that come in a burst reload once;
     // a reload due while a load runs waits for it instead of being dropped.
@@ -73,12 +68,7 @@ QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
 }
 
 QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> userId = _loads.member();
-    const QList<Alarm> rows = co_await _store->getAlarmsByWorkspace(workspaceId, userId);
-    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
+    return HolderSupport::loadList<Alarm>(*this, _loads, _store, std::move(workspaceId), toModel);
 }
 
 QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title, QString time,
@@ -87,7 +77,7 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
     const QString id = IdSource::instance().next(QStringLiteral("alm_"));
     AlarmsCompanion row;
     row.id = id;
-    row.userId = _signedInUser ? _signedInUser() : std::nullopt;
+    row.userId = signedInUser();
     row.workspaceId = workspaceId;
     row.title = title;
     row.time = time;
@@ -101,7 +91,7 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
         QStringLiteral("AlarmAddEditPage"),
         workspaceId,
         {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     if (!daysOfWeek.isEmpty())
         co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
@@ -135,7 +125,7 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
                                        QStringLiteral("AlarmAddEditPage"),
                                        workspaceId,
                                        {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
     if (isEnabled && !days.isEmpty())
         co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
@@ -151,7 +141,7 @@ QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) 
                                        QStringLiteral("AlarmListScreen"),
                                        std::nullopt,
                                        {{QStringLiteral("id"), alarmId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.remove<Alarm>(alarmId, stored->serverId, QStringLiteral("Alarm"), reload, action);
     if (_requestCheck)
         _requestCheck();
@@ -167,10 +157,6 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
                   QStringLiteral("AlarmListScreen"),
                   std::nullopt,
                   {{QStringLiteral("id"), alarmId}, {QStringLiteral("enabled"), enabled}}});
-}
-
-HolderSupport::RecordChanges::Reload AlarmsNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadAlarms(workspaceId); };
 }
 
 QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {

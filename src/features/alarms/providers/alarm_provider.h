@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/alarms/models/alarm_model.h"
 
 #include <QHash>
@@ -33,11 +31,10 @@ struct AlarmChanges {
 // a confirmation note and asks the alarm checker for a pass. Only one load runs at a time: a load
 // asked for while one runs is dropped, not queued. The last loaded workspace reloads whenever the
 // store's alarms change (a sync, the checker switching a one-time alarm off).
-class AlarmsNotifier final : public StateHolder<QHash<QString, QList<AlarmModel>>> {
+class AlarmsNotifier final : public RecordHolder<QHash<QString, QList<AlarmModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
     using CheckRequest = std::function<void()>;
 
     AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
@@ -46,7 +43,6 @@ public:
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadAlarms(QString workspaceId);
     // Returns the new alarm's id. New alarms are enabled.
@@ -68,13 +64,7 @@ public:
     static QString _encodeDaysOfWeek(const QList<int>& days);
 
 private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
     CheckRequest _requestCheck;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
     QTimer _reloadTimer;
 };
 

@@ -45,28 +45,18 @@ std::optional<qint64> optionalWide(const std::optional<int>& value) {
 EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventReminders* reminders,
                                SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _reminders(reminders)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("EventsNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadEvents(workspaceId), QStringLiteral("EventsNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("EventsNotifier"),
+          [this](QString id) { return loadEvents(std::move(id)); }, parent)
+    , _reminders(reminders) {
 }
 
 QCoro::Task<> EventsNotifier::loadEvents(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> userId = _loads.member();
-    const QList<Event> rows = co_await _store->getEventsByWorkspace(workspaceId, userId);
-    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
+    return HolderSupport::loadList<Event>(*this, _loads, _store, std::move(workspaceId), toModel);
 }
 
 QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const std::optional<QString> userId = signedInUser();
     const QString id = IdSource::instance().next(QStringLiteral("evt_"));
     EventsCompanion row;
     row.id = id;
@@ -83,7 +73,7 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
                                        QStringLiteral("EventAddEditPage"),
                                        event.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), event.title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(event.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(event.workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     if (event.reminderMinutesBefore.value_or(0) > 0)
         co_await _reminders->scheduleEventReminder(id, event.title, event.date, *event.reminderMinutesBefore);
@@ -119,7 +109,7 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
                                        QStringLiteral("EventAddEditPage"),
                                        workspaceId,
                                        {{QStringLiteral("id"), eventId}, {QStringLiteral("title"), title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
     if (reminder.value_or(0) > 0)
         co_await _reminders->scheduleEventReminder(eventId, title, date, *reminder);
@@ -134,7 +124,7 @@ QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) 
                                        QStringLiteral("EventListScreen"),
                                        workspaceId,
                                        {{QStringLiteral("id"), eventId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.remove<Event>(eventId, stored->serverId, QStringLiteral("Event"), reload, action);
 }
 
@@ -148,10 +138,6 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
                   QStringLiteral("EventListScreen"),
                   workspaceId,
                   {{QStringLiteral("id"), eventId}, {QStringLiteral("completed"), completed}}});
-}
-
-HolderSupport::RecordChanges::Reload EventsNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadEvents(workspaceId); };
 }
 
 QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {

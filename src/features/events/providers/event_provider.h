@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/events/models/event_model.h"
 
 #include <QDateTime>
@@ -42,19 +40,16 @@ struct EventChanges {
 // writes the local row flagged for push, reloads the workspace, starts a sync without waiting,
 // logs the action and then adds the event's reminder again. One load at a time: a load asked for
 // while one runs is dropped, not queued.
-class EventsNotifier final : public StateHolder<QHash<QString, QList<EventModel>>> {
+class EventsNotifier final : public RecordHolder<QHash<QString, QList<EventModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     EventsNotifier(AppDatabase* store, SyncService* sync, EventReminders* reminders,
                    SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                    UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<EventModel> eventsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadEvents(QString workspaceId);
     // Returns the new event's id ("evt_" and the milliseconds).
@@ -70,13 +65,7 @@ public:
     QCoro::Task<std::optional<EventModel>> findEvent(QString id);
 
 private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
     EventReminders* _reminders;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<EventsNotifier> eventsProvider;

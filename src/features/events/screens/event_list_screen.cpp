@@ -5,14 +5,17 @@
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/clear_scroll.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/text_color.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,16 +30,6 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 2);
-}
-} // namespace
 
 bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
     return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
@@ -99,14 +92,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     _content->addWidget(_message);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
-    _listHost->setAutoFillBackground(false);
-    _scroll->setWidget(_listHost);
+    makeClearScroll(_scroll, _listHost);
     _scroll->viewport()->installEventFilter(this);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventListScreen::layoutRows);
     _content->addWidget(_scroll);
@@ -186,14 +172,10 @@ void EventListScreen::retranslate() {
     _add->setToolTip(t().newEvent());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
-    QPalette text = _emptyText->palette();
-    text.setColor(QPalette::WindowText, c.text);
-    _emptyText->setPalette(text);
+    setWindowTextColor(_emptyText, c.text);
     QColor faded = c.text;
     faded.setAlphaF(0.7);
-    QPalette fadedPalette = _message->palette();
-    fadedPalette.setColor(QPalette::WindowText, faded);
-    _message->setPalette(fadedPalette);
+    setWindowTextColor(_message, faded);
     styleChips();
     _buildContent();
     update();
@@ -211,7 +193,7 @@ void EventListScreen::styleChips() {
     const QString idle = QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 400;"
                                         " border: 1px solid %2; border-radius: 18px; padding: 6px 12px; }"
                                         "QPushButton:focus { border: 2px dashed %3; }")
-                             .arg(rgba(dim), rgba(borderColor()), c.text.name());
+                             .arg(cssRgba(dim), cssRgba(borderColor()), c.text.name());
     _upcoming->setChecked(!_showCompleted);
     _completed->setChecked(_showCompleted);
     _upcoming->setStyleSheet(_showCompleted ? idle : active);

@@ -1,9 +1,11 @@
 #include "features/events/widgets/event_card.h"
 
+#include "core/utils/css_rgba.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/text_color.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QGraphicsOpacityEffect>
@@ -20,14 +22,6 @@ namespace {
 QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(alpha);
     return color;
-}
-
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 2);
 }
 
 // The round leading mark: an event glyph for an open event, a check mark for a done one.
@@ -119,25 +113,18 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     titleFont.setStrikeOut(event.isCompleted);
     _title->setFont(titleFont);
     _title->setWordWrap(true);
-    QPalette titlePalette = _title->palette();
-    titlePalette.setColor(QPalette::WindowText,
-                          event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
-    _title->setPalette(titlePalette);
+    setWindowTextColor(_title, event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
     texts->addWidget(_title);
     QFont small = _date->font();
     small.setPixelSize(12);
     _date->setFont(small);
-    QPalette datePalette = _date->palette();
-    datePalette.setColor(QPalette::WindowText, withAlpha(colors.text, 0.7));
-    _date->setPalette(datePalette);
+    setWindowTextColor(_date, withAlpha(colors.text, 0.7));
     texts->addWidget(_date);
     QFont smaller = _recurrence->font();
     smaller.setPixelSize(11);
     _recurrence->setFont(smaller);
     _recurrence->setTextFormat(Qt::PlainText);
-    QPalette recurrencePalette = _recurrence->palette();
-    recurrencePalette.setColor(QPalette::WindowText, withAlpha(colors.text, 0.5));
-    _recurrence->setPalette(recurrencePalette);
+    setWindowTextColor(_recurrence, withAlpha(colors.text, 0.5));
     _recurrence->setText(QStringLiteral("🔁 ") + recurrenceLabel(event.recurrence));
     _recurrence->setVisible(event.recurrence != QLatin1String("none"));
     texts->addWidget(_recurrence);
@@ -150,7 +137,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _badge->setFont(badgeFont);
     _badge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-            .arg(orange.name(), rgba(withAlpha(orange, 0.2))));
+            .arg(orange.name(), cssRgba(withAlpha(orange, 0.2))));
     _badge->setVisible(_today);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
 
@@ -201,8 +188,8 @@ void EventCard::openMenu() {
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
                        "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
                        "QMenu::item:selected { background: %4; }")
-            .arg(_colors.panel.name(), rgba(withAlpha(Qt::white, 0.15)), _colors.text.name(),
-                 rgba(withAlpha(Qt::white, 0.12))));
+            .arg(_colors.panel.name(), cssRgba(withAlpha(Qt::white, 0.15)), _colors.text.name(),
+                 cssRgba(withAlpha(Qt::white, 0.12))));
     QAction* edit = menu.addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
     // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.

@@ -32,14 +32,10 @@ bool ownedBy(const Goal& goal, const QString& userId) {
 GoalBooksNotifier::GoalBooksNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                      UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, QStringLiteral("goal_books"), QStringLiteral("GoalBooksNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadGoalBooks(workspaceId), QStringLiteral("GoalBooksNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, QStringLiteral("goal_books"),
+          QStringLiteral("GoalBooksNotifier"), [this](QString id) { return loadGoalBooks(std::move(id)); },
+          parent) {
 }
 
 QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) const {
@@ -78,7 +74,7 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
 }
 
 QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString title) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const std::optional<QString> userId = signedInUser();
     const QString id = IdSource::instance().next();
     GoalBooksCompanion row;
     row.id = id;
@@ -88,7 +84,7 @@ QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString
     const HolderSupport::Action action =
         bookAction(QStringLiteral("create"), workspaceId,
                    {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}});
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
@@ -103,7 +99,7 @@ QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString
     const HolderSupport::Action action =
         bookAction(QStringLiteral("update"), stored->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("newTitle"), newTitle}});
-    const HolderSupport::RecordChanges::Reload reload = _reload(stored->workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(stored->workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
@@ -115,15 +111,11 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
     const HolderSupport::Action action =
         bookAction(QStringLiteral("delete"), listed->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
-    const HolderSupport::RecordChanges::Reload reload = _reload(listed->workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(listed->workspaceId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
     co_await _changes.remove<GoalBook>(goalBookId, serverId, QStringLiteral("GoalBook"), reload, action);
     co_return true;
-}
-
-HolderSupport::RecordChanges::Reload GoalBooksNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadGoalBooks(workspaceId); };
 }
 
 QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QString id) {
@@ -137,15 +129,10 @@ QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QStrin
 
 GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                              UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _sync(sync)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, QStringLiteral("goals"), QStringLiteral("GoalsNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& goalBookId) {
-        spawn(loadGoals(goalBookId), QStringLiteral("GoalsNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, QStringLiteral("goals"),
+          QStringLiteral("GoalsNotifier"), [this](QString id) { return loadGoals(std::move(id)); }, parent)
+    , _sync(sync) {
 }
 
 QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
@@ -169,7 +156,7 @@ QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
 }
 
 QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString description) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const std::optional<QString> userId = signedInUser();
     const QString id = IdSource::instance().next();
     GoalsCompanion row;
     row.id = id;
@@ -180,7 +167,7 @@ QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString descript
         goalAction(QStringLiteral("create"), {{QStringLiteral("id"), id},
                                               {QStringLiteral("goalBookId"), goalBookId},
                                               {QStringLiteral("description"), description}});
-    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(goalBookId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
@@ -198,7 +185,7 @@ QCoro::Task<> GoalsNotifier::_updateGoalFromRow(QString goalBookId, QString goal
     row.description = description.value_or(fresh->description);
     row.completed = completed.value_or(fresh->completed);
     // The callers log their own action.
-    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(goalBookId);
     co_await _changes.rewrite(std::move(row), *fresh, reload, std::nullopt);
 }
 
@@ -224,7 +211,7 @@ QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
     const std::optional<Goal> stored = co_await _store->getById<Goal>(goalId);
     const HolderSupport::Action action =
         goalAction(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
-    const HolderSupport::RecordChanges::Reload reload = _reload(goalBookId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(goalBookId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
     co_await _changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
@@ -241,10 +228,6 @@ QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
     spawn(_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));
     _changes.log(goalAction(QStringLiteral("delete_all"), {{QStringLiteral("goalBookId"), goalBookId},
                                                            {QStringLiteral("count"), int(rows.size())}}));
-}
-
-HolderSupport::RecordChanges::Reload GoalsNotifier::_reload(const QString& goalBookId) {
-    return [this, goalBookId] { return loadGoals(goalBookId); };
 }
 
 // ---- Providers

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "core/utils/ordered_map.h"
 #include "features/goals/models/goal_models.h"
 
@@ -24,18 +22,15 @@ using GoalBookMap = OrderedMap<GoalBookModel>;
 // change writes the local row flagged for push, reloads, starts a sync without waiting and logs
 // the action. Under a member filter only the books holding at least one goal of that member are
 // listed. One load at a time: a load asked for while one runs is dropped, not queued.
-class GoalBooksNotifier final : public StateHolder<GoalBookMap> {
+class GoalBooksNotifier final : public RecordHolder<GoalBookMap> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     GoalBooksNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                       UserIdSource signedInUser, UserActivityLogger* log = nullptr,
                       QObject* parent = nullptr);
 
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
     // The listed books of one workspace, in map order.
     QList<GoalBookModel> booksOf(const QString& workspaceId) const;
     std::optional<GoalBookModel> book(const QString& id) const { return state().value(id); }
@@ -52,30 +47,19 @@ public:
 
     // The stored book of that id, for an editor opened before its workspace was loaded.
     QCoro::Task<std::optional<GoalBookModel>> findGoalBook(QString id);
-
-private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 // The goals of every goal book loaded since start, keyed by goal book id, in store order; under
 // a member filter only that member's goals.
-class GoalsNotifier final : public StateHolder<QHash<QString, QList<GoalModel>>> {
+class GoalsNotifier final : public RecordHolder<QHash<QString, QList<GoalModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                   UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<GoalModel> goalsOf(const QString& goalBookId) const { return state().value(goalBookId); }
     std::optional<QString> lastGoalBookId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadGoals(QString goalBookId);
     // Returns the new goal's id.
@@ -87,16 +71,10 @@ public:
     QCoro::Task<> deleteAllForGoalBook(QString goalBookId);
 
 private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& goalBookId);
-
     QCoro::Task<> _updateGoalFromRow(QString goalBookId, QString goalId, std::optional<bool> completed,
                                      std::optional<QString> description);
 
-    AppDatabase* _store;
     SyncService* _sync;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<GoalBooksNotifier> goalBooksProvider;

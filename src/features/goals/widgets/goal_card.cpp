@@ -4,7 +4,8 @@
 #include "core/providers/registry.h"
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
-#include "shared/widgets/tap_gestures.h"
+#include "shared/widgets/clear_scroll.h"
+#include "shared/widgets/text_color.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QEvent>
@@ -61,9 +62,7 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
     QColor color = textColor;
     if (goal.completed)
         color.setAlphaF(0.4);
-    QPalette pal = _text->palette();
-    pal.setColor(QPalette::WindowText, color);
-    _text->setPalette(pal);
+    setWindowTextColor(_text, color);
     _text->setFullText(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
     row->addWidget(_text, 1);
 }
@@ -72,20 +71,17 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
 
 GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId,
                            bool isSelected, const Colors& colors, QWidget* parent)
-    : QWidget(parent)
+    : SelectableCard(isSelected, parent)
     , _registry(registry)
     , _goals(registry.read(goalsProvider))
     , _book(book)
     , _workspaceId(workspaceId)
-    , _selected(isSelected)
     , _colors(colors)
     , _title(new ElidedLabel(QString(), 2, this))
     , _empty(new QLabel(QStringLiteral("No goals yet"), this))
     , _scroll(new QScrollArea(this))
     , _listHost(new QWidget)
-    , _list(new QVBoxLayout(_listHost))
-    , _gestures(new TapGestures(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    , _list(new QVBoxLayout(_listHost)) {
     setAccessibleName(book.title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -103,20 +99,11 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     _empty->setFont(emptyFont);
     _empty->setAlignment(Qt::AlignCenter);
     column->addWidget(_empty, 1);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
-    _listHost->setAutoFillBackground(false);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(2);
     _list->addStretch(1);
-    _scroll->setWidget(_listHost);
+    makeClearScroll(_scroll, _listHost);
     column->addWidget(_scroll, 1);
-    connect(_gestures, &TapGestures::tapped, this, &GoalBookCard::tapped);
-    connect(_gestures, &TapGestures::doubleTapped, this, &GoalBookCard::doubleTapped);
     connect(_goals, &HolderBase::changed, this, &GoalBookCard::refreshGoals);
     applyTextColors();
     refreshGoals();
@@ -135,13 +122,6 @@ void GoalBookCard::setBook(const GoalBookModel& book) {
     }
 }
 
-void GoalBookCard::setSelected(bool selected) {
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    update();
-}
-
 void GoalBookCard::setColors(const Colors& colors) {
     if (colors.selected == _colors.selected && colors.normal == _colors.normal &&
         colors.text == _colors.text && colors.success == _colors.success)
@@ -154,14 +134,10 @@ void GoalBookCard::setColors(const Colors& colors) {
 }
 
 void GoalBookCard::applyTextColors() {
-    QPalette pal = _title->palette();
-    pal.setColor(QPalette::WindowText, _colors.text);
-    _title->setPalette(pal);
+    setWindowTextColor(_title, _colors.text);
     QColor faded = _colors.text;
     faded.setAlphaF(0.6);
-    QPalette emptyPal = _empty->palette();
-    emptyPal.setColor(QPalette::WindowText, faded);
-    _empty->setPalette(emptyPal);
+    setWindowTextColor(_empty, faded);
 }
 
 void GoalBookCard::refreshGoals() {

@@ -2,6 +2,7 @@
 
 #include "features/goals/models/goal_models.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/selectable_card.h"
 
 #include <QColor>
 #include <QLabel>
@@ -13,7 +14,6 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class Registry;
-class TapGestures;
 
 // One goal on a goal book card: a tick that toggles it and its text, faded and struck through
 // when done.
@@ -39,7 +39,7 @@ private:
 
 // The card of one goal book on the goals tab: its title and its goals, each with a tick. A tap
 // selects, a double tap (or Enter) opens the book.
-class GoalBookCard final : public QWidget {
+class GoalBookCard final : public SelectableCard {
     Q_OBJECT
 
 public:
@@ -55,18 +55,11 @@ public:
 
     const GoalBookModel& book() const { return _book; }
     void setBook(const GoalBookModel& book);
-    bool isSelected() const { return _selected; }
-    void setSelected(bool selected);
     void setColors(const Colors& colors);
-    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
+    QColor backgroundColor() const { return isSelected() ? _colors.selected : _colors.normal; }
     QList<GoalDisplayTile*> goalTiles() const { return _tiles; }
     QLabel* emptyLabel() const { return _empty; }
     ElidedLabel* titleLabel() const { return _title; }
-    TapGestures* gestures() const { return _gestures; }
-
-Q_SIGNALS:
-    void tapped();
-    void doubleTapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,7 +72,6 @@ private:
     GoalsNotifier* _goals;
     GoalBookModel _book;
     QString _workspaceId;
-    bool _selected;
     Colors _colors;
     QList<GoalModel> _shown;
     bool _built = false;
@@ -90,7 +82,6 @@ private:
     QWidget* _listHost;
     QVBoxLayout* _list;
     QList<GoalDisplayTile*> _tiles;
-    TapGestures* _gestures;
 };
 
 // "#rrggbb" of a colour, the alpha dropped.

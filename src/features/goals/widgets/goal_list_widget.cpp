@@ -21,19 +21,21 @@ LazyCardGrid::Shape goalGrid() {
 } // namespace
 
 GoalListWidget::GoalListWidget(Registry& registry, QWidget* parent)
-    : WorkspaceCardTab(registry,
-                       {.name = QStringLiteral("GoalListWidget"),
-                        .records = registry.read(goalBooksProvider),
-                        .selection = registry.read(selectedGoalBookIdProvider),
-                        .editRoute = RouteId::GoalEdit,
-                        .addRoute = RouteId::GoalAdd,
-                        .shape = goalGrid(),
-                        .actionMargins = QMargins(0, 0, 0, 16),
-                        .actionSpacing = 24,
-                        // A selection left from another workspace offers no delete here.
-                        .deleteOnlyListed = true},
-                       parent)
-    , _books_(registry.read(goalBooksProvider))
+    : RecordCardTab(registry,
+                    {.name = QStringLiteral("GoalListWidget"),
+                     .records = registry.read(goalBooksProvider),
+                     .selection = registry.read(selectedGoalBookIdProvider),
+                     .editRoute = RouteId::GoalEdit,
+                     .addRoute = RouteId::GoalAdd,
+                     .shape = goalGrid(),
+                     .actionMargins = QMargins(0, 0, 0, 16),
+                     .actionSpacing = 24,
+                     // A selection left from another workspace offers no delete here.
+                     .deleteOnlyListed = true,
+                     .emptyText = &Translations::noGoals,
+                     .deleteHeading = &Translations::deleteGoalBook},
+                    parent)
+    , _books(registry.read(goalBooksProvider))
     , _goals(registry.read(goalsProvider)) {
     start();
 }
@@ -45,7 +47,7 @@ QCoro::Task<> GoalListWidget::load(QString workspaceId) {
 }
 
 QCoro::Task<> GoalListWidget::_loadBooksAndGoals(QString workspaceId) {
-    GoalBooksNotifier* books = _books_;
+    GoalBooksNotifier* books = _books;
     GoalsNotifier* goals = _goals;
     co_await books->loadGoalBooks(workspaceId);
     // The holders outlive the tab, so the loads go on even when it closes meanwhile.
@@ -55,12 +57,7 @@ QCoro::Task<> GoalListWidget::_loadBooksAndGoals(QString workspaceId) {
 }
 
 QStringList GoalListWidget::readList(const QString& workspaceId) {
-    _books = _books_->booksOf(workspaceId);
-    return LazyCardGrid::idsOf(_books);
-}
-
-QString GoalListWidget::emptyText() const {
-    return t().noGoals();
+    return setShownList(_books->booksOf(workspaceId));
 }
 
 GoalBookCard::Colors GoalListWidget::cardColors() const {
@@ -74,27 +71,12 @@ GoalBookCard::Colors GoalListWidget::cardColors() const {
             palette.color(QStringLiteral("color-success"), Qt::green)};
 }
 
-void GoalListWidget::recolour() {
-    const GoalBookCard::Colors colors = cardColors();
-    for (GoalBookCard* card : visibleCards())
-        card->setColors(colors);
+GoalBookCard* GoalListWidget::newCard(const GoalBookModel& book, int, QWidget* canvas) {
+    return new GoalBookCard(registry(), book, workspaceId().value_or(QString()), false, cardColors(), canvas);
 }
 
-QWidget* GoalListWidget::makeCard(int index, QWidget* canvas) {
-    const GoalBookModel& book = _books.at(index);
-    auto* card =
-        new GoalBookCard(registry(), book, workspaceId().value_or(QString()), false, cardColors(), canvas);
-    const QString id = book.id;
-    connect(card, &GoalBookCard::tapped, this, [this, id] { toggleSelection(id); });
-    connect(card, &GoalBookCard::doubleTapped, this, [this, id] { openBook(id); });
-    return card;
-}
-
-void GoalListWidget::updateCard(QWidget* card, int index) {
-    const GoalBookModel& book = _books.at(index);
-    auto* bookCard = static_cast<GoalBookCard*>(card);
-    bookCard->setBook(book);
-    bookCard->setSelected(isSelected(book.id));
+void GoalListWidget::fillCard(GoalBookCard* card, const GoalBookModel& book, int) {
+    card->setBook(book);
 }
 
 QCoro::Task<> GoalListWidget::deleteRecord(QString, QString id) {
@@ -102,17 +84,9 @@ QCoro::Task<> GoalListWidget::deleteRecord(QString, QString id) {
 }
 
 QCoro::Task<> GoalListWidget::deleteBookWithGoals(QString goalBookId) {
-    GoalBooksNotifier* books = _books_;
+    GoalBooksNotifier* books = _books;
     GoalsNotifier* goals = _goals;
     // The goals follow only a book that was really deleted, so a book that stays keeps them.
     if (co_await books->deleteGoalBook(goalBookId))
         co_await goals->deleteAllForGoalBook(goalBookId);
-}
-
-QString GoalListWidget::deleteHeading() const {
-    return t().deleteGoalBook();
-}
-
-QString GoalListWidget::recordTitle(const QString& id) const {
-    return titleIn(_books, id);
 }

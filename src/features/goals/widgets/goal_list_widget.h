@@ -2,7 +2,7 @@
 
 #include "features/goals/models/goal_models.h"
 #include "features/goals/widgets/goal_card.h"
-#include "features/workspaces/widgets/workspace_card_tab.h"
+#include "features/workspaces/widgets/record_card_tab.h"
 
 class GoalBooksNotifier;
 class GoalsNotifier;
@@ -11,16 +11,14 @@ class GoalsNotifier;
 // a tick per goal. A tap selects a book, a double tap (or Enter) opens it; the icons at the
 // bottom delete the selected book with its goals and start a new book. Only the cards in view
 // exist, so a long list stays quick.
-class GoalListWidget final : public WorkspaceCardTab {
+class GoalListWidget final : public RecordCardTab<GoalBookCard, GoalBookModel> {
     Q_OBJECT
 
 public:
     explicit GoalListWidget(Registry& registry, QWidget* parent = nullptr);
     ~GoalListWidget() override;
 
-    QList<GoalBookCard*> visibleCards() const { return grid()->cardsAs<GoalBookCard>(); }
-    GoalBookCard* cardFor(const QString& id) const { return grid()->cardAs<GoalBookCard>(id); }
-    QList<GoalBookModel> shownBooks() const { return _books; }
+    QList<GoalBookModel> shownBooks() const { return shownList(); }
 
     // The books of the workspace, then the goals of each, one book after the other.
     QCoro::Task<> _loadBooksAndGoals(QString workspaceId);
@@ -32,18 +30,12 @@ public:
 protected:
     QCoro::Task<> load(QString workspaceId) override;
     QStringList readList(const QString& workspaceId) override;
-    QString emptyText() const override;
-    void recolour() override;
-    QWidget* makeCard(int index, QWidget* canvas) override;
-    void updateCard(QWidget* card, int index) override;
     QCoro::Task<> deleteRecord(QString workspaceId, QString id) override;
-    QString deleteHeading() const override;
-    QString recordTitle(const QString& id) const override;
+    GoalBookCard* newCard(const GoalBookModel& book, int index, QWidget* canvas) override;
+    void fillCard(GoalBookCard* card, const GoalBookModel& book, int index) override;
+    GoalBookCard::Colors cardColors() const override;
 
 private:
-    GoalBookCard::Colors cardColors() const;
-
-    GoalBooksNotifier* _books_;
+    GoalBooksNotifier* _books;
     GoalsNotifier* _goals;
-    QList<GoalBookModel> _books;
 };

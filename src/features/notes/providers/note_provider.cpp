@@ -37,15 +37,10 @@ NotesCompanion noteRow(const NoteFields& fields, const std::optional<Note>& stor
 } // namespace
 
 NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                             CurrentUser currentUser, UserActivityLogger* log, QObject* parent)
-    : StateHolder<NotesByWorkspace>({}, parent)
-    , _store(store)
-    , _currentUser(std::move(currentUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, QStringLiteral("notes"), QStringLiteral("NotesNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadNotes(workspaceId), QStringLiteral("NotesNotifier.loadNotes"));
-    });
+                             UserIdSource currentUser, UserActivityLogger* log, QObject* parent)
+    : RecordHolder(
+          store, sync, memberFilter, std::move(currentUser), log, QStringLiteral("notes"),
+          QStringLiteral("NotesNotifier"), [this](QString id) { return loadNotes(std::move(id)); }, parent) {
 }
 
 void NotesNotifier::_replace(const QString& workspaceId, QList<NoteModel> notes) {
@@ -75,16 +70,12 @@ QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
     const QString id = IdSource::instance().next();
     NotesCompanion row = noteRow(fields, std::nullopt);
     row.id = id;
-    row.userId = _currentUser ? _currentUser() : std::nullopt;
+    row.userId = signedInUser();
     const HolderSupport::Action action{QStringLiteral("create"), QStringLiteral("NoteAddEditPage"),
                                        fields.workspaceId, changeMetadata(id, fields)};
-    const HolderSupport::RecordChanges::Reload reload = _reload(fields.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(fields.workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
-}
-
-HolderSupport::RecordChanges::Reload NotesNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadNotes(workspaceId); };
 }
 
 QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
@@ -94,7 +85,7 @@ QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
     const HolderSupport::Action action =
         HolderSupport::Action{QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
                               changeMetadata(noteId, fields)};
-    const HolderSupport::RecordChanges::Reload reload = _reload(fields.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(fields.workspaceId);
     co_await _changes.rewrite(noteRow(fields, stored), *stored, reload, action);
 }
 
@@ -127,7 +118,7 @@ QCoro::Task<> NotesNotifier::deleteNote(QString workspaceId, QString noteId) {
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"), QStringLiteral("NoteList"), workspaceId,
                                        QJsonObject{{QStringLiteral("id"), noteId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.remove<Note>(noteId, stored->serverId, QStringLiteral("Note"), reload, action);
 }
 

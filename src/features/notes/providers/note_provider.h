@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/notes/models/note_model.h"
 
 #include <QList>
@@ -33,15 +31,13 @@ using NotesByWorkspace = QMap<QString, QList<NoteModel>>;
 // The notes of every loaded workspace, in store order, and the three changes to a note. A change
 // writes the local row (flagged for the next push), reloads the workspace, starts a sync without
 // waiting and logs the action. One load runs at a time: a load asked for meanwhile is dropped.
-class NotesNotifier final : public StateHolder<NotesByWorkspace> {
+class NotesNotifier final : public RecordHolder<NotesByWorkspace> {
     Q_OBJECT
 
 public:
-    using CurrentUser = std::function<std::optional<QString>()>;
-
     // Reloads the last loaded workspace whenever the member filter changes (unless a load runs).
     NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
-                  CurrentUser currentUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
+                  UserIdSource currentUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     // The workspace shows no notes while its load runs; a failed load is logged and leaves it
     // empty.
@@ -59,17 +55,10 @@ public:
     // Deletes the local row, and the server's copy when the note has a server id.
     QCoro::Task<> deleteNote(QString workspaceId, QString noteId);
 
-    bool isLoading() const { return _loads.isBusy(); }
     std::optional<QString> lastLoadedWorkspaceId() const { return _loads.lastKey(); }
 
 private:
     void _replace(const QString& workspaceId, QList<NoteModel> notes);
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    CurrentUser _currentUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<NotesNotifier> notesProvider;

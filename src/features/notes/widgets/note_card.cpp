@@ -2,7 +2,6 @@
 
 #include "core/utils/html_text.h"
 #include "shared/widgets/elided_text.h"
-#include "shared/widgets/tap_gestures.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -22,17 +21,11 @@ QString excerptOf(const QString& content) {
 } // namespace
 
 NoteCard::NoteCard(const NoteModel& note, bool isSelected, const Colors& colors, QWidget* parent)
-    : QWidget(parent)
+    : ColoredCard(isSelected, colors, parent)
     , _note(note)
-    , _excerpt(excerptOf(note.content))
-    , _selected(isSelected)
-    , _colors(colors)
-    , _gestures(new TapGestures(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    , _excerpt(excerptOf(note.content)) {
     setAccessibleName(note.title);
     setAccessibleDescription(_excerpt.left(200));
-    connect(_gestures, &TapGestures::tapped, this, &NoteCard::tapped);
-    connect(_gestures, &TapGestures::doubleTapped, this, &NoteCard::doubleTapped);
 }
 
 void NoteCard::setNote(const NoteModel& note) {
@@ -45,23 +38,11 @@ void NoteCard::setNote(const NoteModel& note) {
     update();
 }
 
-void NoteCard::setSelected(bool selected) {
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    update();
-}
-
-void NoteCard::setColors(const Colors& colors) {
-    _colors = colors;
-    update();
-}
-
 void NoteCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
-    p.setPen(hasFocus() ? QPen(_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(colors().text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 14, 14);
 
@@ -70,7 +51,7 @@ void NoteCard::paintEvent(QPaintEvent*) {
     title.setBold(true);
     title.setPixelSize(qBound(14, int(box.width() / 12), 20));
     p.setFont(title);
-    p.setPen(_colors.text);
+    p.setPen(colors().text);
     const int titleHeight = QFontMetrics(title).height();
     int y = inner.top();
     // Each text runs in its own direction, whatever the language of the application: an English
@@ -84,7 +65,7 @@ void NoteCard::paintEvent(QPaintEvent*) {
     QFont body = font();
     body.setPixelSize(qBound(12, int(box.width() / 16), 15));
     p.setFont(body);
-    QColor dim = _colors.text;
+    QColor dim = colors().text;
     dim.setAlphaF(0.75);
     p.setPen(dim);
     const int lineHeight = QFontMetrics(body).height();

@@ -19,14 +19,17 @@ LazyCardGrid::Shape noteGrid() {
 } // namespace
 
 NotesList::NotesList(Registry& registry, QWidget* parent)
-    : WorkspaceCardTab(registry,
-                       {.name = QStringLiteral("NotesList"),
-                        .records = registry.read(notesProvider),
-                        .selection = registry.read(selectedNoteIdProvider),
-                        .editRoute = RouteId::NoteEdit,
-                        .addRoute = RouteId::NoteAdd,
-                        .shape = noteGrid()},
-                       parent)
+    : RecordCardTab(registry,
+                    {.name = QStringLiteral("NotesList"),
+                     .records = registry.read(notesProvider),
+                     .selection = registry.read(selectedNoteIdProvider),
+                     .editRoute = RouteId::NoteEdit,
+                     .addRoute = RouteId::NoteAdd,
+                     .shape = noteGrid(),
+                     .emptyText = &Translations::noNotes,
+                     .addText = &Translations::newNote,
+                     .deleteHeading = &Translations::deleteNote},
+                    parent)
     , _notes(registry.read(notesProvider)) {
     start();
 }
@@ -38,16 +41,7 @@ QCoro::Task<> NotesList::load(QString workspaceId) {
 }
 
 QStringList NotesList::readList(const QString& workspaceId) {
-    _list = _notes->state().value(workspaceId);
-    return LazyCardGrid::idsOf(_list);
-}
-
-QString NotesList::emptyText() const {
-    return t().noNotes();
-}
-
-QString NotesList::addText() const {
-    return t().newNote();
+    return setShownList(_notes->state().value(workspaceId));
 }
 
 NoteCard::Colors NotesList::cardColors() const {
@@ -60,36 +54,14 @@ NoteCard::Colors NotesList::cardColors() const {
             palette.color(QStringLiteral("color-text-primary"), Qt::white)};
 }
 
-void NotesList::recolour() {
-    const NoteCard::Colors colors = cardColors();
-    for (NoteCard* card : visibleCards())
-        card->setColors(colors);
+NoteCard* NotesList::newCard(const NoteModel& note, int, QWidget* canvas) {
+    return new NoteCard(note, false, cardColors(), canvas);
 }
 
-QWidget* NotesList::makeCard(int index, QWidget* canvas) {
-    const NoteModel& note = _list.at(index);
-    auto* card = new NoteCard(note, false, cardColors(), canvas);
-    const QString id = note.id;
-    connect(card, &NoteCard::tapped, this, [this, id] { toggleSelection(id); });
-    connect(card, &NoteCard::doubleTapped, this, [this, id] { openNote(id); });
-    return card;
-}
-
-void NotesList::updateCard(QWidget* card, int index) {
-    const NoteModel& note = _list.at(index);
-    auto* noteCard = static_cast<NoteCard*>(card);
-    noteCard->setNote(note);
-    noteCard->setSelected(isSelected(note.id));
+void NotesList::fillCard(NoteCard* card, const NoteModel& note, int) {
+    card->setNote(note);
 }
 
 QCoro::Task<> NotesList::deleteRecord(QString workspaceId, QString id) {
     return _notes->deleteNote(workspaceId, id);
-}
-
-QString NotesList::deleteHeading() const {
-    return t().deleteNote();
-}
-
-QString NotesList::recordTitle(const QString& id) const {
-    return titleIn(_list, id);
 }

@@ -26,14 +26,9 @@ PageModel toModel(const Page& row) {
 
 PagesNotifier::PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                              UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("PagesNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadPages(workspaceId), QStringLiteral("PagesNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("PagesNotifier"),
+          [this](QString id) { return loadPages(std::move(id)); }, parent) {
 }
 
 std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, const QString& pageId) const {
@@ -62,7 +57,7 @@ QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
 QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, QString htmlContent,
                                             bool isPublic, bool communityVisible,
                                             std::optional<QString> templateId) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const std::optional<QString> userId = signedInUser();
     const QString id = IdSource::instance().next(QStringLiteral("pag_"));
     PagesCompanion row;
     row.id = id;
@@ -83,7 +78,7 @@ QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, 
                                         {QStringLiteral("title"), title},
                                         {QStringLiteral("isPublic"), isPublic},
                                         {QStringLiteral("communityVisible"), communityVisible}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
@@ -112,7 +107,7 @@ QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, boo
                                        {{QStringLiteral("id"), pageId},
                                         {QStringLiteral("title"), title},
                                         {QStringLiteral("communityVisible"), communityVisible}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
@@ -136,12 +131,8 @@ QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
                                        QStringLiteral("PageListScreen"),
                                        workspaceId,
                                        {{QStringLiteral("id"), pageId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.remove<Page>(pageId, stored->serverId, QStringLiteral("Page"), reload, action);
-}
-
-HolderSupport::RecordChanges::Reload PagesNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadPages(workspaceId); };
 }
 
 QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceId, QString pageId) {

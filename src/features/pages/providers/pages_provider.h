@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/pages/models/page_model.h"
 
 #include <QHash>
@@ -31,12 +29,10 @@ struct PageChanges {
 // The HTML pages of every loaded workspace, in store order, and the changes to them. A change
 // writes the local row flagged for the next push, reloads the workspace, starts a sync without
 // waiting and logs the action. One load runs at a time: a load asked for meanwhile is dropped.
-class PagesNotifier final : public StateHolder<PagesByWorkspace> {
+class PagesNotifier final : public RecordHolder<PagesByWorkspace> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     // Reloads the last loaded workspace whenever the member filter changes (unless a load runs).
     PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                   UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
@@ -44,7 +40,6 @@ public:
     QList<PageModel> pagesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<PageModel> findLoaded(const QString& workspaceId, const QString& pageId) const;
     std::optional<QString> currentWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     // A failed read is logged and leaves the workspace's list as it was.
     QCoro::Task<> loadPages(QString workspaceId);
@@ -65,14 +60,6 @@ public:
     // The goals of the workspace's goal books that are not completed (the preview's
     // "{{active_goals}}").
     QCoro::Task<int> countActiveGoals(QString workspaceId);
-
-private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<PagesNotifier> pagesProvider;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/css_rgba.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>

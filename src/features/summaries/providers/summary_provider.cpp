@@ -25,31 +25,21 @@ SummaryModel toModel(const Summary& row) {
 SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                      UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("SummariesNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadSummaries(workspaceId), QStringLiteral("SummariesNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          QStringLiteral("SummariesNotifier"), [this](QString id) { return loadSummaries(std::move(id)); },
+          parent) {
 }
 
 QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> userId = _loads.member();
-    const QList<Summary> rows = co_await _store->getSummariesByWorkspace(workspaceId, userId);
-    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
+    return HolderSupport::loadList<Summary>(*this, _loads, _store, std::move(workspaceId), toModel);
 }
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     SummariesCompanion row;
     row.id = id;
-    row.userId = userId;
+    row.userId = signedInUser();
     row.workspaceId = input.workspaceId;
     row.title = input.title;
     row.importance = input.importance;
@@ -58,7 +48,7 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
                                        QStringLiteral("SummaryAddEditPage"),
                                        input.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
@@ -77,7 +67,7 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
         QStringLiteral("SummaryAddEditPage"),
         input.workspaceId,
         {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
@@ -87,14 +77,10 @@ QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summ
                                        QStringLiteral("SummaryList"),
                                        workspaceId,
                                        {{QStringLiteral("id"), summaryId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
     co_await _changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
-}
-
-HolderSupport::RecordChanges::Reload SummariesNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadSummaries(workspaceId); };
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {

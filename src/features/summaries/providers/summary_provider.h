@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/summaries/models/summary_model.h"
 
 #include <QHash>
@@ -26,19 +24,16 @@ struct SummaryInput {
 // The summaries of each loaded workspace, in store order, and every change to them. A change
 // writes the local row flagged for push, reloads the workspace, starts a sync without waiting and
 // logs the action. One load at a time: a load asked for while one runs is dropped, not queued.
-class SummariesNotifier final : public StateHolder<QHash<QString, QList<SummaryModel>>> {
+class SummariesNotifier final : public RecordHolder<QHash<QString, QList<SummaryModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     SummariesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                       UserIdSource signedInUser, UserActivityLogger* log = nullptr,
                       QObject* parent = nullptr);
 
     QList<SummaryModel> summariesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadSummaries(QString workspaceId);
     // Returns the new summary's id.
@@ -50,14 +45,6 @@ public:
 
     // The stored summary of that id, for an editor opened before its workspace was loaded.
     QCoro::Task<std::optional<SummaryModel>> findSummary(QString id);
-
-private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<SummariesNotifier> summariesProvider;

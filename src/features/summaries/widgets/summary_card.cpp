@@ -2,23 +2,16 @@
 
 #include "core/utils/color_utils.h"
 #include "shared/widgets/elided_text.h"
-#include "shared/widgets/tap_gestures.h"
 
 #include <QPainter>
 
 SummaryCard::SummaryCard(const SummaryModel& summary, int number, bool isSelected, const Colors& colors,
                          QWidget* parent)
-    : QWidget(parent)
+    : ColoredCard(isSelected, colors, parent)
     , _summary(summary)
-    , _number(number)
-    , _selected(isSelected)
-    , _colors(colors)
-    , _gestures(new TapGestures(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    , _number(number) {
     setFixedHeight(kHeight);
     setAccessibleName(QString::number(number) + QStringLiteral(". ") + summary.title);
-    connect(_gestures, &TapGestures::tapped, this, &SummaryCard::tapped);
-    connect(_gestures, &TapGestures::doubleTapped, this, &SummaryCard::doubleTapped);
 }
 
 QColor SummaryCard::importanceColor(const QString& importance) {
@@ -38,24 +31,12 @@ void SummaryCard::setSummary(const SummaryModel& summary, int number) {
     update();
 }
 
-void SummaryCard::setSelected(bool selected) {
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    update();
-}
-
-void SummaryCard::setColors(const Colors& colors) {
-    _colors = colors;
-    update();
-}
-
 void SummaryCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     // The palette's text colour may be meant for its dark pages; on a light card it gives way.
-    const QColor text = readableOn(backgroundColor(), _colors.text);
+    const QColor text = readableOn(backgroundColor(), colors().text);
     p.setPen(hasFocus() ? QPen(text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 12, 12);

@@ -1,24 +1,14 @@
 #pragma once
 
 #include "features/summaries/models/summary_model.h"
-
-#include <QColor>
-#include <QWidget>
-
-class TapGestures;
+#include "shared/widgets/selectable_card.h"
 
 // One summary in the numbered list: its number on a badge and a stripe in the importance colour,
 // then its title. A tap selects, a double tap (or Enter) opens.
-class SummaryCard final : public QWidget {
+class SummaryCard final : public ColoredCard {
     Q_OBJECT
 
 public:
-    struct Colors {
-        QColor selected;
-        QColor normal;
-        QColor text;
-    };
-
     SummaryCard(const SummaryModel& summary, int number, bool isSelected, const Colors& colors,
                 QWidget* parent = nullptr);
 
@@ -30,16 +20,7 @@ public:
     const SummaryModel& summary() const { return _summary; }
     int number() const { return _number; }
     void setSummary(const SummaryModel& summary, int number);
-    bool isSelected() const { return _selected; }
-    void setSelected(bool selected);
-    void setColors(const Colors& colors);
-    QColor backgroundColor() const { return _selected ? _colors.selected : _colors.normal; }
     QColor badgeColor() const { return importanceColor(_summary.importance); }
-    TapGestures* gestures() const { return _gestures; }
-
-Q_SIGNALS:
-    void tapped();
-    void doubleTapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,7 +28,4 @@ protected:
 private:
     SummaryModel _summary;
     int _number;
-    bool _selected;
-    Colors _colors;
-    TapGestures* _gestures;
 };

@@ -22,15 +22,17 @@ LazyCardGrid::Shape summaryRows() {
 } // namespace
 
 SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
-    : WorkspaceCardTab(registry,
-                       {.name = QStringLiteral("SummaryListWidget"),
-                        .records = registry.read(summariesProvider),
-                        .selection = registry.read(selectedSummaryIdProvider),
-                        .editRoute = RouteId::SummaryEdit,
-                        .addRoute = RouteId::SummaryAdd,
-                        .shape = summaryRows(),
-                        .addIconStyle = QStringLiteral("summary_add")},
-                       parent)
+    : RecordCardTab(registry,
+                    {.name = QStringLiteral("SummaryListWidget"),
+                     .records = registry.read(summariesProvider),
+                     .selection = registry.read(selectedSummaryIdProvider),
+                     .editRoute = RouteId::SummaryEdit,
+                     .addRoute = RouteId::SummaryAdd,
+                     .shape = summaryRows(),
+                     .addIconStyle = QStringLiteral("summary_add"),
+                     .emptyText = &Translations::noSummaries,
+                     .deleteHeading = &Translations::summaryDelete},
+                    parent)
     , _summaries(registry.read(summariesProvider)) {
     start();
 }
@@ -42,12 +44,7 @@ QCoro::Task<> SummaryListWidget::load(QString workspaceId) {
 }
 
 QStringList SummaryListWidget::readList(const QString& workspaceId) {
-    _list = _summaries->summariesFor(workspaceId);
-    return LazyCardGrid::idsOf(_list);
-}
-
-QString SummaryListWidget::emptyText() const {
-    return t().noSummaries();
+    return setShownList(_summaries->summariesFor(workspaceId));
 }
 
 SummaryCard::Colors SummaryListWidget::cardColors() const {
@@ -56,36 +53,14 @@ SummaryCard::Colors SummaryListWidget::cardColors() const {
     return {selected, scheme.surface, scheme.onSurface};
 }
 
-void SummaryListWidget::recolour() {
-    const SummaryCard::Colors colors = cardColors();
-    for (SummaryCard* card : visibleCards())
-        card->setColors(colors);
+SummaryCard* SummaryListWidget::newCard(const SummaryModel& summary, int index, QWidget* canvas) {
+    return new SummaryCard(summary, index + 1, false, cardColors(), canvas);
 }
 
-QWidget* SummaryListWidget::makeCard(int index, QWidget* canvas) {
-    const SummaryModel& summary = _list.at(index);
-    auto* card = new SummaryCard(summary, index + 1, false, cardColors(), canvas);
-    const QString id = summary.id;
-    connect(card, &SummaryCard::tapped, this, [this, id] { toggleSelection(id); });
-    connect(card, &SummaryCard::doubleTapped, this, [this, id] { openSummary(id); });
-    return card;
-}
-
-void SummaryListWidget::updateCard(QWidget* card, int index) {
-    const SummaryModel& summary = _list.at(index);
-    auto* summaryCard = static_cast<SummaryCard*>(card);
-    summaryCard->setSummary(summary, index + 1);
-    summaryCard->setSelected(isSelected(summary.id));
+void SummaryListWidget::fillCard(SummaryCard* card, const SummaryModel& summary, int index) {
+    card->setSummary(summary, index + 1);
 }
 
 QCoro::Task<> SummaryListWidget::deleteRecord(QString workspaceId, QString id) {
     return _summaries->deleteSummary(workspaceId, id);
-}
-
-QString SummaryListWidget::deleteHeading() const {
-    return t().summaryDelete();
-}
-
-QString SummaryListWidget::recordTitle(const QString& id) const {
-    return titleIn(_list, id);
 }

@@ -24,31 +24,21 @@ TimelineModel toModel(const Timeline& row) {
 
 TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                    UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("TimelineNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        spawn(loadTimelines(workspaceId), QStringLiteral("TimelineNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          QStringLiteral("TimelineNotifier"), [this](QString id) { return loadTimelines(std::move(id)); },
+          parent) {
 }
 
 QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> userId = _loads.member();
-    const QList<Timeline> rows = co_await _store->getTimelinesByWorkspace(workspaceId, userId);
-    HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
+    return HolderSupport::loadList<Timeline>(*this, _loads, _store, std::move(workspaceId), toModel);
 }
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
     const QString id = IdSource::instance().next();
     TimelinesCompanion row;
     row.id = id;
-    row.userId = userId;
+    row.userId = signedInUser();
     row.workspaceId = input.workspaceId;
     row.title = input.title;
     row.timeToSpendIn = input.timeToSpendIn;
@@ -58,7 +48,7 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
                                        QStringLiteral("TimelineAddEditPage"),
                                        input.workspaceId,
                                        {{QStringLiteral("id"), id}, {QStringLiteral("title"), input.title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
     co_await _changes.create(std::move(row), reload, action);
     co_return id;
 }
@@ -78,7 +68,7 @@ QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput
         QStringLiteral("TimelineAddEditPage"),
         input.workspaceId,
         {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(input.workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
 }
 
@@ -90,13 +80,9 @@ QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString time
                                        QStringLiteral("TimelineList"),
                                        workspaceId,
                                        {{QStringLiteral("id"), timelineId}}};
-    const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
+    const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
                                        action);
-}
-
-HolderSupport::RecordChanges::Reload TimelineNotifier::_reload(const QString& workspaceId) {
-    return [this, workspaceId] { return loadTimelines(workspaceId); };
 }
 
 QCoro::Task<qint64> TimelineNotifier::getTotalElapsedForTimeline(QString timelineId) {

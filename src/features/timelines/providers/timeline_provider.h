@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/timelines/models/timeline_model.h"
 
 #include <QDateTime>
@@ -35,18 +33,15 @@ struct TimelineRunShare {
 // The timelines of each loaded workspace, and every change to them. A change writes the local
 // row flagged for push, reloads the workspace, starts a sync without waiting and logs the
 // action. Only one load runs at a time: a load asked for while one runs is dropped, not queued.
-class TimelineNotifier final : public StateHolder<QHash<QString, QList<TimelineModel>>> {
+class TimelineNotifier final : public RecordHolder<QHash<QString, QList<TimelineModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                      UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
     QList<TimelineModel> timelinesFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
-    bool isLoading() const { return _loads.isBusy(); }
 
     QCoro::Task<> loadTimelines(QString workspaceId);
     // Returns the new timeline's id.
@@ -64,14 +59,6 @@ public:
 
     // The stored timeline of that id, for an editor opened before its workspace was loaded.
     QCoro::Task<std::optional<TimelineModel>> findTimeline(QString id);
-
-private:
-    HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId);
-
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
 };
 
 extern const Provider<TimelineNotifier> timelineProvider;

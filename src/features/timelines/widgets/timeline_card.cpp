@@ -3,21 +3,14 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
 #include "shared/widgets/elided_text.h"
-#include "shared/widgets/tap_gestures.h"
 
 #include <QPainter>
 
 TimelineCard::TimelineCard(const TimelineModel& timeline, bool isSelected, const Colors& colors,
                            QWidget* parent)
-    : QWidget(parent)
-    , _timeline(timeline)
-    , _selected(isSelected)
-    , _colors(colors)
-    , _gestures(new TapGestures(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    : ColoredCard(isSelected, colors, parent)
+    , _timeline(timeline) {
     setAccessibleName(timeline.title);
-    connect(_gestures, &TapGestures::tapped, this, &TimelineCard::tapped);
-    connect(_gestures, &TapGestures::doubleTapped, this, &TimelineCard::doubleTapped);
 }
 
 void TimelineCard::setTimeline(const TimelineModel& timeline) {
@@ -25,18 +18,6 @@ void TimelineCard::setTimeline(const TimelineModel& timeline) {
         return;
     _timeline = timeline;
     setAccessibleName(timeline.title);
-    update();
-}
-
-void TimelineCard::setSelected(bool selected) {
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    update();
-}
-
-void TimelineCard::setColors(const Colors& colors) {
-    _colors = colors;
     update();
 }
 
@@ -55,7 +36,7 @@ void TimelineCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-    p.setPen(hasFocus() ? QPen(_colors.text, 2, Qt::DashLine) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(colors().text, 2, Qt::DashLine) : Qt::NoPen);
     p.setBrush(backgroundColor());
     p.drawRoundedRect(box, 14, 14);
 
@@ -63,7 +44,7 @@ void TimelineCard::paintEvent(QPaintEvent*) {
     title.setBold(true);
     title.setPixelSize(qBound(13, int(box.width() / 11), 20));
     p.setFont(title);
-    p.setPen(_colors.text);
+    p.setPen(colors().text);
     const QRect inner = box.toRect().adjusted(12, 12, -12, -12);
     const QStringList lines = elidedLines(title, _timeline.title, inner.width(), 2);
     const int lineHeight = QFontMetrics(title).height();

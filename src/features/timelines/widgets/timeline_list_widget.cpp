@@ -9,6 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
+#include "shared/widgets/text_color.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -27,14 +28,16 @@ LazyCardGrid::Shape timelineGrid() {
 } // namespace
 
 TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
-    : WorkspaceCardTab(registry,
-                       {.name = QStringLiteral("TimelineListWidget"),
-                        .records = registry.read(timelineProvider),
-                        .selection = registry.read(selectedTimelineIdProvider),
-                        .editRoute = RouteId::TimelineEdit,
-                        .addRoute = RouteId::TimelineAdd,
-                        .shape = timelineGrid()},
-                       parent)
+    : RecordCardTab(registry,
+                    {.name = QStringLiteral("TimelineListWidget"),
+                     .records = registry.read(timelineProvider),
+                     .selection = registry.read(selectedTimelineIdProvider),
+                     .editRoute = RouteId::TimelineEdit,
+                     .addRoute = RouteId::TimelineAdd,
+                     .shape = timelineGrid(),
+                     .emptyText = &Translations::noTimelinesDay,
+                     .deleteHeading = &Translations::deleteTimeline},
+                    parent)
     , _timelines(registry.read(timelineProvider))
     , _entries(new EntryAnimator(this)) {
     start();
@@ -47,20 +50,15 @@ QCoro::Task<> TimelineListWidget::load(QString workspaceId) {
 }
 
 QStringList TimelineListWidget::readList(const QString& workspaceId) {
-    const QList<TimelineModel> list = _timelines->timelinesFor(workspaceId);
-    const QStringList ids = LazyCardGrid::idsOf(list);
-    if (list != _list || _totalsGeneration == 0) {
-        _list = list;
-        // Totals are read once per new list, for every tile at once, not at every repaint.
-        ++_totalsGeneration;
-        if (!ids.isEmpty())
-            spawn(fetchTotals(workspaceId, ids), QStringLiteral("TimelineListWidget.totals"));
-    }
+    QList<TimelineModel> list = _timelines->timelinesFor(workspaceId);
+    if (list == shownList() && _totalsGeneration != 0)
+        return LazyCardGrid::idsOf(list);
+    const QStringList ids = setShownList(std::move(list));
+    // Totals are read once per new list, for every tile at once, not at every repaint.
+    ++_totalsGeneration;
+    if (!ids.isEmpty())
+        spawn(fetchTotals(workspaceId, ids), QStringLiteral("TimelineListWidget.totals"));
     return ids;
-}
-
-QString TimelineListWidget::emptyText() const {
-    return t().noTimelinesDay();
 }
 
 TimelineCard::Colors TimelineListWidget::cardColors() const {
@@ -72,12 +70,8 @@ TimelineCard::Colors TimelineListWidget::cardColors() const {
 }
 
 void TimelineListWidget::recolour() {
-    QPalette text = messageLabel()->palette();
-    text.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-    messageLabel()->setPalette(text);
-    const TimelineCard::Colors colors = cardColors();
-    for (TimelineCard* card : visibleCards())
-        card->setColors(colors);
+    setWindowTextColor(messageLabel(), palette().color(QPalette::WindowText));
+    RecordCardTab::recolour();
 }
 
 QCoro::Task<> TimelineListWidget::fetchTotals(QString workspaceId, QStringList ids) {
@@ -103,32 +97,17 @@ std::optional<qint64> TimelineListWidget::totalOf(const QString& id) const {
     return _totals.contains(id) ? std::optional<qint64>(_totals.value(id)) : std::nullopt;
 }
 
-QWidget* TimelineListWidget::makeCard(int index, QWidget* canvas) {
-    const TimelineModel& timeline = _list.at(index);
+TimelineCard* TimelineListWidget::newCard(const TimelineModel& timeline, int index, QWidget* canvas) {
     auto* card = new TimelineCard(timeline, false, cardColors(), canvas);
-    const QString id = timeline.id;
-    connect(card, &TimelineCard::tapped, this, [this, id] { toggleSelection(id); });
-    connect(card, &TimelineCard::doubleTapped, this, [this, id] { openTimeline(id); });
-    _entries->enter(card, id, index);
+    _entries->enter(card, timeline.id, index);
     return card;
 }
 
-void TimelineListWidget::updateCard(QWidget* card, int index) {
-    const TimelineModel& timeline = _list.at(index);
-    auto* tile = static_cast<TimelineCard*>(card);
-    tile->setTimeline(timeline);
-    tile->setSelected(isSelected(timeline.id));
-    tile->setTotalSeconds(totalOf(timeline.id));
+void TimelineListWidget::fillCard(TimelineCard* card, const TimelineModel& timeline, int) {
+    card->setTimeline(timeline);
+    card->setTotalSeconds(totalOf(timeline.id));
 }
 
 QCoro::Task<> TimelineListWidget::deleteRecord(QString workspaceId, QString id) {
     return _timelines->deleteTimeline(workspaceId, id);
-}
-
-QString TimelineListWidget::deleteHeading() const {
-    return t().deleteTimeline();
-}
-
-QString TimelineListWidget::recordTitle(const QString& id) const {
-    return titleIn(_list, id);
 }

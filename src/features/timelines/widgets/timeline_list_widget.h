@@ -2,7 +2,7 @@
 
 #include "features/timelines/models/timeline_model.h"
 #include "features/timelines/widgets/timeline_card.h"
-#include "features/workspaces/widgets/workspace_card_tab.h"
+#include "features/workspaces/widgets/record_card_tab.h"
 
 #include <QHash>
 
@@ -12,15 +12,13 @@ class TimelineNotifier;
 // The timelines tab of the workspace screen: square tiles with each timeline's title and total
 // tracked time, a tap selects and a double tap opens the editor; the bar at the bottom deletes
 // the selected timeline and adds one. Only the tiles in view exist, so a long list stays quick.
-class TimelineListWidget final : public WorkspaceCardTab {
+class TimelineListWidget final : public RecordCardTab<TimelineCard, TimelineModel> {
     Q_OBJECT
 
 public:
     explicit TimelineListWidget(Registry& registry, QWidget* parent = nullptr);
     ~TimelineListWidget() override;
 
-    QList<TimelineCard*> visibleCards() const { return grid()->cardsAs<TimelineCard>(); }
-    TimelineCard* cardFor(const QString& id) const { return grid()->cardAs<TimelineCard>(id); }
     // How many times the totals were asked of the store.
     int totalsRequests() const { return _totalsRequests; }
     const QHash<QString, qint64>& totals() const { return _totals; }
@@ -32,22 +30,20 @@ public:
 protected:
     QCoro::Task<> load(QString workspaceId) override;
     QStringList readList(const QString& workspaceId) override;
-    QString emptyText() const override;
+    // The message follows the palette's text colour too.
     void recolour() override;
-    QWidget* makeCard(int index, QWidget* canvas) override;
-    void updateCard(QWidget* card, int index) override;
     QCoro::Task<> deleteRecord(QString workspaceId, QString id) override;
-    QString deleteHeading() const override;
-    QString recordTitle(const QString& id) const override;
+    // A new tile enters with its animation.
+    TimelineCard* newCard(const TimelineModel& timeline, int index, QWidget* canvas) override;
+    void fillCard(TimelineCard* card, const TimelineModel& timeline, int index) override;
+    TimelineCard::Colors cardColors() const override;
 
 private:
     QCoro::Task<> fetchTotals(QString workspaceId, QStringList ids);
     std::optional<qint64> totalOf(const QString& id) const;
-    TimelineCard::Colors cardColors() const;
 
     TimelineNotifier* _timelines;
     EntryAnimator* _entries;
-    QList<TimelineModel> _list;
     QHash<QString, qint64> _totals;
     int _totalsGeneration = 0;
     int _totalsRequests = 0;

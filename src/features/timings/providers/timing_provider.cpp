@@ -54,16 +54,15 @@ void agreeTimesAndSlots(TimingsCompanion& row, const Timing& stored, const Timin
 
 TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                  UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
-    : StateHolder({}, parent)
-    , _store(store)
-    , _signedInUser(std::move(signedInUser))
-    , _loads(memberFilter)
-    , _changes(store, sync, log, kFeature, QStringLiteral("TimingsNotifier")) {
-    _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
-        if (!workspaceId.isEmpty())
-            spawn(loadTimingsByDate(workspaceId, _lastDayKey),
-                  QStringLiteral("TimingsNotifier.memberFilter"));
-    });
+    : RecordHolder(
+          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          QStringLiteral("TimingsNotifier"),
+          [this](QString workspaceId) { return reloadLastDay(std::move(workspaceId)); }, parent) {
+}
+
+QCoro::Task<> TimingsNotifier::reloadLastDay(QString workspaceId) {
+    if (!workspaceId.isEmpty())
+        co_await loadTimingsByDate(std::move(workspaceId), _lastDayKey);
 }
 
 QString TimingsNotifier::mapKey(const QString& workspaceId, const QString& dayKey) {
@@ -116,7 +115,7 @@ QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
     const QString date = _normalizeDate(timing.date);
-    const std::optional<QString> userId = _signedInUser ? _signedInUser() : std::nullopt;
+    const std::optional<QString> userId = signedInUser();
     const QString id = IdSource::instance().next();
     TimingsCompanion row;
     row.id = id;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/providers/registry.h"
-#include "core/providers/selected_user_provider.h"
-#include "core/providers/state_holder.h"
 #include "features/timings/models/timing_model.h"
 
 #include <QHash>
@@ -45,12 +43,10 @@ struct NewTiming {
 // without waiting and logs the action. Only one load runs at a time: a load asked for while
 // one runs is run after it, and of several asked meanwhile only the latest (a view that stepped
 // twice wants the day it shows, and a dropped load would leave it waiting for ever).
-class TimingsNotifier final : public StateHolder<QHash<QString, QList<TimingModel>>> {
+class TimingsNotifier final : public RecordHolder<QHash<QString, QList<TimingModel>>> {
     Q_OBJECT
 
 public:
-    using UserIdSource = std::function<std::optional<QString>()>;
-
     TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                     UserIdSource signedInUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
@@ -59,7 +55,6 @@ public:
     static QString _normalizeDate(const QString& text);
 
     QList<TimingModel> timingsFor(const QString& workspaceId, const QString& dayKey) const;
-    bool isLoading() const { return _loads.isBusy(); }
 
     // The day key is used as given. A month key ("2025-03") or a year key ("2025") loads every
     // timing of the days in that period, under that key.
@@ -83,12 +78,10 @@ private:
         QString dayKey;
     };
     QCoro::Task<> loadOnce(QString workspaceId, QString dayKey);
+    // The day loaded last, again (when the member filter changes); nothing without a workspace.
+    QCoro::Task<> reloadLastDay(QString workspaceId);
 
-    AppDatabase* _store;
-    UserIdSource _signedInUser;
     QString _lastDayKey;
-    HolderSupport::LoadGate _loads;
-    HolderSupport::RecordChanges _changes;
     std::optional<PendingLoad> _pending;
 };
 

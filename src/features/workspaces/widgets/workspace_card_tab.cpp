@@ -74,19 +74,15 @@ void WorkspaceCardTab::start() {
     bindRetranslate(this, [this] { retranslate(); });
 }
 
-QString WorkspaceCardTab::deleteHeading() const {
-    return t().delete_();
-}
-
-QString WorkspaceCardTab::addText() const {
-    return t().create();
+QString WorkspaceCardTab::textOf(Text which) const {
+    return which ? (t().*which)() : QString();
 }
 
 void WorkspaceCardTab::retranslate() {
     _delete->setAccessibleName(t().delete_());
     _delete->setToolTip(t().delete_());
-    _add->setAccessibleName(addText());
-    _add->setToolTip(addText());
+    _add->setAccessibleName(textOf(_setup.addText));
+    _add->setToolTip(textOf(_setup.addText));
     refresh();
 }
 
@@ -112,7 +108,7 @@ void WorkspaceCardTab::refresh() {
     const std::optional<QString>& selected = _setup.selection->state();
     _delete->setVisible(selected && (!_setup.deleteOnlyListed || ids.contains(*selected)));
     if (ids.isEmpty()) {
-        _message->setText(emptyText());
+        _message->setText(textOf(_setup.emptyText));
         _message->show();
         _grid->hide();
     } else {
@@ -153,7 +149,7 @@ void WorkspaceCardTab::deleteSelected() {
     if (!workspace || !selected || (_setup.deleteOnlyListed && !_grid->ids().contains(*selected)))
         return;
     if (_confirmDelete &&
-        !_confirmDelete(this, deleteHeading(), t().confirmDeleteRecord(recordTitle(*selected))))
+        !_confirmDelete(this, textOf(_setup.deleteHeading), t().confirmDeleteRecord(recordTitle(*selected))))
         return;
     _setup.selection->set(std::nullopt);
     spawn(deleteRecord(*workspace, *selected), _setup.name + QStringLiteral(".delete"));

@@ -2,6 +2,7 @@
 
 #include "core/providers/state_holder.h"
 #include "core/router/route_table.h"
+#include "i18n/translations.h"
 #include "shared/widgets/lazy_card_grid.h"
 
 #include <QMargins>
@@ -53,6 +54,9 @@ public:
     void deleteSelected();
 
 protected:
+    // One of the texts, read in the current language whenever it is shown.
+    using Text = QString (Translations::*)() const;
+
     struct Setup {
         // The object name, also naming the tab's background tasks.
         QString name;
@@ -69,6 +73,11 @@ protected:
         int actionSpacing = -1;
         // Delete only a selection that this tab lists (not one left from another workspace).
         bool deleteOnlyListed = false;
+        // The message of an empty list.
+        Text emptyText = nullptr;
+        // The add icon's name, and the heading of the question before a delete ("Delete Note").
+        Text addText = &Translations::create;
+        Text deleteHeading = &Translations::delete_;
     };
 
     WorkspaceCardTab(Registry& registry, Setup setup, QWidget* parent);
@@ -86,15 +95,12 @@ protected:
     virtual QCoro::Task<> load(QString workspaceId) = 0;
     // Reads the workspace's records from their holder; answers their ids in the order shown.
     virtual QStringList readList(const QString& workspaceId) = 0;
-    virtual QString emptyText() const = 0;
-    virtual QString addText() const;
     // Gives the cards that exist the palette's colours.
     virtual void recolour() = 0;
     virtual QWidget* makeCard(int index, QWidget* canvas) = 0;
     virtual void updateCard(QWidget* card, int index) = 0;
     virtual QCoro::Task<> deleteRecord(QString workspaceId, QString id) = 0;
-    // The question before a delete: its heading ("Delete Note") and the record's title.
-    virtual QString deleteHeading() const;
+    // The record's title, as the question before a delete names it.
     virtual QString recordTitle(const QString& id) const = 0;
     void resizeEvent(QResizeEvent* event) override;
     // The title of the record with that id in a list of models, empty when it is not there.
@@ -107,6 +113,7 @@ protected:
     }
 
 private:
+    QString textOf(Text which) const;
     void refresh();
     void retranslate();
     void navigate(const QString& location);

@@ -6,6 +6,10 @@
 #include "support/test_main.h"
 #include "support/test_store.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <sqlite3.h>
+
 namespace {
 // The log that this test's holders are given.
 UserActivityLogger& testLog() {
@@ -107,6 +111,21 @@ private Q_SLOTS:
         QCOMPARE(first.content, QStringLiteral("text of 1"));
         QCOMPARE(first.createdAt, QDateTime::fromSecsSinceEpoch(1'600'000'000));
         QCOMPARE(f.notes->lastLoadedWorkspaceId(), std::optional<QString>(QStringLiteral("ws")));
+    }
+
+    // The load only reads: it goes through while another client of the file holds the write
+    // lock (a load that asked for the write lock itself would wait for it, then fail).
+    void theLoadReadsWhileAnotherClientHoldsTheWriteLock() {
+        Fixture f;
+        sqlite3* other = nullptr;
+        const QByteArray path = QFile::encodeName(f.store.filePath());
+        QCOMPARE(sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        TestSupport::run(f.notes->loadNotes(QStringLiteral("ws")));
+        QCOMPARE(ids(f.notes->state().value(QStringLiteral("ws"))),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 
     void theMemberFilterReloadsTheLastWorkspace() {

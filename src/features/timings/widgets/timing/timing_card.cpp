@@ -67,17 +67,12 @@ void TimingResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* parent)
-    : QWidget(parent)
+    : SelectableCard(isSelected, parent, true)
     , _timing(timing)
-    , _selected(isSelected)
     , _left(new TimingResizeHandle(true, this))
-    , _right(new TimingResizeHandle(false, this))
-    , _gestures(new TapGestures(this, true)) {
-    setFocusPolicy(Qt::StrongFocus);
+    , _right(new TimingResizeHandle(false, this)) {
     setAccessibleName(timing.title);
-    connect(_gestures, &TapGestures::tapped, this, &TimingCard::tapped);
-    connect(_gestures, &TapGestures::doubleTapped, this, &TimingCard::doubleTapped);
-    connect(_gestures, &TapGestures::longPressed, this, &TimingCard::longPressed);
+    connect(gestures(), &TapGestures::longPressed, this, &TimingCard::longPressed);
     connect(_left, &TimingResizeHandle::dragged, this, &TimingCard::leftDragged);
     connect(_right, &TimingResizeHandle::dragged, this, &TimingCard::rightDragged);
     connect(_left, &TimingResizeHandle::dragEnded, this, &TimingCard::leftDragEnded);
@@ -89,13 +84,6 @@ void TimingCard::setTiming(const TimingModel& timing) {
     _timing = timing;
     setAccessibleName(timing.title);
     placeHandles();
-    update();
-}
-
-void TimingCard::setSelected(bool selected) {
-    if (_selected == selected)
-        return;
-    _selected = selected;
     update();
 }
 
@@ -116,7 +104,7 @@ void TimingCard::setGhosted(bool ghosted) {
 QColor TimingCard::fillColor() const {
     const QString text = _timing.color.value_or(QString());
     QColor color = text.isEmpty() ? QColor::fromRgba(defaultColor) : parseHexColor(text);
-    if (_selected)
+    if (isSelected())
         color.setAlphaF(color.alphaF() * 0.75);
     return color;
 }
@@ -153,11 +141,11 @@ void TimingCard::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 38));
     p.drawRoundedRect(r.translated(0, 1.5), 4, 4);
     p.setBrush(fillColor());
-    if (_selected)
+    if (isSelected())
         p.setPen(QPen(Qt::white, 2));
     else if (hasFocus())
         p.setPen(QPen(QColor(255, 255, 255, 160), 1, Qt::DashLine));
-    p.drawRoundedRect(_selected ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
+    p.drawRoundedRect(isSelected() ? r.adjusted(1, 1, -1, -1) : r, 4, 4);
 
     const QFont font = titleFont();
     p.setFont(font);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "features/timings/models/timing_model.h"
+#include "shared/widgets/selectable_card.h"
 
 #include <QWidget>
-
-class TapGestures;
 
 // The strip at either end of a slotted card that widens or narrows it by dragging.
 class TimingResizeHandle final : public QWidget {
@@ -34,7 +33,7 @@ private:
 // The coloured block of one timing: its title, and resize handles while it is on the grid. A
 // tap selects, a double tap (or Enter) opens, a long press picks it up. With the keyboard the
 // arrows move it, Shift+arrows move its end, Ctrl+arrows its start, Down takes it off the grid.
-class TimingCard final : public QWidget {
+class TimingCard final : public SelectableCard {
     Q_OBJECT
 
 public:
@@ -44,8 +43,6 @@ public:
 
     const TimingModel& timing() const { return _timing; }
     void setTiming(const TimingModel& timing);
-    bool isSelected() const { return _selected; }
-    void setSelected(bool selected);
     // Handles appear only on slotted timings that allow them.
     void setShowHandles(bool show);
     bool handlesShown() const;
@@ -53,15 +50,12 @@ public:
     void setGhosted(bool ghosted);
     TimingResizeHandle* leftHandle() const { return _left; }
     TimingResizeHandle* rightHandle() const { return _right; }
-    TapGestures* gestures() const { return _gestures; }
     QColor fillColor() const;
     // The title as drawn: two lines when every word fits the card's width, else one line cut
     // with an ellipsis.
     QStringList titleLines() const;
 
 Q_SIGNALS:
-    void tapped();
-    void doubleTapped();
     void longPressed(QPoint globalPos);
     void leftDragged(double dx);
     void rightDragged(double dx);
@@ -84,10 +78,8 @@ private:
     QRect titleRect() const;
 
     TimingModel _timing;
-    bool _selected;
     bool _showHandles = true;
     bool _ghosted = false;
     TimingResizeHandle* _left;
     TimingResizeHandle* _right;
-    TapGestures* _gestures;
 };
