@@ -3,8 +3,10 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -12,6 +14,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QGridLayout>
@@ -27,16 +30,6 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 2);
-}
-} // namespace
 
 bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
     return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
@@ -136,10 +129,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     connect(reload, &QShortcut::activated, this, reloadList);
 
     _navigate = [this](const QString& location) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
+        if (RootNavigator* navigator = NavigatorSteps::nearest(this))
             navigator->push(location);
     };
     connect(_events, &HolderBase::changed, this, &EventListScreen::_buildContent);
@@ -186,14 +176,10 @@ void EventListScreen::retranslate() {
     _add->setToolTip(t().newEvent());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
-    QPalette text = _emptyText->palette();
-    text.setColor(QPalette::WindowText, c.text);
-    _emptyText->setPalette(text);
+    setLabelColor(_emptyText, c.text);
     QColor faded = c.text;
     faded.setAlphaF(0.7);
-    QPalette fadedPalette = _message->palette();
-    fadedPalette.setColor(QPalette::WindowText, faded);
-    _message->setPalette(fadedPalette);
+    setLabelColor(_message, faded);
     styleChips();
     _buildContent();
     update();
@@ -211,7 +197,7 @@ void EventListScreen::styleChips() {
     const QString idle = QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 400;"
                                         " border: 1px solid %2; border-radius: 18px; padding: 6px 12px; }"
                                         "QPushButton:focus { border: 2px dashed %3; }")
-                             .arg(rgba(dim), rgba(borderColor()), c.text.name());
+                             .arg(cssRgba(dim), cssRgba(borderColor()), c.text.name());
     _upcoming->setChecked(!_showCompleted);
     _completed->setChecked(_showCompleted);
     _upcoming->setStyleSheet(_showCompleted ? idle : active);
