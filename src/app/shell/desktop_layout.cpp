@@ -31,6 +31,26 @@ constexpr QRgb contentDefault = 0xFF1C1C1E;
 constexpr QRgb danger = 0xFFD32F2F;
 constexpr const char* kNameKey = "tolvaneNameKey";
 
+// A brand-coloured mark with a white letter in its middle: the logo and the account avatar.
+enum class MarkShape { RoundedSquare, Circle };
+void paintLetterMark(QWidget* widget, MarkShape shape, const QString& letter, int pixelSize,
+                     QFont::Weight weight) {
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(brand));
+    if (shape == MarkShape::Circle)
+        p.drawEllipse(widget->rect());
+    else
+        p.drawRoundedRect(widget->rect(), 9, 9);
+    QFont f = widget->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(widget->rect(), Qt::AlignCenter, letter);
+}
+
 class Logo final : public QWidget {
 public:
     explicit Logo(QWidget* parent)
@@ -41,32 +61,36 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(brand));
-        p.drawRoundedRect(rect(), 9, 9);
-        QFont f = font();
-        f.setPixelSize(18);
-        f.setWeight(QFont::Bold);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("T"));
+        paintLetterMark(this, MarkShape::RoundedSquare, QStringLiteral("T"), 18, QFont::Bold);
+    }
+};
+
+// A drawn control of the rail: a press released inside it acts, and so do Enter and Space.
+class RailControl : public QWidget {
+protected:
+    RailControl(const QString& name, int size, QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(name);
+        setFixedSize(size, size);
+        setCursor(Qt::PointingHandCursor);
+        KeyActivation::install(this, [this] { tapped(); });
+    }
+
+    virtual void tapped() = 0;
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            tapped();
     }
 };
 
 // One main-rail button: an active button's glyph is larger and lighter.
-class RailButtonWidget final : public QWidget {
+class RailButtonWidget final : public RailControl {
 public:
     RailButtonWidget(Glyph glyph, const QString& name, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
+        : RailControl(name, 48, parent)
         , _glyph(glyph)
-        , _onTap(std::move(onTap)) {
-        setObjectName(name);
-        setFixedSize(48, 48);
-        setCursor(Qt::PointingHandCursor);
-        KeyActivation::install(this, [this] { _onTap(); });
-    }
+        , _onTap(std::move(onTap)) {}
 
     bool isActive() const { return _active; }
     void setActive(bool active) {
@@ -82,10 +106,7 @@ protected:
         const QRectF box((width() - size) / 2, (height() - size) / 2, size, size);
         RailGlyphs::draw(p, _glyph, box, QColor::fromRgba(_active ? glyphActive : glyphInactive));
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            _onTap();
-    }
+    void tapped() override { _onTap(); }
 
 private:
     Glyph _glyph;
@@ -93,16 +114,11 @@ private:
     bool _active = false;
 };
 
-class Avatar final : public QWidget {
+class Avatar final : public RailControl {
 public:
     Avatar(std::function<void(QWidget*)> onTap, QWidget* parent)
-        : QWidget(parent)
-        , _onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("railAvatar"));
-        setFixedSize(36, 36);
-        setCursor(Qt::PointingHandCursor);
-        KeyActivation::install(this, [this] { _onTap(this); });
-    }
+        : RailControl(QStringLiteral("railAvatar"), 36, parent)
+        , _onTap(std::move(onTap)) {}
 
     QString letter() const { return _letter; }
     void setLetter(const QString& letter) {
@@ -113,22 +129,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(brand));
-        p.drawEllipse(rect());
-        QFont f = font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, _letter);
+        paintLetterMark(this, MarkShape::Circle, _letter, 16, QFont::DemiBold);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            _onTap(this);
-    }
+    void tapped() override { _onTap(this); }
 
 private:
     std::function<void(QWidget*)> _onTap;

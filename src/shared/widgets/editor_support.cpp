@@ -6,6 +6,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -77,23 +78,15 @@ void logReadFailure(UserActivityLogger* log, const QString& editor, const std::e
 }
 
 bool navigateBack(QWidget* page) {
-    RootNavigator* navigator = RootNavigator::of(page);
-    if (!navigator)
-        navigator = navigatorKey().currentNavigator();
+    RootNavigator* navigator = NavigatorSteps::nearest(page);
     if (!navigator)
         return false;
-    if (navigator->canPop())
-        navigator->pop();
-    else
-        navigator->go(RoutePaths::workspaces);
+    NavigatorSteps::popOr(navigator, RoutePaths::workspaces);
     return true;
 }
 
 void navigateTo(QWidget* page, const QString& location) {
-    RootNavigator* navigator = RootNavigator::of(page);
-    if (!navigator)
-        navigator = navigatorKey().currentNavigator();
-    if (navigator)
+    if (RootNavigator* navigator = NavigatorSteps::nearest(page))
         navigator->push(location);
 }
 

@@ -10,6 +10,7 @@
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/entrance_host.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
 
 #include <QGraphicsOpacityEffect>
@@ -57,11 +58,7 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     _stack->addWidget(_emptyView);
 
     _scroll = new QScrollArea(host);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    makePlainVerticalScroll(_scroll);
     _listHost = new QWidget;
     _listHost->setAutoFillBackground(false);
     _list = new QVBoxLayout(_listHost);

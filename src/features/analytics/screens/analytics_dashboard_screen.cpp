@@ -13,6 +13,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -138,11 +139,7 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
     _emptyView->setWordWrap(true);
 
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makePlainVerticalScroll(scroll);
     auto* contentColumn = new QVBoxLayout(_content);
     contentColumn->setContentsMargins(16, 8, 16, 24);
     contentColumn->setSpacing(14);

@@ -2,6 +2,7 @@
 
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_pages.h"
@@ -26,10 +27,7 @@ void setTitle(Registry& registry, const QString& title) {
 
 void leaveForWorkspaces(QWidget* screen) {
     QTimer::singleShot(0, screen, [guard = QPointer<QWidget>(screen)] {
-        RootNavigator* navigator = guard ? RootNavigator::of(guard) : nullptr;
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
+        if (RootNavigator* navigator = NavigatorSteps::nearest(guard))
             navigator->go(RoutePaths::workspaces);
     });
 }

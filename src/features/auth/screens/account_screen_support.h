@@ -6,10 +6,16 @@
 #include <QWidget>
 #include <functional>
 
+// The parts the account screens are built from.
+class AccountCheckBox;
+class AccountEyeToggle;
 class AccountFrame;
+class AccountLink;
+class AccountLinkRow;
 class AccountPrimaryButton;
 class AccountSession;
 class PlainTextLabel;
+class ThemedTextField;
 struct AccountView;
 
 // What the sign-in, sign-up, reset and two-factor screens share: the account frame filling the

@@ -2,15 +2,6 @@
 
 #include "features/auth/screens/account_screen_support.h"
 
-#include <QWidget>
-
-class AccountFrame;
-class AccountLinkRow;
-class AccountPrimaryButton;
-class AccountSession;
-class PlainTextLabel;
-class ThemedTextField;
-
 // The password-reset request: one address, checked by the configured rules; once sent the
 // screen shows the same neutral confirmation whatever the server answers.
 class ForgotPasswordScreen final : public AccountScreen {

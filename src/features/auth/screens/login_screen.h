@@ -2,17 +2,6 @@
 
 #include "features/auth/screens/account_screen_support.h"
 
-#include <QWidget>
-
-class AccountCheckBox;
-class AccountEyeToggle;
-class AccountFrame;
-class AccountLink;
-class AccountLinkRow;
-class AccountPrimaryButton;
-class AccountSession;
-class ThemedTextField;
-
 // The sign-in screen: identifier and password, checked by the configured rules and handed to
 // the session; it follows the user's state on to the two-factor step or to the workspaces.
 class LoginScreen final : public AccountScreen {

@@ -3,17 +3,6 @@
 #include "features/auth/screens/account_screen_support.h"
 
 #include <QUrl>
-#include <QWidget>
-
-class AccountCheckBox;
-class AccountEyeToggle;
-class AccountFrame;
-class AccountLink;
-class AccountLinkRow;
-class AccountPrimaryButton;
-class AccountSession;
-class PlainTextLabel;
-class ThemedTextField;
 
 // The sign-up screen: e-mail, user name and the password typed twice, the agreement to the
 // terms and the privacy policy, then the new account is signed in.

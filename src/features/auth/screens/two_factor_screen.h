@@ -2,13 +2,6 @@
 
 #include "features/auth/screens/account_screen_support.h"
 
-#include <QWidget>
-
-class AccountFrame;
-class AccountLinkRow;
-class AccountPrimaryButton;
-class AccountSession;
-class PlainTextLabel;
 class TwoFactorDigits;
 
 // The two-factor step: six boxes for the authenticator's code, sent when the last box is filled

@@ -6,10 +6,13 @@
 #include "core/router/route_location.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/community_provider.h"
+#include "features/community/screens/community_page_colors.h"
+#include "features/community/widgets/load_failure_view.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
@@ -36,11 +39,8 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     , _refresh(new QToolButton(this))
     , _stack(new QStackedLayout)
     , _loadingView(new QWidget(this))
-    , _errorView(new QWidget(this))
-    , _errorIcon(centredLabel(_errorView))
-    , _errorHeading(centredLabel(_errorView))
-    , _errorText(centredLabel(_errorView))
-    , _retry(new QPushButton(_errorView))
+    , _retry(new QPushButton)
+    , _errorView(new LoadFailureView(this, _retry))
     , _emptyView(new QWidget(this))
     , _emptyIcon(centredLabel(_emptyView))
     , _emptyTitle(centredLabel(_emptyView))
@@ -87,17 +87,12 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     _retry->setCursor(Qt::PointingHandCursor);
     connect(_retry, &QPushButton::clicked, this,
             [this] { spawn(_feed->refresh(), QStringLiteral("CommunityScreen.retry")); });
-    centreInView(_errorView, {_errorIcon, _errorHeading, _errorText}, _retry);
     _stack->addWidget(_errorView);
 
     centreInView(_emptyView, {_emptyIcon, _emptyTitle, _emptyHint});
     _stack->addWidget(_emptyView);
 
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    makePlainVerticalScroll(_scroll);
     _listBody->setAutoFillBackground(false);
     _list->setContentsMargins(24, 4, 24, 24);
     _list->setSpacing(12);
@@ -149,16 +144,12 @@ bool CommunityScreen::showsMoreIndicator() const {
 
 void CommunityScreen::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
-    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
+    const CommunityPageColors page = CommunityPageColors::current(_registry);
+    const QColor& text = page.text;
+    const QColor& dim = page.dim;
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     _colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text};
-    QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::WindowText, text);
-    setPalette(pal);
-    QColor dim = text;
-    dim.setAlphaF(0.6f);
+    page.applyTo(this);
     _title->setText(t().community());
     _title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(text.name()));
     _refresh->setIcon(
@@ -177,12 +168,8 @@ void CommunityScreen::applyColors() {
                 "QPushButton:focus { border: 2px solid %3; }")
                 .arg(dim.name(QColor::HexArgb), accent.name(), text.name()));
     }
-    _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"), QColor(0xE5, 0x39, 0x35),
-                                     48, devicePixelRatioF()));
-    _errorHeading->setText(QStringLiteral("Error loading community feed"));
-    _errorHeading->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
-    _errorText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
+    _errorView->setColors(text, dim);
+    _errorView->heading()->setText(QStringLiteral("Error loading community feed"));
     _retry->setText(t().retry());
     _retry->setStyleSheet(
         QStringLiteral(
@@ -203,6 +190,10 @@ void CommunityScreen::applyColors() {
     rebuild();
 }
 
+QLabel* CommunityScreen::errorText() const {
+    return _errorView->reason();
+}
+
 void CommunityScreen::rebuild() {
     const CommunityState& state = _feed->state();
     for (QPushButton* chip : std::as_const(_chips))
@@ -214,7 +205,7 @@ void CommunityScreen::rebuild() {
     }
     if (state.error) {
         _shown = Shown::Error;
-        _errorText->setText(*state.error);
+        _errorView->reason()->setText(*state.error);
         _stack->setCurrentWidget(_errorView);
         return;
     }

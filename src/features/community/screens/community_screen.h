@@ -8,6 +8,7 @@
 #include <functional>
 
 class CommunityNotifier;
+class LoadFailureView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -36,7 +37,7 @@ public:
     QPushButton* filterChip(const QString& filter) const;
     QPushButton* retryButton() const { return _retry; }
     QToolButton* refreshButton() const { return _refresh; }
-    QLabel* errorText() const { return _errorText; }
+    QLabel* errorText() const;
     QScrollArea* scrollArea() const { return _scroll; }
     bool showsMoreIndicator() const;
 
@@ -64,11 +65,8 @@ private:
     QList<QPushButton*> _chips;
     QStackedLayout* _stack;
     QWidget* _loadingView;
-    QWidget* _errorView;
-    QLabel* _errorIcon;
-    QLabel* _errorHeading;
-    QLabel* _errorText;
     QPushButton* _retry;
+    LoadFailureView* _errorView;
     QWidget* _emptyView;
     QLabel* _emptyIcon;
     QLabel* _emptyTitle;

@@ -9,10 +9,12 @@
 #include "core/utils/material_scheme.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/public_content_provider.h"
+#include "features/community/screens/community_page_colors.h"
+#include "features/community/widgets/load_failure_view.h"
 #include "features/pages/models/page_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -37,10 +39,7 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
     , _share(new QToolButton(_header))
     , _stack(new QStackedLayout)
     , _loadingView(new QWidget(this))
-    , _errorView(new QWidget(this))
-    , _errorIcon(centredLabel(_errorView))
-    , _errorHeading(centredLabel(_errorView))
-    , _errorText(centredLabel(_errorView))
+    , _errorView(new LoadFailureView(this))
     , _contentView(new QWidget(this))
     , _paper(new QFrame(_contentView))
     , _view(new SafeHtmlView(registry, _paper))
@@ -52,11 +51,7 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
 
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(16, 10, 16, 10);
-    auto* back = new RoundBackButton(_header);
-    back->setAccessibleName(t().tooltipBack());
-    back->setToolTip(t().tooltipBack());
-    connect(back, &QAbstractButton::clicked, this, [this] { EditorSupport::navigateBack(this); });
-    headerRow->addWidget(back);
+    headerRow->addWidget(makePageBackButton(this, _header));
     _title->setTextFormat(Qt::PlainText);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(_title, 1);
@@ -70,7 +65,6 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
     fillWithBusyRing(_loadingView);
     _stack->addWidget(_loadingView);
 
-    centreInView(_errorView, {_errorIcon, _errorHeading, _errorText});
     _stack->addWidget(_errorView);
 
     auto* contentColumn = new QVBoxLayout(_contentView);
@@ -115,24 +109,19 @@ QString PublicContentViewer::titleText() const {
 }
 
 QString PublicContentViewer::errorHeading() const {
-    return _errorHeading->text();
+    return _errorView->heading()->text();
 }
 
 QString PublicContentViewer::errorText() const {
-    return _errorText->text();
+    return _errorView->reason()->text();
 }
 
 void PublicContentViewer::rebuild() {
     const PublicContentState& state = _holder->state();
-    const ThemePalette palette = currentViewPalette(_registry);
-    const QColor background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
-    QPalette pal = this->palette();
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::WindowText, text);
-    setPalette(pal);
-    QColor dim = text;
-    dim.setAlphaF(0.6f);
+    const CommunityPageColors page = CommunityPageColors::current(_registry);
+    const QColor& text = page.text;
+    const QColor& dim = page.dim;
+    page.applyTo(this);
 
     const QString title = state.title && !state.title->isEmpty()
                               ? *state.title
@@ -155,15 +144,10 @@ void PublicContentViewer::rebuild() {
     }
     if (state.error) {
         _shown = Shown::Error;
-        _errorIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-error.svg"),
-                                         QColor(0xE5, 0x39, 0x35), 48, devicePixelRatioF()));
-        _errorHeading->setText(_isPage ? QStringLiteral("Error loading page")
-                                       : QStringLiteral("Error loading note"));
-        _errorHeading->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));
-        _errorText->setText(*state.error);
-        _errorText->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
+        _errorView->setColors(text, dim);
+        _errorView->heading()->setText(_isPage ? QStringLiteral("Error loading page")
+                                               : QStringLiteral("Error loading note"));
+        _errorView->reason()->setText(*state.error);
         _stack->setCurrentWidget(_errorView);
         return;
     }
@@ -183,7 +167,7 @@ void PublicContentViewer::rebuild() {
                 PublicContentRules::_parseColor(state.paperColor.value_or(QStringLiteral("#FFFFFF")));
             QColor opaqueText = text;
             opaqueText.setAlpha(255);
-            QColor under = background;
+            QColor under = page.background;
             under.setAlpha(255);
             const QColor shown = composited(paper, under);
             if (contrastRatio(opaqueText, shown) < 4.5)

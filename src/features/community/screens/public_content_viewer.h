@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class LoadFailureView;
 class PublicContentNotifier;
 class QLabel;
 class QStackedLayout;
@@ -50,10 +51,7 @@ private:
     QToolButton* _share;
     QStackedLayout* _stack;
     QWidget* _loadingView;
-    QWidget* _errorView;
-    QLabel* _errorIcon;
-    QLabel* _errorHeading;
-    QLabel* _errorText;
+    LoadFailureView* _errorView;
     QWidget* _contentView;
     QWidget* _paper;
     SafeHtmlView* _view;

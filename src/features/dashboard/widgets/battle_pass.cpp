@@ -83,18 +83,11 @@ void BattlePassDay::paintEvent(QPaintEvent*) {
 }
 
 BattlePass::BattlePass(QWidget* parent)
-    : DashboardCard(parent)
-    , _title(new QLabel(this))
-    , _empty(new QLabel(this))
+    : TitledDashboardCard(parent)
     , _scroll(new QScrollArea(this))
     , _row(new QWidget)
     , _rowLayout(new QHBoxLayout(_row)) {
     setObjectName(QStringLiteral("BattlePass"));
-    QFont bold = _title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    _title->setFont(bold);
-    _empty->setAlignment(Qt::AlignCenter);
     _rowLayout->setContentsMargins(0, 0, 0, 0);
     _rowLayout->setSpacing(2);
     _scroll->setWidget(_row);
@@ -105,16 +98,14 @@ BattlePass::BattlePass(QWidget* parent)
     _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
     _row->setAutoFillBackground(false);
-    body()->addWidget(_title);
-    body()->addWidget(_empty);
+    body()->addWidget(title());
+    body()->addWidget(emptyLabel());
     body()->addWidget(_scroll);
     retranslate();
 }
 
 void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, const QColor& stripTint) {
-    setTint(stripTint);
-    setTextColor(_title, text);
-    setTextColor(_empty, text);
+    setColors(stripTint, text);
     const QList<DayActivity> kept = days.size() > kMaxDays ? days.mid(days.size() - kMaxDays) : days;
     if (kept == _days && text == _text && !_items.isEmpty())
         return;
@@ -135,7 +126,7 @@ void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, con
     }
     _rowLayout->addStretch(1);
     const bool empty = _days.isEmpty();
-    _empty->setVisible(empty);
+    emptyLabel()->setVisible(empty);
     _scroll->setVisible(!empty);
     // Today sits at the end of the row: keep it in view.
     QTimer::singleShot(0, this, [this] {
@@ -144,13 +135,7 @@ void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, con
     });
 }
 
-void BattlePass::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    DashboardCard::changeEvent(event);
-}
-
 void BattlePass::retranslate() {
-    _title->setText(t().activityStreak());
-    _empty->setText(t().noActivityData());
+    title()->setText(t().activityStreak());
+    emptyLabel()->setText(t().noActivityData());
 }

@@ -39,7 +39,7 @@ private:
 };
 
 // The strip of the last 14 calendar days, oldest at the left, today at the right.
-class BattlePass final : public DashboardCard {
+class BattlePass final : public TitledDashboardCard {
     Q_OBJECT
 
 public:
@@ -52,16 +52,10 @@ public:
     void setOnDayTapped(std::function<void(const HomeActivity&)> onTap) { _onTap = std::move(onTap); }
 
     QList<BattlePassDay*> dayItems() const { return _items; }
-    QLabel* emptyLabel() const { return _empty; }
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate() override;
 
-    QLabel* _title;
-    QLabel* _empty;
     QScrollArea* _scroll;
     QWidget* _row;
     QHBoxLayout* _rowLayout;

@@ -1,5 +1,6 @@
 #include "features/dashboard/widgets/dashboard_card.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -31,6 +32,29 @@ void DashboardCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+TitledDashboardCard::TitledDashboardCard(QWidget* parent)
+    : DashboardCard(parent)
+    , _title(new QLabel(this))
+    , _empty(new QLabel(this)) {
+    QFont bold = _title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    _title->setFont(bold);
+    _empty->setAlignment(Qt::AlignCenter);
+}
+
+void TitledDashboardCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    DashboardCard::changeEvent(event);
+}
+
+void TitledDashboardCard::setColors(const QColor& tint, const QColor& text) {
+    setTint(tint);
+    setTextColor(_title, text);
+    setTextColor(_empty, text);
 }
 
 void setTextColor(QLabel* label, const QColor& color) {

@@ -24,8 +24,32 @@ private:
     QVBoxLayout* _body;
 };
 
-// Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win).
 class QLabel;
+
+// A dashboard section headed by a bold title, with a line shown in place of its content while
+// there is nothing to show; both texts follow the language.
+class TitledDashboardCard : public DashboardCard {
+    Q_OBJECT
+
+public:
+    QLabel* title() const { return _title; }
+    QLabel* emptyLabel() const { return _empty; }
+
+protected:
+    explicit TitledDashboardCard(QWidget* parent = nullptr);
+
+    void changeEvent(QEvent* event) override;
+    // Sets the texts of the current language.
+    virtual void retranslate() = 0;
+    // Tints the card and colours the title and the empty line.
+    void setColors(const QColor& tint, const QColor& text);
+
+private:
+    QLabel* _title;
+    QLabel* _empty;
+};
+
+// Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win).
 void setTextColor(QLabel* label, const QColor& color);
 // The colour itself when it stands out from the background, else moved halfway towards the text
 // colour, so a palette whose accent is close to its surfaces still shows icons and bars.

@@ -6,31 +6,23 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 LineChartWidget::LineChartWidget(QWidget* parent)
-    : DashboardCard(parent)
-    , _title(new QLabel(this))
+    : TitledDashboardCard(parent)
     , _badge(new QLabel(this))
-    , _empty(new QLabel(this))
     , _plot(new LinePlot({}, this)) {
     setObjectName(QStringLiteral("LineChartWidget"));
-    QFont bold = _title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    _title->setFont(bold);
     auto* header = new QHBoxLayout;
-    header->addWidget(_title);
+    header->addWidget(title());
     header->addStretch(1);
     header->addWidget(_badge);
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setMinimumHeight(120);
+    emptyLabel()->setMinimumHeight(120);
     _plot->setMinimumHeight(200);
     body()->addLayout(header);
-    body()->addWidget(_empty);
+    body()->addWidget(emptyLabel());
     body()->addWidget(_plot);
     retranslate();
     setData({}, tint(), QColor(0x5B4EE8), Qt::black);
@@ -38,9 +30,7 @@ LineChartWidget::LineChartWidget(QWidget* parent)
 
 void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, const QColor& seriesColor,
                               const QColor& text) {
-    setTint(tintColor);
-    setTextColor(_title, text);
-    setTextColor(_empty, text);
+    setColors(tintColor, text);
     _seriesColor = seriesColor;
     _points = HomeRules::chartPoints(series);
     LinePlot::Style style;
@@ -67,21 +57,15 @@ void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, 
     _plot->setStyle(style);
     _plot->setValues(_points.values, ChartRules::lineScale(_points.values));
     const bool empty = _points.isEmpty();
-    _empty->setVisible(empty);
+    emptyLabel()->setVisible(empty);
     _plot->setVisible(!empty);
     _badge->setVisible(!empty);
     retranslate();
 }
 
-void LineChartWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    DashboardCard::changeEvent(event);
-}
-
 void LineChartWidget::retranslate() {
-    _title->setText(t().activityTrend());
-    _empty->setText(t().noActivityData());
+    title()->setText(t().activityTrend());
+    emptyLabel()->setText(t().noActivityData());
     _badge->setText(t().lastDays(_points.labels.size()));
     // The badge is filled with the series colour; its text takes whichever of black and white
     // reads better on it.

@@ -7,7 +7,7 @@ class LinePlot;
 class QLabel;
 
 // The line chart of the seven most recent days with tracked time, with a "Last n days" badge.
-class LineChartWidget final : public DashboardCard {
+class LineChartWidget final : public TitledDashboardCard {
     Q_OBJECT
 
 public:
@@ -16,20 +16,13 @@ public:
     void setData(const ChartData& series, const QColor& tint, const QColor& seriesColor, const QColor& text);
 
     LinePlot* plot() const { return _plot; }
-    QLabel* title() const { return _title; }
     QLabel* badge() const { return _badge; }
-    QLabel* emptyLabel() const { return _empty; }
     const ChartData& points() const { return _points; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    QLabel* _title;
     QLabel* _badge;
-    QLabel* _empty;
     LinePlot* _plot;
     ChartData _points;
     QColor _seriesColor;

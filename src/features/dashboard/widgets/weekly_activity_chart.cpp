@@ -6,22 +6,14 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
-    : DashboardCard(parent)
-    , _title(new QLabel(this))
-    , _empty(new QLabel(this))
+    : TitledDashboardCard(parent)
     , _plot(nullptr) {
     setObjectName(QStringLiteral("WeeklyActivityChart"));
-    QFont bold = _title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.15);
-    _title->setFont(bold);
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setMinimumHeight(120);
+    emptyLabel()->setMinimumHeight(120);
     BarPlot::Style style;
     style.animationMs = 150;
     style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
@@ -31,8 +23,8 @@ WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
     };
     _plot = new BarPlot(style, this);
     _plot->setMinimumHeight(180);
-    body()->addWidget(_title);
-    body()->addWidget(_empty);
+    body()->addWidget(title());
+    body()->addWidget(emptyLabel());
     body()->addWidget(_plot);
     retranslate();
     setData({}, tint(), QColor(0x5B4EE8), Qt::black);
@@ -40,9 +32,7 @@ WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
 
 void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintColor, const QColor& seriesColor,
                                   const QColor& text) {
-    setTint(tintColor);
-    setTextColor(_title, text);
-    setTextColor(_empty, text);
+    setColors(tintColor, text);
     _points = HomeRules::chartPoints(series);
     BarPlot::Style style;
     style.bar = seriesColor;
@@ -59,17 +49,11 @@ void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintCol
     _plot->setStyle(style);
     _plot->setValues(_points.values, ChartRules::weeklyBarScale(_points.values));
     const bool empty = _points.isEmpty();
-    _empty->setVisible(empty);
+    emptyLabel()->setVisible(empty);
     _plot->setVisible(!empty);
 }
 
-void WeeklyActivityChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    DashboardCard::changeEvent(event);
-}
-
 void WeeklyActivityChart::retranslate() {
-    _title->setText(t().weeklyActivity());
-    _empty->setText(t().noActivityData());
+    title()->setText(t().weeklyActivity());
+    emptyLabel()->setText(t().noActivityData());
 }

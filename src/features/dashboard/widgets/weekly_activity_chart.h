@@ -4,10 +4,9 @@
 #include "features/home/models/home_activity.h"
 
 class BarPlot;
-class QLabel;
 
 // The bar chart of the seven most recent days with tracked time, oldest at the left.
-class WeeklyActivityChart final : public DashboardCard {
+class WeeklyActivityChart final : public TitledDashboardCard {
     Q_OBJECT
 
 public:
@@ -16,19 +15,12 @@ public:
     void setData(const ChartData& series, const QColor& tint, const QColor& seriesColor, const QColor& text);
 
     BarPlot* plot() const { return _plot; }
-    QLabel* title() const { return _title; }
-    QLabel* emptyLabel() const { return _empty; }
     // The seven points drawn (oldest first).
     const ChartData& points() const { return _points; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void retranslate();
+    void retranslate() override;
 
-    QLabel* _title;
-    QLabel* _empty;
     BarPlot* _plot;
     ChartData _points;
 };

@@ -4,6 +4,7 @@
 #include "core/providers/selected_user_provider.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "features/dashboard/providers/dashboard_providers.h"
@@ -19,6 +20,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,11 +53,7 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     setObjectName(QStringLiteral("WorkspaceDashboard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    makePlainVerticalScroll(_scroll);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -86,15 +84,7 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     _summaries->setOnLink([selectTab] { selectTab(kSummariesTab); });
     _strip->setOnDayTapped([this](const HomeActivity& day) { openDay(day); });
 
-    _pushPage = [this](QWidget* page) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->pushPage(page);
-        else
-            delete page;
-    };
+    _pushPage = [this](QWidget* page) { NavigatorSteps::pushPage(this, page); };
 
     const auto watch = [this](HolderBase* holder) {
         connect(holder, &HolderBase::changed, this, &WorkspaceDashboard::scheduleRefresh);

@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/css_rgba.h"
@@ -14,8 +15,8 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/clear_scroll.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
-#include "shared/widgets/text_color.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,10 +123,7 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     connect(reload, &QShortcut::activated, this, reloadList);
 
     _navigate = [this](const QString& location) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
+        if (RootNavigator* navigator = NavigatorSteps::nearest(this))
             navigator->push(location);
     };
     connect(_events, &HolderBase::changed, this, &EventListScreen::_buildContent);
@@ -172,10 +170,10 @@ void EventListScreen::retranslate() {
     _add->setToolTip(t().newEvent());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
-    setWindowTextColor(_emptyText, c.text);
+    setLabelColor(_emptyText, c.text);
     QColor faded = c.text;
     faded.setAlphaF(0.7);
-    setWindowTextColor(_message, faded);
+    setLabelColor(_message, faded);
     styleChips();
     _buildContent();
     update();

@@ -5,7 +5,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
-#include "shared/widgets/text_color.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QGraphicsOpacityEffect>
@@ -113,18 +113,18 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     titleFont.setStrikeOut(event.isCompleted);
     _title->setFont(titleFont);
     _title->setWordWrap(true);
-    setWindowTextColor(_title, event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
+    setLabelColor(_title, event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
     texts->addWidget(_title);
     QFont small = _date->font();
     small.setPixelSize(12);
     _date->setFont(small);
-    setWindowTextColor(_date, withAlpha(colors.text, 0.7));
+    setLabelColor(_date, withAlpha(colors.text, 0.7));
     texts->addWidget(_date);
     QFont smaller = _recurrence->font();
     smaller.setPixelSize(11);
     _recurrence->setFont(smaller);
     _recurrence->setTextFormat(Qt::PlainText);
-    setWindowTextColor(_recurrence, withAlpha(colors.text, 0.5));
+    setLabelColor(_recurrence, withAlpha(colors.text, 0.5));
     _recurrence->setText(QStringLiteral("🔁 ") + recurrenceLabel(event.recurrence));
     _recurrence->setVisible(event.recurrence != QLatin1String("none"));
     texts->addWidget(_recurrence);

@@ -5,7 +5,7 @@
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
 #include "shared/widgets/clear_scroll.h"
-#include "shared/widgets/text_color.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QEvent>
@@ -62,7 +62,7 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
     QColor color = textColor;
     if (goal.completed)
         color.setAlphaF(0.4);
-    setWindowTextColor(_text, color);
+    setLabelColor(_text, color);
     _text->setFullText(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
     row->addWidget(_text, 1);
 }
@@ -134,10 +134,10 @@ void GoalBookCard::setColors(const Colors& colors) {
 }
 
 void GoalBookCard::applyTextColors() {
-    setWindowTextColor(_title, _colors.text);
+    setLabelColor(_title, _colors.text);
     QColor faded = _colors.text;
     faded.setAlphaF(0.6);
-    setWindowTextColor(_empty, faded);
+    setLabelColor(_empty, faded);
 }
 
 void GoalBookCard::refreshGoals() {

@@ -3,7 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
-#include "core/router/ui/root_navigator.h"
+#include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/newsletters/providers/cover_image_loader.h"
 #include "features/newsletters/providers/newsletter_provider.h"
@@ -11,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
@@ -76,12 +77,8 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     column->setContentsMargins(0, 12, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 0, 16, 4);
-    auto* back = new RoundBackButton(this);
+    RoundBackButton* back = makePageBackButton(this, this);
     back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->pop();
-    });
     bar->addWidget(back);
     _heading->setText(QStringLiteral("Newsletter"));
     bar->addWidget(_heading, 1);
@@ -142,19 +139,11 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     QTimer::singleShot(0, this, [this] { _registry.read(titleBarProvider)->set(t().newsletter()); });
 }
 
-QString NewsletterViewerScreen::cssColor(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha() / 255.0, 0, 'f', 2);
-}
-
 QString NewsletterViewerScreen::styleSheetFor(const QColor& text) {
     return QStringLiteral("body, p, li, div, h1, h2, h3, h4, h5, h6 { color: %1; font-family: sans-serif; }\n"
                           "a { color: #2196F3; text-decoration: none; }\n"
                           "img { max-width: 100%; }\n")
-        .arg(cssColor(text));
+        .arg(cssRgba(text));
 }
 
 QWidget* NewsletterViewerScreen::contentState() const {

@@ -53,8 +53,6 @@ public:
 
     // The style sheet given to the body for a text colour.
     static QString styleSheetFor(const QColor& text);
-    // "rgba(r, g, b, a)" with the alpha as a fraction with two decimals.
-    static QString cssColor(const QColor& color);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/relative_date.h"
@@ -12,6 +13,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -287,11 +289,7 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     _stack->addWidget(_emptyView);
 
     _scroll = new QScrollArea(host);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    makePlainVerticalScroll(_scroll);
     _listHost = new QWidget;
     _list = new QVBoxLayout(_listHost);
     _list->setContentsMargins(16, 12, 16, 16);
@@ -403,9 +401,6 @@ void NotificationCenterScreen::navigate(const QString& location) {
         _navigate(location);
         return;
     }
-    RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
-        navigator = navigatorKey().currentNavigator();
-    if (navigator)
+    if (RootNavigator* navigator = NavigatorSteps::nearest(this))
         navigator->push(location);
 }

@@ -18,7 +18,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -56,11 +56,7 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
 
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(16, 10, 16, 10);
-    auto* back = new RoundBackButton(_header);
-    back->setAccessibleName(t().tooltipBack());
-    back->setToolTip(t().tooltipBack());
-    connect(back, &QAbstractButton::clicked, this, [this] { EditorSupport::navigateBack(this); });
-    headerRow->addWidget(back);
+    headerRow->addWidget(makePageBackButton(this, _header));
     _title->setText(t().preview());
     _title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     headerRow->addWidget(_title, 1);

@@ -3,6 +3,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "core/utils/spawn.h"
@@ -162,13 +163,8 @@ void AccountPage::refreshColors() {
 }
 
 void AccountPage::goBack() {
-    RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
-        return;
-    if (navigator->canPop())
-        navigator->pop();
-    else
-        navigator->go(RoutePaths::settings);
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        NavigatorSteps::popOr(navigator, RoutePaths::settings);
 }
 
 void AccountPage::startSignOut() {

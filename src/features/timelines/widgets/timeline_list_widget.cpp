@@ -9,7 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
-#include "shared/widgets/text_color.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -70,7 +70,7 @@ TimelineCard::Colors TimelineListWidget::cardColors() const {
 }
 
 void TimelineListWidget::recolour() {
-    setWindowTextColor(messageLabel(), palette().color(QPalette::WindowText));
+    setLabelColor(messageLabel(), palette().color(QPalette::WindowText));
     RecordCardTab::recolour();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/duration_text.h"
@@ -137,13 +138,8 @@ void ActiveTimelineDetailPage::detach() {
         // Already gone (a reload of the timer drops every attachment): nothing is left to detach.
     }
     Q_EMIT closed();
-    RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
-        return;
-    if (navigator->canPop())
-        navigator->pop();
-    else
-        navigator->go(RoutePaths::workspace(*workspace));
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        NavigatorSteps::popOr(navigator, RoutePaths::workspace(*workspace));
 }
 
 void ActiveTimelineDetailPage::close() {

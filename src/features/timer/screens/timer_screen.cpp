@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -86,15 +87,7 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     _confirm = [](QWidget* parent, const QString& heading, const QString& message, const QString& action) {
         return confirmAction(parent, heading, message, t().cancel(), action);
     };
-    _pushPage = [this](QWidget* page) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->pushPage(page);
-        else
-            delete page;
-    };
+    _pushPage = [this](QWidget* page) { NavigatorSteps::pushPage(this, page); };
     _tick->setInterval(DelayScale::seconds(1));
     connect(_tick, &QTimer::timeout, this, [this] { _timer->tick(_workspaceId); });
     connect(_data, &HolderBase::changed, this, &TimerScreen::refresh);

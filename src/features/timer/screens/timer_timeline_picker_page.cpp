@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/card_grid_rules.h"
 #include "core/utils/exception_text.h"
@@ -64,15 +65,7 @@ TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* pa
     connect(back, &QPushButton::clicked, this, &TimerTimelinePickerPage::close);
     connect(_set, &QPushButton::clicked, this, &TimerTimelinePickerPage::set);
     connect(_add, &QPushButton::clicked, this, &TimerTimelinePickerPage::addTimeline);
-    _pushPage = [this](QWidget* page) {
-        RootNavigator* navigator = RootNavigator::of(this);
-        if (!navigator)
-            navigator = navigatorKey().currentNavigator();
-        if (navigator)
-            navigator->pushPage(page);
-        else
-            delete page;
-    };
+    _pushPage = [this](QWidget* page) { NavigatorSteps::pushPage(this, page); };
     connect(registry.read(timelineProvider), &HolderBase::changed, this, &TimerTimelinePickerPage::refresh);
     refresh();
 }

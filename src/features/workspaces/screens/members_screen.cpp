@@ -1,7 +1,6 @@
 #include "features/workspaces/screens/members_screen.h"
 
 #include "core/providers/theme_provider.h"
-#include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -11,6 +10,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -66,12 +66,8 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
     auto* bar = new QHBoxLayout;
-    auto* back = new RoundBackButton(this);
+    RoundBackButton* back = makePageBackButton(this, this);
     back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (RootNavigator* navigator = RootNavigator::of(this))
-            navigator->pop();
-    });
     bar->addWidget(back);
     auto* title = new QLabel(t().members(), this);
     QFont f = title->font();

@@ -2,6 +2,7 @@
 
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
@@ -405,11 +406,6 @@ void WorkspaceScreen::goBack() {
 
 void WorkspaceScreen::leave() {
     _registry.read(selectedWorkspaceIdProvider)->set(std::nullopt);
-    RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
-        return;
-    if (navigator->canPop())
-        navigator->pop();
-    else
-        navigator->go(RoutePaths::workspaces);
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        NavigatorSteps::popOr(navigator, RoutePaths::workspaces);
 }

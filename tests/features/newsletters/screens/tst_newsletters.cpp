@@ -3,6 +3,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/session/account_client.h"
+#include "core/utils/css_rgba.h"
 #include "features/newsletters/models/newsletter_model.h"
 #include "features/newsletters/providers/cover_image_loader.h"
 #include "features/newsletters/providers/newsletter_provider.h"
@@ -182,9 +183,8 @@ private Q_SLOTS:
     }
 
     void styleSheetColour() {
-        QCOMPARE(NewsletterViewerScreen::cssColor(Qt::white), QStringLiteral("rgba(255, 255, 255, 1.00)"));
-        QCOMPARE(NewsletterViewerScreen::cssColor(QColor(10, 20, 30, 128)),
-                 QStringLiteral("rgba(10, 20, 30, 0.50)"));
+        QCOMPARE(cssRgba(Qt::white), QStringLiteral("rgba(255, 255, 255, 1.00)"));
+        QCOMPARE(cssRgba(QColor(10, 20, 30, 128)), QStringLiteral("rgba(10, 20, 30, 0.50)"));
         QVERIFY(NewsletterViewerScreen::styleSheetFor(Qt::black).contains(
             QStringLiteral("a { color: #2196F3; text-decoration: none; }")));
     }

@@ -1,0 +1,14 @@
+#include "shared/widgets/page_back_button.h"
+
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/settings_ui.h"
+
+RoundBackButton* makePageBackButton(QWidget* page, QWidget* header) {
+    auto* back = new RoundBackButton(header);
+    back->setAccessibleName(t().tooltipBack());
+    back->setToolTip(t().tooltipBack());
+    QObject::connect(back, &QAbstractButton::clicked, page, [page] { EditorSupport::navigateBack(page); });
+    return back;
+}
