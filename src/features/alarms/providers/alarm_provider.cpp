@@ -29,11 +29,12 @@ AlarmModel toModel(const Alarm& row) {
 
 AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
-                               QObject* parent)
+                               NotificationManager* notifications, QObject* parent)
     : StateHolder({}, parent)
     , _store(store)
     , _signedInUser(std::move(signedInUser))
     , _requestCheck(std::move(requestCheck))
+    , _notifications(notifications)
     , _loads(memberFilter)
     , _changes(store, sync, log, kFeature, QStringLiteral("AlarmsNotifier")) {
     _loads.reloadOnFilterChange(this, [this](const QString& workspaceId) {
@@ -103,8 +104,8 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
         {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
     co_await _changes.create(std::move(row), reload, action);
-    if (!daysOfWeek.isEmpty())
-        co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
+    if (_notifications && !daysOfWeek.isEmpty())
+        co_await _notifications->scheduleAlarm(id, daysOfWeek, time, title, vibrate);
     if (_requestCheck)
         _requestCheck();
     co_return id;
@@ -137,8 +138,8 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
                                        {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
-    if (isEnabled && !days.isEmpty())
-        co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
+    if (_notifications && isEnabled && !days.isEmpty())
+        co_await _notifications->scheduleAlarm(alarmId, days, time, title, vibrate);
     if (_requestCheck)
         _requestCheck();
 }
@@ -186,5 +187,5 @@ const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), 
         registry.read(selectedUserIdProvider),
         [&registry] { return registry.read(authProvider)->state().userId; },
         [&registry] { registry.read(alarmManagerProvider)->checkNow(); },
-        registry.read(activityLoggerProvider));
+        registry.read(activityLoggerProvider), registry.read(notificationManagerProvider));
 });

@@ -15,6 +15,7 @@
 #include <qcorotask.h>
 
 class AppDatabase;
+class NotificationManager;
 class SyncService;
 
 // The named values of an alarm update; a value not given keeps the stored one.
@@ -40,9 +41,10 @@ public:
     using UserIdSource = std::function<std::optional<QString>()>;
     using CheckRequest = std::function<void()>;
 
+    // `notifications` confirms a scheduled alarm; nullptr confirms nothing.
     AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                    UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log = nullptr,
-                   QObject* parent = nullptr);
+                   NotificationManager* notifications = nullptr, QObject* parent = nullptr);
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
@@ -73,6 +75,7 @@ private:
     AppDatabase* _store;
     UserIdSource _signedInUser;
     CheckRequest _requestCheck;
+    NotificationManager* _notifications;
     HolderSupport::LoadGate _loads;
     HolderSupport::RecordChanges _changes;
     QTimer _reloadTimer;
