@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         const PullReport report = f.pull(QStringLiteral("bread from the other device"));
         QCOMPARE(report.copies.size(), 1);
-        QTest::qWait(50);
+        TestSupport::settle(*f.db());
         // The editor keeps what was typed; the pulled text is a note of its own.
         QVERIFY2(f.editorText().contains(QStringLiteral("buy milk and eggs")), qPrintable(f.editorText()));
         QCOMPARE(f.row(QStringLiteral("1"))->content, QStringLiteral("buy milk"));
@@ -222,4 +222,5 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(NoteEditorSyncTest)
+#include "support/settle.h"
 #include "tst_note_editor_sync.moc"

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(f.deleteQuestions.first().startsWith(
             QStringLiteral("Delete Note: Are you sure you want to delete \"")));
         QCOMPARE(selected->state(), std::optional<QString>(QStringLiteral("1")));
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(f.row(QStringLiteral("1")));
         QVERIFY(f.sync->deletes.isEmpty());
         f.confirmDelete = true;
@@ -137,4 +137,5 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(NotesListTest)
+#include "support/settle.h"
 #include "tst_notes_list.moc"

@@ -126,7 +126,7 @@ private Q_SLOTS:
         f.window.resize(700, 700);
         f.registry.read(selectedTimelineIdProvider)->set(QStringLiteral("2"));
         f.list->repaint();
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.list->totalsRequests(), asked);
         saveScreenshot(&f.window, QStringLiteral("timelines_tab"));
     }
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.registry.read(selectedTimelineIdProvider)->state());
         // A double tap opens and leaves the selection alone; Enter does the same.
         QTest::mouseDClick(f.card(QStringLiteral("2")), Qt::LeftButton);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(!f.registry.read(selectedTimelineIdProvider)->state());
         QCOMPARE(f.pushed, QStringList{QStringLiteral("/workspace/ws_1/timeline/2")});
         f.card(QStringLiteral("1"))->setFocus();
@@ -192,4 +192,5 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(TimelineListWidgetTest)
+#include "support/settle.h"
 #include "tst_timeline_list_widget.moc"
