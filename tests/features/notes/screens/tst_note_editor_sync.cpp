@@ -10,6 +10,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/disk_faults.h"
+#include "support/settle.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -222,5 +223,4 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(NoteEditorSyncTest)
-#include "support/settle.h"
 #include "tst_note_editor_sync.moc"

@@ -2,6 +2,7 @@
 #include "../note_view_fixture.h"
 #include "features/notes/widgets/notes_list.h"
 #include "shared/widgets/tap_gestures.h"
+#include "support/settle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -137,5 +138,4 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(NotesListTest)
-#include "support/settle.h"
 #include "tst_notes_list.moc"

@@ -3,6 +3,7 @@
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/settle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -192,5 +193,4 @@ private Q_SLOTS:
 };
 
 TOLVANE_TEST_MAIN(TimelineListWidgetTest)
-#include "support/settle.h"
 #include "tst_timeline_list_widget.moc"
