@@ -56,7 +56,7 @@ inline void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global,
 
 // Holds a press on a widget until its gestures report the long press that picks it up.
 inline void holdForLongPress(QWidget* target) {
-    auto* gestures = target->findChild<TapGestures*>(Qt::FindDirectChildrenOnly);
+    auto* gestures = target->findChild<TapGestures*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(gestures);
     QSignalSpy held(gestures, &TapGestures::longPressed);
     QTRY_COMPARE(held.count(), 1);
