@@ -39,13 +39,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AppStartup::AppStartup() = default;
+AppStartup::AppStartup()
+    : _notifications(std::make_unique<NotificationManager>()) {
+}
 
 AppStartup::~AppStartup() {
     // Views first, then the holders they read.
     _window.reset();
     _shell.reset();
-    NotificationManager::setInAppSink(nullptr);
+    if (_registry)
+        _registry->read(notificationManagerProvider)->setInAppSink(nullptr);
     _notificationSink.reset();
     _registry.reset();
 }
@@ -61,7 +64,7 @@ std::function<void()> activityLogFlush(UserActivityLogger* logger) {
 } // namespace
 
 QCoro::Task<> AppStartup::initNotifications() {
-    co_await NotificationManager::init();
+    co_await _notifications->init();
 }
 
 QCoro::Task<QString> AppStartup::loadSavedLanguage() {
@@ -89,6 +92,8 @@ QCoro::Task<> AppStartup::setUpWindow() {
 
 Registry& AppStartup::createRegistry() {
     _registry = std::make_unique<Registry>();
+    // The notification service started before the registry; from here on the registry owns it.
+    _registry->override(notificationManagerProvider, _notifications.release());
     _registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(_window.get()));
     return *_registry;
 }
@@ -115,8 +120,9 @@ void AppStartup::startLogFlushTimer() {
 
 void AppStartup::installNotificationHooks(Registry& registry) {
     _notificationSink = std::make_unique<NotificationCentreSink>(registry);
-    NotificationManager::setInAppSink(_notificationSink.get());
-    NotificationManager::setRingingHandler(showRingingPage);
+    NotificationManager* notifications = registry.read(notificationManagerProvider);
+    notifications->setInAppSink(_notificationSink.get());
+    notifications->setRingingHandler(showRingingPage);
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 

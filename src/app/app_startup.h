@@ -8,6 +8,7 @@
 
 class AppShellEnvironment;
 class NotificationCentreSink;
+class NotificationManager;
 class TolvaneApp;
 
 // Shown by a second start of the application on the same store when the running instance did
@@ -53,6 +54,8 @@ public:
     void finishPendingWork();
 
 private:
+    // Until the registry is created; then the registry owns it.
+    std::unique_ptr<NotificationManager> _notifications;
     std::unique_ptr<Registry> _registry;
     std::unique_ptr<AppShellEnvironment> _shell;
     std::unique_ptr<NotificationCentreSink> _notificationSink;

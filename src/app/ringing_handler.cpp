@@ -45,9 +45,10 @@ void openNoticeTarget(Registry& registry, const QVariantMap& actionData) {
 
 void installDesktopAlerts(QWidget* window, Registry* registry, QObject* owner) {
     QPointer<QWidget> target(window);
-    NotificationManager::setAttentionHandler([target] { raiseForAttention(target); });
+    NotificationManager* manager = registry->read(notificationManagerProvider);
+    manager->setAttentionHandler([target] { raiseForAttention(target); });
     if (FreedesktopNotifications* notifications = FreedesktopNotifications::forSessionBus(owner)) {
-        NotificationManager::setLocalNotifications(notifications);
+        manager->setLocalNotifications(notifications);
         QObject::connect(notifications, &LocalNotifications::activated, owner,
                          [target, registry](const QString&, const QVariantMap& actionData) {
                              raiseForAttention(target);

@@ -1,5 +1,6 @@
 #include "app/shell/app_shell_environment.h"
 #include "app/tolvane_app.h"
+#include "core/database/database_provider.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
@@ -25,6 +26,7 @@
 #include "shared/widgets/shortcuts_dialog.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/api_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/ui/api_account_session.h"
 
@@ -346,7 +348,8 @@ private Q_SLOTS:
             location = RoutePaths::workspace(workspaces->state().first().id);
         }
         f.navigator()->go(location);
-        QTest::qWait(200);
+        // The screen has loaded once the store has answered what it asked.
+        TestSupport::settle(*f.registry.read(databaseProvider));
         // The icon-only controls of the shell carry tooltips too.
         for (const char* name : {"railWorkspaces", "railAnalytics", "railCommunity", "railSettings"}) {
             QWidget* button = f.app->findChild<QWidget*>(QString::fromLatin1(name));
@@ -359,7 +362,8 @@ private Q_SLOTS:
 
     void signInScreenNamesItsControls() {
         AppFixture f(false);
-        QTest::qWait(200);
+        QTRY_VERIFY(f.app->findChild<LoginScreen*>() && f.app->findChild<LoginScreen*>()->isVisible());
+        TestSupport::settle(*f.registry.read(databaseProvider));
         verifyNamedAndChosen(f);
     }
 
@@ -499,9 +503,9 @@ private Q_SLOTS:
                 add = button;
         }
         QVERIFY(add);
-        QTest::qWait(100);
-        const QRect addRect(add->mapTo(view, QPoint()), add->size());
-        QVERIFY(view->rect().contains(addRect));
+        const auto addRectIn = [add, view] { return QRect(add->mapTo(view, QPoint()), add->size()); };
+        QTRY_VERIFY(view->rect().contains(addRectIn()));
+        const QRect addRect = addRectIn();
         // The icon inside gets its full size.
         for (QWidget* icon : add->findChildren<QWidget*>()) {
             QVERIFY(add->rect().contains(icon->geometry()));
@@ -552,6 +556,7 @@ private Q_SLOTS:
         seedRecords(f.registry, id);
         const QString prefix =
             QStringLiteral("%1-%2-%3x%4-").arg(language, palette).arg(size.width()).arg(size.height());
+        // Screenshots only: the pages slide and fade on Qt's own animation timers.
         const auto shoot = [&](const QString& name) {
             QTest::qWait(250);
             QVERIFY(f.app->grab().save(QDir(folder).filePath(prefix + name + QStringLiteral(".png"))));

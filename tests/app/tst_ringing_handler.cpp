@@ -70,7 +70,9 @@ private Q_SLOTS:
         showRingingPage(QStringLiteral("alarm_a1"), std::nullopt);
         navigator.reset();
         QVERIFY(!navigatorKey().currentNavigator());
-        QTest::qWait(20);
+        // The page is pushed from a zero timer tied to the navigator that is gone: running it
+        // shows that it does nothing.
+        QCoreApplication::processEvents();
     }
 };
 

@@ -155,6 +155,7 @@ private Q_SLOTS:
         f.registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("w2"));
         f.app->resize(1280, 800);
         f.app->show();
+        // Screenshots only: the shell's slides and fades run on Qt's own animation timers.
         QTest::qWait(300);
         QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("wide.png"))));
         f.app->resize(600, 800);

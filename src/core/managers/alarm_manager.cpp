@@ -84,8 +84,9 @@ QString ringKey(const AlarmCheckEntry& alarm) {
 
 } // namespace AlarmRules
 
-AlarmManager::AlarmManager(AlarmSource source, QObject* parent)
+AlarmManager::AlarmManager(NotificationManager& notifications, AlarmSource source, QObject* parent)
     : QObject(parent)
+    , _notifications(notifications)
     , _source(std::move(source)) {
 }
 
@@ -131,8 +132,8 @@ void AlarmManager::snooze(const QString& payload, const std::optional<QString>& 
 
 void AlarmManager::ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
                         const QString& time) {
-    NotificationManager::showRingingScreen(payload, ringtone);
-    NotificationManager::alert(title, t().alarmAt(time), payload, NotificationManager::Urgency::Critical);
+    _notifications.showRingingScreen(payload, ringtone);
+    _notifications.alert(title, t().alarmAt(time), payload, NotificationManager::Urgency::Critical);
 }
 
 QCoro::Task<> AlarmManager::checkAlarms() {
@@ -230,13 +231,13 @@ QCoro::Task<> AlarmManager::checkReminders(const QDateTime& now) {
         const bool late = nowSeconds - *moment > 60;
         if (late) {
             const QDateTime at = QDateTime::fromSecsSinceEpoch(reminder.eventSeconds);
-            NotificationManager::alert(t().missedReminder(reminder.title),
-                                       t().eventAt(QLocale().toString(at, QLocale::ShortFormat)), payload,
-                                       NotificationManager::Urgency::Normal, target);
+            _notifications.alert(t().missedReminder(reminder.title),
+                                 t().eventAt(QLocale().toString(at, QLocale::ShortFormat)), payload,
+                                 NotificationManager::Urgency::Normal, target);
         } else {
-            NotificationManager::alert(t().reminderNotification(reminder.title),
-                                       t().eventStartsIn(reminder.minutesBefore), payload,
-                                       NotificationManager::Urgency::Normal, target);
+            _notifications.alert(t().reminderNotification(reminder.title),
+                                 t().eventStartsIn(reminder.minutesBefore), payload,
+                                 NotificationManager::Urgency::Normal, target);
         }
     }
     // Written when something was raised, else about once a minute: a restart never raises a

@@ -10,6 +10,8 @@
 #include <optional>
 #include <qcorotask.h>
 
+class NotificationManager;
+
 // What one pass of the alarm checker reads of an alarm row.
 struct AlarmCheckEntry {
     QString id;
@@ -72,7 +74,8 @@ public:
         std::function<void(qint64)> save;
     };
 
-    explicit AlarmManager(AlarmSource source, QObject* parent = nullptr);
+    // Rings and raises through `notifications`, which outlives the manager.
+    AlarmManager(NotificationManager& notifications, AlarmSource source, QObject* parent = nullptr);
     ~AlarmManager() override;
 
     void setReminders(ReminderSource source, ReminderCursor cursor);
@@ -102,6 +105,7 @@ private:
     void ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
               const QString& time);
 
+    NotificationManager& _notifications;
     AlarmSource _source;
     ReminderSource _reminderSource;
     ReminderCursor _cursor;

@@ -76,14 +76,15 @@ QCoro::Task<QList<AlarmCheckEntry>> allAlarms(AppDatabase* store) {
 const Provider<AlarmManager>
     alarmManagerProvider(QStringLiteral("alarmManagerProvider"), [](Registry& registry) {
         AppDatabase* store = registry.read(databaseProvider);
-        auto* manager = new AlarmManager([store] { return allAlarms(store); });
+        NotificationManager* notifications = registry.read(notificationManagerProvider);
+        auto* manager = new AlarmManager(*notifications, [store] { return allAlarms(store); });
         manager->setReminders([store] { return pendingReminders(store); },
                               {loadCursor, [](qint64 seconds) {
                                    spawn(Preferences::save(reminderCursorKey, QString::number(seconds)),
                                          QStringLiteral("AlarmManager.saveReminderCursor"));
                                }});
         manager->setSwitchOff([store](QString alarmId) { return switchOff(store, std::move(alarmId)); });
-        NotificationManager::setCheckRequest([manager = QPointer<AlarmManager>(manager)] {
+        notifications->setCheckRequest([manager = QPointer<AlarmManager>(manager)] {
             if (manager)
                 manager->checkNow();
         });

@@ -12,46 +12,43 @@
 #include <QDebug>
 #include <QTimeZone>
 
-NotificationManager::RingingHandler NotificationManager::ringingScreenHandler;
+NotificationManager::NotificationManager(QObject* parent)
+    : QObject(parent)
+    , _desktop(new DesktopLocalNotifications(this)) {
+}
 
-namespace {
-LocalNotifications* installedService = nullptr;
-InAppNotificationSink* inAppSink = nullptr;
-NotificationManager::AttentionHandler attentionHandler;
-std::function<void()> checkRequest;
-} // namespace
+NotificationManager::~NotificationManager() = default;
 
 void NotificationManager::setInAppSink(InAppNotificationSink* sink) {
-    inAppSink = sink;
+    _inAppSink = sink;
 }
 
 void NotificationManager::setAttentionHandler(AttentionHandler handler) {
-    attentionHandler = std::move(handler);
+    _attentionHandler = std::move(handler);
 }
 
 void NotificationManager::setCheckRequest(std::function<void()> request) {
-    checkRequest = std::move(request);
+    _checkRequest = std::move(request);
 }
 
 void NotificationManager::alert(const QString& title, const QString& body, const QString& payload,
                                 Urgency urgency, const QVariantMap& actionData) {
     addInAppNotification(title, body, payload, actionData);
-    if (attentionHandler)
-        attentionHandler();
+    if (_attentionHandler)
+        _attentionHandler();
     LocalNotifications::Notice notice{_stableHash(payload),         title,     body, payload,
                                       urgency == Urgency::Critical, actionData};
     spawn(localNotifications().show(std::move(notice)), QStringLiteral("NotificationManager.alert"));
 }
 
 void NotificationManager::setLocalNotifications(LocalNotifications* service) {
-    installedService = service;
+    _installed = service;
 }
 
 LocalNotifications& NotificationManager::localNotifications() {
-    if (installedService)
-        return *installedService;
-    static DesktopLocalNotifications desktop;
-    return desktop;
+    if (_installed)
+        return *_installed;
+    return *_desktop;
 }
 
 QCoro::Task<> NotificationManager::init() {
@@ -74,18 +71,18 @@ QCoro::Task<> NotificationManager::init() {
 }
 
 void NotificationManager::setRingingHandler(RingingHandler handler) {
-    ringingScreenHandler = std::move(handler);
+    _ringingHandler = std::move(handler);
 }
 
 void NotificationManager::showRingingScreen(const QString& payload,
                                             const std::optional<QString>& ringtonePath) {
-    if (ringingScreenHandler)
-        ringingScreenHandler(payload, ringtonePath);
+    if (_ringingHandler)
+        _ringingHandler(payload, ringtonePath);
 }
 
 void NotificationManager::addInAppNotification(const QString& title, const QString& body,
                                                const QString& payload, const QVariantMap& actionData) {
-    if (!inAppSink)
+    if (!_inAppSink)
         return;
     InAppNote note;
     // The id source keeps two notes made in the same millisecond apart.
@@ -95,7 +92,7 @@ void NotificationManager::addInAppNotification(const QString& title, const QStri
     note.actionData = actionData;
     note.actionData.insert(QStringLiteral("payload"), payload);
     note.createdAt = Clock::current().now();
-    inAppSink->add(std::move(note));
+    _inAppSink->add(std::move(note));
 }
 
 QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time,
@@ -107,8 +104,8 @@ QCoro::Task<> NotificationManager::scheduleAlarm(QString alarmId, QList<int> day
 }
 
 QCoro::Task<> NotificationManager::scheduleEventReminder(QString, QString, QDateTime, int) {
-    if (checkRequest)
-        checkRequest();
+    if (_checkRequest)
+        _checkRequest();
     co_return;
 }
 
@@ -122,3 +119,8 @@ int NotificationManager::_stableHash(const QString& text) {
         h = (h * 33 + unit.unicode()) & 0x7fffffffu;
     return int(h);
 }
+
+const Provider<NotificationManager> notificationManagerProvider(QStringLiteral("notificationManagerProvider"),
+                                                                [](Registry&) {
+                                                                    return new NotificationManager;
+                                                                });

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "core/providers/registry.h"
+
 #include <QDateTime>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
 
+class DesktopLocalNotifications;
 class InAppNotificationSink;
 class LocalNotifications;
 
-// The reminder facade: the one place where alarms and event reminders meet the platform's
-// notification service, the in-app notification centre and the ringing screen. Static only:
-// start-up installs the centre's sink and the ringing callback before the first frame; until
-// then the calls that need them do nothing.
-class NotificationManager final {
+// The reminder service: the one place where alarms and event reminders meet the platform's
+// notification service, the in-app notification centre and the ringing screen. One per registry
+// (start-up makes it before the registry and hands it over); start-up installs the centre's sink
+// and the ringing callback before the first frame, and until then the calls that need them do
+// nothing.
+class NotificationManager final : public QObject {
+    Q_OBJECT
+
 public:
     using RingingHandler =
         std::function<void(const QString& payload, const std::optional<QString>& ringtonePath)>;
@@ -23,51 +31,61 @@ public:
     using AttentionHandler = std::function<void()>;
     enum class Urgency { Normal, Critical };
 
-    NotificationManager() = delete;
+    explicit NotificationManager(QObject* parent = nullptr);
+    ~NotificationManager() override;
 
     // The time zone and the platform's notification service. A zone that cannot be read keeps
     // the default zone; a service that fails to start is logged and left unused, so start-up
     // goes on.
-    static QCoro::Task<> init();
+    QCoro::Task<> init();
 
     // Where in-app notifications go. Not owned; nullptr (the default) drops them.
-    static void setInAppSink(InAppNotificationSink* sink);
-    static RingingHandler ringingScreenHandler;
-    static void setRingingHandler(RingingHandler handler);
-    static void setAttentionHandler(AttentionHandler handler);
+    void setInAppSink(InAppNotificationSink* sink);
+    void setRingingHandler(RingingHandler handler);
+    void setAttentionHandler(AttentionHandler handler);
 
     // The platform service; a desktop service that schedules nothing unless one is installed.
     // Not owned; nullptr restores the default.
-    static void setLocalNotifications(LocalNotifications* service);
-    static LocalNotifications& localNotifications();
+    void setLocalNotifications(LocalNotifications* service);
+    LocalNotifications& localNotifications();
 
     // Opens the ringing screen through the installed callback; without one, nothing happens.
     // Payloads are "alarm_" followed by an alarm id.
-    static void showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
+    void showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
     // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
     // first in the notification centre. Kept in memory only; before start-up installed the
     // centre's sink, nothing happens.
-    static void addInAppNotification(const QString& title, const QString& body, const QString& payload,
-                                     const QVariantMap& actionData = {});
+    void addInAppNotification(const QString& title, const QString& body, const QString& payload,
+                              const QVariantMap& actionData = {});
     // What a ringing alarm or a due reminder does beyond its own screen: the in-app note, the
     // window raised and flagged, and the desktop's notification where the platform shows one
     // (replacing an earlier one of the same payload).
     // `actionData` adds where the notice leads ("workspace_id", "screen").
-    static void alert(const QString& title, const QString& body, const QString& payload, Urgency urgency,
-                      const QVariantMap& actionData = {});
+    void alert(const QString& title, const QString& body, const QString& payload, Urgency urgency,
+               const QVariantMap& actionData = {});
 
     // Confirms an alarm with a local note "Alarm scheduled at <time>" when it has days; with no
     // days, nothing. The vibrate flag is kept for the platform and not used.
-    static QCoro::Task<> scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time, QString title,
-                                       bool vibrate);
+    QCoro::Task<> scheduleAlarm(QString alarmId, QList<int> daysOfWeek, QString time, QString title,
+                                bool vibrate);
     // The alarm checker raises a reminder at its moment from the stored event, so saving shows
     // nothing; this asks the checker for a pass once a checker is installed.
-    static QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime eventDate,
-                                               int minutesBefore);
-    static void setCheckRequest(std::function<void()> request);
+    QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime eventDate,
+                                        int minutesBefore);
+    void setCheckRequest(std::function<void()> request);
     // Withdraws the desktop notification of an event's reminder (id: stableHash("event_" + id)).
-    static QCoro::Task<> cancelEventReminder(QString eventId);
+    QCoro::Task<> cancelEventReminder(QString eventId);
 
     // djb2 over UTF-16 code units, kept within 31 bits: the same on every run and device.
     static int _stableHash(const QString& text);
+
+private:
+    DesktopLocalNotifications* _desktop;
+    QPointer<LocalNotifications> _installed;
+    InAppNotificationSink* _inAppSink = nullptr;
+    RingingHandler _ringingHandler;
+    AttentionHandler _attentionHandler;
+    std::function<void()> _checkRequest;
 };
+
+extern const Provider<NotificationManager> notificationManagerProvider;

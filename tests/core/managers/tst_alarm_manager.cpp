@@ -41,19 +41,18 @@ struct ReminderRig {
     QList<AlarmCheckEntry> alarms;
     QList<ReminderCheckEntry> reminders;
     std::optional<qint64> storedCursor;
+    NotificationManager& notifications;
     RecordingNotifications desktop;
     int raised = 0;
 
-    ReminderRig() {
-        NotificationManager::setLocalNotifications(&desktop);
-        NotificationManager::setAttentionHandler([this] { ++raised; });
-    }
-    ~ReminderRig() {
-        NotificationManager::setLocalNotifications(nullptr);
-        NotificationManager::setAttentionHandler({});
+    explicit ReminderRig(NotificationManager& notifications)
+        : notifications(notifications) {
+        notifications.setLocalNotifications(&desktop);
+        notifications.setAttentionHandler([this] { ++raised; });
     }
     std::unique_ptr<AlarmManager> start() {
         auto manager = std::make_unique<AlarmManager>(
+            notifications,
             // Copies: GCC 12 moves a member named in co_return.
             [this]() -> QCoro::Task<QList<AlarmCheckEntry>> { co_return QList<AlarmCheckEntry>(alarms); });
         manager->setReminders(
@@ -76,14 +75,20 @@ qint64 secondsAt(int h, int m) {
 class AlarmManagerTest : public QObject {
     Q_OBJECT
 
+private:
+    // Each test's own service: the ringing screen, the window's attention and the desktop's
+    // notices as the alarm checker reaches them.
+    std::unique_ptr<NotificationManager> _notifications;
+
 private Q_SLOTS:
-    void cleanup() { NotificationManager::setRingingHandler({}); }
+    void init() { _notifications = std::make_unique<NotificationManager>(); }
+    void cleanup() { _notifications.reset(); }
 
     // A reminder shows at its event's moment minus its minutes, once: not at saving, not before,
     // moved by an edit of the event, gone with the event.
     void reminderFiresAtItsMoment() {
         FakeClock clock(saturdayAt(9, 0, 0));
-        ReminderRig rig;
+        ReminderRig rig(*_notifications);
         rig.reminders = {{QStringLiteral("evt_1"), QStringLiteral("ws_1"), QStringLiteral("Stand-up"),
                           secondsAt(10, 0), 15}};
         auto manager = rig.start();
@@ -123,7 +128,7 @@ private Q_SLOTS:
     void aMissedReminderShowsLateAfterARestart() {
         ScopedTimeZone tz("UTC");
         FakeClock clock(saturdayAt(9, 0, 0));
-        ReminderRig rig;
+        ReminderRig rig(*_notifications);
         rig.reminders = {
             {QStringLiteral("evt_1"), QStringLiteral("ws_1"), QStringLiteral("Stand-up"), secondsAt(10, 0),
              15},
@@ -149,10 +154,10 @@ private Q_SLOTS:
     // No weekday: rings at the next time its clock time comes, then is switched off.
     void aOneTimeAlarmRingsOnceAndSwitchesOff() {
         FakeClock clock(saturdayAt(7, 4, 50));
-        ReminderRig rig;
+        ReminderRig rig(*_notifications);
         rig.alarms = {alarm("once", "07:05", std::nullopt)};
         QStringList rung;
-        NotificationManager::setRingingHandler(
+        _notifications->setRingingHandler(
             [&rung](const QString& payload, const std::optional<QString>&) { rung << payload; });
         auto manager = rig.start();
         QStringList switchedOff;
@@ -176,11 +181,10 @@ private Q_SLOTS:
     // Snooze rings the alarm again 10 minutes later, as often as the user snoozes.
     void snoozeRingsAgainAfterTenMinutes() {
         FakeClock clock(saturdayAt(7, 5, 0));
-        ReminderRig rig;
+        ReminderRig rig(*_notifications);
         rig.alarms = {alarm("a1", "07:05", QStringLiteral("6"))};
         QStringList rung;
-        NotificationManager::setRingingHandler([&](const QString& payload,
-                                                   const std::optional<QString>& tone) {
+        _notifications->setRingingHandler([&](const QString& payload, const std::optional<QString>& tone) {
             rung << Clock::current().now().time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
                         payload + QLatin1Char(' ') + tone.value_or(QStringLiteral("-"));
         });
@@ -255,7 +259,7 @@ private Q_SLOTS:
     void ringsOncePerDayAndSurvivesFailures() {
         FakeClock clock(saturdayAt(7, 5, 2));
         QStringList rung;
-        NotificationManager::setRingingHandler(
+        _notifications->setRingingHandler(
             [&rung](const QString& payload, const std::optional<QString>& tone) {
                 rung << payload + QLatin1Char('|') + tone.value_or(QStringLiteral("-"));
             });
@@ -263,7 +267,7 @@ private Q_SLOTS:
         QList<AlarmCheckEntry> alarms{alarm("a1", "07:05", QStringLiteral("6")),
                                       alarm("a2", "07:05", QStringLiteral("5"))};
         alarms[0].ringtone = QStringLiteral("/sounds/bell.wav");
-        AlarmManager manager([&]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+        AlarmManager manager(*_notifications, [&]() -> QCoro::Task<QList<AlarmCheckEntry>> {
             if (fail)
                 throw std::runtime_error("store closed");
             co_return QList<AlarmCheckEntry>(alarms);
@@ -315,12 +319,13 @@ private Q_SLOTS:
         QFETCH(QStringList, rung);
         FakeClock clock(saturdayAt(0, 0, 0));
         QStringList rings;
-        NotificationManager::setRingingHandler([&](const QString&, const std::optional<QString>&) {
+        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) {
             rings << Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
         });
         AlarmCheckEntry a1 = alarm("a1", "07:05", QStringLiteral("6,0"));
-        AlarmManager manager(
-            [&a1]() -> QCoro::Task<QList<AlarmCheckEntry>> { co_return QList<AlarmCheckEntry>{a1}; });
+        AlarmManager manager(*_notifications, [&a1]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+            co_return QList<AlarmCheckEntry>{a1};
+        });
         QDate day(2026, 3, 7);
         for (QString step : std::as_const(script)) {
             if (step.startsWith(QStringLiteral("next-day "))) {
@@ -339,10 +344,9 @@ private Q_SLOTS:
     void overlappingPassesRingOnce() {
         FakeClock clock(saturdayAt(7, 5, 2));
         int rings = 0;
-        NotificationManager::setRingingHandler(
-            [&](const QString&, const std::optional<QString>&) { ++rings; });
+        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) { ++rings; });
         // Every read waits a little, so the three passes are all in flight at once.
-        AlarmManager manager([]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+        AlarmManager manager(*_notifications, []() -> QCoro::Task<QList<AlarmCheckEntry>> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             co_return QList<AlarmCheckEntry>{alarm("a1", "07:05", QStringLiteral("6"))};
         });
@@ -385,11 +389,11 @@ private Q_SLOTS:
         ScopedTimeZone tz(zone.constData());
         FakeClock clock(fromUtcMs);
         int rung = 0;
-        NotificationManager::setRingingHandler(
-            [&](const QString&, const std::optional<QString>&) { ++rung; });
+        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) { ++rung; });
         const AlarmCheckEntry entry = alarm("a1", time.toLatin1().constData(), QStringLiteral("0"));
-        AlarmManager manager(
-            [&entry]() -> QCoro::Task<QList<AlarmCheckEntry>> { co_return QList<AlarmCheckEntry>{entry}; });
+        AlarmManager manager(*_notifications, [&entry]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+            co_return QList<AlarmCheckEntry>{entry};
+        });
         for (int pass = 0; pass < 3 * 360; ++pass) {
             TestSupport::run(manager.checkAlarms());
             clock.advanceSecs(10);
@@ -399,7 +403,7 @@ private Q_SLOTS:
 
     void startChecksAtOnceAndEveryTenSeconds() {
         int passes = 0;
-        AlarmManager manager([&passes]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+        AlarmManager manager(*_notifications, [&passes]() -> QCoro::Task<QList<AlarmCheckEntry>> {
             ++passes;
             co_return QList<AlarmCheckEntry>{};
         });

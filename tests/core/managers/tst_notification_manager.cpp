@@ -38,6 +38,7 @@ private:
     std::unique_ptr<Registry> _registry;
     std::unique_ptr<NotificationCentreSink> _sink;
     NotificationsNotifier* _centre = nullptr;
+    NotificationManager* _manager = nullptr;
 
     QStringList notes() const {
         QStringList texts;
@@ -53,12 +54,12 @@ private Q_SLOTS:
         _centre = new NotificationsNotifier(nullptr);
         _registry->override<NotificationsNotifier>(notificationsProvider, _centre);
         _sink = std::make_unique<NotificationCentreSink>(*_registry);
-        NotificationManager::setInAppSink(_sink.get());
+        _manager = _registry->read(notificationManagerProvider);
+        _manager->setInAppSink(_sink.get());
     }
     void cleanup() {
-        NotificationManager::setInAppSink(nullptr);
+        _manager->setInAppSink(nullptr);
         _sink.reset();
-        NotificationManager::setLocalNotifications(nullptr);
         _registry.reset();
     }
 
@@ -84,10 +85,10 @@ private Q_SLOTS:
 
     void inAppNoteIsALocalUnreadSystemNote() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(7, 30)));
-        NotificationManager::addInAppNotification(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
-                                                  QStringLiteral("alarm_alm_1"));
-        NotificationManager::addInAppNotification(QStringLiteral("Tea"), QStringLiteral("Alarm at 07:30"),
-                                                  QStringLiteral("alarm_alm_2"));
+        _manager->addInAppNotification(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
+                                       QStringLiteral("alarm_alm_1"));
+        _manager->addInAppNotification(QStringLiteral("Tea"), QStringLiteral("Alarm at 07:30"),
+                                       QStringLiteral("alarm_alm_2"));
         const NotificationState state = _centre->state();
         QCOMPARE(state.items.size(), 2);
         QCOMPARE(state.totalCount, 2);
@@ -103,19 +104,30 @@ private Q_SLOTS:
                                         {QStringLiteral("payload"), QStringLiteral("alarm_alm_2")}}));
     }
 
+    // Each registry has its own service: what one has installed, another does not see.
+    void eachRegistryKeepsItsOwnService() {
+        Registry other;
+        NotificationManager* second = other.read(notificationManagerProvider);
+        QVERIFY(second != _manager);
+        second->addInAppNotification(QStringLiteral("Elsewhere"), QString(), QStringLiteral("alarm_x"));
+        QVERIFY(notes().isEmpty());
+        _manager->addInAppNotification(QStringLiteral("Here"), QString(), QStringLiteral("alarm_y"));
+        QCOMPARE(notes(), QStringList{QStringLiteral("Here||alarm_y")});
+    }
+
     void withoutSinkNothingHappens() {
-        NotificationManager::setInAppSink(nullptr);
-        NotificationManager::addInAppNotification(QStringLiteral("Wake"), QString(), QString());
-        NotificationManager::showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
+        _manager->setInAppSink(nullptr);
+        _manager->addInAppNotification(QStringLiteral("Wake"), QString(), QString());
+        _manager->showRingingScreen(QStringLiteral("alarm_1"), std::nullopt);
         QVERIFY(_centre->state().items.isEmpty());
     }
 
     void scheduleAlarmConfirmsOnlyWithDays() {
-        TestSupport::run(NotificationManager::scheduleAlarm(
-            QStringLiteral("alm_1"), {}, QStringLiteral("07:30"), QStringLiteral("Wake"), true));
+        TestSupport::run(_manager->scheduleAlarm(QStringLiteral("alm_1"), {}, QStringLiteral("07:30"),
+                                                 QStringLiteral("Wake"), true));
         QVERIFY(notes().isEmpty());
-        TestSupport::run(NotificationManager::scheduleAlarm(
-            QStringLiteral("alm_1"), {1, 3}, QStringLiteral("07:30"), QStringLiteral("Wake"), true));
+        TestSupport::run(_manager->scheduleAlarm(QStringLiteral("alm_1"), {1, 3}, QStringLiteral("07:30"),
+                                                 QStringLiteral("Wake"), true));
         QCOMPARE(notes(), QStringList{QStringLiteral("Wake|Alarm scheduled at 07:30|alarm_alm_1")});
     }
 
@@ -123,10 +135,10 @@ private Q_SLOTS:
     void savingAReminderShowsNothing() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
         int checks = 0;
-        NotificationManager::setCheckRequest([&checks] { ++checks; });
-        TestSupport::run(NotificationManager::scheduleEventReminder(
-            QStringLiteral("evt_1"), QStringLiteral("Stand-up"), clock.now().addSecs(3600), 60));
-        NotificationManager::setCheckRequest({});
+        _manager->setCheckRequest([&checks] { ++checks; });
+        TestSupport::run(_manager->scheduleEventReminder(QStringLiteral("evt_1"), QStringLiteral("Stand-up"),
+                                                         clock.now().addSecs(3600), 60));
+        _manager->setCheckRequest({});
         QVERIFY(notes().isEmpty());
         QCOMPARE(checks, 1);
     }
@@ -136,12 +148,12 @@ private Q_SLOTS:
     void alertReachesEveryPlace() {
         FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
         FakeLocalNotifications service;
-        NotificationManager::setLocalNotifications(&service);
+        _manager->setLocalNotifications(&service);
         int raised = 0;
-        NotificationManager::setAttentionHandler([&raised] { ++raised; });
-        NotificationManager::alert(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
-                                   QStringLiteral("alarm_alm_1"), NotificationManager::Urgency::Critical);
-        NotificationManager::setAttentionHandler({});
+        _manager->setAttentionHandler([&raised] { ++raised; });
+        _manager->alert(QStringLiteral("Wake"), QStringLiteral("Alarm at 07:30"),
+                        QStringLiteral("alarm_alm_1"), NotificationManager::Urgency::Critical);
+        _manager->setAttentionHandler({});
         QCOMPARE(notes(), QStringList{QStringLiteral("Wake|Alarm at 07:30|alarm_alm_1")});
         QCOMPARE(raised, 1);
         QCOMPARE(service.shown.size(), 1);
@@ -152,8 +164,8 @@ private Q_SLOTS:
 
     void cancelUsesTheStableId() {
         FakeLocalNotifications service;
-        NotificationManager::setLocalNotifications(&service);
-        TestSupport::run(NotificationManager::cancelEventReminder(QStringLiteral("evt_1")));
+        _manager->setLocalNotifications(&service);
+        TestSupport::run(_manager->cancelEventReminder(QStringLiteral("evt_1")));
         QCOMPARE(service.cancelled,
                  QList<int>{NotificationManager::_stableHash(QStringLiteral("event_evt_1"))});
     }
@@ -161,9 +173,9 @@ private Q_SLOTS:
     void failingServiceAtStartUpIsLoggedAndIgnored() {
         FakeLocalNotifications service;
         service.failInit = true;
-        NotificationManager::setLocalNotifications(&service);
+        _manager->setLocalNotifications(&service);
         QTest::ignoreMessage(QtWarningMsg, "Notification service failed to start: service unavailable");
-        TestSupport::run(NotificationManager::init());
+        TestSupport::run(_manager->init());
     }
 };
 

@@ -128,6 +128,8 @@ private Q_SLOTS:
         view.show();
         view.grab();
         view.setSource(QUrl(base + QStringLiteral("page.html")));
+        // A fetch would show as a connection on a real socket; nothing else shows that none was
+        // made, so the wait gives one the time to.
         QTest::qWait(200);
         QCOMPARE(connections, 0);
         QVERIFY(opener.opened.isEmpty());

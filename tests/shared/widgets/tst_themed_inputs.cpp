@@ -137,6 +137,7 @@ private Q_SLOTS:
         QTest::mousePress(hours, Qt::LeftButton, {}, start);
         QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), 5), hours->mapToGlobal(QPointF(start.x(), 5)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        // The picker measures a swipe's speed on a monotonic real clock (QElapsedTimer).
         QTest::qWait(20);
         QApplication::sendEvent(hours, &move);
         QTest::mouseRelease(hours, Qt::LeftButton, {}, QPoint(start.x(), 5));
@@ -151,6 +152,7 @@ private Q_SLOTS:
 
         // A slow drag changes nothing.
         QTest::mousePress(hours, Qt::LeftButton, {}, start);
+        // Slow on the monotonic real clock that the swipe's speed is measured by.
         QTest::qWait(300);
         QTest::mouseRelease(hours, Qt::LeftButton, {}, QPoint(start.x(), start.y() - 4));
         QCOMPARE(reported.size(), 2);

@@ -29,11 +29,12 @@ AlarmModel toModel(const Alarm& row) {
 
 AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
-                               QObject* parent)
+                               NotificationManager* notifications, QObject* parent)
     : RecordHolder(
           store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("AlarmsNotifier"),
           [this](QString id) { return loadAlarms(std::move(id)); }, parent)
-    , _requestCheck(std::move(requestCheck)) {
+    , _requestCheck(std::move(requestCheck))
+    , _notifications(notifications) {
     // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
     // itself off) show without the tab being rebuilt. Changes that come in a burst reload once;
     // a reload due while a load runs waits for it instead of being dropped.
@@ -93,8 +94,8 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
         {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("time"), time}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.create(std::move(row), reload, action);
-    if (!daysOfWeek.isEmpty())
-        co_await NotificationManager::scheduleAlarm(id, daysOfWeek, time, title, vibrate);
+    if (_notifications && !daysOfWeek.isEmpty())
+        co_await _notifications->scheduleAlarm(id, daysOfWeek, time, title, vibrate);
     if (_requestCheck)
         _requestCheck();
     co_return id;
@@ -127,8 +128,8 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
                                        {{QStringLiteral("id"), alarmId}, {QStringLiteral("title"), title}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
     co_await _changes.rewrite(std::move(row), *stored, reload, action);
-    if (isEnabled && !days.isEmpty())
-        co_await NotificationManager::scheduleAlarm(alarmId, days, time, title, vibrate);
+    if (_notifications && isEnabled && !days.isEmpty())
+        co_await _notifications->scheduleAlarm(alarmId, days, time, title, vibrate);
     if (_requestCheck)
         _requestCheck();
 }
@@ -172,5 +173,5 @@ const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), 
         registry.read(selectedUserIdProvider),
         [&registry] { return registry.read(authProvider)->state().userId; },
         [&registry] { registry.read(alarmManagerProvider)->checkNow(); },
-        registry.read(activityLoggerProvider));
+        registry.read(activityLoggerProvider), registry.read(notificationManagerProvider));
 });

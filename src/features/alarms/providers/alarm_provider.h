@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 class AppDatabase;
+class NotificationManager;
 class SyncService;
 
 // The named values of an alarm update; a value not given keeps the stored one.
@@ -37,9 +38,10 @@ class AlarmsNotifier final : public RecordHolder<QHash<QString, QList<AlarmModel
 public:
     using CheckRequest = std::function<void()>;
 
+    // `notifications` confirms a scheduled alarm; nullptr confirms nothing.
     AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                    UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log = nullptr,
-                   QObject* parent = nullptr);
+                   NotificationManager* notifications = nullptr, QObject* parent = nullptr);
 
     QList<AlarmModel> alarmsFor(const QString& workspaceId) const { return state().value(workspaceId); }
     std::optional<QString> lastWorkspaceId() const { return _loads.lastKey(); }
@@ -65,6 +67,7 @@ public:
 
 private:
     CheckRequest _requestCheck;
+    NotificationManager* _notifications;
     QTimer _reloadTimer;
 };
 

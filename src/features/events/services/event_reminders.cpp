@@ -7,16 +7,24 @@ namespace {
 // raises it at its moment.
 class ManagedEventReminders final : public EventReminders {
 public:
+    explicit ManagedEventReminders(NotificationManager* notifications)
+        : _notifications(notifications) {}
+
     QCoro::Task<> scheduleEventReminder(QString eventId, QString title, QDateTime date,
                                         int minutesBefore) override {
-        co_await NotificationManager::scheduleEventReminder(std::move(eventId), std::move(title),
-                                                            std::move(date), minutesBefore);
+        co_await _notifications->scheduleEventReminder(std::move(eventId), std::move(title), std::move(date),
+                                                       minutesBefore);
     }
     QCoro::Task<> cancelEventReminder(QString eventId) override {
-        co_await NotificationManager::cancelEventReminder(std::move(eventId));
+        co_await _notifications->cancelEventReminder(std::move(eventId));
     }
+
+private:
+    NotificationManager* _notifications;
 };
 } // namespace
 
-const Provider<EventReminders> eventRemindersProvider(QStringLiteral("eventRemindersProvider"),
-                                                      [](Registry&) { return new ManagedEventReminders; });
+const Provider<EventReminders>
+    eventRemindersProvider(QStringLiteral("eventRemindersProvider"), [](Registry& registry) {
+        return new ManagedEventReminders(registry.read(notificationManagerProvider));
+    });

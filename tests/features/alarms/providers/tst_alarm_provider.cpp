@@ -29,12 +29,11 @@ struct Fixture {
     Fixture() {
         centre = new NotificationsNotifier(nullptr);
         registry.override<NotificationsNotifier>(notificationsProvider, centre);
-        NotificationManager::setInAppSink(&centreSink);
+        notifications.setInAppSink(&centreSink);
         notifier = std::make_unique<AlarmsNotifier>(
             &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; },
-            &testLog());
+            &testLog(), &notifications);
     }
-    ~Fixture() { NotificationManager::setInAppSink(nullptr); }
 
     QStringList notes() const {
         QStringList out;
@@ -55,6 +54,7 @@ struct Fixture {
     SelectedUserIdHolder filter{std::nullopt};
     Registry registry;
     NotificationCentreSink centreSink{registry};
+    NotificationManager notifications;
     NotificationsNotifier* centre;
     int checks = 0;
     qsizetype logsBefore = testLog().buffer().size();

@@ -314,7 +314,6 @@ private Q_SLOTS:
             f.layout->addWidget(page);
             f.window.show();
             QTRY_VERIFY(!page->isLoading());
-            QTest::qWait(200);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
         }
         enterLanguage(AppLocale::en);

@@ -568,6 +568,7 @@ private Q_SLOTS:
         Flow flow;
         ThemeApplier theme(flow.registry);
         flow.registry.read(currentPaletteIdProvider)->set(palette);
+        // Screenshots only: the pages slide and fade on Qt's own animation timers.
         const auto save = [&](const QString& screen) {
             QTest::qWait(200);
             for (int step = 0; step < 4; ++step) {
@@ -614,7 +615,7 @@ private Q_SLOTS:
                          QDateTime::fromString(QStringLiteral("2026-03-05T09:07:00Z"), Qt::ISODate));
         notice.resize(900, 700);
         notice.show();
-        QTest::qWait(100);
+        QTest::qWait(100); // Screenshots only, as above.
         notice.grab().save(QDir(dir).filePath(QStringLiteral("ban-%1-%2.png").arg(palette, language)));
     }
 

@@ -11,6 +11,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "support/auth_fixture.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 
 #include <QJsonArray>
@@ -150,6 +151,9 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
         screen->input()->sendButton()->click();
+        TestSupport::settle(*f.registry->read(databaseProvider));
+        // A message would reach the fake server over a real socket; nothing else shows that none
+        // went out, so the wait gives one the time to.
         QTest::qWait(50);
         QCOMPARE(field->text(), QStringLiteral("   "));
         QCOMPARE(f.server.count(QStringLiteral("POST"), sendPath), 0);

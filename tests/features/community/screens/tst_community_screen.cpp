@@ -96,11 +96,11 @@ private Q_SLOTS:
         saveScreenshot(&f.window, QStringLiteral("community_feed"));
         // Scrolling to the end asks for the rest, page by page.
         QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
-        for (int i = 0; i < 10 && screen->cards().size() < 45; ++i) {
+        const auto scrolledToAll = [&] {
             bar->setValue(bar->maximum());
-            QTest::qWait(50);
-        }
-        QTRY_COMPARE(screen->cards().size(), 45);
+            return screen->cards().size() == 45;
+        };
+        QTRY_VERIFY(scrolledToAll());
         QTRY_VERIFY(!screen->showsMoreIndicator());
     }
 

@@ -144,6 +144,7 @@ private Q_SLOTS:
         };
         const auto shoot = [&](QWidget* view, const QString& name) {
             show(view);
+            // Screenshots only: the cards enter on Qt's own animation timers.
             QTest::qWait(600);
             window.grab().save(
                 QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(name, palette, language)));

@@ -6,6 +6,7 @@
 #include "features/goals/widgets/goal/editor_goal_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 
 #include <QLabel>
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(f.deleteQuestions,
                  QStringList{QStringLiteral("Delete Goal: Are you sure you want to delete \"Swim 1 km\"?")});
         QVERIFY(f.editor->selectedGoalId());
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("2"))));
         // Confirmed, it deletes the selected goal and clears the selection.
         f.confirmDelete = true;
@@ -195,7 +196,6 @@ private Q_SLOTS:
                 QTest::keyClick(f.editor->addGoalField(), Qt::Key_Return);
             }
             QTRY_COMPARE(f.descriptions().size(), 3);
-            QTest::qWait(300);
             saveScreenshot(&f.window, shot.name);
         }
         enterLanguage(AppLocale::en);

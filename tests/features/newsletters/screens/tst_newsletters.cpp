@@ -210,7 +210,6 @@ private Q_SLOTS:
         saveScreenshot(&f.window, QStringLiteral("newsletters"));
         f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("azure"));
         f.window.setPalette(f.registry.read(themeDataProvider)->state().palette);
-        QTest::qWait(20);
         saveScreenshot(&f.window, QStringLiteral("newsletters_light"));
 
         QStringList opened;
@@ -287,6 +286,8 @@ private Q_SLOTS:
                      QSize(1, 1));
         emit screen->body()->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         emit screen->body()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        // A request would reach the fake server over a real socket; nothing else shows that none
+        // went out, so the wait gives one the time to.
         QTest::qWait(200);
         QVERIFY(f.opener->opened.isEmpty());
         QVERIFY(screen->cover()->isHidden());

@@ -14,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/settle.h"
 #include "support/test_home.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ private Q_SLOTS:
         // A stored title starts the word count; opening writes nothing.
         QTRY_COMPARE(f.page->wordCount(), 3);
         QCOMPARE(f.page->wordCountLabel()->text(), QStringLiteral("3 words"));
-        QTest::qWait(50);
+        TestSupport::settle(*f.db());
         QVERIFY(!f.page->autoSaveTimer()->isActive());
         saveScreenshot(&f.window, QStringLiteral("note_editor"));
     }
@@ -133,7 +134,7 @@ private Q_SLOTS:
         f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
                kStoredDelta, false, std::nullopt, QStringLiteral("#FFFFFF"));
         f.open(QStringLiteral("1"));
-        QTest::qWait(50);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.page->titleField()->font().pixelSize(), 22);
         QVERIFY(f.page->titleField()->font().bold());
         QCOMPARE(f.page->titleField()->palette().color(QPalette::Text), QColor(0x21, 0x21, 0x21));
@@ -260,8 +261,10 @@ private Q_SLOTS:
         // The sync waits for a pause in the writing.
         QCOMPARE(f.sync->syncCalls, syncsBefore);
         QVERIFY(f.page->syncTimer()->isActive());
-        // "Saved" stays until the next change.
-        QTest::qWait(1200);
+        // "Saved" stays until the next change: it still shows once the word count and the store
+        // have nothing left to do (the quiet pause before the sync is the only timer left).
+        QTRY_VERIFY(!f.page->wordCountTimer()->isActive() && !f.page->autoSaveTimer()->isActive());
+        TestSupport::settle(*f.db());
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
         QCOMPARE(f.backSteps, 0);
         f.type(QStringLiteral("!"));
@@ -666,9 +669,9 @@ private Q_SLOTS:
                    QStringLiteral("<p>milk, bread, <b>eggs</b></p>"), QString());
             f.open(QStringLiteral("1"));
             f.page->toolbar()->selectTab(shot.tab);
-            QTest::qWait(400);
             saveScreenshot(&f.window, QString::fromLatin1(shot.name));
             SharingBottomSheet* sheet = f.page->_showSharingSheet();
+            // Screenshots only: the sheet slides in on Qt's own animation timer.
             QTest::qWait(200);
             if (shot.locale == AppLocale::en && shot.tab == 0)
                 sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") +
@@ -678,7 +681,6 @@ private Q_SLOTS:
             auto* list = new NotesList(f.registry, &f.window);
             f.layout->addWidget(list);
             QTRY_COMPARE(list->visibleCards().size(), 2);
-            QTest::qWait(200);
             saveScreenshot(&f.window, QString::fromLatin1(shot.name) + QStringLiteral("_list"));
         }
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));

@@ -10,6 +10,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/disk_faults.h"
+#include "support/settle.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -98,7 +99,7 @@ private Q_SLOTS:
 
         const PullReport report = f.pull(QStringLiteral("bread from the other device"));
         QCOMPARE(report.copies.size(), 1);
-        QTest::qWait(50);
+        TestSupport::settle(*f.db());
         // The editor keeps what was typed; the pulled text is a note of its own.
         QVERIFY2(f.editorText().contains(QStringLiteral("buy milk and eggs")), qPrintable(f.editorText()));
         QCOMPARE(f.row(QStringLiteral("1"))->content, QStringLiteral("buy milk"));

@@ -2,6 +2,7 @@
 #include "../note_view_fixture.h"
 #include "features/notes/widgets/notes_list.h"
 #include "shared/widgets/tap_gestures.h"
+#include "support/settle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(f.deleteQuestions.first().startsWith(
             QStringLiteral("Delete Note: Are you sure you want to delete \"")));
         QCOMPARE(selected->state(), std::optional<QString>(QStringLiteral("1")));
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(f.row(QStringLiteral("1")));
         QVERIFY(f.sync->deletes.isEmpty());
         f.confirmDelete = true;

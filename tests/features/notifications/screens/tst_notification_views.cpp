@@ -125,7 +125,9 @@ private Q_SLOTS:
         {
             RingingScreen page(registry, QStringLiteral("alarm_alm_1"), tone);
             QTRY_COMPARE(FakeAudioLoop::played.size(), expectedPlays);
-            QTest::qWait(20);
+            // A failure arrives as a queued call: delivering what is queued shows a further play.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(FakeAudioLoop::played.size(), expectedPlays);
             QCOMPARE(FakeAudioLoop::played.first() == tone.value_or(QString()), firstIsTone);
             if (expectedPlays == 2 || !firstIsTone)

@@ -108,6 +108,8 @@ private:
             Q_EMIT view->anchorClicked(QUrl(href));
     }
 
+    // A fetch would show as a connection on a real socket; nothing else shows that none was
+    // made, so this gives one the time to.
     void settle() { QTest::qWait(150); }
 
 private Q_SLOTS:

@@ -166,7 +166,6 @@ private Q_SLOTS:
                      ->palette()
                      .color(QPalette::WindowText),
                  text);
-        QTest::qWait(50);
         saveScreenshot(f.navigator.get(), QStringLiteral("account_page"));
         QTest::mouseClick(f.page()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
@@ -327,7 +326,6 @@ private Q_SLOTS:
         QCOMPARE(f.navigator->findChildren<FloatingBottomNav*>().size(), 1);
         auto* settingsItem = page->bottomNav()->findChild<NavItem*>(QStringLiteral("navItem0"));
         QTRY_VERIFY(settingsItem && settingsItem->isSelected());
-        QTest::qWait(50);
         saveScreenshot(f.navigator.get(), QStringLiteral("theme_page_narrow"));
         f.navigator->resize(1000, 760);
         QTRY_VERIFY(!page->bottomNav());

@@ -102,7 +102,6 @@ private Q_SLOTS:
         QCOMPARE(tile->titleText(), QStringLiteral("Alex"));
         QCOMPARE(tile->subtitleText(), QStringLiteral("View your account"));
         QCOMPARE(tile->avatar()->letter(), QStringLiteral("U"));
-        QTest::qWait(50);
         saveScreenshot(&f.window, QStringLiteral("settings_screen"));
     }
 
@@ -354,12 +353,10 @@ private Q_SLOTS:
             QGuiApplication::setLayoutDirection(language.locale == AppLocale::ar ? Qt::RightToLeft
                                                                                  : Qt::LeftToRight);
             Fixture f;
-            QTest::qWait(150);
             saveScreenshot(&f.window, QStringLiteral("settings_%1").arg(QLatin1String(language.name)));
             // The rows further down, whose icons are the application's own glyphs.
             f.row(QStringLiteral("security"))->setFocus(Qt::OtherFocusReason);
             f.screen->findChild<QScrollArea*>()->ensureWidgetVisible(f.row(QStringLiteral("security")));
-            QTest::qWait(50);
             saveScreenshot(&f.window, QStringLiteral("settings_%1_legal").arg(QLatin1String(language.name)));
         }
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
@@ -372,12 +369,10 @@ private Q_SLOTS:
             auto* ring = new FocusRing(&f.window);
             f.window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&f.window));
-            QTest::qWait(100);
             f.screen->accountTile()->setFocus(Qt::TabFocusReason);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_VERIFY(ring->target());
-            QTest::qWait(100);
             saveScreenshot(&f.window, QStringLiteral("focus_%1").arg(palette));
         }
     }

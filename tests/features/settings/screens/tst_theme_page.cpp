@@ -13,6 +13,7 @@
 #include "shared/widgets/hsv_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/fake_sync_service.h"
+#include "support/settle.h"
 #include "support/temp_assets.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
@@ -67,12 +68,6 @@ struct Fixture {
     QWidget window;
     ThemePage* page = nullptr;
 };
-
-void press(QWidget* w, int ms) {
-    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::qWait(ms);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(10, 10));
-}
 } // namespace
 
 class ThemePageTest : public QObject {
@@ -91,8 +86,11 @@ private Q_SLOTS:
         QTest::mouseClick(f.card(QStringLiteral("golden")), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(f.registry.read(currentPaletteIdProvider)->state(), QStringLiteral("golden"));
         QTRY_VERIFY(f.card(QStringLiteral("golden")) && f.card(QStringLiteral("golden"))->isSelected());
-        // An asset card does nothing on a long press.
-        press(f.card(QStringLiteral("ocean")), 700);
+        // An asset card does nothing on a long press. The hold runs on Qt's own timer and nothing
+        // shows that it passed, so it is held on the real clock.
+        QTest::mousePress(f.card(QStringLiteral("ocean")), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::qWait(RoundedPanel::longPressMs + 200);
+        QTest::mouseRelease(f.card(QStringLiteral("ocean")), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!f.editor());
         f.page->pickRandom();
         QVERIFY(!f.registry.read(currentPaletteIdProvider)->state().isEmpty());
@@ -112,7 +110,6 @@ private Q_SLOTS:
                               Qt::LeftButton, {}, QPoint(10, 10));
             QVERIFY(f.editor());
             f.editor()->nameField()->setText(QStringLiteral("My Theme"));
-            QTest::qWait(200);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
         }
         enterLanguage(AppLocale::en);
@@ -147,7 +144,6 @@ private Q_SLOTS:
         QVERIFY(swatch->color() != QColor(0x8e, 0xa7, 0xe9));
         QCOMPARE(f.editor()->colors().value(QStringLiteral("color-primary-600")),
                  ColorToHex::toHex(swatch->color()));
-        QTest::qWait(50);
         saveScreenshot(&f.window, QStringLiteral("theme_editor"));
         QTest::mouseClick(f.editor()->saveButton(), Qt::LeftButton);
         QVERIFY(!f.editor()->saveButton()->isEnabled());
@@ -163,8 +159,10 @@ private Q_SLOTS:
         saveScreenshot(&f.window, QStringLiteral("theme_page_custom"));
 
         // A long press opens the theme; deleting it asks first.
-        press(f.card(paletteId), 700);
+        QWidget* custom = f.card(paletteId);
+        QTest::mousePress(custom, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(f.editor());
+        QTest::mouseRelease(custom, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(f.editor()->nameField()->text(), QStringLiteral("My Theme"));
         f.registry.read(currentPaletteIdProvider)->set(paletteId);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
@@ -172,7 +170,7 @@ private Q_SLOTS:
         QTRY_VERIFY(
             (dialog = f.editor()->window()->findChild<QDialog*>(QStringLiteral("deleteThemeDialog"))));
         dialog->reject();
-        QTest::qWait(20);
+        TestSupport::settle(*f.registry.read(databaseProvider));
         QCOMPARE(themes->state().size(), 1);
         QTest::mouseClick(f.editor()->findChild<QPushButton*>(QStringLiteral("deleteTheme")), Qt::LeftButton);
         QTRY_VERIFY(

@@ -3,6 +3,7 @@
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/settle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         f.window.resize(700, 700);
         f.registry.read(selectedTimelineIdProvider)->set(QStringLiteral("2"));
         f.list->repaint();
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.list->totalsRequests(), asked);
         saveScreenshot(&f.window, QStringLiteral("timelines_tab"));
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.registry.read(selectedTimelineIdProvider)->state());
         // A double tap opens and leaves the selection alone; Enter does the same.
         QTest::mouseDClick(f.card(QStringLiteral("2")), Qt::LeftButton);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(!f.registry.read(selectedTimelineIdProvider)->state());
         QCOMPARE(f.pushed, QStringList{QStringLiteral("/workspace/ws_1/timeline/2")});
         f.card(QStringLiteral("1"))->setFocus();

@@ -10,6 +10,7 @@
 #include "features/timer/widgets/timer_detail_widgets.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -177,7 +178,7 @@ private Q_SLOTS:
         TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE timer_timelines")));
         auto* page =
             f.show(new TimerTimeDetailPage(f.registry, f.entry(QStringLiteral("r1"), 600, std::nullopt)));
-        QTest::qWait(50);
+        TestSupport::settle(*f.db());
         QVERIFY(!page->isLoaded());
         QVERIFY(!page->breaksSection()->isLoaded());
         QVERIFY(!page->timelinesSection()->isLoaded());

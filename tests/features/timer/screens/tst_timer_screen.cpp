@@ -11,6 +11,7 @@
 #include "features/timer/widgets/history_list.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
+#include "support/settle.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -177,7 +178,7 @@ private Q_SLOTS:
         f.clock.advanceSecs(90);
         f.screen->run(Action::Stop);
         QCOMPARE(asked, QStringList{QStringLiteral("Stop the stopwatch? / Stop")});
-        QTest::qWait(5);
+        TestSupport::settle(*f.registry.read(databaseProvider));
         QCOMPARE(f.timer()->dataFor(ws).state, TimerState::running);
         QVERIFY(f.timer()->dataFor(ws).currentRun);
         answer = true;
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.timer()->dataFor(ws).hasSelection());
         f.screen->run(Action::DeleteSelected);
         QCOMPARE(asked.last(), QStringLiteral("Delete Run / Delete"));
-        QTest::qWait(5);
+        TestSupport::settle(*f.registry.read(databaseProvider));
         QCOMPARE(f.timer()->dataFor(ws).history.size(), 1);
         answer = true;
         f.screen->run(Action::DeleteSelected);

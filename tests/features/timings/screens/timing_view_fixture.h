@@ -3,9 +3,11 @@
 #include "core/providers/selected_user_provider.h"
 #include "features/timings/providers/timing_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "shared/widgets/tap_gestures.h"
 #include "support/ui/view_fixture.h"
 
 #include <QMouseEvent>
+#include <QSignalSpy>
 
 // A registry over a temporary store with the timings holder, a fake sync engine, a fixed
 // clock and an open workspace.
@@ -52,12 +54,20 @@ inline void sendMouse(QWidget* target, QEvent::Type type, const QPoint& global,
     QApplication::sendEvent(target, &event);
 }
 
+// Holds a press on a widget until its gestures report the long press that picks it up.
+inline void holdForLongPress(QWidget* target) {
+    auto* gestures = target->findChild<TapGestures*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(gestures);
+    QSignalSpy held(gestures, &TapGestures::longPressed);
+    QTRY_COMPARE(held.count(), 1);
+}
+
 // Drags from the centre of one widget to a global point: press, a few moves, release.
 inline void dragTo(QWidget* source, const QPoint& global, bool longPress = false) {
     const QPoint start = source->mapToGlobal(source->rect().center());
     sendMouse(source, QEvent::MouseButtonPress, start);
     if (longPress)
-        QTest::qWait(20);
+        holdForLongPress(source);
     const QPoint step = (global - start) / 4;
     for (int i = 1; i <= 4; ++i)
         sendMouse(source, QEvent::MouseMove, i == 4 ? global : start + step * i);

@@ -5,6 +5,7 @@
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/settle.h"
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
@@ -160,7 +161,7 @@ private Q_SLOTS:
         EditorFixture f;
         f.open(std::nullopt);
         f.waitLoaded();
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         f.editor->titleField()->setText(QString());
         f.save();
         QCOMPARE(f.backSteps, 0);

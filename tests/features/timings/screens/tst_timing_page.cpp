@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 #include "timing_view_fixture.h"
 
@@ -225,10 +226,10 @@ private Q_SLOTS:
         QTRY_VERIFY(f.card(QStringLiteral("1")));
         // A cell under a card takes no drop, the carried card's own included.
         dragTo(f.card(QStringLiteral("1")), f.cell(10, 0), true);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
         dragTo(f.card(QStringLiteral("1")), f.cell(5, 0), true);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
         // A free row takes it where the carried card is drawn: grabbed by its middle slot with
         // the pointer over slot 8, the card covers slots 7 to 9.
@@ -264,7 +265,7 @@ private Q_SLOTS:
         TimingCard* card = f.card(QStringLiteral("1"));
         const QPoint grab = centreOf(4 + grabbed, 0);
         sendMouse(card, QEvent::MouseButtonPress, grab);
-        QTest::qWait(20);
+        holdForLongPress(card);
         // Slot 10 lies in view at the start in both directions (the grid is wider than the window).
         const QPoint target = centreOf(10, 1);
         sendMouse(card, QEvent::MouseMove, (grab + target) / 2);
@@ -306,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->grid()->pendingEndDelta(QStringLiteral("1")), 1);
         sendMouse(right, QEvent::MouseMove, at);
         sendMouse(right, QEvent::MouseButtonRelease, at, Qt::NoButton);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.sync->syncCalls, writes);
         QCOMPARE(f.page->grid()->pendingEndDelta(QStringLiteral("1")), 0);
     }
@@ -326,7 +327,7 @@ private Q_SLOTS:
         const int syncs = f.sync->syncCalls;
         UnslottedTile* tile = f.page->unslottedArea()->tiles().first();
         dragTo(tile, f.page->unslottedArea()->mapToGlobal(QPoint(20, 130)));
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QCOMPARE(f.sync->syncCalls, syncs);
     }
 
@@ -445,7 +446,7 @@ private Q_SLOTS:
         QVERIFY(!f.page->deleteButton()->isVisible());
         // A double tap opens without selecting.
         QTest::mouseDClick(f.card(QStringLiteral("1")), Qt::LeftButton);
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(!f.registry.read(selectedTimingIdProvider)->state());
         QCOMPARE(f.opened.size(), 1);
         QCOMPARE(f.opened.first(), (QStringList{QStringLiteral("ws_1"), QStringLiteral("1"), today}));
@@ -469,7 +470,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
         QCOMPARE(asked, (QStringList{QStringLiteral("Delete Timing"),
                                      QStringLiteral("Are you sure you want to delete \"Timing 1\"?")}));
-        QTest::qWait(5);
+        TestSupport::settle(*f.db());
         QVERIFY(f.stored(QStringLiteral("1")));
         QCOMPARE(f.registry.read(selectedTimingIdProvider)->state(), QStringLiteral("1"));
         answer = true;
@@ -495,7 +496,6 @@ private Q_SLOTS:
             f.seed(QStringLiteral("5"), QStringLiteral("2025-03-12"), true, 8, 9, QStringLiteral("Gym"));
             f.open();
             QTRY_COMPARE(f.page->grid()->cards().size(), 3);
-            QTest::qWait(400);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_day"));
 
             // The day planned by mouse (the call dragged onto the grid) and by keyboard (lunch
@@ -510,7 +510,6 @@ private Q_SLOTS:
             QTest::keyClick(f.card(QStringLiteral("2")), Qt::Key_Right);
             QTRY_VERIFY(f.stored(QStringLiteral("2"))->startSlot != 12);
             QTRY_COMPARE(f.page->grid()->cards().size(), 4);
-            QTest::qWait(400);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_planned"));
 
             // Deleting asks first: kept once, then deleted.
@@ -534,15 +533,13 @@ private Q_SLOTS:
                 });
                 QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
                 QVERIFY(answered);
-                QTest::qWait(50);
+                TestSupport::settle(*f.db());
                 QCOMPARE(f.stored(QStringLiteral("3")).has_value(), !confirm);
             }
             QTRY_COMPARE(f.page->grid()->cards().size(), 3);
-            QTest::qWait(300);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_deleted"));
             f.page->_switchView(ViewMode::Month);
             QTRY_VERIFY(!f.page->periodView()->dayCells().isEmpty());
-            QTest::qWait(200);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_month"));
         }
         enterLanguage(AppLocale::en);

@@ -690,14 +690,12 @@ private Q_SLOTS:
             editor->nameField()->setText(QStringLiteral("Team"));
             editor->iconTiles().at(2)->click();
             editor->pinSwitch()->setChecked(true);
-            QTest::qWait(200);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_editor"));
             editor->saveButton()->click();
             QTRY_COMPARE(f.workspaces()->state().size(), 2);
             QTRY_VERIFY(!editor->isVisible());
             auto* list = f.show(new WorkspaceListScreen(f.registry));
             QTRY_COMPARE(list->tiles().size(), 2);
-            QTest::qWait(300);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_list"));
             list->hide();
             const QString ws = f.workspaces()->state().last().id;
@@ -705,7 +703,6 @@ private Q_SLOTS:
             auto* invite = new InviteDialog(f.registry, ws, &f.window);
             invite->show();
             invite->addressField()->setText(QStringLiteral("friend@example.test"));
-            QTest::qWait(200);
             saveScreenshot(invite, shot.name + QStringLiteral("_invite"));
             invite->reject();
             invite->deleteLater();
@@ -720,7 +717,6 @@ private Q_SLOTS:
             QTRY_VERIFY(f.asking(QStringLiteral("changeRoleDialog")));
             QVERIFY(f.answer(QStringLiteral("changeRoleDialog"), QStringLiteral("confirm")));
             QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->member().isOwner());
-            QTest::qWait(300);
             saveScreenshot(&f.window, shot.name + QStringLiteral("_members"));
         }
         enterLanguage(AppLocale::en);
