@@ -1,5 +1,8 @@
 #include "features/workspaces/models/workspace_member_model.h"
 
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
 #include <QDate>
 
 namespace MemberRules {
@@ -16,12 +19,13 @@ bool isOwner(const QList<WorkspaceMemberModel>& members, const std::optional<QSt
 
 QString joinedText(const QDateTime& joinedAt, const QDateTime& now) {
     const qint64 days = joinedAt.msecsTo(now) / 86'400'000;
+    const Translations& texts = t();
     if (days < 1)
-        return QStringLiteral("Today");
+        return texts.today();
     if (days < 7)
-        return QString::number(days) + QStringLiteral("d ago");
+        return texts.daysAgo(days);
     const QDate d = joinedAt.date();
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    return texts.dateFormatShort(d.day(), d.month(), d.year());
 }
 
 std::optional<QString> inviteAddressError(const QString& address) {

@@ -40,8 +40,8 @@ inline const QString member = QStringLiteral("member");
 
 // True when the user holds an owner row in the list.
 bool isOwner(const QList<WorkspaceMemberModel>& members, const std::optional<QString>& userId);
-// The joined date as the list shows it: "Today" under one day (and in the future), "3d ago" under
-// a week, else day/month/year without leading zeros.
+// The joined date as the list shows it, in the interface language: "Today" under one day (and in
+// the future), "3d ago" under a week, else the day in the language's short form ("28/2/2025").
 QString joinedText(const QDateTime& joinedAt, const QDateTime& now);
 // Why an invitation address is refused, or nothing when it may be sent. The address is trimmed
 // by the caller.

@@ -65,12 +65,12 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(nameColor)));
     titleRow->addWidget(name);
     if (isMe) {
-        titleRow->addWidget(badge(QStringLiteral("You"), green, this));
-        _badges << QStringLiteral("You");
+        titleRow->addWidget(badge(t().you(), green, this));
+        _badges << t().you();
     }
     if (member.isBanned) {
-        titleRow->addWidget(badge(QStringLiteral("Banned"), red, this));
-        _badges << QStringLiteral("Banned");
+        titleRow->addWidget(badge(t().banned(), red, this));
+        _badges << t().banned();
     }
     titleRow->addStretch(1);
     column->addLayout(titleRow);
@@ -95,14 +95,13 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
         _menu->setPopupMode(QToolButton::InstantPopup);
         _menu->setAccessibleName(member.userName);
         auto* menu = new QMenu(_menu);
-        QAction* role =
-            menu->addAction(member.isOwner() ? QStringLiteral("Make Member") : QStringLiteral("Make Owner"));
+        QAction* role = menu->addAction(member.isOwner() ? t().makeMember() : t().makeOwner());
         role->setObjectName(QStringLiteral("changeRole"));
         connect(role, &QAction::triggered, this, [a = actions.changeRole] { a(); });
-        QAction* ban = menu->addAction(member.isBanned ? QStringLiteral("Unban") : QStringLiteral("Ban"));
+        QAction* ban = menu->addAction(member.isBanned ? t().unban() : t().ban());
         ban->setObjectName(QStringLiteral("toggleBan"));
         connect(ban, &QAction::triggered, this, [a = actions.toggleBan] { a(); });
-        QAction* remove = menu->addAction(QStringLiteral("Remove"));
+        QAction* remove = menu->addAction(t().remove());
         remove->setObjectName(QStringLiteral("remove"));
         connect(remove, &QAction::triggered, this, [a = actions.remove] { a(); });
         _menu->setMenu(menu);

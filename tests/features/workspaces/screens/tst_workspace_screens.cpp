@@ -21,6 +21,7 @@
 #include "features/workspaces/widgets/member_filter_row.h"
 #include "features/workspaces/widgets/member_tile.h"
 #include "features/workspaces/widgets/workspace_tile.h"
+#include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -573,6 +575,49 @@ private Q_SLOTS:
         QVERIFY(!screen->inviteButton()->isVisible());
         QCOMPARE(screen->tiles().at(0)->menuButton(), nullptr);
         QCOMPARE(screen->tiles().at(1)->menuButton(), nullptr);
+    }
+
+    // The tiles speak the chosen language: the badges, the role with the joined day, the menu.
+    void membersScreenSpeaksTheChosenLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("myBadges");
+        QTest::addColumn<QStringList>("theirBadges");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("ar") << "ar" << QStringList{QStringLiteral("أنت")}
+                            << QStringList{QStringLiteral("محظور")} << QStringLiteral("عضو • منذ 3 يوم")
+                            << QStringList{QStringLiteral("تعيين كمالك"), QStringLiteral("إلغاء الحظر"),
+                                           QStringLiteral("إزالة")};
+        QTest::newRow("de") << "de" << QStringList{QStringLiteral("Du")}
+                            << QStringList{QStringLiteral("Gesperrt")} << QStringLiteral("Mitglied • vor 3 T")
+                            << QStringList{QStringLiteral("Zum Besitzer machen"),
+                                           QStringLiteral("Entsperren"), QStringLiteral("Entfernen")};
+    }
+    void membersScreenSpeaksTheChosenLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, myBadges);
+        QFETCH(QStringList, theirBadges);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, menu);
+        enterLanguage(AppLocaleUtils::instance().parse(language));
+        const auto backToEnglish = qScopeGuard([] { enterLanguage(AppLocale::en); });
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_2"), QStringLiteral("u2"),
+                    QStringLiteral("Kim"), QStringLiteral("member"), true);
+        f.reload();
+        auto* screen = f.show(new MembersScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        QCOMPARE(screen->tiles().at(0)->badges(), myBadges);
+        MemberTile* theirs = screen->tiles().at(1);
+        QCOMPARE(theirs->badges(), theirBadges);
+        QCOMPARE(theirs->findChild<QLabel*>(QStringLiteral("memberSubtitle"))->text(), subtitle);
+        QStringList shown;
+        for (const QAction* action : theirs->menuButton()->menu()->actions())
+            shown << action->text();
+        QCOMPARE(shown, menu);
     }
 
     void membersScreenOfANewWorkspaceOffersInvitations() {
