@@ -361,7 +361,8 @@ private Q_SLOTS:
     }
 
     void signInScreenNamesItsControls() {
-        AppFixture f(false);
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
         QTRY_VERIFY(f.app->findChild<LoginScreen*>() && f.app->findChild<LoginScreen*>()->isVisible());
         TestSupport::settle(*f.registry.read(databaseProvider));
         verifyNamedAndChosen(f);
