@@ -348,8 +348,11 @@ private Q_SLOTS:
             location = RoutePaths::workspace(workspaces->state().first().id);
         }
         f.navigator()->go(location);
-        // The screen has loaded once the store has answered what it asked.
-        TestSupport::settle(*f.registry.read(databaseProvider));
+        // The screen has loaded once the store has answered what it asked. The chat asks again
+        // and again while it is shown, so there the store may never fall idle: the names are
+        // checked after a bounded wait either way.
+        AppDatabase* db = f.registry.read(databaseProvider);
+        (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 2000);
         // The icon-only controls of the shell carry tooltips too.
         for (const char* name : {"railWorkspaces", "railAnalytics", "railCommunity", "railSettings"}) {
             QWidget* button = f.app->findChild<QWidget*>(QString::fromLatin1(name));

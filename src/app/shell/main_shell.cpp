@@ -88,7 +88,8 @@ void MainShell::replaceTitleBar(const NavigationRules::ShellColors& colors) {
     QWidget* bar = _env.createTitleBar(true, colors.accent, colors.text);
     bar->setParent(this);
     if (_titleBar) {
-        _column->replaceWidget(_titleBar, bar);
+        // The layout hands back the old bar's item, which is ours to free.
+        delete _column->replaceWidget(_titleBar, bar);
         _titleBar->deleteLater();
     } else {
         _column->insertWidget(0, bar);
@@ -132,7 +133,7 @@ void MainShell::replaceBody(Mode mode, const NavigationRules::ShellColors& color
     }
     body->setParent(this);
     if (_body) {
-        _column->replaceWidget(_body, body);
+        delete _column->replaceWidget(_body, body);
         delete _body;
     } else {
         _column->addWidget(body, 1);
