@@ -12,6 +12,7 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/clear_scroll.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/settings_ui.h"
@@ -149,14 +150,7 @@ void GoalAddEditPage::buildForm() {
     column->addWidget(titleLabel);
     column->addWidget(_titleCtrl);
     auto* scroll = new QScrollArea(_card);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     _listHost = new QWidget;
-    _listHost->setAutoFillBackground(false);
     _list = new QVBoxLayout(_listHost);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(6);
@@ -168,7 +162,7 @@ void GoalAddEditPage::buildForm() {
     connect(_addRow, &AddGoalRow::cancelled, this, &GoalAddEditPage::_cancelAddGoal);
     _list->addWidget(_addRow);
     _list->addStretch(1);
-    scroll->setWidget(_listHost);
+    makeClearScroll(scroll, _listHost);
     column->addWidget(scroll, 1);
 
     _icons = new QWidget(_page);
