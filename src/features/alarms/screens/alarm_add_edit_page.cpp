@@ -208,7 +208,12 @@ void AlarmAddEditPage::buildForm() {
                 " padding: 6px 10px; } QPushButton:checked { background: %4; color: %5; font-weight: 600;"
                 " border: 2px solid %2; } QPushButton:focus { border: 2px solid %4; }")
                 .arg(field.name(), text.name(), border.name(), accent.name(), textOnTint(accent).name()));
-        connect(chip, &QPushButton::clicked, this, [this, day] { toggleDay(day); });
+        // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
+        // checks the chip without a click) chooses the day too.
+        connect(chip, &QPushButton::toggled, this, [this, day](bool on) {
+            if (on != _days.contains(day))
+                toggleDay(day);
+        });
         chips->addWidget(chip);
         _chips << chip;
     }

@@ -19,6 +19,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -284,16 +285,23 @@ void WorkspaceScreen::buildWorkspaceView() {
     // Tight enough for every tab to fit a 1280 px window in the longest language.
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(6);
+    // One chip is always the chosen one. The group also carries a screen reader's "toggle" of a
+    // chip, which checks it without a click, to the tab.
+    auto* chipGroup = new QButtonGroup(chips);
+    chipGroup->setExclusive(true);
     for (int i = 0; i < workspaceTabCount; ++i) {
         auto* chip = new QPushButton(chipText(i), chips);
         chip->setObjectName(QStringLiteral("tabChip"));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this,
-                [this, i] { _registry.read(selectedWorkspaceTabProvider)->set(i); });
+        chipGroup->addButton(chip, i);
         row->addWidget(chip);
         _chipList << chip;
     }
+    connect(chipGroup, &QButtonGroup::idToggled, this, [this](int i, bool checked) {
+        if (checked)
+            _registry.read(selectedWorkspaceTabProvider)->set(i);
+    });
     row->addStretch(1);
     strip->setWidget(chips);
     column->addWidget(strip);

@@ -19,6 +19,7 @@
 #include "support/test_store.h"
 #include "support/ui/screenshot_looks.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -196,7 +197,10 @@ private Q_SLOTS:
         QTest::keyClicks(page->titleField(), QStringLiteral("  Wake  "));
         page->pickTime();
         page->dayChips().at(5)->click();
-        page->dayChips().at(1)->click();
+        // A screen reader toggles a chip without clicking it.
+        QAccessible::queryAccessibleInterface(page->dayChips().at(1))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(page->selectedDays(), (QList<int>{1, 5}));
         dialogs.answers.enqueue(QStringLiteral("/music/bell.mp3"));
         run(page->pickSound());

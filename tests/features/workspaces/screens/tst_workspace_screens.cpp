@@ -37,6 +37,7 @@
 #include "support/ui/screenshot_looks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -298,6 +299,23 @@ private Q_SLOTS:
         QCOMPARE(screen->currentTabView(), timer);
         QVERIFY(screen->tabChips().at(3)->isChecked());
         QVERIFY(!screen->tabChips().at(0)->isChecked());
+        // Clicking the chosen chip keeps it chosen.
+        screen->tabChips().at(3)->click();
+        QVERIFY(screen->tabChips().at(3)->isChecked());
+        // A screen reader's action on a chip (a toggle, not a click) opens its tab too; toggling
+        // the chosen one leaves it chosen.
+        const auto toggle = [](QWidget* chip) {
+            QAccessibleActionInterface* actions =
+                QAccessible::queryAccessibleInterface(chip)->actionInterface();
+            QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(screen->tabChips().at(5));
+        QCOMPARE(f.registry.read(selectedWorkspaceTabProvider)->state(), 5);
+        QCOMPARE(screen->currentTabView(), screen->tabView(WorkspaceTab(5)));
+        toggle(screen->tabChips().at(5));
+        QVERIFY(screen->tabChips().at(5)->isChecked());
+        screen->tabChips().at(3)->click();
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Alpha"));
         saveScreenshot(&f.window, QStringLiteral("workspace_screen"));
         // The menu: Edit, and Delete with a red icon.
