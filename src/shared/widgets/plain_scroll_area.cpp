@@ -9,3 +9,11 @@ void makePlainVerticalScroll(QScrollArea* scroll) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
 }
+
+void makeClearScroll(QScrollArea* scroll, QWidget* content) {
+    makePlainVerticalScroll(scroll);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+}

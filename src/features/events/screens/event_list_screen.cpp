@@ -13,8 +13,8 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
-#include "shared/widgets/clear_scroll.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 

@@ -12,9 +12,9 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/clear_scroll.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/providers/registry.h"
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
-#include "shared/widgets/clear_scroll.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
 
