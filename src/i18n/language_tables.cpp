@@ -13,7 +13,7 @@ struct TableState {
     LanguageTables::Loader loader;
 };
 
-TableState& state() {
+TableState& tableState() {
     static TableState s;
     return s;
 }
@@ -27,22 +27,22 @@ QCoro::Task<> builtInLoad(AppLocale locale) {
 } // namespace
 
 bool LanguageTables::isLoaded(AppLocale locale) {
-    return state().loaded.count(locale) > 0;
+    return tableState().loaded.count(locale) > 0;
 }
 
 QCoro::Task<> LanguageTables::load(AppLocale locale) {
     if (isLoaded(locale))
         co_return;
-    if (state().loader)
-        co_await state().loader(locale);
+    if (tableState().loader)
+        co_await tableState().loader(locale);
     else
         co_await builtInLoad(locale);
-    state().loaded.insert(locale);
+    tableState().loaded.insert(locale);
 }
 
 void LanguageTables::setLoaderForTesting(Loader loader) {
-    state().loader = std::move(loader);
-    state().loaded = {AppLocale::en};
+    tableState().loader = std::move(loader);
+    tableState().loaded = {AppLocale::en};
 }
 
 QCoro::Task<std::shared_ptr<const Translations>> buildTranslations(AppLocale locale) {

@@ -50,14 +50,14 @@ struct State {
     std::unique_ptr<FollowingTranslator> translator;
 };
 
-State& state() {
+State& standardTextsState() {
     static State s;
     return s;
 }
 } // namespace
 
 void QtStandardTexts::load(AppLocale locale) {
-    if (locale == AppLocale::en || state().catalogues.count(locale) > 0)
+    if (locale == AppLocale::en || standardTextsState().catalogues.count(locale) > 0)
         return;
     auto catalogue = std::make_unique<QTranslator>();
     const QStringList places{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
@@ -67,7 +67,7 @@ void QtStandardTexts::load(AppLocale locale) {
             break;
     }
     // A missing catalogue leaves Qt's texts in English; the application's own texts are unaffected.
-    state().catalogues[locale] = std::move(catalogue);
+    standardTextsState().catalogues[locale] = std::move(catalogue);
 }
 
 void QtStandardTexts::apply(AppLocale locale) {
@@ -75,18 +75,19 @@ void QtStandardTexts::apply(AppLocale locale) {
     if (!app)
         return;
     load(locale);
-    const auto found = state().catalogues.find(locale);
-    const QTranslator* catalogue = found == state().catalogues.end() ? nullptr : found->second.get();
+    const auto found = standardTextsState().catalogues.find(locale);
+    const QTranslator* catalogue =
+        found == standardTextsState().catalogues.end() ? nullptr : found->second.get();
     if (qobject_cast<QGuiApplication*>(app))
         QGuiApplication::setLayoutDirection(isRightToLeft(locale) ? Qt::RightToLeft : Qt::LeftToRight);
-    if (!state().translator) {
-        state().translator = std::make_unique<FollowingTranslator>();
-        state().translator->setLocale(locale, catalogue);
+    if (!standardTextsState().translator) {
+        standardTextsState().translator = std::make_unique<FollowingTranslator>();
+        standardTextsState().translator->setLocale(locale, catalogue);
         // Installing sends the LanguageChange itself.
-        QCoreApplication::installTranslator(state().translator.get());
+        QCoreApplication::installTranslator(standardTextsState().translator.get());
         return;
     }
-    state().translator->setLocale(locale, catalogue);
+    standardTextsState().translator->setLocale(locale, catalogue);
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(app, &change);
 }

@@ -89,10 +89,10 @@ private:
 };
 
 // One workspace: a square in its colour with its icon; a long press opens its editor.
-class WorkspaceTile final : public QWidget {
+class RailWorkspaceTile final : public QWidget {
 public:
-    WorkspaceTile(const WorkspaceModel& workspace, bool selected, std::function<void()> onTap,
-                  std::function<void()> onLongPress, QWidget* parent)
+    RailWorkspaceTile(const WorkspaceModel& workspace, bool selected, std::function<void()> onTap,
+                      std::function<void()> onLongPress, QWidget* parent)
         : QWidget(parent)
         , _color(NavigationRules::workspaceColor(workspace.color))
         , _icon(workspaceIconText(workspace.icon))
@@ -223,7 +223,7 @@ void WorkspaceRail::rebuildTiles() {
     const std::optional<QString> selected = _env.selectedWorkspaceId()->state();
     for (qsizetype i = 0; i < workspaces.size(); ++i) {
         const QString id = workspaces.at(i).id;
-        auto* tile = new WorkspaceTile(
+        auto* tile = new RailWorkspaceTile(
             workspaces.at(i), selected == id,
             [this, id] {
                 _env.selectedWorkspaceId()->set(id);

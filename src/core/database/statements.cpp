@@ -3,7 +3,7 @@
 #include "core/database/query.h"
 
 namespace {
-QString quoted(const char* name) {
+QString quotedName(const char* name) {
     return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
 }
 
@@ -12,7 +12,7 @@ QString columnList(const TableInfo& info) {
     for (const ColumnDef& c : info.columns()) {
         if (!s.isEmpty())
             s += QStringLiteral(", ");
-        s += quoted(c.sql);
+        s += quotedName(c.sql);
     }
     return s;
 }
@@ -49,7 +49,7 @@ QString Statements::insertSql(const TableInfo& info, quint64 present, InsertMode
     for (int i = 0; i < info.columnCount; ++i) {
         if (!(present & (quint64(1) << i)))
             continue;
-        const QString name = quoted(info.columnDefs[i].sql);
+        const QString name = quotedName(info.columnDefs[i].sql);
         if (!names.isEmpty()) {
             names += QStringLiteral(", ");
             marks += QStringLiteral(", ");
@@ -61,7 +61,7 @@ QString Statements::insertSql(const TableInfo& info, quint64 present, InsertMode
     }
     QString sql = mode == InsertMode::InsertOrIgnore ? QStringLiteral("INSERT OR IGNORE INTO ")
                                                      : QStringLiteral("INSERT INTO ");
-    sql += quoted(info.sqlName) + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks +
+    sql += quotedName(info.sqlName) + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + marks +
            QLatin1Char(')');
     if (mode == InsertMode::InsertOrUpdate)
         sql += QStringLiteral(" ON CONFLICT(\"id\") DO UPDATE SET ") + updates;
@@ -83,16 +83,16 @@ QString Statements::replaceSql(const TableInfo& info, quint64 present) {
             continue;
         if (!sets.isEmpty())
             sets += QStringLiteral(", ");
-        sets += quoted(c.sql) + QStringLiteral(" = ") + value;
+        sets += quotedName(c.sql) + QStringLiteral(" = ") + value;
     }
     if (sets.isEmpty())
         sets = QStringLiteral("\"id\" = \"id\"");
-    return QStringLiteral("UPDATE ") + quoted(info.sqlName) + QStringLiteral(" SET ") + sets +
+    return QStringLiteral("UPDATE ") + quotedName(info.sqlName) + QStringLiteral(" SET ") + sets +
            QStringLiteral(" WHERE \"id\" = ?");
 }
 
 QString Statements::selectAllSql(const TableInfo& info) {
-    return QStringLiteral("SELECT ") + columnList(info) + QStringLiteral(" FROM ") + quoted(info.sqlName);
+    return QStringLiteral("SELECT ") + columnList(info) + QStringLiteral(" FROM ") + quotedName(info.sqlName);
 }
 
 quint64 Statements::key(Op op, const TableInfo& info, quint64 variant) {
@@ -135,7 +135,7 @@ QString QuerySpec::whereSql() const {
     QString sql;
     for (const QueryCondition& c : conditions) {
         sql += sql.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        sql += quoted(info().columnDefs[c.column].sql) + QLatin1String(operatorSql(c.op));
+        sql += quotedName(info().columnDefs[c.column].sql) + QLatin1String(operatorSql(c.op));
         if (c.op == CompareOp::In) {
             QStringList marks;
             for (qsizetype i = 0; i < c.values.size(); ++i)
@@ -150,7 +150,7 @@ QString QuerySpec::selectSql() const {
     QString sql = Statements::selectAllSql(info()) + whereSql();
     for (qsizetype i = 0; i < order.size(); ++i) {
         sql += i == 0 ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ");
-        sql += quoted(info().columnDefs[order[i].first].sql) +
+        sql += quotedName(info().columnDefs[order[i].first].sql) +
                (order[i].second == SortOrder::Descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     if (limitCount >= 0)
@@ -159,7 +159,7 @@ QString QuerySpec::selectSql() const {
 }
 
 QString QuerySpec::deleteSql() const {
-    return QStringLiteral("DELETE FROM ") + quoted(info().sqlName) + whereSql();
+    return QStringLiteral("DELETE FROM ") + quotedName(info().sqlName) + whereSql();
 }
 
 QList<SqlValue> QuerySpec::arguments() const {

@@ -41,7 +41,7 @@ QString stripOneLeadingSlash(const QString& path) {
 }
 
 // Braced lists stay out of coroutine bodies: GCC 12 mishandles their backing arrays there.
-OrderedJsonObject fields(const QString& k1, const QString& v1) {
+OrderedJsonObject oneField(const QString& k1, const QString& v1) {
     return OrderedJsonObject{{k1, v1}};
 }
 
@@ -393,7 +393,7 @@ QCoro::Task<bool> ApiManager::_sendRefresh() {
     const quint64 session = _session;
     try {
         const QUrl url = buildUrl(configPath(QStringLiteral("token_refresh_path")));
-        const JsonBody body(fields(QStringLiteral("refresh"), *_signIn.refresh));
+        const JsonBody body(oneField(QStringLiteral("refresh"), *_signIn.refresh));
         const ApiResponse response =
             co_await _send(QStringLiteral("POST"), url, _headers(false), body, _timeoutMs);
         if ((response.statusCode == 401 || response.statusCode == 403) && session == _session) {

@@ -1,6 +1,7 @@
 #include "core/managers/token_storage.h"
 
 #include "core/managers/json_body.h"
+#include "core/utils/json_text.h"
 #include "core/utils/paths.h"
 #include "core/utils/whole_file.h"
 
@@ -16,10 +17,6 @@ const QByteArray kMarker = QByteArrayLiteral("TVP1");
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QJsonValue textOrNull(const std::optional<QString>& v) {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
 std::optional<QString> readText(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isString())
@@ -31,11 +28,11 @@ std::optional<QString> readText(const QJsonObject& o, const char* key) {
 QByteArray fileText(const std::optional<QString>& access, const std::optional<QString>& refresh,
                     const SavedSignIn& signIn) {
     const OrderedJsonObject content{
-        {QStringLiteral("access"), textOrNull(access)},
-        {QStringLiteral("refresh"), textOrNull(refresh)},
+        {QStringLiteral("access"), jsonTextOrNull(access)},
+        {QStringLiteral("refresh"), jsonTextOrNull(refresh)},
         {QStringLiteral("remember"), signIn.remember},
-        {QStringLiteral("username"), textOrNull(signIn.username)},
-        {QStringLiteral("email"), textOrNull(signIn.email)},
+        {QStringLiteral("username"), jsonTextOrNull(signIn.username)},
+        {QStringLiteral("email"), jsonTextOrNull(signIn.email)},
     };
     return JsonText::write(content);
 }

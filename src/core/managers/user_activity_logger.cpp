@@ -6,6 +6,7 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/id_source.h"
+#include "core/utils/json_text.h"
 #include "core/utils/spawn.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,6 @@ QString platformName() {
 #endif
 }
 
-QJsonValue textOrNull(const std::optional<QString>& v) {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
 QJsonObject metadataOf(const ActivityLogEntry& entry) {
     if (!entry.metadata || entry.metadata->isEmpty())
         return QJsonObject();
@@ -49,8 +46,8 @@ JsonBody uploadBody(const QList<ActivityLogEntry>& rows) {
              e.timestamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))},
             {QStringLiteral("feature"), e.feature},
             {QStringLiteral("action"), e.action},
-            {QStringLiteral("screen"), textOrNull(e.screen)},
-            {QStringLiteral("workspace_id"), textOrNull(e.workspaceId)},
+            {QStringLiteral("screen"), jsonTextOrNull(e.screen)},
+            {QStringLiteral("workspace_id"), jsonTextOrNull(e.workspaceId)},
             {QStringLiteral("metadata"), UserActivityLogger::uploadItem(e).value(QStringLiteral("metadata"))},
         });
     }

@@ -54,35 +54,35 @@ const QRegularExpression& userNamePattern() {
     return re;
 }
 
-Check fail(const QString& message) {
+Check failedCheck(const QString& message) {
     return Check{false, message};
 }
 
 Check required(const QString& value, const QJsonValue&) {
-    return value.trimmed().isEmpty() ? fail(QStringLiteral("This field is required.")) : Check{};
+    return value.trimmed().isEmpty() ? failedCheck(QStringLiteral("This field is required.")) : Check{};
 }
 
 Check minLength(const QString& value, const QJsonValue& param) {
     const qint64 min = intParam(param).value_or(0);
-    return value.size() >= min ? Check{} : fail(QStringLiteral("Minimum length is %1.").arg(min));
+    return value.size() >= min ? Check{} : failedCheck(QStringLiteral("Minimum length is %1.").arg(min));
 }
 
 Check maxLength(const QString& value, const QJsonValue& param) {
     const qint64 max = intParam(param).value_or(99999);
-    return value.size() <= max ? Check{} : fail(QStringLiteral("Maximum length is %1.").arg(max));
+    return value.size() <= max ? Check{} : failedCheck(QStringLiteral("Maximum length is %1.").arg(max));
 }
 
 Check isInt(const QString& value, const QJsonValue&) {
-    return parseInt(value.trimmed()) ? Check{} : fail(QStringLiteral("Must be an integer."));
+    return parseInt(value.trimmed()) ? Check{} : failedCheck(QStringLiteral("Must be an integer."));
 }
 
 Check intRange(const QString& value, const QJsonValue& param) {
     const QString v = value.trimmed();
     if (v.isEmpty())
-        return fail(QStringLiteral("Value is required."));
+        return failedCheck(QStringLiteral("Value is required."));
     const std::optional<qint64> n = parseInt(v);
     if (!n)
-        return fail(QStringLiteral("Must be an integer."));
+        return failedCheck(QStringLiteral("Must be an integer."));
     std::optional<qint64> min;
     std::optional<qint64> max;
     if (param.isObject()) {
@@ -92,9 +92,9 @@ Check intRange(const QString& value, const QJsonValue& param) {
         max = jsonInt(param);
     }
     if (min && *n < *min)
-        return fail(QStringLiteral("Minimum is %1.").arg(*min));
+        return failedCheck(QStringLiteral("Minimum is %1.").arg(*min));
     if (max && *n > *max)
-        return fail(QStringLiteral("Maximum is %1.").arg(*max));
+        return failedCheck(QStringLiteral("Maximum is %1.").arg(*max));
     return Check{};
 }
 
@@ -103,20 +103,20 @@ Check timeHms(const QString& value, const QJsonValue& param) {
     if (v.isEmpty()) {
         if (param.isObject() && param.toObject().value(QStringLiteral("allow_empty")) == QJsonValue(true))
             return Check{};
-        return fail(QStringLiteral("Value is required."));
+        return failedCheck(QStringLiteral("Value is required."));
     }
     const QStringList parts = v.split(QLatin1Char(':'));
     qint64 numbers[3] = {0, 0, 0};
     for (int i = 0; i < qMin(3, int(parts.size())); ++i) {
         const std::optional<qint64> n = parseInt(parts[i]);
         if (!n)
-            return fail(QStringLiteral("Invalid time format (use HH or HH:MM or HH:MM:SS)."));
+            return failedCheck(QStringLiteral("Invalid time format (use HH or HH:MM or HH:MM:SS)."));
         numbers[i] = *n;
     }
     if (numbers[0] < 0 || numbers[0] > 23)
-        return fail(QStringLiteral("Hour must be 0–23."));
+        return failedCheck(QStringLiteral("Hour must be 0–23."));
     if (numbers[1] < 0 || numbers[1] > 59 || numbers[2] < 0 || numbers[2] > 59)
-        return fail(QStringLiteral("Minutes/seconds must be 0–59."));
+        return failedCheck(QStringLiteral("Minutes/seconds must be 0–59."));
     return Check{};
 }
 
@@ -131,30 +131,30 @@ Check inList(const QString& value, const QJsonValue& param) {
     }
     if (items.contains(value.trimmed()))
         return Check{};
-    return fail(QStringLiteral("Value must be one of: ") + items.join(QStringLiteral(", ")) +
-                QLatin1Char('.'));
+    return failedCheck(QStringLiteral("Value must be one of: ") + items.join(QStringLiteral(", ")) +
+                       QLatin1Char('.'));
 }
 
 Check email(const QString& value, const QJsonValue&) {
     const QString v = value.trimmed();
     if (v.isEmpty())
-        return fail(QStringLiteral("Please enter an email."));
+        return failedCheck(QStringLiteral("Please enter an email."));
     return emailPattern().match(v).hasMatch() ? Check{}
-                                              : fail(QStringLiteral("Enter a valid email address."));
+                                              : failedCheck(QStringLiteral("Enter a valid email address."));
 }
 
 Check identifier(const QString& value, const QJsonValue&) {
     const QString v = value.trimmed();
     if (v.isEmpty())
-        return fail(QStringLiteral("Please enter your email or username."));
+        return failedCheck(QStringLiteral("Please enter your email or username."));
     if (emailPattern().match(v).hasMatch() || userNamePattern().match(v).hasMatch())
         return Check{};
-    return fail(QStringLiteral("Enter a valid email or username (3–30 chars, letters/numbers/_)."));
+    return failedCheck(QStringLiteral("Enter a valid email or username (3–30 chars, letters/numbers/_)."));
 }
 
 Check singleLine(const QString& value, const QJsonValue&) {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        return fail(QStringLiteral("Must be a single line (no line breaks)."));
+        return failedCheck(QStringLiteral("Must be a single line (no line breaks)."));
     return Check{};
 }
 
@@ -170,7 +170,7 @@ Check noControlChars(const QString& value, const QJsonValue& param) {
             continue;
         if ((u == 10 || u == 13) && allowNewline)
             continue;
-        return fail(QStringLiteral("Contains invalid control characters."));
+        return failedCheck(QStringLiteral("Contains invalid control characters."));
     }
     return Check{};
 }
@@ -178,7 +178,7 @@ Check noControlChars(const QString& value, const QJsonValue& param) {
 Check noSpaces(const QString& value, const QJsonValue&) {
     for (const QChar c : value) {
         if (ValidationRules::isEcmaSpace(c))
-            return fail(QStringLiteral("Must not contain spaces."));
+            return failedCheck(QStringLiteral("Must not contain spaces."));
     }
     return Check{};
 }
@@ -186,9 +186,9 @@ Check noSpaces(const QString& value, const QJsonValue&) {
 Check regex(const QString& value, const QJsonValue& param) {
     const QRegularExpression re(ValidationRules::ecmaToPcre(ValidationRules::textOf(param)));
     if (!re.isValid())
-        return fail(QStringLiteral("Invalid regex pattern."));
+        return failedCheck(QStringLiteral("Invalid regex pattern."));
     return re.match(value).hasMatch() ? Check{}
-                                      : fail(QStringLiteral("Value does not match required pattern."));
+                                      : failedCheck(QStringLiteral("Value does not match required pattern."));
 }
 } // namespace
 

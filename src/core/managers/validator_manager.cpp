@@ -2,6 +2,7 @@
 
 #include "core/managers/validation_rules.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/json_text.h"
 
 #include <QJsonDocument>
 #include <climits>
@@ -212,11 +213,10 @@ ValidationResult ValidatorManager::validate(const QString& inputId) {
         result.validator = validator;
         result.message = message;
         result.messageType = type;
-        result.errors.append(QJsonObject{
-            {QStringLiteral("name"), inputId},
-            {QStringLiteral("validator"), validator ? QJsonValue(*validator) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("message"), message},
-            {QStringLiteral("message_type"), type}});
+        result.errors.append(QJsonObject{{QStringLiteral("name"), inputId},
+                                         {QStringLiteral("validator"), jsonTextOrNull(validator)},
+                                         {QStringLiteral("message"), message},
+                                         {QStringLiteral("message_type"), type}});
         return result;
     }
     return ValidationResult{};

@@ -12,7 +12,7 @@
 namespace {
 const QString kNewline = QStringLiteral("\n");
 
-void fail(QString* error, const QString& why) {
+void setError(QString* error, const QString& why) {
     if (error)
         *error = why;
 }
@@ -26,7 +26,7 @@ struct ShortEscape {
 constexpr ShortEscape kShortEscapes[] = {{u'"', u'"'},  {u'\\', u'\\'}, {u'\n', u'n'}, {u'\r', u'r'},
                                          {u'\t', u't'}, {u'\b', u'b'},  {u'\f', u'f'}};
 
-void appendEscaped(QString& out, const QString& text) {
+void appendJsonString(QString& out, const QString& text) {
     out += QLatin1Char('"');
     // Plain stretches are copied whole; only the few characters JSON escapes are looked at.
     const QChar* data = text.constData();
@@ -70,7 +70,7 @@ void appendObject(QString& out, const QJsonObject& object) {
         if (!first)
             out += QLatin1Char(',');
         first = false;
-        appendEscaped(out, it.key());
+        appendJsonString(out, it.key());
         out += QLatin1Char(':');
         appendValue(out, it.value(), it.key() == QLatin1String("size"));
     }
@@ -90,7 +90,7 @@ void appendValue(QString& out, const QJsonValue& value, bool realNumbers) {
         appendNumber(out, value.toDouble(), realNumbers);
         break;
     case QJsonValue::String:
-        appendEscaped(out, value.toString());
+        appendJsonString(out, value.toString());
         break;
     case QJsonValue::Object:
         appendObject(out, value.toObject());
@@ -439,11 +439,11 @@ std::optional<Delta> Delta::fromJson(const QByteArray& json, QString* error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        fail(error, parseError.errorString());
+        setError(error, parseError.errorString());
         return std::nullopt;
     }
     if (!doc.isArray()) {
-        fail(error, QStringLiteral("not a list of operations"));
+        setError(error, QStringLiteral("not a list of operations"));
         return std::nullopt;
     }
     const QJsonArray array = doc.array();
@@ -451,14 +451,14 @@ std::optional<Delta> Delta::fromJson(const QByteArray& json, QString* error) {
     ops.reserve(array.size());
     for (const QJsonValue& element : array) {
         if (!element.isObject()) {
-            fail(error, QStringLiteral("an operation is not an object"));
+            setError(error, QStringLiteral("an operation is not an object"));
             return std::nullopt;
         }
         const QJsonObject object = element.toObject();
         const QJsonValue insert = object.value(QLatin1String("insert"));
         const QJsonValue attributes = object.value(QLatin1String("attributes"));
         if (!attributes.isUndefined() && !attributes.isNull() && !attributes.isObject()) {
-            fail(error, QStringLiteral("attributes are not an object"));
+            setError(error, QStringLiteral("attributes are not an object"));
             return std::nullopt;
         }
         if (insert.isString()) {
@@ -467,7 +467,7 @@ std::optional<Delta> Delta::fromJson(const QByteArray& json, QString* error) {
             ops.append(DeltaOp::embedded(insert.toObject(), attributes.toObject()));
         } else {
             // retain/delete belong to changes, not to stored documents.
-            fail(error, QStringLiteral("an operation inserts neither text nor an object"));
+            setError(error, QStringLiteral("an operation inserts neither text nor an object"));
             return std::nullopt;
         }
     }
@@ -487,7 +487,7 @@ QString Delta::toJson() const {
         if (op.isEmbed())
             appendObject(out, op.embed);
         else
-            appendEscaped(out, op.text);
+            appendJsonString(out, op.text);
         if (!op.attributes.isEmpty()) {
             out += QLatin1String(",\"attributes\":");
             appendObject(out, op.attributes);

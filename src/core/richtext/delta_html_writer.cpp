@@ -9,7 +9,7 @@ namespace A = DeltaAttributes;
 
 namespace {
 
-void appendEscaped(QString& out, QStringView text) {
+void appendHtmlEscaped(QString& out, QStringView text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&':
@@ -54,7 +54,7 @@ public:
                 continue;
             }
             _afterSpace = false;
-            appendEscaped(_out, QStringView(&c, 1));
+            appendHtmlEscaped(_out, QStringView(&c, 1));
         }
     }
     void embed() { _afterSpace = false; }
@@ -88,7 +88,7 @@ void appendRuns(QString& out, const DeltaLine& line) {
             const QJsonValue image = run.embed.value(QLatin1String("image"));
             if (const auto src = A::allowedImageSource(image.toString())) {
                 out += QLatin1String("<img src=\"");
-                appendEscaped(out, *src);
+                appendHtmlEscaped(out, *src);
                 out += QLatin1String("\"/>");
             }
             continue;
@@ -100,13 +100,13 @@ void appendRuns(QString& out, const DeltaLine& line) {
         };
         if (const auto link = A::allowedLink(a.value(QLatin1String(A::kLink)).toString())) {
             QString href;
-            appendEscaped(href, *link);
+            appendHtmlEscaped(href, *link);
             open(QStringLiteral("a"),
                  QStringLiteral(" href=\"") + href + QStringLiteral("\" rel=\"noopener noreferrer\""));
         }
         if (const QString style = styleOf(a); !style.isEmpty()) {
             QString escaped;
-            appendEscaped(escaped, style);
+            appendHtmlEscaped(escaped, style);
             open(QStringLiteral("span"), QStringLiteral(" style=\"") + escaped + QLatin1Char('"'));
         }
         if (A::isOn(a.value(QLatin1String(A::kBold))))
@@ -232,7 +232,7 @@ private:
 QString escapeHtml(const QString& text) {
     QString out;
     out.reserve(text.size());
-    appendEscaped(out, text);
+    appendHtmlEscaped(out, text);
     return out;
 }
 
@@ -262,7 +262,7 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
                 first = false;
                 for (const DeltaOp& run : lines.at(i).runs) {
                     if (!run.isEmbed())
-                        appendEscaped(out, run.text);
+                        appendHtmlEscaped(out, run.text);
                 }
                 ++i;
             }

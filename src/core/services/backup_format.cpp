@@ -291,7 +291,7 @@ void newline(QByteArray& out, int depth) {
     out.append(QByteArray(depth * 2, ' '));
 }
 
-void writeValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int depth);
+void writeJsonValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int depth);
 
 // Keys in the kind's order (or the top level's), then any others in sorted order.
 QStringList orderedKeys(const QJsonObject& o, const Kind* kind) {
@@ -346,13 +346,13 @@ void writeObject(QByteArray& out, const QJsonObject& o, const Kind* kind, int de
         newline(out, depth + 1);
         JsonWriter::appendString(out, k);
         out += ": ";
-        writeValue(out, o.value(k), childKind(kind, k), depth + 1);
+        writeJsonValue(out, o.value(k), childKind(kind, k), depth + 1);
     }
     newline(out, depth);
     out += '}';
 }
 
-void writeValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int depth) {
+void writeJsonValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int depth) {
     switch (v.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -385,7 +385,7 @@ void writeValue(QByteArray& out, const QJsonValue& v, const Kind* kind, int dept
             if (a.at(i).isObject())
                 writeObject(out, a.at(i).toObject(), kind, depth + 1);
             else
-                writeValue(out, a.at(i), nullptr, depth + 1);
+                writeJsonValue(out, a.at(i), nullptr, depth + 1);
         }
         newline(out, depth);
         out += ']';

@@ -9,6 +9,7 @@
 #include "core/services/device_service.h"
 #include "core/session/account_client.h"
 #include "core/utils/clock.h"
+#include "core/utils/json_text.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -18,10 +19,6 @@
 #include <QTimer>
 
 namespace {
-QJsonValue textOrNull(const std::optional<QString>& v) {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
-}
-
 QJsonObject meta(const QString& k1, const QJsonValue& v1) {
     QJsonObject o;
     o.insert(k1, v1);
@@ -440,7 +437,7 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
         co_return;
     const std::optional<QString> userId = *entered;
     co_await _completeSignIn(userId, username, shownEmail, QStringLiteral("2fa_verify_success"),
-                             meta(QStringLiteral("userId"), textOrNull(userId)));
+                             meta(QStringLiteral("userId"), jsonTextOrNull(userId)));
 }
 
 QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString password) {
@@ -480,7 +477,7 @@ QCoro::Task<> AuthNotifier::forgotPassword(QString email) {
 QCoro::Task<> AuthNotifier::logout() {
     const std::optional<QString> name = state().username;
     // Recorded while the leaving user still owns the events.
-    _record(QStringLiteral("logout"), meta(QStringLiteral("username"), textOrNull(name)));
+    _record(QStringLiteral("logout"), meta(QStringLiteral("username"), jsonTextOrNull(name)));
     if (_api->clearSignIn() == TokenStorage::Cleared::Failed && _logger) {
         spawn(_logger->logError(QStringLiteral("Sign-out: the saved sign-in could be neither removed nor "
                                                "overwritten; the next start may restore it"),

@@ -46,23 +46,23 @@ QString literalText(const QJsonValue& v) {
     return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
 }
 
-[[noreturn]] void wrongType(const char* key, const char* expected) {
+[[noreturn]] void wrongPulledType(const char* key, const char* expected) {
     throw RecordError(QStringLiteral("\"%1\" is not %2").arg(keyText(key), QLatin1String(expected)));
 }
 
 qint64 readInteger(const QJsonValue& v, const char* key) {
     const double d = v.toDouble();
     if (!v.isDouble() || d != double(qint64(d)))
-        wrongType(key, "an integer");
+        wrongPulledType(key, "an integer");
     return qint64(d);
 }
 
 SqlValue readTime(const QJsonValue& v, const char* key) {
     if (!v.isString())
-        wrongType(key, "a date-time");
+        wrongPulledType(key, "a date-time");
     const std::optional<qint64> seconds = WireTime::parseSeconds(v.toString());
     if (!seconds)
-        wrongType(key, "a date-time");
+        wrongPulledType(key, "a date-time");
     return SqlValue(*seconds);
 }
 
@@ -71,19 +71,19 @@ SqlValue read(const QJsonObject& record, const SyncKinds::PullField& f) {
     switch (f.how) {
     case Read::Text:
         if (!v.isString())
-            wrongType(f.key, "a text");
+            wrongPulledType(f.key, "a text");
         return SqlValue(v.toString());
     case Read::TextOrNull:
         if (absent(v))
             return SqlValue();
         if (!v.isString())
-            wrongType(f.key, "a text");
+            wrongPulledType(f.key, "a text");
         return SqlValue(v.toString());
     case Read::TextDefault:
         if (absent(v))
             return SqlValue(QString::fromUtf8(f.textDefault));
         if (!v.isString())
-            wrongType(f.key, "a text");
+            wrongPulledType(f.key, "a text");
         return SqlValue(v.toString());
     case Read::AnyAsText:
         return absent(v) ? SqlValue() : SqlValue(literalText(v));
@@ -91,7 +91,7 @@ SqlValue read(const QJsonObject& record, const SyncKinds::PullField& f) {
         if (absent(v))
             return SqlValue(qint64(f.flagDefault));
         if (!v.isBool())
-            wrongType(f.key, "a flag");
+            wrongPulledType(f.key, "a flag");
         return SqlValue(qint64(v.toBool()));
     case Read::Count:
         return absent(v) ? SqlValue(qint64(0)) : SqlValue(readInteger(v, f.key));
@@ -116,10 +116,10 @@ QString readColors(const QJsonValue& v) {
     } else if (v.isString()) {
         const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
         if (!doc.isObject())
-            wrongType("colors", "a colour map");
+            wrongPulledType("colors", "a colour map");
         colors = doc.object();
     } else {
-        wrongType("colors", "a colour map");
+        wrongPulledType("colors", "a colour map");
     }
     QJsonObject texts;
     for (auto it = colors.begin(); it != colors.end(); ++it)
@@ -217,7 +217,7 @@ public:
         const QJsonObject record = value.toObject();
         const QJsonValue serverIdValue = record.value(QStringLiteral("server_id"));
         if (!serverIdValue.isString())
-            wrongType("server_id", "a text");
+            wrongPulledType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
         if (isPendingDelete(_kind.model, serverId))
             return Skip::OnPurpose;
@@ -252,7 +252,7 @@ public:
         } else {
             const QJsonValue id = record.value(QStringLiteral("id"));
             if (!id.isString() || id.toString().isEmpty())
-                wrongType("id", "a text");
+                wrongPulledType("id", "a text");
             localId = id.toString();
             existing = findRow(_tx, _kind, "id", localId);
             if (existing && existing->serverId && *existing->serverId != serverId) {
@@ -324,7 +324,7 @@ public:
             add("user_id", SqlValue(memberUserId));
             const QJsonValue name = record.value(QStringLiteral("user"));
             if (!absent(name) && !name.isString())
-                wrongType("user", "a text");
+                wrongPulledType("user", "a text");
             add("user_name", SqlValue(absent(name) ? memberUserId : name.toString()));
             break;
         }
@@ -423,7 +423,7 @@ private:
         if (absent(v))
             return Skip::OnPurpose;
         if (!v.isString())
-            wrongType(key, "a text");
+            wrongPulledType(key, "a text");
         const std::optional<LocalRow> parent = findParent(_tx, table, v.toString());
         if (!parent)
             return isPendingDelete(model, v.toString()) ? Skip::OnPurpose : Skip::ParentUnknown;

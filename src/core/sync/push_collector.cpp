@@ -76,7 +76,7 @@ void writeColors(JsonWriter& w, const SqlValue& stored) {
         w.value(stored.toText());
 }
 
-void writeValue(JsonWriter& w, const SqlValue& v) {
+void writeSqlValue(JsonWriter& w, const SqlValue& v) {
     if (v.isNull())
         w.null();
     else if (v.isInteger())
@@ -118,7 +118,7 @@ std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, P
         const SqlValue& v = row.at(info.indexOfSql(f.column));
         switch (f.how) {
         case Push::Value:
-            writeValue(w, v);
+            writeSqlValue(w, v);
             break;
         case Push::Bool:
             w.value(v.toInteger() != 0);

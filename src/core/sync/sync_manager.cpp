@@ -47,17 +47,17 @@ public:
 };
 
 // Server bodies quoted in messages are cut short: they may be long and are not ours.
-QString quoted(const QByteArray& body) {
+QString bodyExcerpt(const QByteArray& body) {
     const QString text = QString::fromUtf8(body);
     return text.size() > 300 ? text.left(300) + QStringLiteral("…") : text;
 }
 
 void checkAnswer(const ApiResponse& response, const char* what) {
     if (response.statusCode != 200)
-        throw SyncFailure(QLatin1String(what) + QStringLiteral(" failed: HTTP ") +
-                              QString::number(response.statusCode) + QLatin1Char(' ') + quoted(response.body),
-                          response.statusCode == 0 ? SyncFailureKind::unreachable
-                                                   : SyncFailureKind::serverError);
+        throw SyncFailure(
+            QLatin1String(what) + QStringLiteral(" failed: HTTP ") + QString::number(response.statusCode) +
+                QLatin1Char(' ') + bodyExcerpt(response.body),
+            response.statusCode == 0 ? SyncFailureKind::unreachable : SyncFailureKind::serverError);
     if (response.body.size() > SyncManager::kMaxAnswerBytes)
         throw SyncFailure(QLatin1String(what) + QStringLiteral(" failed: the answer is too large (") +
                               QString::number(response.body.size()) + QStringLiteral(" bytes)"),

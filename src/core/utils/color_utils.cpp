@@ -119,3 +119,7 @@ QString readableStyleSheet(const QString& styleSheet, const QColor& ground) {
     result += styleSheet.mid(done);
     return result;
 }
+
+QString cssTextColorRule(const QColor& color) {
+    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+}

@@ -31,6 +31,8 @@ QColor blendColors(const QColor& top, const QColor& bottom, double amount);
 QColor withOpacity(QColor color, double opacity);
 // The colour as style sheet text: "#rrggbb" when opaque, else "rgba(r, g, b, a)".
 QString cssColor(const QColor& color);
+// A style sheet's text colour: "color: #aarrggbb;".
+QString cssTextColorRule(const QColor& color);
 
 // Colour channels as 8-bit values: channel × 255, rounded, limited to 0..255.
 QRgb colorToArgb(const QColor& color);

@@ -185,7 +185,7 @@ QString safeClass(const QString& v) {
 
 using XmlNodeText::attribute;
 
-QString quoted(const QString& name, const QString& value) {
+QString attributeText(const QString& name, const QString& value) {
     return QLatin1Char(' ') + name + QStringLiteral("=\"") + value.toHtmlEscaped() + QLatin1Char('"');
 }
 
@@ -360,7 +360,7 @@ QString Writer::attributesOf(const QString& name, xmlNodePtr node) {
     QString out;
     const auto add = [&out](const QString& attr, const QString& value) {
         if (!value.isEmpty())
-            out += quoted(attr, value);
+            out += attributeText(attr, value);
     };
     add(QStringLiteral("dir"), oneOf(attribute(node, "dir"),
                                      {QStringLiteral("ltr"), QStringLiteral("rtl"), QStringLiteral("auto")}));
@@ -443,15 +443,15 @@ void Writer::writeImage(xmlNodePtr node) {
             return;
         }
     }
-    QString out = QStringLiteral("<img") + quoted(QStringLiteral("src"), name.toString());
+    QString out = QStringLiteral("<img") + attributeText(QStringLiteral("src"), name.toString());
     if (!alt.isEmpty())
-        out += quoted(QStringLiteral("alt"), alt);
+        out += attributeText(QStringLiteral("alt"), alt);
     const QString width = boundedNumber(attribute(node, "width"), 1, 2048);
     const QString height = boundedNumber(attribute(node, "height"), 1, 2048);
     if (!width.isEmpty())
-        out += quoted(QStringLiteral("width"), width);
+        out += attributeText(QStringLiteral("width"), width);
     if (!height.isEmpty())
-        out += quoted(QStringLiteral("height"), height);
+        out += attributeText(QStringLiteral("height"), height);
     result.html += out + QLatin1Char('>');
 }
 

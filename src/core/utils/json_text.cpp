@@ -19,3 +19,7 @@ QString jsonValueText(const QJsonValue& value) {
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     return QStringLiteral("null");
 }
+
+QJsonValue jsonTextOrNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}

@@ -18,9 +18,9 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("alarms");
+const QString kAlarmsFeature = QStringLiteral("alarms");
 
-AlarmModel toModel(const Alarm& row) {
+AlarmModel toAlarmModel(const Alarm& row) {
     return AlarmModel{
         row.id,        row.title,   row.time,   AlarmsNotifier::_parseDaysOfWeek(row.daysOfWeek),
         row.isEnabled, row.vibrate, row.snooze, row.ringtone};
@@ -31,8 +31,8 @@ AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUs
                                UserIdSource signedInUser, CheckRequest requestCheck, UserActivityLogger* log,
                                NotificationManager* notifications, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("AlarmsNotifier"),
-          [this](QString id) { return loadAlarms(std::move(id)); }, parent)
+          store, sync, memberFilter, std::move(signedInUser), log, kAlarmsFeature,
+          QStringLiteral("AlarmsNotifier"), [this](QString id) { return loadAlarms(std::move(id)); }, parent)
     , _requestCheck(std::move(requestCheck))
     , _notifications(notifications) {
     // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
@@ -69,7 +69,7 @@ QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
 }
 
 QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
-    return HolderSupport::loadList<Alarm>(*this, _loads, _store, std::move(workspaceId), toModel);
+    return HolderSupport::loadList<Alarm>(*this, _loads, _store, std::move(workspaceId), toAlarmModel);
 }
 
 QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title, QString time,
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
     const std::optional<Alarm> stored = co_await _store->getAlarm(id);
     if (!stored)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toAlarmModel(*stored);
 }
 
 const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), [](Registry& registry) {

@@ -1,6 +1,7 @@
 #include "features/auth/screens/ban_screen.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/sign_out.h"
 #include "i18n/locale_settings.h"
@@ -21,7 +22,7 @@
 namespace {
 const QColor kLightRed(0xEF, 0x9A, 0x9A);
 const QColor kBackgroundFallback(0x31, 0x2E, 0x81);
-const QColor kTextFallback(Qt::white);
+const QColor kBanTextFallback(Qt::white);
 
 // A lock outline drawn in light red.
 QPixmap lockOutline(qreal dpr) {
@@ -46,9 +47,6 @@ QPixmap lockOutline(qreal dpr) {
     return pixmap;
 }
 
-QString colorRule(const QColor& color) {
-    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-}
 } // namespace
 
 BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::optional<QDateTime> end,
@@ -185,16 +183,16 @@ void BanScreen::retranslate() {
 void BanScreen::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     _background = palette.color(QStringLiteral("color-primary-700"), kBackgroundFallback);
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), kTextFallback);
+    const QColor text = palette.color(QStringLiteral("color-text-primary"), kBanTextFallback);
     QColor dimmed = text;
     dimmed.setAlphaF(0.6f);
     for (PlainTextLabel* label : {_title, _description, _reasonLabel, _reason, _endLabel, _end})
-        label->setStyleSheet(colorRule(text));
-    _support->setStyleSheet(colorRule(dimmed));
+        label->setStyleSheet(cssTextColorRule(text));
+    _support->setStyleSheet(cssTextColorRule(dimmed));
     _signOut->setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: 1px solid %2;"
                                            " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
                                            "QPushButton:focus { border: 2px solid %2; }")
-                                .arg(colorRule(text), text.name()));
+                                .arg(cssTextColorRule(text), text.name()));
     _reasonBox->setStyleSheet(
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));

@@ -1,6 +1,7 @@
 #include "features/auth/widgets/account_frame.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 #include "features/auth/widgets/icon_rain.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -35,9 +36,6 @@ bool isDesktopPlatform() {
 #endif
 }
 
-QString colorRule(const QColor& color) {
-    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-}
 } // namespace
 
 AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const QString& iconStyle,
@@ -141,7 +139,7 @@ void AccountFrame::showFailure(const AccountView& view) {
         _failure->setObjectName(QStringLiteral("accountFailureLine"));
         _failure->setAlignment(Qt::AlignCenter);
         _failure->setWordWrap(true);
-        _failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+        _failure->setStyleSheet(cssTextColorRule(color(QStringLiteral("color-error"), kErrorFallback)));
         _card->layout()->addWidget(_failure);
     }
     if (_failure) {
@@ -156,9 +154,9 @@ void AccountFrame::applyPalette() {
     _titleBar->setColors(card, text);
     _card->setStyleSheet(QStringLiteral("QWidget#accountCard { background: %1; border-radius: 16px; }")
                              .arg(card.name(QColor::HexArgb)));
-    _title->setStyleSheet(colorRule(text));
+    _title->setStyleSheet(cssTextColorRule(text));
     if (_failure)
-        _failure->setStyleSheet(colorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+        _failure->setStyleSheet(cssTextColorRule(color(QStringLiteral("color-error"), kErrorFallback)));
     Q_EMIT paletteChanged();
 }
 
@@ -238,7 +236,7 @@ void AccountLink::setColor(const QColor& color) {
     setStyleSheet(QStringLiteral("QPushButton { %1 background: transparent; border: none; padding: 0px; "
                                  "font-weight: 600; }"
                                  "QPushButton:focus { text-decoration: underline; }")
-                      .arg(colorRule(color)));
+                      .arg(cssTextColorRule(color)));
 }
 
 AccountLinkRow::AccountLinkRow(QWidget* parent)
@@ -261,7 +259,7 @@ void AccountLinkRow::setTexts(const QString& text, const QString& link) {
 }
 
 void AccountLinkRow::setColors(const QColor& text, const QColor& link) {
-    _text->setStyleSheet(colorRule(text));
+    _text->setStyleSheet(cssTextColorRule(text));
     _link->setColor(link);
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 // Braced lists stay out of coroutine bodies: GCC 12 mishandles their backing arrays there.
-QList<QPair<QString, QString>> workspace(const QString& serverId) {
+QList<QPair<QString, QString>> chatWorkspaceQuery(const QString& serverId) {
     return QList<QPair<QString, QString>>{{QStringLiteral("workspace_server_id"), serverId}};
 }
 
@@ -19,14 +19,15 @@ QVariantMap latest() {
 
 QCoro::Task<ApiResponse> ChatApi::messages(QString workspaceServerId, int timeoutMs) {
     co_await _api.ready();
-    const QString path = _api.fillPath(QStringLiteral("chat_messages_path"), workspace(workspaceServerId));
+    const QString path =
+        _api.fillPath(QStringLiteral("chat_messages_path"), chatWorkspaceQuery(workspaceServerId));
     co_return co_await _api.request(QStringLiteral("GET"), path, latest(), JsonBody(), timeoutMs);
 }
 
 QCoro::Task<ApiResponse> ChatApi::send(QString workspaceServerId, QString text, int timeoutMs) {
     co_await _api.ready();
     const QString path =
-        _api.fillPath(QStringLiteral("send_chat_message_path"), workspace(workspaceServerId));
+        _api.fillPath(QStringLiteral("send_chat_message_path"), chatWorkspaceQuery(workspaceServerId));
     const JsonBody body = content(text);
     co_return co_await _api.request(QStringLiteral("POST"), path, QVariantMap(), body, timeoutMs);
 }

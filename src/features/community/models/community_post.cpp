@@ -8,36 +8,36 @@
 #include <QJsonValue>
 
 namespace {
-[[noreturn]] void wrongType(const QString& key, const char* expected) {
+[[noreturn]] void wrongPostType(const QString& key, const char* expected) {
     throw CommunityPostFormatError(
         QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)).toStdString());
 }
 
-QJsonValue present(const QJsonObject& json, const QString& key) {
+QJsonValue valueOrNull(const QJsonObject& json, const QString& key) {
     const QJsonValue value = json.value(key);
     return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
 }
 
 QString text(const QJsonObject& json, const QString& key, const QString& fallback) {
-    const QJsonValue value = present(json, key);
+    const QJsonValue value = valueOrNull(json, key);
     if (value.isNull())
         return fallback;
     if (!value.isString())
-        wrongType(key, "a string");
+        wrongPostType(key, "a string");
     return value.toString();
 }
 
 std::optional<QString> optionalText(const QJsonObject& json, const QString& key) {
-    const QJsonValue value = present(json, key);
+    const QJsonValue value = valueOrNull(json, key);
     if (value.isNull())
         return std::nullopt;
     if (!value.isString())
-        wrongType(key, "a string");
+        wrongPostType(key, "a string");
     return value.toString();
 }
 
-QString idText(const QJsonObject& json, const QString& key) {
-    const QJsonValue value = present(json, key);
+QString postIdText(const QJsonObject& json, const QString& key) {
+    const QJsonValue value = valueOrNull(json, key);
     if (value.isNull())
         return QString();
     if (value.isString())
@@ -48,29 +48,29 @@ QString idText(const QJsonObject& json, const QString& key) {
             return QString::number(qint64(number));
         return QString::number(number);
     }
-    wrongType(key, "a number or a string");
+    wrongPostType(key, "a number or a string");
 }
 
 int integer(const QJsonObject& json, const QString& key) {
-    const QJsonValue value = present(json, key);
+    const QJsonValue value = valueOrNull(json, key);
     if (value.isNull())
         return 0;
     if (!value.isDouble() || value.toDouble() != double(qint64(value.toDouble())))
-        wrongType(key, "an integer");
+        wrongPostType(key, "an integer");
     return int(value.toInteger());
 }
 } // namespace
 
 CommunityPost CommunityPost::fromJson(const QJsonObject& json) {
     CommunityPost post;
-    post.id = idText(json, QStringLiteral("id"));
+    post.id = postIdText(json, QStringLiteral("id"));
     post.contentType = text(json, QStringLiteral("content_type"), QStringLiteral("note"));
     post.title = text(json, QStringLiteral("title"), QString());
     post.excerpt = text(json, QStringLiteral("excerpt"), QString());
     post.coverImage = optionalText(json, QStringLiteral("cover_image"));
     post.paperColor = optionalText(json, QStringLiteral("paper_color"));
     post.author = text(json, QStringLiteral("author"), QStringLiteral("Unknown"));
-    post.authorId = idText(json, QStringLiteral("author_id"));
+    post.authorId = postIdText(json, QStringLiteral("author_id"));
     post.publicToken = optionalText(json, QStringLiteral("public_token"));
     const std::optional<QString> created = optionalText(json, QStringLiteral("created_at"));
     if (created) {
@@ -83,9 +83,9 @@ CommunityPost CommunityPost::fromJson(const QJsonObject& json) {
     }
     post.views = integer(json, QStringLiteral("views"));
     post.likes = integer(json, QStringLiteral("likes"));
-    const QJsonValue visible = present(json, QStringLiteral("community_visible"));
+    const QJsonValue visible = valueOrNull(json, QStringLiteral("community_visible"));
     if (!visible.isNull() && !visible.isBool())
-        wrongType(QStringLiteral("community_visible"), "a boolean");
+        wrongPostType(QStringLiteral("community_visible"), "a boolean");
     post.communityVisible = visible.isNull() ? true : visible.toBool();
     return post;
 }

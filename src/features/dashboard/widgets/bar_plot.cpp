@@ -5,15 +5,15 @@
 #include <algorithm>
 
 namespace {
-constexpr double kLeftAxis = 44;
-constexpr double kBottomAxis = 24;
-constexpr double kTopPad = 10;
-constexpr double kRightPad = 8;
-constexpr double kMaxBarWidth = 22;
+constexpr double kBarLeftAxis = 44;
+constexpr double kBarBottomAxis = 24;
+constexpr double kBarTopPad = 10;
+constexpr double kBarRightPad = 8;
+constexpr double kBarMaxBarWidth = 22;
 } // namespace
 
 BarPlot::BarPlot(Style style, QWidget* parent)
-    : ChartPlot({kLeftAxis, kTopPad, kRightPad, kBottomAxis}, parent)
+    : ChartPlot({kBarLeftAxis, kBarTopPad, kBarRightPad, kBarBottomAxis}, parent)
     , _style(std::move(style)) {
     setMinimumHeight(160);
 }
@@ -34,7 +34,7 @@ QRectF BarPlot::barRectFor(int index, double value) const {
     if (n == 0)
         return {};
     const double slot = plot.width() / n;
-    const double w = std::min(kMaxBarWidth, slot * 0.6);
+    const double w = std::min(kBarMaxBarWidth, slot * 0.6);
     const double cx = plot.left() + slot * (index + 0.5);
     const double top = ChartRules::yFor(scale(), value, plot.top(), plot.bottom());
     return QRectF(cx - w / 2, top, w, plot.bottom() - top);
@@ -61,7 +61,7 @@ void BarPlot::paintEvent(QPaintEvent*) {
     const QStringList bottoms = bottomLabels();
     for (int i = 0; i < values().size(); ++i) {
         const QRectF bar = barRect(i);
-        const QRectF box(bar.center().x() - 20, plot.bottom() + 4, 40, kBottomAxis - 4);
+        const QRectF box(bar.center().x() - 20, plot.bottom() + 4, 40, kBarBottomAxis - 4);
         p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, bottoms.value(i));
     }
 

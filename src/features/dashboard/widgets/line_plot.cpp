@@ -8,14 +8,14 @@
 #include <cmath>
 
 namespace {
-constexpr double kLeftAxis = 56;
-constexpr double kBottomAxis = 38;
-constexpr double kTopPad = 12;
-constexpr double kSidePad = 18;
+constexpr double kLineLeftAxis = 56;
+constexpr double kLineBottomAxis = 38;
+constexpr double kLineTopPad = 12;
+constexpr double kLineSidePad = 18;
 } // namespace
 
 LinePlot::LinePlot(Style style, QWidget* parent)
-    : ChartPlot({kLeftAxis, kTopPad, kSidePad, kBottomAxis}, parent)
+    : ChartPlot({kLineLeftAxis, kLineTopPad, kLineSidePad, kLineBottomAxis}, parent)
     , _style(std::move(style)) {
     setMinimumHeight(180);
     setMouseTracking(true);
@@ -83,7 +83,7 @@ void LinePlot::paintEvent(QPaintEvent*) {
     for (int i = 0; i < values().size(); ++i) {
         const QString text = _style.bottomLabel ? _style.bottomLabel(i) : QString();
         const QPointF at = pointAt(i);
-        p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kBottomAxis - 4),
+        p.drawText(QRectF(at.x() - 30, plot.bottom() + 4, 60, kLineBottomAxis - 4),
                    Qt::AlignHCenter | Qt::AlignTop, text);
     }
 

@@ -16,7 +16,7 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("events");
+const QString kEventsFeature = QStringLiteral("events");
 
 std::optional<int> optionalInt(const std::optional<qint64>& value) {
     if (!value)
@@ -24,7 +24,7 @@ std::optional<int> optionalInt(const std::optional<qint64>& value) {
     return int(*value);
 }
 
-EventModel toModel(const Event& row) {
+EventModel toEventModel(const Event& row) {
     return EventModel{row.id,
                       row.title,
                       row.description,
@@ -46,13 +46,13 @@ EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventRemin
                                SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                UserActivityLogger* log, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("EventsNotifier"),
-          [this](QString id) { return loadEvents(std::move(id)); }, parent)
+          store, sync, memberFilter, std::move(signedInUser), log, kEventsFeature,
+          QStringLiteral("EventsNotifier"), [this](QString id) { return loadEvents(std::move(id)); }, parent)
     , _reminders(reminders) {
 }
 
 QCoro::Task<> EventsNotifier::loadEvents(QString workspaceId) {
-    return HolderSupport::loadList<Event>(*this, _loads, _store, std::move(workspaceId), toModel);
+    return HolderSupport::loadList<Event>(*this, _loads, _store, std::move(workspaceId), toEventModel);
 }
 
 QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
     const std::optional<Event> stored = co_await _store->getEvent(id);
     if (!stored)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toEventModel(*stored);
 }
 
 const Provider<EventsNotifier> eventsProvider(QStringLiteral("eventsProvider"), [](Registry& registry) {

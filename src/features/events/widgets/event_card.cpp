@@ -19,7 +19,7 @@
 #include <QVariantAnimation>
 
 namespace {
-QColor withAlpha(QColor color, qreal alpha) {
+QColor withAlphaF(QColor color, qreal alpha) {
     color.setAlphaF(alpha);
     return color;
 }
@@ -40,7 +40,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(_color, 0.2));
+        p.setBrush(withAlphaF(_color, 0.2));
         p.drawEllipse(rect().adjusted(1, 1, -1, -1));
         QPen pen(_color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
@@ -113,18 +113,18 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     titleFont.setStrikeOut(event.isCompleted);
     _title->setFont(titleFont);
     _title->setWordWrap(true);
-    setLabelColor(_title, event.isCompleted ? withAlpha(colors.text, 0.6) : colors.text);
+    setLabelColor(_title, event.isCompleted ? withAlphaF(colors.text, 0.6) : colors.text);
     texts->addWidget(_title);
     QFont small = _date->font();
     small.setPixelSize(12);
     _date->setFont(small);
-    setLabelColor(_date, withAlpha(colors.text, 0.7));
+    setLabelColor(_date, withAlphaF(colors.text, 0.7));
     texts->addWidget(_date);
     QFont smaller = _recurrence->font();
     smaller.setPixelSize(11);
     _recurrence->setFont(smaller);
     _recurrence->setTextFormat(Qt::PlainText);
-    setLabelColor(_recurrence, withAlpha(colors.text, 0.5));
+    setLabelColor(_recurrence, withAlphaF(colors.text, 0.5));
     _recurrence->setText(QStringLiteral("🔁 ") + recurrenceLabel(event.recurrence));
     _recurrence->setVisible(event.recurrence != QLatin1String("none"));
     texts->addWidget(_recurrence);
@@ -137,7 +137,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _badge->setFont(badgeFont);
     _badge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-            .arg(orange.name(), cssRgba(withAlpha(orange, 0.2))));
+            .arg(orange.name(), cssRgba(withAlphaF(orange, 0.2))));
     _badge->setVisible(_today);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
 
@@ -179,7 +179,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
 }
 
 QColor EventCard::borderColor() const {
-    return _event.isCompleted ? withAlpha(_colors.success, 0.3) : withAlpha(Qt::white, 0.1);
+    return _event.isCompleted ? withAlphaF(_colors.success, 0.3) : withAlphaF(Qt::white, 0.1);
 }
 
 void EventCard::openMenu() {
@@ -188,8 +188,8 @@ void EventCard::openMenu() {
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
                        "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
                        "QMenu::item:selected { background: %4; }")
-            .arg(_colors.panel.name(), cssRgba(withAlpha(Qt::white, 0.15)), _colors.text.name(),
-                 cssRgba(withAlpha(Qt::white, 0.12))));
+            .arg(_colors.panel.name(), cssRgba(withAlphaF(Qt::white, 0.15)), _colors.text.name(),
+                 cssRgba(withAlphaF(Qt::white, 0.12))));
     QAction* edit = menu.addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
     // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.
@@ -223,6 +223,6 @@ void EventCard::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(hasFocus() ? _colors.text : borderColor(), hasFocus() ? 1.5 : 1.0,
                   hasFocus() ? Qt::DashLine : Qt::SolidLine));
-    p.setBrush(withAlpha(_colors.panel, 0.25));
+    p.setBrush(withAlphaF(_colors.panel, 0.25));
     p.drawRoundedRect(box, 16, 16);
 }

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-QString twoDigits(int n) {
+QString paddedTwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 } // namespace
@@ -29,8 +29,8 @@ bool DayActivity::isToday() const {
 namespace HomeRules {
 
 QString formatDateKey(const QDate& date) {
-    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-') +
-           twoDigits(date.day());
+    return QString::number(date.year()) + QLatin1Char('-') + paddedTwoDigits(date.month()) +
+           QLatin1Char('-') + paddedTwoDigits(date.day());
 }
 
 QString formatDateKey(const QDateTime& date) {
@@ -153,8 +153,8 @@ QString dayOfWeekTwoLetters(const QString& key) {
 
 QString clockText(const QDateTime& time) {
     const QTime t = time.toLocalTime().time();
-    return twoDigits(t.hour()) + QLatin1Char(':') + twoDigits(t.minute()) + QLatin1Char(':') +
-           twoDigits(t.second());
+    return paddedTwoDigits(t.hour()) + QLatin1Char(':') + paddedTwoDigits(t.minute()) + QLatin1Char(':') +
+           paddedTwoDigits(t.second());
 }
 
 } // namespace HomeRules

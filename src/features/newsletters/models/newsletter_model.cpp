@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 namespace {
-[[noreturn]] void wrongType(const char* key, const char* expected) {
+[[noreturn]] void wrongNewsletterType(const char* key, const char* expected) {
     throw NewsletterFormatError(std::string("newsletter field \"") + key + "\" is not " + expected);
 }
 
@@ -15,7 +15,7 @@ QString textOr(const QJsonObject& json, const char* key, const QString& fallback
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (!v.isString())
-        wrongType(key, "text");
+        wrongNewsletterType(key, "text");
     return v.toString();
 }
 
@@ -27,10 +27,10 @@ std::optional<QDateTime> dateTime(const QJsonObject& json, const char* key, bool
         return std::nullopt;
     }
     if (!v.isString())
-        wrongType(key, "a date-time text");
+        wrongNewsletterType(key, "a date-time text");
     QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
     if (!parsed.isValid())
-        wrongType(key, "an ISO-8601 date-time");
+        wrongNewsletterType(key, "an ISO-8601 date-time");
     return parsed;
 }
 } // namespace
@@ -44,14 +44,14 @@ NewsletterModel NewsletterModel::fromJson(const QJsonObject& json) {
     const QJsonValue cover = json.value(QStringLiteral("cover_image"));
     if (!cover.isUndefined() && !cover.isNull()) {
         if (!cover.isString())
-            wrongType("cover_image", "text");
+            wrongNewsletterType("cover_image", "text");
         m.coverImage = cover.toString();
     }
     m.publishedAt = *dateTime(json, "published_at", true);
     const QJsonValue read = json.value(QStringLiteral("is_read"));
     if (!read.isUndefined() && !read.isNull()) {
         if (!read.isBool())
-            wrongType("is_read", "a boolean");
+            wrongNewsletterType("is_read", "a boolean");
         m.isRead = read.toBool();
     }
     // Read for their form only.
@@ -59,7 +59,7 @@ NewsletterModel NewsletterModel::fromJson(const QJsonObject& json) {
     dateTime(json, "read_at", false);
     const QJsonValue global = json.value(QStringLiteral("is_global"));
     if (!global.isUndefined() && !global.isNull() && !global.isBool())
-        wrongType("is_global", "a boolean");
+        wrongNewsletterType("is_global", "a boolean");
     return m;
 }
 

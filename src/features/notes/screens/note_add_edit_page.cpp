@@ -53,10 +53,6 @@ QString storedSignature(const QString& deltaJson, const QString& content, const 
     return deltaJson + QChar(0x1F) + content + QChar(0x1F) + title + QChar(0x1F) + paperColor;
 }
 
-QString exceptionText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
@@ -177,7 +173,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         row = co_await _registry.read(databaseProvider)->getNote(*_noteId);
     } catch (const std::exception& e) {
         failed = true;
-        spawn(log->logError(QStringLiteral("Note load failed: ") + exceptionText(e), std::nullopt,
+        spawn(log->logError(QStringLiteral("Note load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
                             QStringLiteral("NoteAddEditPage")));
     }
     if (!self)
@@ -273,8 +269,8 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     try {
         row = co_await _registry.read(databaseProvider)->getNote(_note->id);
     } catch (const std::exception& e) {
-        spawn(log->logError(QStringLiteral("Note reload failed: ") + exceptionText(e), std::nullopt,
-                            QStringLiteral("NoteAddEditPage")));
+        spawn(log->logError(QStringLiteral("Note reload failed: ") + QString::fromUtf8(e.what()),
+                            std::nullopt, QStringLiteral("NoteAddEditPage")));
         co_return;
     }
     // Typing that began meanwhile wins: the pulled version stays in the store for later.
@@ -537,7 +533,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
             co_await _notes->updateNote(id, fields);
         }
     } catch (const std::exception& e) {
-        failure = exceptionText(e);
+        failure = QString::fromUtf8(e.what());
         told = SyncStatusText::saveFailed(e);
     }
     if (!self)

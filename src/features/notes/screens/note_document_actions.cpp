@@ -31,9 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString exceptionText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
 
 QString readTextFile(const QString& path) {
     QFile file(path);
@@ -188,7 +185,7 @@ QCoro::Task<> NoteDocumentActions::exportFile(ExportKind kind) {
                                                              : t().pdfSavedTo(*path));
     } catch (const std::exception& e) {
         if (self)
-            SnackBar::show(_page, t().exportFailed(exceptionText(e)), EditorSupport::errorColor);
+            SnackBar::show(_page, t().exportFailed(QString::fromUtf8(e.what())), EditorSupport::errorColor);
     }
 }
 
@@ -215,6 +212,6 @@ QCoro::Task<> NoteDocumentActions::importFile(bool html) {
         SnackBar::show(_page, t().importSuccess());
     } catch (const std::exception& e) {
         if (self)
-            SnackBar::show(_page, t().importFailed(exceptionText(e)), EditorSupport::errorColor);
+            SnackBar::show(_page, t().importFailed(QString::fromUtf8(e.what())), EditorSupport::errorColor);
     }
 }

@@ -3,61 +3,61 @@
 #include <QJsonValue>
 
 namespace {
-[[noreturn]] void fail(const QString& key) {
+[[noreturn]] void badField(const QString& key) {
     throw std::invalid_argument(
         QStringLiteral("Notification field \"%1\" has an unexpected type").arg(key).toStdString());
 }
 
-bool present(const QJsonObject& json, const QString& key) {
+bool hasValue(const QJsonObject& json, const QString& key) {
     return json.contains(key) && !json.value(key).isNull();
 }
 
 std::optional<QString> optionalText(const QJsonObject& json, const QString& key) {
-    if (!present(json, key))
+    if (!hasValue(json, key))
         return std::nullopt;
     const QJsonValue value = json.value(key);
     if (!value.isString())
-        fail(key);
+        badField(key);
     return value.toString();
 }
 
 bool flag(const QJsonObject& json, const QString& key) {
-    if (!present(json, key))
+    if (!hasValue(json, key))
         return false;
     const QJsonValue value = json.value(key);
     if (!value.isBool())
-        fail(key);
+        badField(key);
     return value.toBool();
 }
 
 QDateTime instant(const QString& text, const QString& key) {
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
-        fail(key);
+        badField(key);
     return parsed.toLocalTime();
 }
 } // namespace
 
 NotificationModel NotificationModel::fromJson(const QJsonObject& json) {
     NotificationModel model;
-    if (present(json, QStringLiteral("id"))) {
+    if (hasValue(json, QStringLiteral("id"))) {
         const QJsonValue id = json.value(QStringLiteral("id"));
         if (id.isString())
             model.id = id.toString();
         else if (id.isDouble())
             model.id = QString::number(id.toInteger());
         else
-            fail(QStringLiteral("id"));
+            badField(QStringLiteral("id"));
     }
     model.title = optionalText(json, QStringLiteral("title")).value_or(QString());
     model.body = optionalText(json, QStringLiteral("body")).value_or(QString());
     model.type = optionalText(json, QStringLiteral("type")).value_or(QStringLiteral("system"));
     model.icon = optionalText(json, QStringLiteral("icon"));
     model.actionLabel = optionalText(json, QStringLiteral("action_label"));
-    if (present(json, QStringLiteral("action_data"))) {
+    if (hasValue(json, QStringLiteral("action_data"))) {
         const QJsonValue data = json.value(QStringLiteral("action_data"));
         if (!data.isObject())
-            fail(QStringLiteral("action_data"));
+            badField(QStringLiteral("action_data"));
         model.actionData = data.toObject().toVariantMap();
     }
     model.isRead = flag(json, QStringLiteral("is_read"));

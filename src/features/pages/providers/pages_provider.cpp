@@ -15,9 +15,9 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("pages");
+const QString kPagesFeature = QStringLiteral("pages");
 
-PageModel toModel(const Page& row) {
+PageModel toPageModel(const Page& row) {
     return PageModel{row.id,        row.title,       row.htmlContent,
                      row.isPublic,  row.publicToken, row.communityVisible,
                      row.templateId};
@@ -27,8 +27,8 @@ PageModel toModel(const Page& row) {
 PagesNotifier::PagesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                              UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature, QStringLiteral("PagesNotifier"),
-          [this](QString id) { return loadPages(std::move(id)); }, parent) {
+          store, sync, memberFilter, std::move(signedInUser), log, kPagesFeature,
+          QStringLiteral("PagesNotifier"), [this](QString id) { return loadPages(std::move(id)); }, parent) {
 }
 
 std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, const QString& pageId) const {
@@ -46,7 +46,7 @@ QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
     try {
         const std::optional<QString> userId = _loads.member();
         const QList<Page> rows = co_await _store->getPagesByWorkspace(workspaceId, userId);
-        HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toModel));
+        HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toPageModel));
     } catch (const std::exception& e) {
         // The list on screen stays as it was.
         _changes.logError(QStringLiteral("Pages load failed: ") + QString::fromUtf8(e.what()),
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceI
     const std::optional<Page> stored = co_await _store->getPage(pageId);
     if (!stored || stored->workspaceId != workspaceId)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toPageModel(*stored);
 }
 
 QCoro::Task<int> PagesNotifier::countActiveGoals(QString workspaceId) {

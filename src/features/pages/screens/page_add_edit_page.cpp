@@ -36,7 +36,7 @@
 #include <QToolButton>
 
 namespace {
-QLabel* heading(const QString& text, const QColor& color, QWidget* parent) {
+QLabel* sectionHeading(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;").arg(color.name()));
@@ -175,7 +175,7 @@ void PageAddEditPage::buildForm() {
     connect(_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
     column->addWidget(_title);
 
-    column->addWidget(heading(t().selectTemplate(), _text, body));
+    column->addWidget(sectionHeading(t().selectTemplate(), _text, body));
     // The chips wrap onto more rows rather than scroll, so none is ever cut off.
     _chipRow = new QWidget(body);
     _chipRow->setObjectName(QStringLiteral("templateChips"));
@@ -184,7 +184,7 @@ void PageAddEditPage::buildForm() {
     chips->setContentsMargins(0, 4, 0, 4);
     column->addWidget(_chipRow);
 
-    column->addWidget(heading(t().htmlContent(), _text, body));
+    column->addWidget(sectionHeading(t().htmlContent(), _text, body));
     _source = new HtmlSourceField({_text, border, _accent}, body);
     _source->setFixedHeight(350);
     _source->editor()->setAccessibleName(t().htmlContent());

@@ -39,7 +39,7 @@ QDateTime requiredDate(const QJsonObject& json, const char* key) {
     return moment;
 }
 
-QString idText(const QJsonValue& v) {
+QString sessionIdText(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::String:
         return v.toString();
@@ -60,9 +60,9 @@ QString idText(const QJsonValue& v) {
 }
 } // namespace
 
-DeviceSession DeviceSession::fromJson(const QJsonObject& json) {
-    DeviceSession s;
-    s.id = idText(json.value(QStringLiteral("id")));
+AccountDeviceSession AccountDeviceSession::fromJson(const QJsonObject& json) {
+    AccountDeviceSession s;
+    s.id = sessionIdText(json.value(QStringLiteral("id")));
     s.deviceName = optionalText(json, "device_name").value_or(QStringLiteral("Unknown Device"));
     s.platform = optionalText(json, "platform").value_or(QStringLiteral("unknown"));
     s.osVersion = optionalText(json, "os_version");
@@ -79,7 +79,7 @@ DeviceSession DeviceSession::fromJson(const QJsonObject& json) {
 
 namespace DeviceSessions {
 
-QList<DeviceSession> parseResponse(int statusCode, const QByteArray& body) {
+QList<AccountDeviceSession> parseResponse(int statusCode, const QByteArray& body) {
     if (statusCode != 200)
         throw DeviceLoadError(QStringLiteral("Exception: Failed to load devices: %1").arg(statusCode));
     QJsonParseError error{};
@@ -89,23 +89,24 @@ QList<DeviceSession> parseResponse(int statusCode, const QByteArray& body) {
             QStringLiteral("The server's answer cannot be read: %1").arg(error.errorString()));
     if (!doc.isArray())
         throw DeviceLoadError(QStringLiteral("The server's answer is not a list of devices."));
-    QList<DeviceSession> sessions;
+    QList<AccountDeviceSession> sessions;
     for (const QJsonValue& item : doc.array()) {
         if (!item.isObject())
             throw DeviceLoadError(QStringLiteral("A device in the server's answer is not an object."));
-        sessions << DeviceSession::fromJson(item.toObject());
+        sessions << AccountDeviceSession::fromJson(item.toObject());
     }
-    std::stable_sort(sessions.begin(), sessions.end(), [](const DeviceSession& a, const DeviceSession& b) {
-        return a.lastActive > b.lastActive;
-    });
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const AccountDeviceSession& a, const AccountDeviceSession& b) {
+                         return a.lastActive > b.lastActive;
+                     });
     return sessions;
 }
 
-std::optional<QString> currentSessionId(const QList<DeviceSession>& sessions,
+std::optional<QString> currentSessionId(const QList<AccountDeviceSession>& sessions,
                                         const std::optional<QString>& registeredDeviceId) {
     if (!registeredDeviceId || registeredDeviceId->isEmpty())
         return std::nullopt;
-    for (const DeviceSession& s : sessions) {
+    for (const AccountDeviceSession& s : sessions) {
         if (s.id == *registeredDeviceId)
             return s.id;
     }

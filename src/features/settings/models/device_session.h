@@ -17,9 +17,9 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// One session of the signed-in account as the server reports it (not the store's row of the
-// same name).
-struct DeviceSession {
+// One session of the signed-in account as the server reports it. Named apart from the store's
+// DeviceSession row: two classes of one name in one program would share their inline members.
+struct AccountDeviceSession {
     QString id;
     QString deviceName;
     QString platform;
@@ -29,18 +29,18 @@ struct DeviceSession {
 
     // Throws DeviceLoadError when a key holds a value of the wrong type or a date that cannot be
     // read.
-    static DeviceSession fromJson(const QJsonObject& json);
-    friend bool operator==(const DeviceSession&, const DeviceSession&) = default;
+    static AccountDeviceSession fromJson(const QJsonObject& json);
+    friend bool operator==(const AccountDeviceSession&, const AccountDeviceSession&) = default;
 };
 
 namespace DeviceSessions {
 // The sessions of a devices answer, newest activity first. Throws DeviceLoadError for a status
 // other than 200, a body that is no JSON array, or a session that cannot be read.
-QList<DeviceSession> parseResponse(int statusCode, const QByteArray& body);
+QList<AccountDeviceSession> parseResponse(int statusCode, const QByteArray& body);
 
 // The session of this installation: the one whose id is the id this device registered with;
 // none when that id is unknown or the list does not hold it.
-std::optional<QString> currentSessionId(const QList<DeviceSession>& sessions,
+std::optional<QString> currentSessionId(const QList<AccountDeviceSession>& sessions,
                                         const std::optional<QString>& registeredDeviceId);
 
 // An ISO-8601 date-time, in local time unless asked to keep the zone it was written in; invalid

@@ -109,7 +109,7 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
         const ApiResponse response = co_await devices.list();
         if (!self)
             co_return;
-        const QList<DeviceSession> sessions =
+        const QList<AccountDeviceSession> sessions =
             DeviceSessions::parseResponse(response.statusCode, response.body);
         _devices = sessions;
         _isLoading = false;
@@ -175,7 +175,7 @@ void DeviceScreen::rebuild() {
         addFailure(column, QStringLiteral("Error loading devices"), *_error, QStringLiteral("devicesError"),
                    [this] { spawn(_loadDevices(), QStringLiteral("DeviceScreen")); });
     } else if (!_devices.isEmpty()) {
-        for (const DeviceSession& session : std::as_const(_devices)) {
+        for (const AccountDeviceSession& session : std::as_const(_devices)) {
             const bool current = _currentSessionId && session.id == *_currentSessionId;
             std::function<void()> revoke;
             if (!current) {
@@ -199,7 +199,7 @@ void DeviceScreen::rebuild() {
     showContent();
 }
 
-DeviceTile::DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
                        const QColor& text, const QColor& accent, const QColor& border, QWidget* parent)
     : QWidget(parent)
     , _session(session)

@@ -24,7 +24,7 @@ public:
     QCoro::Task<> _loadDevices();
     QCoro::Task<> _revokeDevice(QString id);
 
-    const QList<DeviceSession>& devices() const { return _devices; }
+    const QList<AccountDeviceSession>& devices() const { return _devices; }
     std::optional<QString> currentSessionId() const { return _currentSessionId; }
     std::optional<QString> error() const { return _error; }
     bool isLoading() const { return _isLoading; }
@@ -36,7 +36,7 @@ private:
     std::function<std::optional<QString>()> _registeredDeviceId;
     bool _isLoading = false;
     std::optional<QString> _error;
-    QList<DeviceSession> _devices;
+    QList<AccountDeviceSession> _devices;
     std::optional<QString> _currentSessionId;
 };
 
@@ -47,15 +47,15 @@ class DeviceTile final : public QWidget {
     Q_OBJECT
 
 public:
-    DeviceTile(const DeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
+    DeviceTile(const AccountDeviceSession& session, bool isCurrent, std::function<void()> onRevoke,
                const QColor& text, const QColor& accent, const QColor& border, QWidget* parent = nullptr);
 
-    const DeviceSession& session() const { return _session; }
+    const AccountDeviceSession& session() const { return _session; }
     bool isCurrent() const { return _current; }
     bool canRevoke() const { return _canRevoke; }
 
 private:
-    DeviceSession _session;
+    AccountDeviceSession _session;
     bool _current;
     bool _canRevoke;
 };

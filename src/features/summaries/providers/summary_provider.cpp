@@ -15,9 +15,9 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("summaries");
+const QString kSummariesFeature = QStringLiteral("summaries");
 
-SummaryModel toModel(const Summary& row) {
+SummaryModel toSummaryModel(const Summary& row) {
     return SummaryModel{row.id, row.title, row.importance, row.description};
 }
 } // namespace
@@ -26,13 +26,13 @@ SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
                                      SelectedUserIdHolder* memberFilter, UserIdSource signedInUser,
                                      UserActivityLogger* log, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          store, sync, memberFilter, std::move(signedInUser), log, kSummariesFeature,
           QStringLiteral("SummariesNotifier"), [this](QString id) { return loadSummaries(std::move(id)); },
           parent) {
 }
 
 QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
-    return HolderSupport::loadList<Summary>(*this, _loads, _store, std::move(workspaceId), toModel);
+    return HolderSupport::loadList<Summary>(*this, _loads, _store, std::move(workspaceId), toSummaryModel);
 }
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString 
     const std::optional<Summary> stored = co_await _store->getSummary(id);
     if (!stored)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toSummaryModel(*stored);
 }
 
 const Provider<SummariesNotifier>

@@ -15,9 +15,9 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("timelines");
+const QString kTimelinesFeature = QStringLiteral("timelines");
 
-TimelineModel toModel(const Timeline& row) {
+TimelineModel toTimelineModel(const Timeline& row) {
     return TimelineModel{row.id, row.title, row.timeToSpendIn, row.description, row.timeExpect};
 }
 } // namespace
@@ -25,13 +25,13 @@ TimelineModel toModel(const Timeline& row) {
 TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                    UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          store, sync, memberFilter, std::move(signedInUser), log, kTimelinesFeature,
           QStringLiteral("TimelineNotifier"), [this](QString id) { return loadTimelines(std::move(id)); },
           parent) {
 }
 
 QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
-    return HolderSupport::loadList<Timeline>(*this, _loads, _store, std::move(workspaceId), toModel);
+    return HolderSupport::loadList<Timeline>(*this, _loads, _store, std::move(workspaceId), toTimelineModel);
 }
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<TimelineModel>> TimelineNotifier::findTimeline(QString
     const std::optional<Timeline> stored = co_await _store->getById<Timeline>(id);
     if (!stored)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toTimelineModel(*stored);
 }
 
 const Provider<TimelineNotifier> timelineProvider(QStringLiteral("timelineProvider"), [](Registry& registry) {

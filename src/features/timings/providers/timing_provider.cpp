@@ -17,9 +17,9 @@
 using HolderSupport::Action;
 
 namespace {
-const QString kFeature = QStringLiteral("timings");
+const QString kTimingsFeature = QStringLiteral("timings");
 
-TimingModel toModel(const Timing& row) {
+TimingModel toTimingModel(const Timing& row) {
     return TimingModel{row.id,       row.date,        row.title,          row.timeToSpendIn,
                        row.color,    row.description, row.timeExpect,     row.timeStart,
                        row.timeStop, row.slotted,     int(row.startSlot), int(row.endSlot)};
@@ -55,7 +55,7 @@ void agreeTimesAndSlots(TimingsCompanion& row, const Timing& stored, const Timin
 TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                                  UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : RecordHolder(
-          store, sync, memberFilter, std::move(signedInUser), log, kFeature,
+          store, sync, memberFilter, std::move(signedInUser), log, kTimingsFeature,
           QStringLiteral("TimingsNotifier"),
           [this](QString workspaceId) { return reloadLastDay(std::move(workspaceId)); }, parent) {
 }
@@ -110,7 +110,7 @@ QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
                 rows << row;
         }
     }
-    HolderSupport::publish(*this, key, HolderSupport::toModels(rows, toModel));
+    HolderSupport::publish(*this, key, HolderSupport::toModels(rows, toTimingModel));
 }
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
@@ -201,7 +201,7 @@ QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) 
     const std::optional<Timing> stored = co_await _store->getTiming(id);
     if (!stored)
         co_return std::nullopt;
-    co_return toModel(*stored);
+    co_return toTimingModel(*stored);
 }
 
 const Provider<TimingsNotifier> timingsProvider(QStringLiteral("timingsProvider"), [](Registry& registry) {

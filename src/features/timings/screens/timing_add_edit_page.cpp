@@ -9,6 +9,7 @@
 #include "core/utils/spawn.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 
 namespace {
-const QColor accent = QColor(0x5B, 0x4E, 0xE8);
 
 // A 32 px rounded square of one colour, ringed in white while it is the chosen colour.
 class ColorSwatch final : public QAbstractButton {
@@ -49,7 +49,7 @@ protected:
         p.setBrush(QColor(0, 0, 0, 40));
         p.drawRoundedRect(r.translated(0, 1.5), 8, 8);
         p.setBrush(_color);
-        p.setPen(isChecked() ? QPen(Qt::white, 2) : (hasFocus() ? QPen(accent, 1.5) : Qt::NoPen));
+        p.setPen(isChecked() ? QPen(Qt::white, 2) : (hasFocus() ? QPen(kTimingAccent, 1.5) : Qt::NoPen));
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 8, 8);
     }
 

@@ -37,7 +37,6 @@
 using namespace TimingRules;
 
 namespace {
-const QColor accent = QColor(0x5B, 0x4E, 0xE8);
 
 ThemePalette tabPalette(Registry& registry) {
     ThemePalette fallback = BuiltInPalettes::dovizedi();
@@ -56,7 +55,7 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
     light.setColor(QPalette::WindowText, Qt::black);
     light.setColor(QPalette::Text, Qt::black);
     light.setColor(QPalette::ButtonText, Qt::black);
-    light.setColor(QPalette::Highlight, accent);
+    light.setColor(QPalette::Highlight, kTimingAccent);
     light.setColor(QPalette::HighlightedText, Qt::white);
     dialog.setPalette(light);
     auto* column = new QVBoxLayout(&dialog);

@@ -15,7 +15,7 @@
 #include <QScopeGuard>
 
 namespace {
-WorkspaceMemberModel toModel(const WorkspaceMember& row) {
+WorkspaceMemberModel toMemberModel(const WorkspaceMember& row) {
     return WorkspaceMemberModel{row.id,       row.serverId,          row.userId, row.userName, row.role,
                                 row.isBanned, row.joinedAt.toLocal()};
 }
@@ -58,7 +58,7 @@ QCoro::Task<QList<WorkspaceMemberModel>> MembersNotifier::readMembers(QString wo
     QList<WorkspaceMemberModel> list;
     list.reserve(rows.size());
     for (const WorkspaceMember& row : rows)
-        list << toModel(row);
+        list << toMemberModel(row);
     co_return list;
 }
 

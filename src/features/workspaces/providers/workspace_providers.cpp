@@ -23,7 +23,7 @@ bool isHex(const QString& text) {
     return !text.isEmpty();
 }
 
-WorkspaceModel toModel(const Workspace& row) {
+WorkspaceModel toWorkspaceModel(const Workspace& row) {
     WorkspaceModel m;
     m.id = row.id;
     m.serverId = row.serverId;
@@ -109,7 +109,7 @@ QCoro::Task<QList<WorkspaceModel>> WorkspaceNotifier::readAll() {
     QList<WorkspaceModel> list;
     list.reserve(rows.size());
     for (const Workspace& row : rows)
-        list.append(toModel(row));
+        list.append(toWorkspaceModel(row));
     co_return list;
 }
 
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<WorkspaceModel>> WorkspaceNotifier::fetchWorkspace(QSt
     const std::optional<Workspace> row = co_await _store->getWorkspace(id);
     if (!row)
         co_return std::nullopt;
-    co_return toModel(*row);
+    co_return toWorkspaceModel(*row);
 }
 
 QCoro::Task<> WorkspaceNotifier::_loadWorkspaces() {

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* boldHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
     f.setBold(true);
@@ -93,7 +93,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _description->setObjectName(QStringLiteral("descriptionField"));
     column->addWidget(_description);
 
-    column->addWidget(heading(QStringLiteral("Choose Icon"), content));
+    column->addWidget(boldHeading(QStringLiteral("Choose Icon"), content));
     auto* icons = new QWidget(content);
     auto* iconFlow = new FlowLayout(icons, 8, false);
     for (const QString& icon : WorkspaceChoices::icons()) {
@@ -116,7 +116,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     }
     column->addWidget(icons);
 
-    column->addWidget(heading(QStringLiteral("Choose Color"), content));
+    column->addWidget(boldHeading(QStringLiteral("Choose Color"), content));
     auto* swatches = new QWidget(content);
     auto* swatchFlow = new FlowLayout(swatches, 8, false);
     for (const QColor& color : WorkspaceChoices::colors()) {

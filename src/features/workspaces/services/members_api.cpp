@@ -2,7 +2,7 @@
 
 namespace {
 // Braced lists stay out of coroutine bodies: GCC 12 mishandles their backing arrays there.
-QList<QPair<QString, QString>> workspace(const QString& serverId) {
+QList<QPair<QString, QString>> workspaceQuery(const QString& serverId) {
     return QList<QPair<QString, QString>>{{QStringLiteral("workspace_server_id"), serverId}};
 }
 
@@ -13,6 +13,7 @@ OrderedJsonObject invitation(const QString& email) {
 
 QCoro::Task<ApiResponse> MembersApi::invite(QString workspaceServerId, QString email) {
     co_await _api.ready();
-    const QString path = _api.fillPath(QStringLiteral("invite_member_path"), workspace(workspaceServerId));
+    const QString path =
+        _api.fillPath(QStringLiteral("invite_member_path"), workspaceQuery(workspaceServerId));
     co_return co_await _api.post(path, invitation(email));
 }

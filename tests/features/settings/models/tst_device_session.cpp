@@ -23,7 +23,7 @@ class DeviceSessionTest : public QObject {
 
 private Q_SLOTS:
     void readsASessionWithItsDefaults() {
-        const DeviceSession s = DeviceSession::fromJson(
+        const AccountDeviceSession s = AccountDeviceSession::fromJson(
             {{QStringLiteral("id"), 42},
              {QStringLiteral("last_active"), QStringLiteral("2025-03-07T10:00:00.123456Z")},
              {QStringLiteral("created_at"), QStringLiteral("2025-03-01T08:00:00+01:00")}});
@@ -32,11 +32,11 @@ private Q_SLOTS:
         QCOMPARE(s.platform, QStringLiteral("unknown"));
         QVERIFY(!s.osVersion && !s.ipAddress);
         QCOMPARE(s.lastActive.toUTC(), QDateTime(QDate(2025, 3, 7), QTime(10, 0, 0, 123), Qt::UTC));
-        QCOMPARE(
-            DeviceSession::fromJson({{QStringLiteral("last_active"), QStringLiteral("2025-03-07T10:00:00Z")},
-                                     {QStringLiteral("created_at"), QStringLiteral("2025-03-07T10:00:00Z")}})
-                .id,
-            QStringLiteral("null"));
+        QCOMPARE(AccountDeviceSession::fromJson(
+                     {{QStringLiteral("last_active"), QStringLiteral("2025-03-07T10:00:00Z")},
+                      {QStringLiteral("created_at"), QStringLiteral("2025-03-07T10:00:00Z")}})
+                     .id,
+                 QStringLiteral("null"));
     }
 
     void aBadSessionFailsTheWholeList_data() {
@@ -90,7 +90,7 @@ private Q_SLOTS:
     }
 
     void currentIsThisDevicesSessionNeverTheNewest() {
-        const QList<DeviceSession> sessions = DeviceSessions::parseResponse(
+        const QList<AccountDeviceSession> sessions = DeviceSessions::parseResponse(
             200, body({session(QStringLiteral("old"), QStringLiteral("2025-03-01T10:00:00Z")),
                        session(QStringLiteral("new"), QStringLiteral("2025-03-07T10:00:00Z"))}));
         QCOMPARE(sessions.constFirst().id, QStringLiteral("new"));

@@ -6,10 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-const QColor accent = QColor(0x5B, 0x4E, 0xE8);
-}
-
 CircularNavButton::CircularNavButton(bool towardsNext, QWidget* parent)
     : QAbstractButton(parent)
     , _next(towardsNext) {
@@ -61,10 +57,10 @@ void ViewModeChip::paintEvent(QPaintEvent*) {
     QFont f = font();
     if (isChecked()) {
         p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
-        p.setBrush(accent);
+        p.setBrush(kTimingAccent);
         f.setWeight(QFont::DemiBold);
     } else {
-        p.setPen(QPen(hasFocus() ? accent : QColor(0x9E, 0x9E, 0x9E), 1));
+        p.setPen(QPen(hasFocus() ? kTimingAccent : QColor(0x9E, 0x9E, 0x9E), 1));
         p.setBrush(Qt::NoBrush);
     }
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);

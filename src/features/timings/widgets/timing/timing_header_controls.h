@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+
+// The timings' accent where no theme colour applies.
+inline const QColor kTimingAccent{0x5B, 0x4E, 0xE8};
 
 class Registry;
 class QPushButton;
