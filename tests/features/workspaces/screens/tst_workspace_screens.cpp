@@ -26,6 +26,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
@@ -189,6 +190,12 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(1)->ageText(), QStringLiteral("0d"));
         QCOMPARE(tiles.at(1)->descriptionText(), QStringLiteral("Click to open"));
         QCOMPARE(tiles.at(2)->descriptionText(), QString());
+        // The add button is drawn in the palette's colours, without the toolkit's own frame.
+        auto* add = qobject_cast<QPushButton*>(screen->addButton());
+        QVERIFY(add && add->isFlat());
+        QCOMPARE(add->accessibleName(), QStringLiteral("Create"));
+        QTRY_VERIFY(add->findChild<ThemedSvgIcon*>() &&
+                    !add->findChild<ThemedSvgIcon*>()->svgText().isEmpty());
         saveScreenshot(&f.window, QStringLiteral("workspace_list"));
 
         // Names only, in any case; a section without entries has no header.
@@ -789,6 +796,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!editor->isVisible());
             auto* list = f.show(new WorkspaceListScreen(f.registry));
             QTRY_COMPARE(list->tiles().size(), 2);
+            QTRY_VERIFY(!list->addButton()->findChild<ThemedSvgIcon*>()->svgText().isEmpty());
             saveScreenshot(&f.window, shot.name + QStringLiteral("_list"));
             list->hide();
             const QString ws = f.workspaces()->state().last().id;
