@@ -11,16 +11,21 @@ namespace {
 QMutex g_convertLock;
 } // namespace
 
-SyncDevice::SyncDevice(FakeServer& s)
+SyncDevice::SyncDevice(FakeServer& s, std::optional<QJsonObject> config)
     : server(s) {
     _logger.init(_logStore);
     _db = std::make_unique<AppDatabase>(DatabaseConnection::atPath(storePath()));
     ApiManager::Options options;
-    options.configJson = QJsonDocument(server.apiConfig()).toJson();
+    options.configJson = QJsonDocument(config.value_or(server.apiConfig())).toJson();
     options.protector = _protector;
     options.tokenFile = QDir(_dir.path()).filePath(QStringLiteral("tokens.json"));
     _api = std::make_unique<ApiManager>(std::move(options));
-    TestSupport::run(_api->ready());
+    try {
+        TestSupport::run(_api->ready());
+    } catch (const ApiConfigError&) {
+        if (!config)
+            throw;
+    }
     _logger.setApi(nullptr);
     build();
 }

@@ -8,10 +8,12 @@
 #include "support/fake_server.h"
 #include "support/memory_activity_log_store.h"
 
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 // Readable comparisons of the engine's values in test failures.
 namespace QTest {
@@ -40,7 +42,9 @@ template <> inline char* toString(const SyncState& state) {
 // engine listens to, as the account holder would after emptying the store.
 class SyncDevice {
 public:
-    explicit SyncDevice(FakeServer& server);
+    // `config` replaces the server's client configuration; one that cannot be used leaves the
+    // client unready, as the app is with a broken configuration file.
+    explicit SyncDevice(FakeServer& server, std::optional<QJsonObject> config = std::nullopt);
     ~SyncDevice();
 
     // Signs in to the server, empties the store and publishes the signed-in state; the engine's

@@ -31,6 +31,8 @@ private:
 SyncFailureKind failureKindOf(const std::exception& e) {
     if (const auto* own = dynamic_cast<const SyncFailure*>(&e))
         return own->kind();
+    if (dynamic_cast<const ApiConfigError*>(&e))
+        return SyncFailureKind::configuration;
     if (dynamic_cast<const ApiError*>(&e))
         return SyncFailureKind::unreachable;
     if (const auto* store = dynamic_cast<const DatabaseError*>(&e))

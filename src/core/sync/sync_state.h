@@ -18,7 +18,18 @@ struct SyncRecordName {
 };
 
 // Why a cycle failed, in the words the user is shown (the details go to the log).
-enum class SyncFailureKind { none, unreachable, badAnswer, serverError, storeFull, store, refused };
+// "configuration": the app's server configuration cannot be used, so nothing was sent and
+// whether the server can be reached is not known.
+enum class SyncFailureKind {
+    none,
+    unreachable,
+    badAnswer,
+    serverError,
+    storeFull,
+    store,
+    refused,
+    configuration
+};
 
 // Where the sync engine stands, as it publishes it.
 struct SyncState {

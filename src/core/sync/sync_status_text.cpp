@@ -32,6 +32,8 @@ QString reason(const SyncState& state) {
         return QString();
     case SyncFailureKind::unreachable:
         return texts.syncReasonUnreachable();
+    case SyncFailureKind::configuration:
+        return texts.syncReasonConfiguration();
     case SyncFailureKind::badAnswer:
         return texts.syncReasonBadAnswer();
     case SyncFailureKind::serverError:

@@ -43,13 +43,41 @@ SnackBar* SnackBar::current(QWidget* anyWidget) {
     return bar && bar->isVisible() ? bar : nullptr;
 }
 
+SnackBar* SnackBar::of(QWidget* window) {
+    auto* bar = window->findChild<SnackBar*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
+    return bar ? bar : new SnackBar(window);
+}
+
 SnackBar* SnackBar::show(QWidget* anyWidget, const QString& text, const QColor& color, int durationMs) {
     if (!anyWidget)
         return nullptr;
-    QWidget* window = anyWidget->window();
-    auto* bar = window->findChild<SnackBar*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
-    if (!bar)
-        bar = new SnackBar(window);
+    SnackBar* bar = of(anyWidget->window());
+    bar->_edge = Edge::Bottom;
+    bar->_above = nullptr;
+    bar->present(text, color, durationMs);
+    return bar;
+}
+
+SnackBar* SnackBar::showAbove(QWidget* sheet, const QString& text, const QColor& color, int durationMs) {
+    if (!sheet)
+        return nullptr;
+    sheet = sheet->window();
+    QWidget* host = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+    if (host) {
+        SnackBar* bar = of(host);
+        if (bar->_above != sheet)
+            sheet->installEventFilter(bar);
+        bar->_edge = Edge::Bottom;
+        bar->_above = sheet;
+        bar->present(text, color, durationMs);
+        if (bar->y() >= 0)
+            return bar;
+        bar->_timer->stop();
+        bar->hide();
+    }
+    SnackBar* bar = of(sheet);
+    bar->_edge = Edge::Top;
+    bar->_above = nullptr;
     bar->present(text, color, durationMs);
     return bar;
 }
@@ -117,11 +145,21 @@ void SnackBar::place() {
     _label->setFixedWidth(qMax(40, width - 32 - actionWidth));
     adjustSize();
     resize(width, sizeHint().height());
-    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+    const int x = (window->width() - this->width()) / 2;
+    if (_edge == Edge::Top) {
+        move(x, 8);
+        return;
+    }
+    int bottom = window->height() - 24;
+    if (_above && _above->isVisible())
+        bottom = qMin(bottom, window->mapFromGlobal(_above->mapToGlobal(QPoint(0, 0))).y() - 8);
+    move(x, bottom - height());
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                       event->type() == QEvent::Hide || event->type() == QEvent::Show;
+    if (moved && isVisible() && (watched == parentWidget() || (_above && watched == _above.data())))
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -31,6 +31,12 @@ public:
                                     std::function<void()> action,
                                     const QColor& color = QColor(0x32, 0x32, 0x32),
                                     int durationMs = kActionDurationMs);
+    // Shows text for `sheet`, a window of its own along the bottom of the window that opened it:
+    // in that window, just above the sheet, so that none of the sheet's buttons is covered; when
+    // the window has no room left above the sheet, at the top of the sheet itself.
+    static SnackBar* showAbove(QWidget* sheet, const QString& text,
+                               const QColor& color = QColor(0x32, 0x32, 0x32),
+                               int durationMs = kDefaultDurationMs);
     static void hideCurrent(QWidget* anyWidget);
     // The window's snack bar while it shows a message, else nullptr.
     static SnackBar* current(QWidget* anyWidget);
@@ -46,7 +52,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    enum class Edge { Bottom, Top };
+
     explicit SnackBar(QWidget* window);
+    // The window's snack bar, made on first use.
+    static SnackBar* of(QWidget* window);
     void present(const QString& text, const QColor& color, int durationMs);
     void place();
     void runAction();
@@ -56,4 +66,7 @@ private:
     std::function<void()> _onAction;
     QTimer* _timer;
     QColor _color;
+    Edge _edge = Edge::Bottom;
+    // A window of its own lying over the bottom of this one; the message keeps above it.
+    QPointer<QWidget> _above;
 };

@@ -3,6 +3,7 @@
 // in colours whose text reads.
 #include "app/shell/sync_status_bar.h"
 #include "core/utils/material_scheme.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
@@ -52,6 +53,11 @@ private Q_SLOTS:
                                      << QStringList{"Sync failing since", "The server cannot be reached.",
                                                     "Not synced yet"}
                                      << true;
+        // Nothing was sent: the server is not said to be away.
+        QTest::newRow("configuration")
+            << ended(SyncPhase::error, SyncFailureKind::configuration)
+            << QStringList{"Sync failing since", "The server configuration of this app cannot be used"}
+            << true;
         // A cycle that restored records and had one refused tells both.
         SyncState refused = ended(SyncPhase::error, SyncFailureKind::refused);
         refused.refused = {kDraft};
@@ -81,6 +87,9 @@ private Q_SLOTS:
             return;
         for (const QString& part : says)
             QVERIFY2(bar.message()->text().contains(part), qPrintable(bar.message()->text()));
+        // Only a server that could not be reached is said to be one.
+        if (state.failure != SyncFailureKind::unreachable)
+            QVERIFY(!bar.message()->text().contains(t().syncReasonUnreachable()));
         QCOMPARE(bar.retryButton()->isVisible(), failing);
         QCOMPARE(bar.closeButton()->isVisible(), !failing);
         const QColor back = bar.palette().color(QPalette::Window);

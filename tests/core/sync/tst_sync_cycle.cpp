@@ -72,6 +72,50 @@ private Q_SLOTS:
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
     }
 
+    // A cycle that fails tells why in its kind; a configuration that cannot be used sends
+    // nothing, so the server is not said to be out of reach.
+    void aFailedCycleToldByItsCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SyncFailureKind>("kind");
+        QTest::newRow("server error") << QStringLiteral("500") << SyncFailureKind::serverError;
+        QTest::newRow("connection dropped") << QStringLiteral("closed") << SyncFailureKind::unreachable;
+        QTest::newRow("plain http address") << QStringLiteral("http") << SyncFailureKind::configuration;
+        QTest::newRow("no address") << QStringLiteral("no address") << SyncFailureKind::configuration;
+    }
+    void aFailedCycleToldByItsCause() {
+        QFETCH(QString, fault);
+        QFETCH(SyncFailureKind, kind);
+        QJsonObject config = server->apiConfig();
+        if (fault == QStringLiteral("http"))
+            config.insert(QStringLiteral("base_url"), QStringLiteral("http://sync.example.test"));
+        if (fault == QStringLiteral("no address"))
+            config.remove(QStringLiteral("base_url"));
+        SyncDevice device(*server, config);
+        if (device.api().isReady()) {
+            device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        } else {
+            // A sign-in held from before: the cycle gets as far as its first request.
+            device.api().startSignIn(QStringLiteral("access"), QStringLiteral("refresh"),
+                                     QStringLiteral("ann"), std::nullopt);
+            AuthState state;
+            state.status = AuthStatus::authenticated;
+            state.username = QStringLiteral("ann");
+            state.userId = server->user(QStringLiteral("ann"))->id;
+            device.auth.set(state);
+            device.settle();
+        }
+        server->clearLog();
+        if (fault == QStringLiteral("500"))
+            server->answer(QStringLiteral("POST"), kPull, 500, QByteArray("oops"), 1);
+        if (fault == QStringLiteral("closed"))
+            server->closeConnection(QStringLiteral("POST"), kPull);
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(device.engine().syncState().phase, SyncPhase::error);
+        QCOMPARE(device.engine().syncState().failure, kind);
+        if (kind == SyncFailureKind::configuration)
+            QCOMPARE(server->requests().size(), 0);
+    }
+
     void aCallDuringACycleGetsThatCyclesOutcomeWithoutASecondCycle() {
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));

@@ -16,6 +16,7 @@
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -68,15 +69,23 @@ CommunityScreen::CommunityScreen(Registry& registry, QWidget* parent)
     auto* chips = new QHBoxLayout;
     chips->setContentsMargins(24, 4, 24, 12);
     chips->setSpacing(8);
+    // One filter is always the chosen one. The group follows the chips' state, not their clicks,
+    // so that a screen reader's toggle (which checks a chip without a click) chooses it too.
+    auto* chipGroup = new QButtonGroup(this);
+    chipGroup->setExclusive(true);
     for (const QString& filter : kFilters) {
         auto* chip = new QPushButton(this);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
         chip->setProperty("filter", filter);
-        connect(chip, &QPushButton::clicked, this, [this, filter] { _feed->setFilter(filter); });
+        chipGroup->addButton(chip);
         chips->addWidget(chip);
         _chips << chip;
     }
+    connect(chipGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* chip, bool checked) {
+        if (checked)
+            _feed->setFilter(chip->property("filter").toString());
+    });
     chips->addStretch(1);
     column->addLayout(chips);
     column->addLayout(_stack, 1);

@@ -18,6 +18,7 @@
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,14 +60,21 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     auto* bar = new QHBoxLayout(_filterBar);
     bar->setContentsMargins(16, 10, 16, 10);
     bar->setSpacing(10);
+    // One side is always the shown one. The group follows the chips' state, not their clicks, so
+    // that a screen reader's toggle (which checks a chip without a click) switches the list too.
+    auto* chipGroup = new QButtonGroup(_filterBar);
+    chipGroup->setExclusive(true);
     for (QPushButton* chip : {_upcoming, _completed}) {
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
         chip->setMinimumHeight(36);
+        chipGroup->addButton(chip);
         bar->addWidget(chip, 1);
     }
-    connect(_upcoming, &QPushButton::clicked, this, [this] { showCompleted(false); });
-    connect(_completed, &QPushButton::clicked, this, [this] { showCompleted(true); });
+    connect(chipGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* chip, bool checked) {
+        if (checked && (chip == _completed) != _showCompleted)
+            showCompleted(chip == _completed);
+    });
 
     auto* contentHost = new QWidget(this);
     _content = new QStackedLayout(contentHost);

@@ -155,8 +155,8 @@ void SharingBottomSheet::copyLink() {
     if (!_token || !_token->state())
         return;
     _registry.read(clipboardProvider)->setText(_getPublicLink(QStringLiteral("note"), *_token->state()));
-    // Said in the sheet, where the user is looking: the page underneath is covered by it.
-    SnackBar::show(this, t().linkCopied());
+    // Said right above the sheet, where the user is looking, leaving its buttons in view.
+    SnackBar::showAbove(this, t().linkCopied());
 }
 
 void SharingBottomSheet::showEvent(QShowEvent* event) {

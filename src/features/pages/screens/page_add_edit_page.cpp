@@ -279,7 +279,12 @@ void PageAddEditPage::rebuildChips() {
                            "QPushButton:focus { border: 2px solid %1; }")
                 .arg(_text.name(), _accent.name()));
         const QString id = info.id;
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectTemplate(id); });
+        // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
+        // flips the chip without a click) chooses or drops the template too.
+        connect(chip, &QPushButton::toggled, this, [this, id](bool on) {
+            if (on != (_selectedTemplateId == id))
+                selectTemplate(id);
+        });
         // A chosen chip's text is bold: the chip is wide enough for that from the start.
         QFont bold = chip->font();
         bold.setWeight(QFont::DemiBold);
@@ -298,8 +303,10 @@ QPushButton* PageAddEditPage::templateChip(const QString& id) const {
 }
 
 void PageAddEditPage::selectTemplate(const QString& id) {
-    if (_saving || _loading || _notFound)
+    if (_saving || _loading || _notFound) {
+        showChosenTemplate();
         return;
+    }
     if (_selectedTemplateId == id) {
         // Deselecting keeps the text.
         _selectedTemplateId.reset();
@@ -325,6 +332,10 @@ void PageAddEditPage::selectTemplate(const QString& id) {
             }
         }
     }
+    showChosenTemplate();
+}
+
+void PageAddEditPage::showChosenTemplate() {
     for (QPushButton* chip : std::as_const(_chips))
         chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
 }
@@ -335,8 +346,7 @@ void PageAddEditPage::restoreBeforeTemplate(const QString& html, const std::opti
     _source->replaceText(html);
     _selectedTemplateId = templateId;
     _isDirty = true;
-    for (QPushButton* chip : std::as_const(_chips))
-        chip->setChecked(_selectedTemplateId == chip->property("templateId").toString());
+    showChosenTemplate();
 }
 
 void PageAddEditPage::_markDirty() {

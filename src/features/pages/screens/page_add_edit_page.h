@@ -76,6 +76,8 @@ private:
     void restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId);
     void buildForm();
     void rebuildChips();
+    // Checks the chip of the chosen template, and only that one.
+    void showChosenTemplate();
     void updateSharing();
 
     PagesNotifier* _pages;

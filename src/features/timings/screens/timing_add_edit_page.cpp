@@ -171,7 +171,12 @@ void TimingAddEditPage::buildForm() {
     auto* flow = new FlowLayout(swatchHost, 6, false);
     for (int i = 0; i < swatchColors().size(); ++i) {
         auto* swatch = new ColorSwatch(swatchColors().at(i), swatchHost);
-        connect(swatch, &QAbstractButton::clicked, this, [this, i] { chooseColor(swatchColors().at(i), i); });
+        // Follows the swatch's state rather than its clicks, so that a screen reader's toggle
+        // chooses the colour too; flipping the chosen swatch keeps it chosen.
+        connect(swatch, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on != (_markedSwatch == i))
+                chooseColor(swatchColors().at(i), i);
+        });
         flow->addWidget(swatch);
         _swatches << swatch;
     }

@@ -18,6 +18,7 @@
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/toggle_switch.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -96,6 +97,10 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     column->addWidget(boldHeading(QStringLiteral("Choose Icon"), content));
     auto* icons = new QWidget(content);
     auto* iconFlow = new FlowLayout(icons, 8, false);
+    // One icon is the chosen one. The group follows the tiles' state, not their clicks, so that a
+    // screen reader's toggle (which checks a tile without a click) chooses it too.
+    _iconGroup = new QButtonGroup(icons);
+    _iconGroup->setExclusive(true);
     for (const QString& icon : WorkspaceChoices::icons()) {
         auto* tile = new QToolButton(icons);
         tile->setObjectName(QStringLiteral("iconTile"));
@@ -110,10 +115,14 @@ QWidget* WorkspaceAddEditPage::buildForm() {
                                            "background: transparent; }"
                                            "QToolButton:checked { border: 2px solid %1; background: %2; }")
                                 .arg(cssColor(primary), cssColor(withOpacity(primary, 0.35))));
-        connect(tile, &QToolButton::clicked, this, [this, icon] { chooseIcon(icon); });
+        _iconGroup->addButton(tile);
         iconFlow->addWidget(tile);
         _iconTiles << tile;
     }
+    connect(_iconGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* tile, bool checked) {
+        if (checked && tile->text() != _icon)
+            chooseIcon(tile->text());
+    });
     column->addWidget(icons);
 
     column->addWidget(boldHeading(QStringLiteral("Choose Color"), content));
@@ -244,8 +253,12 @@ void WorkspaceAddEditPage::chooseColor(const QColor& color) {
 }
 
 void WorkspaceAddEditPage::refreshChoices() {
+    // A stored icon that no tile offers leaves every tile unchosen, which the group allows only
+    // while it is not exclusive.
+    _iconGroup->setExclusive(false);
     for (QAbstractButton* tile : std::as_const(_iconTiles))
         tile->setChecked(tile->text() == _icon);
+    _iconGroup->setExclusive(true);
     for (QAbstractButton* swatch : std::as_const(_swatches)) {
         auto* dot = static_cast<PresetDot*>(swatch);
         dot->setSelected(dot->color().rgb() == _color.rgb() && _color.alpha() == 255);

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -72,6 +73,7 @@ private:
     QWidget* _form;
     ThemedTextField* _name = nullptr;
     ThemedTextField* _description = nullptr;
+    QButtonGroup* _iconGroup = nullptr;
     QList<QAbstractButton*> _iconTiles;
     QList<QAbstractButton*> _swatches;
     ProColorPicker* _custom = nullptr;

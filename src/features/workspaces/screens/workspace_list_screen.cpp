@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/widgets/workspace_tile.h"
@@ -24,9 +25,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,12 +71,12 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     big.setPointSizeF(big.pointSizeF() * 1.6);
     title->setFont(big);
     header->addWidget(title, 1);
-    auto* add = new QToolButton(this);
+    // Drawn in the palette's colours like the other add buttons, so it belongs to light and
+    // dark palettes alike.
+    QPushButton* add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                                      QStringLiteral("workspace_add"), t().create(), 32, this);
     add->setObjectName(QStringLiteral("addWorkspace"));
-    add->setText(QStringLiteral("+"));
-    add->setFixedSize(40, 40);
-    add->setCursor(Qt::PointingHandCursor);
-    connect(add, &QToolButton::clicked, this, &WorkspaceListScreen::openEditor);
+    connect(add, &QPushButton::clicked, this, &WorkspaceListScreen::openEditor);
     _add = add;
     header->addWidget(add);
     column->addLayout(header);
@@ -107,6 +108,7 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
         title->setText(t().workspaces());
         _search->setPlaceholderText(t().searchWorkspaces());
         add->setToolTip(t().create());
+        add->setAccessibleName(t().create());
         queueRebuild();
     });
     connect(registry.read(workspaceListProvider), &HolderBase::changed, this,

@@ -98,10 +98,20 @@ void MemberFilterRow::rebuild() {
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
                                  "border-radius: 14px; padding: 4px 12px; }")
                       .arg(cssColor(withOpacity(text, 0.7)), cssColor(withOpacity(text, 0.25))));
-        connect(chip, &QPushButton::clicked, this, [this, onTap] {
-            // A chip rebuilt by the change must outlive its own click.
+        // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
+        // flips the chip without a click) chooses too. A chip rebuilt by the change must outlive
+        // its own signal, so the choice is made once the signal is over.
+        connect(chip, &QPushButton::toggled, this, [this, onTap] {
             QMetaObject::invokeMethod(
-                this, [this, onTap] { _registry.read(selectedUserIdProvider)->set(onTap); },
+                this,
+                [this, onTap] {
+                    SelectedUserIdHolder* filter = _registry.read(selectedUserIdProvider);
+                    // "All" flipped while chosen changes nothing: the row shows the choice again.
+                    if (filter->state() == onTap)
+                        rebuild();
+                    else
+                        filter->set(onTap);
+                },
                 Qt::QueuedConnection);
         });
         _chips->addWidget(chip);

@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_activity_log_store.h"
 #include "support/test_main.h"
+#include "support/ui/chip_actions.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -117,15 +118,23 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("/community/page/t0"), QStringLiteral("/community/note/t1")}));
     }
 
+    void filtersReloadFromTheStart_data() { addChipActionRows(); }
     void filtersReloadFromTheStart() {
+        QFETCH(ChipAction, action);
         ScreenFixture f;
         f.api.server.setFeed(posts(9));
         CommunityScreen* screen = f.open();
         QTRY_COMPARE(screen->cards().size(), 9);
-        screen->filterChip(QStringLiteral("page"))->click();
+        actOnChip(screen->filterChip(QStringLiteral("page")), action);
+        QCOMPARE(f.feed()->state().filter, QStringLiteral("page"));
         QTRY_COMPARE(screen->cards().size(), 3);
         QVERIFY(screen->filterChip(QStringLiteral("page"))->isChecked());
         QVERIFY(!screen->filterChip(QStringLiteral("all"))->isChecked());
+        // The chosen filter stays chosen, and shown so, whatever is done to its chip.
+        actOnChip(screen->filterChip(QStringLiteral("page")), action);
+        QVERIFY(screen->filterChip(QStringLiteral("page"))->isChecked());
+        QCOMPARE(f.feed()->state().filter, QStringLiteral("page"));
+        QCOMPARE(screen->cards().size(), 3);
     }
 
     void anErrorReplacesTheListAndRetryStartsOver() {

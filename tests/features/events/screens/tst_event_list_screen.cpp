@@ -2,6 +2,7 @@
 #include "../event_view_fixture.h"
 #include "features/events/screens/event_list_screen.h"
 #include "shared/widgets/plain_text_label.h"
+#include "support/ui/chip_actions.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,31 @@ private Q_SLOTS:
         QCOMPARE(f.screen->messageLabel()->text(), QStringLiteral("No completed events."));
         QTest::mouseClick(f.screen->upcomingChip(), Qt::LeftButton);
         QCOMPARE(f.titles().size(), 3);
+    }
+
+    // However a side of the switch is chosen, the side shown as chosen is the list that is shown,
+    // and choosing the shown side again keeps it.
+    void theSwitchShowsTheChosenSide_data() { addChipActionRows(); }
+    void theSwitchShowsTheChosenSide() {
+        QFETCH(ChipAction, action);
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Ahead"), f.clock.now().addDays(1));
+        f.seed(QStringLiteral("2"), QStringLiteral("Done"), f.clock.now().addDays(-1), true);
+        f.open();
+        const struct {
+            QPushButton* chip;
+            bool completed;
+            QStringList titles;
+        } steps[] = {{f.screen->completedChip(), true, {"Done"}},
+                     {f.screen->completedChip(), true, {"Done"}},
+                     {f.screen->upcomingChip(), false, {"Ahead"}}};
+        for (const auto& step : steps) {
+            actOnChip(step.chip, action);
+            QCOMPARE(f.screen->isShowingCompleted(), step.completed);
+            QVERIFY(f.screen->completedChip()->isChecked() == step.completed &&
+                    f.screen->upcomingChip()->isChecked() != step.completed);
+            QCOMPARE(f.titles(), step.titles);
+        }
     }
 
     void onlyCompletedEventsLeaveUpcomingEmpty() {

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -595,9 +597,9 @@ private Q_SLOTS:
             QStringLiteral("/community/note/abc123")));
         sheet->copyButton()->click();
         QCOMPARE(f.clipboard->text(), sheet->linkLabel()->property("link").toString());
-        // Said in the sheet, which covers the page; the whole link is there, with a drawn icon.
-        QVERIFY(SnackBar::current(sheet));
-        QCOMPARE(SnackBar::current(sheet)->text(), QStringLiteral("Link copied to clipboard!"));
+        // Said right above the sheet; the whole link is there, with a drawn icon.
+        QVERIFY(SnackBar::current(f.page));
+        QCOMPARE(SnackBar::current(f.page)->text(), QStringLiteral("Link copied to clipboard!"));
         QVERIFY(!sheet->copyButton()->icon().isNull());
         QTRY_COMPARE(sheet->linkLabel()->text(), sheet->linkLabel()->property("link").toString());
 
@@ -621,6 +623,46 @@ private Q_SLOTS:
         const Note row = *f.row(QStringLiteral("1"));
         QVERIFY(!row.isPublic);
         QCOMPARE(row.publicToken, std::nullopt);
+    }
+
+    // The message of a copied link leaves every button of the sheet in view: above the sheet
+    // while the window has room for it there, else at the top of the sheet.
+    void theLinkCopiedMessageLeavesTheSheetsButtonsInView_data() {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("aboveTheSheet");
+        QTest::newRow("tall window") << 900 << true;
+        QTest::newRow("the window's least height") << 500 << true;
+        QTest::newRow("sheet fills the window") << 200 << false;
+    }
+    void theLinkCopiedMessageLeavesTheSheetsButtonsInView() {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, aboveTheSheet);
+        PageFixture f;
+        // As short as a small screen makes it, whatever the page would rather have.
+        f.layout->setSizeConstraint(QLayout::SetNoConstraint);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta, true, QStringLiteral("abc123"));
+        f.open(QStringLiteral("1"));
+        f.window.resize(480, windowHeight);
+        QCOMPARE(f.window.height(), windowHeight);
+        SharingBottomSheet* sheet = f.page->_showSharingSheet();
+        QVERIFY(sheet->linkBox()->isVisible());
+        sheet->copyButton()->click();
+        SnackBar* bar = SnackBar::current(aboveTheSheet ? static_cast<QWidget*>(f.page) : sheet);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Link copied to clipboard!"));
+        const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+        QVERIFY(onScreen(bar->window()).contains(onScreen(bar)));
+        for (const QWidget* button :
+             {static_cast<QWidget*>(sheet->copyButton()), static_cast<QWidget*>(sheet->closeButton())})
+            QVERIFY2(!onScreen(bar).intersects(onScreen(button)), button->metaObject()->className());
+        if (aboveTheSheet)
+            QVERIFY(!onScreen(bar).intersects(onScreen(sheet)));
+        // The sheet grows as its rows come and go; the message keeps clear of it.
+        sheet->publicSwitch()->click();
+        sheet->publicSwitch()->click();
+        QVERIFY(!onScreen(bar).intersects(onScreen(sheet->closeButton())));
+        sheet->closeButton()->click();
     }
 
     // Grabs of the editor and the notes tab in a light and a dark palette and in Arabic, for a
@@ -676,6 +718,13 @@ private Q_SLOTS:
             if (shot.locale == AppLocale::en && shot.tab == 0)
                 sheet->grab().save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") +
                                    QStringLiteral("/note_sharing.png"));
+            // The window with the sheet over it, as the user sees them once the link is copied.
+            sheet->copyButton()->click();
+            QPixmap both = f.window.grab();
+            QPainter(&both).drawPixmap(f.window.mapFromGlobal(sheet->mapToGlobal(QPoint(0, 0))),
+                                       sheet->grab());
+            both.save(qEnvironmentVariable("TOLVANE_SCREENSHOTS") + QLatin1Char('/') +
+                      QString::fromLatin1(shot.name) + QStringLiteral("_link_copied.png"));
             sheet->close();
             delete f.page;
             auto* list = new NotesList(f.registry, &f.window);

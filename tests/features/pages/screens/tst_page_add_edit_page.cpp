@@ -5,6 +5,7 @@
 #include "features/pages/widgets/html_source_field.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/ui/chip_actions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +106,36 @@ private Q_SLOTS:
         empty.open(std::nullopt);
         QTest::mouseClick(empty.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
         QVERIFY(!SnackBar::current(&empty.window));
+    }
+
+    // However a chip is flipped, the template shown as chosen is the one the page uses: a chip
+    // chooses its template, another chip takes over, and flipping the chosen chip drops it.
+    void templateChipsChooseAndDropTheTemplate_data() { addChipActionRows(); }
+    void templateChipsChooseAndDropTheTemplate() {
+        QFETCH(ChipAction, action);
+        EditorFixture f;
+        f.open(std::nullopt);
+        const QString first = f.editor->templates().at(0).id;
+        const QString second = f.editor->templates().at(1).id;
+        const auto checkedChips = [&f] {
+            QStringList out;
+            for (const PageTemplateInfo& info : f.editor->templates())
+                if (f.editor->templateChip(info.id)->isChecked())
+                    out << info.id;
+            return out;
+        };
+        actOnChip(f.editor->templateChip(first), action);
+        QCOMPARE(f.editor->selectedTemplateId(), std::optional<QString>(first));
+        QCOMPARE(checkedChips(), QStringList{first});
+        QCOMPARE(f.editor->sourceField()->text(), f.editor->templates().at(0).html);
+        actOnChip(f.editor->templateChip(second), action);
+        QCOMPARE(f.editor->selectedTemplateId(), std::optional<QString>(second));
+        QCOMPARE(checkedChips(), QStringList{second});
+        const QString applied = f.editor->sourceField()->text();
+        actOnChip(f.editor->templateChip(second), action);
+        QCOMPARE(f.editor->selectedTemplateId(), std::nullopt);
+        QCOMPARE(checkedChips(), QStringList());
+        QCOMPARE(f.editor->sourceField()->text(), applied);
     }
 
     // Shown as the navigator shows it (the focus given to the page as a whole), a new page

@@ -6,6 +6,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/settle.h"
+#include "support/ui/chip_actions.h"
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
@@ -129,6 +130,22 @@ private Q_SLOTS:
         QVERIFY(!f.editor->markedSwatch());
         QCOMPARE(f.editor->colorPicker()->color(), QColor(0x12, 0x34, 0x56));
         saveScreenshot(&f.window, QStringLiteral("timing_editor"));
+    }
+
+    // However a swatch is flipped, the swatch shown as chosen is the colour in use.
+    void aSwatchIsChosenHoweverItIsFlipped_data() { addChipActionRows(); }
+    void aSwatchIsChosenHoweverItIsFlipped() {
+        QFETCH(ChipAction, action);
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.waitLoaded();
+        for (int round = 0; round < 2; ++round) {
+            actOnChip(f.editor->swatches().at(0), action);
+            QCOMPARE(f.editor->selectedColor(), QColor(0xF4, 0x43, 0x36));
+            QCOMPARE(f.editor->markedSwatch(), std::optional<int>(0));
+            QVERIFY(f.editor->swatches().at(0)->isChecked());
+            QVERIFY(!f.editor->swatches().at(5)->isChecked());
+        }
     }
 
     void leavingWithChangesAsksFirst() {

@@ -26,6 +26,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
@@ -33,6 +34,7 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/chip_actions.h"
 #include "support/ui/question_keys.h"
 #include "support/ui/screenshot_looks.h"
 
@@ -188,6 +190,12 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(1)->ageText(), QStringLiteral("0d"));
         QCOMPARE(tiles.at(1)->descriptionText(), QStringLiteral("Click to open"));
         QCOMPARE(tiles.at(2)->descriptionText(), QString());
+        // The add button is drawn in the palette's colours, without the toolkit's own frame.
+        auto* add = qobject_cast<QPushButton*>(screen->addButton());
+        QVERIFY(add && add->isFlat());
+        QCOMPARE(add->accessibleName(), QStringLiteral("Create"));
+        QTRY_VERIFY(add->findChild<ThemedSvgIcon*>() &&
+                    !add->findChild<ThemedSvgIcon*>()->svgText().isEmpty());
         saveScreenshot(&f.window, QStringLiteral("workspace_list"));
 
         // Names only, in any case; a section without entries has no header.
@@ -541,6 +549,35 @@ private Q_SLOTS:
         QCOMPARE(f.workspaces()->state().size(), 1);
     }
 
+    // However a tile is chosen, the shown tile and the icon that is saved are the same one, and
+    // the chosen tile stays chosen. A stored icon that no tile offers is left for the first choice.
+    void editorIconTilesChooseOneIcon_data() { addChipActionRows(); }
+    void editorIconTilesChooseOneIcon() {
+        QFETCH(ChipAction, action);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        TestSupport::run(f.store->customStatement(
+            QStringLiteral("UPDATE workspaces SET icon = 'home' WHERE id = 'ws_a'")));
+        f.reload();
+        auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
+        const auto checkedTiles = [page] {
+            QStringList out;
+            for (QAbstractButton* tile : page->iconTiles())
+                if (tile->isChecked())
+                    out << tile->text();
+            return out;
+        };
+        QCOMPARE(checkedTiles(), QStringList());
+        for (int i : {2, 4, 4}) {
+            actOnChip(page->iconTiles().at(i), action);
+            QCOMPARE(page->chosenIcon(), page->iconTiles().at(i)->text());
+            QCOMPARE(checkedTiles(), QStringList{page->chosenIcon()});
+        }
+        page->saveButton()->click();
+        QTRY_COMPARE(f.workspaces()->state().first().icon, page->iconTiles().at(4)->text());
+    }
+
     void editorOfAnUnknownIdNeverCreates() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
@@ -759,6 +796,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!editor->isVisible());
             auto* list = f.show(new WorkspaceListScreen(f.registry));
             QTRY_COMPARE(list->tiles().size(), 2);
+            QTRY_VERIFY(!list->addButton()->findChild<ThemedSvgIcon*>()->svgText().isEmpty());
             saveScreenshot(&f.window, shot.name + QStringLiteral("_list"));
             list->hide();
             const QString ws = f.workspaces()->state().last().id;
@@ -785,7 +823,9 @@ private Q_SLOTS:
         enterLanguage(AppLocale::en);
     }
 
+    void filterRowSetsAndClearsTheMemberFilter_data() { addChipActionRows(); }
     void filterRowSetsAndClearsTheMemberFilter() {
+        QFETCH(ChipAction, action);
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
         f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
@@ -799,15 +839,19 @@ private Q_SLOTS:
         TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
         QTRY_COMPARE(chipTexts(row->chips()), (QStringList{"All", "M  Me", "B  bob"}));
         QVERIFY(row->chips().at(0)->isChecked());
-        row->chips().at(2)->click();
+        actOnChip(row->chips().at(2), action);
         QTRY_COMPARE(filter->state(), std::optional<QString>(QStringLiteral("u2")));
         QTRY_VERIFY(row->chips().size() == 3 && row->chips().at(2)->isChecked() &&
                     !row->chips().at(0)->isChecked());
-        row->chips().at(2)->click();
+        actOnChip(row->chips().at(2), action);
         QTRY_COMPARE(filter->state(), std::nullopt);
-        row->chips().at(0)->click();
+        QTRY_VERIFY(row->chips().size() == 3 && row->chips().at(0)->isChecked() &&
+                    !row->chips().at(2)->isChecked());
+        // "All" stays chosen, and shown so, when its chip is flipped again.
+        actOnChip(row->chips().at(0), action);
         QCoreApplication::processEvents();
         QCOMPARE(filter->state(), std::nullopt);
+        QTRY_VERIFY(row->chips().size() == 3 && row->chips().at(0)->isChecked());
 
         // A user who is not a member of this workspace stops narrowing its lists.
         filter->set(QStringLiteral("someone-elsewhere"));
