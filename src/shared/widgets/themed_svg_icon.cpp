@@ -3,8 +3,10 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/spawn.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSvgRenderer>
 
 ThemedSvgIcon::ThemedSvgIcon(Registry& registry, const QString& assetPath, std::optional<qreal> size,
@@ -95,4 +97,23 @@ void ThemedSvgIcon::paintEvent(QPaintEvent*) {
     const qreal side = iconSize();
     const QRectF target((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     _renderer->render(&painter, target);
+}
+
+QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
+                            const QString& accessibleName, qreal size, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setFixedSize(int(size) + 8, int(size) + 8);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"
+                       "QPushButton:focus { border: 1px dashed palette(highlight); border-radius: 8px; }"));
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* icon = new ThemedSvgIcon(registry, assetPath, size, std::nullopt, styleName, button);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    return button;
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QPushButton;
 class QSvgRenderer;
 
 // An SVG icon asset drawn in the colours of the current palette (see IconStyleManager for how
@@ -63,3 +64,7 @@ private:
     QString _lastAsset;
     std::optional<ColorOverrides> _lastOverrides;
 };
+
+// A flat button that shows one themed SVG icon of the icon styles.
+QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
+                            const QString& accessibleName, qreal size = 48, QWidget* parent = nullptr);

@@ -4,7 +4,6 @@
 #include "core/utils/spawn.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/entrance_host.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>

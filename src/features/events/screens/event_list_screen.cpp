@@ -9,7 +9,6 @@
 #include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -17,6 +16,7 @@
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

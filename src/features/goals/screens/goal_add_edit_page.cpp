@@ -9,13 +9,13 @@
 #include "features/goals/providers/goal_provider.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

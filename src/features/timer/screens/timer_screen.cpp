@@ -14,11 +14,11 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -12,12 +12,12 @@
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timer/providers/timer_provider.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "features/timer/widgets/timer_widgets.h"
 
 #include "core/utils/duration_text.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -22,6 +22,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/entry_animation.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -6,7 +6,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/widgets/workspace_tile.h"
@@ -16,6 +15,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/heading_style.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -5,13 +5,13 @@
 #include "core/router/route_location.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
-#include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/themed_svg_icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,6 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 
-#include "shared/widgets/themed_svg_icon.h"
-
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 
 CircularNavButton::CircularNavButton(bool towardsNext, QWidget* parent)
     : QAbstractButton(parent)
@@ -67,23 +63,4 @@ void ViewModeChip::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(isChecked() ? QColor(Qt::white) : QColor(0x75, 0x75, 0x75));
     p.drawText(r, Qt::AlignCenter, text());
-}
-
-QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
-                            const QString& accessibleName, qreal size, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(accessibleName);
-    button->setToolTip(accessibleName);
-    button->setFixedSize(int(size) + 8, int(size) + 8);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; }"
-                       "QPushButton:focus { border: 1px dashed palette(highlight); border-radius: 8px; }"));
-    auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* icon = new ThemedSvgIcon(registry, assetPath, size, std::nullopt, styleName, button);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(icon, 0, Qt::AlignCenter);
-    return button;
 }

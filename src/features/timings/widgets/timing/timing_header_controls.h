@@ -39,7 +39,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// A flat button that shows one themed SVG icon of the icon styles.
-QPushButton* makeIconButton(Registry& registry, const QString& assetPath, const QString& styleName,
-                            const QString& accessibleName, qreal size = 48, QWidget* parent = nullptr);
