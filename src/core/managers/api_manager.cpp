@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <qcoronetworkreply.h>
@@ -73,16 +72,7 @@ ApiManager::ApiManager(Options options, QObject* parent)
     spawn(_start(std::move(options.configJson), std::move(options.tokenFile)), QStringLiteral("ApiManager"));
 }
 
-ApiManager::~ApiManager() {
-    // The network manager would delete its replies without ending them, and a request waiting
-    // for one would never resume. Aborted, each request ends now with its error instead; the
-    // reply is its own from here on, so it outlives the network manager.
-    const QList<QNetworkReply*> waiting = std::exchange(_waiting, {});
-    for (QNetworkReply* reply : waiting) {
-        reply->setParent(nullptr);
-        reply->abort();
-    }
-}
+ApiManager::~ApiManager() = default;
 
 void ApiManager::setTimeouts(int defaultMs, int syncMs) {
     _timeoutMs = defaultMs;
@@ -271,8 +261,6 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         raw = _http->sendCustomRequest(request, method.toLatin1(), body.text());
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         raw, [](QNetworkReply* r) { r->deleteLater(); });
-    _waiting.append(raw);
-    const QPointer<ApiManager> self(this);
 
     // Ended from the event loop rather than inside the signal, so that the awaiting coroutine
     // never resumes in the middle of a timer's or the reply's own emission.
@@ -302,10 +290,6 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     });
     co_await reply.get();
     overall.stop();
-    // Past this point nothing of the client is touched: it may have been destroyed (and this
-    // request aborted) while the request waited.
-    if (self)
-        self->_waiting.removeOne(raw);
 
     if (cut == Cut::OverTime)
         throw ApiError(QStringLiteral("The server did not answer in time."));

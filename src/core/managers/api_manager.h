@@ -18,7 +18,6 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // A raw HTTP answer: any status is a response, not a failure.
 struct ApiResponse {
@@ -169,8 +168,6 @@ private:
     ReadyState _readyState = ReadyState::Loading;
     QString _readyError;
     QNetworkAccessManager* _http = nullptr;
-    // The replies that a request still waits for; ended when the client goes (see the destructor).
-    QList<QNetworkReply*> _waiting;
     // The tokens, whether they are to be remembered and whom they belong to: what the token
     // file keeps.
     SavedSignIn _signIn;

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 using TestSupport::run;
@@ -491,27 +490,6 @@ private Q_SLOTS:
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.body.size(), size);
         QVERIFY(response.body == body);
-    }
-
-    // A request still waiting for its answer when the client goes ends with an error, and the
-    // coroutine that awaited it ends too, rather than staying suspended for good.
-    void aRequestEndsWhenItsClientGoes() {
-        ApiFixture f;
-        f.server.hold(QStringLiteral("GET"), QStringLiteral("feed/"));
-        bool failed = false;
-        bool ended = false;
-        [](ApiManager& api, bool& failed, bool& ended) -> QCoro::Task<> {
-            const auto end = qScopeGuard([&ended] { ended = true; });
-            try {
-                co_await api.get(QStringLiteral("feed/"));
-            } catch (const ApiError&) {
-                failed = true;
-            }
-        }(*f.api, failed, ended);
-        QTRY_COMPARE(f.server.heldCount(), 1);
-        f.api.reset();
-        QTRY_VERIFY(ended);
-        QVERIFY(failed);
     }
 
     void closedConnectionFails() {
