@@ -20,4 +20,10 @@ inline constexpr bool kSanitized = false;
 constexpr int heavyTrialCount(int full, int sanitized) {
     return kSanitized ? sanitized : full;
 }
+
+// A bound on the time (or CPU time) some work may take: `normal` normally, several times that
+// under the sanitizers, whose checks slow every memory access.
+constexpr long long timeBound(long long normal) {
+    return kSanitized ? normal * 5 : normal;
+}
 } // namespace TestSupport

@@ -6,6 +6,7 @@
 #include "core/database/tables.h"
 #include "core/database/transaction.h"
 #include "core/database/watch_and_batch.h"
+#include "core/providers/work_in_flight.h"
 
 #include <QMap>
 #include <QObject>
@@ -23,13 +24,15 @@
 // Writes report the tables they changed: an insert always, an update or delete only when a row
 // changed, a batch all of its tables after it committed, raw statements never. Watched selects
 // of a reported table run again.
-class AppDatabase final : public QObject {
+class AppDatabase final : public QObject, public WorkInFlight {
     Q_OBJECT
 
 public:
     static constexpr int schemaVersion = 17;
 
     explicit AppDatabase(DatabaseConnection connection, QObject* parent = nullptr);
+    // Ends the work in flight first (finishPendingWork): a job that was posted still runs and
+    // the coroutine waiting for it still resumes, rather than being left suspended for good.
     ~AppDatabase() override;
 
     // Table accessors, for the queries that holders build themselves.
@@ -69,6 +72,7 @@ public:
     // every operation already started go on to its end (its continuations run here, and the jobs
     // they post in turn), waiting at most `limit`. True when nothing is left in flight.
     bool finishPendingWork(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    void finishWorkInFlight() override { finishPendingWork(); }
     // Runs on the worker at the end of every upgrade step, before the step commits; an exception
     // fails the step (tests use it to interrupt the upgrade at a chosen step).
     using UpgradeStepCheck = std::function<void(int step)>;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <qcorotimer.h>
 
 namespace {
@@ -207,9 +208,12 @@ QCoro::Task<bool> UserActivityLogger::_postBatch(QList<ActivityLogEntry> rows, b
 
 QCoro::Task<UserActivityLogger::BatchOutcome>
 UserActivityLogger::_sendBatchWithRetry(QList<ActivityLogEntry> rows, QString owner) {
+    // The upload may outlive the logger: the client ends a request it still waits for when it
+    // goes, and nothing is tried again for a logger that is gone.
+    const QPointer<UserActivityLogger> self(this);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // Never under another user's session, nor without one.
-        if (_currentUser != owner || !_api->hasAccessToken())
+        if (!self || _currentUser != owner || !_api->hasAccessToken())
             co_return BatchOutcome::Unauthorized;
         bool unauthorized = false;
         const bool sent = co_await _postBatch(rows, &unauthorized);
@@ -227,8 +231,9 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
     if (!_initialised || !_api || _sending || !_store || _quitting)
         co_return;
     _sending = true;
+    const QPointer<UserActivityLogger> self(this);
     int failures = 0;
-    while (_api->hasAccessToken() && _currentUser && !_quitting) {
+    while (self && _api->hasAccessToken() && _currentUser && !_quitting) {
         const QString owner = *_currentUser;
         QList<ActivityLogEntry> batch;
         bool readFailed = false;
@@ -243,6 +248,8 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
         if (readFailed || batch.isEmpty())
             break;
         const BatchOutcome outcome = co_await _sendBatchWithRetry(batch, owner);
+        if (!self)
+            co_return;
         if (outcome == BatchOutcome::Unauthorized)
             break;
         if (outcome == BatchOutcome::Sent) {
@@ -253,7 +260,8 @@ QCoro::Task<> UserActivityLogger::sendToServer() {
         }
         co_await QCoro::sleepFor(DelayScale::millis(kBetweenBatchesMs));
     }
-    _sending = false;
+    if (self)
+        _sending = false;
 }
 
 const Provider<UserActivityLogger> activityLoggerProvider(QStringLiteral("activityLoggerProvider"),

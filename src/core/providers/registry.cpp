@@ -1,5 +1,7 @@
 #include "core/providers/registry.h"
 
+#include "core/providers/work_in_flight.h"
+
 #include <algorithm>
 
 Registry::Registry(QObject* parent)
@@ -7,6 +9,11 @@ Registry::Registry(QObject* parent)
 }
 
 Registry::~Registry() {
+    // By index: a continuation that runs here may still read a holder into being.
+    for (std::size_t i = 0; i < _order.size(); ++i) {
+        if (auto* work = dynamic_cast<WorkInFlight*>(_order[i].get()))
+            work->finishWorkInFlight();
+    }
     while (!_order.empty())
         _order.pop_back();
 }

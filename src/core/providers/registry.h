@@ -58,7 +58,7 @@ private:
 
 // Owns every state holder of the process. Created once in main and alive until exit; holders
 // are destroyed in reverse order of creation, so a holder may rely on those it read while
-// being built.
+// being built. Before the first one goes, holders with work in flight (WorkInFlight) end it.
 class Registry final : public QObject {
     Q_OBJECT
 

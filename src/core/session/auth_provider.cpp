@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -223,6 +224,7 @@ void AuthNotifier::_abandonSignIn(const std::optional<QString>& message) {
 // Background work like sync and the log upload: a failure neither holds up the sign-in nor
 // interrupts the user, but it is recorded in the error log.
 QCoro::Task<> AuthNotifier::_registerDevice() {
+    const QPointer<AuthNotifier> self(this);
     QString failure;
     try {
         if (_devices)
@@ -234,7 +236,7 @@ QCoro::Task<> AuthNotifier::_registerDevice() {
         failure = QStringLiteral("unknown exception");
     }
     const QString message = QStringLiteral("Device registration failed: ") + failure;
-    if (_logger)
+    if (self && _logger)
         spawn(_logger->logError(message, std::nullopt), QStringLiteral("AuthNotifier.registerDevice"));
     else
         qWarning().noquote() << message;
@@ -261,18 +263,24 @@ void AuthNotifier::_applyStatus(const std::optional<QJsonObject>& status) {
 }
 
 QCoro::Task<> AuthNotifier::_checkSuspension() {
+    const QPointer<AuthNotifier> self(this);
     std::optional<QJsonObject> status;
     try {
         status = co_await _account->userStatus();
     } catch (...) {
         status.reset();
     }
-    _applyStatus(status);
+    if (self)
+        _applyStatus(status);
 }
 
 QCoro::Task<> AuthNotifier::_afterSignIn() {
+    // Both steps talk to the server in the background and may outlive this holder (the client
+    // ends what it still waits for when it goes).
+    const QPointer<AuthNotifier> self(this);
     co_await _registerDevice();
-    co_await _checkSuspension();
+    if (self)
+        co_await _checkSuspension();
 }
 
 QCoro::Task<> AuthNotifier::_completeSignIn(std::optional<QString> userId, std::optional<QString> username,

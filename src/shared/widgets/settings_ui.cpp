@@ -17,13 +17,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
+#include <coroutine>
 
 RoundedPanel::RoundedPanel(QWidget* parent)
     : QWidget(parent) {
@@ -515,6 +517,38 @@ QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QS
     return {dialog, column};
 }
 
+namespace {
+// The answer of an open dialog. A dialog destroyed before it was answered (the window it sat
+// on went) answers "rejected", so the question's coroutine still ends. Either way the waiting
+// coroutine goes on from the event loop, never inside the dialog's signal or its destruction.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(QDialog* dialog)
+        : _dialog(dialog) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        _finished = QObject::connect(_dialog, &QDialog::finished, [this, handle](int result) {
+            _result = result;
+            resumeLater(handle);
+        });
+        _destroyed = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { resumeLater(handle); });
+    }
+    int await_resume() const noexcept { return _result; }
+
+private:
+    void resumeLater(std::coroutine_handle<> handle) {
+        QObject::disconnect(_finished);
+        QObject::disconnect(_destroyed);
+        QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
+    }
+
+    QDialog* _dialog;
+    int _result = QDialog::Rejected;
+    QMetaObject::Connection _finished;
+    QMetaObject::Connection _destroyed;
+};
+} // namespace
+
 QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
                            const DialogChoice& confirm) {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -532,9 +566,10 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
     // Enter, or Escape then Enter, never does what the question asks about.
     preferSafeChoice(keeping, {confirming});
     dialog->open();
-    // The dialog goes only after its answer arrived: the answer is delivered through the
-    // dialog's own event queue.
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
+    // The dialog goes only after its answer arrived.
+    const QPointer<QDialog> guard(dialog);
+    const int result = co_await DialogAnswer(dialog);
+    if (guard)
+        guard->deleteLater();
     co_return result == QDialog::Accepted;
 }

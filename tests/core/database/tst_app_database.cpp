@@ -1,6 +1,8 @@
 #include "core/database/app_database.h"
+#include "core/database/database_provider.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_unusable_error.h"
+#include "core/providers/registry.h"
 #include "support/fake_clock.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using TestSupport::run;
@@ -613,6 +617,46 @@ private Q_SLOTS:
         QVERIFY(run(std::move(second)) > 0);
         QCOMPARE(run(std::move(third)).size(), 1);
         QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
+    }
+
+    // A store closed while operations wait still runs the job it was given (a write is kept), and
+    // the coroutine that waited resumes and ends, its next write included, rather than staying
+    // suspended for good.
+    void closingTheStoreFinishesWhatWaitsOnIt() {
+        TestStore store;
+        bool resumed = false;
+        bool ended = false;
+        [](AppDatabase& db, bool& resumed, bool& ended) -> QCoro::Task<> {
+            const auto end = qScopeGuard([&ended] { ended = true; });
+            co_await db.insertNote(note(QStringLiteral("n1")));
+            resumed = true;
+            co_await db.insertNote(note(QStringLiteral("n2")));
+        }(store.db(), resumed, ended);
+        store.close();
+        QVERIFY(resumed);
+        QVERIFY(ended);
+        store.reopen();
+        QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
+        QVERIFY(run(store->getNote(QStringLiteral("n2"))).has_value());
+    }
+
+    // The registry lets the store's work in flight end before it destroys any holder: a
+    // continuation resumes while the holder it belongs to is still there.
+    void theRegistryEndsTheStoresWorkBeforeItsHolders() {
+        TestHome home;
+        auto registry = std::make_unique<Registry>();
+        registry->override(databaseProvider, new AppDatabase(openConnection()));
+        const Provider<QObject> holderProvider(QStringLiteral("holder"),
+                                               [](Registry&) { return new QObject; });
+        QPointer<QObject> holder = registry->read(holderProvider);
+        std::optional<bool> holderAliveWhenResumed;
+        [](AppDatabase& db, QPointer<QObject> holder, std::optional<bool>& alive) -> QCoro::Task<> {
+            co_await db.getWorkspaces();
+            alive = !holder.isNull();
+        }(*registry->read(databaseProvider), holder, holderAliveWhenResumed);
+        registry.reset();
+        QVERIFY(holder.isNull());
+        QCOMPARE(holderAliveWhenResumed, std::optional<bool>(true));
     }
 
     void failedOpeningFailsTheOperations() {

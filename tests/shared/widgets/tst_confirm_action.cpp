@@ -1,4 +1,5 @@
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/settings_ui.h"
 #include "support/test_main.h"
 #include "support/ui/question_keys.h"
 
@@ -7,11 +8,31 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 class ConfirmActionTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A question whose dialog goes with its window, never answered, answers no: the coroutine
+    // that asked ends instead of waiting for good.
+    void aQuestionWhoseDialogGoesUnansweredIsANo() {
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        const QuestionDialog question = makeQuestion(window.get(), QStringLiteral("question"),
+                                                     QStringLiteral("Title"), QStringLiteral("Sure?"));
+        std::optional<bool> answer;
+        [](QuestionDialog question, std::optional<bool>& answer) -> QCoro::Task<> {
+            answer = co_await askYesNo(question.dialog, question.column,
+                                       {QStringLiteral("Cancel"), QStringLiteral("no")},
+                                       {QStringLiteral("Delete"), QStringLiteral("yes")});
+        }(question, answer);
+        QTRY_VERIFY(question.dialog->isVisible());
+        window.reset();
+        QTRY_COMPARE(answer, std::optional<bool>(false));
+    }
+
     void onlyTheActionConfirms_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("confirmed");

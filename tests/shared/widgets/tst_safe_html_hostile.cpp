@@ -6,6 +6,7 @@
 #include "core/utils/html_sanitizer.h"
 #include "shared/widgets/safe_html_view.h"
 #include "support/fake_platform.h"
+#include "support/sanitizers.h"
 #include "support/test_main.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,7 +29,7 @@ const QString kMarker = QStringLiteral("tolvane-bait");
 // Each case must be shown (parsed, laid out, painted top and bottom) within this much work of the
 // UI thread. Its own CPU time is counted, not the wall clock: on a machine busy with other work
 // (a parallel test run) the thread also waits for a core, which says nothing about the document.
-constexpr qint64 kBoundMs = 1000;
+constexpr qint64 kBoundMs = TestSupport::timeBound(1000);
 
 qint64 threadCpuMs() {
     timespec ts{};

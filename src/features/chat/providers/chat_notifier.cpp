@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QTimeZone>
 #include <stdexcept>
 
@@ -150,14 +151,18 @@ void ChatNotifier::logError(const QString& message) {
 }
 
 QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QString messageId, QString text) {
+    const QPointer<ChatNotifier> self(this);
     bool accepted = false;
     try {
         ChatApi chat(_api);
         const ApiResponse response = co_await chat.send(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
     } catch (const std::exception& e) {
-        logError(QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()));
+        if (self)
+            logError(QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()));
     }
+    if (!self)
+        co_return false;
     if (!accepted) {
         // The placeholder stays, now marked failed, with the text the user typed.
         _inFlight.remove(messageId);
@@ -172,13 +177,15 @@ QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QStr
 }
 
 QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
+    // A poll may outlive its holder: the client ends a request it still waits for when it goes.
+    const QPointer<ChatNotifier> self(this);
     try {
         const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
         if (!serverId)
             co_return;
         ChatApi chat(_api);
         const ApiResponse response = co_await chat.messages(*serverId, limitMs(fetchLimitSeconds));
-        if (response.statusCode != 200)
+        if (!self || response.statusCode != 200)
             co_return;
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
@@ -215,7 +222,8 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
         };
         co_await _db.batch(fill);
     } catch (const std::exception& e) {
-        logError(QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()));
+        if (self)
+            logError(QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()));
     }
 }
 

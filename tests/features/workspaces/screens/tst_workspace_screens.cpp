@@ -74,6 +74,9 @@ struct Fixture {
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
     }
+    // As the application does before it closes: what the store still runs ends while the
+    // holders and views that wait for it are there.
+    ~Fixture() { store->finishPendingWork(); }
     void addWorkspace(const QString& id, const QString& name, bool pinned, qint64 createdAt,
                       const QString& serverId = QString(),
                       std::optional<QString> description = std::nullopt) {
