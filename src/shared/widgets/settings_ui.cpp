@@ -7,6 +7,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/key_activation.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <coroutine>
 
 RoundedPanel::RoundedPanel(QWidget* parent)
     : QWidget(parent) {
@@ -516,38 +516,6 @@ QuestionDialog makeQuestion(QWidget* parent, const QString& objectName, const QS
     column->addWidget(text);
     return {dialog, column};
 }
-
-namespace {
-// The answer of an open dialog. A dialog destroyed before it was answered (the window it sat
-// on went) answers "rejected", so the question's coroutine still ends. Either way the waiting
-// coroutine goes on from the event loop, never inside the dialog's signal or its destruction.
-class DialogAnswer {
-public:
-    explicit DialogAnswer(QDialog* dialog)
-        : _dialog(dialog) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        _finished = QObject::connect(_dialog, &QDialog::finished, [this, handle](int result) {
-            _result = result;
-            resumeLater(handle);
-        });
-        _destroyed = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { resumeLater(handle); });
-    }
-    int await_resume() const noexcept { return _result; }
-
-private:
-    void resumeLater(std::coroutine_handle<> handle) {
-        QObject::disconnect(_finished);
-        QObject::disconnect(_destroyed);
-        QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
-    }
-
-    QDialog* _dialog;
-    int _result = QDialog::Rejected;
-    QMetaObject::Connection _finished;
-    QMetaObject::Connection _destroyed;
-};
-} // namespace
 
 QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoice& cancel,
                            const DialogChoice& confirm) {

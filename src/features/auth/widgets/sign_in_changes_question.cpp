@@ -3,13 +3,14 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/settings_ui.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPointer>
 #include <QPushButton>
-#include <qcorosignal.h>
 
 namespace {
 constexpr int kKeep = 2;
@@ -41,8 +42,11 @@ QCoro::Task<AuthNotifier::HandOver> askAboutForeignChanges(QWidget* asker,
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     question.column->addWidget(buttons);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    dialog->deleteLater();
+    // A dialog that goes unanswered (its window closed) stops the sign-in, as Cancel does.
+    const QPointer<QDialog> guard(dialog);
+    const int result = co_await DialogAnswer(dialog);
+    if (guard)
+        guard->deleteLater();
     if (result == kKeep)
         co_return AuthNotifier::HandOver::Keep;
     co_return result == QDialog::Accepted ? AuthNotifier::HandOver::Discard : AuthNotifier::HandOver::Cancel;

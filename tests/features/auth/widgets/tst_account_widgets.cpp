@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(AuthNotifier::ForeignChanges)
 Q_DECLARE_METATYPE(AuthNotifier::HandOver)
@@ -39,6 +41,19 @@ private Q_SLOTS:
             pressEnterOnQuestion(question);
         });
         QCOMPARE(TestSupport::run(askAboutForeignChanges(&asker, whose)), answer);
+    }
+
+    // The window asking went before an answer: the sign-in stops and nothing is discarded.
+    void anUnansweredChangesQuestionStopsTheSignIn() {
+        auto asker = std::make_unique<QWidget>();
+        asker->show();
+        std::optional<AuthNotifier::HandOver> answer;
+        [](QWidget* asker, std::optional<AuthNotifier::HandOver>& answer) -> QCoro::Task<> {
+            answer = co_await askAboutForeignChanges(asker, AuthNotifier::ForeignChanges::UnknownAccount);
+        }(asker.get(), answer);
+        QTRY_VERIFY(asker->findChild<QDialog*>(QStringLiteral("signInChangesDialog")));
+        asker.reset();
+        QTRY_COMPARE(answer, std::optional(AuthNotifier::HandOver::Cancel));
     }
 
     void digitsMoveFocusAndCompleteOnTheLastBox() {
