@@ -32,10 +32,6 @@ AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
 }
 
 AppDatabase::~AppDatabase() {
-    // Queued continuations die with this object unless they run now, and the jobs still queued
-    // would post theirs to an object going away: either way the waiting coroutine would stay
-    // suspended forever. Its caller guards what it touches once resumed.
-    finishPendingWork();
     for (QueryWatch* w : std::as_const(_watches))
         w->_db = nullptr;
 }

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 using TestSupport::run;
@@ -617,27 +616,6 @@ private Q_SLOTS:
         QVERIFY(run(std::move(second)) > 0);
         QCOMPARE(run(std::move(third)).size(), 1);
         QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
-    }
-
-    // A store closed while operations wait still runs the job it was given (a write is kept), and
-    // the coroutine that waited resumes and ends, its next write included, rather than staying
-    // suspended for good.
-    void closingTheStoreFinishesWhatWaitsOnIt() {
-        TestStore store;
-        bool resumed = false;
-        bool ended = false;
-        [](AppDatabase& db, bool& resumed, bool& ended) -> QCoro::Task<> {
-            const auto end = qScopeGuard([&ended] { ended = true; });
-            co_await db.insertNote(note(QStringLiteral("n1")));
-            resumed = true;
-            co_await db.insertNote(note(QStringLiteral("n2")));
-        }(store.db(), resumed, ended);
-        store.close();
-        QVERIFY(resumed);
-        QVERIFY(ended);
-        store.reopen();
-        QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
-        QVERIFY(run(store->getNote(QStringLiteral("n2"))).has_value());
     }
 
     // The registry lets the store's work in flight end before it destroys any holder: a
