@@ -31,8 +31,9 @@ public:
     static constexpr int schemaVersion = 17;
 
     explicit AppDatabase(DatabaseConnection connection, QObject* parent = nullptr);
-    // Ends the work in flight first (finishPendingWork): a job that was posted still runs and
-    // the coroutine waiting for it still resumes, rather than being left suspended for good.
+    // A job that was posted still runs (its write is kept), but no waiting coroutine is resumed:
+    // its owner may be gone already. Whoever owns the store ends its work first, while everything
+    // waiting on it still lives (the registry does, see WorkInFlight; so does the application).
     ~AppDatabase() override;
 
     // Table accessors, for the queries that holders build themselves.

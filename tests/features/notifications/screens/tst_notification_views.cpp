@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -253,6 +254,8 @@ private Q_SLOTS:
                         {"created_at", "2026-03-07T09:00:00"}}});
         TestStore store;
         Registry registry;
+        // The store is not the registry's: its work ends while the holders waiting on it live.
+        const auto drain = qScopeGuard([&store] { store->finishPendingWork(); });
         auto* centre = new NotificationsNotifier(api.api.get());
         registry.override(notificationsProvider, centre);
         auto* workspaces = new WorkspaceNotifier(&store.db());
