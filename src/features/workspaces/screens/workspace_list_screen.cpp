@@ -17,6 +17,7 @@
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/themed_svg_icon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -82,7 +83,9 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     column->addLayout(header);
 
     _search->setObjectName(QStringLiteral("searchWorkspaces"));
-    _search->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    // The magnifier is a button to the toolkit: named like its field, a press puts the caret there.
+    QAction* glass = _search->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    connect(glass, &QAction::triggered, _search, [this] { _search->setFocus(Qt::OtherFocusReason); });
     _search->setFrame(false);
     _search->setMinimumHeight(36);
     // The clear button's icon comes from the system's icon theme, whose index is read at the first
@@ -104,9 +107,10 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(_scroll, 1);
 
-    bindRetranslate(this, [this, title, add] {
+    bindRetranslate(this, [this, title, add, glass] {
         title->setText(t().workspaces());
         _search->setPlaceholderText(t().searchWorkspaces());
+        glass->setText(t().searchWorkspaces());
         add->setToolTip(t().create());
         add->setAccessibleName(t().create());
         queueRebuild();

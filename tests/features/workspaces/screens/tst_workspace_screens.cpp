@@ -222,6 +222,18 @@ private Q_SLOTS:
         button->click();
         QCOMPARE(screen->searchBox()->text(), QString());
         QTRY_COMPARE(tileIds(screen), (QStringList{"ws_a", "ws_b", "ws_c"}));
+
+        // The magnifier is named like its field for a screen reader, and a press puts the caret
+        // in the field.
+        QToolButton* glass = nullptr;
+        for (QToolButton* b : screen->searchBox()->findChildren<QToolButton*>())
+            glass = b->defaultAction() && b->defaultAction() != clear ? b : glass;
+        QVERIFY(glass);
+        QCOMPARE(QAccessible::queryAccessibleInterface(glass)->text(QAccessible::Name),
+                 QStringLiteral("Search workspaces"));
+        add->setFocus();
+        glass->click();
+        QVERIFY(screen->searchBox()->hasFocus());
     }
 
     // The tile paints its own texts: its icon box sits where the interface's lines start, in
