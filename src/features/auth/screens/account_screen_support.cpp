@@ -8,6 +8,7 @@
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_frame.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/themed_text_field.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -93,6 +94,34 @@ void AccountScreen::showEvent(QShowEvent* event) {
         AccountScreens::setTitle(_registry, _title);
         onFirstFrame();
     });
+}
+
+void AccountScreen::onFirstFrame() {
+    registerInputs();
+    if (!_checkedInputs.isEmpty())
+        _checkedInputs.constFirst().field->lineEdit()->setFocus();
+}
+
+void AccountScreen::setCheckedInputs(const QString& page, const QList<CheckedInput>& inputs) {
+    _checkedPage = page;
+    _checkedInputs = inputs;
+}
+
+void AccountScreen::registerInputs() {
+    if (_inputsRegistered)
+        return;
+    // Marked only once every input is in: a rule set that fails to load is tried again (and
+    // reported again) at the next press instead of leaving the inputs unregistered for good.
+    ValidatorManager& validators = _session->validatorManager();
+    const ValidationMessageSink sink = accountMessageSink(this);
+    for (const CheckedInput& input : _checkedInputs) {
+        ThemedTextField* field = input.field;
+        const bool trimmed = input.trimmed;
+        validators.registerWidget(
+            [field, trimmed] { return trimmed ? field->text().trimmed() : field->text(); }, input.id,
+            _checkedPage, sink, input.rule);
+    }
+    _inputsRegistered = true;
 }
 
 PlainTextLabel* AccountScreen::addSubtitle() {

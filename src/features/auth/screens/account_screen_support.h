@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -32,8 +33,22 @@ protected:
                   const QString& iconStyle, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
-    // Runs once, after the first frame: the checks on the inputs and the first focus.
-    virtual void onFirstFrame() = 0;
+    // Runs once, after the first frame: by default the checks on the inputs (registerInputs())
+    // and the focus in the first checked input.
+    virtual void onFirstFrame();
+
+    // A text input the page's validation rules check: `id` is the input's name with the rules,
+    // `rule` the rule's path; the rule reads the text trimmed, or as typed (a password).
+    struct CheckedInput {
+        ThemedTextField* field;
+        QString id;
+        QString rule;
+        bool trimmed = true;
+    };
+    // The inputs the rules of `page` check, in the order they are shown.
+    void setCheckedInputs(const QString& page, const QList<CheckedInput>& inputs);
+    // Registers the checked inputs with the validator, the first time it is called.
+    void registerInputs();
     // A centred, wrapping line under the frame's title.
     PlainTextLabel* addSubtitle();
 
@@ -44,6 +59,9 @@ protected:
 private:
     QString _title;
     bool _firstFrameDone = false;
+    QString _checkedPage;
+    QList<CheckedInput> _checkedInputs;
+    bool _inputsRegistered = false;
 };
 
 // Steps the account screens share.

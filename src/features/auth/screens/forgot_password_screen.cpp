@@ -47,28 +47,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
             [this] { AccountScreens::replaceWith(this, new LoginScreen(_registry)); });
     setTabOrder(_email->lineEdit(), _button);
     setTabOrder(_button, _back->link());
+    setCheckedInputs(QStringLiteral("forgot_password"),
+                     {{_email, kEmailId, QStringLiteral("forgot_password.email")}});
 
     connect(_frame, &AccountFrame::paletteChanged, this, &ForgotPasswordScreen::applyColors);
     connect(_session, &HolderBase::changed, this, &ForgotPasswordScreen::follow);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
     follow();
-}
-
-void ForgotPasswordScreen::onFirstFrame() {
-    registerInputs();
-    _email->lineEdit()->setFocus();
-}
-
-void ForgotPasswordScreen::registerInputs() {
-    if (_registered)
-        return;
-    // Marked only once every input is in: a rule set that fails to load is tried again (and
-    // reported again) at the next press instead of leaving the inputs unregistered for good.
-    _session->validatorManager().registerWidget([this] { return _email->text().trimmed(); }, kEmailId,
-                                                QStringLiteral("forgot_password"), accountMessageSink(this),
-                                                QStringLiteral("forgot_password.email"));
-    _registered = true;
 }
 
 void ForgotPasswordScreen::retranslate() {

@@ -21,8 +21,6 @@ public:
     void send();
 
 private:
-    void onFirstFrame() override;
-    void registerInputs();
     void retranslate();
     void applyColors();
     void follow();
@@ -33,5 +31,4 @@ private:
     PlainTextLabel* _sentText;
     AccountLinkRow* _back;
     bool _sent = false;
-    bool _registered = false;
 };

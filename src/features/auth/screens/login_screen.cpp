@@ -63,31 +63,15 @@ LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
     setTabOrder(_forgot, _button);
     setTabOrder(_button, _signup->link());
     setTabOrder(_signup->link(), language->list());
+    setCheckedInputs(QStringLiteral("login"),
+                     {{_identifier, kIdentifierId, QStringLiteral("login.identifier")},
+                      {_password, kPasswordId, QStringLiteral("login.password"), false}});
 
     connect(_frame, &AccountFrame::paletteChanged, this, &LoginScreen::applyColors);
     connect(_session, &HolderBase::changed, this, &LoginScreen::follow);
     applyColors();
     bindRetranslate(this, [this] { retranslate(); });
     follow();
-}
-
-void LoginScreen::onFirstFrame() {
-    registerInputs();
-    _identifier->lineEdit()->setFocus();
-}
-
-void LoginScreen::registerInputs() {
-    if (_registered)
-        return;
-    // Marked only once every input is in: a rule set that fails to load is tried again (and
-    // reported again) at the next press instead of leaving the inputs unregistered for good.
-    ValidatorManager& validators = _session->validatorManager();
-    const ValidationMessageSink sink = accountMessageSink(this);
-    validators.registerWidget([this] { return _identifier->text().trimmed(); }, kIdentifierId,
-                              QStringLiteral("login"), sink, QStringLiteral("login.identifier"));
-    validators.registerWidget([this] { return _password->text(); }, kPasswordId, QStringLiteral("login"),
-                              sink, QStringLiteral("login.password"));
-    _registered = true;
 }
 
 void LoginScreen::retranslate() {

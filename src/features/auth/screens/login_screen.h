@@ -24,8 +24,6 @@ public:
     void submit();
 
 private:
-    void onFirstFrame() override;
-    void registerInputs();
     void retranslate();
     void applyColors();
     void follow();
@@ -39,6 +37,5 @@ private:
     AccountLink* _forgot;
     AccountPrimaryButton* _button;
     AccountLinkRow* _signup;
-    bool _registered = false;
     bool _handedOver = false;
 };

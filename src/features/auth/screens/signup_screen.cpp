@@ -85,6 +85,10 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
     setTabOrder(_terms, _privacy);
     setTabOrder(_privacy, _button);
     setTabOrder(_button, _login->link());
+    setCheckedInputs(QStringLiteral("signup"),
+                     {{_email, kEmailId, QStringLiteral("signup.email")},
+                      {_username, kUsernameId, QStringLiteral("signup.username")},
+                      {_password, kPasswordId, QStringLiteral("signup.password"), false}});
 
     connect(_frame, &AccountFrame::paletteChanged, this, &SignupScreen::applyColors);
     connect(_session, &HolderBase::changed, this, &SignupScreen::follow);
@@ -106,28 +110,6 @@ QUrl SignupScreen::websitePage(const QString& path) {
         prefix.chop(1);
     url.setPath(prefix + path);
     return url;
-}
-
-void SignupScreen::onFirstFrame() {
-    registerInputs();
-    _email->lineEdit()->setFocus();
-}
-
-void SignupScreen::registerInputs() {
-    if (_registered)
-        return;
-    // Marked only once every input is in: a rule set that fails to load is tried again (and
-    // reported again) at the next press instead of leaving the inputs unregistered for good.
-    ValidatorManager& validators = _session->validatorManager();
-    const ValidationMessageSink sink = accountMessageSink(this);
-    const QString page = QStringLiteral("signup");
-    validators.registerWidget([this] { return _email->text().trimmed(); }, kEmailId, page, sink,
-                              QStringLiteral("signup.email"));
-    validators.registerWidget([this] { return _username->text().trimmed(); }, kUsernameId, page, sink,
-                              QStringLiteral("signup.username"));
-    validators.registerWidget([this] { return _password->text(); }, kPasswordId, page, sink,
-                              QStringLiteral("signup.password"));
-    _registered = true;
 }
 
 void SignupScreen::retranslate() {

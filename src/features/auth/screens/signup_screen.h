@@ -36,8 +36,6 @@ public:
     void submit();
 
 private:
-    void onFirstFrame() override;
-    void registerInputs();
     void retranslate();
     void applyColors();
     void follow();
@@ -56,6 +54,5 @@ private:
     AccountLink* _privacy;
     AccountPrimaryButton* _button;
     AccountLinkRow* _login;
-    bool _registered = false;
     bool _handedOver = false;
 };

@@ -1,8 +1,5 @@
 #include "features/community/screens/public_content_viewer.h"
 
-#include "core/managers/api_manager.h"
-#include "core/managers/app_managers.h"
-#include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
@@ -11,22 +8,21 @@
 #include "features/community/providers/public_content_provider.h"
 #include "features/community/screens/community_page_colors.h"
 #include "features/community/widgets/load_failure_view.h"
-#include "features/pages/models/page_rules.h"
+#include "features/pages/widgets/public_link.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
-#include "shared/widgets/snack_bar.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool isPage, QWidget* parent)
     : QWidget(parent)
@@ -49,16 +45,10 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* headerRow = new QHBoxLayout(_header);
-    headerRow->setContentsMargins(16, 10, 16, 10);
-    headerRow->addWidget(makePageBackButton(this, _header));
     _title->setTextFormat(Qt::PlainText);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headerRow->addWidget(_title, 1);
-    _share->setAutoRaise(true);
-    _share->setCursor(Qt::PointingHandCursor);
+    layOutPageHeader(this, _header, _title, _share);
     connect(_share, &QToolButton::clicked, this, &PublicContentViewer::share);
-    headerRow->addWidget(_share);
     column->addWidget(_header);
     column->addLayout(_stack, 1);
 
@@ -189,10 +179,5 @@ void PublicContentViewer::rebuild() {
 }
 
 void PublicContentViewer::share() {
-    ApiManager* api = _registry.read(appManagersProvider)->apiManager();
-    const QString link = PageRules::publicLink(api ? api->baseUrl() : QString(),
-                                               _isPage ? QStringLiteral("page") : QStringLiteral("note"),
-                                               _token, PageRules::publicWebOrigin());
-    _registry.read(clipboardProvider)->setText(link);
-    SnackBar::show(this, t().linkCopied());
+    copyPublicLink(_registry, this, _isPage ? QStringLiteral("page") : QStringLiteral("note"), _token);
 }

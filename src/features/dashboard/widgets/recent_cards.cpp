@@ -18,8 +18,9 @@ QString noteAgeText(const QDateTime& createdAt, const QDateTime& now) {
     return t().daysAgoShort(days);
 }
 
-DashboardListCard::DashboardListCard(QWidget* parent)
+DashboardListCard::DashboardListCard(const QString& objectName, Texts texts, QWidget* parent)
     : DashboardCard(parent)
+    , _texts(texts)
     , _title(new QLabel(this))
     , _link(new QPushButton(this))
     , _empty(new QLabel(this))
@@ -47,15 +48,25 @@ DashboardListCard::DashboardListCard(QWidget* parent)
     body()->addLayout(header);
     body()->addWidget(_empty);
     body()->addLayout(_rowsLayout);
+    setObjectName(objectName);
+    setRows({}, tint(), Qt::black);
 }
 
-void DashboardListCard::setHeader(const QString& title, const QString& link, const QString& empty) {
-    _title->setText(title);
-    _link->setText(link);
-    _empty->setText(empty);
+void DashboardListCard::showItems(const QColor& tint, const QColor& text) {
+    _text = text;
+    setRows(makeRows(text), tint, text);
+}
+
+void DashboardListCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && _text.isValid())
+        showItems(tint(), _text);
+    DashboardCard::changeEvent(event);
 }
 
 void DashboardListCard::setRows(const QList<QWidget*>& rows, const QColor& tint, const QColor& text) {
+    _title->setText((t().*_texts.title)());
+    _link->setText((t().*_texts.link)());
+    _empty->setText((t().*_texts.empty)());
     setTint(tint);
     setTextColor(_title, text);
     setTextColor(_empty, text);
@@ -97,29 +108,23 @@ QString NoteRow::shownTitle() const {
 }
 
 RecentNotesCard::RecentNotesCard(QWidget* parent)
-    : DashboardListCard(parent) {
-    setObjectName(QStringLiteral("RecentNotesCard"));
-    setHeader(t().recentNotes(), t().allNotes(), t().noNotesYet());
-    setRows({}, tint(), Qt::black);
+    : DashboardListCard(QStringLiteral("RecentNotesCard"),
+                        {&Translations::recentNotes, &Translations::allNotes, &Translations::noNotesYet},
+                        parent) {
 }
 
-void RecentNotesCard::setNotes(const QList<NoteModel>& notes, const QColor& tintColor, const QColor& text) {
+void RecentNotesCard::setNotes(const QList<NoteModel>& notes, const QColor& tint, const QColor& text) {
     _notes = notes;
-    _tint = tintColor;
-    _text = text;
-    setHeader(t().recentNotes(), t().allNotes(), t().noNotesYet());
+    showItems(tint, text);
+}
+
+QList<QWidget*> RecentNotesCard::makeRows(const QColor& text) {
     const QDateTime now = Clock::current().now();
     QList<QWidget*> rows;
-    for (const NoteModel& note : notes)
+    for (const NoteModel& note : _notes)
         rows << new NoteRow(note.title, noteAgeText(note.createdAt, now), QColor::fromRgba(kAccent), text,
                             this);
-    setRows(rows, tintColor, text);
-}
-
-void RecentNotesCard::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && _text.isValid())
-        setNotes(_notes, _tint, _text);
-    DashboardListCard::changeEvent(event);
+    return rows;
 }
 
 GoalRow::GoalRow(const QString& title, bool completed, const QColor& text, QWidget* parent)
@@ -145,28 +150,21 @@ QString GoalRow::stateText() const {
 }
 
 RecentGoalsCard::RecentGoalsCard(QWidget* parent)
-    : DashboardListCard(parent) {
-    setObjectName(QStringLiteral("RecentGoalsCard"));
-    setHeader(t().openGoals(), t().allGoals(), t().noOpenGoals());
-    setRows({}, tint(), Qt::black);
+    : DashboardListCard(QStringLiteral("RecentGoalsCard"),
+                        {&Translations::openGoals, &Translations::allGoals, &Translations::noOpenGoals},
+                        parent) {
 }
 
-void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& tintColor,
-                               const QColor& text) {
+void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& tint, const QColor& text) {
     _goals = goals;
-    _tint = tintColor;
-    _text = text;
-    setHeader(t().openGoals(), t().allGoals(), t().noOpenGoals());
-    QList<QWidget*> rows;
-    for (const WorkspaceGoal& goal : goals)
-        rows << new GoalRow(goal.description, goal.completed, text, this);
-    setRows(rows, tintColor, text);
+    showItems(tint, text);
 }
 
-void RecentGoalsCard::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && _text.isValid())
-        setGoals(_goals, _tint, _text);
-    DashboardListCard::changeEvent(event);
+QList<QWidget*> RecentGoalsCard::makeRows(const QColor& text) {
+    QList<QWidget*> rows;
+    for (const WorkspaceGoal& goal : _goals)
+        rows << new GoalRow(goal.description, goal.completed, text, this);
+    return rows;
 }
 
 QColor SummaryTile::importanceColor(const QString& importance) {
@@ -209,26 +207,21 @@ void SummaryTile::paintEvent(QPaintEvent*) {
 }
 
 SummarySection::SummarySection(QWidget* parent)
-    : DashboardListCard(parent) {
-    setObjectName(QStringLiteral("SummarySection"));
-    setHeader(t().recentSummaries(), t().allSummaries(), t().noSummariesYet());
-    setRows({}, tint(), Qt::black);
+    : DashboardListCard(
+          QStringLiteral("SummarySection"),
+          {&Translations::recentSummaries, &Translations::allSummaries, &Translations::noSummariesYet},
+          parent) {
 }
 
-void SummarySection::setSummaries(const QList<DashboardSummary>& summaries, const QColor& tintColor,
+void SummarySection::setSummaries(const QList<DashboardSummary>& summaries, const QColor& tint,
                                   const QColor& text) {
     _summaries = summaries;
-    _tint = tintColor;
-    _text = text;
-    setHeader(t().recentSummaries(), t().allSummaries(), t().noSummariesYet());
-    QList<QWidget*> rows;
-    for (const DashboardSummary& s : summaries)
-        rows << new SummaryTile(s.title, s.importance, text, this);
-    setRows(rows, tintColor, text);
+    showItems(tint, text);
 }
 
-void SummarySection::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && _text.isValid())
-        setSummaries(_summaries, _tint, _text);
-    DashboardListCard::changeEvent(event);
+QList<QWidget*> SummarySection::makeRows(const QColor& text) {
+    QList<QWidget*> rows;
+    for (const DashboardSummary& s : _summaries)
+        rows << new SummaryTile(s.title, s.importance, text, this);
+    return rows;
 }

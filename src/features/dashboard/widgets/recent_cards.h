@@ -2,6 +2,7 @@
 
 #include "features/dashboard/providers/dashboard_providers.h"
 #include "features/dashboard/widgets/dashboard_card.h"
+#include "i18n/translations.h"
 
 #include <QList>
 #include <functional>
@@ -11,12 +12,18 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// Header (title and link) and rows of the dashboard's list cards; empty text when no rows.
+// Header (title and link) and rows of the dashboard's list cards; empty text when no rows. Once
+// it has shown its items, a card makes its header and rows again when the language changes.
 class DashboardListCard : public DashboardCard {
     Q_OBJECT
 
 public:
-    explicit DashboardListCard(QWidget* parent = nullptr);
+    using Text = QString (Translations::*)() const;
+    struct Texts {
+        Text title;
+        Text link;
+        Text empty;
+    };
 
     // The link switches the workspace screen to the tab that lists every item.
     void setOnLink(std::function<void()> onLink) { _onLink = std::move(onLink); }
@@ -29,10 +36,20 @@ public:
     static constexpr QRgb kAccent = 0xFF5B4EE8;
 
 protected:
-    void setHeader(const QString& title, const QString& link, const QString& empty);
-    void setRows(const QList<QWidget*>& rows, const QColor& tint, const QColor& text);
+    // Starts empty, in black on the card's tint.
+    DashboardListCard(const QString& objectName, Texts texts, QWidget* parent);
+
+    // Shows the card's items (see makeRows()) in these colours.
+    void showItems(const QColor& tint, const QColor& text);
+    // A row for each of the card's items, in the text colour.
+    virtual QList<QWidget*> makeRows(const QColor& text) = 0;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void setRows(const QList<QWidget*>& rows, const QColor& tint, const QColor& text);
+
+    Texts _texts;
+    QColor _text;
     QLabel* _title;
     QPushButton* _link;
     QLabel* _empty;
@@ -61,12 +78,10 @@ public:
     explicit RecentNotesCard(QWidget* parent = nullptr);
     void setNotes(const QList<NoteModel>& notes, const QColor& tint, const QColor& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    QList<QWidget*> makeRows(const QColor& text) override;
+
     QList<NoteModel> _notes;
-    QColor _tint, _text;
 };
 
 // An open goal: the description with its progress, and a bar as many pixels wide as the percent.
@@ -90,12 +105,10 @@ public:
     explicit RecentGoalsCard(QWidget* parent = nullptr);
     void setGoals(const QList<WorkspaceGoal>& goals, const QColor& tint, const QColor& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    QList<QWidget*> makeRows(const QColor& text) override;
+
     QList<WorkspaceGoal> _goals;
-    QColor _tint, _text;
 };
 
 // A summary: a short bar in its importance colour, the title and a chip with the importance.
@@ -123,12 +136,10 @@ public:
     explicit SummarySection(QWidget* parent = nullptr);
     void setSummaries(const QList<DashboardSummary>& summaries, const QColor& tint, const QColor& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    QList<QWidget*> makeRows(const QColor& text) override;
+
     QList<DashboardSummary> _summaries;
-    QColor _tint, _text;
 };
 
 // "1d ago": whole days between the creation time and now, truncated towards zero.

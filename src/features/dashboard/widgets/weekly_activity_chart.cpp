@@ -11,17 +11,10 @@
 
 WeeklyActivityChart::WeeklyActivityChart(QWidget* parent)
     : TitledDashboardCard(parent)
-    , _plot(nullptr) {
+    , _plot(new BarPlot({}, this)) {
     setObjectName(QStringLiteral("WeeklyActivityChart"));
     emptyLabel()->setMinimumHeight(120);
-    BarPlot::Style style;
-    style.animationMs = 150;
-    style.leftLabel = [](double v) { return ChartRules::hoursLabel(v); };
-    style.bottomLabel = [this](int i) {
-        return i >= 0 && i < _points.labels.size() ? HomeRules::dayOfWeekTwoLetters(_points.labels.at(i))
-                                                   : QString();
-    };
-    _plot = new BarPlot(style, this);
+    // setData() below gives the plot its style.
     _plot->setMinimumHeight(180);
     body()->addWidget(title());
     body()->addWidget(emptyLabel());

@@ -15,6 +15,7 @@
 #include "core/richtext/html_to_delta.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
+#include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
@@ -661,7 +662,9 @@ QString NoteAddEditPage::publicWebOrigin() {
 
 QString NoteAddEditPage::publicLink(const QString& baseUrl, const QString& kind, const QString& token,
                                     const QString& fallbackOrigin) {
-    const QString path = QStringLiteral("/community/") + kind + QLatin1Char('/') + token;
+    // The token is one path segment, whatever it holds.
+    const QString path =
+        QStringLiteral("/community/") + kind + QLatin1Char('/') + ApiPath::encodeSegment(token);
     const QUrl url(baseUrl.trimmed(), QUrl::StrictMode);
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
         !url.host().isEmpty()) {

@@ -69,8 +69,8 @@ public:
     QCoro::Task<> _importMarkdown() { return _actions->importFile(false); }
     SharingBottomSheet* _showSharingSheet();
     QString _getPublicLink(const QString& kind, const QString& token) const;
-    // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token; the
-    // fallback origin when the base URL gives none.
+    // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token (one path
+    // segment, percent-encoded); the fallback origin when the base URL gives none.
     static QString publicLink(const QString& baseUrl, const QString& kind, const QString& token,
                               const QString& fallbackOrigin);
     // The public web address used when the server's address is unusable.

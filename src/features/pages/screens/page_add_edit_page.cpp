@@ -1,9 +1,6 @@
 #include "features/pages/screens/page_add_edit_page.h"
 
-#include "core/managers/api_manager.h"
-#include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
-#include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -11,6 +8,7 @@
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/pages/widgets/html_source_field.h"
+#include "features/pages/widgets/public_link.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
@@ -388,23 +386,16 @@ void PageAddEditPage::updateSharing() {
     const bool hasLink = _isPublic && _publicToken && !_publicToken->isEmpty();
     _linkBox->setVisible(hasLink);
     if (hasLink) {
-        const QString link = _getPublicLink(*_publicToken);
+        const QString link = publicLinkOf(_registry, QStringLiteral("page"), *_publicToken);
         _linkLabel->setText(link);
         _linkLabel->setToolTip(link);
     }
 }
 
-QString PageAddEditPage::_getPublicLink(const QString& token) const {
-    ApiManager* api = _registry.read(appManagersProvider)->apiManager();
-    return PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"), token,
-                                 PageRules::publicWebOrigin());
-}
-
 void PageAddEditPage::copyLink() {
     if (!_publicToken || _publicToken->isEmpty())
         return;
-    _registry.read(clipboardProvider)->setText(_getPublicLink(*_publicToken));
-    SnackBar::show(this, t().linkCopied());
+    copyPublicLink(_registry, this, QStringLiteral("page"), *_publicToken);
 }
 
 void PageAddEditPage::showSaveState() {

@@ -43,7 +43,6 @@ public:
     void setPublic(bool on);
     void setCommunityVisible(bool on);
     void copyLink();
-    QString _getPublicLink(const QString& token) const;
 
     bool isDirty() const { return _isDirty; }
     bool isPublic() const { return _isPublic; }

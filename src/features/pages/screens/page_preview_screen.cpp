@@ -2,9 +2,6 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "core/managers/api_manager.h"
-#include "core/managers/app_managers.h"
-#include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -15,22 +12,22 @@
 #include "features/notes/providers/note_provider.h"
 #include "features/pages/models/page_rules.h"
 #include "features/pages/providers/pages_provider.h"
+#include "features/pages/widgets/public_link.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
-#include "shared/widgets/snack_bar.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/tinted_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, std::optional<QString> pageId,
                                      std::optional<QString> html, QWidget* parent)
@@ -54,18 +51,12 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* headerRow = new QHBoxLayout(_header);
-    headerRow->setContentsMargins(16, 10, 16, 10);
-    headerRow->addWidget(makePageBackButton(this, _header));
     _title->setText(t().preview());
     _title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-    headerRow->addWidget(_title, 1);
-    _share->setAutoRaise(true);
-    _share->setCursor(Qt::PointingHandCursor);
     _share->setToolTip(t().shareLink());
     _share->setAccessibleName(t().shareLink());
+    layOutPageHeader(this, _header, _title, _share);
     connect(_share, &QToolButton::clicked, this, &PagePreviewScreen::_sharePublicLink);
-    headerRow->addWidget(_share);
     column->addWidget(_header);
     column->addLayout(_stack, 1);
 
@@ -244,9 +235,5 @@ void PagePreviewScreen::rebuild() {
 void PagePreviewScreen::_sharePublicLink() {
     if (!_page || !_page->isPublic || !_page->publicToken || _page->publicToken->isEmpty())
         return;
-    ApiManager* api = _registry.read(appManagersProvider)->apiManager();
-    _registry.read(clipboardProvider)
-        ->setText(PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"),
-                                        *_page->publicToken, PageRules::publicWebOrigin()));
-    SnackBar::show(this, t().linkCopied());
+    copyPublicLink(_registry, this, QStringLiteral("page"), *_page->publicToken);
 }

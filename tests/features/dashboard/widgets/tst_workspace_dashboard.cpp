@@ -13,7 +13,9 @@
 #include "features/workspaces/providers/workspace_providers.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <functional>
 
 namespace {
 NotesCompanion note(const QString& id, const QDateTime& created) {
@@ -90,6 +92,57 @@ private Q_SLOTS:
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Standard")), QColor(0x9E9E9E));
         SummaryTile tile(QStringLiteral("Week"), QStringLiteral("Spotlight"), Qt::black);
         QCOMPARE(tile.chip()->text(), QStringLiteral("Spotlight"));
+    }
+
+    // Each list card's texts, and its rows made again in the same colours when the language
+    // changes (only once it has shown items: before that it keeps its empty state).
+    void listCardsFollowTheLanguage() {
+        FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        RecentNotesCard notes;
+        RecentGoalsCard goals;
+        SummarySection summaries;
+        struct Case {
+            DashboardListCard* card;
+            QString title, link, empty;
+            std::function<void()> show;
+        };
+        const QColor text(0x112233);
+        const QList<Case> cases{
+            {&notes, QStringLiteral("Recent notes"), QStringLiteral("All notes"),
+             QStringLiteral("No notes yet"),
+             [&] {
+                 notes.setNotes({NoteModel{"a", "A", {}, clock.now()}}, Qt::blue, text);
+             }},
+            {&goals, QStringLiteral("Open goals"), QStringLiteral("All goals"),
+             QStringLiteral("No open goals"),
+             [&] {
+                 goals.setGoals({WorkspaceGoal{"g", "b", "Ship it", false}}, Qt::blue, text);
+             }},
+            {&summaries, QStringLiteral("Recent Summaries"), QStringLiteral("All summaries"),
+             QStringLiteral("No summaries yet"),
+             [&] {
+                 summaries.setSummaries({DashboardSummary{"s", "Week", "Spotlight"}}, Qt::blue, text);
+             }},
+        };
+        QEvent change(QEvent::LanguageChange);
+        for (const Case& c : cases) {
+            QCOMPARE(c.card->titleLabel()->text(), c.title);
+            QCOMPARE(c.card->link()->text(), c.link);
+            QCOMPARE(c.card->emptyLabel()->text(), c.empty);
+            QCoreApplication::sendEvent(c.card, &change);
+            QVERIFY(c.card->rows().isEmpty());
+            QCOMPARE(c.card->tint(), DashboardCard().tint());
+            c.show();
+            QCOMPARE(c.card->rows().size(), 1);
+            QPointer<QWidget> before = c.card->rows().first();
+            QCoreApplication::sendEvent(c.card, &change);
+            QCOMPARE(c.card->rows().size(), 1);
+            QVERIFY(!before);
+            QCOMPARE(c.card->tint(), QColor(Qt::blue));
+            QCOMPARE(c.card->titleLabel()->palette().color(QPalette::WindowText), text);
+            QCOMPARE(c.card->titleLabel()->text(), c.title);
+            QCOMPARE(c.card->link()->text(), c.link);
+        }
     }
 
     void dashboardShowsTheWorkspaceFromTheStore() {

@@ -1,25 +1,14 @@
 #pragma once
 
-#include <QPointer>
-#include <QString>
-#include <QToolButton>
-
-class RichTextController;
+#include "features/notes/widgets/toolbar/style_button.h"
 
 // A list kind ("ordered", "bullet", "unchecked"): white while the selection's line is in any
 // list.
-class ListButton final : public QToolButton {
+class ListButton final : public StyleButton {
     Q_OBJECT
 
 public:
     ListButton(RichTextController* controller, const QString& kind, const QString& glyph,
-               const QString& accessibleName, QWidget* parent = nullptr);
-    bool isActive() const { return _active; }
-
-private:
-    void refresh();
-
-    QPointer<RichTextController> _controller;
-    QString _kind;
-    bool _active = false;
+               const QString& accessibleName, QWidget* parent = nullptr)
+        : StyleButton(controller, QStringLiteral("list"), kind, glyph, accessibleName, parent) {}
 };

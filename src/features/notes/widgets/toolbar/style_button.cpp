@@ -5,13 +5,8 @@
 
 StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
                          const QString& accessibleName, QWidget* parent)
-    : QToolButton(parent)
-    , _controller(controller)
-    , _attribute(attribute) {
-    setText(glyph);
-    setAccessibleName(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    : StyleButton(controller, attribute, true, glyph, accessibleName, parent) {
+    // The glyph shows the style it applies.
     QFont f = font();
     if (attribute == QLatin1String("bold"))
         f.setBold(true);
@@ -22,9 +17,21 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
     else if (attribute == QLatin1String("strike"))
         f.setStrikeOut(true);
     setFont(f);
+}
+
+StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QJsonValue& value,
+                         const QString& glyph, const QString& accessibleName, QWidget* parent)
+    : QToolButton(parent)
+    , _controller(controller)
+    , _attribute(attribute)
+    , _value(value) {
+    setText(glyph);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QToolButton::clicked, this, [this] {
         if (_controller)
-            _controller->formatSelection(_attribute, true);
+            _controller->formatSelection(_attribute, _value);
     });
     connect(controller, &RichTextController::changed, this, &StyleButton::refresh);
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QPointer>
 #include <QString>
 #include <QToolButton>
@@ -9,7 +10,7 @@ class RichTextController;
 // An inline or block style that is on or off (bold, italic, underline, strike, code block,
 // quote): white while the selection has it, grey otherwise. A tap applies it; it never removes
 // it.
-class StyleButton final : public QToolButton {
+class StyleButton : public QToolButton {
     Q_OBJECT
 
 public:
@@ -18,10 +19,17 @@ public:
     bool isActive() const { return _active; }
     QString attribute() const { return _attribute; }
 
+protected:
+    // A tap sets `attribute` to `value`; the button is white while the selection has the
+    // attribute, whatever its value.
+    StyleButton(RichTextController* controller, const QString& attribute, const QJsonValue& value,
+                const QString& glyph, const QString& accessibleName, QWidget* parent);
+
 private:
     void refresh();
 
     QPointer<RichTextController> _controller;
     QString _attribute;
+    QJsonValue _value;
     bool _active = false;
 };
