@@ -54,11 +54,17 @@ struct AuthFixture : ApiFixture {
         server.addUser(QStringLiteral("bob"), QStringLiteral("bob@example.test"),
                        QStringLiteral("bob-Pa55!"));
     }
+    // As the application closes: the client ends its requests while their holders live.
+    ~AuthFixture() {
+        if (api)
+            api->finishWorkInFlight();
+    }
     void build() {
         devices = std::make_unique<DeviceService>(info, api.get(), kv, QStringLiteral("1.0.0"));
         auth = std::make_unique<AuthNotifier>(api.get(), devices.get(), store, &logger);
     }
     void restart() {
+        api->finishWorkInFlight();
         auth.reset();
         devices.reset();
         api = makeApi();

@@ -5,16 +5,18 @@
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
+#include <coroutine>
 #include <memory>
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
-#include <qcorotimer.h>
 
 namespace {
 // The most of an answer the UI thread copies in one go.
@@ -50,6 +52,32 @@ bool isSupportedMethod(const QString& verb) {
                                        QStringLiteral("DELETE")};
     return supported.contains(verb);
 }
+
+// Resumes its awaiter from the client's event queue: the UI thread draws in between, and a
+// closing client can take the remaining steps itself (finishWorkInFlight). A step still queued
+// when the client goes is dropped with it.
+class QueuedStep {
+public:
+    QueuedStep(QObject* client, int& pending)
+        : _client(client)
+        , _pending(pending) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        ++_pending;
+        QMetaObject::invokeMethod(
+            _client,
+            [handle, pending = &_pending] {
+                --*pending;
+                handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QObject* _client;
+    int& _pending;
+};
 } // namespace
 
 QJsonObject ApiResponse::jsonObject() const {
@@ -177,6 +205,18 @@ QCoro::Task<void> ApiManager::_saveTokensWithinLimit() {
     *finished = true;
 }
 
+void ApiManager::finishWorkInFlight() {
+    _closing = true;
+    // abort() finishes a reply at once: its awaiter resumes inside the call with ApiAborted.
+    const QList<QNetworkReply*> replies = _replies;
+    for (QNetworkReply* reply : replies) {
+        if (_replies.contains(reply) && !reply->isFinished())
+            reply->abort();
+    }
+    while (_pendingSteps > 0)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 TokenStorage::Cleared ApiManager::clearSignIn() {
     ++_session;
     _signIn = SavedSignIn();
@@ -242,6 +282,10 @@ QList<QPair<QByteArray, QByteArray>> ApiManager::_headers(bool withBearer) const
 QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
                                            QList<QPair<QByteArray, QByteArray>> headers, JsonBody body,
                                            int timeoutMs) {
+    if (_closing)
+        throw ApiAborted();
+    ++_inFlight;
+    const auto resumed = qScopeGuard([this] { --_inFlight; });
     QNetworkRequest request(url);
     for (const QPair<QByteArray, QByteArray>& header : headers)
         request.setRawHeader(header.first, header.second);
@@ -261,6 +305,7 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         raw = _http->sendCustomRequest(request, method.toLatin1(), body.text());
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         raw, [](QNetworkReply* r) { r->deleteLater(); });
+    _replies.append(raw);
 
     // Ended from the event loop rather than inside the signal, so that the awaiting coroutine
     // never resumes in the middle of a timer's or the reply's own emission.
@@ -289,7 +334,10 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
             stop(Cut::TooLarge);
     });
     co_await reply.get();
+    _replies.removeOne(raw);
     overall.stop();
+    if (_closing && reply->error() == QNetworkReply::OperationCanceledError)
+        throw ApiAborted();
 
     if (cut == Cut::OverTime)
         throw ApiError(QStringLiteral("The server did not answer in time."));
@@ -320,7 +368,7 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         if (read <= 0)
             break;
         if (reply->bytesAvailable() > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await QueuedStep(this, _pendingSteps);
     }
     // A network error after the status line (the first hundred codes are the transport's own),
     // or fewer bytes than announced, means a cut-off answer, never a short one.
@@ -351,7 +399,10 @@ QCoro::Task<ApiResponse> ApiManager::request(QString method, QString path, QVari
 
     ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout);
     if (first.statusCode == 401 && hasRefreshToken()) {
-        if (co_await _refreshAccessToken())
+        const bool refreshed = co_await _refreshAccessToken();
+        if (_closing)
+            throw ApiAborted();
+        if (refreshed)
             co_return co_await _send(verb, url, _headers(true), body, timeout);
     }
     co_return first;

@@ -3,6 +3,7 @@
 #include "core/managers/json_body.h"
 #include "core/managers/secret_protector.h"
 #include "core/managers/token_storage.h"
+#include "core/providers/work_in_flight.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A raw HTTP answer: any status is a response, not a failure.
 struct ApiResponse {
@@ -48,12 +50,24 @@ public:
     using ApiError::ApiError;
 };
 
+// The client ended the request itself because it is closing (finishWorkInFlight): nothing
+// failed, so nobody is told and nothing is logged. Requests asked after that end so at once.
+class ApiAborted final : public ApiError {
+public:
+    ApiAborted()
+        : ApiError(QStringLiteral("The request was cancelled: the application is closing.")) {}
+};
+
 // The transport to the REST server: configuration, URLs, headers, request limits, the held
 // sign-in (tokens and whom they belong to) and the one token refresh on 401. get/post/del hand
 // back the raw response and fail (ApiError) only when the server cannot be reached or the
 // configuration is not usable. The account flows (AccountClient) and each feature's endpoints
 // are built on it.
-class ApiManager final : public QObject {
+//
+// Whoever owns the client ends its requests (finishWorkInFlight) before anything that awaits them
+// goes; the registry does so for the application's client. A client destroyed with requests in
+// flight deletes their replies, and their awaiters never resume.
+class ApiManager final : public QObject, public WorkInFlight {
     Q_OBJECT
 
 public:
@@ -137,6 +151,13 @@ public:
     // be deleted); saves still pending are dropped. Tells how the file was dealt with.
     TokenStorage::Cleared clearSignIn();
 
+    // Ends the requests in flight: each awaiter resumes with ApiAborted and runs on, an answer
+    // already being read is read to its end, and every later request ends with ApiAborted.
+    void finishWorkInFlight() override;
+    bool isClosing() const { return _closing; }
+    // Requests sent whose caller has not resumed yet.
+    int requestsInFlight() const { return _inFlight; }
+
 Q_SIGNALS:
     void readyFinished();
     // The access token was set, replaced or dropped.
@@ -181,4 +202,10 @@ private:
     int _overallMs = kDefaultOverallMs;
     int _syncOverallMs = kSyncOverallMs;
     qint64 _maxAnswerBytes = kMaxAnswerBytes;
+    // The replies of the requests in flight, and the steps of answers being read that wait for
+    // their turn in this client's event queue.
+    QList<QNetworkReply*> _replies;
+    int _inFlight = 0;
+    int _pendingSteps = 0;
+    bool _closing = false;
 };

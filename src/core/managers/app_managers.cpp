@@ -30,5 +30,9 @@ AppManagers::AppManagers(ApiManager* api, std::shared_ptr<DeviceInfoSource> devi
 
 AppManagers::~AppManagers() = default;
 
+void AppManagers::finishWorkInFlight() {
+    _apiManager->finishWorkInFlight();
+}
+
 const Provider<AppManagers> appManagersProvider(QStringLiteral("appManagersProvider"),
                                                 [](Registry&) { return new AppManagers; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/registry.h"
+#include "core/providers/work_in_flight.h"
 
 #include <QObject>
 #include <memory>
@@ -14,8 +15,9 @@ class SpaceManager;
 class ValidatorManager;
 
 // The long-lived managers of the application, created once and kept for the life of the
-// registry. It has no operations; readers take the manager they need.
-class AppManagers final : public QObject {
+// registry. It has no operations; readers take the manager they need. The registry has the
+// server client end its requests before any holder goes (WorkInFlight).
+class AppManagers final : public QObject, public WorkInFlight {
     Q_OBJECT
 
 public:
@@ -32,6 +34,8 @@ public:
     SpaceManager* spaceManager() const { return _spaceManager; }
     FontManager* fontManager() const { return _fontManager; }
     DeviceService* deviceService() const { return _deviceService.get(); }
+
+    void finishWorkInFlight() override;
 
 private:
     std::unique_ptr<ValidatorManager> _validatorManager;

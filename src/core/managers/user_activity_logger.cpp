@@ -208,8 +208,9 @@ QCoro::Task<bool> UserActivityLogger::_postBatch(QList<ActivityLogEntry> rows, b
 
 QCoro::Task<UserActivityLogger::BatchOutcome>
 UserActivityLogger::_sendBatchWithRetry(QList<ActivityLogEntry> rows, QString owner) {
-    // The upload may outlive the logger: the client ends a request it still waits for when it
-    // goes, and nothing is tried again for a logger that is gone.
+    // The upload may outlive the logger when the client is not the registry's; nothing is tried
+    // again for a logger that is gone, nor once the client is closing (the events stay unsent
+    // for the next start).
     const QPointer<UserActivityLogger> self(this);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         // Never under another user's session, nor without one.
@@ -219,7 +220,7 @@ UserActivityLogger::_sendBatchWithRetry(QList<ActivityLogEntry> rows, QString ow
         const bool sent = co_await _postBatch(rows, &unauthorized);
         if (sent)
             co_return BatchOutcome::Sent;
-        if (unauthorized)
+        if (unauthorized || _api->isClosing())
             co_return BatchOutcome::Unauthorized;
         if (attempt < kAttempts)
             co_await QCoro::sleepFor(DelayScale::seconds(double(1 << (attempt - 1))));

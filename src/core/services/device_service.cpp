@@ -93,6 +93,9 @@ QCoro::Task<void> DeviceService::registerCurrentDevice() {
             const OrderedJsonObject payload = _buildPayload();
             co_await _api->ready();
             response = co_await _api->post(_api->configPath(QStringLiteral("devices_path")), payload);
+        } catch (const ApiAborted&) {
+            // The client is closing; the registration is tried again at the next sign-in.
+            co_return;
         } catch (const std::exception& e) {
             // The registration is tried again at the next sign-in.
             qWarning().noquote() << "Device registration was not sent:" << QString::fromUtf8(e.what());

@@ -67,11 +67,15 @@ QPair<QString, std::optional<QString>> splitIdentifier(const QString& identifier
     return {identifier, std::nullopt};
 }
 
-QCoro::Task<std::optional<ApiResponse>> AccountClient::_post(QString pathKey, JsonBody body,
-                                                             QString* failure) {
+QCoro::Task<std::optional<ApiResponse>> AccountClient::_post(QString pathKey, JsonBody body, QString* failure,
+                                                             bool* aborted) {
     std::optional<ApiResponse> response;
     try {
         response = co_await _api.postUnsigned(pathKey, body);
+    } catch (const ApiAborted& e) {
+        *failure = e.message();
+        *aborted = true;
+        response.reset();
     } catch (const ApiConfigError& e) {
         // Nothing was sent: the user is told what is wrong, not that the server is away.
         qWarning().noquote() << "Account request not sent, the server configuration is not usable:"
@@ -90,40 +94,50 @@ QCoro::Task<std::optional<ApiResponse>> AccountClient::_post(QString pathKey, Js
 // a plain function.
 QCoro::Task<AuthResult> AccountClient::login(QString identifier, QString password) {
     QString failure;
-    const std::optional<ApiResponse> response = co_await _post(
-        QStringLiteral("login_path"),
-        fields(QStringLiteral("username"), identifier, QStringLiteral("password"), password), &failure);
-    co_return _apply(Op::Login, response, failure, identifier, std::nullopt, password);
+    bool aborted = false;
+    const std::optional<ApiResponse> response =
+        co_await _post(QStringLiteral("login_path"),
+                       fields(QStringLiteral("username"), identifier, QStringLiteral("password"), password),
+                       &failure, &aborted);
+    co_return _apply(Op::Login, response, failure, aborted, identifier, std::nullopt, password);
 }
 
 QCoro::Task<AuthResult> AccountClient::signup(QString email, QString username, QString password) {
     QString failure;
+    bool aborted = false;
     const std::optional<ApiResponse> response =
         co_await _post(QStringLiteral("signup_path"),
                        fields(QStringLiteral("email"), email, QStringLiteral("username"), username,
                               QStringLiteral("password"), password),
-                       &failure);
-    co_return _apply(Op::Signup, response, failure, username, email, password);
+                       &failure, &aborted);
+    co_return _apply(Op::Signup, response, failure, aborted, username, email, password);
 }
 
 QCoro::Task<AuthResult> AccountClient::verify2fa(QString nonce, QString code) {
     QString failure;
-    const std::optional<ApiResponse> response =
-        co_await _post(QStringLiteral("verify_2fa_path"),
-                       fields(QStringLiteral("nonce"), nonce, QStringLiteral("otp_token"), code), &failure);
-    co_return _apply(Op::Verify2fa, response, failure, QString(), std::nullopt, code);
+    bool aborted = false;
+    const std::optional<ApiResponse> response = co_await _post(
+        QStringLiteral("verify_2fa_path"),
+        fields(QStringLiteral("nonce"), nonce, QStringLiteral("otp_token"), code), &failure, &aborted);
+    co_return _apply(Op::Verify2fa, response, failure, aborted, QString(), std::nullopt, code);
 }
 
 QCoro::Task<AuthResult> AccountClient::forgotPassword(QString email) {
     QString failure;
+    bool aborted = false;
     const std::optional<ApiResponse> response = co_await _post(
-        QStringLiteral("forgot_password_path"), fields(QStringLiteral("email"), email), &failure);
-    co_return _apply(Op::ForgotPassword, response, failure, QString(), email, QString());
+        QStringLiteral("forgot_password_path"), fields(QStringLiteral("email"), email), &failure, &aborted);
+    co_return _apply(Op::ForgotPassword, response, failure, aborted, QString(), email, QString());
 }
 
 AuthResult AccountClient::_apply(Op op, const std::optional<ApiResponse>& response, const QString& failure,
-                                 const QString& name, const std::optional<QString>& email,
+                                 bool aborted, const QString& name, const std::optional<QString>& email,
                                  const QString& secret) {
+    if (aborted) {
+        AuthResult ended{false, failure};
+        ended.aborted = true;
+        return ended;
+    }
     if (!response)
         return AuthResult{false, failure};
     if (op == Op::ForgotPassword && response->statusCode != 200)
@@ -184,6 +198,8 @@ QCoro::Task<AccountClient::Verification> AccountClient::verifyUserOutcome() {
         if (response.statusCode == 401 || response.statusCode == 403)
             co_return Verification::Refused;
         co_return Verification::Unreachable;
+    } catch (const ApiAborted&) {
+        co_return Verification::Aborted;
     } catch (const std::exception& e) {
         qWarning().noquote() << "The sign-in could not be checked:" << QString::fromUtf8(e.what());
         co_return Verification::Unreachable;
@@ -204,6 +220,8 @@ QCoro::Task<std::optional<QJsonObject>> AccountClient::userStatus() {
         if (response.statusCode != 200 && response.statusCode != 403)
             co_return std::nullopt;
         co_return response.jsonObject();
+    } catch (const ApiAborted&) {
+        co_return std::nullopt;
     } catch (const std::exception& e) {
         qWarning().noquote() << "The account's status could not be read:" << QString::fromUtf8(e.what());
         co_return std::nullopt;
@@ -223,6 +241,8 @@ QCoro::Task<AccountClient::Profile> AccountClient::profile() {
         const QJsonValue email = user.value(QStringLiteral("email"));
         if (email.isString() && !email.toString().trimmed().isEmpty())
             profile.email = email.toString().trimmed();
+    } catch (const ApiAborted&) {
+        profile = Profile();
     } catch (const std::exception& e) {
         qWarning().noquote() << "The signed-in user could not be read:" << QString::fromUtf8(e.what());
         profile = Profile();

@@ -18,6 +18,8 @@ struct AuthResult {
     QString message;
     bool requires2fa = false;
     std::optional<QString> nonce;
+    // The client ended the request because it is closing: not a failure to tell anyone about.
+    bool aborted = false;
 };
 
 // The account flows on the server: sign-in (with its second step), sign-up, the password reset
@@ -35,7 +37,8 @@ public:
     QCoro::Task<AuthResult> forgotPassword(QString email);
 
     // How the server answered a token check.
-    enum class Verification { Confirmed, Refused, Unreachable };
+    // Aborted: the client ended the check because it is closing.
+    enum class Verification { Confirmed, Refused, Unreachable, Aborted };
     QCoro::Task<Verification> verifyUserOutcome();
     QCoro::Task<bool> verifyUser();
     QCoro::Task<std::optional<QJsonObject>> userStatus();
@@ -51,11 +54,12 @@ public:
 private:
     enum class Op { Login, Signup, Verify2fa, ForgotPassword };
     // POST of an account operation; none when no request could be sent or answered (the
-    // message tells why).
-    QCoro::Task<std::optional<ApiResponse>> _post(QString pathKey, JsonBody body, QString* failure);
+    // message tells why; `aborted` is set when the client ended it because it is closing).
+    QCoro::Task<std::optional<ApiResponse>> _post(QString pathKey, JsonBody body, QString* failure,
+                                                  bool* aborted);
     // Reads an account answer; a completed sign-in is handed to the transport. `secret` is kept
     // out of the message.
-    AuthResult _apply(Op op, const std::optional<ApiResponse>& response, const QString& failure,
+    AuthResult _apply(Op op, const std::optional<ApiResponse>& response, const QString& failure, bool aborted,
                       const QString& name, const std::optional<QString>& email, const QString& secret);
 
     ApiManager& _api;

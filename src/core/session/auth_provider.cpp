@@ -275,8 +275,8 @@ QCoro::Task<> AuthNotifier::_checkSuspension() {
 }
 
 QCoro::Task<> AuthNotifier::_afterSignIn() {
-    // Both steps talk to the server in the background and may outlive this holder (the client
-    // ends what it still waits for when it goes).
+    // Both steps talk to the server in the background; the client ends them before this holder
+    // goes.
     const QPointer<AuthNotifier> self(this);
     co_await _registerDevice();
     if (self)
@@ -339,6 +339,9 @@ QCoro::Task<bool> AuthNotifier::_restoreSavedSignIn() {
         co_return false;
     }
     const AccountClient::Verification verdict = co_await _account->verifyUserOutcome();
+    // The client is closing: the saved sign-in stays as it is for the next start.
+    if (verdict == AccountClient::Verification::Aborted)
+        co_return false;
     if (verdict == AccountClient::Verification::Refused) {
         _api->clearSignIn();
         spawn(_store->resetSyncMeta(), QStringLiteral("AuthNotifier.init"));
@@ -392,6 +395,8 @@ QCoro::Task<> AuthNotifier::login(QString identifier, QString password, bool rem
     _api->setRemember(remember);
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
     const AuthResult result = co_await _account->login(identifier, password);
+    if (result.aborted)
+        co_return;
 
     if (!result.success) {
         const QString message = result.message;
@@ -430,6 +435,8 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
     const QString nonce = *state().nonce;
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
     const AuthResult result = co_await _account->verify2fa(nonce, code);
+    if (result.aborted)
+        co_return;
     if (!result.success) {
         const QString message = result.message;
         _publishError(message);
@@ -451,6 +458,8 @@ QCoro::Task<> AuthNotifier::verify2FA(QString code) {
 QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString password) {
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
     const AuthResult result = co_await _account->signup(email, username, password);
+    if (result.aborted)
+        co_return;
     if (!result.success) {
         const QString message = result.message;
         _publishError(message);
@@ -471,6 +480,8 @@ QCoro::Task<> AuthNotifier::signup(QString email, QString username, QString pass
 QCoro::Task<> AuthNotifier::forgotPassword(QString email) {
     _publish([](AuthState& s) { s.status = AuthStatus::loading; });
     const AuthResult result = co_await _account->forgotPassword(email);
+    if (result.aborted)
+        co_return;
     if (result.success) {
         _publish([](AuthState& s) { s.status = AuthStatus::initial; });
         _record(QStringLiteral("forgot_password_success"), meta(QStringLiteral("email"), email));

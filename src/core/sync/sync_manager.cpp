@@ -274,6 +274,9 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
     } catch (const TransactionOvertaken&) {
         outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
+    } catch (const ApiAborted&) {
+        // The client is closing: the cycle stops unreported, the next start syncs again.
+        outcome = outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
     } catch (const std::exception& e) {
         failure = failureKindOf(e);
         outcome = outcomeOf(SyncOutcome::Kind::Failed, QString::fromUtf8(e.what()));
@@ -336,6 +339,9 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
             syncState().copyWith(SyncPhase::error, QStringLiteral("Server delete failed (%1)").arg(status)));
         logError(QStringLiteral("Server delete failed: %1 %2 (%3)").arg(model, serverId).arg(status),
                  kDeleteScreen);
+    } catch (const ApiAborted&) {
+        // The client is closing: the delete is kept for the next start, unreported.
+        co_return DeleteResult::Failed;
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Server delete error: ") + QString::fromUtf8(e.what());
         publishSyncState(syncState().copyWith(SyncPhase::error, text));

@@ -240,6 +240,7 @@ private Q_SLOTS:
             f.server.closeConnection(QStringLiteral("*"), QStringLiteral("auth/verify/"));
         }
         // A new start, as restart() makes one, with the restore started the way the provider does.
+        f.api->finishWorkInFlight();
         f.auth.reset();
         f.devices.reset();
         f.api = f.makeApi();

@@ -157,6 +157,9 @@ QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QStr
         ChatApi chat(_api);
         const ApiResponse response = co_await chat.send(serverId, text, limitMs(sendLimitSeconds));
         accepted = response.statusCode == 200 || response.statusCode == 201;
+    } catch (const ApiAborted&) {
+        // The client is closing: the placeholder is left as it is, and nothing is logged.
+        co_return false;
     } catch (const std::exception& e) {
         if (self)
             logError(QStringLiteral("Chat send failed: ") + QString::fromUtf8(e.what()));
@@ -177,7 +180,8 @@ QCoro::Task<bool> ChatNotifier::post(QString workspaceId, QString serverId, QStr
 }
 
 QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
-    // A poll may outlive its holder: the client ends a request it still waits for when it goes.
+    // A poll may outlive its holder when the client is not the registry's (which ends its
+    // requests before any holder goes).
     const QPointer<ChatNotifier> self(this);
     try {
         const std::optional<QString> serverId = co_await _getWorkspaceServerId(workspaceId);
@@ -221,6 +225,9 @@ QCoro::Task<> ChatNotifier::fetchNewMessages(QString workspaceId) {
                 batch.insert(m, InsertMode::InsertOrIgnore);
         };
         co_await _db.batch(fill);
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         if (self)
             logError(QStringLiteral("Chat fetch failed: ") + QString::fromUtf8(e.what()));

@@ -93,6 +93,9 @@ QCoro::Task<> CommunityNotifier::loadFeed(bool refresh) {
         QList<CommunityPost> posts = refresh ? page.posts : state().posts + page.posts;
         set(state().copyWith(std::move(posts), false, page.hasMore));
         _offset += kPageSize;
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(std::nullopt, false, std::nullopt,

@@ -82,6 +82,9 @@ QCoro::Task<> PublicContentNotifier::load() {
             textOf(object, QStringLiteral("html")), textOf(object, QStringLiteral("paper_color")),
             textOf(object, QStringLiteral("author")), textOf(object, QStringLiteral("cover_image")),
             textOf(object, QStringLiteral("emoji"))));
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         const QString description = QString::fromUtf8(e.what());
         set(state().copyWith(QStringLiteral("Error loading content: ") + description, false));

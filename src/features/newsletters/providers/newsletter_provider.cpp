@@ -60,6 +60,9 @@ QCoro::Task<> NewslettersHolder::run(quint64 generation) {
     next.loading = false;
     try {
         next.value = co_await fetch(_api);
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         next.error = QString::fromUtf8(e.what());
         if (next.error.isEmpty())
@@ -100,6 +103,9 @@ QCoro::Task<> NewsletterHolder::run(quint64 generation) {
     next.loading = false;
     try {
         next.value = co_await fetch(_api, _id);
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         next.error = QString::fromUtf8(e.what());
         if (next.error.isEmpty())

@@ -124,6 +124,9 @@ QCoro::Task<> NotificationsNotifier::loadNextPage(bool refresh) {
         const QJsonValue totalPages = answer.value(QStringLiteral("total_pages"));
         const bool hasMore = totalPages.isDouble() ? page < totalPages.toInt() : records.size() == pageSize;
         set(state().copyWith(items, totalCount, page + 1, false, hasMore));
+    } catch (const ApiAborted&) {
+        // The client is closing: nothing to show or log.
+        co_return;
     } catch (const std::exception& e) {
         if (session != _session)
             co_return;

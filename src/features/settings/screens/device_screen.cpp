@@ -116,6 +116,9 @@ QCoro::Task<> DeviceScreen::_loadDevices() {
         if (!sessions.isEmpty())
             _currentSessionId = DeviceSessions::currentSessionId(
                 sessions, _registeredDeviceId ? _registeredDeviceId() : std::nullopt);
+    } catch (const ApiAborted&) {
+        // The client is closing.
+        co_return;
     } catch (const std::exception& e) {
         qWarning().noquote() << "The device sessions could not be loaded:" << QString::fromUtf8(e.what());
         if (!self)
@@ -144,6 +147,8 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
         if (response.statusCode < 200 || response.statusCode >= 300)
             refused = QStringLiteral("Server returned %1").arg(response.statusCode);
         co_await _loadDevices();
+    } catch (const ApiAborted&) {
+        co_return;
     } catch (const std::exception& e) {
         if (!self)
             co_return;

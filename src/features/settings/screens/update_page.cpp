@@ -32,6 +32,10 @@ UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
     bindRetranslate(this, [this] { rebuild(); });
 }
 
+UpdatePage::~UpdatePage() {
+    _api->finishWorkInFlight();
+}
+
 void UpdatePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_started)
@@ -74,6 +78,9 @@ QCoro::Task<> UpdatePage::_checkForUpdate() {
         if (!self)
             co_return;
         setState(UpdateRules::applyAnswer(_updateState, answer, _currentVersion));
+    } catch (const ApiAborted&) {
+        // The page is closing.
+        co_return;
     } catch (const std::exception& e) {
         if (!self)
             co_return;

@@ -28,6 +28,8 @@ public:
     };
 
     explicit UpdatePage(Registry& registry, Sources sources = {}, QWidget* parent = nullptr);
+    // Ends the page's requests while the page is whole; their coroutines stop without it.
+    ~UpdatePage() override;
 
     QCoro::Task<> _loadCurrentVersion();
     QCoro::Task<> _checkForUpdate();

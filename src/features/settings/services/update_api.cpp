@@ -25,6 +25,8 @@ QCoro::Task<QJsonObject> UpdateApi::check(QString version) {
                                     QString::number(response.statusCode));
         }
         co_return response.jsonObject();
+    } catch (const ApiAborted&) {
+        throw;
     } catch (const ApiConfigError& e) {
         // Nothing was sent: the configuration is at fault, not the connection.
         qWarning().noquote() << "Update check not sent, the server configuration is not usable:"

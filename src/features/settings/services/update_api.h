@@ -13,7 +13,7 @@ public:
         : _api(api) {}
 
     // The server's answer for `version`; a failure is an answer too: "update_available" false
-    // and the reason in "error". Never throws.
+    // and the reason in "error". Throws nothing but ApiAborted (the client is closing).
     QCoro::Task<QJsonObject> check(QString version);
 
 private:

@@ -102,6 +102,14 @@ struct Flow {
             qWarning("navigator window not active");
     }
 
+    // As the application closes: the views go, then the client ends its requests while the
+    // holders awaiting them live.
+    ~Flow() {
+        navigator.reset();
+        routers.reset();
+        fx.api->finishWorkInFlight();
+    }
+
     AccountPages* pages() const { return qobject_cast<AccountPages*>(navigator->currentPage()); }
     template <typename Screen> Screen* top() const {
         return pages() ? qobject_cast<Screen*>(pages()->current()) : nullptr;

@@ -47,6 +47,7 @@ struct ChatViewFixture : AuthFixture {
     ~ChatViewFixture() {
         screens.clear();
         window.reset();
+        api->finishWorkInFlight();
         registry.reset();
     }
     // Builds the registry over the current client and user state (after any restart()).
