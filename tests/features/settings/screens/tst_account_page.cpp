@@ -315,6 +315,10 @@ private Q_SLOTS:
         QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
         QTRY_VERIFY(f.question());
         QCOMPARE(f.sync->syncCalls, 2);
+        // Answered, so that the question's coroutine ends before the test does.
+        f.question()->reject();
+        QTRY_VERIFY(!f.question());
+        QVERIFY(f.isSignedIn());
     }
 
     void theThemePageBringsTheBottomNavigationInNarrowWindows() {
