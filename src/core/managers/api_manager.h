@@ -17,6 +17,7 @@
 #include <qcorotask.h>
 #include <stdexcept>
 
+class AssetLoader;
 class QNetworkAccessManager;
 
 // A raw HTTP answer: any status is a response, not a failure.
@@ -58,7 +59,7 @@ class ApiManager final : public QObject {
 
 public:
     struct Options {
-        // The configuration's JSON text; none reads "config/api_config.json" from the assets.
+        // The configuration's JSON text; none when it could not be read (every request then fails).
         std::optional<QByteArray> configJson;
         // None uses the platform's protector.
         std::shared_ptr<SecretProtector> protector;
@@ -67,7 +68,8 @@ public:
     };
 
     // Starts loading the configuration and the saved sign-in without waiting (ready()).
-    explicit ApiManager(QObject* parent = nullptr);
+    // Over the shipped configuration, "config/api_config.json" of `assets`.
+    explicit ApiManager(const AssetLoader& assets, QObject* parent = nullptr);
     explicit ApiManager(Options options, QObject* parent = nullptr);
     ~ApiManager() override;
 

@@ -57,7 +57,7 @@ FeatureGlyph::FeatureGlyph(const QString& name, const QColor& color, int size, Q
     , _name(name)
     , _size(size) {
     setFixedSize(size, size);
-    _svg = AssetLoader::current().load(glyphFile(name));
+    _svg = AssetLoader::forDrawing().load(glyphFile(name));
     _svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
 }
 
@@ -244,7 +244,7 @@ void AnalyticsDashboardScreen::render() {
         QPixmap icon(QSize(24, 24) * devicePixelRatioF());
         icon.setDevicePixelRatio(devicePixelRatioF());
         icon.fill(Qt::transparent);
-        QByteArray svg = AssetLoader::current().load(QStringLiteral("icons/glyph/icon-refresh.svg"));
+        QByteArray svg = AssetLoader::forDrawing().load(QStringLiteral("icons/glyph/icon-refresh.svg"));
         svg.replace("currentColor", text.name().toLatin1());
         QSvgRenderer renderer(svg);
         QPainter p(&icon);

@@ -6,6 +6,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/material_scheme.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/public_content_provider.h"
@@ -190,9 +191,9 @@ void PublicContentViewer::rebuild() {
 
 void PublicContentViewer::share() {
     ApiManager* api = _registry.read(appManagersProvider)->apiManager();
-    const QString link = PageRules::publicLink(api ? api->baseUrl() : QString(),
-                                               _isPage ? QStringLiteral("page") : QStringLiteral("note"),
-                                               _token, PageRules::publicWebOrigin());
+    const QString link = PageRules::publicLink(
+        api ? api->baseUrl() : QString(), _isPage ? QStringLiteral("page") : QStringLiteral("note"), _token,
+        PageRules::publicWebOrigin(*_registry.read(assetLoaderProvider)));
     _registry.read(clipboardProvider)->setText(link);
     SnackBar::show(this, t().linkCopied());
 }

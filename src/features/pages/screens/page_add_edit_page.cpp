@@ -58,7 +58,7 @@ PageAddEditPage::~PageAddEditPage() = default;
 
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
-    const QByteArray json = AssetLoader::current().load(kTemplateAsset, &ok);
+    const QByteArray json = _registry.read(assetLoaderProvider)->load(kTemplateAsset, &ok);
     const std::optional<QList<PageTemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
     _templates = parsed ? *parsed : PageRules::builtInTemplates();
     rebuildChips();
@@ -397,7 +397,7 @@ void PageAddEditPage::updateSharing() {
 QString PageAddEditPage::_getPublicLink(const QString& token) const {
     ApiManager* api = _registry.read(appManagersProvider)->apiManager();
     return PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"), token,
-                                 PageRules::publicWebOrigin());
+                                 PageRules::publicWebOrigin(*_registry.read(assetLoaderProvider)));
 }
 
 void PageAddEditPage::copyLink() {

@@ -9,6 +9,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
@@ -247,6 +248,7 @@ void PagePreviewScreen::_sharePublicLink() {
     ApiManager* api = _registry.read(appManagersProvider)->apiManager();
     _registry.read(clipboardProvider)
         ->setText(PageRules::publicLink(api ? api->baseUrl() : QString(), QStringLiteral("page"),
-                                        *_page->publicToken, PageRules::publicWebOrigin()));
+                                        *_page->publicToken,
+                                        PageRules::publicWebOrigin(*_registry.read(assetLoaderProvider))));
     SnackBar::show(this, t().linkCopied());
 }

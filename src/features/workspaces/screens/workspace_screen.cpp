@@ -39,7 +39,7 @@ const QColor kDeleteRed(0xFFF44336);
 
 // A line glyph of the application's icons, drawn in one colour.
 QIcon glyphIcon(const char* asset, const QColor& color) {
-    QByteArray svg = AssetLoader::current().load(QString::fromLatin1(asset));
+    QByteArray svg = AssetLoader::forDrawing().load(QString::fromLatin1(asset));
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     QPixmap picture(40, 40);
