@@ -61,9 +61,9 @@ public:
     QCoro::Task<bool> hasKey() override { co_return true; }
 };
 
-ApiManager::Options offlineApi() {
+ApiManager::Options offlineApi(const AssetLoader& assets) {
     ApiManager::Options options;
-    QByteArray config = AssetLoader::current().load(QStringLiteral("config/api_config.json"));
+    QByteArray config = assets.load(QStringLiteral("config/api_config.json"));
     // A port of this bench's own where nothing listens: the saved sign-in stays, offline.
     config.replace("127.0.0.1:8765", "127.0.0.1:8807");
     options.configJson = config;
@@ -74,6 +74,9 @@ ApiManager::Options offlineApi() {
 // The application's own start-up steps, with the stand-in secret store.
 class BenchSteps final : public StartupSteps {
 public:
+    explicit BenchSteps(std::unique_ptr<AssetLoader> assets)
+        : app(std::move(assets)) {}
+
     AppStartup app;
 
     QCoro::Task<> initNotifications() override { return app.initNotifications(); }
@@ -84,8 +87,9 @@ public:
     QCoro::Task<> setUpWindow() override { return app.setUpWindow(); }
     Registry& createRegistry() override {
         Registry& registry = app.createRegistry();
+        const AssetLoader& assets = *registry.read(assetLoaderProvider);
         registry.override<AppManagers>(appManagersProvider,
-                                       new AppManagers(new ApiManager(offlineApi()),
+                                       new AppManagers(assets, new ApiManager(offlineApi(assets)),
                                                        std::make_shared<SystemDeviceInfo>(),
                                                        std::make_shared<SettingsKeyValueStore>()));
         return registry;
@@ -138,9 +142,10 @@ private:
 int runApp(int argc, char* argv[]) {
     TolvaneApplication app(argc, argv);
     // As the application's own main() does: its name, version and window icon.
-    setApplicationIdentity();
+    auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
+    setApplicationIdentity(*assets);
     FirstTileWatch watch([](QObject* o) { return qobject_cast<WorkspaceTile*>(o) != nullptr; });
-    BenchSteps steps;
+    BenchSteps steps(std::move(assets));
     spawn(runStartup(steps), QStringLiteral("start-up"));
     const int code = app.exec();
     steps.app.finishPendingWork();

@@ -23,6 +23,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "features/notifications/services/notification_centre_sink.h"
@@ -39,14 +40,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AppStartup::AppStartup()
-    : _notifications(std::make_unique<NotificationManager>()) {
+AppStartup::AppStartup(std::unique_ptr<AssetLoader> assets)
+    : _ownAssets(assets ? std::move(assets) : std::make_unique<AssetLoader>(AssetLoader::defaultRoot()))
+    , _notifications(std::make_unique<NotificationManager>())
+    , _assets(_ownAssets.get())
+    , _drawingAssetsBefore(AssetLoader::installForDrawing(_assets)) {
 }
 
 AppStartup::~AppStartup() {
     // Views first, then the holders they read.
     _window.reset();
     _shell.reset();
+    AssetLoader::installForDrawing(_drawingAssetsBefore);
     if (_registry)
         _registry->read(notificationManagerProvider)->setInAppSink(nullptr);
     _notificationSink.reset();
@@ -80,7 +85,7 @@ QCoro::Task<QString> AppStartup::loadSavedPaletteId() {
 }
 
 QCoro::Task<> AppStartup::loadValidationRules() {
-    co_await ValidatorManager::loadSchema();
+    co_await ValidatorManager::loadSchema(*_assets);
 }
 
 QCoro::Task<> AppStartup::setUpWindow() {
@@ -92,7 +97,9 @@ QCoro::Task<> AppStartup::setUpWindow() {
 
 Registry& AppStartup::createRegistry() {
     _registry = std::make_unique<Registry>();
-    // The notification service started before the registry; from here on the registry owns it.
+    // The asset loader and the notification service started before the registry; from here on
+    // the registry owns them. The loader comes first, so it goes last.
+    _registry->override(assetLoaderProvider, _ownAssets.release());
     _registry->override(notificationManagerProvider, _notifications.release());
     _registry->override<FileDialogs>(fileDialogsProvider, new QtFileDialogs(_window.get()));
     return *_registry;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppShellEnvironment;
+class AssetLoader;
 class NotificationCentreSink;
 class NotificationManager;
 class TolvaneApp;
@@ -20,7 +21,10 @@ QCoro::Task<> tellAlreadyRunningWithoutAnswer();
 // holders they read.
 class AppStartup final : public StartupSteps {
 public:
-    AppStartup();
+    // The shipped files are read through `assets` by every step and, once the registry exists,
+    // by everything the registry holds; the drawing helpers read them there for as long as this
+    // start-up's views live. Without one, a loader over AssetLoader::defaultRoot().
+    explicit AppStartup(std::unique_ptr<AssetLoader> assets = nullptr);
     ~AppStartup() override;
 
     QWidget* window() const { return _window.get(); }
@@ -54,8 +58,12 @@ public:
     void finishPendingWork();
 
 private:
-    // Until the registry is created; then the registry owns it.
+    // Until the registry is created; then the registry owns them.
+    std::unique_ptr<AssetLoader> _ownAssets;
     std::unique_ptr<NotificationManager> _notifications;
+    // The one loader of the process, wherever it is owned.
+    AssetLoader* _assets = nullptr;
+    const AssetLoader* _drawingAssetsBefore = nullptr;
     std::unique_ptr<Registry> _registry;
     std::unique_ptr<AppShellEnvironment> _shell;
     std::unique_ptr<NotificationCentreSink> _notificationSink;

@@ -3,6 +3,7 @@
 #include "core/database/database_connection.h"
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/services/single_instance.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/command_line.h"
 #include "core/utils/spawn.h"
 
@@ -40,7 +41,9 @@ int main(int argc, char* argv[]) {
     QtAudioLoop::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
-    setApplicationIdentity();
+    // The shipped files: one loader, with its cache, for the whole process.
+    auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
+    setApplicationIdentity(*assets);
 
     // One instance per store: a second start brings the first one's window forward and ends.
     // Only when the running one does not answer does this start say so itself.
@@ -54,7 +57,7 @@ int main(int argc, char* argv[]) {
 
     // Outlives the event loop: the window goes first, then the registry, whose store finishes
     // its queued work and closes its file.
-    AppStartup startup;
+    AppStartup startup(std::move(assets));
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&startup] { startup.bringWindowForward(); });
     spawn(runStartup(startup), QStringLiteral("start-up"));

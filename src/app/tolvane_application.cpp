@@ -1,6 +1,7 @@
 #include "app/tolvane_application.h"
 
 #include "core/utils/app_version.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 
 #include <QEvent>
@@ -16,14 +17,11 @@ QString contextOf(const QObject* receiver, const QEvent* event) {
 } // namespace
 
 TolvaneApplication::TolvaneApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-    , _assets(AssetLoader::defaultRoot()) {
-    AssetLoader::setCurrent(&_assets);
+    : QApplication(argc, argv) {
     LocaleSettings::setCurrent(&_locale);
 }
 
 TolvaneApplication::~TolvaneApplication() {
-    AssetLoader::setCurrent(nullptr);
     LocaleSettings::setCurrent(nullptr);
 }
 
@@ -38,10 +36,9 @@ bool TolvaneApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void setApplicationIdentity() {
+void setApplicationIdentity(const AssetLoader& assets) {
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationVersion(appVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_ID));
-    QGuiApplication::setWindowIcon(
-        QIcon(AssetLoader::current().path(QStringLiteral("icons/app/tolvane.svg"))));
+    QGuiApplication::setWindowIcon(QIcon(assets.path(QStringLiteral("icons/app/tolvane.svg"))));
 }

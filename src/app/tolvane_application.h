@@ -1,17 +1,18 @@
 #pragma once
 
-#include "core/utils/asset_loader.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
 #include <QApplication>
 
+class AssetLoader;
+
 // The application object. An exception thrown inside an event handler or a slot that an event
 // runs (a click, a timer, a queued call) must not unwind through Qt's event loop, which ends the
 // process: it stops here, goes to the activity log's error hook like any escaped failure, and
 // the application keeps running.
-// It also makes the two process services that code without a registry reads, the shipped files
-// and the interface language, and installs them before anything else runs.
+// It also makes the interface language's settings, which code without a registry reads, and
+// installs them before anything else runs.
 class TolvaneApplication final : public QApplication {
     Q_OBJECT
 
@@ -22,11 +23,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    AssetLoader _assets;
     LocaleSettings _locale;
 };
 
 // Names the application to the toolkit and the desktop: name and version, the window icon, and
 // the desktop entry the task bar takes the icon and name from (under Wayland the window's
-// application id).
-void setApplicationIdentity();
+// application id). The icon is one of `assets`.
+void setApplicationIdentity(const AssetLoader& assets);

@@ -1,4 +1,6 @@
 #include "app/app_startup.h"
+#include "core/providers/registry.h"
+#include "core/utils/asset_loader.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
@@ -39,6 +41,22 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QVERIFY(SnackBar::current(window));
         QCOMPARE(SnackBar::current(window)->text(), t().appAlreadyRunning());
+    }
+
+    // One loader and its cache for the whole application: the start-up's steps, the registry's
+    // holders and the drawing helpers read the one the start-up was given, and the drawing
+    // helpers' loader before it comes back when the start-up goes.
+    void theLoaderGivenIsTheOneEveryoneReads() {
+        const AssetLoader* before = &AssetLoader::forDrawing();
+        auto assets = std::make_unique<AssetLoader>(QStringLiteral(TOLVANE_SOURCE_ASSETS));
+        AssetLoader* given = assets.get();
+        {
+            AppStartup startup(std::move(assets));
+            QCOMPARE(&AssetLoader::forDrawing(), given);
+            Registry& registry = startup.createRegistry();
+            QCOMPARE(registry.read(assetLoaderProvider), given);
+        }
+        QCOMPARE(&AssetLoader::forDrawing(), before);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/tolvane_application.h"
 #include "core/utils/app_version.h"
+#include "core/utils/asset_loader.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ private Q_SLOTS:
 
     // The task bar finds the installed desktop entry by this name and shows the window's icon.
     void identityNamesTheDesktopEntryAndDrawsTheIcon() {
-        setApplicationIdentity();
+        setApplicationIdentity(AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS)));
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("app.tolvane.Tolvane"));
         QCOMPARE(QCoreApplication::applicationVersion(), appVersion());
         const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();

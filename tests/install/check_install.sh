@@ -82,8 +82,10 @@ mkdir -p "$home"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache \
   strace -f -qq -e trace=openat -o "$work/opened.log" "$prefix/bin/tolvane" >"$work/app.log" 2>&1 &
 app_pid=$!
+# The whole log is read: a grep -q that stops at an early line would end the first grep with
+# SIGPIPE, which pipefail turns into "not opened".
 opened() {
-  grep -v ENOENT "$work/opened.log" 2>/dev/null | grep -q "\"$1\""
+  grep -v ENOENT "$work/opened.log" 2>/dev/null | grep "\"$1\"" >/dev/null
 }
 for _ in $(seq 600); do
   if opened "$prefix/share/tolvane/config/api_config.json" && opened "$prefix/share/tolvane/icons/app/tolvane.svg" &&

@@ -1,17 +1,19 @@
 #include "support/temp_assets.h"
 
+#include "core/providers/registry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 TempAssets::TempAssets()
-    : _loader(_dir.path())
-    , _before(AssetLoader::current()) {
-    AssetLoader::setCurrent(&_loader);
+    : _loader(_dir.path()) {
 }
 
-TempAssets::~TempAssets() {
-    AssetLoader::setCurrent(&_before);
+void TempAssets::installIn(Registry& registry) {
+    auto* loader = new AssetLoader(_dir.path());
+    _installed << loader;
+    registry.override(assetLoaderProvider, loader);
 }
 
 void TempAssets::write(const QString& relative, const QByteArray& content) {
@@ -21,4 +23,8 @@ void TempAssets::write(const QString& relative, const QByteArray& content) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
     _loader.clearCache();
+    for (const QPointer<AssetLoader>& installed : std::as_const(_installed)) {
+        if (installed)
+            installed->clearCache();
+    }
 }

@@ -15,6 +15,9 @@ void TestSupport::prepareProcess() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     DelayScale::setMsPerSecond(1.0);
-    static AssetLoader sourceAssets(QStringLiteral(TOLVANE_SOURCE_ASSETS));
-    AssetLoader::setCurrent(&sourceAssets);
+    // A registry's own asset loader reads the source tree's assets, as do the drawing helpers.
+    if (qEnvironmentVariableIsEmpty("TOLVANE_ASSETS"))
+        qputenv("TOLVANE_ASSETS", TOLVANE_SOURCE_ASSETS);
+    static const AssetLoader sourceAssets(QStringLiteral(TOLVANE_SOURCE_ASSETS));
+    AssetLoader::installForDrawing(&sourceAssets);
 }

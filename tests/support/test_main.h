@@ -9,7 +9,7 @@
 namespace TestSupport {
 // Runs before the application object exists: points HOME at a process-wide temporary folder
 // (so no test ever touches the real one), makes every nominal second last one millisecond, and
-// points the asset loader at the source tree's assets.
+// points the asset loaders at the source tree's assets.
 void prepareProcess();
 
 namespace detail {

@@ -87,8 +87,16 @@ QJsonObject ApiResponse::jsonObject() const {
     return doc.object();
 }
 
-ApiManager::ApiManager(QObject* parent)
-    : ApiManager(Options{}, parent) {
+namespace {
+std::optional<QByteArray> shippedApiConfig(const AssetLoader& assets) {
+    bool ok = false;
+    QByteArray text = assets.load(QStringLiteral("config/api_config.json"), &ok);
+    return ok ? std::optional<QByteArray>(std::move(text)) : std::nullopt;
+}
+} // namespace
+
+ApiManager::ApiManager(const AssetLoader& assets, QObject* parent)
+    : ApiManager(Options{shippedApiConfig(assets), {}, {}}, parent) {
 }
 
 ApiManager::ApiManager(Options options, QObject* parent)
@@ -118,12 +126,8 @@ int ApiManager::_overallFor(int timeoutMs) const {
 
 QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QString tokenFile) {
     try {
-        bool ok = true;
-        const QByteArray text =
-            configJson ? *configJson
-                       : AssetLoader::current().load(QStringLiteral("config/api_config.json"), &ok);
-        const QJsonDocument doc = QJsonDocument::fromJson(text);
-        if (!ok || !doc.isObject())
+        const QJsonDocument doc = QJsonDocument::fromJson(configJson.value_or(QByteArray()));
+        if (!configJson || !doc.isObject())
             throw ApiConfigError(QStringLiteral("The server configuration could not be read."));
         const QJsonObject config = doc.object();
         QString base = config.value(QStringLiteral("base_url")).toString();

@@ -18,6 +18,7 @@
 #include <qcorotask.h>
 #include <stdexcept>
 
+class AssetLoader;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -72,7 +73,7 @@ class ApiManager final : public QObject, public WorkInFlight {
 
 public:
     struct Options {
-        // The configuration's JSON text; none reads "config/api_config.json" from the assets.
+        // The configuration's JSON text; none when it could not be read (every request then fails).
         std::optional<QByteArray> configJson;
         // None uses the platform's protector.
         std::shared_ptr<SecretProtector> protector;
@@ -81,7 +82,8 @@ public:
     };
 
     // Starts loading the configuration and the saved sign-in without waiting (ready()).
-    explicit ApiManager(QObject* parent = nullptr);
+    // Over the shipped configuration, "config/api_config.json" of `assets`.
+    explicit ApiManager(const AssetLoader& assets, QObject* parent = nullptr);
     explicit ApiManager(Options options, QObject* parent = nullptr);
     ~ApiManager() override;
 

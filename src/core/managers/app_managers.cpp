@@ -7,21 +7,23 @@
 #include "core/services/device_info.h"
 #include "core/services/device_service.h"
 #include "core/services/key_value_store.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 
-AppManagers::AppManagers(QObject* parent)
-    : AppManagers(nullptr, std::make_shared<SystemDeviceInfo>(), std::make_shared<SettingsKeyValueStore>(),
-                  parent) {
+AppManagers::AppManagers(const AssetLoader& assets, QObject* parent)
+    : AppManagers(assets, nullptr, std::make_shared<SystemDeviceInfo>(),
+                  std::make_shared<SettingsKeyValueStore>(), parent) {
 }
 
-AppManagers::AppManagers(ApiManager* api, std::shared_ptr<DeviceInfoSource> deviceInfo,
+AppManagers::AppManagers(const AssetLoader& assets, ApiManager* api,
+                         std::shared_ptr<DeviceInfoSource> deviceInfo,
                          std::shared_ptr<KeyValueStore> keyValueStore, QObject* parent)
     : QObject(parent) {
-    _spaceManager = new SpaceManager(this);
+    _spaceManager = new SpaceManager(assets, this);
     spawn(_spaceManager->load(), QStringLiteral("SpaceManager.load"));
-    _fontManager = new FontManager(this);
+    _fontManager = new FontManager(assets, this);
     spawn(_fontManager->load(), QStringLiteral("FontManager.load"));
-    _apiManager = api ? api : new ApiManager(this);
+    _apiManager = api ? api : new ApiManager(assets, this);
     _apiManager->setParent(this);
     _validatorManager = std::make_unique<ValidatorManager>();
     _deviceService =
@@ -34,5 +36,7 @@ void AppManagers::finishWorkInFlight() {
     _apiManager->finishWorkInFlight();
 }
 
-const Provider<AppManagers> appManagersProvider(QStringLiteral("appManagersProvider"),
-                                                [](Registry&) { return new AppManagers; });
+const Provider<AppManagers>
+    appManagersProvider(QStringLiteral("appManagersProvider"), [](Registry& registry) {
+        return new AppManagers(*registry.read(assetLoaderProvider));
+    });

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ApiManager;
+class AssetLoader;
 class DeviceInfoSource;
 class DeviceService;
 class FontManager;
@@ -23,9 +24,10 @@ class AppManagers final : public QObject, public WorkInFlight {
 public:
     // Builds the five in their order: space and font managers (loading in the background), the
     // server client, the validator and the device service over the system's information.
-    explicit AppManagers(QObject* parent = nullptr);
+    // The style managers and the server client read their files from `assets`, which outlives them.
+    explicit AppManagers(const AssetLoader& assets, QObject* parent = nullptr);
     // Over a server client made elsewhere (tests), taking ownership of it.
-    AppManagers(ApiManager* api, std::shared_ptr<DeviceInfoSource> deviceInfo,
+    AppManagers(const AssetLoader& assets, ApiManager* api, std::shared_ptr<DeviceInfoSource> deviceInfo,
                 std::shared_ptr<KeyValueStore> keyValueStore, QObject* parent = nullptr);
     ~AppManagers() override;
 

@@ -8,25 +8,27 @@ QFont TextStyle::applyTo(QFont base) const {
     return base;
 }
 
-FontManager::FontManager(QObject* parent)
-    : QObject(parent) {
+FontManager::FontManager(const AssetLoader& assets, QObject* parent)
+    : QObject(parent)
+    , _assets(assets) {
 }
 
 QCoro::Task<> FontManager::load() {
     if (_loaded)
         co_return;
-    const bool complete = StyleConfig::walk(
-        QStringLiteral("config/fonts.json"), [this](const QString& role, const StyleConfig::Entry& e) {
-            if (e.has("weight") && !e.isString("weight"))
-                return false;
-            static const QHash<QString, int> weights{{QStringLiteral("Light"), 300},
-                                                     {QStringLiteral("Regular"), 400},
-                                                     {QStringLiteral("Medium"), 500},
-                                                     {QStringLiteral("Bold"), 700}};
-            const int weight = weights.value(e.text("weight").value_or(QString()), 400);
-            _styles.insert(role, TextStyle{StyleConfig::number(e, "size", 14), weight});
-            return true;
-        });
+    const bool complete =
+        StyleConfig::walk(_assets, QStringLiteral("config/fonts.json"),
+                          [this](const QString& role, const StyleConfig::Entry& e) {
+                              if (e.has("weight") && !e.isString("weight"))
+                                  return false;
+                              static const QHash<QString, int> weights{{QStringLiteral("Light"), 300},
+                                                                       {QStringLiteral("Regular"), 400},
+                                                                       {QStringLiteral("Medium"), 500},
+                                                                       {QStringLiteral("Bold"), 700}};
+                              const int weight = weights.value(e.text("weight").value_or(QString()), 400);
+                              _styles.insert(role, TextStyle{StyleConfig::number(e, "size", 14), weight});
+                              return true;
+                          });
     if (complete)
         _loaded = true;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcorotask.h>
 
+class AssetLoader;
+
 // A text role of the font configuration: only a size and a weight; views add family and colour.
 struct TextStyle {
     qreal size = 14;
@@ -23,7 +25,7 @@ class FontManager final : public QObject {
     Q_OBJECT
 
 public:
-    explicit FontManager(QObject* parent = nullptr);
+    explicit FontManager(const AssetLoader& assets, QObject* parent = nullptr);
 
     QCoro::Task<> load();
     std::optional<TextStyle> styleFor(const QString& role) const;
@@ -31,5 +33,6 @@ public:
 
 private:
     QHash<QString, TextStyle> _styles;
+    const AssetLoader& _assets;
     bool _loaded = false;
 };

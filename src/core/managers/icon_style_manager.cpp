@@ -54,13 +54,14 @@ QString replaceInAttributes(const QString& svg, const QString& attributes, const
 }
 } // namespace
 
-IconStyleManager::IconStyleManager(QObject* parent)
-    : QObject(parent) {
+IconStyleManager::IconStyleManager(const AssetLoader& assets, QObject* parent)
+    : QObject(parent)
+    , _assets(assets) {
     spawn(_loadConfig(), QStringLiteral("IconStyleManager._loadConfig"));
 }
 
 QCoro::Task<> IconStyleManager::_loadConfig() {
-    StyleConfig::walk(QStringLiteral("config/icon_styles.json"),
+    StyleConfig::walk(_assets, QStringLiteral("config/icon_styles.json"),
                       [this](const QString& name, const StyleConfig::Entry& e) {
                           if (e.has("size") && !e.isNumber("size"))
                               return false;
@@ -104,7 +105,7 @@ QCoro::Task<std::optional<QString>> IconStyleManager::getColoredSvg(QString asse
         co_return it.value();
 
     bool read = false;
-    const QByteArray data = AssetLoader::current().load(assetRelative(assetPath), &read);
+    const QByteArray data = _assets.load(assetRelative(assetPath), &read);
     if (!read)
         co_return std::nullopt;
     QString svg = QString::fromUtf8(data);
@@ -138,7 +139,7 @@ void IconStyleManager::onPaletteChanged() {
 
 const Provider<IconStyleManager>
     iconStyleManagerProvider(QStringLiteral("iconStyleManagerProvider"), [](Registry& registry) {
-        auto* manager = new IconStyleManager;
+        auto* manager = new IconStyleManager(*registry.read(assetLoaderProvider));
         auto* hex = registry.read(currentPaletteHexProvider);
         QObject::connect(hex, &HolderBase::changed, manager, &IconStyleManager::onPaletteChanged);
         return manager;

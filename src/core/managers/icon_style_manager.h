@@ -9,6 +9,8 @@
 #include <optional>
 #include <qcorotask.h>
 
+class AssetLoader;
+
 // An icon style of config/icon_styles.json: its size and the binding of the icon's colour
 // variables to palette tokens.
 struct IconStyle {
@@ -26,7 +28,7 @@ class IconStyleManager final : public QObject {
     Q_OBJECT
 
 public:
-    explicit IconStyleManager(QObject* parent = nullptr);
+    explicit IconStyleManager(const AssetLoader& assets, QObject* parent = nullptr);
 
     QCoro::Task<> _loadConfig();
 
@@ -43,6 +45,7 @@ public:
     qsizetype cacheSize() const { return _cache.size(); }
 
 private:
+    const AssetLoader& _assets;
     QHash<QString, IconStyle> _styles;
     QHash<QString, QString> _cache;
     int _version = 0;

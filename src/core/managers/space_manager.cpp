@@ -2,12 +2,13 @@
 
 #include "core/managers/style_config.h"
 
-SpaceManager::SpaceManager(QObject* parent)
-    : QObject(parent) {
+SpaceManager::SpaceManager(const AssetLoader& assets, QObject* parent)
+    : QObject(parent)
+    , _assets(assets) {
 }
 
 QCoro::Task<> SpaceManager::load() {
-    StyleConfig::walk(QStringLiteral("config/spacing.json"),
+    StyleConfig::walk(_assets, QStringLiteral("config/spacing.json"),
                       [this](const QString& role, const StyleConfig::Entry& e) {
                           _roles.insert(role, SpaceRole{StyleConfig::number(e, "margin", 0),
                                                         StyleConfig::number(e, "spacing", 0)});

@@ -6,12 +6,14 @@
 #include <QString>
 #include <qcorotask.h>
 
+class AssetLoader;
+
 // Margins and spacing by role name ("panel", "section"), read from config/spacing.json.
 class SpaceManager final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SpaceManager(QObject* parent = nullptr);
+    explicit SpaceManager(const AssetLoader& assets, QObject* parent = nullptr);
 
     // Reads the file again on every call; roles it names are replaced, others kept.
     QCoro::Task<> load();
@@ -25,5 +27,6 @@ private:
         qreal margin = 0;
         qreal spacing = 0;
     };
+    const AssetLoader& _assets;
     QHash<QString, SpaceRole> _roles;
 };

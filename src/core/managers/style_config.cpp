@@ -12,10 +12,10 @@ std::optional<QString> asText(const nlohmann::ordered_json& value) {
 }
 } // namespace
 
-bool StyleConfig::walk(const QString& assetPath,
+bool StyleConfig::walk(const AssetLoader& assets, const QString& assetPath,
                        const std::function<bool(const QString& name, const Entry& entry)>& visit) {
     bool read = false;
-    const QByteArray data = AssetLoader::current().load(assetPath, &read);
+    const QByteArray data = assets.load(assetPath, &read);
     if (!read)
         return false;
     const auto doc =

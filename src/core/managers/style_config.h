@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class AssetLoader;
+
 // Shared reading of the small style configuration files: a JSON object of named entries,
 // walked in file order. The callback returns false for an entry of the wrong shape, which ends
 // the walk (the entries before it stay). Returns false when the file is missing, not an object,
@@ -18,7 +20,7 @@ struct Entry {
     // Members of an object member, in order, each value as text.
     std::function<QList<std::pair<QString, QString>>(const char* key)> members;
 };
-bool walk(const QString& assetPath,
+bool walk(const AssetLoader& assets, const QString& assetPath,
           const std::function<bool(const QString& name, const Entry& entry)>& visit);
 
 // A number, or text holding one; fallback when absent or unreadable.

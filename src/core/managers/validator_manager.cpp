@@ -69,11 +69,11 @@ void ValidatorManager::setSchema(const QJsonObject& schema) {
     processSchema() = fixed;
 }
 
-QCoro::Task<void> ValidatorManager::loadSchema() {
+QCoro::Task<void> ValidatorManager::loadSchema(const AssetLoader& assets) {
     if (processSchema())
         co_return;
     bool ok = false;
-    const QByteArray text = AssetLoader::current().load(QStringLiteral("config/validators.json"), &ok);
+    const QByteArray text = assets.load(QStringLiteral("config/validators.json"), &ok);
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (ok && doc.isObject())
         setSchema(doc.object());

@@ -12,6 +12,8 @@
 #include <qcorotask.h>
 #include <stdexcept>
 
+class AssetLoader;
+
 // Receives the message of a failed input: title (the input's display name), text, duration in
 // milliseconds and message type ("error", "warning", ...).
 using ValidationMessageSink = std::function<void(const QString& title, const QString& text, int durationMs,
@@ -47,7 +49,7 @@ public:
     ValidatorManager();
 
     // Loads the configuration once per process; any failure keeps the empty default.
-    static QCoro::Task<void> loadSchema();
+    static QCoro::Task<void> loadSchema(const AssetLoader& assets);
     // Replaces the process-wide configuration (tests, and loadSchema itself).
     static void setSchema(const QJsonObject& schema);
     static QJsonObject defaultSchema();

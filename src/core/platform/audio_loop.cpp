@@ -31,8 +31,8 @@ std::optional<QString> usableRingtone(const std::optional<QString>& ringtone) {
     return info.absoluteFilePath();
 }
 
-QString builtInSound() {
-    return AssetLoader::current().path(QStringLiteral("sounds/alarm.mp3"));
+QString builtInSound(const AssetLoader& assets) {
+    return assets.path(QStringLiteral("sounds/alarm.mp3"));
 }
 
 } // namespace RingtoneRules

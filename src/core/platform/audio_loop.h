@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class AssetLoader;
+
 // Plays one sound file over and over until stopped. A file that cannot be played is reported
 // through failed(), possibly after play() has returned.
 class AudioLoop : public QObject {
@@ -26,5 +28,5 @@ bool isAudioFile(const QString& path);
 // sound plays instead.
 std::optional<QString> usableRingtone(const std::optional<QString>& ringtone);
 // The built-in alarm sound shipped with the application.
-QString builtInSound();
+QString builtInSound(const AssetLoader& assets);
 } // namespace RingtoneRules

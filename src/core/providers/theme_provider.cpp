@@ -110,8 +110,9 @@ std::optional<QList<ThemePalette>> parsePaletteFile(const QByteArray& json, QStr
     return palettes;
 }
 
-AllPalettesNotifier::AllPalettesNotifier(QObject* parent)
-    : HolderBase(parent) {
+AllPalettesNotifier::AllPalettesNotifier(const AssetLoader& assets, QObject* parent)
+    : HolderBase(parent)
+    , _assets(assets) {
 }
 
 void AllPalettesNotifier::setCustomThemes(QList<CustomPaletteSource> themes) {
@@ -123,7 +124,7 @@ QCoro::Task<> AllPalettesNotifier::reload() {
     _loading = true;
     if (!_assetPalettes) {
         bool read = false;
-        const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
+        const QByteArray json = _assets.load(QStringLiteral("config/palettes.json"), &read);
         QString why = QStringLiteral("The palette file cannot be read.");
         if (read)
             _assetPalettes = parsePaletteFile(json, &why);
@@ -170,11 +171,12 @@ ThemePalette currentViewPalette(Registry& registry) {
                           registry.read(currentPaletteIdProvider)->state());
 }
 
-const Provider<AllPalettesNotifier> allPalettesProvider(QStringLiteral("allPalettesProvider"), [](Registry&) {
-    auto* notifier = new AllPalettesNotifier;
-    spawn(notifier->reload(), QStringLiteral("allPalettesProvider"));
-    return notifier;
-});
+const Provider<AllPalettesNotifier>
+    allPalettesProvider(QStringLiteral("allPalettesProvider"), [](Registry& registry) {
+        auto* notifier = new AllPalettesNotifier(*registry.read(assetLoaderProvider));
+        spawn(notifier->reload(), QStringLiteral("allPalettesProvider"));
+        return notifier;
+    });
 
 const Provider<PaletteIdHolder> currentPaletteIdProvider(QStringLiteral("currentPaletteIdProvider"),
                                                          [](Registry&) {

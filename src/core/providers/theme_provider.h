@@ -12,6 +12,8 @@
 #include <qcorotask.h>
 #include <utility>
 
+class AssetLoader;
+
 // A colour text of the palette file or a custom theme: "#rrggbb" or "rgba(r, g, b, a)"; any
 // other shape is black. ok is false when a text of those two shapes holds unreadable numbers.
 QColor _parseColor(const QString& text, bool* ok = nullptr);
@@ -35,7 +37,7 @@ class AllPalettesNotifier final : public HolderBase {
     Q_OBJECT
 
 public:
-    explicit AllPalettesNotifier(QObject* parent = nullptr);
+    explicit AllPalettesNotifier(const AssetLoader& assets, QObject* parent = nullptr);
 
     const QList<ThemePalette>& palettes() const { return _palettes; }
     bool hasValue() const { return _hasValue; }
@@ -50,6 +52,7 @@ public:
     QCoro::Task<> reload();
 
 private:
+    const AssetLoader& _assets;
     QList<ThemePalette> _palettes;
     std::optional<QList<ThemePalette>> _assetPalettes;
     QList<CustomPaletteSource> _customThemes;

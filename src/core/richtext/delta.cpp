@@ -154,14 +154,9 @@ private:
         if (take(u'}'))
             return false;
         for (;;) {
-            skipSpace();
             QString key;
-            if (!readString(key))
+            if (!readMemberName(key))
                 return false;
-            skipSpace();
-            if (!take(u':'))
-                return false;
-            skipSpace();
             if (key == QLatin1String("insert")) {
                 if (haveInsert || !readString(op.text))
                     return false;
@@ -181,6 +176,18 @@ private:
             return false;
         }
         return haveInsert;
+    }
+
+    // A member's name and the colon after it, with the spaces around them.
+    bool readMemberName(QString& name) {
+        skipSpace();
+        if (!readString(name))
+            return false;
+        skipSpace();
+        if (!take(u':'))
+            return false;
+        skipSpace();
+        return true;
     }
 
     bool readAttributes(QJsonObject& out) {
@@ -230,14 +237,9 @@ private:
         if (take(u'}'))
             return true;
         for (;;) {
-            skipSpace();
             QString key;
-            if (!readString(key) || out.contains(key))
+            if (!readMemberName(key) || out.contains(key))
                 return false;
-            skipSpace();
-            if (!take(u':'))
-                return false;
-            skipSpace();
             QJsonValue value;
             if (!readScalar(value))
                 return false;
@@ -277,24 +279,27 @@ private:
         return readNumber(out);
     }
 
+    // Moves past the ASCII digits here; how many there were.
+    qsizetype skipDigits() {
+        const qsizetype from = _i;
+        while (_i < _s.size() && _s[_i].unicode() >= u'0' && _s[_i].unicode() <= u'9')
+            ++_i;
+        return _i - from;
+    }
+
     bool readNumber(QJsonValue& out) {
         const qsizetype start = _i;
         bool whole = true;
         if (_i < _s.size() && _s[_i] == u'-')
             ++_i;
         const qsizetype digitsFrom = _i;
-        while (_i < _s.size() && _s[_i].isDigit() && _s[_i].unicode() < 0x80)
-            ++_i;
-        const qsizetype intDigits = _i - digitsFrom;
+        const qsizetype intDigits = skipDigits();
         if (intDigits == 0 || (intDigits > 1 && _s[digitsFrom] == u'0'))
             return false;
         if (_i < _s.size() && _s[_i] == u'.') {
             whole = false;
             ++_i;
-            const qsizetype from = _i;
-            while (_i < _s.size() && _s[_i].unicode() >= u'0' && _s[_i].unicode() <= u'9')
-                ++_i;
-            if (_i == from)
+            if (skipDigits() == 0)
                 return false;
         }
         if (_i < _s.size() && (_s[_i] == u'e' || _s[_i] == u'E')) {
@@ -302,10 +307,7 @@ private:
             ++_i;
             if (_i < _s.size() && (_s[_i] == u'+' || _s[_i] == u'-'))
                 ++_i;
-            const qsizetype from = _i;
-            while (_i < _s.size() && _s[_i].unicode() >= u'0' && _s[_i].unicode() <= u'9')
-                ++_i;
-            if (_i == from)
+            if (skipDigits() == 0)
                 return false;
         }
         const QByteArray literal = _s.sliced(start, _i - start).toLatin1();

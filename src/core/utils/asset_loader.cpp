@@ -7,23 +7,24 @@
 #include <atomic>
 
 namespace {
-// Installed before the first frame; read from the threads that load icons as well.
-std::atomic<AssetLoader*> g_current = nullptr;
+// Installed before the first frame; read from the threads that draw icons and images as well.
+std::atomic<const AssetLoader*> g_drawing = nullptr;
 } // namespace
 
-AssetLoader::AssetLoader(QString root)
-    : _root(std::move(root)) {
+AssetLoader::AssetLoader(QString root, QObject* parent)
+    : QObject(parent)
+    , _root(std::move(root)) {
 }
 
-AssetLoader& AssetLoader::current() {
-    if (AssetLoader* loader = g_current.load())
+const AssetLoader& AssetLoader::forDrawing() {
+    if (const AssetLoader* loader = g_drawing.load())
         return *loader;
-    static AssetLoader fallback(defaultRoot());
+    static const AssetLoader fallback(defaultRoot());
     return fallback;
 }
 
-void AssetLoader::setCurrent(AssetLoader* loader) {
-    g_current.store(loader);
+const AssetLoader* AssetLoader::installForDrawing(const AssetLoader* loader) {
+    return g_drawing.exchange(loader);
 }
 
 QString AssetLoader::defaultRoot() {
@@ -56,7 +57,7 @@ QString AssetLoader::path(const QString& relative) const {
     return QDir(_root).filePath(relative);
 }
 
-QByteArray AssetLoader::load(const QString& relative, bool* ok) {
+QByteArray AssetLoader::load(const QString& relative, bool* ok) const {
     {
         QMutexLocker lock(&_mutex);
         auto it = _cache.constFind(relative);
@@ -84,3 +85,7 @@ void AssetLoader::clearCache() {
     QMutexLocker lock(&_mutex);
     _cache.clear();
 }
+
+const Provider<AssetLoader> assetLoaderProvider(QStringLiteral("assetLoaderProvider"), [](Registry&) {
+    return new AssetLoader(AssetLoader::defaultRoot());
+});

@@ -30,7 +30,7 @@ QVariant load(int type, const QUrl& name, const QHash<QString, QImage>& images) 
         asset = QUrl(QStringLiteral("asset:") + internal.mid(HtmlSanitizer::kAssetPathPrefix.size()));
     if (const std::optional<QString> path = HtmlResources::assetPath(asset)) {
         bool ok = false;
-        const QByteArray loaded = AssetLoader::current().load(*path, &ok);
+        const QByteArray loaded = AssetLoader::forDrawing().load(*path, &ok);
         if (ok)
             bytes = loaded;
     }

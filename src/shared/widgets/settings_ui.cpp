@@ -373,7 +373,7 @@ void GlyphIcon::load() {
     // The shipped icon draws in "currentColor"; the glyph's colour (opaque) takes its place and
     // its opacity is applied when painting.
     const QString asset = assetFor(_glyph).mid(int(qstrlen("assets/")));
-    QByteArray svg = AssetLoader::current().load(asset);
+    QByteArray svg = AssetLoader::forDrawing().load(asset);
     svg.replace("currentColor", _color.name(QColor::HexRgb).toLatin1());
     _renderer->load(svg);
 }

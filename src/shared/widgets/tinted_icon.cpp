@@ -18,7 +18,7 @@ QPixmap tintedIcon(const QString& assetPath, const QColor& color, int size, qrea
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     bool ok = false;
-    const QByteArray svg = AssetLoader::current().load(assetPath, &ok);
+    const QByteArray svg = AssetLoader::forDrawing().load(assetPath, &ok);
     if (ok) {
         QSvgRenderer renderer(svg);
         QPainter painter(&image);

@@ -39,7 +39,7 @@ private Q_SLOTS:
         QFETCH(int, weight);
         TempAssets assets;
         assets.write(QStringLiteral("config/fonts.json"), "{\"Body\":" + entry + "}");
-        FontManager fonts;
+        FontManager fonts(assets.loader());
         QVERIFY(!fonts.styleFor(QStringLiteral("Body")));
         TestSupport::run(fonts.load());
         QVERIFY(fonts.loaded());
@@ -49,7 +49,7 @@ private Q_SLOTS:
 
     void fontFileFailuresKeepDefaults() {
         TempAssets assets;
-        FontManager fonts;
+        FontManager fonts(assets.loader());
         TestSupport::run(fonts.load()); // missing file
         QVERIFY(!fonts.loaded());
         assets.write(QStringLiteral("config/fonts.json"),
@@ -69,7 +69,7 @@ private Q_SLOTS:
         TempAssets assets;
         assets.write(QStringLiteral("config/spacing.json"),
                      "{\"panel\":{\"margin\":\"16\",\"spacing\":12},\"section\":{\"spacing\":\"x\"}}");
-        SpaceManager space;
+        SpaceManager space(assets.loader());
         QCOMPARE(space.margin(QStringLiteral("panel")), QMarginsF());
         TestSupport::run(space.load());
         QCOMPARE(space.margin(QStringLiteral("panel")), QMarginsF(16, 16, 16, 16));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         assets.write(QStringLiteral("config/icon_styles.json"),
                      "{\"big\":{\"size\":48},\"plain\":{\"normal_map\":{}},\"bad\":{\"size\":\"x\"},"
                      "\"after\":{\"size\":30}}");
-        IconStyleManager icons;
+        IconStyleManager icons(assets.loader());
         QTRY_COMPARE(icons.sizeFor(QStringLiteral("big")), 48.0);
         QCOMPARE(icons.sizeFor(std::nullopt), 24.0);
         QCOMPARE(icons.sizeFor(QStringLiteral("unknown")), 24.0);
@@ -144,7 +144,7 @@ private Q_SLOTS:
             QStringLiteral("config/icon_styles.json"),
             "{\"accented\":{\"normal_map\":{\"accent\":\"color-primary-500\",\"ghost\":\"color-missing\"}}}");
         assets.write(QStringLiteral("icons/test.svg"), svg.toUtf8());
-        IconStyleManager icons;
+        IconStyleManager icons(assets.loader());
         QTRY_VERIFY(icons.sizeFor(QStringLiteral("accented")) == 24.0);
         std::optional<ColorOverrides> overrides;
         if (!overrideName.isEmpty())
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void cacheLastsUntilThePaletteChanges() {
         TempAssets assets;
         assets.write(QStringLiteral("icons/a.svg"), "<g fill=\"var(--color-primary-500)\"/>");
-        IconStyleManager icons;
+        IconStyleManager icons(assets.loader());
         const auto load = [&icons] {
             return TestSupport::run(
                        icons.getColoredSvg(QStringLiteral("assets/icons/a.svg"), kPalette,
@@ -193,7 +193,7 @@ private Q_SLOTS:
         Registry registry;
         auto* icons = registry.read(iconStyleManagerProvider);
         const PaletteHex hex = registry.read(currentPaletteHexProvider)->state();
-        QDir dir(AssetLoader::current().path(QStringLiteral("icons")));
+        QDir dir(registry.read(assetLoaderProvider)->path(QStringLiteral("icons")));
         QDirIterator it(dir.path(), {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
         int count = 0;
         while (it.hasNext()) {

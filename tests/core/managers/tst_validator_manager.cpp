@@ -1,4 +1,5 @@
 #include "core/managers/validator_manager.h"
+#include "core/utils/asset_loader.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ class ValidatorManagerTest : public QObject {
 private Q_SLOTS:
     // Runs first, while the process has no configuration yet.
     void loadsTheShippedConfiguration() {
-        run(ValidatorManager::loadSchema());
+        run(ValidatorManager::loadSchema(AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS))));
         ValidatorManager vm;
         vm.registerWidget([] { return QString(); }, QStringLiteral("login-password-le"),
                           QStringLiteral("login"), {}, QStringLiteral("login.password"));

@@ -140,6 +140,7 @@ private Q_SLOTS:
             QStringLiteral("config/palettes.json"),
             "{\"palettes\":[{\"id\":\"x\",\"name\":\"X\",\"colors\":{\"color-primary-700\":\"#zz\"}}]}");
         Registry registry;
+        assets.installIn(registry);
         auto* all = registry.read(allPalettesProvider);
         QVERIFY(!all->hasValue());
         QVERIFY(!all->error().isEmpty());

@@ -133,8 +133,8 @@ private Q_SLOTS:
 
     void selectedBottomBarIconStandsOut() {
         QFETCH(QString, paletteId);
-        const auto palettes =
-            parsePaletteFile(AssetLoader::current().load(QStringLiteral("config/palettes.json")));
+        const auto palettes = parsePaletteFile(
+            AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS)).load(QStringLiteral("config/palettes.json")));
         QVERIFY(palettes);
         const auto found = std::find_if(palettes->cbegin(), palettes->cend(),
                                         [&](const ThemePalette& p) { return p.id == paletteId; });

@@ -1,3 +1,4 @@
+#include "core/providers/registry.h"
 #include "core/utils/asset_loader.h"
 #include "support/temp_assets.h"
 #include "support/test_main.h"
@@ -37,21 +38,36 @@ private Q_SLOTS:
                  QDir(top.path()).filePath(root));
     }
 
-    // A test's own files stand in for the shipped ones while it runs, and only then.
-    void anInstalledLoaderIsReadUntilItGoes() {
-        AssetLoader& before = AssetLoader::current();
-        {
-            TempAssets assets;
-            assets.write(QStringLiteral("config/website.json"), QByteArrayLiteral("{\"x\": 1}"));
-            QCOMPARE(AssetLoader::current().load(QStringLiteral("config/website.json")),
-                     QByteArrayLiteral("{\"x\": 1}"));
-            QVERIFY(&AssetLoader::current() != &before);
-        }
-        QCOMPARE(&AssetLoader::current(), &before);
+    // A registry given a test's files reads them, a change included; one given none reads the
+    // shipped files, and the drawing helpers' loader is not touched by either.
+    void aRegistryReadsTheLoaderItWasGiven() {
+        const AssetLoader* drawing = &AssetLoader::forDrawing();
+        const QString website = QStringLiteral("config/website.json");
+        TempAssets assets;
+        assets.write(website, QByteArrayLiteral("{\"x\": 1}"));
+        Registry given;
+        assets.installIn(given);
+        QCOMPARE(given.read(assetLoaderProvider)->load(website), QByteArrayLiteral("{\"x\": 1}"));
+        assets.write(website, QByteArrayLiteral("{\"x\": 2}"));
+        QCOMPARE(given.read(assetLoaderProvider)->load(website), QByteArrayLiteral("{\"x\": 2}"));
+        QCOMPARE(assets.loader().load(website), QByteArrayLiteral("{\"x\": 2}"));
+
+        Registry own;
         bool ok = false;
-        QVERIFY(AssetLoader::current().load(QStringLiteral("config/website.json"), &ok) !=
-                QByteArrayLiteral("{\"x\": 1}"));
+        QVERIFY(own.read(assetLoaderProvider)->load(website, &ok) != QByteArrayLiteral("{\"x\": 2}"));
         QVERIFY(ok);
+        QCOMPARE(&AssetLoader::forDrawing(), drawing);
+    }
+
+    // The drawing helpers read the installed loader until the one before it comes back.
+    void theDrawingLoaderIsReadUntilItGoes() {
+        const AssetLoader* before = &AssetLoader::forDrawing();
+        TempAssets assets;
+        assets.write(QStringLiteral("icons/x.svg"), QByteArrayLiteral("<svg/>"));
+        QCOMPARE(AssetLoader::installForDrawing(&assets.loader()), before);
+        QCOMPARE(AssetLoader::forDrawing().load(QStringLiteral("icons/x.svg")), QByteArrayLiteral("<svg/>"));
+        QCOMPARE(AssetLoader::installForDrawing(before), &assets.loader());
+        QCOMPARE(&AssetLoader::forDrawing(), before);
     }
 };
 

@@ -8,7 +8,8 @@
 namespace {
 QList<ThemePalette> shippedPalettes() {
     bool read = false;
-    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/palettes.json"), &read);
+    const QByteArray json = AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS))
+                                .load(QStringLiteral("config/palettes.json"), &read);
     if (!read)
         return {};
     return parsePaletteFile(json).value_or(QList<ThemePalette>{});
@@ -135,7 +136,8 @@ private Q_SLOTS:
 
     // The palette list applies it to custom themes.
     void customThemesInThePaletteListRead() {
-        AllPalettesNotifier palettes;
+        const AssetLoader shipped(QStringLiteral(TOLVANE_SOURCE_ASSETS));
+        AllPalettesNotifier palettes(shipped);
         CustomPaletteSource source{QStringLiteral("t1"), QStringLiteral("Night"), {}};
         for (const auto& [token, colour] : darkCustomTheme())
             source.colors.append({token, colour.alpha() == 255 ? colour.name()

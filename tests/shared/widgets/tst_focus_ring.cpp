@@ -111,8 +111,8 @@ private Q_SLOTS:
     // The ring is drawn in the theme's text colour with a band of its page colour, which stand
     // apart on every shipped palette, light or dark.
     void ringColoursStandApartOnEveryPalette() {
-        const auto palettes =
-            parsePaletteFile(AssetLoader::current().load(QStringLiteral("config/palettes.json")));
+        const auto palettes = parsePaletteFile(
+            AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS)).load(QStringLiteral("config/palettes.json")));
         QVERIFY(palettes && palettes->size() >= 8);
         for (const ThemePalette& palette : *palettes) {
             const QPalette colours = ThemeData::fromColors(palette.colors).palette;

@@ -80,7 +80,7 @@ private Q_SLOTS:
     // Every shipped icon is a drawing the renderer accepts once recoloured; the sheets of all
     // icons in a dark and a light palette are saved for a look by eye when asked for.
     void everyIconRenders() {
-        const QString root = AssetLoader::current().path(QStringLiteral("icons"));
+        const QString root = AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS)).path(QStringLiteral("icons"));
         QStringList assets;
         QDirIterator it(root, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())

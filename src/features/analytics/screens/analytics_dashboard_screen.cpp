@@ -52,12 +52,13 @@ QLabel* boldLabel(QWidget* parent, double scale = 1.15) {
 }
 } // namespace
 
-FeatureGlyph::FeatureGlyph(const QString& name, const QColor& color, int size, QWidget* parent)
+FeatureGlyph::FeatureGlyph(const AssetLoader& assets, const QString& name, const QColor& color, int size,
+                           QWidget* parent)
     : QWidget(parent)
     , _name(name)
     , _size(size) {
     setFixedSize(size, size);
-    _svg = AssetLoader::current().load(glyphFile(name));
+    _svg = assets.load(glyphFile(name));
     _svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
 }
 
@@ -124,7 +125,8 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
 
     auto* errorLayout = new QVBoxLayout(_errorView);
     errorLayout->addStretch(1);
-    auto* errorIcon = new FeatureGlyph(QStringLiteral("error_outline"), QColor(0xF44336), 48, _errorView);
+    auto* errorIcon = new FeatureGlyph(*_registry.read(assetLoaderProvider), QStringLiteral("error_outline"),
+                                       QColor(0xF44336), 48, _errorView);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignHCenter);
     _errorTitle->setAlignment(Qt::AlignCenter);
     _errorText->setAlignment(Qt::AlignCenter);
@@ -244,7 +246,8 @@ void AnalyticsDashboardScreen::render() {
         QPixmap icon(QSize(24, 24) * devicePixelRatioF());
         icon.setDevicePixelRatio(devicePixelRatioF());
         icon.fill(Qt::transparent);
-        QByteArray svg = AssetLoader::current().load(QStringLiteral("icons/glyph/icon-refresh.svg"));
+        QByteArray svg =
+            _registry.read(assetLoaderProvider)->load(QStringLiteral("icons/glyph/icon-refresh.svg"));
         svg.replace("currentColor", text.name().toLatin1());
         QSvgRenderer renderer(svg);
         QPainter p(&icon);
@@ -302,8 +305,9 @@ void AnalyticsDashboardScreen::render() {
         auto* card = new DashboardCard(_content);
         card->setTint(tint);
         card->body()->setAlignment(Qt::AlignCenter);
-        card->body()->addWidget(new FeatureGlyph(QString::fromLatin1(stat.icon), primary, 28, card), 0,
-                                Qt::AlignHCenter);
+        card->body()->addWidget(new FeatureGlyph(*_registry.read(assetLoaderProvider),
+                                                 QString::fromLatin1(stat.icon), primary, 28, card),
+                                0, Qt::AlignHCenter);
         QLabel* value = boldLabel(card, 1.5);
         value->setText(QString::number(stat.value));
         value->setAlignment(Qt::AlignCenter);
@@ -373,7 +377,9 @@ void AnalyticsDashboardScreen::render() {
             QStringLiteral("background: %1; border-radius: 18px;").arg(fill.name(QColor::HexArgb)));
         auto* badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        badgeLayout->addWidget(new FeatureGlyph(a.icon(), a.color(), 20, badge), 0, Qt::AlignCenter);
+        badgeLayout->addWidget(
+            new FeatureGlyph(*_registry.read(assetLoaderProvider), a.icon(), a.color(), 20, badge), 0,
+            Qt::AlignCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = new ElidedLabel(a.featureText(t()), 1, tile);

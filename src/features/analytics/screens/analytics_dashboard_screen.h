@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AnalyticsNotifier;
+class AssetLoader;
 class BarPlot;
 class QGridLayout;
 class QLabel;
@@ -18,7 +19,8 @@ class FeatureGlyph final : public QWidget {
     Q_OBJECT
 
 public:
-    FeatureGlyph(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);
+    FeatureGlyph(const AssetLoader& assets, const QString& name, const QColor& color, int size,
+                 QWidget* parent = nullptr);
     QSize sizeHint() const override { return {_size, _size}; }
     const QString& name() const { return _name; }
 

@@ -97,9 +97,9 @@ SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
     follow();
 }
 
-QUrl SignupScreen::websitePage(const QString& path) {
+QUrl SignupScreen::websitePage(const AssetLoader& assets, const QString& path) {
     bool ok = false;
-    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/website.json"), &ok);
+    const QByteArray json = assets.load(QStringLiteral("config/website.json"), &ok);
     const QString base =
         ok ? QJsonDocument::fromJson(json).object().value(QStringLiteral("base_url")).toString() : QString();
     if (base.isEmpty())
@@ -180,7 +180,7 @@ void SignupScreen::follow() {
 }
 
 void SignupScreen::openPage(const QString& path) {
-    const QUrl url = websitePage(path);
+    const QUrl url = websitePage(*_registry.read(assetLoaderProvider), path);
     // An address the platform cannot open is dropped without a word.
     if (url.isValid() && !url.isEmpty())
         _registry.read(urlOpenerProvider)->open(url);

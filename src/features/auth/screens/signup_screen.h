@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+class AssetLoader;
+
 // The sign-up screen: e-mail, user name and the password typed twice, the agreement to the
 // terms and the privacy policy, then the new account is signed in.
 class SignupScreen final : public AccountScreen {
@@ -18,7 +20,7 @@ public:
 
     // The product web site's page at `path` ("/terms/", "/privacy/"); empty when the deployment
     // names no web site.
-    static QUrl websitePage(const QString& path);
+    static QUrl websitePage(const AssetLoader& assets, const QString& path);
 
     ThemedTextField* emailField() const { return _email; }
     ThemedTextField* usernameField() const { return _username; }

@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/material_scheme.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/public_content_provider.h"

@@ -644,11 +644,10 @@ void NoteAddEditPage::saveOnClose() {
 
 // ---- Sharing ----
 
-QString NoteAddEditPage::publicWebOrigin() {
+QString NoteAddEditPage::publicWebOrigin(const AssetLoader& assets) {
     bool ok = false;
     const QJsonObject website =
-        QJsonDocument::fromJson(AssetLoader::current().load(QStringLiteral("config/website.json"), &ok))
-            .object();
+        QJsonDocument::fromJson(assets.load(QStringLiteral("config/website.json"), &ok)).object();
     for (const char* key : {"public_web_origin", "base_url"}) {
         const QUrl url(website.value(QLatin1String(key)).toString());
         if ((url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
@@ -686,7 +685,7 @@ QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& toke
     } catch (...) {
         // Not set up: the public web address stands in.
     }
-    return publicLink(baseUrl, kind, token, publicWebOrigin());
+    return publicLink(baseUrl, kind, token, publicWebOrigin(*_registry.read(assetLoaderProvider)));
 }
 
 SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {

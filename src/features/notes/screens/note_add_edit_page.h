@@ -12,6 +12,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class AssetLoader;
 class FileDialogs;
 class NoteTextEdit;
 class NotesNotifier;
@@ -74,7 +75,7 @@ public:
     static QString publicLink(const QString& baseUrl, const QString& kind, const QString& token,
                               const QString& fallbackOrigin);
     // The public web address used when the server's address is unusable.
-    static QString publicWebOrigin();
+    static QString publicWebOrigin(const AssetLoader& assets);
 
     // The document as stored: the compact JSON text of its Delta.
     QString deltaJson() const;

@@ -99,7 +99,7 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
     try {
         bool ok = false;
         const QByteArray bytes =
-            AssetLoader::current().load(QStringLiteral("config/note_templates.json"), &ok);
+            _registry.read(assetLoaderProvider)->load(QStringLiteral("config/note_templates.json"), &ok);
         if (!ok)
             throw std::runtime_error("The templates cannot be read.");
         const QJsonDocument json = QJsonDocument::fromJson(bytes);

@@ -119,7 +119,7 @@ QVariant NoteTextEdit::loadResource(int type, const QUrl& name) {
             return *image;
         if (const std::optional<QString> asset = HtmlResources::assetPath(name)) {
             QImage image;
-            if (image.load(AssetLoader::current().path(*asset)))
+            if (image.load(AssetLoader::forDrawing().path(*asset)))
                 return image;
         }
         // An empty picture, so that the toolkit never looks for the address on disk itself.

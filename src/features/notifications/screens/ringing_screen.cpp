@@ -7,6 +7,7 @@
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -56,7 +57,7 @@ RingingScreen::RingingScreen(Registry& registry, QString payload, std::optional<
             return;
         qWarning() << "The alarm's own sound cannot be played; the built-in sound plays instead";
         _playingBuiltIn = true;
-        _player->play(RingtoneRules::builtInSound());
+        _player->play(RingtoneRules::builtInSound(*_registry.read(assetLoaderProvider)));
     });
     _playSound();
     spawn(loadAlarm(), QStringLiteral("RingingScreen.loadAlarm"));
@@ -82,7 +83,7 @@ void RingingScreen::_playSound() {
         return;
     }
     _playingBuiltIn = true;
-    _player->play(RingtoneRules::builtInSound());
+    _player->play(RingtoneRules::builtInSound(*_registry.read(assetLoaderProvider)));
 }
 
 QCoro::Task<> RingingScreen::loadAlarm() {

@@ -138,20 +138,20 @@ QString publicLink(const QString& baseUrl, const QString& kind, const QString& t
 }
 
 namespace {
-QString websiteSetting(const QString& key, const QString& fallback) {
+QString websiteSetting(const AssetLoader& assets, const QString& key, const QString& fallback) {
     bool ok = false;
-    const QByteArray json = AssetLoader::current().load(QStringLiteral("config/website.json"), &ok);
+    const QByteArray json = assets.load(QStringLiteral("config/website.json"), &ok);
     const QString value = ok ? QJsonDocument::fromJson(json).object().value(key).toString() : QString();
     return value.isEmpty() ? fallback : value;
 }
 } // namespace
 
-QString publicWebOrigin() {
-    return websiteSetting(QStringLiteral("public_web_origin"), QStringLiteral("https://tolvane.app"));
+QString publicWebOrigin(const AssetLoader& assets) {
+    return websiteSetting(assets, QStringLiteral("public_web_origin"), QStringLiteral("https://tolvane.app"));
 }
 
-QString placeholderShareLink() {
-    return websiteSetting(QStringLiteral("placeholder_share_link"),
+QString placeholderShareLink(const AssetLoader& assets) {
+    return websiteSetting(assets, QStringLiteral("placeholder_share_link"),
                           QStringLiteral("https://tolvane.app/p/coming-soon"));
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class AssetLoader;
+
 // A starting template of the page editor.
 struct PageTemplateInfo {
     QString id;
@@ -57,7 +59,7 @@ QString publicLink(const QString& baseUrl, const QString& kind, const QString& t
 
 // Deployment settings of the web site ("config/website.json"): the public web origin used when
 // the server's address is unknown, and the fixed address the preview's share action copies.
-QString publicWebOrigin();
-QString placeholderShareLink();
+QString publicWebOrigin(const AssetLoader& assets);
+QString placeholderShareLink(const AssetLoader& assets);
 
 } // namespace PageRules

@@ -56,7 +56,7 @@ PageAddEditPage::~PageAddEditPage() = default;
 
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
-    const QByteArray json = AssetLoader::current().load(kTemplateAsset, &ok);
+    const QByteArray json = _registry.read(assetLoaderProvider)->load(kTemplateAsset, &ok);
     const std::optional<QList<PageTemplateInfo>> parsed = ok ? PageRules::parseTemplates(json) : std::nullopt;
     _templates = parsed ? *parsed : PageRules::builtInTemplates();
     rebuildChips();

@@ -6,6 +6,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"

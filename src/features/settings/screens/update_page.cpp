@@ -4,6 +4,7 @@
 #include "core/platform/url_opener.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/app_version.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
@@ -25,7 +26,8 @@
 UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
     : TopBarPage(registry, QStringLiteral("Update"), QStringLiteral("Check for updates"), parent)
     , _sources(std::move(sources))
-    , _api(_sources.makeApi ? _sources.makeApi(this) : new ApiManager(this)) {
+    , _api(_sources.makeApi ? _sources.makeApi(this)
+                            : new ApiManager(*registry.read(assetLoaderProvider), this)) {
     setObjectName(QStringLiteral("UpdatePage"));
     connect(_bar, &PageTopBar::refreshRequested, this,
             [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });

@@ -38,8 +38,8 @@ namespace {
 const QColor kDeleteRed(0xFFF44336);
 
 // A line glyph of the application's icons, drawn in one colour.
-QIcon glyphIcon(const char* asset, const QColor& color) {
-    QByteArray svg = AssetLoader::current().load(QString::fromLatin1(asset));
+QIcon glyphIcon(const AssetLoader& assets, const char* asset, const QColor& color) {
+    QByteArray svg = assets.load(QString::fromLatin1(asset));
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     QPixmap picture(40, 40);
@@ -257,12 +257,15 @@ void WorkspaceScreen::buildWorkspaceView() {
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
-    QAction* edit = menu->addAction(
-        glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText)), t().editWorkspace());
+    QAction* edit =
+        menu->addAction(glyphIcon(*_registry.read(assetLoaderProvider), "icons/glyph/icon-edit.svg",
+                                  palette().color(QPalette::WindowText)),
+                        t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove =
-        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed), t().deleteWorkspaceTitle());
+    QAction* remove = menu->addAction(
+        glyphIcon(*_registry.read(assetLoaderProvider), "icons/glyph/icon-delete.svg", kDeleteRed),
+        t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     // The destructive entry reads in red. Under the application's style sheet an entry cannot

@@ -11,6 +11,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/services/device_service.h"
 #include "core/session/auth_provider.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/delay_scale.h"
 #include "features/auth/providers/auth_account_session.h"
 #include "features/auth/screens/account_pages.h"
@@ -150,7 +151,7 @@ class AccountScreensTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         new TranslationProvider(this);
-        TestSupport::run(ValidatorManager::loadSchema());
+        TestSupport::run(ValidatorManager::loadSchema(AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS))));
     }
     void cleanup() {
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));

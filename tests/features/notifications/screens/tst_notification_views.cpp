@@ -3,6 +3,7 @@
 #include "core/platform/audio_loop.h"
 #include "core/providers/theme_provider.h"
 #include "core/session/account_client.h"
+#include "core/utils/asset_loader.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "features/notifications/screens/notification_center_screen.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         if (toneBroken && tone)
             FakeAudioLoop::broken << *tone;
         if (builtInBroken)
-            FakeAudioLoop::broken << RingtoneRules::builtInSound();
+            FakeAudioLoop::broken << RingtoneRules::builtInSound(*registry.read(assetLoaderProvider));
         {
             RingingScreen page(registry, QStringLiteral("alarm_alm_1"), tone);
             QTRY_COMPARE(FakeAudioLoop::played.size(), expectedPlays);
@@ -132,7 +133,8 @@ private Q_SLOTS:
             QCOMPARE(FakeAudioLoop::played.size(), expectedPlays);
             QCOMPARE(FakeAudioLoop::played.first() == tone.value_or(QString()), firstIsTone);
             if (expectedPlays == 2 || !firstIsTone)
-                QCOMPARE(FakeAudioLoop::played.last(), RingtoneRules::builtInSound());
+                QCOMPARE(FakeAudioLoop::played.last(),
+                         RingtoneRules::builtInSound(*registry.read(assetLoaderProvider)));
         }
         // Closing the page any way stops the sound.
         QVERIFY(!FakeAudioLoop::playing);

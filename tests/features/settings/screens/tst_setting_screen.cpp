@@ -295,7 +295,7 @@ private Q_SLOTS:
             QVERIFY2(!svgs.isEmpty() || glyphs.size() >= 2, qPrintable(row->objectName()));
             for (ThemedSvgIcon* icon : svgs) {
                 bool read = false;
-                AssetLoader::current().load(icon->assetPath().mid(7), &read);
+                f.registry.read(assetLoaderProvider)->load(icon->assetPath().mid(7), &read);
                 QVERIFY2(read, qPrintable(icon->assetPath()));
             }
             for (GlyphIcon* glyph : glyphs)

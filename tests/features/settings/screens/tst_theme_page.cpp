@@ -28,7 +28,10 @@
 
 namespace {
 struct Fixture {
-    Fixture() {
+    // Over the shipped files, or a test's own.
+    explicit Fixture(TempAssets* assets = nullptr) {
+        if (assets)
+            assets->installIn(registry);
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
                                                 store.filePath() + QStringLiteral(".view"))));
         registry.override<SyncService>(syncServiceProvider, sync);
@@ -220,7 +223,7 @@ private Q_SLOTS:
     void aBrokenPaletteFileShowsTheFailure() {
         TempAssets assets;
         assets.write(QStringLiteral("config/palettes.json"), "{ broken");
-        Fixture f;
+        Fixture f(&assets);
         QWidget* error = nullptr;
         QTRY_VERIFY((error = f.page->findChild<QWidget*>(QStringLiteral("themesError"))));
         QVERIFY(static_cast<QLabel*>(error)->text().startsWith(QLatin1String("Failed to load themes: ")));
