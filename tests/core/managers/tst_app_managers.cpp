@@ -2,6 +2,7 @@
 #include "core/managers/app_managers.h"
 #include "core/managers/validator_manager.h"
 #include "core/services/device_service.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "support/api_fixture.h"
 #include "support/fake_device.h"
@@ -91,7 +92,8 @@ private Q_SLOTS:
 
         auto registry = std::make_unique<Registry>();
         registry->override(appManagersProvider,
-                           new AppManagers(f.api.release(), std::make_shared<FixedDeviceInfo>(),
+                           new AppManagers(*registry->read(assetLoaderProvider), f.api.release(),
+                                           std::make_shared<FixedDeviceInfo>(),
                                            std::make_shared<MemoryKeyValueStore>()));
         ApiManager* api = registry->read(appManagersProvider)->apiManager();
         f.server.hold(QStringLiteral("GET"), QStringLiteral("feed/"));
