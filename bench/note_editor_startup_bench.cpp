@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         row.deltaJson = json;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::currentDateTime());
-        QCoro::waitFor(registry.read(databaseProvider)->insertNote(row));
+        QCoro::waitFor(registry.read(databaseProvider)->insertRow(row));
     }
 
     // Baseline: the plain text in a bare editor.

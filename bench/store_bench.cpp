@@ -200,7 +200,7 @@ int main(int argc, char* argv[]) {
         std::vector<QCoro::Task<qint64>> tasks;
         tasks.reserve(insertsPerRound);
         for (int i = first; i < first + insertsPerRound; ++i)
-            tasks.push_back(db.insertNote(notes[i]));
+            tasks.push_back(db.insertRow(notes[i]));
         QCoro::waitFor(awaitAll(std::move(tasks)));
         oursRounds.push_back(double(timer.nsecsElapsed()) / 1000.0 / insertsPerRound);
     }
@@ -233,7 +233,7 @@ int main(int argc, char* argv[]) {
         rawDrop.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         {
-            QList<Note> rows = QCoro::waitFor(db.getNotesByWorkspace(ws));
+            QList<Note> rows = QCoro::waitFor(db.getByWorkspace<Note>(ws));
             oursList.push_back(double(timer.nsecsElapsed()) / 1e6);
             oursRows = size_t(rows.size());
             timer.restart();
@@ -250,11 +250,11 @@ int main(int argc, char* argv[]) {
     std::vector<double> trips;
     for (int i = 0; i < roundTrips; ++i) {
         timer.restart();
-        QCoro::waitFor(db.getNote(QStringLiteral("note_%1").arg(i * 7)));
+        QCoro::waitFor(db.getById<Note>(QStringLiteral("note_%1").arg(i * 7)));
         trips.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const double tripMs = medianOf(trips);
-    std::printf("%-44s ours %10.3f ms   (target < 2 ms) %s\n", "(c) round trip getNote, median", tripMs,
+    std::printf("%-44s ours %10.3f ms   (target < 2 ms) %s\n", "(c) round trip getById, median", tripMs,
                 tripMs < 2.0 ? "OK" : "OVER");
     return 0;
 }

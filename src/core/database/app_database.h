@@ -114,181 +114,48 @@ public:
                                       std::function<void(const QString&)> onError = {});
 
     template <typename R> QCoro::Task<std::optional<R>> getById(const QString& id) {
-        return selectSingle(Query<R>().where(idColumn<R>(), id));
+        return selectSingle(Query<R>().where(TableOfRecord<R>::id, id));
     }
-    template <typename R> QCoro::Task<std::optional<R>> getByServerId(const QString& serverId) {
-        return selectSingle(Query<R>().where(textColumn<R>("server_id"), serverId));
+    template <WithServerId R> QCoro::Task<std::optional<R>> getByServerId(const QString& serverId) {
+        return selectSingle(Query<R>().where(TableOfRecord<R>::serverId, serverId));
     }
     template <typename R> QCoro::Task<int> deleteById(const QString& id) {
-        return deleteWhere(Query<R>().where(idColumn<R>(), id));
+        return deleteWhere(Query<R>().where(TableOfRecord<R>::id, id));
     }
-    template <typename R> QCoro::Task<QList<R>> getAllForPush() {
-        return select(Query<R>().where(Column<bool>{int(R::tableInfo().id), column<R>("needs_push")}, true));
+    // The rows changed here that the server has not taken yet.
+    template <WithNeedsPush R> QCoro::Task<QList<R>> getAllForPush() {
+        return select(Query<R>().where(TableOfRecord<R>::needsPush, true));
     }
     // Clears needs_push and nothing else; an unknown id changes nothing.
-    template <typename R> QCoro::Task<> markSynced(QString id);
+    template <WithNeedsPush R> QCoro::Task<> markSynced(QString id);
     // Rows of a workspace; with a user id only that user's rows (rows without a user never).
-    template <typename R>
-    QCoro::Task<QList<R>> getByWorkspace(const QString& workspaceId,
-                                         const std::optional<QString>& userId = {}) {
+    template <WithWorkspaceId R> QCoro::Task<QList<R>> getByWorkspace(const QString& workspaceId) {
+        return select(Query<R>().where(TableOfRecord<R>::workspaceId, workspaceId));
+    }
+    template <WithWorkspaceAndUser R>
+    QCoro::Task<QList<R>> getByWorkspace(const QString& workspaceId, const std::optional<QString>& userId) {
         Query<R> q;
-        q.where(textColumn<R>("workspace_id"), workspaceId);
+        q.where(TableOfRecord<R>::workspaceId, workspaceId);
         if (userId)
-            q.where(textColumn<R>("user_id"), *userId);
+            q.where(TableOfRecord<R>::userId, *userId);
         return select(std::move(q));
     }
 
-    // ---- Record families.
-#define TOLVANE_SYNCED_FAMILY(Name, Rec, Comp, Plural, SyncName)                                             \
-    QCoro::Task<qint64> insert##Name(Comp c) {                                                               \
-        return insertRow(std::move(c));                                                                      \
-    }                                                                                                        \
-    QCoro::Task<QList<Rec>> getAll##Plural##ForPush() {                                                      \
-        return getAllForPush<Rec>();                                                                         \
-    }                                                                                                        \
-    QCoro::Task<> mark##SyncName##Synced(const QString& id) {                                                \
-        return markSynced<Rec>(id);                                                                          \
-    }
-#define TOLVANE_REPLACE(Rec, Comp)                                                                           \
-    QCoro::Task<bool> update##Rec(Comp c) {                                                                  \
-        return replaceRow(std::move(c));                                                                     \
-    }
-#define TOLVANE_DELETE(Rec)                                                                                  \
-    QCoro::Task<int> delete##Rec(const QString& id) {                                                        \
-        return deleteById<Rec>(id);                                                                          \
-    }
-#define TOLVANE_BY_SERVER_ID(Rec, Name)                                                                      \
-    QCoro::Task<std::optional<Rec>> Name(const QString& serverId) {                                          \
-        return getByServerId<Rec>(serverId);                                                                 \
-    }
-#define TOLVANE_BY_ID(Rec, Name)                                                                             \
-    QCoro::Task<std::optional<Rec>> Name(const QString& id) {                                                \
-        return getById<Rec>(id);                                                                             \
-    }
-#define TOLVANE_BY_WORKSPACE_AND_USER(Rec, Plural)                                                           \
-    QCoro::Task<QList<Rec>> get##Plural##ByWorkspace(const QString& workspaceId,                             \
-                                                     const std::optional<QString>& userId = {}) {            \
-        return getByWorkspace<Rec>(workspaceId, userId);                                                     \
-    }
-
-    TOLVANE_SYNCED_FAMILY(Note, Note, NotesCompanion, Notes, Note)
-    TOLVANE_REPLACE(Note, NotesCompanion)
-    TOLVANE_BY_ID(Note, getNote)
-    TOLVANE_BY_WORKSPACE_AND_USER(Note, Notes)
-    TOLVANE_DELETE(Note)
-
-    TOLVANE_SYNCED_FAMILY(Page, Page, PagesCompanion, Pages, Page)
-    TOLVANE_REPLACE(Page, PagesCompanion)
-    TOLVANE_BY_ID(Page, getPage)
-    TOLVANE_BY_WORKSPACE_AND_USER(Page, Pages)
-    TOLVANE_DELETE(Page)
-    TOLVANE_BY_SERVER_ID(Page, getPageByServerId)
-
-    TOLVANE_SYNCED_FAMILY(Summary, Summary, SummariesCompanion, Summaries, Summary)
-    TOLVANE_REPLACE(Summary, SummariesCompanion)
-    TOLVANE_BY_ID(Summary, getSummary)
-    TOLVANE_BY_WORKSPACE_AND_USER(Summary, Summaries)
-    TOLVANE_DELETE(Summary)
-
-    TOLVANE_SYNCED_FAMILY(Timeline, Timeline, TimelinesCompanion, Timelines, Timeline)
-    TOLVANE_REPLACE(Timeline, TimelinesCompanion)
-    TOLVANE_BY_WORKSPACE_AND_USER(Timeline, Timelines)
-    TOLVANE_DELETE(Timeline)
-    TOLVANE_BY_SERVER_ID(Timeline, getTimelineByServerId)
-
-    TOLVANE_SYNCED_FAMILY(Timing, Timing, TimingsCompanion, Timings, Timing)
-    TOLVANE_REPLACE(Timing, TimingsCompanion)
-    TOLVANE_BY_ID(Timing, getTiming)
-    TOLVANE_DELETE(Timing)
-    QCoro::Task<QList<Timing>> getTimingsByWorkspace(const QString& workspaceId) {
-        return getByWorkspace<Timing>(workspaceId);
-    }
+    // ---- Queries with a meaning of their own.
     // The date is a day key compared as text; a null user id lists every user's timings.
     QCoro::Task<QList<Timing>> getTimingsByWorkspaceAndDate(const QString& workspaceId, const QString& date,
                                                             const std::optional<QString>& userId);
-
-    TOLVANE_SYNCED_FAMILY(Event, Event, EventsCompanion, Events, Event)
-    TOLVANE_REPLACE(Event, EventsCompanion)
-    TOLVANE_BY_ID(Event, getEvent)
-    TOLVANE_BY_WORKSPACE_AND_USER(Event, Events)
-    TOLVANE_DELETE(Event)
-    TOLVANE_BY_SERVER_ID(Event, getEventByServerId)
-
-    TOLVANE_SYNCED_FAMILY(Alarm, Alarm, AlarmsCompanion, Alarms, Alarm)
-    TOLVANE_REPLACE(Alarm, AlarmsCompanion)
-    TOLVANE_BY_ID(Alarm, getAlarm)
-    TOLVANE_BY_WORKSPACE_AND_USER(Alarm, Alarms)
-    TOLVANE_DELETE(Alarm)
-    TOLVANE_BY_SERVER_ID(Alarm, getAlarmByServerId)
-
-    TOLVANE_SYNCED_FAMILY(GoalBook, GoalBook, GoalBooksCompanion, GoalBooks, GoalBook)
-    TOLVANE_REPLACE(GoalBook, GoalBooksCompanion)
-    TOLVANE_BY_ID(GoalBook, getGoalBookById)
-    TOLVANE_DELETE(GoalBook)
-    TOLVANE_BY_SERVER_ID(GoalBook, getGoalBookByServerId)
-    QCoro::Task<QList<GoalBook>> getGoalBooksByWorkspace(const QString& workspaceId) {
-        return getByWorkspace<GoalBook>(workspaceId);
-    }
-
-    TOLVANE_SYNCED_FAMILY(Goal, Goal, GoalsCompanion, Goals, Goal)
-    TOLVANE_REPLACE(Goal, GoalsCompanion)
-    TOLVANE_DELETE(Goal)
     QCoro::Task<QList<Goal>> getGoals(const QString& goalBookId) {
         return select(Query<Goal>().where(GoalsTable::goalBookId, goalBookId));
     }
-
-    TOLVANE_SYNCED_FAMILY(Workspace, Workspace, WorkspacesCompanion, Workspaces, Workspace)
-    TOLVANE_REPLACE(Workspace, WorkspacesCompanion)
-    TOLVANE_BY_ID(Workspace, getWorkspace)
-    TOLVANE_DELETE(Workspace)
     // Oldest first.
     QCoro::Task<QList<Workspace>> getWorkspaces() {
         return select(Query<Workspace>().orderBy(WorkspacesTable::createdAt));
     }
-
-    TOLVANE_SYNCED_FAMILY(WorkspaceMember, WorkspaceMember, WorkspaceMembersCompanion, WorkspaceMembers,
-                          WorkspaceMember)
-    TOLVANE_REPLACE(WorkspaceMember, WorkspaceMembersCompanion)
-    TOLVANE_BY_ID(WorkspaceMember, getWorkspaceMember)
-    TOLVANE_DELETE(WorkspaceMember)
-    TOLVANE_BY_SERVER_ID(WorkspaceMember, getWorkspaceMemberByServerId)
-    QCoro::Task<QList<WorkspaceMember>> getWorkspaceMembers(const QString& workspaceId) {
-        return getByWorkspace<WorkspaceMember>(workspaceId);
-    }
-
-    TOLVANE_SYNCED_FAMILY(CustomTheme, CustomTheme, CustomThemesCompanion, CustomThemes, CustomTheme)
-    TOLVANE_REPLACE(CustomTheme, CustomThemesCompanion)
-    TOLVANE_BY_ID(CustomTheme, getCustomThemeById)
-    TOLVANE_DELETE(CustomTheme)
-    TOLVANE_BY_SERVER_ID(CustomTheme, getCustomThemeByServerId)
     // Lowest order first.
     QCoro::Task<QList<CustomTheme>> getCustomThemes() {
         return select(Query<CustomTheme>().orderBy(CustomThemesTable::order));
     }
-
-    TOLVANE_SYNCED_FAMILY(TimerHistory, TimerHistoryData, TimerHistoryCompanion, TimerHistory, TimerRun)
-    TOLVANE_BY_ID(TimerHistoryData, getTimerHistoryById)
-    TOLVANE_BY_SERVER_ID(TimerHistoryData, getTimerHistoryByServerId)
-    QCoro::Task<int> deleteTimerHistory(const QString& id) {
-        return deleteById<TimerHistoryData>(id);
-    }
-
-    TOLVANE_SYNCED_FAMILY(Pause, TimerPause, TimerPausesCompanion, TimerPauses, TimerPause)
-    TOLVANE_SYNCED_FAMILY(TimerTimeline, TimerTimeline, TimerTimelinesCompanion, TimerTimelines,
-                          TimerTimeline)
-    TOLVANE_SYNCED_FAMILY(HomeRecord, HomeRecord, HomeRecordsCompanion, HomeRecords, HomeRecord)
-
-    QCoro::Task<QList<Board>> getBoardsByWorkspace(const QString& workspaceId) {
-        return getByWorkspace<Board>(workspaceId);
-    }
-    TOLVANE_DELETE(Board)
-
-#undef TOLVANE_SYNCED_FAMILY
-#undef TOLVANE_REPLACE
-#undef TOLVANE_DELETE
-#undef TOLVANE_BY_SERVER_ID
-#undef TOLVANE_BY_ID
-#undef TOLVANE_BY_WORKSPACE_AND_USER
 
     // ---- Sync cursor, clearing and the activity log.
     QCoro::Task<std::optional<QString>> getLastSyncedAt();
@@ -299,9 +166,6 @@ public:
     QCoro::Task<bool> insertDefaultWorkspaceIfNone();
     // Empties every record table except sync_meta and activity_logs, one statement per table.
     QCoro::Task<> clearAllData();
-    QCoro::Task<qint64> insertActivityLog(ActivityLogsCompanion c) {
-        return insertRow(std::move(c));
-    }
     QCoro::Task<QList<ActivityLog>> getUnsentActivityLogs();
     QCoro::Task<> markActivityLogSent(QString id);
     // The 50 latest, newest first.
@@ -326,12 +190,6 @@ public:
     QCoro::Task<QMap<QString, int>> getActivityCountsByDay(QDateTime from, QDateTime to);
 
     // ---- Time tracking.
-    QCoro::Task<qint64> saveTimerState(TimerStateTableCompanion c) {
-        return insertRow(std::move(c));
-    }
-    QCoro::Task<int> deleteTimerStateById(const QString& id) {
-        return deleteById<TimerStateTableData>(id);
-    }
     QCoro::Task<QList<TimerPause>> getPausesForRun(const QString& runId) {
         return select(Query<TimerPause>().where(TimerPausesTable::runId, runId));
     }
@@ -344,9 +202,7 @@ public:
     // Runs whose date is exactly the given instant (callers pass local midnight of the day).
     QCoro::Task<QList<TimerHistoryData>> getTimerHistoryForDate(const QDateTime& date,
                                                                 const std::optional<QString>& userId = {});
-    QCoro::Task<QList<TimerHistoryData>> getTimerHistory() {
-        return select(Query<TimerHistoryData>());
-    }
+    QCoro::Task<QList<TimerHistoryData>> getTimerHistory() { return select(Query<TimerHistoryData>()); }
     QCoro::Task<QList<TimerTimeline>> getTimelinesForRun(const QString& runId) {
         return select(Query<TimerTimeline>().where(TimerTimelinesTable::runId, runId));
     }
@@ -359,9 +215,7 @@ public:
     QCoro::Task<qint64> getTotalElapsedForTimeline(QString timelineId);
 
     // Why the open store refuses every operation, once `becameUnusable` was emitted.
-    const StoreUnusableError* unusableError() const {
-        return _unusable ? &*_unusable : nullptr;
-    }
+    const StoreUnusableError* unusableError() const { return _unusable ? &*_unusable : nullptr; }
 
     // Files at least this large get a visible notice while their integrity check runs.
     static constexpr qint64 kNoticeCheckBytes = 16 * 1024 * 1024;
@@ -388,18 +242,6 @@ private:
     void resumeOnUiThread(TableMask changed, std::coroutine_handle<> handle);
     void deliverChanges(TableMask changed);
 
-    template <typename R> static int column(const char* sqlName) {
-        const int i = R::tableInfo().indexOfSql(sqlName);
-        Q_ASSERT_X(i >= 0, "AppDatabase", sqlName);
-        return i;
-    }
-    template <typename R> static Column<QString> textColumn(const char* sqlName) {
-        return {int(R::tableInfo().id), column<R>(sqlName)};
-    }
-    template <typename R> static Column<QString> idColumn() {
-        return {int(R::tableInfo().id), 0};
-    }
-
     // The opening: creation of a new file, upgrade of an older one, then the version. A file that
     // cannot be used as it is fails with StoreUnusableError and is left untouched.
     // Runs on the worker.
@@ -422,8 +264,8 @@ private:
     static void bringToCurrentLayout(SqliteConnection& db, TableId table);
     // Counts the rows of a query on the worker; reports nothing.
     QCoro::Task<int> countRows(QString sql, QList<SqlValue> args);
-    template <typename R> QCoro::Task<int> countForUser(const QString& userId);
-    template <typename R> QCoro::Task<int> countToday(const QString& userId);
+    template <WithUserId R> QCoro::Task<int> countForUser(const QString& userId);
+    template <WithUserAndCreatedAt R> QCoro::Task<int> countToday(const QString& userId);
 
     // Set by the worker when the opening created the file; declared before the worker, which
     // is stopped first.

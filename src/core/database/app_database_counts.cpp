@@ -27,16 +27,16 @@ QCoro::Task<int> AppDatabase::countRows(QString sql, QList<SqlValue> args) {
     co_return co_await call;
 }
 
-template <typename R> QCoro::Task<int> AppDatabase::countForUser(const QString& userId) {
+template <WithUserId R> QCoro::Task<int> AppDatabase::countForUser(const QString& userId) {
     Query<R> q;
-    q.where(textColumn<R>("user_id"), userId);
+    q.where(TableOfRecord<R>::userId, userId);
     return countRows(countSql(q), q.arguments());
 }
 
-template <typename R> QCoro::Task<int> AppDatabase::countToday(const QString& userId) {
+template <WithUserAndCreatedAt R> QCoro::Task<int> AppDatabase::countToday(const QString& userId) {
     Query<R> q;
-    q.where(textColumn<R>("user_id"), userId)
-        .where(Column<DbDateTime>{int(R::tableInfo().id), column<R>("created_at")}, CompareOp::GreaterOrEqual,
+    q.where(TableOfRecord<R>::userId, userId)
+        .where(TableOfRecord<R>::createdAt, CompareOp::GreaterOrEqual,
                DbDateTime::fromSecsSinceEpoch(startOfToday()));
     return countRows(countSql(q), q.arguments());
 }

@@ -113,7 +113,7 @@ template <typename R> QCoro::Task<int> AppDatabase::deleteWhere(Query<R> query) 
     co_return co_await call;
 }
 
-template <typename R> QCoro::Task<> AppDatabase::markSynced(QString id) {
+template <WithNeedsPush R> QCoro::Task<> AppDatabase::markSynced(QString id) {
     auto call = onWorker<void>([id](WorkerContext& context) {
         const TableInfo& info = R::tableInfo();
         SqliteConnection& db = context.connection();
@@ -124,7 +124,6 @@ template <typename R> QCoro::Task<> AppDatabase::markSynced(QString id) {
         if (db.run(stmt, {SqlValue(id)}) > 0)
             context.report(info.id);
     });
-    ;
     co_await call;
 }
 

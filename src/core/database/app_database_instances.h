@@ -1,9 +1,9 @@
 #pragma once
 
-// The typed operations that the record-family wrappers of AppDatabase use are compiled once, in
-// app_database_instances.cpp: the wrappers are inline, so without these declarations every file
-// that includes app_database.h would compile them all again (most of such a file's build time).
-// Operations used for other records are still made where they are used.
+// The typed operations of AppDatabase for every record and change set are compiled once, in
+// app_database_instances.cpp: without these declarations every file that uses them would compile
+// its own copy of each coroutine (most of such a file's build time). The small inline operations
+// (getById, getByWorkspace, ...) only build a query and call these.
 
 #define TOLVANE_DB_RECORD_OPS(Prefix, Rec)                                                                   \
     Prefix template QCoro::Task<QList<Rec>> AppDatabase::select<Rec>(Query<Rec>);                            \
@@ -38,6 +38,14 @@
     TOLVANE_DB_CHANGE_OPS(Prefix, ActivityLogsCompanion)                                                     \
     TOLVANE_DB_RECORD_OPS(Prefix, TimerStateTableData)                                                       \
     TOLVANE_DB_CHANGE_OPS(Prefix, TimerStateTableCompanion)                                                  \
-    TOLVANE_DB_RECORD_OPS(Prefix, Board)
+    TOLVANE_DB_RECORD_OPS(Prefix, SyncMetaData)                                                              \
+    TOLVANE_DB_CHANGE_OPS(Prefix, SyncMetaCompanion)                                                         \
+    TOLVANE_DB_RECORD_OPS(Prefix, ChatMessage)                                                               \
+    TOLVANE_DB_CHANGE_OPS(Prefix, ChatMessagesCompanion)                                                     \
+    TOLVANE_DB_RECORD_OPS(Prefix, Board)                                                                     \
+    TOLVANE_DB_RECORD_OPS(Prefix, BoardItem)                                                                 \
+    TOLVANE_DB_RECORD_OPS(Prefix, BoardConnection)                                                           \
+    TOLVANE_DB_RECORD_OPS(Prefix, DeviceSession)                                                             \
+    TOLVANE_DB_RECORD_OPS(Prefix, Invitation)
 
 TOLVANE_DB_ALL_OPS(extern)

@@ -87,6 +87,41 @@ private:
 };
 size_t qHash(const TableDescriptor& t, size_t seed = 0);
 
+// The descriptor of a row record's table (NotesTable for Note), set by each table declaration. The
+// generic operations of the store reach a record's columns through it, so asking for a column the
+// table does not have fails to compile.
+template <typename R> struct TableOf;
+template <typename R> using TableOfRecord = typename TableOf<R>::Type;
+
+template <typename C, typename T>
+concept ColumnOfType = std::same_as<std::remove_cvref_t<C>, Column<T>>;
+
+// Records whose table has the named column, with the value type the operations rely on.
+template <typename R>
+concept WithServerId = requires {
+    { TableOfRecord<R>::serverId } -> ColumnOfType<QString>;
+};
+template <typename R>
+concept WithNeedsPush = requires {
+    { TableOfRecord<R>::needsPush } -> ColumnOfType<bool>;
+};
+template <typename R>
+concept WithWorkspaceId = requires {
+    { TableOfRecord<R>::workspaceId } -> ColumnOfType<QString>;
+};
+template <typename R>
+concept WithUserId = requires {
+    { TableOfRecord<R>::userId } -> ColumnOfType<QString>;
+};
+template <typename R>
+concept WithCreatedAt = requires {
+    { TableOfRecord<R>::createdAt } -> ColumnOfType<DbDateTime>;
+};
+template <typename R>
+concept WithWorkspaceAndUser = WithWorkspaceId<R> && WithUserId<R>;
+template <typename R>
+concept WithUserAndCreatedAt = WithUserId<R> && WithCreatedAt<R>;
+
 // The values a change set will bind, by SQL column name, in column order.
 class ColumnMap {
 public:

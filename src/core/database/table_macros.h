@@ -85,7 +85,8 @@
         template <typename C> static QList<ValidationFailure> validate(const C& c, bool inserting = false) { \
             return validationFailures(c, inserting);                                                         \
         }                                                                                                    \
-    };
+    };                                                                                                       \
+    template <> struct TableOf<Record> { using Type = Table; };
 
 // A table with a row record, a change set and a descriptor; anything after the column list
 // becomes extra members of the change set.

@@ -33,7 +33,7 @@ QList<ActivityLogEntry> entriesOf(const QList<ActivityLog>& rows) {
 
 QCoro::Task<> DatabaseActivityLogStore::upsert(ActivityLogEntry entry) {
     const ActivityLogsCompanion c = companionOf(entry);
-    co_await _db->insertActivityLog(c);
+    co_await _db->insertRow(c);
 }
 
 QCoro::Task<> ActivityLogStore::upsertAll(QList<ActivityLogEntry> entries) {

@@ -32,7 +32,7 @@ QCoro::Task<QList<ReminderCheckEntry>> pendingReminders(AppDatabase* store) {
 
 // A one-time alarm that rang: stored as switched off and flagged for push, like a user's toggle.
 QCoro::Task<> switchOff(AppDatabase* store, QString alarmId) {
-    const std::optional<Alarm> stored = co_await store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await store->getById<Alarm>(alarmId);
     if (!stored || !stored->isEnabled)
         co_return;
     AlarmsCompanion row;
@@ -50,7 +50,7 @@ QCoro::Task<> switchOff(AppDatabase* store, QString alarmId) {
     row.ringtone = stored->ringtone;
     row.needsPush = true;
     row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
-    co_await store->updateAlarm(row);
+    co_await store->replaceRow(row);
 }
 
 QCoro::Task<std::optional<qint64>> loadCursor() {
@@ -65,7 +65,7 @@ QCoro::Task<QList<AlarmCheckEntry>> allAlarms(AppDatabase* store) {
     QList<AlarmCheckEntry> entries;
     const QList<Workspace> workspaces = co_await store->getWorkspaces();
     for (const Workspace& workspace : workspaces) {
-        const QList<Alarm> alarms = co_await store->getAlarmsByWorkspace(workspace.id);
+        const QList<Alarm> alarms = co_await store->getByWorkspace<Alarm>(workspace.id);
         for (const Alarm& alarm : alarms)
             entries.append(
                 {alarm.id, alarm.title, alarm.time, alarm.daysOfWeek, alarm.isEnabled, alarm.ringtone});

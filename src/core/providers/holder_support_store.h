@@ -15,14 +15,13 @@ namespace HolderSupport {
 // models. The store's worker converts them while it reads them (see AppDatabase::selectMapped):
 // for thousands of records, building and freeing the full rows on the UI thread would freeze the
 // window for tens of milliseconds. `convert` runs on the worker and must touch nothing else.
-template <typename Record, typename Convert>
+template <WithWorkspaceAndUser Record, typename Convert>
 QCoro::Task<QList<std::invoke_result_t<Convert, const Record&>>>
 readModels(AppDatabase* store, QString workspaceId, std::optional<QString> member, Convert convert) {
-    const TableInfo& table = Record::tableInfo();
     Query<Record> query;
-    query.where(Column<QString>{int(table.id), table.indexOfSql("workspace_id")}, workspaceId);
+    query.where(TableOfRecord<Record>::workspaceId, workspaceId);
     if (member)
-        query.where(Column<QString>{int(table.id), table.indexOfSql("user_id")}, *member);
+        query.where(TableOfRecord<Record>::userId, *member);
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     auto pending = store->selectMapped(std::move(query), std::move(convert));
     co_return co_await std::move(pending);

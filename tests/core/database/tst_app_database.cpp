@@ -552,7 +552,7 @@ private Q_SLOTS:
             for (int i = 0; i < 300; ++i) {
                 NotesCompanion c = note(QStringLiteral("n%1").arg(i));
                 c.content = QString(800, QLatin1Char('a' + i % 26));
-                run(store->insertNote(c));
+                run(store->insertRow(c));
             }
             store.close();
             QFile file(path);
@@ -610,12 +610,12 @@ private Q_SLOTS:
     void operationsIssuedDuringTheOpeningShareIt() {
         TestStore store;
         QCoro::Task<QList<Workspace>> first = store->getWorkspaces();
-        QCoro::Task<qint64> second = store->insertNote(note(QStringLiteral("n1")));
+        QCoro::Task<qint64> second = store->insertRow(note(QStringLiteral("n1")));
         QCoro::Task<QList<Workspace>> third = store->getWorkspaces();
         QCOMPARE(run(std::move(first)).size(), 1);
         QVERIFY(run(std::move(second)) > 0);
         QCOMPARE(run(std::move(third)).size(), 1);
-        QVERIFY(run(store->getNote(QStringLiteral("n1"))).has_value());
+        QVERIFY(run(store->getById<Note>(QStringLiteral("n1"))).has_value());
     }
 
     // The registry lets the store's work in flight end before it destroys any holder: a
@@ -664,17 +664,17 @@ private Q_SLOTS:
         };
         const TableMask notes = tableBit(TableId::Notes);
 
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         QCOMPARE(reported(), notes);
-        run(store->insertNote(note(QStringLiteral("n1")))); // updates, still reports
+        run(store->insertRow(note(QStringLiteral("n1")))); // updates, still reports
         QCOMPARE(reported(), notes);
-        QCOMPARE(run(store->updateNote(note(QStringLiteral("missing")))), false);
-        QCOMPARE(run(store->deleteNote(QStringLiteral("missing"))), 0);
-        run(store->markNoteSynced(QStringLiteral("missing")));
+        QCOMPARE(run(store->replaceRow(note(QStringLiteral("missing")))), false);
+        QCOMPARE(run(store->deleteById<Note>(QStringLiteral("missing"))), 0);
+        run(store->markSynced<Note>(QStringLiteral("missing")));
         QCOMPARE(reported(), TableMask(0));
-        QCOMPARE(run(store->updateNote(note(QStringLiteral("n1")))), true);
+        QCOMPARE(run(store->replaceRow(note(QStringLiteral("n1")))), true);
         QCOMPARE(reported(), notes);
-        run(store->markNoteSynced(QStringLiteral("n1")));
+        run(store->markSynced<Note>(QStringLiteral("n1")));
         QCOMPARE(reported(), notes);
         run(store->customStatement(QStringLiteral("DELETE FROM notes")));
         run(store->customSelect(QStringLiteral("SELECT * FROM notes")));
@@ -712,7 +712,7 @@ private Q_SLOTS:
         run(store->insertRow(message(QStringLiteral("m1")), InsertMode::InsertOrIgnore));
         QTRY_COMPARE(deliveries, (QList<int>{0, 1, 1}));
         // Writes to other tables, and deletes that matched nothing, do not.
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("nope"))));
         run(store->deleteWhere(Query<ChatMessage>().where(ChatMessagesTable::id, QStringLiteral("m1"))));
         QTRY_COMPARE(deliveries, (QList<int>{0, 1, 1, 0}));
@@ -727,7 +727,7 @@ private Q_SLOTS:
 
     void clearAllDataKeepsCursorAndActivityLog() {
         TestStore store;
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         run(store->insertRow(message(QStringLiteral("m1"))));
         run(store->setLastSyncedAt(QStringLiteral("2026-01-01T00:00:00Z")));
         ActivityLogsCompanion log;
@@ -735,7 +735,7 @@ private Q_SLOTS:
         log.timestamp = DbDateTime::fromSecsSinceEpoch(100);
         log.feature = QStringLiteral("notes");
         log.action = QStringLiteral("create");
-        run(store->insertActivityLog(log));
+        run(store->insertRow(log));
 
         run(store->clearAllData());
         for (const TableInfo* t : AppDatabase::allSchemaEntities()) {
@@ -769,7 +769,7 @@ private Q_SLOTS:
             ActivityLogsCompanion log = ActivityLogsCompanion::newEvent(
                 QStringLiteral("notes"), QStringLiteral("create"), DbDateTime::fromSecsSinceEpoch(1000 + i));
             log.metadata = QStringLiteral("{}");
-            run(store->insertActivityLog(log));
+            run(store->insertRow(log));
         }
         const QList<ActivityLog> recent = run(store->getRecentActivityLogs());
         QCOMPARE(recent.size(), 50);

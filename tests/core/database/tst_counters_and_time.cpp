@@ -66,12 +66,12 @@ private Q_SLOTS:
         // The day daylight saving starts in Berlin: 23 hours long there.
         FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
         TestStore store;
-        run(store->insertNote(
+        run(store->insertRow(
             note(QStringLiteral("a"), QStringLiteral("u1"), local(2026, 3, 28, 23, 59, 59))));
-        run(store->insertNote(note(QStringLiteral("b"), QStringLiteral("u1"), local(2026, 3, 29, 0, 0, 0))));
-        run(store->insertNote(note(QStringLiteral("c"), QStringLiteral("u1"), local(2026, 3, 30, 8, 0))));
-        run(store->insertNote(note(QStringLiteral("d"), std::nullopt, local(2026, 3, 29, 9, 0))));
-        run(store->insertNote(note(QStringLiteral("e"), QStringLiteral("u2"), local(2026, 3, 29, 9, 0))));
+        run(store->insertRow(note(QStringLiteral("b"), QStringLiteral("u1"), local(2026, 3, 29, 0, 0, 0))));
+        run(store->insertRow(note(QStringLiteral("c"), QStringLiteral("u1"), local(2026, 3, 30, 8, 0))));
+        run(store->insertRow(note(QStringLiteral("d"), std::nullopt, local(2026, 3, 29, 9, 0))));
+        run(store->insertRow(note(QStringLiteral("e"), QStringLiteral("u2"), local(2026, 3, 29, 9, 0))));
         QCOMPARE(run(store->countNotesForUserToday(QStringLiteral("u1"))), 2);
         QCOMPARE(run(store->countNotesForUserToday(QStringLiteral("nobody"))), 0);
         QCOMPARE(run(store->countTimingsForUserToday(QStringLiteral("u1"))), 0);
@@ -82,30 +82,27 @@ private Q_SLOTS:
         page.workspaceId = QStringLiteral("ws1");
         page.title = QStringLiteral("t");
         page.htmlContent = QStringLiteral("h");
-        run(store->insertPage(page));
+        run(store->insertRow(page));
         page.id = QStringLiteral("p2");
         page.userId = sqlNull;
-        run(store->insertPage(page));
+        run(store->insertRow(page));
         QCOMPARE(run(store->countPagesForUser(QStringLiteral("u1"))), 1);
     }
 
     void membersAndCompletedGoalsAroundTheUser() {
         TestStore store;
         QCOMPARE(run(store->countMembersForUser(QStringLiteral("u1"))), 0);
-        run(store->insertWorkspaceMember(
-            member(QStringLiteral("m1"), QStringLiteral("solo"), QStringLiteral("u1"))));
+        run(store->insertRow(member(QStringLiteral("m1"), QStringLiteral("solo"), QStringLiteral("u1"))));
         QCOMPARE(run(store->countMembersForUser(QStringLiteral("u1"))), 1);
-        run(store->deleteWorkspaceMember(QStringLiteral("m1")));
+        run(store->deleteById<WorkspaceMember>(QStringLiteral("m1")));
         int n = 0;
         for (const QString& ws : {QStringLiteral("w3"), QStringLiteral("w4")}) {
             const int size = ws == QLatin1String("w3") ? 3 : 4;
-            run(store->insertWorkspaceMember(member(QStringLiteral("me_") + ws, ws, QStringLiteral("u1"))));
+            run(store->insertRow(member(QStringLiteral("me_") + ws, ws, QStringLiteral("u1"))));
             for (int i = 1; i < size; ++i)
-                run(store->insertWorkspaceMember(
-                    member(QStringLiteral("m%1").arg(++n), ws, QStringLiteral("other"))));
+                run(store->insertRow(member(QStringLiteral("m%1").arg(++n), ws, QStringLiteral("other"))));
         }
-        run(store->insertWorkspaceMember(
-            member(QStringLiteral("elsewhere"), QStringLiteral("w9"), QStringLiteral("x"))));
+        run(store->insertRow(member(QStringLiteral("elsewhere"), QStringLiteral("w9"), QStringLiteral("x"))));
         QCOMPARE(run(store->countMembersForUser(QStringLiteral("u1"))), 7);
 
         GoalBooksCompanion book;
@@ -114,7 +111,7 @@ private Q_SLOTS:
         book.workspaceId = QStringLiteral("ws1");
         book.title = QStringLiteral("B");
         book.createdAt = DbDateTime::fromSecsSinceEpoch(1);
-        run(store->insertGoalBook(book));
+        run(store->insertRow(book));
         auto goal = [&](const QString& id, const QString& bookId, bool done) {
             GoalsCompanion g;
             g.id = id;
@@ -123,7 +120,7 @@ private Q_SLOTS:
             g.description = QStringLiteral("d");
             g.completed = done;
             g.createdAt = DbDateTime::fromSecsSinceEpoch(1);
-            run(store->insertGoal(g));
+            run(store->insertRow(g));
         };
         goal(QStringLiteral("g1"), QStringLiteral("mine"), true);
         goal(QStringLiteral("g2"), QStringLiteral("mine"), false);
@@ -142,7 +139,7 @@ private Q_SLOTS:
         for (const DbDateTime& at :
              {DbDateTime(from), local(2026, 3, 28, 9, 0), local(2026, 3, 28, 21, 0), local(2026, 3, 29, 0, 0),
               local(2026, 3, 28, 23, 59, 59), DbDateTime(to)})
-            run(store->insertActivityLog(
+            run(store->insertRow(
                 ActivityLogsCompanion::newEvent(QStringLiteral("f"), QStringLiteral("a"), at)));
         const QMap<QString, int> counts = run(store->getActivityCountsByDay(from, to));
         const QMap<QString, int> expected{{QStringLiteral("2026-03-24"), 1},
@@ -163,7 +160,7 @@ private Q_SLOTS:
         FakeClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 5)));
         TestStore store;
         const DbDateTime stop = local(2026, 4, 1, 10, 0);
-        run(store->insertPause(pause(QStringLiteral("b1"), stop)));
+        run(store->insertRow(pause(QStringLiteral("b1"), stop)));
         run(store->updatePauseResume(QStringLiteral("b1"), stop.toLocal().addMSecs(resumeMs)));
         const TimerPause p = run(store->getPausesForRun(QStringLiteral("run1"))).first();
         QCOMPARE(p.durationSeconds, seconds);
@@ -193,7 +190,7 @@ private Q_SLOTS:
             c.startTime = local(2026, 3, 29, 9, 0);
             c.totalSeconds = 100;
             c.createdAt = local(2026, 3, 29, 10, 0);
-            run(store->insertTimerHistory(c));
+            run(store->insertRow(c));
         };
         runRow(QStringLiteral("r1"), QStringLiteral("u1"));
         runRow(QStringLiteral("r2"), std::nullopt);
@@ -216,7 +213,7 @@ private Q_SLOTS:
             c.title = QStringLiteral("Deep work");
             c.startTime = DbDateTime::fromSecsSinceEpoch(1);
             c.elapsedSeconds = secs;
-            run(store->insertTimerTimeline(c));
+            run(store->insertRow(c));
         }
         QCOMPARE(run(store->getTotalElapsedForTimeline(QStringLiteral("tl"))), 165);
         QCOMPARE(run(store->getTimelinesForRun(QStringLiteral("run1"))).size(), 2);
@@ -226,11 +223,11 @@ private Q_SLOTS:
         history.date = DbDateTime::fromSecsSinceEpoch(0);
         history.startTime = DbDateTime::fromSecsSinceEpoch(1);
         history.createdAt = DbDateTime::fromSecsSinceEpoch(2);
-        run(store->insertTimerHistory(history));
-        run(store->insertPause(pause(QStringLiteral("b1"), DbDateTime::fromSecsSinceEpoch(5))));
+        run(store->insertRow(history));
+        run(store->insertRow(pause(QStringLiteral("b1"), DbDateTime::fromSecsSinceEpoch(5))));
         QCOMPARE(run(store->deleteTimerTimelinesForRun(QStringLiteral("run1"))), 2);
         QCOMPARE(run(store->deletePausesForRun(QStringLiteral("run1"))), 1);
-        QVERIFY(run(store->getTimerHistoryById(QStringLiteral("run1"))).has_value());
+        QVERIFY(run(store->getById<TimerHistoryData>(QStringLiteral("run1"))).has_value());
 
         TimerStateTableCompanion state;
         state.id = QStringLiteral("current_ws1");
@@ -240,13 +237,13 @@ private Q_SLOTS:
         state.currentRunId = QStringLiteral("run1");
         state.startTime = DbDateTime::fromSecsSinceEpoch(1);
         state.updatedAt = DbDateTime::fromSecsSinceEpoch(2);
-        run(store->saveTimerState(state));
+        run(store->insertRow(state));
         state.accumulatedSeconds = 9;
-        run(store->saveTimerState(state));
+        run(store->insertRow(state));
         const QList<TimerStateTableData> rows = run(store->select(Query<TimerStateTableData>()));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().accumulatedSeconds, 9);
-        QCOMPARE(run(store->deleteTimerStateById(QStringLiteral("current_ws1"))), 1);
+        QCOMPARE(run(store->deleteById<TimerStateTableData>(QStringLiteral("current_ws1"))), 1);
     }
 };
 

@@ -44,7 +44,7 @@ QCoro::Task<> writeForever(AppDatabase& db, QString trial) {
             for (const QString& one : ids)
                 acknowledge(one);
         } else {
-            co_await db.insertNote(note(id));
+            co_await db.insertRow(note(id));
             acknowledge(id);
         }
     }

@@ -50,10 +50,10 @@ private Q_SLOTS:
         NotesCompanion c = note(QStringLiteral("n1"));
         // Written in UTC, read back in local time as the same instant.
         c.createdAt = DbDateTime(QDateTime::fromMSecsSinceEpoch(writtenMs, Qt::UTC));
-        run(store->insertNote(c));
+        run(store->insertRow(c));
         const QList<SqlRow> raw = run(store->customSelect(QStringLiteral("SELECT created_at FROM notes")));
         QCOMPARE(raw.at(0).at(0).toInteger(), storedSeconds);
-        const Note read = *run(store->getNote(QStringLiteral("n1")));
+        const Note read = *run(store->getById<Note>(QStringLiteral("n1")));
         QCOMPARE(read.createdAt.toMSecsSinceEpoch(), storedSeconds * 1000);
         QCOMPARE(read.createdAt.toLocal().timeSpec(), Qt::LocalTime);
         Note written = read;
@@ -63,11 +63,11 @@ private Q_SLOTS:
 
     void storedValuesReadByColumnKind() {
         TestStore store;
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         run(store->customStatement(QStringLiteral("PRAGMA ignore_check_constraints = 1")));
         run(store->customStatement(QStringLiteral(
             "UPDATE notes SET is_public = 2, community_visible = 0, title = 5, user_id = 2.5")));
-        const Note n = *run(store->getNote(QStringLiteral("n1")));
+        const Note n = *run(store->getById<Note>(QStringLiteral("n1")));
         QVERIFY(n.isPublic);
         QVERIFY(!n.communityVisible);
         QCOMPARE(n.title, QStringLiteral("5"));
@@ -76,7 +76,7 @@ private Q_SLOTS:
         // A text that is no integer in a date-time column, or a NULL in a required column, fails
         // the read.
         run(store->customStatement(QStringLiteral("UPDATE notes SET created_at = 'abc'")));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->getNote(QStringLiteral("n1"))));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->getById<Note>(QStringLiteral("n1"))));
         run(store->customStatement(QStringLiteral("UPDATE notes SET created_at = 7")));
         QList<SqlRow> rows = run(store->customSelect(
             QStringLiteral("SELECT id, workspace_id, title, delta_json, created_at FROM notes")));
@@ -95,7 +95,7 @@ private Q_SLOTS:
             c.title = QStringLiteral("T");
             c.content = QStringLiteral("C");
             c.deltaJson = QStringLiteral("[]");
-            run(store->insertNote(c));
+            run(store->insertRow(c));
         });
         QVERIFY(twoMissing.startsWith(
             QStringLiteral("Sorry, NotesCompanion(id: Value(n1), userId: Value.absent(), ")));
@@ -106,15 +106,15 @@ private Q_SLOTS:
 
         NotesCompanion explicitNull = note(QStringLiteral("n2"));
         explicitNull.needsPush = sqlNull;
-        QVERIFY(invalidMessage([&] { run(store->insertNote(explicitNull)); })
+        QVERIFY(invalidMessage([&] { run(store->insertRow(explicitNull)); })
                     .endsWith(
                         QStringLiteral("• needsPush: This column is not nullable and doesn't have a default "
                                        "value. Null fields thus can't be inserted.\n")));
         QVERIFY(run(store->select(Query<Note>())).isEmpty());
 
         // Absent instead of null: the default applies.
-        run(store->insertNote(note(QStringLiteral("n3"))));
-        const Note stored = *run(store->getNote(QStringLiteral("n3")));
+        run(store->insertRow(note(QStringLiteral("n3"))));
+        const Note stored = *run(store->getById<Note>(QStringLiteral("n3")));
         QCOMPARE(stored.paperColor, QStringLiteral("#FFFFFF"));
         QVERIFY(!stored.isPublic && stored.communityVisible && stored.needsPush);
         QVERIFY(!stored.userId && !stored.serverId && !stored.publicToken && !stored.updatedAt);
@@ -145,8 +145,8 @@ private Q_SLOTS:
         alarm.workspaceId = QStringLiteral("ws1");
         alarm.title = QStringLiteral("Wake");
         alarm.time = QStringLiteral("07:05");
-        run(store->insertAlarm(alarm));
-        const Alarm a = *run(store->getAlarm(QStringLiteral("alm_1")));
+        run(store->insertRow(alarm));
+        const Alarm a = *run(store->getById<Alarm>(QStringLiteral("alm_1")));
         QVERIFY(a.isEnabled && a.vibrate && a.snooze && a.needsPush);
         QVERIFY(!a.userId && !a.serverId && !a.daysOfWeek && !a.updatedAt && !a.ringtone);
         // SQLite's own clock fills created_at.

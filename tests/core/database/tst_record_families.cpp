@@ -9,6 +9,31 @@ namespace {
 const DbDateTime created = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
 const DbDateTime edited = DbDateTime::fromSecsSinceEpoch(1'700'000'500);
 
+// The generic operations reach their columns through the record's table: asking one of a record
+// whose table lacks the column does not compile.
+template <typename R>
+concept ServerIdLookup = requires(AppDatabase& db) {
+    db.getByServerId<R>(QString());
+};
+template <typename R>
+concept PushList = requires(AppDatabase& db) {
+    db.getAllForPush<R>();
+};
+template <typename R>
+concept MemberRows = requires(AppDatabase& db) {
+    db.getByWorkspace<R>(QString(), std::optional<QString>());
+};
+template <typename R>
+concept WorkspaceRows = requires(AppDatabase& db) {
+    db.getByWorkspace<R>(QString());
+};
+static_assert(ServerIdLookup<Page> && ServerIdLookup<TimerHistoryData> && !ServerIdLookup<ActivityLog>);
+static_assert(PushList<Note> && PushList<HomeRecord> && !PushList<ActivityLog> && !PushList<Board>);
+static_assert(MemberRows<Note> && MemberRows<WorkspaceMember> && !MemberRows<Board> &&
+              !MemberRows<Workspace>);
+static_assert(WorkspaceRows<Board> && WorkspaceRows<Timing> && !WorkspaceRows<Workspace>);
+static_assert(WithCreatedAt<Note> && !WithCreatedAt<WorkspaceMember>);
+
 // A change set with every required column of its table.
 template <typename C> C full(const QString& id, const QString& workspace = QStringLiteral("ws1"));
 
@@ -202,13 +227,13 @@ private Q_SLOTS:
 
     void replaceSetsCurrentTimeWhereTheDefaultIsNow() {
         TestStore store;
-        run(store->insertWorkspace(full<WorkspacesCompanion>(QStringLiteral("w1"))));
+        run(store->insertRow(full<WorkspacesCompanion>(QStringLiteral("w1"))));
         WorkspacesCompanion edit = WorkspacesCompanion::insert(
             QStringLiteral("w1"), QStringLiteral("W"), QStringLiteral("home"), QStringLiteral("#123456"));
         edit.isPinned = Field<bool>::absent();
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        QVERIFY(run(store->updateWorkspace(edit)));
-        const Workspace w = *run(store->getWorkspace(QStringLiteral("w1")));
+        QVERIFY(run(store->replaceRow(edit)));
+        const Workspace w = *run(store->getById<Workspace>(QStringLiteral("w1")));
         QVERIFY(!w.isPinned);
         QVERIFY(w.createdAt.toStoredSeconds() >= before);
     }
@@ -218,10 +243,10 @@ private Q_SLOTS:
         for (int i : {3, 1, 2}) {
             CustomThemesCompanion t = full<CustomThemesCompanion>(QStringLiteral("t%1").arg(i));
             t.order = i;
-            run(store->insertCustomTheme(t));
+            run(store->insertRow(t));
             WorkspacesCompanion w = full<WorkspacesCompanion>(QStringLiteral("w%1").arg(i));
             w.createdAt = DbDateTime::fromSecsSinceEpoch(i);
-            run(store->insertWorkspace(w));
+            run(store->insertRow(w));
         }
         QStringList themes;
         for (const CustomTheme& t : run(store->getCustomThemes()))
@@ -235,10 +260,10 @@ private Q_SLOTS:
         timing.date = QStringLiteral("2024-05-01");
         timing.title = QStringLiteral("Plan");
         timing.createdAt = created;
-        run(store->insertTiming(timing));
+        run(store->insertRow(timing));
         timing.id = QStringLiteral("tm2");
         timing.date = QStringLiteral("2024-5-1");
-        run(store->insertTiming(timing));
+        run(store->insertRow(timing));
         const QList<Timing> day = run(store->getTimingsByWorkspaceAndDate(
             QStringLiteral("ws1"), QStringLiteral("2024-05-01"), std::nullopt));
         QCOMPARE(day.size(), 1);
@@ -251,14 +276,14 @@ private Q_SLOTS:
         book.workspaceId = QStringLiteral("ws1");
         book.title = QStringLiteral("Book");
         book.createdAt = created;
-        run(store->insertGoalBook(book));
+        run(store->insertRow(book));
         GoalsCompanion goal;
         goal.id = QStringLiteral("g");
         goal.goalBookId = QStringLiteral("gb");
         goal.description = QStringLiteral("Run");
         goal.createdAt = created;
-        run(store->insertGoal(goal));
-        run(store->deleteGoalBook(QStringLiteral("gb")));
+        run(store->insertRow(goal));
+        run(store->deleteById<GoalBook>(QStringLiteral("gb")));
         QCOMPARE(run(store->getGoals(QStringLiteral("gb"))).size(), 1);
     }
 };

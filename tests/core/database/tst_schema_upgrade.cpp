@@ -306,15 +306,15 @@ private Q_SLOTS:
         c.content = QStringLiteral("c");
         c.deltaJson = QStringLiteral("[]");
         c.createdAt = DbDateTime::fromSecsSinceEpoch(1);
-        run(store->insertNote(c));
-        QCOMPARE(run(store->getNote(QStringLiteral("n")))->paperColor, QStringLiteral("#FFFFFF"));
-        QCOMPARE(run(store->getNote(QStringLiteral("r1")))->paperColor, QStringLiteral("#FFFFFF"));
+        run(store->insertRow(c));
+        QCOMPARE(run(store->getById<Note>(QStringLiteral("n")))->paperColor, QStringLiteral("#FFFFFF"));
+        QCOMPARE(run(store->getById<Note>(QStringLiteral("r1")))->paperColor, QStringLiteral("#FFFFFF"));
 
         TestStore at16;
         writeFixture(at16.filePath(), 16);
         const Page page = run(at16->select(Query<Page>())).first();
         QVERIFY(!page.isPublic && page.communityVisible && !page.publicToken);
-        QVERIFY(run(at16->getNote(QStringLiteral("r1")))->communityVisible);
+        QVERIFY(run(at16->getById<Note>(QStringLiteral("r1")))->communityVisible);
     }
 
     void eventsAndAlarmsOfAnEarlierLayoutKeepTheirRows() {

@@ -29,7 +29,7 @@ NotesCompanion note(const QString& id) {
 
 QCoro::Task<> insertNotes(AppDatabase* db, QString prefix, int n) {
     for (int i = 0; i < n; ++i)
-        co_await db->insertNote(note(prefix + QString::number(i)));
+        co_await db->insertRow(note(prefix + QString::number(i)));
 }
 
 qint64 notesIn(const QString& path) {

@@ -25,7 +25,7 @@ qint64 countRows(const QString& path, const QString& table) {
 QCoro::Task<int> insertMany(AppDatabase* db, QString prefix, int n) {
     int written = 0;
     for (int i = 0; i < n; ++i) {
-        co_await db->insertNote(note(prefix + QString::number(i)));
+        co_await db->insertRow(note(prefix + QString::number(i)));
         ++written;
     }
     co_return written;
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, run(db.getWorkspaces()));
         QVERIFY(QDir().mkpath(folder));
         QCOMPARE(run(db.getWorkspaces()).size(), 1);
-        run(db.insertNote(note(QStringLiteral("n1"))));
+        run(db.insertRow(note(QStringLiteral("n1"))));
         QCOMPARE(run(db.select(Query<Note>())).size(), 1);
     }
 
@@ -71,13 +71,13 @@ private Q_SLOTS:
         NotesCompanion c = note(QStringLiteral("n1"));
         c.createdAt = DbDateTime(QDateTime());
         try {
-            run(store->insertNote(c));
+            run(store->insertRow(c));
             QFAIL("an invalid date-time was stored");
         } catch (const InvalidDataError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("createdAt")), qPrintable(e.message()));
         }
         c.createdAt = DbDateTime::fromSecsSinceEpoch(DbDateTime::kMaxSeconds + 1);
-        QVERIFY_THROWS_EXCEPTION(InvalidDataError, run(store->insertNote(c)));
+        QVERIFY_THROWS_EXCEPTION(InvalidDataError, run(store->insertRow(c)));
         QVERIFY(run(store->select(Query<Note>())).isEmpty());
     }
 
@@ -94,12 +94,12 @@ private Q_SLOTS:
         QFETCH(qint64, seconds);
         QFETCH(bool, readable);
         TestStore store;
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         run(store->customStatement(QStringLiteral("UPDATE notes SET created_at = ?"), {SqlValue(seconds)}));
         if (readable) {
-            QCOMPARE(run(store->getNote(QStringLiteral("n1")))->createdAt.toStoredSeconds(), seconds);
+            QCOMPARE(run(store->getById<Note>(QStringLiteral("n1")))->createdAt.toStoredSeconds(), seconds);
         } else {
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->getNote(QStringLiteral("n1"))));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, run(store->getById<Note>(QStringLiteral("n1"))));
         }
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void clearingStartedAtQuitEmptiesEveryTable() {
         TestStore store;
-        run(store->insertNote(note(QStringLiteral("n1"))));
+        run(store->insertRow(note(QStringLiteral("n1"))));
         const QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, &store.db(),
                                                   [&store] { spawn(store->clearAllData()); });
         runEventLoopUntilQuit();

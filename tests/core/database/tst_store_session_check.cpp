@@ -100,7 +100,7 @@ struct timespec modifiedNs(const QString& path) {
 int runChild(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     AppDatabase db(DatabaseConnection::atPath(QString::fromLocal8Bit(argv[2])));
-    run(db.insertNote(note(QStringLiteral("child"))));
+    run(db.insertRow(note(QStringLiteral("child"))));
     std::fputs("written\n", stdout);
     std::fflush(stdout);
     // Waits to be killed.
@@ -217,7 +217,7 @@ private Q_SLOTS:
             WorkspacesCompanion ws =
                 WorkspacesCompanion::insert(QStringLiteral("ws_new"), QStringLiteral("New"),
                                             QStringLiteral("home"), QStringLiteral("#5B4EE8"));
-            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.insertWorkspace(ws)));
+            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.insertRow(ws)));
             QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.getWorkspaces()));
             QTRY_COMPARE(unusable.count(), 1);
             QVERIFY(db.unusableError());

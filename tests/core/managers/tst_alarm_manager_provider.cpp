@@ -27,13 +27,13 @@ private Q_SLOTS:
         WorkspacesCompanion second = WorkspacesCompanion::insert(
             QStringLiteral("ws_2"), QStringLiteral("Work"), QStringLiteral("💼"), QStringLiteral("#2E9E6B"));
         second.createdAt = DbDateTime::fromSecsSinceEpoch(4'000'000'000);
-        TestSupport::run(store->insertWorkspace(second));
-        TestSupport::run(store->insertAlarm(alarmRow("a2", "ws_2", "u1", "1")));
-        TestSupport::run(store->insertAlarm(alarmRow("a3", "ws_2", "u2", "2")));
+        TestSupport::run(store->insertRow(second));
+        TestSupport::run(store->insertRow(alarmRow("a2", "ws_2", "u1", "1")));
+        TestSupport::run(store->insertRow(alarmRow("a3", "ws_2", "u2", "2")));
         QStringList expected;
         if (!before.isEmpty()) {
             TestSupport::run(
-                store->insertAlarm(alarmRow("a1", before.first().id.toUtf8().constData(), "u1", "0")));
+                store->insertRow(alarmRow("a1", before.first().id.toUtf8().constData(), "u1", "0")));
             expected << QStringLiteral("a1");
         }
         expected << QStringLiteral("a2") << QStringLiteral("a3");

@@ -351,16 +351,16 @@ private Q_SLOTS:
             mixed.value(QStringLiteral("message")).toString(),
             QStringLiteral("Restored 1 workspace, 2 notes, 1 goal, 1 stopwatch run, 1 stopwatch timeline; "
                            "6 records were already here"));
-        const auto n1 = run(f.store->getNote(QStringLiteral("n_1")));
+        const auto n1 = run(f.store->getById<Note>(QStringLiteral("n_1")));
         QCOMPARE(n1->workspaceId, QStringLiteral("ws_1"));
         QCOMPARE(n1->title, QStringLiteral("Tab\there \"quoted\" \\ ü"));
-        QVERIFY(!run(f.store->getNote(QStringLiteral("n_fresh"))));
-        QCOMPARE(run(f.store->getNote(QStringLiteral("n_3")))->title, QStringLiteral("new"));
-        QCOMPARE(run(f.store->getNote(QStringLiteral("n_4")))->workspaceId, QStringLiteral("ws_1"));
+        QVERIFY(!run(f.store->getById<Note>(QStringLiteral("n_fresh"))));
+        QCOMPARE(run(f.store->getById<Note>(QStringLiteral("n_3")))->title, QStringLiteral("new"));
+        QCOMPARE(run(f.store->getById<Note>(QStringLiteral("n_4")))->workspaceId, QStringLiteral("ws_1"));
         QCOMPARE(run(f.store->getGoals(QStringLiteral("gb_1"))).size(), 3);
-        QCOMPARE(run(f.store->getTimerHistoryById(QStringLiteral("run_9")))->workspaceId,
+        QCOMPARE(run(f.store->getById<TimerHistoryData>(QStringLiteral("run_9")))->workspaceId,
                  QStringLiteral("ws_1"));
-        QCOMPARE(run(f.store->getTimerHistoryById(QStringLiteral("run_9")))->isRunning, false);
+        QCOMPARE(run(f.store->getById<TimerHistoryData>(QStringLiteral("run_9")))->isRunning, false);
     }
 
     // A file written before stopwatch runs were part of a backup reads as before.
@@ -400,26 +400,26 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("message")).toString(),
                  QStringLiteral(
                      "Restored 2 workspaces, 1 note, 1 goal book, 2 goals, 1 timing, 1 event, 1 alarm"));
-        const auto ws = run(f.store->getWorkspace(QStringLiteral("ws_a")));
+        const auto ws = run(f.store->getById<Workspace>(QStringLiteral("ws_a")));
         QCOMPARE(ws->name, QStringLiteral("Imported Workspace"));
         QCOMPARE(ws->icon, QStringLiteral("briefcase"));
         QCOMPARE(ws->color, QStringLiteral("#5B4EE8"));
         QCOMPARE(ws->createdAt.toMSecsSinceEpoch(),
                  QDateTime(QDate(2026, 3, 1), QTime(0, 0)).toMSecsSinceEpoch());
-        const auto note = run(f.store->getNote(QStringLiteral("n_a")));
+        const auto note = run(f.store->getById<Note>(QStringLiteral("n_a")));
         QCOMPARE(note->paperColor, QStringLiteral("#FFFFFF"));
         QCOMPARE(note->isPublic, false);
         QCOMPARE(note->communityVisible, true);
         QCOMPARE(note->needsPush, true);
         QCOMPARE(note->createdAt.toStoredSeconds(),
                  QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).toSecsSinceEpoch());
-        QCOMPARE(run(f.store->getGoalBookById(QStringLiteral("gb_a")))->createdAt.toStoredSeconds(),
+        QCOMPARE(run(f.store->getById<GoalBook>(QStringLiteral("gb_a")))->createdAt.toStoredSeconds(),
                  QDateTime(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::utc()).toSecsSinceEpoch());
-        QCOMPARE(run(f.store->getEvent(QStringLiteral("e_a")))->recurrence, QStringLiteral("none"));
-        const auto alarm = run(f.store->getAlarm(QStringLiteral("a_a")));
+        QCOMPARE(run(f.store->getById<Event>(QStringLiteral("e_a")))->recurrence, QStringLiteral("none"));
+        const auto alarm = run(f.store->getById<Alarm>(QStringLiteral("a_a")));
         QVERIFY(alarm->isEnabled && alarm->vibrate && alarm->snooze);
         QCOMPARE(alarm->time, QStringLiteral("00:00"));
-        QCOMPARE(run(f.store->getTiming(QStringLiteral("t_a")))->date, QStringLiteral("2026-03-05"));
+        QCOMPARE(run(f.store->getById<Timing>(QStringLiteral("t_a")))->date, QStringLiteral("2026-03-05"));
     }
 
     void fileChecks_data() {

@@ -13,9 +13,8 @@ private Q_SLOTS:
     void unsyncedChangesAndClearing() {
         TestStore store;
         DatabaseAccountStore accounts(&store.db());
-        run(store->insertWorkspace(WorkspacesCompanion::insert(QStringLiteral("ws_1"), QStringLiteral("Home"),
-                                                               QStringLiteral("home"),
-                                                               QStringLiteral("#5B4EE8"))));
+        run(store->insertRow(WorkspacesCompanion::insert(QStringLiteral("ws_1"), QStringLiteral("Home"),
+                                                         QStringLiteral("home"), QStringLiteral("#5B4EE8"))));
         QCOMPARE(run(accounts.hasUnsyncedChanges()), true);
         run(store->setLastSyncedAt(QStringLiteral("2026-01-01T00:00:00Z")));
         run(accounts.clearAllData());

@@ -495,12 +495,12 @@ private Q_SLOTS:
         offline.content = QStringLiteral("written before signing in");
         offline.deltaJson = QStringLiteral("[]");
         offline.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-        run(db->insertNote(offline));
+        run(db->insertRow(offline));
         f.auth = std::make_unique<AuthNotifier>(f.api.get(), f.devices.get(),
                                                 std::make_shared<DatabaseAccountStore>(&db.db()), &f.logger);
         run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
         QCOMPARE(toString(f.state().status), toString(AuthStatus::authenticated));
-        const std::optional<Note> note = run(db->getNote(QStringLiteral("n1")));
+        const std::optional<Note> note = run(db->getById<Note>(QStringLiteral("n1")));
         QVERIFY(note.has_value());
         QVERIFY(note->needsPush);
         QVERIFY(run(db->getWorkspaces()).isEmpty());

@@ -33,7 +33,9 @@ class PushResultsTest : public QObject {
                 "VALUES (?, ?, 'T', 'c', '[]', 1, 1)"),
             {SqlValue(id), SqlValue(ws)}));
     }
-    std::optional<Note> noteRow(const QString& id) { return TestSupport::run(device->db().getNote(id)); }
+    std::optional<Note> noteRow(const QString& id) {
+        return TestSupport::run(device->db().getById<Note>(id));
+    }
 
 private Q_SLOTS:
     void init() {
@@ -130,9 +132,9 @@ private Q_SLOTS:
             {SqlValue(ws)}));
         server->answer(QStringLiteral("POST"), kPush, 200, QByteArray("{\"results\":{}}"), 1);
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
-        QVERIFY(TestSupport::run(device->db().getPage(QStringLiteral("p")))->needsPush);
+        QVERIFY(TestSupport::run(device->db().getById<Page>(QStringLiteral("p")))->needsPush);
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
-        QVERIFY(!TestSupport::run(device->db().getPage(QStringLiteral("p")))->needsPush);
+        QVERIFY(!TestSupport::run(device->db().getById<Page>(QStringLiteral("p")))->needsPush);
         QCOMPARE(server->sync().count(QStringLiteral("pages")), 1);
     }
 
@@ -183,7 +185,7 @@ private Q_SLOTS:
         };
         run(&device->engine(), &outcome);
         QTRY_COMPARE(server->heldCount(), 1);
-        QCOMPARE(TestSupport::run(device->db().deleteNote(QStringLiteral("a"))), 1);
+        QCOMPARE(TestSupport::run(device->db().deleteById<Note>(QStringLiteral("a"))), 1);
         server->releaseHeld();
         QTRY_VERIFY(outcome.has_value());
         QCOMPARE(outcome->kind, SyncOutcome::Kind::Done);
@@ -193,13 +195,13 @@ private Q_SLOTS:
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(server->sync().count(QStringLiteral("notes")), 0);
         QVERIFY(device->engine().pendingDeletes().entries().isEmpty());
-        QCOMPARE(TestSupport::run(device->db().getNotesByWorkspace(ws)).size(), 0);
+        QCOMPARE(TestSupport::run(device->db().getByWorkspace<Note>(ws)).size(), 0);
     }
 
     void aCreationSentTwiceMakesOneRecord() {
         addNote(QStringLiteral("a"));
         // A first push reached the server but its answer was lost: the record is there already.
-        const QString wsServer = TestSupport::run(device->db().getWorkspace(ws))->serverId.value();
+        const QString wsServer = TestSupport::run(device->db().getById<Workspace>(ws))->serverId.value();
         server->sync().seed(QStringLiteral("notes"), server->user(QStringLiteral("ann"))->id,
                             QStringLiteral("a"), QJsonObject{{"workspace", wsServer}, {"title", "T"}});
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);

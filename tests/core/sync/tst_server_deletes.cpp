@@ -89,10 +89,11 @@ private Q_SLOTS:
         QFETCH(int, fault);
         const QString serverId = seedNote(QStringLiteral("note_1"));
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
-        const std::optional<Note> row = TestSupport::run(device->db().getNote(QStringLiteral("note_1")));
+        const std::optional<Note> row =
+            TestSupport::run(device->db().getById<Note>(QStringLiteral("note_1")));
         QVERIFY(row.has_value());
         // The holder deletes the local row and asks for the server delete, which fails.
-        TestSupport::run(device->db().deleteNote(QStringLiteral("note_1")));
+        TestSupport::run(device->db().deleteById<Note>(QStringLiteral("note_1")));
         if (fault == 0) {
             device->enabled.set(false);
             device->expireSession();
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server->heldCount(), 1);
         server->releaseHeld(500, QByteArray("still down"));
         QTRY_VERIFY(outcome.has_value());
-        QVERIFY(!TestSupport::run(device->db().getNote(QStringLiteral("note_1"))));
+        QVERIFY(!TestSupport::run(device->db().getById<Note>(QStringLiteral("note_1"))));
         QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
 
         // The queue outlives the engine (a restart) and the next cycle ends it.
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(device->engine().pendingDeletes().entries().isEmpty());
         QVERIFY(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().isEmpty());
         QCOMPARE(server->sync().count(QStringLiteral("notes")), 0);
-        QVERIFY(!TestSupport::run(device->db().getNote(QStringLiteral("note_1"))));
+        QVERIFY(!TestSupport::run(device->db().getById<Note>(QStringLiteral("note_1"))));
     }
 
     void aDeleteIsSentWithSyncSwitchedOff() {

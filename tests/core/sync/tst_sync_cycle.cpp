@@ -205,11 +205,11 @@ private Q_SLOTS:
         QCOMPARE(pushes[0].object().keys(), QStringList{QStringLiteral("workspaces")});
         QVERIFY(!pushes[1].object().contains(QStringLiteral("workspaces")));
         const QString wsServerId =
-            TestSupport::run(device.db().getWorkspace(QStringLiteral("wsN")))->serverId.value();
+            TestSupport::run(device.db().getById<Workspace>(QStringLiteral("wsN")))->serverId.value();
         for (const QJsonValue& n : pushes[1].object().value(QStringLiteral("notes")).toArray())
             QCOMPARE(n.toObject().value(QStringLiteral("workspace")).toString(), wsServerId);
         QCOMPARE(server->sync().count(QStringLiteral("notes")), 2);
-        QCOMPARE(TestSupport::run(device.db().getAllNotesForPush()).size(), 0);
+        QCOMPARE(TestSupport::run(device.db().getAllForPush<Note>()).size(), 0);
     }
 
     void aGoalOfANewGoalBookFollowsOneCycleLater() {
@@ -277,7 +277,7 @@ private Q_SLOTS:
         edit.name = QStringLiteral("Dawn");
         edit.colorsJson = onB.first().colorsJson;
         edit.updatedAt = DbDateTime(QDateTime::currentDateTime());
-        QVERIFY(TestSupport::run(b.db().updateCustomTheme(edit)));
+        QVERIFY(TestSupport::run(b.db().replaceRow(edit)));
         a.enabled.set(false);
         QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
         a.enabled.set(true);

@@ -67,8 +67,8 @@ class SyncFaultsTest : public QObject {
                 {SqlValue(QString::fromLatin1(id)), SqlValue(personal)});
         }
         QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
-        sharedId = TestSupport::run(a->db().getNote(QStringLiteral("shared")))->serverId.value();
-        deletedId = TestSupport::run(a->db().getNote(QStringLiteral("nDel")))->serverId.value();
+        sharedId = TestSupport::run(a->db().getById<Note>(QStringLiteral("shared")))->serverId.value();
+        deletedId = TestSupport::run(a->db().getById<Note>(QStringLiteral("nDel")))->serverId.value();
 
         exec(*a, QStringLiteral("UPDATE notes SET title = 'Edited offline', updated_at = 50, needs_push = 1 "
                                 "WHERE id = 'n1'"));
@@ -221,16 +221,16 @@ private Q_SLOTS:
         QCOMPARE(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM notes WHERE needs_push = 1")), 0);
         QCOMPARE(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM goals WHERE needs_push = 1")), 0);
         QVERIFY(a->engine().pendingDeletes().entries().isEmpty());
-        QCOMPARE(TestSupport::run(a->db().getNote(QStringLiteral("n1")))->title, finalTitle);
+        QCOMPARE(TestSupport::run(a->db().getById<Note>(QStringLiteral("n1")))->title, finalTitle);
         // The server's change from B arrived on A, and the deleted note did not come back.
-        QCOMPARE(TestSupport::run(a->db().getNote(QStringLiteral("shared")))->title,
+        QCOMPARE(TestSupport::run(a->db().getById<Note>(QStringLiteral("shared")))->title,
                  QStringLiteral("Changed on B"));
-        QVERIFY(!TestSupport::run(a->db().getNote(QStringLiteral("nDel"))));
+        QVERIFY(!TestSupport::run(a->db().getById<Note>(QStringLiteral("nDel"))));
         QCOMPARE(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM notes")), 3);
         // B got A's work.
-        QCOMPARE(TestSupport::run(b->db().getNote(QStringLiteral("nNew")))->title,
+        QCOMPARE(TestSupport::run(b->db().getById<Note>(QStringLiteral("nNew")))->title,
                  QStringLiteral("Brand new"));
-        QCOMPARE(TestSupport::run(b->db().getNote(QStringLiteral("n1")))->title, finalTitle);
+        QCOMPARE(TestSupport::run(b->db().getById<Note>(QStringLiteral("n1")))->title, finalTitle);
     }
 };
 

@@ -22,6 +22,6 @@ struct DashboardViewFixture : ViewFixture {
         else
             c.uploadTime = std::optional<DbDateTime>();
         c.createdAt = DbDateTime(QDateTime(day, start));
-        TestSupport::run(db()->insertTimerHistory(c));
+        TestSupport::run(db()->insertRow(c));
     }
 };

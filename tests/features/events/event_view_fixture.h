@@ -31,7 +31,7 @@ struct EventViewFixture : ViewFixture {
         row.customInterval = interval;
         row.isCompleted = completed;
         row.needsPush = false;
-        TestSupport::run(db()->insertEvent(row));
+        TestSupport::run(db()->insertRow(row));
     }
 
     EventRemindersSpy* reminders = new EventRemindersSpy;

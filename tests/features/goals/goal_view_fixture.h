@@ -31,7 +31,7 @@ struct GoalViewFixture : ViewFixture {
         row.title = title.isEmpty() ? QStringLiteral("Book ") + id : title;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertGoalBook(row));
+        TestSupport::run(db()->insertRow(row));
     }
     void goal(const QString& id, const QString& bookId, const QString& description, bool completed = false,
               std::optional<QString> serverId = {}) {
@@ -44,6 +44,6 @@ struct GoalViewFixture : ViewFixture {
         row.completed = completed;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertGoal(row));
+        TestSupport::run(db()->insertRow(row));
     }
 };

@@ -37,10 +37,10 @@ struct NoteViewFixture : ViewFixture {
         row.communityVisible = true;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertNote(row));
+        TestSupport::run(db()->insertRow(row));
     }
-    std::optional<Note> row(const QString& id) { return TestSupport::run(db()->getNote(id)); }
-    QList<Note> rows() { return TestSupport::run(db()->getNotesByWorkspace(QStringLiteral("ws_1"))); }
+    std::optional<Note> row(const QString& id) { return TestSupport::run(db()->getById<Note>(id)); }
+    QList<Note> rows() { return TestSupport::run(db()->getByWorkspace<Note>(QStringLiteral("ws_1"))); }
 
     FakeClipboard* clipboard = new FakeClipboard;
 };

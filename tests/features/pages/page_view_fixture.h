@@ -45,9 +45,9 @@ struct PageViewFixture : ViewFixture {
         row.templateId = templateId;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertPage(row));
+        TestSupport::run(db()->insertRow(row));
     }
-    Page row(const QString& id) { return *TestSupport::run(db()->getPage(id)); }
+    Page row(const QString& id) { return *TestSupport::run(db()->getById<Page>(id)); }
 
     FakeUrlOpener* opener = new FakeUrlOpener;
     FakeClipboard* clipboard = new FakeClipboard;

@@ -29,6 +29,6 @@ struct SummaryViewFixture : ViewFixture {
         row.description = description;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertSummary(row));
+        TestSupport::run(db()->insertRow(row));
     }
 };

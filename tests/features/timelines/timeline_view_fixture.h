@@ -28,7 +28,7 @@ struct TimelineViewFixture : ViewFixture {
         row.timeExpect = expect;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertTimeline(row));
+        TestSupport::run(db()->insertRow(row));
     }
     void share(const QString& id, const QString& timelineId, qint64 seconds, const QDateTime& start) {
         TimerTimelinesCompanion row;
@@ -38,6 +38,6 @@ struct TimelineViewFixture : ViewFixture {
         row.title = QStringLiteral("t");
         row.startTime = DbDateTime(start);
         row.elapsedSeconds = seconds;
-        TestSupport::run(db()->insertTimerTimeline(row));
+        TestSupport::run(db()->insertRow(row));
     }
 };

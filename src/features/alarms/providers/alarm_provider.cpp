@@ -103,7 +103,7 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
 
 QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QString workspaceId,
                                           AlarmChanges changes) {
-    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(alarmId);
     if (!stored)
         co_return;
     const QString title = changes.title.value_or(stored->title);
@@ -135,7 +135,7 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
 }
 
 QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) {
-    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(alarmId);
     if (!stored)
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
@@ -149,7 +149,7 @@ QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) 
 }
 
 QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId) {
-    const std::optional<Alarm> stored = co_await _store->getAlarm(alarmId);
+    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(alarmId);
     if (!stored)
         co_return;
     const bool enabled = !stored->isEnabled;
@@ -161,7 +161,7 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
 }
 
 QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
-    const std::optional<Alarm> stored = co_await _store->getAlarm(id);
+    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(id);
     if (!stored)
         co_return std::nullopt;
     co_return toAlarmModel(*stored);

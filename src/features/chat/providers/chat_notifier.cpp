@@ -82,7 +82,7 @@ std::optional<QString> ChatNotifier::polledWorkspace() const {
 }
 
 QCoro::Task<std::optional<QString>> ChatNotifier::_getWorkspaceServerId(QString workspaceId) {
-    const std::optional<Workspace> workspace = co_await _db.getWorkspace(workspaceId);
+    const std::optional<Workspace> workspace = co_await _db.getById<Workspace>(workspaceId);
     if (!workspace || !workspace->serverId || workspace->serverId->isEmpty())
         co_return std::nullopt;
     co_return workspace->serverId;

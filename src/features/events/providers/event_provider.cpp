@@ -82,7 +82,7 @@ QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {
 
 QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QString workspaceId,
                                           EventChanges changes) {
-    const std::optional<Event> stored = co_await _store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getById<Event>(eventId);
     if (!stored)
         co_return;
     co_await _reminders->cancelEventReminder(eventId);
@@ -116,7 +116,7 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
 }
 
 QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) {
-    const std::optional<Event> stored = co_await _store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getById<Event>(eventId);
     if (!stored)
         co_return;
     co_await _reminders->cancelEventReminder(eventId);
@@ -129,7 +129,7 @@ QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) 
 }
 
 QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventId) {
-    const std::optional<Event> stored = co_await _store->getEvent(eventId);
+    const std::optional<Event> stored = co_await _store->getById<Event>(eventId);
     if (!stored)
         co_return;
     const bool completed = !stored->isCompleted;
@@ -141,7 +141,7 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
 }
 
 QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
-    const std::optional<Event> stored = co_await _store->getEvent(id);
+    const std::optional<Event> stored = co_await _store->getById<Event>(id);
     if (!stored)
         co_return std::nullopt;
     co_return toEventModel(*stored);

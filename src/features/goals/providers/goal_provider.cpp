@@ -54,7 +54,7 @@ QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
     const std::optional<QString> member = _loads.member();
     set({});
     try {
-        const QList<GoalBook> rows = co_await _store->getGoalBooksByWorkspace(workspaceId);
+        const QList<GoalBook> rows = co_await _store->getByWorkspace<GoalBook>(workspaceId);
         GoalBookMap next;
         for (const GoalBook& row : rows) {
             if (member) {
@@ -90,7 +90,7 @@ QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString
 }
 
 QCoro::Task<> GoalBooksNotifier::updateGoalBookTitle(QString goalBookId, QString newTitle) {
-    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(goalBookId);
+    const std::optional<GoalBook> stored = co_await _store->getById<GoalBook>(goalBookId);
     if (!stored)
         co_return;
     GoalBooksCompanion row;
@@ -107,7 +107,7 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
     const std::optional<GoalBookModel> listed = state().value(goalBookId);
     if (!listed)
         co_return false;
-    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(goalBookId);
+    const std::optional<GoalBook> stored = co_await _store->getById<GoalBook>(goalBookId);
     const HolderSupport::Action action =
         bookAction(QStringLiteral("delete"), listed->workspaceId,
                    {{QStringLiteral("id"), goalBookId}, {QStringLiteral("title"), listed->title}});
@@ -119,7 +119,7 @@ QCoro::Task<bool> GoalBooksNotifier::deleteGoalBook(QString goalBookId) {
 }
 
 QCoro::Task<std::optional<GoalBookModel>> GoalBooksNotifier::findGoalBook(QString id) {
-    const std::optional<GoalBook> stored = co_await _store->getGoalBookById(id);
+    const std::optional<GoalBook> stored = co_await _store->getById<GoalBook>(id);
     if (!stored)
         co_return std::nullopt;
     co_return GoalBookModel{stored->id, stored->workspaceId, stored->title};
@@ -222,7 +222,7 @@ QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {
     for (const Goal& row : rows) {
         if (HolderSupport::onServer(row.serverId))
             co_await _sync->deleteFromServer(QStringLiteral("Goal"), *row.serverId);
-        co_await _store->deleteGoal(row.id);
+        co_await _store->deleteById<Goal>(row.id);
     }
     HolderSupport::publish(*this, goalBookId, {});
     spawn(_sync->syncNow(), QStringLiteral("GoalsNotifier.deleteAllForGoalBook"));

@@ -79,7 +79,7 @@ QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
 }
 
 QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
-    const std::optional<Note> stored = co_await _store->getNote(noteId);
+    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
     if (!stored)
         co_return;
     const HolderSupport::Action action =
@@ -90,7 +90,7 @@ QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
 }
 
 QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields) {
-    const std::optional<Note> stored = co_await _store->getNote(noteId);
+    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
     if (!stored)
         co_return;
     co_await _changes.write(noteRow(fields, stored), *stored);
@@ -113,7 +113,7 @@ QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields
 }
 
 QCoro::Task<> NotesNotifier::deleteNote(QString workspaceId, QString noteId) {
-    const std::optional<Note> stored = co_await _store->getNote(noteId);
+    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
     if (!stored)
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"), QStringLiteral("NoteList"), workspaceId,

@@ -171,7 +171,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
     // Read before the wait: the page may be gone when the failure comes back.
     UserActivityLogger* const log = _registry.read(activityLoggerProvider);
     try {
-        row = co_await _registry.read(databaseProvider)->getNote(*_noteId);
+        row = co_await _registry.read(databaseProvider)->getById<Note>(*_noteId);
     } catch (const std::exception& e) {
         failed = true;
         spawn(log->logError(QStringLiteral("Note load failed: ") + QString::fromUtf8(e.what()), std::nullopt,
@@ -268,7 +268,7 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     std::optional<Note> row;
     UserActivityLogger* const log = _registry.read(activityLoggerProvider);
     try {
-        row = co_await _registry.read(databaseProvider)->getNote(_note->id);
+        row = co_await _registry.read(databaseProvider)->getById<Note>(_note->id);
     } catch (const std::exception& e) {
         spawn(log->logError(QStringLiteral("Note reload failed: ") + QString::fromUtf8(e.what()),
                             std::nullopt, QStringLiteral("NoteAddEditPage")));

@@ -92,7 +92,7 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     const QString id = alarmId();
     if (!id.isEmpty()) {
         try {
-            alarm = co_await _registry.read(databaseProvider)->getAlarm(id);
+            alarm = co_await _registry.read(databaseProvider)->getById<Alarm>(id);
         } catch (const std::exception& e) {
             // A store that cannot be read still shows the page: "Alarm" and the buttons.
             SpawnErrors::report(QStringLiteral("RingingScreen.loadAlarm"), QString::fromUtf8(e.what()));

@@ -45,7 +45,7 @@ QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
         co_return;
     try {
         const std::optional<QString> userId = _loads.member();
-        const QList<Page> rows = co_await _store->getPagesByWorkspace(workspaceId, userId);
+        const QList<Page> rows = co_await _store->getByWorkspace<Page>(workspaceId, userId);
         HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toPageModel));
     } catch (const std::exception& e) {
         // The list on screen stays as it was.
@@ -85,7 +85,7 @@ QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, 
 
 QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, bool isPublic,
                                         PageChanges changes) {
-    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    const std::optional<Page> stored = co_await _store->getById<Page>(pageId);
     if (!stored)
         co_return;
     PagesCompanion row;
@@ -112,7 +112,7 @@ QCoro::Task<> PagesNotifier::updatePage(QString pageId, QString workspaceId, boo
 }
 
 QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
-    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    const std::optional<Page> stored = co_await _store->getById<Page>(pageId);
     if (!stored)
         co_return;
     const bool isPublic = !stored->isPublic;
@@ -124,7 +124,7 @@ QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
 }
 
 QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
-    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    const std::optional<Page> stored = co_await _store->getById<Page>(pageId);
     if (!stored)
         co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
@@ -136,7 +136,7 @@ QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
 }
 
 QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceId, QString pageId) {
-    const std::optional<Page> stored = co_await _store->getPage(pageId);
+    const std::optional<Page> stored = co_await _store->getById<Page>(pageId);
     if (!stored || stored->workspaceId != workspaceId)
         co_return std::nullopt;
     co_return toPageModel(*stored);

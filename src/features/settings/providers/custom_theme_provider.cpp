@@ -87,7 +87,7 @@ QCoro::Task<QString> CustomThemesNotifier::addCustomTheme(QString name, OrderedM
     row.order = qint64(state().size());
     row.needsPush = true;
     row.createdAt = DbDateTime(Clock::current().now());
-    co_await _db->insertCustomTheme(row);
+    co_await _db->insertRow(row);
     co_await loadCustomThemes();
     spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.addCustomTheme"));
     co_return id;
@@ -95,7 +95,7 @@ QCoro::Task<QString> CustomThemesNotifier::addCustomTheme(QString name, OrderedM
 
 QCoro::Task<> CustomThemesNotifier::updateCustomTheme(QString id, QString name, OrderedMap<QString> colors,
                                                       bool isDark) {
-    const std::optional<CustomTheme> stored = co_await _db->getCustomThemeById(id);
+    const std::optional<CustomTheme> stored = co_await _db->getById<CustomTheme>(id);
     if (!stored)
         throw CustomThemeMissingError();
     CustomThemesCompanion row;
@@ -108,16 +108,16 @@ QCoro::Task<> CustomThemesNotifier::updateCustomTheme(QString id, QString name, 
     row.needsPush = true;
     row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
-    co_await _db->updateCustomTheme(row);
+    co_await _db->replaceRow(row);
     co_await loadCustomThemes();
     spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.updateCustomTheme"));
 }
 
 QCoro::Task<> CustomThemesNotifier::deleteCustomTheme(QString id) {
-    const std::optional<CustomTheme> stored = co_await _db->getCustomThemeById(id);
+    const std::optional<CustomTheme> stored = co_await _db->getById<CustomTheme>(id);
     if (stored && stored->serverId && !stored->serverId->isEmpty())
         co_await _sync->deleteFromServer(QStringLiteral("CustomTheme"), *stored->serverId);
-    co_await _db->deleteCustomTheme(id);
+    co_await _db->deleteById<CustomTheme>(id);
     co_await loadCustomThemes();
     spawn(_sync->syncNow(), QStringLiteral("CustomThemesNotifier.deleteCustomTheme"));
 }

@@ -54,7 +54,7 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
 }
 
 QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput input) {
-    const std::optional<Summary> stored = co_await _store->getSummary(summaryId);
+    const std::optional<Summary> stored = co_await _store->getById<Summary>(summaryId);
     if (!stored)
         co_return;
     SummariesCompanion row;
@@ -72,7 +72,7 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
 }
 
 QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
-    const std::optional<Summary> stored = co_await _store->getSummary(summaryId);
+    const std::optional<Summary> stored = co_await _store->getById<Summary>(summaryId);
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("SummaryList"),
                                        workspaceId,
@@ -84,7 +84,7 @@ QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summ
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {
-    const std::optional<Summary> stored = co_await _store->getSummary(id);
+    const std::optional<Summary> stored = co_await _store->getById<Summary>(id);
     if (!stored)
         co_return std::nullopt;
     co_return toSummaryModel(*stored);

@@ -153,7 +153,7 @@ QCoro::Task<> TimerNotifier::pause(QString workspaceId) {
     row.durationSeconds = qint64(0);
     row.needsPush = true;
     row.createdAt = DbDateTime(now());
-    co_await _store->insertPause(row);
+    co_await _store->insertRow(row);
     co_await _persistState(workspaceId, false, true);
     log(QStringLiteral("pause"), workspaceId, {{QStringLiteral("runId"), run.runId}});
 }
@@ -172,7 +172,7 @@ QCoro::Task<> TimerNotifier::stop(QString workspaceId) {
     data.displaySeconds = 0;
     data.activeTimelines.clear();
     publish(workspaceId, data);
-    co_await _store->deleteTimerStateById(stateRowId(workspaceId));
+    co_await _store->deleteById<TimerStateTableData>(stateRowId(workspaceId));
 }
 
 void TimerNotifier::tick(const QString& workspaceId) {
@@ -203,7 +203,7 @@ QCoro::Task<> TimerNotifier::_persistState(QString workspaceId, bool running, bo
     row.isRunning = running;
     row.isPaused = paused;
     row.updatedAt = DbDateTime(now());
-    co_await _store->saveTimerState(row);
+    co_await _store->insertRow(row);
 }
 
 QCoro::Task<> TimerNotifier::_persistAttachments(QString workspaceId) {
@@ -350,7 +350,7 @@ QCoro::Task<> TimerNotifier::upload(QString workspaceId) {
     next.activeTimelines.clear();
     next.history.prepend(entry);
     publish(workspaceId, next);
-    co_await _store->deleteTimerStateById(stateRowId(workspaceId));
+    co_await _store->deleteById<TimerStateTableData>(stateRowId(workspaceId));
     spawn(_sync->syncNow(), QStringLiteral("TimerNotifier.upload"));
     co_await _loadWorkspaceTimer(workspaceId);
     log(QStringLiteral("upload"), workspaceId,
@@ -377,7 +377,7 @@ QCoro::Task<> TimerNotifier::deleteSelected(QString workspaceId) {
     if (ids.isEmpty())
         co_return;
     for (const QString& id : std::as_const(ids)) {
-        const std::optional<TimerHistoryData> row = co_await _store->getTimerHistoryById(id);
+        const std::optional<TimerHistoryData> row = co_await _store->getById<TimerHistoryData>(id);
         if (row && row->serverId && !row->serverId->isEmpty())
             co_await _sync->deleteFromServer(QStringLiteral("TimerTime"), *row->serverId);
         // The run goes with its breaks and attached-timeline shares, so no total still counts it.

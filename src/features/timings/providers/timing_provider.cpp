@@ -103,7 +103,7 @@ QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
         rows = co_await _store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
     } else {
         // A month or a year: every day whose key starts with it, for the member asked for.
-        const QList<Timing> all = co_await _store->getTimingsByWorkspace(workspaceId);
+        const QList<Timing> all = co_await _store->getByWorkspace<Timing>(workspaceId);
         const QString prefix = dayKey + QLatin1Char('-');
         for (const Timing& row : all) {
             if (row.date.startsWith(prefix) && (!userId || row.userId == userId))
@@ -151,7 +151,7 @@ QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {
 QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString workspaceId,
                                             TimingChanges changes) {
     const QString normalized = _normalizeDate(date);
-    const std::optional<Timing> stored = co_await _store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getById<Timing>(id);
     if (!stored)
         co_return;
     TimingsCompanion row;
@@ -179,7 +179,7 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
 }
 
 QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
-    const std::optional<Timing> stored = co_await _store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getById<Timing>(id);
     const HolderSupport::Action action{
         QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, dayKey);
@@ -198,7 +198,7 @@ void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& da
 }
 
 QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) {
-    const std::optional<Timing> stored = co_await _store->getTiming(id);
+    const std::optional<Timing> stored = co_await _store->getById<Timing>(id);
     if (!stored)
         co_return std::nullopt;
     co_return toTimingModel(*stored);

@@ -54,7 +54,7 @@ void MembersNotifier::setLoading(bool loading) {
 }
 
 QCoro::Task<QList<WorkspaceMemberModel>> MembersNotifier::readMembers(QString workspaceId) {
-    const QList<WorkspaceMember> rows = co_await _store->getWorkspaceMembers(workspaceId);
+    const QList<WorkspaceMember> rows = co_await _store->getByWorkspace<WorkspaceMember>(workspaceId);
     QList<WorkspaceMemberModel> list;
     list.reserve(rows.size());
     for (const WorkspaceMember& row : rows)
@@ -143,7 +143,7 @@ QCoro::Task<> MembersNotifier::removeMember(QString memberId, QString workspaceI
     requireOwner(workspaceId);
     if (member->serverId && !member->serverId->isEmpty() && _sync)
         co_await _sync->deleteFromServer(QStringLiteral("WorkspaceMember"), *member->serverId);
-    co_await _store->deleteWorkspaceMember(memberId);
+    co_await _store->deleteById<WorkspaceMember>(memberId);
     co_await loadMembers(workspaceId);
     if (_sync)
         spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.removeMember"));
@@ -175,12 +175,12 @@ QCoro::Task<bool> MembersNotifier::rewriteMember(QString workspaceId, QString me
         co_return false;
     requireOwner(workspaceId);
     // The row as stored now: a pull may have changed other columns since the list was loaded.
-    const std::optional<WorkspaceMember> stored = co_await _store->getWorkspaceMember(memberId);
+    const std::optional<WorkspaceMember> stored = co_await _store->getById<WorkspaceMember>(memberId);
     if (!stored)
         co_return false;
     WorkspaceMembersCompanion row = rewrite(*stored);
     change(row);
-    co_await _store->updateWorkspaceMember(row);
+    co_await _store->replaceRow(row);
     co_await loadMembers(workspaceId);
     if (_sync)
         spawn(_sync->syncNow(), caller);

@@ -121,7 +121,7 @@ QCoro::Task<std::optional<WorkspaceModel>> WorkspaceNotifier::fetchWorkspace(QSt
         }
         co_return std::nullopt;
     }
-    const std::optional<Workspace> row = co_await _store->getWorkspace(id);
+    const std::optional<Workspace> row = co_await _store->getById<Workspace>(id);
     if (!row)
         co_return std::nullopt;
     co_return toWorkspaceModel(*row);
@@ -215,7 +215,7 @@ QCoro::Task<QString> WorkspaceNotifier::createWorkspace(QString name, QString co
 QCoro::Task<> WorkspaceNotifier::updateWorkspace(QString id, QString name, QString color,
                                                  std::optional<QString> description, QString icon,
                                                  bool isPinned) {
-    const std::optional<Workspace> stored = co_await _store->getWorkspace(id);
+    const std::optional<Workspace> stored = co_await _store->getById<Workspace>(id);
     if (!stored)
         co_return;
     WorkspacesCompanion row = WorkspacesCompanion::insert(id, name, icon, _validateColor(color));
@@ -225,35 +225,36 @@ QCoro::Task<> WorkspaceNotifier::updateWorkspace(QString id, QString name, QStri
     row.needsPush = true;
     row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
-    co_await _store->updateWorkspace(row);
+    co_await _store->replaceRow(row);
     co_await _loadWorkspaces();
     startSync(QStringLiteral("WorkspaceNotifier.updateWorkspace"));
     record(QStringLiteral("update"), id, name);
 }
 
 QCoro::Task<> WorkspaceNotifier::deleteWorkspace(QString id) {
-    const std::optional<Workspace> stored = co_await _store->getWorkspace(id);
+    const std::optional<Workspace> stored = co_await _store->getById<Workspace>(id);
     if (!stored)
         co_return;
 
     // Server copies first, children before their containers, the workspace last.
     QList<QPair<QString, QString>> serverDeletes;
-    collectServerIds(co_await _store->getNotesByWorkspace(id), QStringLiteral("Note"), serverDeletes);
-    const QList<GoalBook> books = co_await _store->getGoalBooksByWorkspace(id);
+    collectServerIds(co_await _store->getByWorkspace<Note>(id), QStringLiteral("Note"), serverDeletes);
+    const QList<GoalBook> books = co_await _store->getByWorkspace<GoalBook>(id);
     QList<QString> bookIds;
     for (const GoalBook& book : books) {
         bookIds << book.id;
         collectServerIds(co_await _store->getGoals(book.id), QStringLiteral("Goal"), serverDeletes);
     }
     collectServerIds(books, QStringLiteral("GoalBook"), serverDeletes);
-    collectServerIds(co_await _store->getTimelinesByWorkspace(id), QStringLiteral("Timeline"), serverDeletes);
-    collectServerIds(co_await _store->getTimingsByWorkspace(id), QStringLiteral("Timing"), serverDeletes);
-    collectServerIds(co_await _store->getSummariesByWorkspace(id), QStringLiteral("Summary"), serverDeletes);
-    collectServerIds(co_await _store->getPagesByWorkspace(id), QStringLiteral("Page"), serverDeletes);
-    collectServerIds(co_await _store->getEventsByWorkspace(id), QStringLiteral("Event"), serverDeletes);
-    collectServerIds(co_await _store->getAlarmsByWorkspace(id), QStringLiteral("Alarm"), serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Timeline>(id), QStringLiteral("Timeline"),
+                     serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Timing>(id), QStringLiteral("Timing"), serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Summary>(id), QStringLiteral("Summary"), serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Page>(id), QStringLiteral("Page"), serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Event>(id), QStringLiteral("Event"), serverDeletes);
+    collectServerIds(co_await _store->getByWorkspace<Alarm>(id), QStringLiteral("Alarm"), serverDeletes);
     QList<QString> boardIds;
-    for (const Board& board : co_await _store->getBoardsByWorkspace(id))
+    for (const Board& board : co_await _store->getByWorkspace<Board>(id))
         boardIds << board.id;
     if (hasServerId(stored->serverId))
         serverDeletes.append({QStringLiteral("Workspace"), *stored->serverId});

@@ -80,7 +80,7 @@ private Q_SLOTS:
         row.title = QStringLiteral("From the phone");
         row.time = QStringLiteral("06:45");
         row.createdAt = DbDateTime(f.clock.now());
-        run(f.store->insertAlarm(row));
+        run(f.store->insertRow(row));
         QTRY_COMPARE(f.notifier->alarmsFor(ws).size(), 1);
         QCOMPARE(f.notifier->alarmsFor(ws).first().title, QStringLiteral("From the phone"));
     }
@@ -108,7 +108,7 @@ private Q_SLOTS:
         const QString id = run(f.notifier->addAlarm(ws, QStringLiteral("Wake"), QStringLiteral("07:30"),
                                                     {1, 5}, true, false, QStringLiteral("/music/tone.wav")));
         QVERIFY(QRegularExpression(QStringLiteral("^alm_\\d{13}$")).match(id).hasMatch());
-        const std::optional<Alarm> row = run(f.store->getAlarm(id));
+        const std::optional<Alarm> row = run(f.store->getById<Alarm>(id));
         QVERIFY(row);
         QVERIFY(row->isEnabled);
         QVERIFY(row->needsPush);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         // No days: no confirmation note, an empty days text.
         const QString quiet =
             run(f.notifier->addAlarm(ws, QStringLiteral("Nap"), QStringLiteral("13:00"), {}, true, true));
-        QCOMPARE(run(f.store->getAlarm(quiet))->daysOfWeek, std::optional<QString>(QString()));
+        QCOMPARE(run(f.store->getById<Alarm>(quiet))->daysOfWeek, std::optional<QString>(QString()));
         QCOMPARE(f.notes().size(), 1);
         QCOMPARE(f.checks, 2);
     }
@@ -135,7 +135,7 @@ private Q_SLOTS:
                                                     true, true, QStringLiteral("/music/tone.wav")));
         // Never synced (no server id): the change is kept locally and stays flagged.
         run(f.notifier->toggleEnabled(ws, id));
-        std::optional<Alarm> row = run(f.store->getAlarm(id));
+        std::optional<Alarm> row = run(f.store->getById<Alarm>(id));
         QVERIFY(!row->isEnabled);
         QVERIFY(row->needsPush);
         QCOMPARE(row->ringtone, std::optional<QString>(QStringLiteral("/music/tone.wav")));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         changes.time = QStringLiteral("07:45");
         changes.ringtone = std::optional<QString>();
         run(f.notifier->updateAlarm(id, true, ws, changes));
-        row = run(f.store->getAlarm(id));
+        row = run(f.store->getById<Alarm>(id));
         QCOMPARE(row->title, QStringLiteral("Rise"));
         QCOMPARE(row->time, QStringLiteral("07:45"));
         QCOMPARE(row->ringtone, std::optional<QString>());
@@ -178,7 +178,7 @@ private Q_SLOTS:
         run(f.notifier->deleteAlarm(ws, synced));
         QCOMPARE(f.sync.deletes, QStringList{QStringLiteral("Alarm/srv_9")});
         QVERIFY(f.notifier->alarmsFor(ws).isEmpty());
-        QVERIFY(!run(f.store->getAlarm(synced)));
+        QVERIFY(!run(f.store->getById<Alarm>(synced)));
     }
 
     void memberFilterReloadsTheLastWorkspace() {

@@ -169,7 +169,7 @@ private Q_SLOTS:
         f.window.show();
         QTRY_COMPARE(list->tiles().size(), 1);
         list->tiles().first()->enabledSwitch()->click();
-        QTRY_VERIFY(!run(f.registry.read(databaseProvider)->getAlarm(id))->isEnabled);
+        QTRY_VERIFY(!run(f.registry.read(databaseProvider)->getById<Alarm>(id))->isEnabled);
         QTRY_VERIFY(!list->tiles().first()->enabledSwitch()->isChecked());
     }
 
@@ -252,12 +252,12 @@ private Q_SLOTS:
         discard = true;
         page->requestBack();
         QCOMPARE(backs, 2);
-        QCOMPARE(run(f.registry.read(databaseProvider)->getAlarm(id))->ringtone,
+        QCOMPARE(run(f.registry.read(databaseProvider)->getById<Alarm>(id))->ringtone,
                  std::optional<QString>(QStringLiteral("/music/bell.mp3")));
 
         page->enabledSwitch()->click();
         run(page->_save());
-        const std::optional<Alarm> row = run(f.registry.read(databaseProvider)->getAlarm(id));
+        const std::optional<Alarm> row = run(f.registry.read(databaseProvider)->getById<Alarm>(id));
         QVERIFY(!row->isEnabled);
         QCOMPARE(row->ringtone, std::optional<QString>());
         QCOMPARE(row->time, QStringLiteral("06:45"));

@@ -47,14 +47,12 @@ private Q_SLOTS:
         FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
         TestStore store;
         const QDateTime now = clock.now();
-        TestSupport::run(
-            store->insertActivityLog(logEvent("mine1", now.addSecs(-7200), "notes", "create", "u1")));
-        TestSupport::run(
-            store->insertActivityLog(logEvent("mine2", now.addSecs(-3600), "goals", "update", "u1")));
+        TestSupport::run(store->insertRow(logEvent("mine1", now.addSecs(-7200), "notes", "create", "u1")));
+        TestSupport::run(store->insertRow(logEvent("mine2", now.addSecs(-3600), "goals", "update", "u1")));
         for (int i = 0; i < 60; ++i)
-            TestSupport::run(store->insertActivityLog(
+            TestSupport::run(store->insertRow(
                 logEvent(QStringLiteral("other%1").arg(i), now.addSecs(-i), "notes", "create", "u2")));
-        TestSupport::run(store->insertActivityLog(logEvent("nobody", now, "notes", "create", std::nullopt)));
+        TestSupport::run(store->insertRow(logEvent("nobody", now, "notes", "create", std::nullopt)));
         const QList<ActivityLog> rows =
             TestSupport::run(DashboardQueries::recentActivityLogsForUser(store.db(), QStringLiteral("u1")));
         QCOMPARE(rows.size(), 2);
@@ -69,15 +67,15 @@ private Q_SLOTS:
         TestStore store;
         const QDate today(2025, 4, 2);
         TestSupport::run(
-            store->insertActivityLog(logEvent("a", QDateTime(today, QTime(0, 10)), "notes", "create", "u1")));
-        TestSupport::run(store->insertActivityLog(
+            store->insertRow(logEvent("a", QDateTime(today, QTime(0, 10)), "notes", "create", "u1")));
+        TestSupport::run(store->insertRow(
             logEvent("b", QDateTime(today.addDays(-1), QTime(23, 50)), "notes", "delete", "u1")));
-        TestSupport::run(store->insertActivityLog(
+        TestSupport::run(store->insertRow(
             logEvent("c", QDateTime(today.addDays(-6), QTime(0, 0)), "sync", "success", "u1")));
-        TestSupport::run(store->insertActivityLog(
+        TestSupport::run(store->insertRow(
             logEvent("d", QDateTime(today.addDays(-7), QTime(23, 59)), "notes", "create", "u1")));
         TestSupport::run(
-            store->insertActivityLog(logEvent("e", QDateTime(today, QTime(0, 5)), "notes", "create", "u2")));
+            store->insertRow(logEvent("e", QDateTime(today, QTime(0, 5)), "notes", "create", "u2")));
 
         StateHolder<AuthState> auth(signedIn(QStringLiteral("u1")));
         StateHolder<int> syncVersion(0);
@@ -103,7 +101,7 @@ private Q_SLOTS:
 
         // A successful sync reloads.
         TestSupport::run(
-            store->insertActivityLog(logEvent("f", QDateTime(today, QTime(0, 20)), "goals", "create", "u1")));
+            store->insertRow(logEvent("f", QDateTime(today, QTime(0, 20)), "goals", "create", "u1")));
         syncVersion.set(1);
         QTRY_COMPARE(notifier.state().recentActivity->size(), 4);
     }

@@ -58,14 +58,14 @@ private Q_SLOTS:
     void goalsFollowTheWorkspacesBooksInOrder() {
         TestStore store;
         SelectedUserIdHolder filter{std::nullopt};
-        TestSupport::run(store->insertGoalBook(book("b1", ws)));
-        TestSupport::run(store->insertGoalBook(book("b2", ws)));
-        TestSupport::run(store->insertGoalBook(book("b3", "ws_other")));
-        TestSupport::run(store->insertGoalBook(book("b4", ws))); // a book without goals adds none
-        TestSupport::run(store->insertGoal(goal("g21", "b2", true)));
-        TestSupport::run(store->insertGoal(goal("g11", "b1", false)));
-        TestSupport::run(store->insertGoal(goal("g31", "b3", true)));
-        TestSupport::run(store->insertGoal(goal("g12", "b1", true)));
+        TestSupport::run(store->insertRow(book("b1", ws)));
+        TestSupport::run(store->insertRow(book("b2", ws)));
+        TestSupport::run(store->insertRow(book("b3", "ws_other")));
+        TestSupport::run(store->insertRow(book("b4", ws))); // a book without goals adds none
+        TestSupport::run(store->insertRow(goal("g21", "b2", true)));
+        TestSupport::run(store->insertRow(goal("g11", "b1", false)));
+        TestSupport::run(store->insertRow(goal("g31", "b3", true)));
+        TestSupport::run(store->insertRow(goal("g12", "b1", true)));
         DashboardGoalsHolder goals(&store.db(), &filter, ws);
         WorkspaceMetricsHolder metrics(&goals);
         QTRY_VERIFY(goals.isLoaded());
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(metrics.state(), (WorkspaceMetrics{2, 3}));
         QCOMPARE(metrics.state().completionRatio(), 2.0 / 3.0);
         // A change in the store shows without a reload by hand.
-        TestSupport::run(store->insertGoal(goal("g22", "b2", true)));
+        TestSupport::run(store->insertRow(goal("g22", "b2", true)));
         QTRY_COMPARE(metrics.state(), (WorkspaceMetrics{3, 4}));
     }
 
@@ -90,10 +90,10 @@ private Q_SLOTS:
         TestStore store;
         SelectedUserIdHolder filter{std::nullopt};
         for (int day = 1; day <= 5; ++day)
-            TestSupport::run(store->insertNote(note(QStringLiteral("n%1").arg(day), day)));
-        TestSupport::run(store->insertNote(note("n_other_user", 9, "u2")));
+            TestSupport::run(store->insertRow(note(QStringLiteral("n%1").arg(day), day)));
+        TestSupport::run(store->insertRow(note("n_other_user", 9, "u2")));
         for (int i = 0; i < 7; ++i)
-            TestSupport::run(store->insertSummary(summary(QStringLiteral("s%1").arg(i))));
+            TestSupport::run(store->insertRow(summary(QStringLiteral("s%1").arg(i))));
         DashboardListsHolder lists(&store.db(), &filter, ws);
         QTRY_VERIFY(lists.isLoaded());
         QCOMPARE(lists.state().notesCount, 6);

@@ -153,7 +153,7 @@ private Q_SLOTS:
                   QStringLiteral("ws_2"));
         for (int i = 0; i < 4; ++i)
             TestSupport::run(
-                f.db()->insertNote(note(QStringLiteral("n%1").arg(i), f.clock.now().addDays(-i))));
+                f.db()->insertRow(note(QStringLiteral("n%1").arg(i), f.clock.now().addDays(-i))));
         auto* dashboard = new WorkspaceDashboard(f.registry, QStringLiteral("ws_1"));
         QWidget* pushed = nullptr;
         dashboard->setPagePusher([&](QWidget* page) { pushed = page; });
@@ -189,7 +189,7 @@ private Q_SLOTS:
         delete pushed;
 
         // A new note shows without any reload by hand.
-        TestSupport::run(f.db()->insertNote(note(QStringLiteral("n9"), f.clock.now())));
+        TestSupport::run(f.db()->insertRow(note(QStringLiteral("n9"), f.clock.now())));
         QTRY_COMPARE(dashboard->metricCards().at(0)->valueLabel()->text(), QStringLiteral("5"));
     }
 };

@@ -40,7 +40,7 @@ struct Fixture {
         row.customInterval = interval;
         row.reminderMinutesBefore = qint64(15);
         row.needsPush = false;
-        TestSupport::run(store->insertEvent(row));
+        TestSupport::run(store->insertRow(row));
     }
     QStringList loggedActions(qsizetype from) const {
         QStringList out;
@@ -89,7 +89,7 @@ private Q_SLOTS:
                                                                   {},
                                                                   minutes}));
         QVERIFY(QRegularExpression(QStringLiteral("^evt_\\d{13}$")).match(id).hasMatch());
-        const Event row = *TestSupport::run(f.store->getEvent(id));
+        const Event row = *TestSupport::run(f.store->getById<Event>(id));
         QVERIFY(!row.isCompleted);
         QVERIFY(row.needsPush);
         QCOMPARE(row.userId, QStringLiteral("u1"));
@@ -104,12 +104,12 @@ private Q_SLOTS:
         f.seed(QStringLiteral("e1"));
         const qsizetype from = testLog().buffer().size();
         TestSupport::run(f.notifier->toggleComplete(ws, QStringLiteral("e1")));
-        QVERIFY(TestSupport::run(f.store->getEvent(QStringLiteral("e1")))->isCompleted);
+        QVERIFY(TestSupport::run(f.store->getById<Event>(QStringLiteral("e1")))->isCompleted);
         QCOMPARE(f.loggedActions(from),
                  (QStringList{"update@EventAddEditPage", "toggle_complete@EventListScreen"}));
         QCOMPARE(f.reminders.calls, (QStringList{"cancel:e1", "add:e1:Event e1:15"}));
         QCOMPARE(f.reminders.notes, (QStringList{"e1"}));
-        QVERIFY(TestSupport::run(f.store->getEvent(QStringLiteral("e1")))->needsPush);
+        QVERIFY(TestSupport::run(f.store->getById<Event>(QStringLiteral("e1")))->needsPush);
     }
 
     void anUpdateKeepsWhatItIsNotGiven() {
@@ -119,7 +119,7 @@ private Q_SLOTS:
         changes.title = QStringLiteral("Renamed");
         changes.description = QString();
         TestSupport::run(f.notifier->updateEvent(QStringLiteral("e1"), false, ws, changes));
-        const Event row = *TestSupport::run(f.store->getEvent(QStringLiteral("e1")));
+        const Event row = *TestSupport::run(f.store->getById<Event>(QStringLiteral("e1")));
         QCOMPARE(row.title, QStringLiteral("Renamed"));
         QCOMPARE(row.customInterval, qint64(10));
         QCOMPARE(row.description, QString());
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(f.reminders.calls, (QStringList{"cancel:e1", "cancel:e2"}));
         QCOMPARE(f.sync.deletes, (QStringList{"Event/srv-1"}));
         QVERIFY(f.notifier->eventsFor(ws).isEmpty());
-        QVERIFY(!TestSupport::run(f.store->getEvent(QStringLiteral("e1"))));
+        QVERIFY(!TestSupport::run(f.store->getById<Event>(QStringLiteral("e1"))));
     }
 };
 

@@ -27,7 +27,9 @@ struct EditorFixture : EventViewFixture {
         window.show();
         QTRY_VERIFY(!editor->isLoading());
     }
-    Event only() { return TestSupport::run(db()->getEventsByWorkspace(QStringLiteral("ws_1"))).constFirst(); }
+    Event only() {
+        return TestSupport::run(db()->getByWorkspace<Event>(QStringLiteral("ws_1"))).constFirst();
+    }
 
     EventAddEditPage* editor = nullptr;
     int backSteps = 0;
@@ -72,7 +74,7 @@ private Q_SLOTS:
         EditorFixture f;
         f.open(std::nullopt);
         TestSupport::run(f.editor->_save());
-        QVERIFY(TestSupport::run(f.db()->getEventsByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Event>(QStringLiteral("ws_1"))).isEmpty());
         QVERIFY(SnackBar::current(f.editor));
         f.editor->titleField()->setText(QStringLiteral("Call"));
         f.editor->setReminderMinutes(0);
@@ -127,7 +129,7 @@ private Q_SLOTS:
         f.open(QStringLiteral("nowhere"));
         QVERIFY(f.editor->isNotFound());
         TestSupport::run(f.editor->_save());
-        QVERIFY(TestSupport::run(f.db()->getEventsByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Event>(QStringLiteral("ws_1"))).isEmpty());
     }
 };
 

@@ -128,10 +128,10 @@ private Q_SLOTS:
         EventModel event = f.card(QStringLiteral("Dentist"))->event();
         TestSupport::run(f.screen->_deleteEvent(event));
         QCOMPARE(f.asked, (QStringList{"Dentist"}));
-        QVERIFY(TestSupport::run(f.db()->getEvent(QStringLiteral("e1"))));
+        QVERIFY(TestSupport::run(f.db()->getById<Event>(QStringLiteral("e1"))));
         f.answer = true;
         TestSupport::run(f.screen->_deleteEvent(event));
-        QVERIFY(!TestSupport::run(f.db()->getEvent(QStringLiteral("e1"))));
+        QVERIFY(!TestSupport::run(f.db()->getById<Event>(QStringLiteral("e1"))));
         QTRY_VERIFY(f.screen->emptyState()->isVisible());
     }
 

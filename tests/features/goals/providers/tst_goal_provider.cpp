@@ -36,7 +36,7 @@ struct Fixture {
         row.title = QStringLiteral("Book ") + id;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(store->insertGoalBook(row));
+        TestSupport::run(store->insertRow(row));
     }
     void goal(const QString& id, const QString& bookId, const QString& userId,
               std::optional<QString> serverId = {}, bool completed = false) {
@@ -49,7 +49,7 @@ struct Fixture {
         row.completed = completed;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(store->insertGoal(row));
+        TestSupport::run(store->insertRow(row));
     }
     QStringList bookIds() const { return books->state().keys(); }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(f.goals->goalsOf(QStringLiteral("a")).first().id, QStringLiteral("1"));
         // A book added under the filter, without a goal of that member, stays hidden.
         const QString added = TestSupport::run(f.books->addGoalBook(ws, QStringLiteral("New")));
-        QVERIFY(TestSupport::run(f.store->getGoalBookById(added)));
+        QVERIFY(TestSupport::run(f.store->getById<GoalBook>(added)));
         QCOMPARE(f.bookIds(), (QStringList{"a"}));
         // Changing the filter reloads the last book's goals too.
         f.filter.set(std::nullopt);
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void changesFollowTheOrderAndWorkOffline() {
         Fixture f;
         const QString bookId = TestSupport::run(f.books->addGoalBook(ws, QStringLiteral("Health")));
-        const GoalBook stored = *TestSupport::run(f.store->getGoalBookById(bookId));
+        const GoalBook stored = *TestSupport::run(f.store->getById<GoalBook>(bookId));
         QCOMPARE(stored.userId, QStringLiteral("u1"));
         QVERIFY(stored.needsPush);
         QVERIFY(!stored.serverId);
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         // Never synced: renaming and ticking are still saved locally.
         TestSupport::run(f.books->updateGoalBookTitle(bookId, QStringLiteral("Fitness")));
-        QCOMPARE(TestSupport::run(f.store->getGoalBookById(bookId))->title, QStringLiteral("Fitness"));
+        QCOMPARE(TestSupport::run(f.store->getById<GoalBook>(bookId))->title, QStringLiteral("Fitness"));
         QCOMPARE(lastMetadata().value(QStringLiteral("newTitle")).toString(), QStringLiteral("Fitness"));
         TestSupport::run(f.goals->toggleGoalCompletion(bookId, first));
         QVERIFY(TestSupport::run(f.store->getById<Goal>(first))->completed);
@@ -175,13 +175,13 @@ private Q_SLOTS:
         TestSupport::run(f.books->loadGoalBooks(ws));
         const qsizetype logged = testLog().buffer().size();
         QVERIFY(!TestSupport::run(f.books->deleteGoalBook(QStringLiteral("elsewhere"))));
-        QVERIFY(TestSupport::run(f.store->getGoalBookById(QStringLiteral("elsewhere"))));
+        QVERIFY(TestSupport::run(f.store->getById<GoalBook>(QStringLiteral("elsewhere"))));
         QCOMPARE(testLog().buffer().size(), logged);
         QVERIFY(f.sync.deletes.isEmpty());
 
         QVERIFY(TestSupport::run(f.books->deleteGoalBook(QStringLiteral("a"))));
         QCOMPARE(f.sync.deletes, (QStringList{"GoalBook/srv-a"}));
-        QVERIFY(!TestSupport::run(f.store->getGoalBookById(QStringLiteral("a"))));
+        QVERIFY(!TestSupport::run(f.store->getById<GoalBook>(QStringLiteral("a"))));
         QVERIFY(f.bookIds().isEmpty());
         QCOMPARE(lastMetadata().value(QStringLiteral("title")).toString(), QStringLiteral("Book a"));
     }

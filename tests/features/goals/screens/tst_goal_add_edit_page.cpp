@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(f.editor->isAddRowShown());
         QTRY_COMPARE(f.descriptions(), (QStringList{"Drink water"}));
         const QList<GoalBook> stored =
-            TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1")));
+            TestSupport::run(f.db()->getByWorkspace<GoalBook>(QStringLiteral("ws_1")));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().title, QStringLiteral("Untitled"));
         QCOMPARE(f.editor->currentGoalBookId(), stored.first().id);
@@ -118,9 +118,9 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("Habits"));
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
-        QCOMPARE(TestSupport::run(f.db()->getGoalBookById(stored.first().id))->title,
+        QCOMPARE(TestSupport::run(f.db()->getById<GoalBook>(stored.first().id))->title,
                  QStringLiteral("Habits"));
-        QCOMPARE(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).size(), 1);
+        QCOMPARE(TestSupport::run(f.db()->getByWorkspace<GoalBook>(QStringLiteral("ws_1"))).size(), 1);
     }
 
     void inlineEditingSelectionAndDeletion() {
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // A blank title saves nothing and asks nothing.
         f.editor->titleField()->setText(QStringLiteral("   "));
         TestSupport::run(f.editor->_save());
-        QVERIFY(TestSupport::run(f.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<GoalBook>(QStringLiteral("ws_1"))).isEmpty());
     }
 
     void anUnloadedBookIsReadFromTheStoreAndAnUnknownOneIsNotFound() {
@@ -232,7 +232,7 @@ private Q_SLOTS:
         g.open(QStringLiteral("b"));
         QVERIFY(g.editor->isNotFound());
         TestSupport::run(g.editor->_save());
-        QVERIFY(TestSupport::run(g.db()->getGoalBooksByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(g.db()->getByWorkspace<GoalBook>(QStringLiteral("ws_1"))).isEmpty());
     }
 };
 

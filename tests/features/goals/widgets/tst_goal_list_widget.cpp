@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!f.registry.read(selectedGoalBookIdProvider)->state());
         QTRY_VERIFY(TestSupport::run(f.db()->getGoals(QStringLiteral("a"))).isEmpty());
         QCOMPARE(f.sync->deletes, (QStringList{"GoalBook/srv-a", "Goal/srv-1"}));
-        QVERIFY(!TestSupport::run(f.db()->getGoalBookById(QStringLiteral("a"))));
+        QVERIFY(!TestSupport::run(f.db()->getById<GoalBook>(QStringLiteral("a"))));
         QTRY_VERIFY(f.tab->messageLabel()->isVisible());
         QCOMPARE(f.tab->messageLabel()->text(),
                  QStringLiteral("No goal books for this period.\nTap + to add one."));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         f.book(QStringLiteral("other"), QString(), QStringLiteral("ws_2"));
         f.goal(QStringLiteral("3"), QStringLiteral("other"), QStringLiteral("Keep"));
         TestSupport::run(f.tab->deleteBookWithGoals(QStringLiteral("other")));
-        QVERIFY(TestSupport::run(f.db()->getGoalBookById(QStringLiteral("other"))));
+        QVERIFY(TestSupport::run(f.db()->getById<GoalBook>(QStringLiteral("other"))));
         QCOMPARE(TestSupport::run(f.db()->getGoals(QStringLiteral("other"))).size(), 1);
     }
 

@@ -57,10 +57,10 @@ private Q_SLOTS:
     void runsAreSummedPerDayAcrossWorkspacesNewestFirst() {
         ScopedTimeZone zone("Europe/Berlin");
         Fixture f;
-        TestSupport::run(f.store->insertTimerHistory(run("r1", QDate(2025, 3, 7), 300, "u1", "ws_1")));
-        TestSupport::run(f.store->insertTimerHistory(run("r2", QDate(2025, 3, 7), 600, "u2", "ws_2")));
-        TestSupport::run(f.store->insertTimerHistory(run("r3", QDate(2025, 3, 9), 60, "u1")));
-        TestSupport::run(f.store->insertTimerHistory(run("r4", QDate(2025, 3, 10), 30, std::nullopt)));
+        TestSupport::run(f.store->insertRow(run("r1", QDate(2025, 3, 7), 300, "u1", "ws_1")));
+        TestSupport::run(f.store->insertRow(run("r2", QDate(2025, 3, 7), 600, "u2", "ws_2")));
+        TestSupport::run(f.store->insertRow(run("r3", QDate(2025, 3, 9), 60, "u1")));
+        TestSupport::run(f.store->insertRow(run("r4", QDate(2025, 3, 10), 30, std::nullopt)));
         const QList<HomeActivity> expected{{QStringLiteral("2025-03-10"), 30},
                                            {QStringLiteral("2025-03-09"), 60},
                                            {QStringLiteral("2025-03-07"), 900}};
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void aNewRunShowsWithoutAnotherTrigger() {
         Fixture f;
         f.settle();
-        TestSupport::run(f.store->insertTimerHistory(run("r1", QDate(2025, 3, 10), 120, "u1")));
+        TestSupport::run(f.store->insertRow(run("r1", QDate(2025, 3, 10), 120, "u1")));
         QTRY_COMPARE(f.notifier.state().activities,
                      (QList<HomeActivity>{{QStringLiteral("2025-03-10"), 120}}));
     }
@@ -91,10 +91,10 @@ private Q_SLOTS:
     void dayRunsListEveryWorkspaceAndMember() {
         ScopedTimeZone zone("Europe/Berlin");
         Fixture f;
-        TestSupport::run(f.store->insertTimerHistory(run("r1", QDate(2025, 3, 7), 3725, "u1", "ws_1")));
-        TestSupport::run(f.store->insertTimerHistory(
-            run("r2", QDate(2025, 3, 7), 60, "u2", "ws_2", QTime(11, 0), std::nullopt)));
-        TestSupport::run(f.store->insertTimerHistory(run("r3", QDate(2025, 3, 8), 10, "u1")));
+        TestSupport::run(f.store->insertRow(run("r1", QDate(2025, 3, 7), 3725, "u1", "ws_1")));
+        TestSupport::run(
+            f.store->insertRow(run("r2", QDate(2025, 3, 7), 60, "u2", "ws_2", QTime(11, 0), std::nullopt)));
+        TestSupport::run(f.store->insertRow(run("r3", QDate(2025, 3, 8), 10, "u1")));
         const DayRuns runs = TestSupport::run(loadRunsOfDay(&f.store.db(), QStringLiteral("2025-03-07")));
         QCOMPARE(runs.runs.size(), 2);
         QCOMPARE(runs.totalSeconds, qint64(3785));

@@ -58,17 +58,17 @@ QStringList ids(const QList<NoteModel>& notes) {
 
 struct Fixture {
     Fixture() {
-        TestSupport::run(store->insertNote(
-            storedNote(QStringLiteral("1"), QStringLiteral("ws"), QStringLiteral("srv-1"))));
-        TestSupport::run(store->insertNote(
+        TestSupport::run(
+            store->insertRow(storedNote(QStringLiteral("1"), QStringLiteral("ws"), QStringLiteral("srv-1"))));
+        TestSupport::run(store->insertRow(
             storedNote(QStringLiteral("2"), QStringLiteral("ws"), std::nullopt, QStringLiteral("u2"))));
-        TestSupport::run(store->insertNote(storedNote(QStringLiteral("3"), QStringLiteral("other"))));
+        TestSupport::run(store->insertRow(storedNote(QStringLiteral("3"), QStringLiteral("other"))));
         notes = std::make_unique<NotesNotifier>(
             &store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("me")); },
             &testLog());
     }
-    Note row(const QString& id) { return *TestSupport::run(store->getNote(id)); }
-    std::optional<Note> maybeRow(const QString& id) { return TestSupport::run(store->getNote(id)); }
+    Note row(const QString& id) { return *TestSupport::run(store->getById<Note>(id)); }
+    std::optional<Note> maybeRow(const QString& id) { return TestSupport::run(store->getById<Note>(id)); }
 
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
     TestStore store;

@@ -166,7 +166,7 @@ private Q_SLOTS:
         row.workspaceId = QStringLiteral("ws_1");
         row.title = QStringLiteral("Wake up");
         row.time = QStringLiteral("06:45");
-        run(registry.read(databaseProvider)->insertAlarm(row));
+        run(registry.read(databaseProvider)->insertRow(row));
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* page = new RingingScreen(registry, payload, std::nullopt);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         row.title = QStringLiteral("Wake up");
         row.time = QStringLiteral("06:45");
         row.snooze = snoozeAllowed;
-        run(registry.read(databaseProvider)->insertAlarm(row));
+        run(registry.read(databaseProvider)->insertRow(row));
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* page = new RingingScreen(registry, QStringLiteral("alarm_alm_1"), std::nullopt);

@@ -55,7 +55,7 @@ struct Fixture {
             &store.db(), &sync, &filter, [] { return std::optional<QString>(QStringLiteral("u1")); },
             &testLog());
     }
-    Page row(const QString& id) { return *TestSupport::run(store->getPage(id)); }
+    Page row(const QString& id) { return *TestSupport::run(store->getById<Page>(id)); }
 
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
     TestStore store;
@@ -73,8 +73,8 @@ private Q_SLOTS:
 
     void loadsOneWorkspaceAtATime() {
         Fixture f;
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"))));
-        TestSupport::run(f.store->insertPage(
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"))));
+        TestSupport::run(f.store->insertRow(
             storedPage(QStringLiteral("pag_2"), {}, false, {}, {}, QStringLiteral("ws_2"))));
         TestSupport::run(f.notifier->loadPages(ws));
         QCOMPARE(f.notifier->pagesFor(ws).size(), 1);
@@ -89,8 +89,8 @@ private Q_SLOTS:
 
     void memberFilterReloadsTheCurrentWorkspace() {
         Fixture f;
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"))));
-        TestSupport::run(f.store->insertPage(
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"))));
+        TestSupport::run(f.store->insertRow(
             storedPage(QStringLiteral("pag_2"), {}, false, {}, {}, ws, QStringLiteral("u2"))));
         // Nothing loaded yet: a filter change loads nothing.
         f.filter.set(QStringLiteral("u2"));
@@ -129,8 +129,8 @@ private Q_SLOTS:
     void updateKeepsWhatIsNotGiven() {
         Fixture f;
         TestSupport::run(
-            f.store->insertPage(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"), true,
-                                           QStringLiteral("tok"), QStringLiteral("meeting_notes"))));
+            f.store->insertRow(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"), true,
+                                          QStringLiteral("tok"), QStringLiteral("meeting_notes"))));
         TestSupport::run(f.notifier->updatePage(
             QStringLiteral("pag_1"), ws, true,
             PageChanges{QStringLiteral("New"), std::nullopt, std::nullopt, std::nullopt}));
@@ -151,7 +151,7 @@ private Q_SLOTS:
 
     void publicTokenIsKeptOnlyWhilePublic() {
         Fixture f;
-        TestSupport::run(f.store->insertPage(
+        TestSupport::run(f.store->insertRow(
             storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"), true, QStringLiteral("tok"))));
         TestSupport::run(f.notifier->togglePublic(ws, QStringLiteral("pag_1")));
         QVERIFY(!f.row(QStringLiteral("pag_1")).isPublic);
@@ -165,7 +165,7 @@ private Q_SLOTS:
     void pagesNeverSyncedCanStillBeChanged() {
         // Offline or signed out, the change is kept locally and pushed later as a creation.
         Fixture f;
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"))));
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"))));
         TestSupport::run(f.notifier->togglePublic(ws, QStringLiteral("pag_1")));
         QVERIFY(f.row(QStringLiteral("pag_1")).isPublic);
         QVERIFY(f.row(QStringLiteral("pag_1")).needsPush);
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void togglePublicLogsUpdateThenToggle() {
         Fixture f;
         const qsizetype before = pageActions().size();
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"))));
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"))));
         TestSupport::run(f.notifier->togglePublic(ws, QStringLiteral("pag_1")));
         QTRY_COMPARE(pageActions().size(), before + 2);
         QCOMPARE(pageActions().mid(before),
@@ -195,20 +195,20 @@ private Q_SLOTS:
 
     void deleteAsksTheServerOnlyForSyncedPages() {
         Fixture f;
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"))));
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_2"))));
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"), QStringLiteral("s1"))));
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_2"))));
         TestSupport::run(f.notifier->loadPages(ws));
         TestSupport::run(f.notifier->deletePage(ws, QStringLiteral("pag_1")));
         TestSupport::run(f.notifier->deletePage(ws, QStringLiteral("pag_2")));
         QCOMPARE(f.sync.deletes, QStringList{QStringLiteral("Page/s1")});
-        QVERIFY(!TestSupport::run(f.store->getPage(QStringLiteral("pag_1"))));
-        QVERIFY(!TestSupport::run(f.store->getPage(QStringLiteral("pag_2"))));
+        QVERIFY(!TestSupport::run(f.store->getById<Page>(QStringLiteral("pag_1"))));
+        QVERIFY(!TestSupport::run(f.store->getById<Page>(QStringLiteral("pag_2"))));
         QVERIFY(f.notifier->pagesFor(ws).isEmpty());
     }
 
     void findsStoredPagesOfTheWorkspaceOnly() {
         Fixture f;
-        TestSupport::run(f.store->insertPage(storedPage(QStringLiteral("pag_1"))));
+        TestSupport::run(f.store->insertRow(storedPage(QStringLiteral("pag_1"))));
         QVERIFY(TestSupport::run(f.notifier->findPage(ws, QStringLiteral("pag_1"))));
         QVERIFY(!TestSupport::run(f.notifier->findPage(QStringLiteral("ws_other"), QStringLiteral("pag_1"))));
     }

@@ -69,7 +69,7 @@ private Q_SLOTS:
         TestSupport::run(f.editor->_savePage());
         QCOMPARE(f.snack(), QStringLiteral("Page saved"));
         QTRY_COMPARE(f.backSteps, 1);
-        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        const QList<Page> rows = TestSupport::run(f.db()->getByWorkspace<Page>(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Board"));
         QCOMPARE(rows.first().htmlContent, QStringLiteral("<p>x</p>"));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(f.snack(), QString());
         f.editor->titleField()->setText(QStringLiteral("Mine"));
         TestSupport::run(f.editor->_savePage());
-        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        const QList<Page> rows = TestSupport::run(f.db()->getByWorkspace<Page>(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().htmlContent, typed);
         QVERIFY(!rows.first().templateId);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("T"));
         f.editor->sourceField()->setText(QStringLiteral("  \n\t "));
         TestSupport::run(f.editor->_savePage());
-        QCOMPARE(TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1"))).first().htmlContent,
+        QCOMPARE(TestSupport::run(f.db()->getByWorkspace<Page>(QStringLiteral("ws_1"))).first().htmlContent,
                  QStringLiteral("<p></p>"));
     }
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("Renamed"));
         TestSupport::run(f.editor->_savePage());
         // Saved over the same page, not as a new one.
-        const QList<Page> rows = TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1")));
+        const QList<Page> rows = TestSupport::run(f.db()->getByWorkspace<Page>(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Renamed"));
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
         f.open(QStringLiteral("pag_missing"));
         QVERIFY(f.editor->isNotFound());
         TestSupport::run(f.editor->_savePage());
-        QVERIFY(TestSupport::run(f.db()->getPagesByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Page>(QStringLiteral("ws_1"))).isEmpty());
         auto* back = f.editor->findChild<QPushButton*>();
         QVERIFY(back);
         back->click();

@@ -82,7 +82,7 @@ private Q_SLOTS:
         note.content = QString();
         note.deltaJson = QStringLiteral("[]");
         note.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(f.db()->insertNote(note));
+        TestSupport::run(f.db()->insertRow(note));
         TestSupport::run(f.registry.read(notesProvider)->loadNotes(QStringLiteral("ws_1")));
         f.seed(
             QStringLiteral("pag_1"),
@@ -165,11 +165,11 @@ private Q_SLOTS:
         // A refused delete deletes nothing; a confirmed one says so.
         f.list->cardFor(QStringLiteral("pag_1"))->runMenuEntry(QStringLiteral("delete"));
         QTRY_COMPARE(f.asked, QStringList{QStringLiteral("Page pag_1")});
-        QVERIFY(TestSupport::run(f.db()->getPage(QStringLiteral("pag_1"))));
+        QVERIFY(TestSupport::run(f.db()->getById<Page>(QStringLiteral("pag_1"))));
         f.deleteAnswer = true;
         f.list->cardFor(QStringLiteral("pag_1"))->runMenuEntry(QStringLiteral("delete"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Page deleted"));
-        QVERIFY(!TestSupport::run(f.db()->getPage(QStringLiteral("pag_1"))));
+        QVERIFY(!TestSupport::run(f.db()->getById<Page>(QStringLiteral("pag_1"))));
         QTRY_VERIFY(!f.list->cardFor(QStringLiteral("pag_1")));
     }
 

@@ -28,9 +28,9 @@ OrderedMap<QString> twoColors() {
 
 struct Fixture {
     Fixture() {
-        TestSupport::run(store->insertCustomTheme(
-            storedRow(QStringLiteral("1"), QStringLiteral("{\"color-primary-700\":\"#000000\"}"), 0,
-                      QStringLiteral("srv-1"))));
+        TestSupport::run(store->insertRow(storedRow(QStringLiteral("1"),
+                                                    QStringLiteral("{\"color-primary-700\":\"#000000\"}"), 0,
+                                                    QStringLiteral("srv-1"))));
     }
     CustomThemesNotifier* make() {
         auto* notifier = new CustomThemesNotifier(&store.db(), &sync);
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(themes->state().size(), 2);
         QCOMPARE(themes->state().last().id, id);
         QCOMPARE(themes->state().last().colors, twoColors());
-        const CustomTheme row = *TestSupport::run(f.store->getCustomThemeById(id));
+        const CustomTheme row = *TestSupport::run(f.store->getById<CustomTheme>(id));
         QCOMPARE(row.name, QStringLiteral("Mine"));
         QCOMPARE(row.order, 1);
         QVERIFY(row.needsPush);
@@ -82,7 +82,7 @@ private Q_SLOTS:
         f.clock.advanceSecs(60);
         TestSupport::run(
             themes->updateCustomTheme(QStringLiteral("1"), QStringLiteral("Renamed"), twoColors(), true));
-        const CustomTheme row = *TestSupport::run(f.store->getCustomThemeById(QStringLiteral("1")));
+        const CustomTheme row = *TestSupport::run(f.store->getById<CustomTheme>(QStringLiteral("1")));
         QCOMPARE(row.name, QStringLiteral("Renamed"));
         QCOMPARE(row.serverId, QStringLiteral("srv-1"));
         QCOMPARE(row.order, 0);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(CustomThemeMissingError,
                                  TestSupport::run(themes->updateCustomTheme(
                                      QStringLiteral("gone"), QStringLiteral("x"), twoColors(), false)));
-        QVERIFY(!TestSupport::run(f.store->getCustomThemeById(QStringLiteral("gone"))));
+        QVERIFY(!TestSupport::run(f.store->getById<CustomTheme>(QStringLiteral("gone"))));
         QCOMPARE(f.sync.syncCalls, 1);
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
         TestSupport::run(themes->deleteCustomTheme(QStringLiteral("1")));
         QCOMPARE(f.sync.deletes, QStringList{QStringLiteral("CustomTheme/srv-1")});
         QVERIFY(themes->state().isEmpty());
-        QVERIFY(!TestSupport::run(f.store->getCustomThemeById(QStringLiteral("1"))));
+        QVERIFY(!TestSupport::run(f.store->getById<CustomTheme>(QStringLiteral("1"))));
         // A theme that no longer exists is still "deleted" without a server call.
         TestSupport::run(themes->deleteCustomTheme(QStringLiteral("never")));
         QCOMPARE(f.sync.deletes.size(), 1);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void anUnreadableStoredThemeIsSkipped() {
         QFETCH(QString, colorsJson);
         Fixture f;
-        TestSupport::run(f.store->insertCustomTheme(storedRow(QStringLiteral("bad"), colorsJson, 1)));
+        TestSupport::run(f.store->insertRow(storedRow(QStringLiteral("bad"), colorsJson, 1)));
         CustomThemesNotifier* themes = f.make();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("Skipped the custom theme bad")));

@@ -255,7 +255,7 @@ private Q_SLOTS:
         row.order = 0;
         row.needsPush = true;
         row.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
-        QCoro::waitFor(f.registry.read(databaseProvider)->insertCustomTheme(row));
+        QCoro::waitFor(f.registry.read(databaseProvider)->insertRow(row));
         f.backup->picked = {{QStringLiteral("success"), true}, {QStringLiteral("data"), QJsonObject()}};
         f.backup->imported = {{QStringLiteral("success"), true},
                               {QStringLiteral("message"), QStringLiteral("Imported 0 workspaces, 0 items")}};

@@ -34,7 +34,7 @@ struct Fixture {
         row.importance = importance;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(store->insertSummary(row));
+        TestSupport::run(store->insertRow(row));
     }
 
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 30))};
@@ -63,7 +63,7 @@ private Q_SLOTS:
         Fixture f;
         const QString id =
             TestSupport::run(f.notifier->addSummary({QStringLiteral("Week"), importance, QString(), ws}));
-        const Summary row = *TestSupport::run(f.store->getSummary(id));
+        const Summary row = *TestSupport::run(f.store->getById<Summary>(id));
         QCOMPARE(row.importance, importance);
         QCOMPARE(row.description, QString());
         QVERIFY(row.needsPush);
@@ -75,9 +75,9 @@ private Q_SLOTS:
         // An edit writes every column; a never-synced summary is saved locally all the same.
         TestSupport::run(
             f.notifier->updateSummary(id, {QStringLiteral("Week 2"), importance, QStringLiteral("d"), ws}));
-        QCOMPARE(TestSupport::run(f.store->getSummary(id))->importance, importance);
+        QCOMPARE(TestSupport::run(f.store->getById<Summary>(id))->importance, importance);
         QCOMPARE(f.notifier->summariesFor(ws).constFirst().title, QStringLiteral("Week 2"));
-        QVERIFY(TestSupport::run(f.store->getSummary(id))->updatedAt);
+        QVERIFY(TestSupport::run(f.store->getById<Summary>(id))->updatedAt);
     }
 
     void theMemberFilterNarrowsAndReloads() {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         // An unknown id updates nothing.
         TestSupport::run(f.notifier->updateSummary(
             QStringLiteral("x"), {QStringLiteral("t"), QStringLiteral("Standard"), {}, ws}));
-        QVERIFY(!TestSupport::run(f.store->getSummary(QStringLiteral("x"))));
+        QVERIFY(!TestSupport::run(f.store->getById<Summary>(QStringLiteral("x"))));
     }
 };
 

@@ -60,7 +60,7 @@ private Q_SLOTS:
         saveScreenshot(&f.window, QStringLiteral("summary_editor"));
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
-        const QList<Summary> rows = TestSupport::run(f.db()->getSummariesByWorkspace(QStringLiteral("ws_1")));
+        const QList<Summary> rows = TestSupport::run(f.db()->getByWorkspace<Summary>(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Sprint review"));
         QCOMPARE(rows.first().importance, QStringLiteral("Side Quest"));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(f.editor->saveButton()->text().endsWith(QStringLiteral("Update")));
         f.editor->titleField()->setText(QStringLiteral("Imported, read"));
         TestSupport::run(f.editor->_save());
-        const Summary row = *TestSupport::run(f.db()->getSummary(QStringLiteral("1")));
+        const Summary row = *TestSupport::run(f.db()->getById<Summary>(QStringLiteral("1")));
         QCOMPARE(row.title, QStringLiteral("Imported, read"));
         QCOMPARE(row.importance, QStringLiteral("Legendary"));
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         g.open(QStringLiteral("nowhere"));
         QVERIFY(g.editor->isNotFound());
         TestSupport::run(g.editor->_save());
-        QVERIFY(TestSupport::run(g.db()->getSummariesByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(g.db()->getByWorkspace<Summary>(QStringLiteral("ws_1"))).isEmpty());
     }
 };
 

@@ -64,9 +64,8 @@ private Q_SLOTS:
 
     void loadingPublishesOneWorkspaceAndKeepsTheOthers() {
         Fixture f;
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
-        TestSupport::run(
-            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), QStringLiteral("ws_2"))));
+        TestSupport::run(f.store->insertRow(storedTimeline(QStringLiteral("1"))));
+        TestSupport::run(f.store->insertRow(storedTimeline(QStringLiteral("2"), QStringLiteral("ws_2"))));
         TestSupport::run(f.notifier->loadTimelines(ws));
         TestSupport::run(f.notifier->loadTimelines(QStringLiteral("ws_empty")));
         QCOMPARE(f.notifier->timelinesFor(ws).size(), 1);
@@ -103,8 +102,8 @@ private Q_SLOTS:
     void updateKeepsIdentityAndWorksOffline() {
         Fixture f;
         TestSupport::run(
-            f.store->insertTimeline(storedTimeline(QStringLiteral("1"), ws, QStringLiteral("srv-1"))));
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("2"))));
+            f.store->insertRow(storedTimeline(QStringLiteral("1"), ws, QStringLiteral("srv-1"))));
+        TestSupport::run(f.store->insertRow(storedTimeline(QStringLiteral("2"))));
         f.clock.advanceSecs(30);
         for (const QString& id : {QStringLiteral("1"), QStringLiteral("2")})
             TestSupport::run(
@@ -133,10 +132,10 @@ private Q_SLOTS:
 
     void deleteKeepsTheRunSharesAndCallsTheServerOnlyWhenSynced() {
         Fixture f;
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
+        TestSupport::run(f.store->insertRow(storedTimeline(QStringLiteral("1"))));
         TestSupport::run(
-            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, QStringLiteral("srv-2"))));
-        TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("a"), QStringLiteral("1"), 65)));
+            f.store->insertRow(storedTimeline(QStringLiteral("2"), ws, QStringLiteral("srv-2"))));
+        TestSupport::run(f.store->insertRow(share(QStringLiteral("a"), QStringLiteral("1"), 65)));
         TestSupport::run(f.notifier->deleteTimeline(ws, QStringLiteral("1")));
         QVERIFY(f.sync.deletes.isEmpty());
         QCOMPARE(TestSupport::run(f.store->getTimerTimelinesForTimeline(QStringLiteral("1"))).size(), 1);
@@ -147,9 +146,9 @@ private Q_SLOTS:
 
     void totalsSumTheRunShares() {
         Fixture f;
-        TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("a"), QStringLiteral("1"), 3600)));
-        TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("b"), QStringLiteral("1"), 125)));
-        TestSupport::run(f.store->insertTimerTimeline(share(QStringLiteral("c"), QStringLiteral("2"), 5)));
+        TestSupport::run(f.store->insertRow(share(QStringLiteral("a"), QStringLiteral("1"), 3600)));
+        TestSupport::run(f.store->insertRow(share(QStringLiteral("b"), QStringLiteral("1"), 125)));
+        TestSupport::run(f.store->insertRow(share(QStringLiteral("c"), QStringLiteral("2"), 5)));
         QCOMPARE(TestSupport::run(f.notifier->getTotalElapsedForTimeline(QStringLiteral("1"))), 3725);
         QCOMPARE(TestSupport::run(f.notifier->getTotalElapsedForTimeline(QStringLiteral("none"))), 0);
         const QHash<QString, qint64> totals = TestSupport::run(f.notifier->getTotalsForTimelines(
@@ -166,9 +165,9 @@ private Q_SLOTS:
 
     void theMemberFilterNarrowsAndReloads() {
         Fixture f;
-        TestSupport::run(f.store->insertTimeline(storedTimeline(QStringLiteral("1"))));
+        TestSupport::run(f.store->insertRow(storedTimeline(QStringLiteral("1"))));
         TestSupport::run(
-            f.store->insertTimeline(storedTimeline(QStringLiteral("2"), ws, {}, QStringLiteral("u2"))));
+            f.store->insertRow(storedTimeline(QStringLiteral("2"), ws, {}, QStringLiteral("u2"))));
         f.filter.set(QStringLiteral("u2"));
         TestSupport::settle(f.store.db());
         QVERIFY(f.notifier->state().isEmpty());

@@ -42,7 +42,7 @@ private Q_SLOTS:
         TestSupport::run(f.editor->_save());
         QCOMPARE(f.backSteps, 1);
         const QList<Timeline> rows =
-            TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1")));
+            TestSupport::run(f.db()->getByWorkspace<Timeline>(QStringLiteral("ws_1")));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().title, QStringLiteral("Reading"));
         QCOMPARE(rows.first().timeExpect, QStringLiteral("01:30:00"));
@@ -113,14 +113,14 @@ private Q_SLOTS:
         QCOMPARE(f.backSteps, 1);
         QCOMPARE(TestSupport::run(f.db()->getById<Timeline>(QStringLiteral("1")))->title,
                  QStringLiteral("Renamed"));
-        QCOMPARE(TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1"))).size(), 1);
+        QCOMPARE(TestSupport::run(f.db()->getByWorkspace<Timeline>(QStringLiteral("ws_1"))).size(), 1);
 
         EditorFixture g;
         g.open(QStringLiteral("nowhere"));
         QVERIFY(g.editor->isNotFound());
         QVERIFY(!g.editor->titleField());
         TestSupport::run(g.editor->_save());
-        QVERIFY(TestSupport::run(g.db()->getTimelinesByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(g.db()->getByWorkspace<Timeline>(QStringLiteral("ws_1"))).isEmpty());
     }
 };
 

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.list->deleteButton(), Qt::LeftButton);
         QVERIFY(!f.list->deleteButton()->isVisible());
         QTRY_VERIFY(!f.card(QStringLiteral("1")));
-        QVERIFY(TestSupport::run(f.db()->getTimelinesByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Timeline>(QStringLiteral("ws_1"))).isEmpty());
     }
 
     void aLongListBuildsOnlyTheTilesInView() {

@@ -255,7 +255,7 @@ private Q_SLOTS:
         // Uploaded later: the paused run keeps the net seconds up to its break.
         f.clock.set(at(10, 40));
         f.run(f.timer->upload(ws));
-        const TimerHistoryData row = *TestSupport::run(f.store->getTimerHistoryById(runId));
+        const TimerHistoryData row = *TestSupport::run(f.store->getById<TimerHistoryData>(runId));
         QCOMPARE(row.totalSeconds, 1380);
         QCOMPARE(row.pauseSeconds, 420);
         QCOMPARE(row.userId, QStringLiteral("u1"));
@@ -293,18 +293,18 @@ private Q_SLOTS:
 
     void deletingRunsTakesTheirBreaksAndSharesAlong() {
         Fixture f;
-        TestSupport::run(f.store->insertTimerHistory(
+        TestSupport::run(f.store->insertRow(
             historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"), QStringLiteral("srv-1"))));
         TestSupport::run(
-            f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u1"))));
+            f.store->insertRow(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u1"))));
         TestSupport::run(
-            f.store->insertTimerHistory(historyRow(QStringLiteral("r3"), at(0, 0), QStringLiteral("u1"))));
+            f.store->insertRow(historyRow(QStringLiteral("r3"), at(0, 0), QStringLiteral("u1"))));
         for (const QString& run : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}) {
             TimerPausesCompanion pause;
             pause.id = QStringLiteral("p_") + run;
             pause.runId = run;
             pause.stopTime = DbDateTime(at(9, 0));
-            TestSupport::run(f.store->insertPause(pause));
+            TestSupport::run(f.store->insertRow(pause));
             TimerTimelinesCompanion share;
             share.id = QStringLiteral("s_") + run;
             share.runId = run;
@@ -312,7 +312,7 @@ private Q_SLOTS:
             share.title = QStringLiteral("Reading");
             share.startTime = DbDateTime(at(9, 0));
             share.elapsedSeconds = qint64(100);
-            TestSupport::run(f.store->insertTimerTimeline(share));
+            TestSupport::run(f.store->insertRow(share));
         }
         f.run(f.timer->loadState(ws));
         QCOMPARE(f.data().history.size(), 3);
@@ -337,10 +337,10 @@ private Q_SLOTS:
     void theMemberFilterNarrowsTodaysRuns() {
         Fixture f;
         TestSupport::run(
-            f.store->insertTimerHistory(historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"))));
+            f.store->insertRow(historyRow(QStringLiteral("r1"), at(0, 0), QStringLiteral("u1"))));
         TestSupport::run(
-            f.store->insertTimerHistory(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u2"))));
-        TestSupport::run(f.store->insertTimerHistory(
+            f.store->insertRow(historyRow(QStringLiteral("r2"), at(0, 0), QStringLiteral("u2"))));
+        TestSupport::run(f.store->insertRow(
             historyRow(QStringLiteral("old"), at(0, 0, 0, QDate(2025, 3, 6)), QStringLiteral("u1"))));
         f.selected.set(ws);
         QTRY_COMPARE(f.data().history.size(), 2);

@@ -59,7 +59,7 @@ struct Fixture {
         else
             row.uploadTime = sqlNull;
         row.createdAt = DbDateTime(at(9, 5));
-        TestSupport::run(db()->insertTimerHistory(row));
+        TestSupport::run(db()->insertRow(row));
     }
     void seedBreak(const QString& id, const QString& runId, const QDateTime& start,
                    std::optional<QDateTime> end, qint64 seconds) {
@@ -72,7 +72,7 @@ struct Fixture {
         else
             row.resumeTime = sqlNull;
         row.durationSeconds = seconds;
-        TestSupport::run(db()->insertPause(row));
+        TestSupport::run(db()->insertRow(row));
     }
     void seedTimeline(const QString& id, const QString& runId, const QString& title, qint64 seconds) {
         TimerTimelinesCompanion row;
@@ -82,7 +82,7 @@ struct Fixture {
         row.title = title;
         row.startTime = DbDateTime(at(9, 6));
         row.elapsedSeconds = seconds;
-        TestSupport::run(db()->insertTimerTimeline(row));
+        TestSupport::run(db()->insertRow(row));
     }
     HistoryEntry entry(const QString& id, qint64 seconds, std::optional<QDateTime> upload) {
         return HistoryEntry{id, QDate(2025, 3, 7).startOfDay(), at(9, 5), seconds, upload, false};

@@ -69,7 +69,7 @@ struct Fixture {
         else
             row.uploadTime = sqlNull;
         row.createdAt = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
-        TestSupport::run(registry.read(databaseProvider)->insertTimerHistory(row));
+        TestSupport::run(registry.read(databaseProvider)->insertRow(row));
     }
 
     FakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0))};
@@ -218,7 +218,7 @@ private Q_SLOTS:
             row.workspaceId = ws;
             row.title = id.toUpper();
             row.createdAt = DbDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
-            TestSupport::run(f.registry.read(databaseProvider)->insertTimeline(row));
+            TestSupport::run(f.registry.read(databaseProvider)->insertRow(row));
         }
         // Earlier runs tracked 3723 s on "a" (in two shares) and nothing on the others.
         for (const auto& [rowId, seconds] :
@@ -230,7 +230,7 @@ private Q_SLOTS:
             share.title = QStringLiteral("A");
             share.startTime = DbDateTime(QDateTime(QDate(2025, 3, 6), QTime(9, 0)));
             share.elapsedSeconds = seconds;
-            TestSupport::run(f.registry.read(databaseProvider)->insertTimerTimeline(share));
+            TestSupport::run(f.registry.read(databaseProvider)->insertRow(share));
         }
         f.open();
         f.screen->buttons()->button(Action::Play)->click();
@@ -275,7 +275,7 @@ private Q_SLOTS:
         added.workspaceId = ws;
         added.title = QStringLiteral("D");
         added.createdAt = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(10, 0)));
-        TestSupport::run(f.registry.read(databaseProvider)->insertTimeline(added));
+        TestSupport::run(f.registry.read(databaseProvider)->insertRow(added));
         editor.reset();
         QTRY_COMPARE(picker->cards().size(), 4);
     }

@@ -77,7 +77,7 @@ private Q_SLOTS:
             {ws, QStringLiteral("2025-03-07T23:30:00"), QStringLiteral("Focus"), QString(),
              QStringLiteral("2196F3"), QString(), QStringLiteral("22:00:00"), QStringLiteral("01:30:00")}));
         QVERIFY(id.toLongLong() >= f.clock.nowMs());
-        const Timing row = *TestSupport::run(f.store->getTiming(id));
+        const Timing row = *TestSupport::run(f.store->getById<Timing>(id));
         QCOMPARE(row.date, day);
         QCOMPARE(row.userId, QStringLiteral("u1"));
         QCOMPARE(row.timeExpect, QString());
@@ -110,9 +110,8 @@ private Q_SLOTS:
     void aLoadEmptiesItsKeyAndRunsTheLatestLoadAskedMeanwhileAfterIt() {
         Fixture f;
         const QString month = QStringLiteral("2025-03");
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-08"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-08"))));
         auto first = f.notifier->loadTimingsByDate(ws, day);
         QVERIFY(f.notifier->isLoading());
         QVERIFY(f.notifier->state().contains(TimingsNotifier::mapKey(ws, day)));
@@ -131,8 +130,7 @@ private Q_SLOTS:
 
     void updatingOnlyTheSlotsKeepsEverythingElse() {
         Fixture f;
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("1"), day, QStringLiteral("srv-1"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day, QStringLiteral("srv-1"))));
         f.clock.advanceSecs(60);
         TimingChanges changes;
         changes.slotted = true;
@@ -140,7 +138,7 @@ private Q_SLOTS:
         changes.endSlot = 5;
         TestSupport::run(f.notifier->updateTiming(QStringLiteral("2025-03-07T08:00:00"), QStringLiteral("1"),
                                                   ws, changes));
-        const Timing row = *TestSupport::run(f.store->getTiming(QStringLiteral("1")));
+        const Timing row = *TestSupport::run(f.store->getById<Timing>(QStringLiteral("1")));
         QCOMPARE(row.startSlot, 3);
         QCOMPARE(row.endSlot, 5);
         QVERIFY(row.slotted);
@@ -170,7 +168,7 @@ private Q_SLOTS:
         const QString id = TestSupport::run(
             f.notifier->addTiming({ws, day, QStringLiteral("Write"), QString(), QString(), QString(),
                                    QStringLiteral("09:00:00"), QStringLiteral("11:00:00")}));
-        const auto stored = [&] { return *TestSupport::run(f.store->getTiming(id)); };
+        const auto stored = [&] { return *TestSupport::run(f.store->getById<Timing>(id)); };
         QVERIFY(stored().slotted);
         QCOMPARE(stored().startSlot, 9);
         QCOMPARE(stored().endSlot, 10);
@@ -213,13 +211,11 @@ private Q_SLOTS:
 
     void aMonthOrAYearLoadsItsDays() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-28"))));
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("3"), QStringLiteral("2025-04-01"))));
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("4"), QStringLiteral("2025-03-09"),
-                                                            std::nullopt, QStringLiteral("u2"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-28"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("3"), QStringLiteral("2025-04-01"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("4"), QStringLiteral("2025-03-09"),
+                                                         std::nullopt, QStringLiteral("u2"))));
         TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03")));
         QCOMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025-03")).size(), 3);
         TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025")));
@@ -232,11 +228,11 @@ private Q_SLOTS:
     void aTimingThatNeverReachedTheServerIsStillSavedLocally() {
         Fixture f;
         f.sync.outcome = SyncOutcome{SyncOutcome::Kind::SkippedSignedOut, {}};
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
         TimingChanges changes;
         changes.title = QStringLiteral("Renamed offline");
         TestSupport::run(f.notifier->updateTiming(day, QStringLiteral("1"), ws, changes));
-        const Timing row = *TestSupport::run(f.store->getTiming(QStringLiteral("1")));
+        const Timing row = *TestSupport::run(f.store->getById<Timing>(QStringLiteral("1")));
         QCOMPARE(row.title, QStringLiteral("Renamed offline"));
         QVERIFY(!row.serverId);
         QVERIFY(row.needsPush);
@@ -247,16 +243,15 @@ private Q_SLOTS:
         TimingChanges changes;
         changes.title = QStringLiteral("x");
         TestSupport::run(f.notifier->updateTiming(day, QStringLiteral("nope"), ws, changes));
-        QVERIFY(!TestSupport::run(f.store->getTiming(QStringLiteral("nope"))));
+        QVERIFY(!TestSupport::run(f.store->getById<Timing>(QStringLiteral("nope"))));
         QCOMPARE(f.sync.syncCalls, 0);
         QVERIFY(f.notifier->state().isEmpty());
     }
 
     void deleteAsksTheServerOnlyForSyncedTimings() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("2"), day, QStringLiteral("srv-2"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("2"), day, QStringLiteral("srv-2"))));
         TestSupport::run(f.notifier->deleteTiming(ws, day, QStringLiteral("1")));
         QVERIFY(f.sync.deletes.isEmpty());
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
@@ -274,9 +269,9 @@ private Q_SLOTS:
 
     void theMemberFilterReloadsTheLastDay() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
-        TestSupport::run(f.store->insertTiming(
-            storedTiming(QStringLiteral("2"), day, std::nullopt, QStringLiteral("u2"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(
+            f.store->insertRow(storedTiming(QStringLiteral("2"), day, std::nullopt, QStringLiteral("u2"))));
         // Nothing loaded yet: nothing to reload.
         f.filter.set(QStringLiteral("u2"));
         TestSupport::settle(f.store.db());
@@ -290,7 +285,7 @@ private Q_SLOTS:
 
     void clearingEmptiesOneKeyOnly() {
         Fixture f;
-        TestSupport::run(f.store->insertTiming(storedTiming(QStringLiteral("1"), day)));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
         TestSupport::run(f.notifier->loadTimingsByDate(ws, day));
         f.notifier->clearTimings(ws, QStringLiteral("2025-03-01"));
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
@@ -301,8 +296,7 @@ private Q_SLOTS:
 
     void findTimingReadsTheStore() {
         Fixture f;
-        TestSupport::run(
-            f.store->insertTiming(storedTiming(QStringLiteral("1"), QStringLiteral("2024-01-02"))));
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), QStringLiteral("2024-01-02"))));
         const std::optional<TimingModel> found =
             TestSupport::run(f.notifier->findTiming(QStringLiteral("1")));
         QVERIFY(found);

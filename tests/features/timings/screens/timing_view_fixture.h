@@ -38,10 +38,10 @@ struct TimingViewFixture : ViewFixture {
         row.endSlot = end;
         row.needsPush = false;
         row.createdAt = DbDateTime(QDateTime::fromSecsSinceEpoch(1'600'000'000));
-        TestSupport::run(db()->insertTiming(row));
+        TestSupport::run(db()->insertRow(row));
     }
 
-    std::optional<Timing> stored(const QString& id) { return TestSupport::run(db()->getTiming(id)); }
+    std::optional<Timing> stored(const QString& id) { return TestSupport::run(db()->getById<Timing>(id)); }
 };
 
 // Mouse events sent straight to a widget with a global position, the way the widget that holds

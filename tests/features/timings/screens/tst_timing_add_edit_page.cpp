@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(row.startSlot, 9);
         QCOMPARE(row.endSlot, 10);
         // Nothing new was created.
-        QCOMPARE(TestSupport::run(f.db()->getTimingsByWorkspace(QStringLiteral("ws_1"))).size(), 1);
+        QCOMPARE(TestSupport::run(f.db()->getByWorkspace<Timing>(QStringLiteral("ws_1"))).size(), 1);
     }
 
     void anIdThatExistsNowhereIsNotFound() {
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(f.editor->isNotFound());
         QVERIFY(!f.editor->titleField());
         f.save();
-        QVERIFY(TestSupport::run(f.db()->getTimingsByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Timing>(QStringLiteral("ws_1"))).isEmpty());
         QCOMPARE(f.editor->findChild<QLabel*>()->text(), QStringLiteral("Timing not found."));
     }
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         f.editor->titleField()->setText(QStringLiteral("   "));
         f.save();
         QCOMPARE(f.backSteps, 0);
-        QVERIFY(TestSupport::run(f.db()->getTimingsByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Timing>(QStringLiteral("ws_1"))).isEmpty());
         QVERIFY(!SnackBar::current(f.editor));
     }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         f.save();
         QCOMPARE(f.backSteps, 0);
         QVERIFY(SnackBar::current(f.editor));
-        QVERIFY(TestSupport::run(f.db()->getTimingsByWorkspace(QStringLiteral("ws_1"))).isEmpty());
+        QVERIFY(TestSupport::run(f.db()->getByWorkspace<Timing>(QStringLiteral("ws_1"))).isEmpty());
         ValidatorManager::setSchema(ValidatorManager::defaultSchema());
     }
 };

@@ -16,7 +16,7 @@ QString deletePath(const QString& model, const QString& serverId) {
 // The member rows of a workspace in the store, as (user id, role, server id) texts.
 QStringList localMembers(SyncDevice& device, const QString& ws) {
     QStringList out;
-    for (const WorkspaceMember& m : TestSupport::run(device.db().getWorkspaceMembers(ws)))
+    for (const WorkspaceMember& m : TestSupport::run(device.db().getByWorkspace<WorkspaceMember>(ws)))
         out << m.userId + QLatin1Char('/') + m.role + QLatin1Char('/') + m.serverId.value_or(QString());
     return out;
 }
@@ -52,9 +52,9 @@ private Q_SLOTS:
                            "needs_push) VALUES ('note_trip', ?, 'Packing', 'c', '[]', 1, 1)"),
             {SqlValue(ws)}));
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
-        const QString wsServer = TestSupport::run(device.db().getWorkspace(ws))->serverId.value();
+        const QString wsServer = TestSupport::run(device.db().getById<Workspace>(ws))->serverId.value();
         const QString noteServer =
-            TestSupport::run(device.db().getNote(QStringLiteral("note_trip")))->serverId.value();
+            TestSupport::run(device.db().getById<Note>(QStringLiteral("note_trip")))->serverId.value();
         const int serverWorkspaces = server.sync().count(QStringLiteral("workspaces"));
 
         // No connection for the deletes until the server is reachable again.
@@ -66,8 +66,8 @@ private Q_SLOTS:
         // The next cycle's pull still sees both records on the server and must not restore them.
         device.sync();
         QCOMPARE(server.sync().count(QStringLiteral("workspaces")), serverWorkspaces);
-        QVERIFY(!TestSupport::run(device.db().getWorkspace(ws)));
-        QVERIFY(!TestSupport::run(device.db().getNote(QStringLiteral("note_trip"))));
+        QVERIFY(!TestSupport::run(device.db().getById<Workspace>(ws)));
+        QVERIFY(!TestSupport::run(device.db().getById<Note>(QStringLiteral("note_trip"))));
         TestSupport::run(holder.loadWorkspaces());
         for (const WorkspaceModel& w : holder.state())
             QVERIFY(w.id != ws);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(device.engine().pendingDeletes().entries().isEmpty());
         QCOMPARE(server.sync().count(QStringLiteral("workspaces")), serverWorkspaces - 1);
         QCOMPARE(server.sync().count(QStringLiteral("notes")), 0);
-        QVERIFY(!TestSupport::run(device.db().getWorkspace(ws)));
+        QVERIFY(!TestSupport::run(device.db().getById<Workspace>(ws)));
     }
 
     void aNewWorkspaceCarriesItsOwnerRowToTheFirstPush() {
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
         // One owner row on the server, and the pull that followed did not add a second one here.
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
-        const QString wsServer = TestSupport::run(device.db().getWorkspace(ws))->serverId.value();
+        const QString wsServer = TestSupport::run(device.db().getById<Workspace>(ws))->serverId.value();
         const QList<QJsonObject> onServer = serverMembers(server, wsServer);
         QCOMPARE(onServer.size(), 1);
         QCOMPARE(onServer.first().value(QStringLiteral("user_id")).toString(), ann);
