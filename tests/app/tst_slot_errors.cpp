@@ -107,3 +107,11 @@ int main(int argc, char* argv[]) {
 }
 
 #include "tst_slot_errors.moc"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt's libraries keep no frame pointers: only the full unwinder sees far enough up the stacks of
+// what Qt abandons when a slot's exception passes through notify (see the leak suppressions).
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+#endif

@@ -271,6 +271,9 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TOLVANE_BAIT_DIR"), baitDir.path());
         env.insert(QStringLiteral("TOLVANE_BAIT_PORT"), QString::number(server.serverPort()));
+        // A sanitized build's leak check cannot run under a tracer; the trace is what is checked.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(env);
         // Relative names carry the marker themselves, wherever the process runs.
         child.setWorkingDirectory(work.path());

@@ -34,6 +34,9 @@ struct Fixture {
             &store.db(), &sync, &filter, [] { return QStringLiteral("u1"); }, [this] { ++checks; },
             &testLog(), &notifications);
     }
+    // A reload the store announced may still be reading: it ends while the holder lives, as the
+    // application's close lets it.
+    ~Fixture() { store.db().finishWorkInFlight(); }
 
     QStringList notes() const {
         QStringList out;

@@ -46,7 +46,13 @@ struct ChatFixture {
             "INSERT INTO workspaces (id, server_id, name, icon, color) VALUES ('ws_1', 'srv_1', 'A', 'home', "
             "'#5B4EE8'), ('ws_2', NULL, 'B', 'home', '#5B4EE8')")));
     }
-    ~ChatFixture() { DelayScale::setMsPerSecond(1); }
+    ~ChatFixture() {
+        // A poll may be waiting on the server or the store: both end their work while the holders
+        // live, as the application's close does.
+        api.api->finishWorkInFlight();
+        store.db().finishWorkInFlight();
+        DelayScale::setMsPerSecond(1);
+    }
 
     QStringList loggedErrors() {
         run(testLog().flushNow());
