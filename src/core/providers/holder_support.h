@@ -111,10 +111,21 @@ public:
     QCoro::Task<> rewrite(Companion row, Record stored, Reload reload, std::optional<Action> action);
     // Only the write of rewrite, for changes that reload, sync and log in their own way.
     template <typename Companion, typename Record> QCoro::Task<> write(Companion row, Record stored);
+    // rewrite of the stored row of that id; false, and nothing done, when none is stored.
+    template <typename Record, typename Companion>
+    QCoro::Task<bool> update(QString id, Companion row, Reload reload, Action action);
     // Deletes the row of that id, first on the server when it reached it (entity: its sync name).
     template <typename Record>
     QCoro::Task<> remove(QString id, std::optional<QString> serverId, QString entity, Reload reload,
                          Action action);
+    // What removeStored does for an id that is not stored: nothing, or the rest of the sequence
+    // (the reload then drops a record that the holder still shows).
+    enum class WhenMissing { DoNothing, StillCommit };
+    // remove of the stored row of that id, on the server as well when it reached it; whether a row
+    // was stored.
+    template <typename Record>
+    QCoro::Task<bool> removeStored(QString id, QString entity, Reload reload, Action action,
+                                   WhenMissing whenMissing = WhenMissing::DoNothing);
     // What follows a write: the reload, a sync started without waiting, then the log (if any).
     QCoro::Task<> committed(Reload reload, std::optional<Action> action);
 

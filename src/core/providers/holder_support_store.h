@@ -41,6 +41,16 @@ QCoro::Task<> loadList(StateHolder<Map>& holder, LoadGate& loads, AppDatabase* s
     publish(holder, workspaceId, std::move(models));
 }
 
+// The stored record of that id as the holder's model; none when none is stored.
+template <typename Record, typename Convert>
+QCoro::Task<std::optional<std::invoke_result_t<Convert, const Record&>>>
+findModel(AppDatabase* store, QString id, Convert convert) {
+    const std::optional<Record> stored = co_await store->getById<Record>(id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return convert(*stored);
+}
+
 template <typename Companion>
 QCoro::Task<> RecordChanges::create(Companion row, Reload reload, Action action) {
     row.needsPush = true;
@@ -74,5 +84,25 @@ QCoro::Task<> RecordChanges::remove(QString id, std::optional<QString> serverId,
         co_await _sync->deleteFromServer(entity, *serverId);
     co_await _store->deleteById<Record>(id);
     co_await committed(std::move(reload), std::move(action));
+}
+template <typename Record, typename Companion>
+QCoro::Task<bool> RecordChanges::update(QString id, Companion row, Reload reload, Action action) {
+    const std::optional<Record> stored = co_await _store->getById<Record>(id);
+    if (!stored)
+        co_return false;
+    co_await rewrite(std::move(row), *stored, std::move(reload), std::move(action));
+    co_return true;
+}
+
+template <typename Record>
+QCoro::Task<bool> RecordChanges::removeStored(QString id, QString entity, Reload reload, Action action,
+                                              WhenMissing whenMissing) {
+    const std::optional<Record> stored = co_await _store->getById<Record>(id);
+    if (!stored && whenMissing == WhenMissing::DoNothing)
+        co_return false;
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
+    co_await remove<Record>(std::move(id), serverId, std::move(entity), std::move(reload), std::move(action));
+    co_return stored.has_value();
 }
 } // namespace HolderSupport

@@ -135,16 +135,14 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
 }
 
 QCoro::Task<> AlarmsNotifier::deleteAlarm(QString workspaceId, QString alarmId) {
-    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(alarmId);
-    if (!stored)
-        co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("AlarmListScreen"),
                                        std::nullopt,
                                        {{QStringLiteral("id"), alarmId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    co_await _changes.remove<Alarm>(alarmId, stored->serverId, QStringLiteral("Alarm"), reload, action);
-    if (_requestCheck)
+    const bool removed =
+        co_await _changes.removeStored<Alarm>(alarmId, QStringLiteral("Alarm"), reload, action);
+    if (removed && _requestCheck)
         _requestCheck();
 }
 
@@ -161,10 +159,7 @@ QCoro::Task<> AlarmsNotifier::toggleEnabled(QString workspaceId, QString alarmId
 }
 
 QCoro::Task<std::optional<AlarmModel>> AlarmsNotifier::findAlarm(QString id) {
-    const std::optional<Alarm> stored = co_await _store->getById<Alarm>(id);
-    if (!stored)
-        co_return std::nullopt;
-    co_return toAlarmModel(*stored);
+    return HolderSupport::findModel<Alarm>(_store, std::move(id), toAlarmModel);
 }
 
 const Provider<AlarmsNotifier> alarmsProvider(QStringLiteral("alarmsProvider"), [](Registry& registry) {

@@ -116,16 +116,15 @@ QCoro::Task<> EventsNotifier::updateEvent(QString eventId, bool isCompleted, QSt
 }
 
 QCoro::Task<> EventsNotifier::deleteEvent(QString workspaceId, QString eventId) {
-    const std::optional<Event> stored = co_await _store->getById<Event>(eventId);
-    if (!stored)
-        co_return;
-    co_await _reminders->cancelEventReminder(eventId);
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("EventListScreen"),
                                        workspaceId,
                                        {{QStringLiteral("id"), eventId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    co_await _changes.remove<Event>(eventId, stored->serverId, QStringLiteral("Event"), reload, action);
+    const bool removed =
+        co_await _changes.removeStored<Event>(eventId, QStringLiteral("Event"), reload, action);
+    if (removed)
+        co_await _reminders->cancelEventReminder(eventId);
 }
 
 QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventId) {
@@ -141,10 +140,7 @@ QCoro::Task<> EventsNotifier::toggleComplete(QString workspaceId, QString eventI
 }
 
 QCoro::Task<std::optional<EventModel>> EventsNotifier::findEvent(QString id) {
-    const std::optional<Event> stored = co_await _store->getById<Event>(id);
-    if (!stored)
-        co_return std::nullopt;
-    co_return toEventModel(*stored);
+    return HolderSupport::findModel<Event>(_store, std::move(id), toEventModel);
 }
 
 const Provider<EventsNotifier> eventsProvider(QStringLiteral("eventsProvider"), [](Registry& registry) {

@@ -208,13 +208,12 @@ QCoro::Task<> GoalsNotifier::toggleGoalCompletion(QString goalBookId, QString go
 }
 
 QCoro::Task<> GoalsNotifier::deleteGoal(QString goalBookId, QString goalId) {
-    const std::optional<Goal> stored = co_await _store->getById<Goal>(goalId);
     const HolderSupport::Action action =
         goalAction(QStringLiteral("delete"), {{QStringLiteral("id"), goalId}});
     const HolderSupport::RecordChanges::Reload reload = reloadOf(goalBookId);
-    // Named: GCC 12 destroys a temporary of a co_await expression twice.
-    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await _changes.remove<Goal>(goalId, serverId, QStringLiteral("Goal"), reload, action);
+    // An id no longer stored still reloads, syncs and logs.
+    co_await _changes.removeStored<Goal>(goalId, QStringLiteral("Goal"), reload, action,
+                                         HolderSupport::RecordChanges::WhenMissing::StillCommit);
 }
 
 QCoro::Task<> GoalsNotifier::deleteAllForGoalBook(QString goalBookId) {

@@ -113,13 +113,10 @@ QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields
 }
 
 QCoro::Task<> NotesNotifier::deleteNote(QString workspaceId, QString noteId) {
-    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
-    if (!stored)
-        co_return;
     const HolderSupport::Action action{QStringLiteral("delete"), QStringLiteral("NoteList"), workspaceId,
                                        QJsonObject{{QStringLiteral("id"), noteId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    co_await _changes.remove<Note>(noteId, stored->serverId, QStringLiteral("Note"), reload, action);
+    co_await _changes.removeStored<Note>(noteId, QStringLiteral("Note"), reload, action);
 }
 
 const Provider<NotesNotifier> notesProvider(QStringLiteral("notesProvider"), [](Registry& registry) {

@@ -2,7 +2,6 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
-#include "core/managers/api_manager.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
@@ -15,8 +14,6 @@
 #include "core/richtext/html_to_delta.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
-#include "core/utils/api_path.h"
-#include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -26,6 +23,7 @@
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/rich_text_controller.h"
 #include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/pages/widgets/public_link.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
@@ -40,7 +38,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
 
@@ -644,50 +641,6 @@ void NoteAddEditPage::saveOnClose() {
 
 // ---- Sharing ----
 
-QString NoteAddEditPage::publicWebOrigin(const AssetLoader& assets) {
-    bool ok = false;
-    const QJsonObject website =
-        QJsonDocument::fromJson(assets.load(QStringLiteral("config/website.json"), &ok)).object();
-    for (const char* key : {"public_web_origin", "base_url"}) {
-        const QUrl url(website.value(QLatin1String(key)).toString());
-        if ((url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
-            !url.host().isEmpty())
-            return url
-                .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                .toString(QUrl::StripTrailingSlash);
-    }
-    return QStringLiteral("https://tolvane.app");
-}
-
-QString NoteAddEditPage::publicLink(const QString& baseUrl, const QString& kind, const QString& token,
-                                    const QString& fallbackOrigin) {
-    // The token is one path segment, whatever it holds.
-    const QString path =
-        QStringLiteral("/community/") + kind + QLatin1Char('/') + ApiPath::encodeSegment(token);
-    const QUrl url(baseUrl.trimmed(), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-        !url.host().isEmpty()) {
-        QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
-        if (url.host().contains(QLatin1Char(':')))
-            origin = url.scheme() + QStringLiteral("://[") + url.host(QUrl::FullyEncoded) + QLatin1Char(']');
-        if (url.port() >= 0)
-            origin += QLatin1Char(':') + QString::number(url.port());
-        return origin + path;
-    }
-    return fallbackOrigin + path;
-}
-
-QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& token) const {
-    QString baseUrl;
-    try {
-        if (ApiManager* api = _registry.read(appManagersProvider)->apiManager())
-            baseUrl = api->baseUrl();
-    } catch (...) {
-        // Not set up: the public web address stands in.
-    }
-    return publicLink(baseUrl, kind, token, publicWebOrigin(*_registry.read(assetLoaderProvider)));
-}
-
 SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
     auto* sheet = new SharingBottomSheet(
         _registry, _isPublicNotifier, _communityVisibleNotifier, _publicTokenNotifier, _saving,
@@ -697,7 +650,8 @@ SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
                 _communityVisibleNotifier->set(true);
         },
         [this](bool value) { _communityVisibleNotifier->set(value); },
-        [this](const QString& kind, const QString& token) { return _getPublicLink(kind, token); }, this);
+        [this](const QString& kind, const QString& token) { return publicLinkOf(_registry, kind, token); },
+        this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;

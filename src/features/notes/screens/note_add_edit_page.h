@@ -12,7 +12,6 @@
 #include <optional>
 #include <qcorotask.h>
 
-class AssetLoader;
 class FileDialogs;
 class NoteTextEdit;
 class NotesNotifier;
@@ -69,13 +68,6 @@ public:
     QCoro::Task<> _importHtml() { return _actions->importFile(true); }
     QCoro::Task<> _importMarkdown() { return _actions->importFile(false); }
     SharingBottomSheet* _showSharingSheet();
-    QString _getPublicLink(const QString& kind, const QString& token) const;
-    // origin of `baseUrl` (scheme, host and port) + "/community/" + kind + "/" + token (one path
-    // segment, percent-encoded); the fallback origin when the base URL gives none.
-    static QString publicLink(const QString& baseUrl, const QString& kind, const QString& token,
-                              const QString& fallbackOrigin);
-    // The public web address used when the server's address is unusable.
-    static QString publicWebOrigin(const AssetLoader& assets);
 
     // The document as stored: the compact JSON text of its Delta.
     QString deltaJson() const;

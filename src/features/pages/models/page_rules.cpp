@@ -122,14 +122,27 @@ int _getLineNumberWidth(const QString& text) {
     return qBound(40, 8 * digits + 24, 80);
 }
 
+namespace {
+// The origin (scheme, host and port) of an http or https address; empty for any other.
+QString webOrigin(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
+        url.host().isEmpty())
+        return {};
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash);
+}
+
+QString websiteSetting(const AssetLoader& assets, const QString& key) {
+    bool ok = false;
+    const QByteArray json = assets.load(QStringLiteral("config/website.json"), &ok);
+    return ok ? QJsonDocument::fromJson(json).object().value(key).toString() : QString();
+}
+} // namespace
+
 QString publicLink(const QString& baseUrl, const QString& kind, const QString& token,
                    const QString& fallbackOrigin) {
-    QString origin;
-    const QUrl base(baseUrl);
-    if (base.isValid() && !base.scheme().isEmpty() && !base.host().isEmpty())
-        origin =
-            base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                .toString(QUrl::FullyEncoded);
+    QString origin = webOrigin(baseUrl);
     if (origin.isEmpty())
         origin = fallbackOrigin;
     while (origin.endsWith(QLatin1Char('/')))
@@ -137,22 +150,18 @@ QString publicLink(const QString& baseUrl, const QString& kind, const QString& t
     return origin + QStringLiteral("/community/") + kind + QLatin1Char('/') + ApiPath::encodeSegment(token);
 }
 
-namespace {
-QString websiteSetting(const AssetLoader& assets, const QString& key, const QString& fallback) {
-    bool ok = false;
-    const QByteArray json = assets.load(QStringLiteral("config/website.json"), &ok);
-    const QString value = ok ? QJsonDocument::fromJson(json).object().value(key).toString() : QString();
-    return value.isEmpty() ? fallback : value;
-}
-} // namespace
-
 QString publicWebOrigin(const AssetLoader& assets) {
-    return websiteSetting(assets, QStringLiteral("public_web_origin"), QStringLiteral("https://tolvane.app"));
+    for (const QString& key : {QStringLiteral("public_web_origin"), QStringLiteral("base_url")}) {
+        const QString origin = webOrigin(websiteSetting(assets, key));
+        if (!origin.isEmpty())
+            return origin;
+    }
+    return QStringLiteral("https://tolvane.app");
 }
 
 QString placeholderShareLink(const AssetLoader& assets) {
-    return websiteSetting(assets, QStringLiteral("placeholder_share_link"),
-                          QStringLiteral("https://tolvane.app/p/coming-soon"));
+    const QString link = websiteSetting(assets, QStringLiteral("placeholder_share_link"));
+    return link.isEmpty() ? QStringLiteral("https://tolvane.app/p/coming-soon") : link;
 }
 
 } // namespace PageRules

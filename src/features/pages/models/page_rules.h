@@ -52,13 +52,14 @@ int _gutterLineCount(const QString& text);
 int _getLineNumberWidth(const QString& text);
 
 // The public address of a shared note or page: the origin of the server's base URL (or the
-// fallback origin when the base URL gives none), "/community/", the kind, "/" and the token
-// (percent-encoded as one path segment).
+// fallback origin when it is not an http or https address with a host), "/community/", the kind,
+// "/" and the token (percent-encoded as one path segment).
 QString publicLink(const QString& baseUrl, const QString& kind, const QString& token,
                    const QString& fallbackOrigin);
 
 // Deployment settings of the web site ("config/website.json"): the public web origin used when
-// the server's address is unknown, and the fixed address the preview's share action copies.
+// the server's address is unusable (its "public_web_origin", else its "base_url", else the
+// built-in site), and the fixed address the preview's share action copies.
 QString publicWebOrigin(const AssetLoader& assets);
 QString placeholderShareLink(const AssetLoader& assets);
 

@@ -124,15 +124,12 @@ QCoro::Task<> PagesNotifier::togglePublic(QString workspaceId, QString pageId) {
 }
 
 QCoro::Task<> PagesNotifier::deletePage(QString workspaceId, QString pageId) {
-    const std::optional<Page> stored = co_await _store->getById<Page>(pageId);
-    if (!stored)
-        co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("PageListScreen"),
                                        workspaceId,
                                        {{QStringLiteral("id"), pageId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    co_await _changes.remove<Page>(pageId, stored->serverId, QStringLiteral("Page"), reload, action);
+    co_await _changes.removeStored<Page>(pageId, QStringLiteral("Page"), reload, action);
 }
 
 QCoro::Task<std::optional<PageModel>> PagesNotifier::findPage(QString workspaceId, QString pageId) {

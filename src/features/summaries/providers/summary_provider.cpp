@@ -54,9 +54,6 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
 }
 
 QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput input) {
-    const std::optional<Summary> stored = co_await _store->getById<Summary>(summaryId);
-    if (!stored)
-        co_return;
     SummariesCompanion row;
     row.workspaceId = input.workspaceId;
     row.title = input.title;
@@ -68,26 +65,22 @@ QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput i
         input.workspaceId,
         {{QStringLiteral("id"), summaryId}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
-    co_await _changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.update<Summary>(summaryId, std::move(row), reload, action);
 }
 
 QCoro::Task<> SummariesNotifier::deleteSummary(QString workspaceId, QString summaryId) {
-    const std::optional<Summary> stored = co_await _store->getById<Summary>(summaryId);
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("SummaryList"),
                                        workspaceId,
                                        {{QStringLiteral("id"), summaryId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    // Named: GCC 12 destroys a temporary of a co_await expression twice.
-    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await _changes.remove<Summary>(summaryId, serverId, QStringLiteral("Summary"), reload, action);
+    // An id no longer stored still reloads, syncs and logs.
+    co_await _changes.removeStored<Summary>(summaryId, QStringLiteral("Summary"), reload, action,
+                                            HolderSupport::RecordChanges::WhenMissing::StillCommit);
 }
 
 QCoro::Task<std::optional<SummaryModel>> SummariesNotifier::findSummary(QString id) {
-    const std::optional<Summary> stored = co_await _store->getById<Summary>(id);
-    if (!stored)
-        co_return std::nullopt;
-    co_return toSummaryModel(*stored);
+    return HolderSupport::findModel<Summary>(_store, std::move(id), toSummaryModel);
 }
 
 const Provider<SummariesNotifier>

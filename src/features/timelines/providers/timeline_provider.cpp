@@ -54,9 +54,6 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
 }
 
 QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput input) {
-    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(timelineId);
-    if (!stored)
-        co_return;
     TimelinesCompanion row;
     row.workspaceId = input.workspaceId;
     row.title = input.title;
@@ -69,20 +66,16 @@ QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput
         input.workspaceId,
         {{QStringLiteral("id"), timelineId}, {QStringLiteral("title"), input.title}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(input.workspaceId);
-    co_await _changes.rewrite(std::move(row), *stored, reload, action);
+    co_await _changes.update<Timeline>(timelineId, std::move(row), reload, action);
 }
 
 QCoro::Task<> TimelineNotifier::deleteTimeline(QString workspaceId, QString timelineId) {
-    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(timelineId);
-    if (!stored)
-        co_return;
     const HolderSupport::Action action{QStringLiteral("delete"),
                                        QStringLiteral("TimelineList"),
                                        workspaceId,
                                        {{QStringLiteral("id"), timelineId}}};
     const HolderSupport::RecordChanges::Reload reload = reloadOf(workspaceId);
-    co_await _changes.remove<Timeline>(timelineId, stored->serverId, QStringLiteral("Timeline"), reload,
-                                       action);
+    co_await _changes.removeStored<Timeline>(timelineId, QStringLiteral("Timeline"), reload, action);
 }
 
 QCoro::Task<qint64> TimelineNotifier::getTotalElapsedForTimeline(QString timelineId) {
@@ -125,10 +118,7 @@ QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString time
 }
 
 QCoro::Task<std::optional<TimelineModel>> TimelineNotifier::findTimeline(QString id) {
-    const std::optional<Timeline> stored = co_await _store->getById<Timeline>(id);
-    if (!stored)
-        co_return std::nullopt;
-    co_return toTimelineModel(*stored);
+    return HolderSupport::findModel<Timeline>(_store, std::move(id), toTimelineModel);
 }
 
 const Provider<TimelineNotifier> timelineProvider(QStringLiteral("timelineProvider"), [](Registry& registry) {

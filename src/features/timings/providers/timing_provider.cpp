@@ -179,13 +179,12 @@ QCoro::Task<> TimingsNotifier::updateTiming(QString date, QString id, QString wo
 }
 
 QCoro::Task<> TimingsNotifier::deleteTiming(QString workspaceId, QString dayKey, QString id) {
-    const std::optional<Timing> stored = co_await _store->getById<Timing>(id);
     const HolderSupport::Action action{
         QStringLiteral("delete"), QStringLiteral("TimingList"), workspaceId, {{QStringLiteral("id"), id}}};
     const HolderSupport::RecordChanges::Reload reload = _reload(workspaceId, dayKey);
-    // Named: GCC 12 destroys a temporary of a co_await expression twice.
-    const std::optional<QString> serverId = stored ? stored->serverId : std::nullopt;
-    co_await _changes.remove<Timing>(id, serverId, QStringLiteral("Timing"), reload, action);
+    // An id no longer stored still reloads, syncs and logs.
+    co_await _changes.removeStored<Timing>(id, QStringLiteral("Timing"), reload, action,
+                                           HolderSupport::RecordChanges::WhenMissing::StillCommit);
 }
 
 HolderSupport::RecordChanges::Reload TimingsNotifier::_reload(const QString& workspaceId,
@@ -198,10 +197,7 @@ void TimingsNotifier::clearTimings(const QString& workspaceId, const QString& da
 }
 
 QCoro::Task<std::optional<TimingModel>> TimingsNotifier::findTiming(QString id) {
-    const std::optional<Timing> stored = co_await _store->getById<Timing>(id);
-    if (!stored)
-        co_return std::nullopt;
-    co_return toTimingModel(*stored);
+    return HolderSupport::findModel<Timing>(_store, std::move(id), toTimingModel);
 }
 
 const Provider<TimingsNotifier> timingsProvider(QStringLiteral("timingsProvider"), [](Registry& registry) {

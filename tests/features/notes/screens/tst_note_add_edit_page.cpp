@@ -735,32 +735,6 @@ private Q_SLOTS:
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
-
-    void publicLinks_data() {
-        QTest::addColumn<QString>("baseUrl");
-        QTest::addColumn<QString>("token");
-        QTest::addColumn<QString>("link");
-        const QString t1 = QStringLiteral("t1");
-        QTest::newRow("path dropped")
-            << "https://api.example.com/api/" << t1 << "https://api.example.com/community/note/t1";
-        QTest::newRow("port kept") << "http://127.0.0.1:8765/api/" << t1
-                                   << "http://127.0.0.1:8765/community/note/t1";
-        QTest::newRow("not set") << "" << t1 << "https://fallback.example/community/note/t1";
-        QTest::newRow("no origin") << "api/" << t1 << "https://fallback.example/community/note/t1";
-        QTest::newRow("other scheme")
-            << "file:///srv/api" << t1 << "https://fallback.example/community/note/t1";
-        QTest::newRow("token is one segment") << "https://api.example.com/api/"
-                                              << "a/../b?c#d"
-                                              << "https://api.example.com/community/note/a%2F..%2Fb%3Fc%23d";
-    }
-    void publicLinks() {
-        QFETCH(QString, baseUrl);
-        QFETCH(QString, token);
-        QFETCH(QString, link);
-        QCOMPARE(NoteAddEditPage::publicLink(baseUrl, QStringLiteral("note"), token,
-                                             QStringLiteral("https://fallback.example")),
-                 link);
-    }
 };
 
 TOLVANE_TEST_MAIN(NoteAddEditPageTest)

@@ -1,4 +1,5 @@
 #include "features/pages/models/page_rules.h"
+#include "support/temp_assets.h"
 #include "support/test_main.h"
 
 class PageRulesTest : public QObject {
@@ -147,8 +148,14 @@ private Q_SLOTS:
         QTest::newRow("no base") << QString() << QStringLiteral("tok")
                                  << QStringLiteral("https://web.example/community/page/tok");
         QTest::newRow("token is one segment")
-            << QStringLiteral("http://127.0.0.1:9/api/") << QStringLiteral("a/../b?c")
-            << QStringLiteral("http://127.0.0.1:9/community/page/a%2F..%2Fb%3Fc");
+            << QStringLiteral("http://127.0.0.1:9/api/") << QStringLiteral("a/../b?c#d")
+            << QStringLiteral("http://127.0.0.1:9/community/page/a%2F..%2Fb%3Fc%23d");
+        QTest::newRow("no origin") << QStringLiteral("api/") << QStringLiteral("tok")
+                                   << QStringLiteral("https://web.example/community/page/tok");
+        QTest::newRow("file address") << QStringLiteral("file:///srv/api") << QStringLiteral("tok")
+                                      << QStringLiteral("https://web.example/community/page/tok");
+        QTest::newRow("other scheme") << QStringLiteral("ftp://files.example/api") << QStringLiteral("tok")
+                                      << QStringLiteral("https://web.example/community/page/tok");
     }
     void buildsPublicLinks() {
         QFETCH(QString, base);
@@ -157,6 +164,25 @@ private Q_SLOTS:
         QCOMPARE(PageRules::publicLink(base, QStringLiteral("page"), token,
                                        QStringLiteral("https://web.example/")),
                  expected);
+    }
+
+    void thePublicWebOriginIsAWebAddress_data() {
+        QTest::addColumn<QByteArray>("website");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("its origin") << QByteArray("{\"public_web_origin\": \"https://web.example/x/\"}")
+                                    << QStringLiteral("https://web.example");
+        QTest::newRow("else the site's address")
+            << QByteArray("{\"public_web_origin\": \"javascript:alert(1)\", \"base_url\": "
+                          "\"http://b.example:81/a\"}")
+            << QStringLiteral("http://b.example:81");
+        QTest::newRow("else the built-in site") << QByteArray("{}") << QStringLiteral("https://tolvane.app");
+    }
+    void thePublicWebOriginIsAWebAddress() {
+        QFETCH(QByteArray, website);
+        QFETCH(QString, origin);
+        TempAssets assets;
+        assets.write(QStringLiteral("config/website.json"), website);
+        QCOMPARE(PageRules::publicWebOrigin(assets.loader()), origin);
     }
 };
 
