@@ -18,14 +18,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-EditorPage::EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent)
+EditorPage::EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent,
+                       SaveFailureWords saveFailure)
     : QWidget(parent)
     , _registry(registry)
     , _stack(new QStackedLayout(this))
     , _notFoundView(new QWidget(this))
     , _notFoundText(new QLabel(notFound, _notFoundView))
     , _notFoundBack(new QPushButton(t().tooltipBack(), _notFoundView))
-    , _confirmDiscard(EditorSupport::confirmDiscard) {
+    , _confirmDiscard(EditorSupport::confirmDiscard)
+    , _saveFailure(std::move(saveFailure)) {
     setObjectName(name);
     _stack->addWidget(EditorSupport::busyIndicator(this));
     auto* column = new QVBoxLayout(_notFoundView);
@@ -171,6 +173,15 @@ void EditorPage::saveSucceeded() {
     markSaved();
     Q_EMIT saved();
     navigateBack();
+}
+
+void EditorPage::reportSaveFailure(const std::exception& error) {
+    const std::function<QString(const QString&)> generic = [](const QString&) { return t().errorGeneric(); };
+    EditorSupport::reportSaveFailure(this, activityLog(), objectName(),
+                                     _saveFailure.logPrefix.isEmpty()
+                                         ? objectName() + QStringLiteral(" save failed: ")
+                                         : _saveFailure.logPrefix,
+                                     error, _saveFailure.message ? _saveFailure.message : generic);
 }
 
 void EditorPage::saveFailed(const std::exception& error) {

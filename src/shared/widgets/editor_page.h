@@ -52,8 +52,16 @@ Q_SIGNALS:
     void saved();
 
 protected:
+    // What a failed save says by default (see reportSaveFailure): the log line starts with
+    // `logPrefix`, and the message is `message` of the failure's text.
+    struct SaveFailureWords {
+        QString logPrefix;
+        std::function<QString(const QString&)> message;
+    };
+
     // Starts on the busy indicator; `notFound` is what the not-found view says.
-    EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent);
+    EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent,
+               SaveFailureWords saveFailure = {});
 
     // The title bar text; an empty one leaves the title bar alone.
     virtual QString pageTitle() const { return {}; }
@@ -68,8 +76,9 @@ protected:
     virtual QString snapshot() const { return {}; }
     void keepSnapshot() { _keptSnapshot = snapshot(); }
     bool snapshotChanged() const { return !_loading && !_notFound && snapshot() != _keptSnapshot; }
-    // A save failed: logs and shows it in the editor's words.
-    virtual void reportSaveFailure(const std::exception& error) = 0;
+    // A save failed: logs and shows it in the editor's words, by default those given at
+    // construction (EditorSupport::reportSaveFailure).
+    virtual void reportSaveFailure(const std::exception& error);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -172,4 +181,5 @@ private:
     QString _keptSnapshot;
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;
+    SaveFailureWords _saveFailure;
 };

@@ -36,7 +36,9 @@ ThemePalette editorFallback() {
 
 GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                                  QWidget* parent)
-    : EditorPage(registry, QStringLiteral("GoalAddEditPage"), t().goalBookNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("GoalAddEditPage"), t().goalBookNotFound(), parent,
+                 {QStringLiteral("Goal book save failed: "),
+                  [](const QString& failure) { return t().goalSaveFailed(failure); }})
     , _books(registry.read(goalBooksProvider))
     , _goals(registry.read(goalsProvider))
     , _workspaceId(std::move(workspaceId))
@@ -448,13 +450,6 @@ QCoro::Task<> GoalAddEditPage::_save() {
 
 void GoalAddEditPage::markSaved() {
     _initialTitle = _titleCtrl->text();
-}
-
-void GoalAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
-                                     QStringLiteral("GoalAddEditPage"),
-                                     QStringLiteral("Goal book save failed: "), error,
-                                     [](const QString& text) { return t().goalSaveFailed(text); });
 }
 
 bool GoalAddEditPage::hasUnsavedChanges() const {

@@ -70,7 +70,6 @@ public:
 protected:
     void showSaveState() override;
     void markSaved() override;
-    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadGoalBook();

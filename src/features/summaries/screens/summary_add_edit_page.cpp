@@ -32,7 +32,9 @@ QList<ThemedDropdown::Item> importanceItems(const QString& current) {
 
 SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
                                        std::optional<QString> summaryId, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent,
+                 {QStringLiteral("Summary save failed: "),
+                  [](const QString& failure) { return t().summarySaveFailed(failure); }})
     , _summaries(registry.read(summariesProvider))
     , _workspaceId(std::move(workspaceId))
     , _summaryId(std::move(summaryId)) {
@@ -111,13 +113,6 @@ QString SummaryAddEditPage::snapshot() const {
     if (!_titleCtrl)
         return {};
     return QStringList{_titleCtrl->text(), _importance, _descCtrl->text()}.join(QChar(0x1F));
-}
-
-void SummaryAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
-                                     QStringLiteral("SummaryAddEditPage"),
-                                     QStringLiteral("Summary save failed: "), error,
-                                     [](const QString& text) { return t().summarySaveFailed(text); });
 }
 
 QCoro::Task<> SummaryAddEditPage::_save() {

@@ -37,7 +37,6 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
-    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadSummary();

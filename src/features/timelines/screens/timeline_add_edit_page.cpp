@@ -118,7 +118,9 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
 
 TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
                                          std::optional<QString> timelineId, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent,
+                 {QStringLiteral("Timeline save failed: "),
+                  [](const QString& failure) { return t().timelineSaveFailed(failure); }})
     , _timelines(registry.read(timelineProvider))
     , _workspaceId(std::move(workspaceId))
     , _timelineId(std::move(timelineId)) {
@@ -289,13 +291,6 @@ QString TimelineAddEditPage::snapshot() const {
         return {};
     return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeExpect}.join(
         QChar(0x1F));
-}
-
-void TimelineAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
-                                     QStringLiteral("TimelineAddEditPage"),
-                                     QStringLiteral("Timeline save failed: "), error,
-                                     [](const QString& text) { return t().timelineSaveFailed(text); });
 }
 
 QCoro::Task<> TimelineAddEditPage::_save() {

@@ -92,7 +92,6 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
-    void reportSaveFailure(const std::exception& error) override;
 
 private:
     QCoro::Task<> _loadTimeline();

@@ -92,7 +92,9 @@ const QList<QColor>& TimingAddEditPage::swatchColors() {
 
 TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timingId,
                                      std::optional<QString> date, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("TimingAddEditPage"), t().timingNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("TimingAddEditPage"), t().timingNotFound(), parent,
+                 {QStringLiteral("Timing save failed: "),
+                  [](const QString& failure) { return t().timingSaveFailed(failure); }})
     , _timings(registry.read(timingsProvider))
     , _workspaceId(std::move(workspaceId))
     , _timingId(std::move(timingId)) {
@@ -274,13 +276,6 @@ QString TimingAddEditPage::snapshot() const {
     return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(),    _descCtrl->text(), _timeStart,
                        _timeStop,          colorToHex(_selectedColor)}
         .join(QChar(0x1F));
-}
-
-void TimingAddEditPage::reportSaveFailure(const std::exception& error) {
-    EditorSupport::reportSaveFailure(this, _registry.read(activityLoggerProvider),
-                                     QStringLiteral("TimingAddEditPage"),
-                                     QStringLiteral("Timing save failed: "), error,
-                                     [](const QString& text) { return t().timingSaveFailed(text); });
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {

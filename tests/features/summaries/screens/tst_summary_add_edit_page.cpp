@@ -3,6 +3,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "features/summaries/screens/summary_add_edit_page.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 
@@ -65,6 +66,22 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, QStringLiteral("Sprint review"));
         QCOMPARE(rows.first().importance, QStringLiteral("Side Quest"));
         QCOMPARE(rows.first().description, QStringLiteral("Went well"));
+    }
+
+    void aFailedSaveIsShownAndTheEditorStaysOpen() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.editor->titleField()->setText(QStringLiteral("Lost?"));
+        TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE summaries")));
+        TestSupport::run(f.editor->_save());
+        QCOMPARE(f.backSteps, 0);
+        QVERIFY(!f.editor->isSaving());
+        QVERIFY(f.editor->saveButton()->isEnabled());
+        QVERIFY(SnackBar::current(&f.window));
+        QVERIFY2(
+            SnackBar::current(&f.window)->text().startsWith(QStringLiteral("Failed to save: Exception: ")),
+            qPrintable(SnackBar::current(&f.window)->text()));
+        QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Lost?"));
     }
 
     void editingKeepsAnUnknownImportance() {
