@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 // A pencil, the edit mark over the swatch.
@@ -290,12 +289,7 @@ std::optional<QColor> ColorPickerDialogContent::_parseHex(const QString& input) 
 }
 
 QString ColorPickerDialogContent::_colorToHex(const QColor& color) {
-    const QColor c = color.toRgb();
-    const auto channel = [](float v) {
-        return QStringLiteral("%1").arg(qBound(0, static_cast<int>(std::lround(v * 255.0f)), 255), 2, 16,
-                                        QLatin1Char('0'));
-    };
-    return QLatin1Char('#') + channel(c.redF()) + channel(c.greenF()) + channel(c.blueF());
+    return ColorToHex::toHex(color);
 }
 
 ProColorPicker::ProColorPicker(Registry& registry, const QColor& color,

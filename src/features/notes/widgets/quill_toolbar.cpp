@@ -28,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 
 const QStringList& QuillToolbar::paperPresetColors() {
     static const QStringList presets{
@@ -44,12 +43,7 @@ QColor QuillToolbar::_parseHex(const QString& text) {
 }
 
 QString QuillToolbar::_colorToHexOpaque(const QColor& color) {
-    const auto part = [](float fraction) {
-        return QStringLiteral("%1").arg(qBound(0, int(std::lround(fraction * 255.0)), 255), 2, 16,
-                                        QLatin1Char('0'));
-    };
-    const QColor rgb = color.toRgb();
-    return QLatin1Char('#') + part(rgb.redF()) + part(rgb.greenF()) + part(rgb.blueF());
+    return ColorToHex::toHex(color);
 }
 
 void QuillToolbar::applyLink(RichTextController* controller, const QString& text) {
