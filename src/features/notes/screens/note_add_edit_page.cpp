@@ -641,6 +641,10 @@ void NoteAddEditPage::saveOnClose() {
 
 // ---- Sharing ----
 
+QString NoteAddEditPage::_getPublicLink(const QString& kind, const QString& token) const {
+    return publicLinkOf(_registry, kind, token);
+}
+
 SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
     auto* sheet = new SharingBottomSheet(
         _registry, _isPublicNotifier, _communityVisibleNotifier, _publicTokenNotifier, _saving,
@@ -650,8 +654,7 @@ SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
                 _communityVisibleNotifier->set(true);
         },
         [this](bool value) { _communityVisibleNotifier->set(value); },
-        [this](const QString& kind, const QString& token) { return publicLinkOf(_registry, kind, token); },
-        this);
+        [this](const QString& kind, const QString& token) { return _getPublicLink(kind, token); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;

@@ -68,6 +68,8 @@ public:
     QCoro::Task<> _importHtml() { return _actions->importFile(true); }
     QCoro::Task<> _importMarkdown() { return _actions->importFile(false); }
     SharingBottomSheet* _showSharingSheet();
+    // The note's public link (see publicLinkOf).
+    QString _getPublicLink(const QString& kind, const QString& token) const;
 
     // The document as stored: the compact JSON text of its Delta.
     QString deltaJson() const;
