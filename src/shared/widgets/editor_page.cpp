@@ -11,10 +11,13 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,13 +109,35 @@ void EditorPage::showEvent(QShowEvent* event) {
     if (_shown)
         return;
     _shown = true;
+    // Closing the window must not drop unsaved changes without a word.
+    window()->installEventFilter(this);
     QTimer::singleShot(0, this, [this] {
         // Bound after the first frame, so the bar follows the editor each time it comes back
         // into view; an empty text (still loading, or no title) leaves the bar alone.
         PageTitle::bind(_registry, this, [this] { return _loading ? QString() : pageTitle(); });
         updateTitleBar();
         firstFrameShown();
+        focusFirstField();
     });
+}
+
+bool EditorPage::mayCloseWindow() {
+    return _saving || !hasUnsavedChanges() || confirmsDiscard();
+}
+
+bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && watched == window() && isVisible()) {
+        const QPointer<QWidget> focused = window()->focusWidget();
+        if (!mayCloseWindow()) {
+            event->ignore();
+            // Back to where the user was, typing on.
+            window()->activateWindow();
+            if (focused)
+                focused->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorPage::resizeEvent(QResizeEvent* event) {
@@ -136,6 +161,20 @@ void EditorPage::showLoaded(const std::function<QWidget*()>& buildForm) {
         showView(form);
     }
     finishLoading();
+    if (isVisible())
+        focusFirstField();
+}
+
+void EditorPage::focusFirstField() {
+    QWidget* field = firstField();
+    if (!field || _loading || _notFound)
+        return;
+    const QWidget* focused = window()->focusWidget();
+    const bool typing = focused && isAncestorOf(focused) &&
+                        (qobject_cast<const QLineEdit*>(focused) || qobject_cast<const QTextEdit*>(focused) ||
+                         qobject_cast<const QPlainTextEdit*>(focused));
+    if (!typing)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPage::addBackButton(QWidget* area, int inset) {

@@ -39,6 +39,9 @@ public:
     virtual void requestBack();
     // By default, whether the inputs differ from the text kept at the load and at the last save.
     virtual bool hasUnsavedChanges() const { return snapshotChanged(); }
+    // Whether the window may close while the editor is shown: yes without unsaved changes, else
+    // when the user agrees to discard them. An editor that keeps its changes by itself says yes.
+    virtual bool mayCloseWindow();
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
@@ -67,6 +70,11 @@ protected:
     virtual QString pageTitle() const { return {}; }
     // Runs once, after the first frame (validation rules register here).
     virtual void firstFrameShown() {}
+    // The input that takes the focus when the form is shown and after the first frame, unless
+    // one of the editor's text inputs has it already (the navigator gives a page it shows the
+    // focus as a whole: Tab would start at Back, and typing would go nowhere). None leaves the
+    // focus to the editor.
+    virtual QWidget* firstField() const { return nullptr; }
     // Shows whether a save runs (button label, inputs enabled).
     virtual void showSaveState() = 0;
     // A save went through: what is on screen is now the unchanged state.
@@ -82,6 +90,8 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Holds back the close of the editor's window while mayCloseWindow() says no.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Where the editor's failures are logged (under the editor's name).
     UserActivityLogger* activityLog() const;
@@ -135,6 +145,8 @@ protected:
     void updateTitleBar();
     // The end of the load: the title bar follows the record, and loaded() is emitted.
     void finishLoading();
+    // firstField() takes the focus unless one of the editor's text inputs has it.
+    void focusFirstField();
 
     // Whether a save may start: the record is read and known, and no save runs.
     bool canSave() const { return !_saving && !_loading && !_notFound; }

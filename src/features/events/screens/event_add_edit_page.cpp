@@ -92,6 +92,10 @@ EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std:
 
 EventAddEditPage::~EventAddEditPage() = default;
 
+QWidget* EventAddEditPage::firstField() const {
+    return _title ? _title->lineEdit() : nullptr;
+}
+
 QString EventAddEditPage::pageTitle() const {
     return _event ? t().editEvent() : t().newEvent();
 }

@@ -618,6 +618,10 @@ QCoro::Task<> NoteAddEditPage::leave() {
     }
 }
 
+bool NoteAddEditPage::mayCloseWindow() {
+    return canSaveAutomatically() || EditorPage::mayCloseWindow();
+}
+
 void NoteAddEditPage::saveOnClose() {
     // Closed another way than the back button (the window, another route) with a change of a
     // stored note still waiting for its automatic save: write it now.

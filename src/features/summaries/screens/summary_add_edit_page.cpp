@@ -14,6 +14,7 @@
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,6 +66,10 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
         }
         return _page;
     });
+}
+
+QWidget* SummaryAddEditPage::firstField() const {
+    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
 }
 
 void SummaryAddEditPage::firstFrameShown() {

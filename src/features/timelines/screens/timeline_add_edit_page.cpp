@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -152,6 +153,10 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
         }
         return _page;
     });
+}
+
+QWidget* TimelineAddEditPage::firstField() const {
+    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
 }
 
 void TimelineAddEditPage::firstFrameShown() {

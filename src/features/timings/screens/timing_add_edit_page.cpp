@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -134,6 +135,10 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
         fill();
         return _form;
     });
+}
+
+QWidget* TimingAddEditPage::firstField() const {
+    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
 }
 
 void TimingAddEditPage::firstFrameShown() {

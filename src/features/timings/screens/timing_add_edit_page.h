@@ -71,6 +71,7 @@ public:
 protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
+    QWidget* firstField() const override;
     void showSaveState() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "shared/widgets/themed_text_field.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -66,6 +67,39 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, QStringLiteral("Sprint review"));
         QCOMPARE(rows.first().importance, QStringLiteral("Side Quest"));
         QCOMPARE(rows.first().description, QStringLiteral("Went well"));
+    }
+
+    void theTitleTakesTheFocusSoTypingGoesThere() {
+        for (const bool stored : {false, true}) {
+            EditorFixture f;
+            if (stored)
+                f.seed(QStringLiteral("s1"), QStringLiteral("Kept"));
+            f.open(stored ? std::optional<QString>(QStringLiteral("s1")) : std::nullopt);
+            f.window.activateWindow();
+            QTRY_COMPARE(f.window.focusWidget(), f.editor->titleField()->lineEdit());
+        }
+    }
+
+    void closingTheWindowAsksBeforeDroppingChanges() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        // Nothing typed: the window closes without a question.
+        QVERIFY(f.window.close());
+        QCOMPARE(f.questions, 0);
+        f.window.show();
+        f.editor->titleField()->setText(QStringLiteral("Half written"));
+        // Declined: the window stays, with the text.
+        QVERIFY(!f.window.close());
+        QCOMPARE(f.questions, 1);
+        QVERIFY(f.window.isVisible());
+        QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Half written"));
+        // Agreed: it closes.
+        f.editor->setDiscardConfirmation([&f](QWidget*) {
+            ++f.questions;
+            return true;
+        });
+        QVERIFY(f.window.close());
+        QCOMPARE(f.questions, 2);
     }
 
     void aFailedSaveIsShownAndTheEditorStaysOpen() {
