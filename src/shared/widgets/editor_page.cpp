@@ -166,7 +166,7 @@ void EditorPage::showLoaded(const std::function<QWidget*()>& buildForm) {
 }
 
 void EditorPage::focusFirstField() {
-    QWidget* field = firstField();
+    QWidget* field = _firstField;
     if (!field || _loading || _notFound)
         return;
     const QWidget* focused = window()->focusWidget();

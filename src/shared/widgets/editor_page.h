@@ -70,11 +70,6 @@ protected:
     virtual QString pageTitle() const { return {}; }
     // Runs once, after the first frame (validation rules register here).
     virtual void firstFrameShown() {}
-    // The input that takes the focus when the form is shown and after the first frame, unless
-    // one of the editor's text inputs has it already (the navigator gives a page it shows the
-    // focus as a whole: Tab would start at Back, and typing would go nowhere). None leaves the
-    // focus to the editor.
-    virtual QWidget* firstField() const { return nullptr; }
     // Shows whether a save runs (button label, inputs enabled).
     virtual void showSaveState() = 0;
     // A save went through: what is on screen is now the unchanged state.
@@ -145,7 +140,11 @@ protected:
     void updateTitleBar();
     // The end of the load: the title bar follows the record, and loaded() is emitted.
     void finishLoading();
-    // firstField() takes the focus unless one of the editor's text inputs has it.
+    // The input that takes the focus when the form is shown and after the first frame, unless
+    // one of the editor's text inputs has it already (the navigator gives a page it shows the
+    // focus as a whole: Tab would start at Back, and typing would go nowhere). Without one the
+    // focus stays with the editor.
+    void setFirstField(QWidget* field) { _firstField = field; }
     void focusFirstField();
 
     // Whether a save may start: the record is read and known, and no save runs.
@@ -194,4 +193,5 @@ private:
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;
     SaveFailureWords _saveFailure;
+    QPointer<QWidget> _firstField;
 };

@@ -92,10 +92,6 @@ EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std:
 
 EventAddEditPage::~EventAddEditPage() = default;
 
-QWidget* EventAddEditPage::firstField() const {
-    return _title ? _title->lineEdit() : nullptr;
-}
-
 QString EventAddEditPage::pageTitle() const {
     return _event ? t().editEvent() : t().newEvent();
 }
@@ -156,6 +152,7 @@ void EventAddEditPage::buildForm() {
 
     _title =
         new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    setFirstField(_title->lineEdit());
     column->addWidget(_title);
     _description =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);

@@ -70,7 +70,6 @@ public:
 
 protected:
     QString pageTitle() const override;
-    QWidget* firstField() const override;
     void showSaveState() override;
     void markSaved() override;
     void reportSaveFailure(const std::exception& error) override;

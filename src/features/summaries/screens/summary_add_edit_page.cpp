@@ -68,10 +68,6 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
     });
 }
 
-QWidget* SummaryAddEditPage::firstField() const {
-    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
-}
-
 void SummaryAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
         _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
@@ -88,6 +84,7 @@ void SummaryAddEditPage::buildForm() {
     QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    setFirstField(_titleCtrl->lineEdit());
     column->addWidget(_titleCtrl);
     _importanceDropdown = new ThemedDropdown(
         QVariant(_importance), t().importance(), importanceItems(_importance), field, focused, text,

@@ -36,7 +36,6 @@ public:
 protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
-    QWidget* firstField() const override;
     void showSaveState() override;
 
 private:

@@ -155,10 +155,6 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
     });
 }
 
-QWidget* TimelineAddEditPage::firstField() const {
-    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
-}
-
 void TimelineAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
         _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
@@ -203,6 +199,7 @@ void TimelineAddEditPage::buildForm() {
     QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, _text, std::nullopt, 1, false, nullptr, body);
+    setFirstField(_titleCtrl->lineEdit());
     column->addWidget(_titleCtrl);
     auto* spendRow = new QHBoxLayout;
     _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, _text, std::nullopt, 1, false,

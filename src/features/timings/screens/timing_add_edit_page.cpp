@@ -137,10 +137,6 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     });
 }
 
-QWidget* TimingAddEditPage::firstField() const {
-    return _titleCtrl ? _titleCtrl->lineEdit() : nullptr;
-}
-
 void TimingAddEditPage::firstFrameShown() {
     EditorSupport::registerTitleRule(
         _registry, this, [this] { return _titleCtrl ? _titleCtrl->text() : QString(); },
@@ -163,6 +159,7 @@ void TimingAddEditPage::buildForm() {
 
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    setFirstField(_titleCtrl->lineEdit());
     _timeSpendCtrl =
         new ThemedTextField(t().timeToSpendIn(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
