@@ -583,6 +583,27 @@ private Q_SLOTS:
         QVERIFY(f.rows().isEmpty());
     }
 
+    void closingTheWindowKeepsAStoredNoteAndAsksForANewOne() {
+        {
+            PageFixture f;
+            f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+                   kStoredDelta);
+            f.open(QStringLiteral("1"));
+            f.type(QStringLiteral(" and eggs"));
+            // The note saves itself as it goes: nothing to ask.
+            QVERIFY(f.window.close());
+            QCOMPARE(f.asked, 0);
+            delete f.page;
+            QTRY_VERIFY(f.rows().first().content.contains(QStringLiteral("and eggs")));
+        }
+        PageFixture f;
+        f.open(std::nullopt);
+        f.type(QStringLiteral("A thought"));
+        QVERIFY(!f.window.close());
+        QCOMPARE(f.asked, 1);
+        QVERIFY(f.window.isVisible());
+    }
+
     void theSharingSheetFollowsAndChangesTheFlags() {
         PageFixture f;
         f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
