@@ -101,6 +101,8 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
             spawn(_goals->loadGoals(_book->id), QStringLiteral("GoalAddEditPage.loadGoals"));
     }
     finishLoading();
+    if (isVisible())
+        focusFirstField();
 }
 
 void GoalAddEditPage::buildForm() {
@@ -128,6 +130,7 @@ void GoalAddEditPage::buildForm() {
     titleLabel->setObjectName(QStringLiteral("goalBookTitleLabel"));
     titleLabel->setAlignment(Qt::AlignCenter);
     _titleCtrl = new QLineEdit(_card);
+    setFirstField(_titleCtrl);
     titleLabel->setBuddy(_titleCtrl);
     _titleCtrl->setFrame(false);
     _titleCtrl->setAlignment(Qt::AlignCenter);

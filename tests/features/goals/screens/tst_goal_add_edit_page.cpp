@@ -204,6 +204,8 @@ private Q_SLOTS:
     void leavingAsksOnlyWithATypedTitle() {
         EditorFixture f;
         f.open(std::nullopt);
+        // The title takes the focus, so typing goes there.
+        QTRY_COMPARE(f.window.focusWidget(), f.editor->titleField());
         f.editor->requestBack();
         QCOMPARE(f.questions, 0);
         QCOMPARE(f.backSteps, 1);
