@@ -171,8 +171,15 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     };
     const auto leaveWorkspaceFor = [this](const QString& location) {
         return [this, location] {
+            // Asked before anything changes: staying keeps the workspace selected too.
+            RootNavigator* navigator = RootNavigator::of(this);
+            if (navigator && !navigator->mayLeavePages())
+                return;
             _env.selectedWorkspaceId()->set(std::nullopt);
-            goTo(location);
+            if (navigator)
+                navigator->go(location, RootNavigator::Leave::Now);
+            else
+                _router->go(location);
         };
     };
     rail->addWidget(addButton(Glyph::Dashboard, "railWorkspaces", "workspaces",

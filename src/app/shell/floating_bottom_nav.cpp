@@ -92,25 +92,27 @@ void FloatingBottomNav::rebuildItems() {
 
 void FloatingBottomNav::tap(int index) {
     RootNavigator* navigator = RootNavigator::of(this);
-    if (!navigator)
+    // Asked before anything changes: staying keeps the workspace selected too.
+    if (!navigator || !navigator->mayLeavePages())
         return;
+    constexpr RootNavigator::Leave asked = RootNavigator::Leave::Now;
     switch (index) {
     case NavigationRules::SettingsIndex:
-        navigator->go(RoutePaths::settings);
+        navigator->go(RoutePaths::settings, asked);
         break;
     case NavigationRules::AnalyticsIndex:
         _env.selectedWorkspaceId()->set(std::nullopt);
-        navigator->go(RoutePaths::analytics);
+        navigator->go(RoutePaths::analytics, asked);
         break;
     case NavigationRules::CommunityIndex:
         _env.selectedWorkspaceId()->set(std::nullopt);
-        navigator->go(RoutePaths::community);
+        navigator->go(RoutePaths::community, asked);
         break;
     default:
         if (const std::optional<QString> selected = _env.selectedWorkspaceId()->state())
-            navigator->go(RoutePaths::workspace(*selected));
+            navigator->go(RoutePaths::workspace(*selected), asked);
         else
-            navigator->go(RoutePaths::workspaces);
+            navigator->go(RoutePaths::workspaces, asked);
         break;
     }
 }

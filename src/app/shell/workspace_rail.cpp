@@ -239,6 +239,9 @@ void WorkspaceRail::rebuildTiles() {
 }
 
 void WorkspaceRail::goBackToWorkspaces() {
+    // An editor shown with unkept work is asked first, as for every other move away.
+    if (RootNavigator* navigator = RootNavigator::of(this); navigator && !navigator->mayLeavePages())
+        return;
     _env.selectedWorkspaceId()->set(std::nullopt);
     if (_router->canPop())
         _router->pop();

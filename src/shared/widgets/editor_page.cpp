@@ -59,6 +59,7 @@ bool EditorPage::confirmsDiscard() {
 }
 
 void EditorPage::navigateBack() {
+    _leaving = true;
     // With no navigator (an editor shown on its own) the editor only leaves the screen.
     if (_back)
         _back();
@@ -121,21 +122,28 @@ void EditorPage::showEvent(QShowEvent* event) {
     });
 }
 
-bool EditorPage::mayCloseWindow() {
-    return _saving || !hasUnsavedChanges() || confirmsDiscard();
+bool EditorPage::mayLeave() {
+    if (_leaving || _saving || !hasUnsavedChanges())
+        return true;
+    // The editor's own last focused input (the click that started the move may have moved the
+    // window's focus to the control clicked).
+    const QPointer<QWidget> focused = focusWidget();
+    if (confirmsDiscard()) {
+        // Asked once: the rest of this move does not ask again.
+        _leaving = true;
+        return true;
+    }
+    // Back to where the user was, typing on.
+    window()->activateWindow();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched == window() && isVisible()) {
-        const QPointer<QWidget> focused = window()->focusWidget();
-        if (!mayCloseWindow()) {
-            event->ignore();
-            // Back to where the user was, typing on.
-            window()->activateWindow();
-            if (focused)
-                focused->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
+    if (event->type() == QEvent::Close && watched == window() && isVisible() && !mayLeave()) {
+        event->ignore();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/ui/leave_guard.h"
 #include "shared/widgets/editor_support.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ class UserActivityLogger;
 // the record was not found or could not be read (with a way back), the question before leaving
 // with unsaved changes, the title bar text once the record is read (again whenever the editor
 // comes back into view), the back button that Escape presses, Ctrl+S, and the steps of a save.
-class EditorPage : public QWidget {
+class EditorPage : public QWidget, public LeaveGuard {
     Q_OBJECT
 
 public:
@@ -39,9 +40,10 @@ public:
     virtual void requestBack();
     // By default, whether the inputs differ from the text kept at the load and at the last save.
     virtual bool hasUnsavedChanges() const { return snapshotChanged(); }
-    // Whether the window may close while the editor is shown: yes without unsaved changes, else
-    // when the user agrees to discard them. An editor that keeps its changes by itself says yes.
-    virtual bool mayCloseWindow();
+    // Whether the editor may go while it is shown (its window closes, the user moves to another
+    // place): yes without unsaved changes or once it is leaving by its own back step, else when
+    // the user agrees to discard them. An editor that keeps its changes by itself says yes.
+    bool mayLeave() override;
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
@@ -85,7 +87,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Holds back the close of the editor's window while mayCloseWindow() says no.
+    // Holds back the close of the editor's window while mayLeave() says no.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Where the editor's failures are logged (under the editor's name).
@@ -189,6 +191,8 @@ private:
     QPushButton* _floatingSave = nullptr;
     bool _shown = false;
     bool _loadFailed = false;
+    // Set by navigateBack() and by an agreed discard: the user already chose to leave.
+    bool _leaving = false;
     QString _keptSnapshot;
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;

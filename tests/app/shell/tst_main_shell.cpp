@@ -8,6 +8,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/router_notifier.h"
+#include "core/router/ui/leave_guard.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -243,6 +244,41 @@ private Q_SLOTS:
             QVERIFY(f.navigator->currentPage());
             QVERIFY(f.navigator->currentPage()->isVisible());
         }
+    }
+
+    void aPageWithUnkeptWorkIsAskedBeforeTheRailMovesOn() {
+        struct GuardedPage : QWidget, LeaveGuard {
+            bool mayLeave() override {
+                ++asked;
+                return answer;
+            }
+            int asked = 0;
+            bool answer = false;
+        };
+        ShellFixture f(true);
+        f.env.workspaces()->set(
+            {{QStringLiteral("w1"), QStringLiteral("One"), QStringLiteral("🚀"), QStringLiteral("#112233")}});
+        f.navigator->go(QStringLiteral("/workspace/w1/chat"));
+        auto* page = new GuardedPage;
+        QPointer<QWidget> shown = page;
+        f.navigator->pushPage(page);
+        // Kept: the rail's place and its way back to the list stay where they are.
+        for (const char* button : {"railAnalytics", "workspaceRailBack"}) {
+            QTest::mouseClick(f.find<QWidget>(QString::fromLatin1(button)), Qt::LeftButton);
+            QCOMPARE(f.location(), QStringLiteral("/workspace/w1/chat"));
+            QCOMPARE(f.navigator->currentPage(), page);
+        }
+        QCOMPARE(page->asked, 2);
+        // Let go: the move goes on and the page closes.
+        page->answer = true;
+        QTest::mouseClick(f.find<QWidget>(QStringLiteral("railAnalytics")), Qt::LeftButton);
+        QCOMPARE(f.location(), QStringLiteral("/analytics"));
+        QTRY_VERIFY(!shown);
+        // A move that must happen (signing out) asks nothing.
+        auto* again = new GuardedPage;
+        f.navigator->pushPage(again);
+        f.navigator->go(QStringLiteral("/community"), RootNavigator::Leave::Now);
+        QCOMPARE(f.location(), QStringLiteral("/community"));
     }
 
     void pagesOnTopCloseWhenTheRouterMovesOn() {

@@ -1,6 +1,7 @@
 #include "core/router/ui/root_navigator.h"
 
 #include "core/router/router_notifier.h"
+#include "core/router/ui/leave_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +42,9 @@ QString RootNavigator::location() const {
     return _router ? _router->location() : QString();
 }
 
-void RootNavigator::go(const QString& location) {
+void RootNavigator::go(const QString& location, Leave leave) {
+    if (leave == Leave::Ask && !mayLeavePages())
+        return;
     closePlainPages();
     if (_router)
         _router->go(location);
@@ -161,6 +164,20 @@ void RootNavigator::focusCurrentPage() {
     // The page holds the focus itself, so Escape reaches the navigator and Tab starts at the
     // page's first control.
     page->setFocus(Qt::OtherFocusReason);
+}
+
+bool RootNavigator::mayLeavePages() {
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->isVisible() && dynamic_cast<LeaveGuard*>(widget))
+            shown << widget;
+    }
+    // Each question is modal: a page may go away while another is asked.
+    for (const QPointer<QWidget>& widget : shown) {
+        if (widget && !dynamic_cast<LeaveGuard*>(widget.data())->mayLeave())
+            return false;
+    }
+    return true;
 }
 
 QWidget* RootNavigator::currentPage() const {

@@ -36,9 +36,12 @@ public:
     AppRouter* router() const { return _router; }
     QString location() const;
 
+    // Whether go() asks the pages shown first (see LeaveGuard).
+    enum class Leave { Ask, Now };
     // Both close the plain pages on top first: a switch to another place (the rail, the
-    // bottom bar) shows that place, not a page that was opened over the old one.
-    void go(const QString& location);
+    // bottom bar) shows that place, not a page that was opened over the old one. go() first asks
+    // the pages shown that hold unkept work, and stays when one says no.
+    void go(const QString& location, Leave leave = Leave::Ask);
     void push(const QString& location);
     bool canPop() const;
     // Closes the top plain page, else pops the router.
@@ -63,6 +66,9 @@ public:
 
     // The page on top, as the user sees it.
     QWidget* currentPage() const;
+    // Asks every page shown that holds unkept work (a LeaveGuard) whether it may go; false as
+    // soon as one says no.
+    bool mayLeavePages();
     QWidget* shell() const { return _shell; }
 
 Q_SIGNALS:

@@ -618,8 +618,8 @@ QCoro::Task<> NoteAddEditPage::leave() {
     }
 }
 
-bool NoteAddEditPage::mayCloseWindow() {
-    return canSaveAutomatically() || EditorPage::mayCloseWindow();
+bool NoteAddEditPage::mayLeave() {
+    return canSaveAutomatically() || EditorPage::mayLeave();
 }
 
 void NoteAddEditPage::saveOnClose() {

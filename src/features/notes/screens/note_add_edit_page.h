@@ -57,8 +57,8 @@ public:
     QCoro::Task<> leave();
     void requestBack() override;
     bool hasUnsavedChanges() const override;
-    // A stored note keeps its changes itself when the window closes (saveOnClose).
-    bool mayCloseWindow() override;
+    // A stored note keeps its changes itself when it goes (saveOnClose).
+    bool mayLeave() override;
 
     void onMenuSelected(const QString& value) { _actions->onMenuSelected(value); }
     QCoro::Task<> _applyTemplate() { return _actions->applyTemplate(); }

@@ -76,6 +76,6 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     spawn(auth->logout(), QStringLiteral("AuthNotifier.logout"));
     // A new router starts on the sign-in page alone; this covers a router not yet replaced.
     if (RootNavigator* navigator = navigatorKey().currentNavigator())
-        navigator->go(RoutePaths::login);
+        navigator->go(RoutePaths::login, RootNavigator::Leave::Now);
     co_return true;
 }

@@ -102,6 +102,29 @@ private Q_SLOTS:
         QCOMPARE(f.questions, 2);
     }
 
+    void movingAwayAsksOnceAndKeepsTheTyping() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.window.activateWindow();
+        QTRY_COMPARE(f.window.focusWidget(), f.editor->titleField()->lineEdit());
+        f.editor->titleField()->setText(QStringLiteral("Half written"));
+        // The control that started the move took the focus; keeping the changes gives it back.
+        auto* elsewhere = new QPushButton(&f.window);
+        elsewhere->show();
+        elsewhere->setFocus();
+        QVERIFY(!f.editor->mayLeave());
+        QCOMPARE(f.questions, 1);
+        QCOMPARE(f.window.focusWidget(), f.editor->titleField()->lineEdit());
+        // Agreed once, the rest of the move does not ask again.
+        f.editor->setDiscardConfirmation([&f](QWidget*) {
+            ++f.questions;
+            return true;
+        });
+        QVERIFY(f.editor->mayLeave());
+        QVERIFY(f.editor->mayLeave());
+        QCOMPARE(f.questions, 2);
+    }
+
     void aFailedSaveIsShownAndTheEditorStaysOpen() {
         EditorFixture f;
         f.open(std::nullopt);
