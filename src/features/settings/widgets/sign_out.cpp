@@ -45,6 +45,10 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     if (g_running)
         co_return false;
     const RunningMark mark;
+    // An editor shown with unsaved changes is asked first: keeping them keeps the user signed in.
+    RootNavigator* navigator = navigatorKey().currentNavigator();
+    if (navigator && !navigator->mayLeavePages())
+        co_return false;
     AuthNotifier* auth = registry.read(authProvider);
     // The outcome does not matter here: what counts is whether anything is still unsent. The
     // cycle also compares everything the server has with this device, so that records the
@@ -75,7 +79,7 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     // The signed-out state is published at once; the rest of the sign-out finishes on its own.
     spawn(auth->logout(), QStringLiteral("AuthNotifier.logout"));
     // A new router starts on the sign-in page alone; this covers a router not yet replaced.
-    if (RootNavigator* navigator = navigatorKey().currentNavigator())
-        navigator->go(RoutePaths::login, RootNavigator::Leave::Now);
+    if (RootNavigator* current = navigatorKey().currentNavigator())
+        current->go(RoutePaths::login, RootNavigator::Leave::Now);
     co_return true;
 }

@@ -9,12 +9,14 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/router_notifier.h"
+#include "core/router/ui/leave_guard.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/providers/auth_account_session.h"
 #include "features/auth/screens/ban_screen.h"
 #include "features/settings/screens/account_page.h"
 #include "features/settings/screens/theme_page.h"
+#include "features/settings/widgets/sign_out.h"
 #include "features/settings/widgets/user_account_options.h"
 #include "i18n/translation_provider.h"
 #include "screenshot.h"
@@ -182,6 +184,31 @@ private Q_SLOTS:
         QTRY_VERIFY(f.page() && f.page()->isVisible());
         QTest::keyClick(f.page(), Qt::Key_Escape);
         QTRY_COMPARE(f.navigator->location(), QStringLiteral("/settings"));
+    }
+
+    void anEditorWithUnsavedChangesIsAskedBeforeSigningOut() {
+        struct GuardedPage : QWidget, LeaveGuard {
+            bool mayLeave() override {
+                ++asked;
+                return answer;
+            }
+            int asked = 0;
+            bool answer = false;
+        };
+        Fixture f;
+        f.navigator->go(QStringLiteral("/settings"));
+        auto* editor = new GuardedPage;
+        f.navigator->pushPage(editor);
+        // Kept: nothing else happens, not even the sync before the sign-out.
+        QVERIFY(!TestSupport::run(signOut(f.registry, editor)));
+        QCOMPARE(editor->asked, 1);
+        QCOMPARE(f.sync->syncCalls, 0);
+        QVERIFY(f.isSignedIn());
+        editor->answer = true;
+        QVERIFY(TestSupport::run(signOut(f.registry, editor)));
+        QCOMPARE(editor->asked, 2);
+        QTRY_VERIFY(!f.isSignedIn());
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
     }
 
     void signOutSyncsFirstAndAsksOnlyWhenChangesWouldBeLost_data() {
