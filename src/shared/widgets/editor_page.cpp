@@ -129,8 +129,10 @@ bool EditorPage::mayLeave() {
     // window's focus to the control clicked).
     const QPointer<QWidget> focused = focusWidget();
     if (confirmsDiscard()) {
-        // Asked once: the rest of this move does not ask again.
+        // Asked once: the rest of this move does not ask again. A move that stops anyway (the
+        // sign-out kept after all) leaves the editor asking again from the next turn on.
         _leaving = true;
+        QTimer::singleShot(0, this, [this] { _leaving = false; });
         return true;
     }
     // Back to where the user was, typing on.

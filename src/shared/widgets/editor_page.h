@@ -191,7 +191,8 @@ private:
     QPushButton* _floatingSave = nullptr;
     bool _shown = false;
     bool _loadFailed = false;
-    // Set by navigateBack() and by an agreed discard: the user already chose to leave.
+    // Set by navigateBack(), and by an agreed discard until the move it answered is over: the
+    // user already chose to leave.
     bool _leaving = false;
     QString _keptSnapshot;
     std::function<bool(QWidget*)> _confirmDiscard;

@@ -123,6 +123,10 @@ private Q_SLOTS:
         QVERIFY(f.editor->mayLeave());
         QVERIFY(f.editor->mayLeave());
         QCOMPARE(f.questions, 2);
+        // A later move (the editor stayed after all) asks again.
+        QCoreApplication::processEvents();
+        QVERIFY(f.editor->mayLeave());
+        QCOMPARE(f.questions, 3);
     }
 
     void aFailedSaveIsShownAndTheEditorStaysOpen() {
