@@ -8,7 +8,6 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/router_notifier.h"
-#include "core/router/ui/leave_guard.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -17,6 +16,7 @@
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
 #include "support/ui/fake_shell_environment.h"
+#include "support/ui/guarded_page.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -247,14 +247,6 @@ private Q_SLOTS:
     }
 
     void aPageWithUnkeptWorkIsAskedBeforeTheRailMovesOn() {
-        struct GuardedPage : QWidget, LeaveGuard {
-            bool mayLeave() override {
-                ++asked;
-                return answer;
-            }
-            int asked = 0;
-            bool answer = false;
-        };
         ShellFixture f(true);
         f.env.workspaces()->set(
             {{QStringLiteral("w1"), QStringLiteral("One"), QStringLiteral("🚀"), QStringLiteral("#112233")}});

@@ -9,7 +9,6 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/router_notifier.h"
-#include "core/router/ui/leave_guard.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/providers/auth_account_session.h"
@@ -24,6 +23,7 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/guarded_page.h"
 #include "support/ui/question_keys.h"
 
 #include <QDialog>
@@ -187,14 +187,6 @@ private Q_SLOTS:
     }
 
     void anEditorWithUnsavedChangesIsAskedBeforeSigningOut() {
-        struct GuardedPage : QWidget, LeaveGuard {
-            bool mayLeave() override {
-                ++asked;
-                return answer;
-            }
-            int asked = 0;
-            bool answer = false;
-        };
         Fixture f;
         f.navigator->go(QStringLiteral("/settings"));
         auto* editor = new GuardedPage;
