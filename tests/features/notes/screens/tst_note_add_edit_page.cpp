@@ -67,6 +67,11 @@ struct PageFixture : NoteViewFixture {
         window.show();
         QTRY_VERIFY(!page->isLoading());
     }
+    // The stored note "Groceries" (id "1"), opened.
+    void openStoredNote() {
+        seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"), kStoredDelta);
+        open(QStringLiteral("1"));
+    }
     void type(const QString& text) {
         page->editor()->setFocus();
         QTextCursor cursor = page->editor()->textCursor();
@@ -246,9 +251,7 @@ private Q_SLOTS:
 
     void typingSavesTwoSecondsAfterTheLastChangeAndTheStatusStaysSaved() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         const int syncsBefore = f.sync->syncCalls;
         f.type(QStringLiteral(" and eggs"));
         QVERIFY(f.page->autoSaveTimer()->isActive());
@@ -334,9 +337,7 @@ private Q_SLOTS:
 
     void cursorMovesAloneWriteNothing() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         QTextCursor cursor = f.page->editor()->textCursor();
         cursor.setPosition(2);
         f.page->editor()->setTextCursor(cursor);
@@ -357,9 +358,7 @@ private Q_SLOTS:
 
     void leavingWithAPendingSaveSavesIt() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         f.type(QStringLiteral(" now"));
         QVERIFY(f.page->autoSaveTimer()->isActive());
         TestSupport::run(f.page->leave());
@@ -426,9 +425,7 @@ private Q_SLOTS:
 
     void aFailedSaveKeepsThePageAndSaysSo() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         TestSupport::run(f.db()->customStatement(QStringLiteral("DROP TABLE notes")));
         f.type(QStringLiteral("!"));
         QVERIFY(!TestSupport::run(f.page->_save(false)));
@@ -442,9 +439,7 @@ private Q_SLOTS:
 
     void aTemplateReplacesTheBodyAndIsSaved() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         QStringList offered;
         f.page->setTemplateChooser([&offered](QWidget*, const QStringList& names) {
             offered = names;
@@ -513,9 +508,7 @@ private Q_SLOTS:
     // document back, and that is what the automatic save stores.
     void aTemplateOverTextOffersUndo() {
         PageFixture f;
-        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-               kStoredDelta);
-        f.open(QStringLiteral("1"));
+        f.openStoredNote();
         f.page->setTemplateChooser([](QWidget*, const QStringList& names) {
             return std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes"))));
         });
@@ -586,9 +579,7 @@ private Q_SLOTS:
     void closingTheWindowKeepsAStoredNoteAndAsksForANewOne() {
         {
             PageFixture f;
-            f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
-                   kStoredDelta);
-            f.open(QStringLiteral("1"));
+            f.openStoredNote();
             f.type(QStringLiteral(" and eggs"));
             // The note saves itself as it goes: nothing to ask.
             QVERIFY(f.window.close());
