@@ -9,14 +9,10 @@ QCoro::Task<> AppDatabase::updatePauseResume(QString pauseId, QDateTime resumeTi
     // The stored stop time has whole seconds while the resume time keeps its fraction, which
     // counts toward the length before it is truncated.
     const qint64 lengthMs = resumeTime.toMSecsSinceEpoch() - stored->stopTime.toMSecsSinceEpoch();
-    TimerPausesCompanion c;
-    c.id = pauseId;
-    c.serverId = stored->serverId;
-    c.runId = stored->runId;
-    c.stopTime = stored->stopTime;
+    TimerPausesCompanion c = changeSetOf(*stored);
     c.resumeTime = DbDateTime(resumeTime);
     c.durationSeconds = lengthMs / 1000;
-    c.createdAt = stored->createdAt;
+    c.needsPush = true;
     c.updatedAt = DbDateTime(Clock::current().now());
     QCoro::Task<bool> replacing = replaceRow(std::move(c));
     co_await std::move(replacing);

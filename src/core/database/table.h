@@ -122,6 +122,21 @@ concept WithWorkspaceAndUser = WithWorkspaceId<R> && WithUserId<R>;
 template <typename R>
 concept WithUserAndCreatedAt = WithUserId<R> && WithCreatedAt<R>;
 
+// The stored record as a change set with every column present (null columns as explicit nulls):
+// a rewrite that changes a few columns starts from it and names only those.
+template <typename R> typename TableOfRecord<R>::ChangeSet changeSetOf(const R& record) {
+    typename TableOfRecord<R>::ChangeSet changes;
+    changes.visit([&record](int column, auto& field) {
+        record.visit([&](int from, const auto& value) {
+            if constexpr (std::is_assignable_v<decltype(field)&, decltype(value)>) {
+                if (from == column)
+                    field = value;
+            }
+        });
+    });
+    return changes;
+}
+
 // The values a change set will bind, by SQL column name, in column order.
 class ColumnMap {
 public:

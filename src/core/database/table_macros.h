@@ -58,6 +58,10 @@
             using Idx = Table##Defs::Idx;                                                                    \
             COLUMNS(TOLVANE_COL_VISIT)                                                                       \
         }                                                                                                    \
+        template <typename F> void visit(F&& f) {                                                            \
+            using Idx = Table##Defs::Idx;                                                                    \
+            COLUMNS(TOLVANE_COL_VISIT)                                                                       \
+        }                                                                                                    \
         ColumnMap toColumns() const { return columnMapOf(*this); }                                           \
         QString toString() const { return companionText(*this); }                                            \
         bool operator==(const Companion& o) const { return toColumns() == o.toColumns(); }                   \

@@ -35,19 +35,8 @@ QCoro::Task<> switchOff(AppDatabase* store, QString alarmId) {
     const std::optional<Alarm> stored = co_await store->getById<Alarm>(alarmId);
     if (!stored || !stored->isEnabled)
         co_return;
-    AlarmsCompanion row;
-    row.id = stored->id;
-    row.serverId = stored->serverId;
-    row.userId = stored->userId;
-    row.createdAt = stored->createdAt;
-    row.workspaceId = stored->workspaceId;
+    AlarmsCompanion row = changeSetOf(*stored);
     row.isEnabled = false;
-    row.title = stored->title;
-    row.time = stored->time;
-    row.daysOfWeek = stored->daysOfWeek;
-    row.vibrate = stored->vibrate;
-    row.snooze = stored->snooze;
-    row.ringtone = stored->ringtone;
     row.needsPush = true;
     row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
     co_await store->replaceRow(row);

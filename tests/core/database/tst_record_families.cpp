@@ -145,6 +145,18 @@ template <typename C> void checkFamilies() {
     QVERIFY(!run(db.replaceRow(full<C>(QStringLiteral("missing")))));
     QVERIFY(!run(db.getById<R>(QStringLiteral("missing"))));
 
+    // The stored row as a change set names every column, nulls included: rewriting it with one
+    // column changed keeps the rest, the creation time among them.
+    const R stored = *run(db.getById<R>(QStringLiteral("a")));
+    C rewrite = changeSetOf(stored);
+    rewrite.visit([](int, const auto& field) { QVERIFY(field.isPresent()); });
+    QVERIFY(rewrite.updatedAt.isNull());
+    rewrite.updatedAt = edited;
+    QVERIFY(run(db.replaceRow(rewrite)));
+    R expected = stored;
+    expected.updatedAt = edited;
+    QCOMPARE(*run(db.getById<R>(QStringLiteral("a"))), expected);
+
     // A change set without its required columns changes nothing, on either path.
     C partial;
     partial.id = QStringLiteral("a");

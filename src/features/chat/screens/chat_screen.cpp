@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/shortcut_table.h"
 #include "core/utils/spawn.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/widgets/chat_input.h"
@@ -167,10 +168,11 @@ void ChatScreen::discard(const QModelIndex& index) {
 
 bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
         const QModelIndex current = _list->currentIndex();
         const bool failed = current.isValid() && current.data(ChatMessageListModel::FailedRole).toBool();
-        if (failed && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (failed && Shortcuts::matches(Shortcuts::Action::Activate, press)) {
             retry(current);
             return true;
         }

@@ -1,6 +1,7 @@
 #include "features/community/widgets/community_post_card.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_text.h"
@@ -174,8 +175,7 @@ void CommunityPostCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CommunityPostCard::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        _onTap) {
+    if (Shortcuts::matches(Shortcuts::Action::Activate, event) && _onTap) {
         _onTap();
         return;
     }

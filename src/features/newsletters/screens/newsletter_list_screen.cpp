@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/shortcut_table.h"
 #include "features/newsletters/providers/newsletter_provider.h"
 #include "features/newsletters/screens/newsletter_parts.h"
 #include "i18n/locale_settings.h"
@@ -247,8 +248,7 @@ void NewsletterListScreen::open(const QModelIndex& index) {
 
 bool NewsletterListScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _list && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        if (Shortcuts::matches(Shortcuts::Action::Activate, static_cast<QKeyEvent*>(event)) &&
             _list->currentIndex().isValid()) {
             open(_list->currentIndex());
             return true;

@@ -7,6 +7,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/relative_date.h"
+#include "core/utils/shortcut_table.h"
 #include "core/utils/spawn.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/notifications/providers/notification_provider.h"
@@ -190,18 +191,13 @@ void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void NotificationTile::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
+    if (Shortcuts::matches(Shortcuts::Action::Activate, event)) {
         if (_onTap)
             _onTap();
-        return;
-    case Qt::Key_Delete:
+    } else if (event->key() == Qt::Key_Delete) {
         // The keyboard's swipe: removes a server notification.
         chooseMenuEntry(QStringLiteral("delete"));
-        return;
-    default:
+    } else {
         QFrame::keyPressEvent(event);
     }
 }

@@ -1,5 +1,6 @@
 #include "features/pages/widgets/page_card.h"
 
+#include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/safe_html_document.h"
@@ -271,17 +272,12 @@ void PageCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PageCard::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
+    if (Shortcuts::matches(Shortcuts::Action::Activate, event)) {
         if (_onTap)
             _onTap();
-        return;
-    case Qt::Key_Menu:
+    } else if (Shortcuts::matches(Shortcuts::Action::ItemMenu, event)) {
         _menu->showMenu();
-        return;
-    default:
+    } else {
         QWidget::keyPressEvent(event);
     }
 }

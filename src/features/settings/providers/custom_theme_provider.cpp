@@ -98,15 +98,11 @@ QCoro::Task<> CustomThemesNotifier::updateCustomTheme(QString id, QString name, 
     const std::optional<CustomTheme> stored = co_await _db->getById<CustomTheme>(id);
     if (!stored)
         throw CustomThemeMissingError();
-    CustomThemesCompanion row;
-    row.id = stored->id;
-    row.serverId = stored->serverId;
+    CustomThemesCompanion row = changeSetOf(*stored);
     row.name = name;
     row.colorsJson = encodeColors(colors);
     row.isDark = isDark;
-    row.order = stored->order;
     row.needsPush = true;
-    row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
     co_await _db->replaceRow(row);
     co_await loadCustomThemes();

@@ -20,6 +20,16 @@ const QString kSummariesFeature = QStringLiteral("summaries");
 SummaryModel toSummaryModel(const Summary& row) {
     return SummaryModel{row.id, row.title, row.importance, row.description};
 }
+
+// The columns the editor writes, for a new summary and a changed one alike.
+SummariesCompanion summaryRow(const SummaryInput& input) {
+    SummariesCompanion row;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.importance = input.importance;
+    row.description = input.description;
+    return row;
+}
 } // namespace
 
 SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
@@ -37,13 +47,9 @@ QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
     const QString id = IdSource::instance().next();
-    SummariesCompanion row;
+    SummariesCompanion row = summaryRow(input);
     row.id = id;
     row.userId = signedInUser();
-    row.workspaceId = input.workspaceId;
-    row.title = input.title;
-    row.importance = input.importance;
-    row.description = input.description;
     const HolderSupport::Action action{QStringLiteral("create"),
                                        QStringLiteral("SummaryAddEditPage"),
                                        input.workspaceId,
@@ -54,11 +60,7 @@ QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {
 }
 
 QCoro::Task<> SummariesNotifier::updateSummary(QString summaryId, SummaryInput input) {
-    SummariesCompanion row;
-    row.workspaceId = input.workspaceId;
-    row.title = input.title;
-    row.importance = input.importance;
-    row.description = input.description;
+    SummariesCompanion row = summaryRow(input);
     const HolderSupport::Action action{
         QStringLiteral("update"),
         QStringLiteral("SummaryAddEditPage"),

@@ -20,6 +20,17 @@ const QString kTimelinesFeature = QStringLiteral("timelines");
 TimelineModel toTimelineModel(const Timeline& row) {
     return TimelineModel{row.id, row.title, row.timeToSpendIn, row.description, row.timeExpect};
 }
+
+// The columns the editor writes, for a new timeline and a changed one alike.
+TimelinesCompanion timelineRow(const TimelineInput& input) {
+    TimelinesCompanion row;
+    row.workspaceId = input.workspaceId;
+    row.title = input.title;
+    row.timeToSpendIn = input.timeToSpendIn;
+    row.description = input.description;
+    row.timeExpect = input.timeExpect;
+    return row;
+}
 } // namespace
 
 TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
@@ -36,14 +47,9 @@ QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
     const QString id = IdSource::instance().next();
-    TimelinesCompanion row;
+    TimelinesCompanion row = timelineRow(input);
     row.id = id;
     row.userId = signedInUser();
-    row.workspaceId = input.workspaceId;
-    row.title = input.title;
-    row.timeToSpendIn = input.timeToSpendIn;
-    row.description = input.description;
-    row.timeExpect = input.timeExpect;
     const HolderSupport::Action action{QStringLiteral("create"),
                                        QStringLiteral("TimelineAddEditPage"),
                                        input.workspaceId,
@@ -54,12 +60,7 @@ QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
 }
 
 QCoro::Task<> TimelineNotifier::updateTimeline(QString timelineId, TimelineInput input) {
-    TimelinesCompanion row;
-    row.workspaceId = input.workspaceId;
-    row.title = input.title;
-    row.timeToSpendIn = input.timeToSpendIn;
-    row.description = input.description;
-    row.timeExpect = input.timeExpect;
+    TimelinesCompanion row = timelineRow(input);
     const HolderSupport::Action action{
         QStringLiteral("update"),
         QStringLiteral("TimelineAddEditPage"),

@@ -218,12 +218,13 @@ QCoro::Task<> WorkspaceNotifier::updateWorkspace(QString id, QString name, QStri
     const std::optional<Workspace> stored = co_await _store->getById<Workspace>(id);
     if (!stored)
         co_return;
-    WorkspacesCompanion row = WorkspacesCompanion::insert(id, name, icon, _validateColor(color));
-    row.serverId = stored->serverId;
+    WorkspacesCompanion row = changeSetOf(*stored);
+    row.name = name;
+    row.icon = icon;
+    row.color = _validateColor(color);
     row.description = description;
     row.isPinned = isPinned;
     row.needsPush = true;
-    row.createdAt = stored->createdAt;
     row.updatedAt = DbDateTime(Clock::current().now());
     co_await _store->replaceRow(row);
     co_await _loadWorkspaces();

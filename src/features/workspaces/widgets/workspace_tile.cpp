@@ -2,6 +2,7 @@
 
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/shortcut_table.h"
 #include "shared/widgets/elided_text.h"
 
 #include <QEvent>
@@ -169,8 +170,7 @@ void WorkspaceTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WorkspaceTile::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        _onTap) {
+    if (Shortcuts::matches(Shortcuts::Action::Activate, event) && _onTap) {
         _onTap();
         return;
     }
