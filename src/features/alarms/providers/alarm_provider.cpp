@@ -25,6 +25,22 @@ AlarmModel toAlarmModel(const Alarm& row) {
         row.id,        row.title,   row.time,   AlarmsNotifier::_parseDaysOfWeek(row.daysOfWeek),
         row.isEnabled, row.vibrate, row.snooze, row.ringtone};
 }
+
+// The columns the editor writes, for a new alarm and a changed one alike.
+AlarmsCompanion alarmRow(const QString& workspaceId, bool isEnabled, const QString& title,
+                         const QString& time, const QList<int>& days, bool vibrate, bool snooze,
+                         const std::optional<QString>& ringtone) {
+    AlarmsCompanion row;
+    row.workspaceId = workspaceId;
+    row.isEnabled = isEnabled;
+    row.title = title;
+    row.time = time;
+    row.daysOfWeek = std::optional<QString>(AlarmsNotifier::_encodeDaysOfWeek(days));
+    row.vibrate = vibrate;
+    row.snooze = snooze;
+    row.ringtone = ringtone;
+    return row;
+}
 } // namespace
 
 AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
@@ -76,17 +92,9 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
                                               QList<int> daysOfWeek, bool vibrate, bool snooze,
                                               std::optional<QString> ringtone) {
     const QString id = IdSource::instance().next(QStringLiteral("alm_"));
-    AlarmsCompanion row;
+    AlarmsCompanion row = alarmRow(workspaceId, true, title, time, daysOfWeek, vibrate, snooze, ringtone);
     row.id = id;
     row.userId = signedInUser();
-    row.workspaceId = workspaceId;
-    row.title = title;
-    row.time = time;
-    row.daysOfWeek = std::optional<QString>(_encodeDaysOfWeek(daysOfWeek));
-    row.isEnabled = true;
-    row.vibrate = vibrate;
-    row.snooze = snooze;
-    row.ringtone = ringtone;
     const HolderSupport::Action action{
         QStringLiteral("create"),
         QStringLiteral("AlarmAddEditPage"),
@@ -113,15 +121,7 @@ QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QStri
     const bool snooze = changes.snooze.value_or(stored->snooze);
     const std::optional<QString> ringtone = changes.ringtone ? *changes.ringtone : stored->ringtone;
 
-    AlarmsCompanion row;
-    row.workspaceId = workspaceId;
-    row.isEnabled = isEnabled;
-    row.title = title;
-    row.time = time;
-    row.daysOfWeek = std::optional<QString>(_encodeDaysOfWeek(days));
-    row.vibrate = vibrate;
-    row.snooze = snooze;
-    row.ringtone = ringtone;
+    AlarmsCompanion row = alarmRow(workspaceId, isEnabled, title, time, days, vibrate, snooze, ringtone);
     const HolderSupport::Action action{QStringLiteral("update"),
                                        QStringLiteral("AlarmAddEditPage"),
                                        workspaceId,

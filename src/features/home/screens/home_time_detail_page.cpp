@@ -90,20 +90,6 @@ QString HomeTimeDetailPage::_fmtClock(const QDateTime& time) {
     return HomeRules::clockText(time);
 }
 
-namespace {
-HistoryEntry entryOf(const TimerHistoryData& run) {
-    HistoryEntry e;
-    e.id = run.id;
-    e.date = run.date.toLocal();
-    e.startTime = run.startTime.toLocal();
-    e.totalSeconds = run.totalSeconds;
-    if (run.uploadTime)
-        e.uploadTime = run.uploadTime->toLocal();
-    e.isSelected = false;
-    return e;
-}
-} // namespace
-
 HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
@@ -231,7 +217,7 @@ void HomeTimeDetailPage::_loadRuns() {
                 co_return;
             QList<HistoryEntry> entries;
             for (const TimerHistoryData& run : runs.runs)
-                entries << entryOf(run);
+                entries << HistoryEntry::of(run);
             page->_runs = entries;
             page->_total = runs.totalSeconds;
             page->rebuild();

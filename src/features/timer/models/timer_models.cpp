@@ -1,8 +1,20 @@
 #include "features/timer/models/timer_models.h"
 
+#include "core/database/tables/timer.h"
 #include "core/utils/duration_text.h"
 
 #include <algorithm>
+
+HistoryEntry HistoryEntry::of(const TimerHistoryData& run) {
+    HistoryEntry entry;
+    entry.id = run.id;
+    entry.date = run.date.toLocal();
+    entry.startTime = run.startTime.toLocal();
+    entry.totalSeconds = run.totalSeconds;
+    if (run.uploadTime)
+        entry.uploadTime = run.uploadTime->toLocal();
+    return entry;
+}
 
 QString timerStateText(TimerState state) {
     switch (state) {

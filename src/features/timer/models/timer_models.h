@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+struct TimerHistoryData;
+
 // The stopwatch of one workspace: no run, a run being timed, or a run in a break.
 enum class TimerState { initial, running, paused };
 QString timerStateText(TimerState state);
@@ -50,6 +52,9 @@ struct HistoryEntry {
     qint64 totalSeconds = 0;
     std::optional<QDateTime> uploadTime;
     bool isSelected = false;
+
+    // A stored run, in local time, not selected.
+    static HistoryEntry of(const TimerHistoryData& run);
     bool operator==(const HistoryEntry&) const = default;
 };
 

@@ -18,17 +18,6 @@ namespace {
 QDateTime now() {
     return Clock::current().now();
 }
-
-HistoryEntry toEntry(const TimerHistoryData& row) {
-    HistoryEntry entry;
-    entry.id = row.id;
-    entry.date = row.date.toLocal();
-    entry.startTime = row.startTime.toLocal();
-    entry.totalSeconds = row.totalSeconds;
-    if (row.uploadTime)
-        entry.uploadTime = row.uploadTime->toLocal();
-    return entry;
-}
 } // namespace
 
 TimerNotifier::TimerNotifier(AppDatabase* store, SyncService* sync,
@@ -241,7 +230,7 @@ QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
     QList<HistoryEntry> history;
     history.reserve(rows.size());
     for (const TimerHistoryData& row : rows)
-        history << toEntry(row);
+        history << HistoryEntry::of(row);
     const std::optional<TimerStateTableData> stored =
         co_await _store->getById<TimerStateTableData>(stateRowId(workspaceId));
     TimerData data;
