@@ -391,6 +391,43 @@ private Q_SLOTS:
     // With keys alone, against the fake server: sign in, open a workspace from the list, visit
     // every tab, open an editor and save it, open another and close it and the workspace with
     // Escape.
+    // Tab reads the workspace list top to bottom, and the rail from its back button down; the
+    // lists themselves are no stops of their own.
+    void tabReadsTheWorkspaceListsInOrder() {
+        AppFixture f(true);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        TestSupport::run(workspaces->createWorkspace(QStringLiteral("Second"), QStringLiteral("#5B4EE8"),
+                                                     std::nullopt, QStringLiteral("home"), false));
+        QTRY_COMPARE(f.app->findChildren<WorkspaceTile*>().size(), 2);
+        const QList<WorkspaceTile*> tiles = f.app->findChildren<WorkspaceTile*>();
+
+        auto* search = f.app->findChild<QLineEdit*>(QStringLiteral("searchWorkspaces"));
+        search->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), tiles.at(0));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), tiles.at(1));
+        search->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(), f.app->findChild<QWidget*>(QStringLiteral("addWorkspace")));
+
+        auto* rail = f.app->findChild<QWidget*>(QStringLiteral("workspaceRail"));
+        QWidget* back = rail->findChild<QWidget*>(QStringLiteral("workspaceRailBack"));
+        QTRY_COMPARE(
+            rail->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^workspaceTile:"))).size(), 2);
+        back->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QVERIFY(focused()->objectName().startsWith(QStringLiteral("workspaceTile:")));
+        QVERIFY(rail->isAncestorOf(focused()));
+        QWidget* list = f.app->findChild<QWidget*>(QStringLiteral("WorkspaceListScreen"));
+        for (QWidget* holder : {list, rail}) {
+            for (QScrollArea* area :
+                 holder->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+                QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
     void keyboardOnlyFlow() {
         ApiFixture server;
         AppFixture f(false, new ApiAccountSession(*server.api));

@@ -168,6 +168,7 @@ WorkspaceRail::WorkspaceRail(AppRouter* router, ShellEnvironment& env, QWidget* 
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
     auto* back = new BackButton([this] { goBackToWorkspaces(); }, this);
+    _back = back;
     const auto nameBack = [this, back] {
         back->setAccessibleName(_env.text(QStringLiteral("tooltipBack")));
         back->setToolTip(back->accessibleName());
@@ -185,6 +186,8 @@ WorkspaceRail::WorkspaceRail(AppRouter* router, ShellEnvironment& env, QWidget* 
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidgetResizable(true);
+    // The tiles take the focus and Tab scrolls to them: the list is no nameless stop of its own.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     // The rail's own colour shows through the list.
     _scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
@@ -221,6 +224,7 @@ void WorkspaceRail::rebuildTiles() {
         delete item;
     }
     const std::optional<QString> selected = _env.selectedWorkspaceId()->state();
+    QWidget* previous = _back;
     for (qsizetype i = 0; i < workspaces.size(); ++i) {
         const QString id = workspaces.at(i).id;
         auto* tile = new RailWorkspaceTile(
@@ -235,6 +239,10 @@ void WorkspaceRail::rebuildTiles() {
             },
             _scroll->widget());
         _tiles->insertWidget(static_cast<int>(i), tile);
+        // Tab goes down the rail: back, then the tiles in order (new ones would otherwise come
+        // after every other control of the window).
+        setTabOrder(previous, tile);
+        previous = tile;
     }
 }
 

@@ -25,6 +25,7 @@ private:
 
     AppRouter* _router;
     ShellEnvironment& _env;
+    QWidget* _back;
     QWidget* _spinner;
     QScrollArea* _scroll;
     QVBoxLayout* _tiles;

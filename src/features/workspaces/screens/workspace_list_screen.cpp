@@ -105,6 +105,9 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The tiles take the focus themselves and Tab scrolls to them: the list as a whole is no
+    // stop of its own (a nameless one to a screen reader).
+    _scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(_scroll, 1);
 
     bindRetranslate(this, [this, title, add, glass] {
@@ -172,6 +175,7 @@ void WorkspaceListScreen::rebuild() {
     const QDateTime now = Clock::current().now();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
+    QList<QWidget*> order{_add, _search};
     auto* column = new QVBoxLayout(list);
     // Clear of the scroll bar, so the age at the end of a tile stays readable.
     column->setContentsMargins(0, 0, 16, 0);
@@ -192,8 +196,10 @@ void WorkspaceListScreen::rebuild() {
         column->addWidget(label);
         for (const WorkspaceModel& w : entries) {
             const QString id = w.id;
-            column->addWidget(new WorkspaceTile(
-                w, selected == id, now, text, [this, id] { open(id); }, list));
+            auto* tile = new WorkspaceTile(
+                w, selected == id, now, text, [this, id] { open(id); }, list);
+            column->addWidget(tile);
+            order << tile;
         }
         column->addSpacing(12);
     };
@@ -205,6 +211,10 @@ void WorkspaceListScreen::rebuild() {
     if (QWidget* old = _scroll->takeWidget())
         old->deleteLater();
     _scroll->setWidget(list);
+    // Tab reads the screen top to bottom: the add button, the search, then the tiles in order
+    // (new tiles would otherwise come last, after the rails).
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void WorkspaceListScreen::open(const QString& id) {
