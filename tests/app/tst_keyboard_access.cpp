@@ -426,6 +426,12 @@ private Q_SLOTS:
                  holder->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
                 QCOMPARE(area->focusPolicy(), Qt::NoFocus);
         }
+        // Likewise the strips of chips in a workspace.
+        f.navigator()->go(RoutePaths::workspace(workspaces->state().first().id));
+        for (const char* name : {"tabStrip", "memberStrip"}) {
+            QTRY_VERIFY(f.app->findChild<QScrollArea*>(QString::fromLatin1(name)));
+            QCOMPARE(f.app->findChild<QScrollArea*>(QString::fromLatin1(name))->focusPolicy(), Qt::NoFocus);
+        }
     }
 
     void keyboardOnlyFlow() {

@@ -283,6 +283,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setFixedHeight(52);
+    // The chips take the focus (the arrows move among them): the strip is no nameless stop.
+    strip->setFocusPolicy(Qt::NoFocus);
     auto* chips = new QWidget;
     auto* row = new QHBoxLayout(chips);
     // Tight enough for every tab to fit a 1280 px window in the longest language.

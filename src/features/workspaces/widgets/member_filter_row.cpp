@@ -39,6 +39,9 @@ MemberFilterRow::MemberFilterRow(Registry& registry, const QString& workspaceId,
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(44);
+    scroll->setObjectName(QStringLiteral("memberStrip"));
+    // The chips take the focus: the strip is no nameless stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* strip = new QWidget;
     _chips = new QHBoxLayout(strip);
     _chips->setContentsMargins(12, 0, 12, 0);
