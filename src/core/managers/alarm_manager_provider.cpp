@@ -30,18 +30,6 @@ QCoro::Task<QList<ReminderCheckEntry>> pendingReminders(AppDatabase* store) {
     co_return entries;
 }
 
-// A one-time alarm that rang: stored as switched off and flagged for push, like a user's toggle.
-QCoro::Task<> switchOff(AppDatabase* store, QString alarmId) {
-    const std::optional<Alarm> stored = co_await store->getById<Alarm>(alarmId);
-    if (!stored || !stored->isEnabled)
-        co_return;
-    AlarmsCompanion row = changeSetOf(*stored);
-    row.isEnabled = false;
-    row.needsPush = true;
-    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
-    co_await store->replaceRow(row);
-}
-
 QCoro::Task<std::optional<qint64>> loadCursor() {
     const std::optional<QString> text = co_await Preferences::load(reminderCursorKey);
     bool ok = false;
@@ -62,6 +50,17 @@ QCoro::Task<QList<AlarmCheckEntry>> allAlarms(AppDatabase* store) {
     co_return entries;
 }
 
+QCoro::Task<> switchOffAlarm(AppDatabase* store, QString alarmId) {
+    const std::optional<Alarm> stored = co_await store->getById<Alarm>(alarmId);
+    if (!stored || !stored->isEnabled)
+        co_return;
+    AlarmsCompanion row = changeSetOf(*stored);
+    row.isEnabled = false;
+    row.needsPush = true;
+    row.updatedAt = std::optional<DbDateTime>(DbDateTime(Clock::current().now()));
+    co_await store->replaceRow(row);
+}
+
 const Provider<AlarmManager>
     alarmManagerProvider(QStringLiteral("alarmManagerProvider"), [](Registry& registry) {
         AppDatabase* store = registry.read(databaseProvider);
@@ -72,7 +71,7 @@ const Provider<AlarmManager>
                                    spawn(Preferences::save(reminderCursorKey, QString::number(seconds)),
                                          QStringLiteral("AlarmManager.saveReminderCursor"));
                                }});
-        manager->setSwitchOff([store](QString alarmId) { return switchOff(store, std::move(alarmId)); });
+        manager->setSwitchOff([store](QString alarmId) { return switchOffAlarm(store, std::move(alarmId)); });
         notifications->setCheckRequest([manager = QPointer<AlarmManager>(manager)] {
             if (manager)
                 manager->checkNow();

@@ -1,5 +1,6 @@
 #include "core/managers/alarm_manager_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "support/fake_clock.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -51,6 +52,33 @@ private Q_SLOTS:
         QCOMPARE(workspaces.state().constLast().id, QStringLiteral("ws_2"));
         QCOMPARE(workspaces.state().constLast().color, QStringLiteral("#2E9E6B"));
         QCOMPARE(workspaces.state().size(), before.size() + 1);
+    }
+
+    // A one-time alarm that rang is switched off as a user's toggle would: flagged for the next
+    // push, stamped now, everything else as stored.
+    void aRungOneTimeAlarmIsStoredSwitchedOff() {
+        FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(7, 6)));
+        TestStore store;
+        AlarmsCompanion row = alarmRow("a1", "ws_1", "u1", "");
+        row.serverId = QStringLiteral("srv-a1");
+        row.needsPush = false;
+        row.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000);
+        TestSupport::run(store->insertRow(row));
+        const Alarm before = *TestSupport::run(store->getById<Alarm>(QStringLiteral("a1")));
+
+        TestSupport::run(switchOffAlarm(&store.db(), QStringLiteral("a1")));
+        Alarm expected = before;
+        expected.isEnabled = false;
+        expected.needsPush = true;
+        expected.updatedAt = DbDateTime(clock.now());
+        QCOMPARE(*TestSupport::run(store->getById<Alarm>(QStringLiteral("a1"))), expected);
+
+        // Already off, or gone: nothing is written.
+        clock.advanceSecs(60);
+        TestSupport::run(switchOffAlarm(&store.db(), QStringLiteral("a1")));
+        QCOMPARE(*TestSupport::run(store->getById<Alarm>(QStringLiteral("a1"))), expected);
+        TestSupport::run(switchOffAlarm(&store.db(), QStringLiteral("gone")));
+        QVERIFY(!TestSupport::run(store->getById<Alarm>(QStringLiteral("gone"))));
     }
 };
 
