@@ -14,6 +14,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/tinted_icon.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -241,24 +242,12 @@ void AnalyticsDashboardScreen::render() {
 
     _title->setText(t().analyticsDashboard());
     setTextColor(_title, text);
-    _refreshButton->setIcon(QIcon());
-    {
-        QPixmap icon(QSize(24, 24) * devicePixelRatioF());
-        icon.setDevicePixelRatio(devicePixelRatioF());
-        icon.fill(Qt::transparent);
-        QByteArray svg =
-            _registry.read(assetLoaderProvider)->load(QStringLiteral("icons/glyph/icon-refresh.svg"));
-        svg.replace("currentColor", text.name().toLatin1());
-        QSvgRenderer renderer(svg);
-        QPainter p(&icon);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(0, 0, 24, 24));
-        p.end();
-        _refreshButton->setIcon(QIcon(icon));
-        _refreshButton->setIconSize(QSize(24, 24));
-    }
-    _refreshButton->setAccessibleName(t().retry());
-    _refreshButton->setToolTip(t().retry());
+    _refreshButton->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), text, 24, devicePixelRatioF())));
+    _refreshButton->setIconSize(QSize(24, 24));
+    // Named for what it does; "Retry" is the error view's button.
+    _refreshButton->setAccessibleName(t().tooltipRefresh());
+    _refreshButton->setToolTip(t().tooltipRefresh());
 
     if (state.isLoading) {
         _bodyState = QStringLiteral("loading");

@@ -4,7 +4,6 @@
 #include "core/router/route_location.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/members_provider.h"
@@ -18,17 +17,16 @@
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/tinted_icon.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,17 +35,9 @@ namespace {
 // The delete entry's red icon.
 const QColor kDeleteRed(0xFFF44336);
 
-// A line glyph of the application's icons, drawn in one colour.
-QIcon glyphIcon(const AssetLoader& assets, const char* asset, const QColor& color) {
-    QByteArray svg = assets.load(QString::fromLatin1(asset));
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    QPixmap picture(40, 40);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, 40, 40));
-    return QIcon(picture);
+// A line glyph of the application's icons, drawn in one colour for a menu entry.
+QIcon glyphIcon(const char* asset, const QColor& color, qreal devicePixelRatio) {
+    return QIcon(tintedIcon(QString::fromLatin1(asset), color, 20, devicePixelRatio));
 }
 
 struct TabInfo {
@@ -257,15 +247,14 @@ void WorkspaceScreen::buildWorkspaceView() {
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
-    QAction* edit =
-        menu->addAction(glyphIcon(*_registry.read(assetLoaderProvider), "icons/glyph/icon-edit.svg",
-                                  palette().color(QPalette::WindowText)),
-                        t().editWorkspace());
+    QAction* edit = menu->addAction(
+        glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText), devicePixelRatioF()),
+        t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove = menu->addAction(
-        glyphIcon(*_registry.read(assetLoaderProvider), "icons/glyph/icon-delete.svg", kDeleteRed),
-        t().deleteWorkspaceTitle());
+    QAction* remove =
+        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed, devicePixelRatioF()),
+                        t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     // The destructive entry reads in red. Under the application's style sheet an entry cannot

@@ -60,6 +60,8 @@ private Q_SLOTS:
         f.layout->addWidget(screen);
         f.window.show();
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("content"));
+        // The app bar's action refreshes; only the error view's button retries.
+        QCOMPARE(screen->refreshButton()->accessibleName(), QStringLiteral("Refresh"));
         TestSupport::run(
             f.db()->customStatement(QStringLiteral("ALTER TABLE \"events\" RENAME TO \"events_away\"")));
         screen->refreshButton()->click();
@@ -67,6 +69,7 @@ private Q_SLOTS:
         QVERIFY(!screen->errorText()->text().isEmpty());
         TestSupport::run(
             f.db()->customStatement(QStringLiteral("ALTER TABLE \"events_away\" RENAME TO \"events\"")));
+        QCOMPARE(screen->retryButton()->text(), QStringLiteral("Retry"));
         screen->retryButton()->click();
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("content"));
     }
