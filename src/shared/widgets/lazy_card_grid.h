@@ -9,7 +9,8 @@
 // A scrolling grid of cards, one per item, in which only the cards in view (and a row on either
 // side) exist: cards are built as they scroll in and dropped as they scroll out, so a long list
 // stays quick. The focused card stays while its item is listed, so the keyboard never loses its
-// place. In a right-to-left interface the first column is on the right.
+// place, and Tab goes from the grid through the cards in the items' order. In a right-to-left
+// interface the first column is on the right.
 class LazyCardGrid final : public QScrollArea {
     Q_OBJECT
 

@@ -1,7 +1,9 @@
 #include "shared/widgets/lazy_card_grid.h"
 #include "support/test_main.h"
 
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace {
 struct GridFixture {
@@ -98,6 +100,40 @@ private Q_SLOTS:
         f.ids.removeFirst();
         f.grid.setIds(f.ids);
         QVERIFY(!f.grid.card(QStringLiteral("c0")));
+    }
+
+    // Tab goes from the grid through every item in order, the cards not yet built included (each
+    // one reached scrolls into view and builds the next), and then on to what follows the grid.
+    void tabWalksTheItemsInOrder() {
+        QStringList ids;
+        for (int i = 0; i < 40; ++i)
+            ids << QStringLiteral("c%1").arg(i);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* grid = new LazyCardGrid(
+            rows(),
+            [&ids](int index, QWidget* canvas) {
+                auto* card = new QWidget(canvas);
+                card->setFocusPolicy(Qt::StrongFocus);
+                card->setObjectName(ids.at(index));
+                return card;
+            },
+            [](QWidget*, int) {}, &window);
+        column->addWidget(grid);
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        column->addWidget(after);
+        window.resize(400, 340);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid->setIds(ids);
+        QVERIFY(!grid->card(QStringLiteral("c39")));
+        grid->setFocus(Qt::TabFocusReason);
+        for (const QString& id : std::as_const(ids)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), id);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
     }
 };
 

@@ -33,6 +33,7 @@ GoalListWidget::GoalListWidget(Registry& registry, QWidget* parent)
                      // A selection left from another workspace offers no delete here.
                      .deleteOnlyListed = true,
                      .emptyText = &Translations::noGoals,
+                     .listName = &Translations::goalsMetricLabel,
                      .deleteHeading = &Translations::deleteGoalBook},
                     parent)
     , _books(registry.read(goalBooksProvider))

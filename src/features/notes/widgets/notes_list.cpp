@@ -27,6 +27,7 @@ NotesList::NotesList(Registry& registry, QWidget* parent)
                      .addRoute = RouteId::NoteAdd,
                      .shape = noteGrid(),
                      .emptyText = &Translations::noNotes,
+                     .listName = &Translations::notesMetricLabel,
                      .addText = &Translations::newNote,
                      .deleteHeading = &Translations::deleteNote},
                     parent)

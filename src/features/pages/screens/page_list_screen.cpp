@@ -136,6 +136,7 @@ void PageListScreen::retranslate() {
     _add->setIconSize(QSize(28, 28));
     _add->setToolTip(t().newPage());
     _add->setAccessibleName(t().newPage());
+    _grid->setAccessibleName(t().pages());
     _refresh->setStyleSheet(filled.arg(accent.name()).arg(20));
     _refresh->setIcon(QIcon(
         tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), Qt::white, 20, devicePixelRatioF())));

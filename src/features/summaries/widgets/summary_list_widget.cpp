@@ -31,6 +31,7 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
                      .shape = summaryRows(),
                      .addIconStyle = QStringLiteral("summary_add"),
                      .emptyText = &Translations::noSummaries,
+                     .listName = &Translations::summaryTab,
                      .deleteHeading = &Translations::summaryDelete},
                     parent)
     , _summaries(registry.read(summariesProvider)) {

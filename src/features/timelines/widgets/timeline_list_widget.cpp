@@ -36,6 +36,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
                      .addRoute = RouteId::TimelineAdd,
                      .shape = timelineGrid(),
                      .emptyText = &Translations::noTimelinesDay,
+                     .listName = &Translations::timelinesTab,
                      .deleteHeading = &Translations::deleteTimeline},
                     parent)
     , _timelines(registry.read(timelineProvider))

@@ -79,6 +79,7 @@ QString WorkspaceCardTab::textOf(Text which) const {
 }
 
 void WorkspaceCardTab::retranslate() {
+    _grid->setAccessibleName(textOf(_setup.listName));
     _delete->setAccessibleName(t().delete_());
     _delete->setToolTip(t().delete_());
     _add->setAccessibleName(textOf(_setup.addText));

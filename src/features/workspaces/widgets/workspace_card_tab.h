@@ -75,6 +75,8 @@ protected:
         bool deleteOnlyListed = false;
         // The message of an empty list.
         Text emptyText = nullptr;
+        // What a screen reader calls the list (the tab's name).
+        Text listName = nullptr;
         // The add icon's name, and the heading of the question before a delete ("Delete Note").
         Text addText = &Translations::create;
         Text deleteHeading = &Translations::delete_;

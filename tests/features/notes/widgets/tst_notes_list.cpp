@@ -37,6 +37,8 @@ private Q_SLOTS:
         QCOMPARE(f.list->messageLabel()->text(),
                  QStringLiteral("No notes for this period.\nTap + to add one."));
         QVERIFY(!f.list->deleteButton()->isVisible());
+        // The list is a Tab stop of its own, named for a screen reader.
+        QCOMPARE(f.list->scrollArea()->accessibleName(), QStringLiteral("Notes"));
         f.list->addButton()->click();
         QCOMPARE(f.pushed, QStringList{QStringLiteral("/workspace/ws_1/note/add")});
 
