@@ -96,8 +96,9 @@ void EditorPage::useAsBackButton(QAbstractButton* button) {
 }
 
 void EditorPage::bindSaveShortcut(QAbstractButton* save) {
-    auto* shortcut =
-        new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    // The whole window's: the editor shown is the one document, wherever the focus is (a rail
+    // button, the title bar). A covered or closed editor is not shown, so its shortcut is idle.
+    auto* shortcut = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WindowShortcut);
     QPointer<QAbstractButton> button(save);
     connect(shortcut, &QShortcut::activated, this, [button] {
         if (button && button->isVisible() && button->isEnabled())

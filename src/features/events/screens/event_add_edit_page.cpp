@@ -187,6 +187,8 @@ void EventAddEditPage::buildForm() {
     _recurrenceBox = new ThemedDropdown(
         QVariant(_recurrence), QString(), recurrences, field, focused, text,
         [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
+    // Shown without a label; a screen reader still says what it chooses.
+    _recurrenceBox->setUnshownName(t().recurrence());
     column->addWidget(_recurrenceBox);
     _interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
                                     nullptr, body);

@@ -288,7 +288,12 @@ private Q_SLOTS:
         back->click();
         QCOMPARE(asked, 1);
         QCOMPARE(backs, 0);
-        QTest::keyClick(page->titleField(), Qt::Key_S, Qt::ControlModifier);
+        // Ctrl+S saves the editor shown, wherever in the window the focus is (here on the rail).
+        auto* rail = new QPushButton(QStringLiteral("Rail"));
+        f.layout->addWidget(rail);
+        rail->setFocus();
+        QTRY_VERIFY(rail->hasFocus());
+        QTest::keyClick(rail, Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(backs, 1);
         QCOMPARE(f.alarms()->alarmsFor(ws).size(), 1);
         QCOMPARE(f.alarms()->alarmsFor(ws).first().title, QStringLiteral("Wake"));

@@ -89,6 +89,9 @@ private Q_SLOTS:
                QStringLiteral("custom"), 10);
         f.open(QStringLiteral("e1"));
         QVERIFY(f.editor->completedSwitch());
+        // The recurrence shows no label, yet a screen reader names it.
+        QCOMPARE(f.editor->recurrenceDropdown()->focusProxy()->accessibleName(),
+                 QStringLiteral("Recurrence"));
         QCOMPARE(f.editor->titleField()->text(), QStringLiteral("Water plants"));
         QVERIFY(f.editor->intervalField()->isVisibleTo(f.editor));
         QCOMPARE(f.editor->intervalField()->text(), QString());
