@@ -7,6 +7,7 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/rail_glyphs.h"
+#include "shared/widgets/tab_chain.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -224,7 +225,7 @@ void WorkspaceRail::rebuildTiles() {
         delete item;
     }
     const std::optional<QString> selected = _env.selectedWorkspaceId()->state();
-    QWidget* previous = _back;
+    QList<QWidget*> tiles;
     for (qsizetype i = 0; i < workspaces.size(); ++i) {
         const QString id = workspaces.at(i).id;
         auto* tile = new RailWorkspaceTile(
@@ -239,11 +240,10 @@ void WorkspaceRail::rebuildTiles() {
             },
             _scroll->widget());
         _tiles->insertWidget(static_cast<int>(i), tile);
-        // Tab goes down the rail: back, then the tiles in order (new ones would otherwise come
-        // after every other control of the window).
-        setTabOrder(previous, tile);
-        previous = tile;
+        tiles << tile;
     }
+    // Tab goes down the rail: back, then the tiles in order.
+    chainTabOrder(_back, tiles);
 }
 
 void WorkspaceRail::goBackToWorkspaces() {

@@ -1,6 +1,7 @@
 #include "shared/widgets/lazy_card_grid.h"
 
 #include "core/utils/card_grid_rules.h"
+#include "shared/widgets/tab_chain.h"
 
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -109,14 +110,7 @@ void LazyCardGrid::placeCards() {
         card->hide();
         card->deleteLater();
     }
-    // Tab goes from the grid through its cards in the items' order: a card built later would
-    // otherwise come after every other control of the window. Tab scrolls the card it reaches
-    // into view, which builds the next ones.
-    QWidget* previous = this;
-    for (const QString& id : std::as_const(_ids)) {
-        if (QWidget* card = _cards.value(id)) {
-            setTabOrder(previous, card);
-            previous = card;
-        }
-    }
+    // Tab goes from the grid through its cards in the items' order; Tab scrolls the card it
+    // reaches into view, which builds the next ones.
+    chainTabOrder(this, cards());
 }

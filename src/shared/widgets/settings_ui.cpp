@@ -9,6 +9,7 @@
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/tab_chain.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -471,6 +472,8 @@ void TopBarPage::showContent() {
         return;
     const int scrolled = _scroll->verticalScrollBar()->value();
     _scroll->setWidget(_content);
+    // Tab goes from the back button on through the content, built after the rest of the page.
+    chainTabOrder(_back, {_content});
     _content = nullptr;
     _scroll->verticalScrollBar()->setValue(scrolled);
     _back->raise();

@@ -1,6 +1,8 @@
 #include "shared/widgets/lazy_card_grid.h"
+#include "shared/widgets/tab_chain.h"
 #include "support/test_main.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -134,6 +136,42 @@ private Q_SLOTS:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), after);
+    }
+
+    // Widgets made late follow the anchor with the controls inside them, in the order made; a
+    // frame that takes no focus stands for its controls.
+    void chainedWidgetsFollowTheAnchorWithTheirControls() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        const auto button = [&](const char* name, QWidget* parent) {
+            auto* b = new QPushButton(QString::fromLatin1(name), parent);
+            b->setObjectName(QString::fromLatin1(name));
+            if (parent == &window)
+                column->addWidget(b);
+            return b;
+        };
+        QWidget* anchor = button("anchor", &window);
+        button("after", &window);
+        auto* card = new QFrame(&window);
+        card->setObjectName(QStringLiteral("card"));
+        card->setFocusPolicy(Qt::StrongFocus);
+        new QVBoxLayout(card);
+        card->layout()->addWidget(button("c1", card));
+        card->layout()->addWidget(button("c2", card));
+        column->addWidget(card);
+        auto* frame = new QFrame(&window);
+        new QVBoxLayout(frame);
+        frame->layout()->addWidget(button("f1", frame));
+        column->addWidget(frame);
+
+        chainTabOrder(anchor, {card, frame});
+        QStringList order;
+        for (QWidget* w = anchor->nextInFocusChain(); w != anchor; w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w->objectName();
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("card"), QStringLiteral("c1"), QStringLiteral("c2"),
+                                     QStringLiteral("f1"), QStringLiteral("after")}));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "shared/widgets/entrance_host.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QGraphicsOpacityEffect>
@@ -156,6 +157,8 @@ void AlarmListScreen::refresh() {
     }
     _list->addStretch(1);
     _stack->setCurrentWidget(_scroll);
+    // Tab goes from the list through the alarms in order.
+    chainTabOrder(_scroll, _listHost->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void AlarmListScreen::addAlarm() {

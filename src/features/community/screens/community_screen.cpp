@@ -14,6 +14,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QButtonGroup>
@@ -242,6 +243,8 @@ void CommunityScreen::rebuild() {
     _shownPosts = state.posts;
     _more->setVisible(state.hasMore);
     _stack->setCurrentWidget(_scroll);
+    // Tab goes from the feed through its posts in order, the ones a next page added included.
+    chainTabOrder(_scroll, QList<QWidget*>(_cards.cbegin(), _cards.cend()));
     QTimer::singleShot(0, this, &CommunityScreen::onScrolled);
 }
 

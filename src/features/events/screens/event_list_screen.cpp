@@ -16,6 +16,7 @@
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QButtonGroup>
@@ -394,6 +395,11 @@ void EventListScreen::layoutRows() {
         if (!measuredNew)
             break;
     }
+    // Tab goes from the list through its cards in order.
+    QList<QWidget*> shownCards;
+    for (EventCard* card : cards())
+        shownCards << card;
+    chainTabOrder(_scroll, shownCards);
 }
 
 bool EventListScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -367,6 +368,8 @@ void NotificationCenterScreen::refresh() {
     }
     _list->addStretch(1);
     _stack->setCurrentWidget(_scroll);
+    // Tab goes from the list through the notifications in order.
+    chainTabOrder(_scroll, _listHost->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     QTimer::singleShot(0, this, &NotificationCenterScreen::maybeLoadMore);
 }
 

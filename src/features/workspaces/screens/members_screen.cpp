@@ -14,6 +14,7 @@
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/tab_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,6 +200,8 @@ void MembersScreen::rebuild() {
     _listPage = scroll;
     _body->addWidget(scroll);
     _body->setCurrentWidget(scroll);
+    // Tab goes from the header on to the members in order.
+    chainTabOrder(_refresh, {scroll});
 }
 
 QList<MemberTile*> MembersScreen::tiles() const {

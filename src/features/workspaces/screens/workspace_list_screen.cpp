@@ -15,6 +15,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/heading_style.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QAction>
@@ -175,7 +176,7 @@ void WorkspaceListScreen::rebuild() {
     const QDateTime now = Clock::current().now();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
-    QList<QWidget*> order{_add, _search};
+    QList<QWidget*> tiles;
     auto* column = new QVBoxLayout(list);
     // Clear of the scroll bar, so the age at the end of a tile stays readable.
     column->setContentsMargins(0, 0, 16, 0);
@@ -199,7 +200,7 @@ void WorkspaceListScreen::rebuild() {
             auto* tile = new WorkspaceTile(
                 w, selected == id, now, text, [this, id] { open(id); }, list);
             column->addWidget(tile);
-            order << tile;
+            tiles << tile;
         }
         column->addSpacing(12);
     };
@@ -211,10 +212,8 @@ void WorkspaceListScreen::rebuild() {
     if (QWidget* old = _scroll->takeWidget())
         old->deleteLater();
     _scroll->setWidget(list);
-    // Tab reads the screen top to bottom: the add button, the search, then the tiles in order
-    // (new tiles would otherwise come last, after the rails).
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
+    // Tab reads the screen top to bottom: the add button, the search, then the tiles in order.
+    chainTabOrder(_add, QList<QWidget*>{_search} + tiles);
 }
 
 void WorkspaceListScreen::open(const QString& id) {
