@@ -9,8 +9,9 @@ EntranceHost::EntranceHost(QWidget* child, int position, bool animate, QWidget* 
     : QWidget(parent)
     , _child(child)
     , _duration(durationFor(position)) {
+    // No focus proxy: a wrapper that hands its focus on stays a Tab stop where it was made, which
+    // leads Tab back into the list once the lists order their cards (see chainTabOrder).
     child->setParent(this);
-    setFocusProxy(child);
     if (!animate)
         return;
     auto* fade = new QGraphicsOpacityEffect(child);

@@ -45,6 +45,39 @@ class EventListScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Tab goes through the cards and on past the list, also once the list was built again: a
+    // card's wrapper must not lead Tab back into the list.
+    void tabLeavesTheListAfterItsLastControl() {
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Standup"), f.clock.now().addDays(1));
+        auto* before = new QPushButton(QStringLiteral("Before"));
+        f.layout->addWidget(before);
+        f.open();
+        auto* after = new QPushButton(QStringLiteral("After"));
+        f.layout->addWidget(after);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        TestSupport::run(f.events()->addEvent(NewEvent{.workspaceId = QStringLiteral("ws_1"),
+                                                       .title = QStringLiteral("Review"),
+                                                       .date = f.clock.now().addDays(2)}));
+        QTRY_COMPARE(f.titles(), (QStringList{"Standup", "Review"}));
+        f.screen->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.screen->refreshButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), before);
+        // And from the list's start, through both cards to the add button.
+        f.card(QStringLiteral("Standup"))->setFocus(Qt::TabFocusReason);
+        QWidget* reached = nullptr;
+        for (int i = 0; i < 8 && reached != f.screen->addButton(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached = QApplication::focusWidget();
+            if (reached == f.card(QStringLiteral("Standup")))
+                QFAIL("Tab came back to the first card");
+        }
+        QCOMPARE(reached, f.screen->addButton());
+    }
+
     void theFilterSplitsByCompletionOnly() {
         ListFixture f;
         const QDateTime now = f.clock.now();
