@@ -60,6 +60,8 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
 
     _scroll = new QScrollArea(host);
     makePlainVerticalScroll(_scroll);
+    // A Tab stop of its own (the alarms follow it): named for a screen reader.
+    _scroll->setAccessibleName(t().alarms());
     _listHost = new QWidget;
     _listHost->setAutoFillBackground(false);
     _list = new QVBoxLayout(_listHost);

@@ -177,6 +177,8 @@ void EventListScreen::retranslate() {
     _completed->setText(t().completed());
     _add->setAccessibleName(t().newEvent());
     _add->setToolTip(t().newEvent());
+    // The list is a Tab stop of its own (the cards follow it): named for a screen reader.
+    _scroll->setAccessibleName(t().events());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
     setLabelColor(_emptyText, c.text);

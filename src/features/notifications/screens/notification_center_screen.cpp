@@ -287,6 +287,8 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
 
     _scroll = new QScrollArea(host);
     makePlainVerticalScroll(_scroll);
+    // A Tab stop of its own (the notifications follow it): named for a screen reader.
+    _scroll->setAccessibleName(t().notifications());
     _listHost = new QWidget;
     _list = new QVBoxLayout(_listHost);
     _list->setContentsMargins(16, 12, 16, 16);

@@ -61,6 +61,7 @@ private Q_SLOTS:
                                                        .title = QStringLiteral("Review"),
                                                        .date = f.clock.now().addDays(2)}));
         QTRY_COMPARE(f.titles(), (QStringList{"Standup", "Review"}));
+        QCOMPARE(f.screen->scrollArea()->accessibleName(), QStringLiteral("Events"));
         f.screen->refreshButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f.screen->refreshButton(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), after);
