@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/route_location.h"
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
@@ -21,6 +22,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/app_keyboard.h"
+#include "shared/widgets/editor_page.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/shortcuts_dialog.h"
@@ -45,6 +47,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 
 namespace {
 // The whole root view over a real registry, signed in (or not) by a switch the test holds.
@@ -432,6 +435,34 @@ private Q_SLOTS:
             QTRY_VERIFY(f.app->findChild<QScrollArea*>(QString::fromLatin1(name)));
             QCOMPARE(f.app->findChild<QScrollArea*>(QString::fromLatin1(name))->focusPolicy(), Qt::NoFocus);
         }
+    }
+
+    // A new record's editor, opened over the workspace, has its first field focused: typing at
+    // once fills it (the navigator focuses a page as a whole when it shows it).
+    void aNewEditorIsReadyForTyping_data() {
+        QTest::addColumn<int>("route");
+        for (RouteId id : {RouteId::NoteAdd, RouteId::PageAdd, RouteId::EventAdd, RouteId::AlarmAdd,
+                           RouteId::GoalAdd, RouteId::TimelineAdd, RouteId::TimingAdd, RouteId::SummaryAdd})
+            QTest::newRow(qPrintable(routeLocation(id, {QStringLiteral("w")}))) << int(id);
+        QTest::newRow("new workspace") << -1;
+    }
+    void aNewEditorIsReadyForTyping() {
+        QFETCH(int, route);
+        AppFixture f(true);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        const QString ws = workspaces->state().first().id;
+        if (route < 0) {
+            f.navigator()->go(RoutePaths::workspaces);
+            QTRY_VERIFY(f.app->findChild<QPushButton*>(QStringLiteral("addWorkspace")));
+            f.app->findChild<QPushButton*>(QStringLiteral("addWorkspace"))->click();
+        } else {
+            f.navigator()->go(RoutePaths::workspace(ws));
+            f.navigator()->push(routeLocation(RouteId(route), {ws}));
+        }
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()) || qobject_cast<QTextEdit*>(focused()));
+        QVERIFY(qobject_cast<EditorPage*>(f.navigator()->currentPage()));
+        QVERIFY(f.navigator()->currentPage()->isAncestorOf(focused()));
     }
 
     void keyboardOnlyFlow() {

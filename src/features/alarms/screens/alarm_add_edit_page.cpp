@@ -281,8 +281,11 @@ void AlarmAddEditPage::buildForm() {
     showView(_page);
     _changed = false;
     refreshControls();
-    _title->setFocus();
+    // The title takes the focus once the editor is on screen, so typing goes there.
+    setFirstField(_title);
     finishLoading();
+    if (isVisible())
+        focusFirstField();
 }
 
 void AlarmAddEditPage::refreshControls() {

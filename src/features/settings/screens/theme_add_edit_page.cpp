@@ -49,6 +49,8 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     useAsBackButton(back);
     _back = back;
     refreshPreview();
+    // The name takes the focus once the editor is on screen, so typing goes there.
+    setFirstField(_nameController);
     finishLoading();
 }
 

@@ -237,8 +237,11 @@ void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
 
 void WorkspaceAddEditPage::showForm() {
     showView(_form);
-    _name->setFocus();
+    // The name takes the focus once the editor is on screen, so typing goes there.
+    setFirstField(_name);
     finishLoading();
+    if (isVisible())
+        focusFirstField();
 }
 
 void WorkspaceAddEditPage::chooseIcon(const QString& icon) {
