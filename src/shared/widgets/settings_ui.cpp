@@ -257,6 +257,10 @@ void PageTopBar::setTitle(const QString& title) {
     _title->setText(title);
 }
 
+QString PageTopBar::title() const {
+    return _title->text();
+}
+
 QAbstractButton* PageTopBar::refreshButton() const {
     return _refresh;
 }
@@ -472,6 +476,8 @@ void TopBarPage::showContent() {
         return;
     const int scrolled = _scroll->verticalScrollBar()->value();
     _scroll->setWidget(_content);
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    _scroll->setAccessibleName(_bar->title());
     // Tab goes from the back button on through the content, built after the rest of the page.
     chainTabOrder(_back, {_content});
     _content = nullptr;

@@ -108,6 +108,7 @@ public:
     PageTopBar(const QString& title, const QString& refreshTooltip, QWidget* parent = nullptr);
     void setColors(const QColor& background, const QColor& text);
     void setTitle(const QString& title);
+    QString title() const;
     QAbstractButton* refreshButton() const;
 
 Q_SIGNALS:

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +84,15 @@ private Q_SLOTS:
         QVERIFY(!phone->findChild<QLabel*>(QStringLiteral("currentBadge")));
         QCOMPARE(labelText(phone, QStringLiteral("deviceLastActive")), QStringLiteral("Last active: 1m ago"));
         QCOMPARE(labelText(desk, QStringLiteral("devicePlatform")), QStringLiteral("WINDOWS \u2022 12"));
+        // Built after the page, the list still follows the back button in the Tab order.
+        QWidget* back = page->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+        QVERIFY(back);
+        QWidget* next = back->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, phone->findChild<QAbstractButton*>(QStringLiteral("revokeButton")));
+        QCOMPARE(page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)->accessibleName(),
+                 QStringLiteral("Devices"));
         saveScreenshot(&host.window, QStringLiteral("devices_page"));
 
         f.server.answer(QStringLiteral("DELETE"), QStringLiteral("devices/other/"), 403,
