@@ -22,16 +22,8 @@ WorkspaceMemberModel toMemberModel(const WorkspaceMember& row) {
 
 // The stored row again, with every column as it is now, flagged for push.
 WorkspaceMembersCompanion rewrite(const WorkspaceMember& row) {
-    WorkspaceMembersCompanion c;
-    c.id = row.id;
-    c.serverId = row.serverId;
-    c.workspaceId = row.workspaceId;
-    c.userId = row.userId;
-    c.userName = row.userName;
-    c.role = row.role;
-    c.isBanned = row.isBanned;
+    WorkspaceMembersCompanion c = changeSetOf(row);
     c.needsPush = true;
-    c.joinedAt = row.joinedAt;
     c.updatedAt = DbDateTime(Clock::current().now());
     return c;
 }
