@@ -177,7 +177,7 @@ void GoalAddEditPage::buildForm() {
     _trash = makeIconButton(_registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan.svg"),
                             QStringLiteral("goal_delete"), t().delete_(), 40, _icons);
     _plus = makeIconButton(_registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                           QStringLiteral("goal_add"), t().goalDescriptionHint(), 40, _icons);
+                           QStringLiteral("goal_add"), t().goalAdd(), 40, _icons);
     iconRow->addWidget(_trash);
     iconRow->addWidget(_plus);
     connect(_trash, &QPushButton::clicked, this, &GoalAddEditPage::_deleteSelectedGoal);
