@@ -22,6 +22,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/entry_animation.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QCalendarWidget>
@@ -304,6 +305,9 @@ void TimingPage::refresh() {
     _grid->setTimings(slotted, selected);
     _area->setTimings(others, selected);
     _delete->setVisible(selected.has_value());
+    // Tab goes from the view's chips through the day's grid and the unslotted timings, made for
+    // each day after the rest of the page.
+    chainTabOrder(_chips.constLast(), {_grid, _area});
 }
 
 void TimingPage::rebuildParts(const QString& identity) {

@@ -85,6 +85,17 @@ private Q_SLOTS:
             QVERIFY(entries->hasEntered(id));
         QVERIFY(!entries->hasEntered(QStringLiteral("4")));
         QTRY_COMPARE_WITH_TIMEOUT(entries->running(), 0, 2000);
+        // Made after the page, the day's cards still follow the view chips in the Tab order, the
+        // grid's before the unslotted one.
+        QList<QWidget*> order;
+        for (QWidget* w = f.page->viewChips().constLast()->nextInFocusChain(); w != f.page->addButton();
+             w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w;
+        }
+        const qsizetype card = order.indexOf(f.card(QStringLiteral("1")));
+        QVERIFY(card >= 0);
+        QVERIFY(card < order.indexOf(f.page->unslottedArea()->tiles().constFirst()));
         saveScreenshot(&f.window, QStringLiteral("timing_page_day"));
     }
 
