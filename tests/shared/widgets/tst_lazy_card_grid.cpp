@@ -163,6 +163,12 @@ private Q_SLOTS:
         new QVBoxLayout(frame);
         frame->layout()->addWidget(button("f1", frame));
         column->addWidget(frame);
+        // A box that hands its focus to the field inside it cannot move: the field stays beside
+        // it, or Tab reaching the box would lead back into the chained controls.
+        auto* box = new QFrame(card);
+        auto* field = button("field", box);
+        box->setFocusProxy(field);
+        card->layout()->addWidget(box);
 
         chainTabOrder(anchor, {card, frame});
         QStringList order;
@@ -170,8 +176,10 @@ private Q_SLOTS:
             if (w->focusPolicy() & Qt::TabFocus)
                 order << w->objectName();
         }
-        QCOMPARE(order, (QStringList{QStringLiteral("card"), QStringLiteral("c1"), QStringLiteral("c2"),
-                                     QStringLiteral("f1"), QStringLiteral("after")}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("card"), QStringLiteral("c1"), QStringLiteral("c2"),
+                              QStringLiteral("f1"), QStringLiteral("after"), QStringLiteral("field")}));
+        QCOMPARE(box->nextInFocusChain(), field);
     }
 };
 
