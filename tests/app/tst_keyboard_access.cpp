@@ -110,22 +110,25 @@ template <typename Wanted> bool tabTo(Wanted wanted, int limit = 80) {
 }
 
 // What a screen reader would find nameless: a visible control that Tab reaches or the mouse can
-// press, whose accessible name is empty.
+// press, or a scrolling area Tab stops on, whose accessible name is empty.
 QStringList namelessControls(QWidget* root) {
     QStringList nameless;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
             continue;
         const bool clickable = qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w);
+        // A scrolling area that Tab stops on (it scrolls with the keys) is named like a control.
+        const bool scrollStop = (w->focusPolicy() & Qt::TabFocus) && qobject_cast<QScrollArea*>(w);
         const bool focusable = (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(w) &&
                                !w->inherits("QScrollBar");
         // The toolkit's own clear button of a field is not one of the application's controls.
-        if ((!clickable && !focusable) || w->inherits("QLineEditIconButton"))
+        if ((!clickable && !focusable && !scrollStop) || w->inherits("QLineEditIconButton"))
             continue;
         // A page that takes the focus itself only to hand it on is no control.
-        if (!clickable && w->findChildren<QWidget*>().size() > 3 && !qobject_cast<QLineEdit*>(w))
+        if (!clickable && !scrollStop && w->findChildren<QWidget*>().size() > 3 &&
+            !qobject_cast<QLineEdit*>(w))
             continue;
-        if (AccessibleControls::nameOf(w).isEmpty()) {
+        if (scrollStop ? w->accessibleName().isEmpty() : AccessibleControls::nameOf(w).isEmpty()) {
             QString path;
             for (QWidget* p = w; p && p != root; p = p->parentWidget())
                 path.prepend(QStringLiteral("/") + QString::fromLatin1(p->metaObject()->className()) +

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTextEdit>
@@ -208,6 +209,12 @@ void EditorPage::updateTitleBar() {
 
 void EditorPage::finishLoading() {
     _loading = false;
+    // The form's scrolling areas are Tab stops (they scroll with the keys): a screen reader names
+    // them by the page.
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        if ((area->focusPolicy() & Qt::TabFocus) && area->accessibleName().isEmpty())
+            area->setAccessibleName(pageTitle());
+    }
     updateTitleBar();
     Q_EMIT loaded();
 }

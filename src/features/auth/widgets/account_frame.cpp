@@ -130,6 +130,8 @@ QColor AccountFrame::linkColor() const {
 
 void AccountFrame::setTitle(const QString& title) {
     _title->setText(title);
+    // The card scrolls with the keys in a small window: named for a screen reader.
+    _scroll->setAccessibleName(title);
 }
 
 void AccountFrame::showFailure(const AccountView& view) {

@@ -137,5 +137,7 @@ void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, con
 
 void BattlePass::retranslate() {
     title()->setText(t().activityStreak());
+    // The strip scrolls sideways with the keys: named for a screen reader.
+    _scroll->setAccessibleName(t().activityStreak());
     emptyLabel()->setText(t().noActivityData());
 }

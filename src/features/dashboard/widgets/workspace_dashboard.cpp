@@ -54,6 +54,8 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     makePlainVerticalScroll(_scroll);
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    _scroll->setAccessibleName(t().dashboard());
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -155,6 +155,8 @@ void GoalAddEditPage::buildForm() {
     column->addWidget(titleLabel);
     column->addWidget(_titleCtrl);
     auto* scroll = new QScrollArea(_card);
+    // The book's goals scroll with the keys: named for a screen reader.
+    scroll->setAccessibleName(t().goalsMetricLabel());
     _listHost = new QWidget;
     _list = new QVBoxLayout(_listHost);
     _list->setContentsMargins(0, 0, 0, 0);

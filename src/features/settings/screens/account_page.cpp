@@ -56,6 +56,8 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    scroll->setAccessibleName(t().account());
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("accountBody"));
     auto* content = new QVBoxLayout(body);

@@ -93,6 +93,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry) {
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("languageList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(
@@ -146,6 +147,9 @@ void LanguagePage::setTitle() {
     // Only once the page is on screen: a page built in the background must not take the title.
     if (_shown)
         _registry.read(titleBarProvider)->set(t().languages());
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    if (auto* list = findChild<QScrollArea*>(QStringLiteral("languageList")))
+        list->setAccessibleName(t().languages());
 }
 
 void LanguagePage::showEvent(QShowEvent* event) {

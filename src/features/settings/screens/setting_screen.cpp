@@ -122,6 +122,8 @@ void SettingScreen::showEvent(QShowEvent* event) {
 
 void SettingScreen::setTitle() {
     _registry.read(titleBarProvider)->set(::t().settings());
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    _scroll->setAccessibleName(::t().settings());
 }
 
 void SettingScreen::push(const QString& path) {

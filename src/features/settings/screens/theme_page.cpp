@@ -120,6 +120,8 @@ void ThemePage::updateBottomNav() {
 
 void ThemePage::setTitle() {
     _registry.read(titleBarProvider)->set(t().theme());
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    _scroll->setAccessibleName(t().theme());
 }
 
 void ThemePage::queueRebuild() {

@@ -58,6 +58,8 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
+    scroll->setAccessibleName(t().timer());
     auto* middle = new QWidget;
     auto* middleColumn = new QVBoxLayout(middle);
     middleColumn->addStretch(1);

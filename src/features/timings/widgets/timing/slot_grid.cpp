@@ -3,6 +3,8 @@
 #include "core/utils/color_utils.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/widgets/timing/timing_card.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
 #include "shared/widgets/tap_gestures.h"
 
@@ -103,6 +105,10 @@ TimingSlotGrid::TimingSlotGrid(int slotCount, QStringList labels, QColor colorPr
     }
     _headingScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _headingScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The hours follow the body sideways: no Tab stop of their own. The body is one, named for a
+    // screen reader.
+    _headingScroll->setFocusPolicy(Qt::NoFocus);
+    _bodyScroll->setAccessibleName(t().timingsMetricLabel());
     _headingScroll->setFixedHeight(headingHeight);
     _headingScroll->setWidget(_heading);
     _bodyScroll->setWidget(_body);
