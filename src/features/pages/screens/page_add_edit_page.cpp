@@ -16,6 +16,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/tinted_icon.h"
 #include "shared/widgets/toggle_switch.h"
@@ -290,6 +291,9 @@ void PageAddEditPage::rebuildChips() {
         row->addWidget(chip);
         _chips << chip;
     }
+    // Tab goes from the title to the templates, which come in after the form was built.
+    if (_title)
+        chainTabOrder(_title->lineEdit(), QList<QWidget*>(_chips.cbegin(), _chips.cend()));
 }
 
 QPushButton* PageAddEditPage::templateChip(const QString& id) const {

@@ -51,6 +51,11 @@ private Q_SLOTS:
         f.open(std::nullopt);
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Page"));
         QVERIFY(f.editor->templates().size() >= 3);
+        // The templates, which come in after the form, follow the title in the Tab order.
+        QWidget* next = f.editor->titleField()->lineEdit()->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, f.editor->templateChip(f.editor->templates().constFirst().id));
         f.editor->sourceField()->setText(QStringLiteral("typed"));
         // A template replaces what was typed as one step that Ctrl+Z takes back, and says so.
         QTest::mouseClick(f.editor->templateChip(QStringLiteral("dashboard")), Qt::LeftButton);
