@@ -26,6 +26,7 @@ LazyCardGrid::LazyCardGrid(const Shape& shape, MakeCard make, UpdateCard update,
 
 void LazyCardGrid::setIds(const QStringList& ids) {
     _ids = ids;
+    _tabOrderStale = true;
     layoutCards();
 }
 
@@ -90,6 +91,7 @@ void LazyCardGrid::placeCards() {
                 card = _make(index, _canvas);
                 _cards.insert(id, card);
                 card->show();
+                _tabOrderStale = true;
             }
             _update(card, index);
             const int x = _shape.sideMargin + col * (cellWidth + _shape.spacing);
@@ -111,6 +113,10 @@ void LazyCardGrid::placeCards() {
         card->deleteLater();
     }
     // Tab goes from the grid through its cards in the items' order; Tab scrolls the card it
-    // reaches into view, which builds the next ones.
-    chainTabOrder(this, cards());
+    // reaches into view, which builds the next ones. Set again only when it lags: most passes
+    // (each step of a scroll) build no card.
+    if (_tabOrderStale) {
+        chainTabOrder(this, cards());
+        _tabOrderStale = false;
+    }
 }

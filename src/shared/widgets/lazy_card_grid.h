@@ -79,5 +79,7 @@ private:
     int _columns = 1;
     bool _laying = false;
     bool _again = false;
+    // Whether the Tab order lags the items: new items, or a card built since it was set.
+    bool _tabOrderStale = true;
     QWidget* _canvas;
 };

@@ -339,6 +339,7 @@ void EventListScreen::layoutRows() {
         _heights.clear();
     }
     const int count = int(_shownList.size());
+    bool built = false;
     // Twice at most: the first pass may measure cards whose height differs from the estimate.
     for (int pass = 0; pass < 2; ++pass) {
         QList<int> tops(count);
@@ -371,6 +372,7 @@ void EventListScreen::layoutRows() {
             if (!host) {
                 host = buildRow(i, i - firstInView);
                 host->show();
+                built = true;
             }
             if (!_heights.contains(id)) {
                 const int measured = host->child()->hasHeightForWidth() ? host->child()->heightForWidth(width)
@@ -397,7 +399,10 @@ void EventListScreen::layoutRows() {
         if (!measuredNew)
             break;
     }
-    // Tab goes from the list through its cards in order.
+    // Tab goes from the list through its cards in order; set again only when a card was built
+    // (most passes, each step of a scroll, build none).
+    if (!built)
+        return;
     QList<QWidget*> shownCards;
     for (EventCard* card : cards())
         shownCards << card;
