@@ -1,6 +1,7 @@
 #include "core/database/app_database.h"
 #include "core/database/store_session_record.h"
 #include "core/database/store_unusable_error.h"
+#include "core/database/sync_versions_table.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 
@@ -159,6 +160,7 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
     QSet<QString> own;
     for (const TableInfo* table : allSchemaEntities())
         own.insert(table->name());
+    own.insert(SyncVersionsTable::name);
     for (const SqlRow& row : std::as_const(tables)) {
         const QString name = row.at(0).toText();
         if (!own.contains(name))

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/sync_versions_table.h"
 #include "core/utils/clock.h"
 
 namespace {
@@ -75,6 +76,13 @@ QCoro::Task<> AppDatabase::clearAllData() {
         ;
         co_await call;
     }
+    // What the sync engine remembered of those records goes with them (the engine makes the
+    // table again when it next needs it).
+    auto forget = onWorker<void>([](WorkerContext& context) {
+        context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncVersionsTable::name +
+                                     QLatin1Char('"'));
+    });
+    co_await forget;
 }
 
 QCoro::Task<QList<ActivityLog>> AppDatabase::getUnsentActivityLogs() {

@@ -25,7 +25,7 @@ PendingDeletes::PendingDeletes(QString filePath)
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         Entry e{o.value(QStringLiteral("model")).toString(), o.value(QStringLiteral("server_id")).toString(),
-                o.value(QStringLiteral("owner")).toString()};
+                o.value(QStringLiteral("owner")).toString(), o.value(QStringLiteral("version")).toString()};
         if (!e.model.isEmpty() && !e.serverId.isEmpty() && !contains(e.model, e.serverId))
             _entries.append(e);
     }
@@ -40,10 +40,10 @@ QList<PendingDeletes::Entry> PendingDeletes::entriesFor(const QString& owner) co
     return out;
 }
 
-QSet<QString> PendingDeletes::keys() const {
-    QSet<QString> out;
+QHash<QString, QString> PendingDeletes::versions() const {
+    QHash<QString, QString> out;
     for (const Entry& e : _entries)
-        out.insert(e.model + QLatin1Char('/') + e.serverId);
+        out.insert(e.model + QLatin1Char('/') + e.serverId, e.version);
     return out;
 }
 
@@ -77,7 +77,8 @@ bool PendingDeletes::save() const {
     for (const Entry& e : _entries) {
         list.append(QJsonObject{{QStringLiteral("model"), e.model},
                                 {QStringLiteral("server_id"), e.serverId},
-                                {QStringLiteral("owner"), e.owner}});
+                                {QStringLiteral("owner"), e.owner},
+                                {QStringLiteral("version"), e.version}});
     }
     QDir().mkpath(QFileInfo(_path).absolutePath());
     return WholeFile::write(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -16,6 +17,9 @@ public:
         QString model;
         QString serverId;
         QString owner; // the user's id; empty for a session whose user the server never named
+        // The server's version of the record that the delete was made against; empty when not
+        // known. A newer version on the server holds an edit the delete never saw.
+        QString version;
 
         bool operator==(const Entry&) const = default;
     };
@@ -26,8 +30,8 @@ public:
     QList<Entry> entries() const { return _entries; }
     // The entries queued by the given owner.
     QList<Entry> entriesFor(const QString& owner) const;
-    // "Model/serverId" of every entry, for the pull.
-    QSet<QString> keys() const;
+    // "Model/serverId" of every entry with its version, for the pull.
+    QHash<QString, QString> versions() const;
     bool contains(const QString& model, const QString& serverId) const;
 
     // Both write the file; false when it could not be written (the list in memory still changed).

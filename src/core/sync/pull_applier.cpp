@@ -2,6 +2,7 @@
 
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
+#include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 #include "core/utils/id_source.h"
 
@@ -132,6 +133,7 @@ struct LocalRow {
     bool flagged = false;
     std::optional<QString> serverId;
     std::optional<qint64> updatedAt;
+    std::optional<qint64> createdAt;
     QString extra; // notes: delta_json; timer timelines: title
 };
 
@@ -144,10 +146,12 @@ const char* extraColumn(const Kind& kind) {
 }
 
 std::optional<LocalRow> findRow(Transaction& tx, const Kind& kind, const char* column, const QString& value) {
+    const char* created = kind.table == TableId::WorkspaceMembers ? "joined_at" : "created_at";
     const QString sql =
-        QStringLiteral("SELECT \"id\", \"needs_push\", \"server_id\", \"updated_at\", \"%1\" FROM "
+        QStringLiteral("SELECT \"id\", \"needs_push\", \"server_id\", \"updated_at\", \"%1\", \"%4\" FROM "
                        "\"%2\" WHERE \"%3\" = ? LIMIT 2")
-            .arg(QLatin1String(extraColumn(kind)), kind.info().name(), QLatin1String(column));
+            .arg(QLatin1String(extraColumn(kind)), kind.info().name(), QLatin1String(column),
+                 QLatin1String(created));
     const QList<SqlRow> rows = tx.query(sql, {SqlValue(value)});
     if (rows.size() > 1)
         throw RecordError(QStringLiteral("more than one local row has the server id ") + value);
@@ -162,6 +166,8 @@ std::optional<LocalRow> findRow(Transaction& tx, const Kind& kind, const char* c
     if (!r.at(3).isNull())
         row.updatedAt = r.at(3).toInteger();
     row.extra = r.at(4).toText();
+    if (!r.at(5).isNull())
+        row.createdAt = r.at(5).toInteger();
     return row;
 }
 
@@ -219,8 +225,15 @@ public:
         if (!serverIdValue.isString())
             wrongPulledType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
-        if (isPendingDelete(_kind.model, serverId))
-            return Skip::OnPurpose;
+        const QString pulledVersion = record.value(QStringLiteral("updated_at")).toString();
+        // A delete queued here was made against the version this device had seen; a newer one
+        // on the server holds an edit the delete never saw, so the record stays.
+        _keepingFromDelete = false;
+        if (isPendingDelete(_kind.model, serverId)) {
+            if (!deleteIsStale(serverId, pulledVersion))
+                return Skip::OnPurpose;
+            _keepingFromDelete = true;
+        }
 
         _columns.clear();
         _values.clear();
@@ -278,7 +291,7 @@ public:
             const QString wsServerId = literalText(ws);
             const auto it = _workspaces.constFind(wsServerId);
             if (it == _workspaces.constEnd())
-                return isPendingDelete("Workspace", wsServerId) ? Skip::OnPurpose : Skip::ParentUnknown;
+                return parentMissing("Workspace", wsServerId, record);
             workspaceId = *it;
             add("workspace_id", SqlValue(workspaceId));
         }
@@ -299,21 +312,26 @@ public:
         add("server_id", SqlValue(serverId));
         const bool member = _kind.table == TableId::WorkspaceMembers;
         const SqlValue updatedAt = read(record, {"updated_at", "updated_at", Read::Time});
-        add(member ? "joined_at" : "created_at",
-            read(record, {member ? "joined_at" : "created_at", "", Read::Time}));
+        // The server stamps a record it first receives with its own time: a record made here
+        // earlier keeps the earlier one.
+        SqlValue createdAt = read(record, {member ? "joined_at" : "created_at", "", Read::Time});
+        if (existing && existing->createdAt && *existing->createdAt < createdAt.toInteger())
+            createdAt = SqlValue(*existing->createdAt);
+        add(member ? "joined_at" : "created_at", createdAt);
         add("updated_at", updatedAt);
         for (const SyncKinds::PullField& f : _kind.pull)
             add(f.column, read(record, f));
 
         switch (_kind.table) {
-        case TableId::Notes: {
-            // The local Delta stays only while it is at least as new as the server's copy;
-            // otherwise the editor rebuilds the body from the server's HTML.
-            const bool localIsCurrent = existing && foundByServerId && existing->updatedAt &&
-                                        *existing->updatedAt >= updatedAt.toInteger();
-            add("delta_json", SqlValue(localIsCurrent ? existing->extra : QString()));
+        case TableId::Notes:
+            // The server keeps HTML only: for another version the editor rebuilds the Delta from
+            // it. The version the row already holds (this device's own push coming back) keeps
+            // the row's Delta; a row that holds an edit of its own is not written at all (below).
+            add("delta_json",
+                SqlValue(existing && foundByServerId && holdsVersion(*existing, serverId, pulledVersion)
+                             ? existing->extra
+                             : QString()));
             break;
-        }
         case TableId::TimerTimelines:
             add("title", SqlValue(existing && foundByServerId ? existing->extra : timeline->extra));
             break;
@@ -339,11 +357,8 @@ public:
             existing && (existing->flagged ||
                          _context.unsavedInEditor.contains(_kind.key() + QLatin1Char('/') + existing->id));
         if (editedHere) {
-            const QString version = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
-                                    record.value(QStringLiteral("updated_at")).toString();
-            if ((foundByServerId || adopted) && keepsConcurrentCopies() &&
-                !_context.ownVersions.contains(version) && !sameAsLocal(existing->id))
-                writeCopy();
+            if (foundByServerId || adopted)
+                keepLocalEdit(*existing, serverId, pulledVersion);
             if (adopted)
                 _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
                             QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
@@ -351,13 +366,134 @@ public:
             *keptLocal = true;
             return Skip::OnPurpose;
         }
+        if (keepsConcurrentCopies())
+            noteOverwrite(existing, foundByServerId);
         _tx.run(upsertSql(), _values);
+        SyncVersions::remember(_tx, _kind.key(), localId, serverId, pulledVersion);
+        if (_keepingFromDelete)
+            _report.notDeleted.append({QString::fromLatin1(_kind.model), serverId, recordName()});
         return Skip::None;
+    }
+
+    // Which texts of this device moved into copies that another device made: a copy arriving in
+    // this pull that holds the text a row had before this pull replaced it.
+    void finish() {
+        if (_newBodies.isEmpty() || _replaced.isEmpty())
+            return;
+        for (const Replaced& r : std::as_const(_replaced)) {
+            const QString body = r.note ? PushCollector::noteBody(r.delta, r.body, _context.toHtml) : r.body;
+            if (body.isEmpty())
+                continue;
+            const auto copy = _newBodies.constFind(SyncVersions::fingerprint(QString(), body));
+            if (copy != _newBodies.constEnd())
+                _report.moved.append({QString::fromLatin1(_kind.model), *copy});
+        }
     }
 
 private:
     bool keepsConcurrentCopies() const {
         return _kind.table == TableId::Notes || _kind.table == TableId::Pages;
+    }
+
+    const char* bodyColumn() const { return _kind.table == TableId::Notes ? "content" : "html_content"; }
+
+    SyncRecordName recordName() const {
+        return {QString::fromLatin1(_kind.model ? _kind.model : _kind.typeKey),
+                SyncKinds::displayTitle(_kind, rowValues())};
+    }
+
+    // The pulled values in the table's column order, as the title helpers read a row.
+    QList<SqlValue> rowValues() const {
+        QList<SqlValue> row;
+        for (const ColumnDef& c : _kind.info().columns())
+            row.append(valueOf(c.sql));
+        return row;
+    }
+
+    bool deleteIsStale(const QString& serverId, const QString& pulledVersion) const {
+        const QString madeAgainst =
+            _context.pendingDeletes.value(QLatin1String(_kind.model) + QLatin1Char('/') + serverId);
+        // Not knowing what the delete saw, the record is kept: nothing is lost that way.
+        if (madeAgainst.isEmpty())
+            return true;
+        if (madeAgainst.startsWith(QLatin1Char('~'))) {
+            // Known to the second only (a store from before versions were remembered).
+            const std::optional<qint64> pulled = WireTime::parseSeconds(pulledVersion);
+            return !pulled || *pulled != madeAgainst.mid(1).toLongLong();
+        }
+        return !SyncVersions::sameVersion(madeAgainst, pulledVersion);
+    }
+
+    // A parent that this device does not have. A record coming back from a stale delete brings
+    // its parent back too when that was deleted here as well.
+    Skip parentMissing(const char* model, const QString& parentServerId, const QJsonObject& record) {
+        if (!isPendingDelete(model, parentServerId))
+            return Skip::ParentUnknown;
+        if (_keepingFromDelete) {
+            _report.notDeleted.append({QString::fromLatin1(_kind.model),
+                                       record.value(QStringLiteral("server_id")).toString(),
+                                       SyncRecordName{QString::fromLatin1(_kind.model),
+                                                      record.value(QStringLiteral("title")).toString()}});
+            _report.notDeleted.append({QString::fromLatin1(model), parentServerId, SyncRecordName()});
+            _report.needsFullPull = true;
+        }
+        return Skip::OnPurpose;
+    }
+
+    // A row edited here (or under an editor) that the server also has. The edit stays and goes
+    // to the server; when the server's version moved on from the one this device last saw, the
+    // other device's text is kept as a copy, unless it is this device's own text coming back.
+    // Whether the row was last seen at the pulled version of its record.
+    bool holdsVersion(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
+        _seen = SyncVersions::of(_tx, _kind.key(), row.id);
+        if (_seen && _seen->serverId == serverId)
+            return SyncVersions::sameVersion(_seen->version, pulledVersion);
+        // Nothing remembered yet (a store from before): an unchanged row holds the server's time
+        // of the version it has. An edited one cannot tell: it counts as changed elsewhere, which
+        // keeps both texts.
+        return !row.flagged && row.updatedAt && *row.updatedAt == valueOf("updated_at").toInteger();
+    }
+
+    void keepLocalEdit(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
+        const bool changedElsewhere = !holdsVersion(row, serverId, pulledVersion);
+        const std::optional<SyncVersions::Seen>& seen = _seen;
+        const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') + pulledVersion;
+        if (!changedElsewhere || _context.ownVersions.contains(own))
+            return;
+        if (keepsConcurrentCopies()) {
+            const QString pulled =
+                SyncVersions::fingerprint(valueOf("title").toText(), valueOf(bodyColumn()).toText());
+            const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
+            if (!ownText && writeCopy())
+                _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + row.id);
+        }
+        // The local edit now goes over the version just seen (which a copy keeps).
+        SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion);
+    }
+
+    // Before a row of text is replaced by the pulled version, what it held, in case this pull
+    // also brings that text back as another device's copy.
+    void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId) {
+        if (!existing) {
+            const QString body = valueOf(bodyColumn()).toText();
+            if (!body.isEmpty())
+                _newBodies.insert(SyncVersions::fingerprint(QString(), body), valueOf("title").toText());
+            return;
+        }
+        if (!foundByServerId)
+            return;
+        const bool note = _kind.table == TableId::Notes;
+        const QList<SqlRow> rows = _tx.query(
+            note ? QStringLiteral(
+                       "SELECT \"title\", \"content\", \"delta_json\" FROM \"notes\" WHERE \"id\" = ?")
+                 : QStringLiteral("SELECT \"title\", \"html_content\", '' FROM \"pages\" WHERE \"id\" = ?"),
+            {SqlValue(existing->id)});
+        if (rows.isEmpty())
+            return;
+        const SqlRow& r = rows.first();
+        if (r.at(1).toText() == valueOf(bodyColumn()).toText())
+            return;
+        _replaced.append({note, r.at(0).toText(), r.at(1).toText(), r.at(2).toText()});
     }
 
     void set(const char* column, SqlValue value) {
@@ -389,20 +525,24 @@ private:
 
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
     // the same version already made it.
-    void writeCopy() {
+    bool writeCopy() {
         const QString title = _context.copyTitlePattern.arg(valueOf("title").toText());
-        const char* body = _kind.table == TableId::Notes ? "content" : "html_content";
+        const char* body = bodyColumn();
         const QList<SqlRow> same = _tx.query(
             QStringLiteral(
                 "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" = ? LIMIT 1")
                 .arg(_kind.info().name(), QLatin1String(body)),
             {valueOf("workspace_id"), SqlValue(title), valueOf(body)});
         if (!same.isEmpty())
-            return;
+            return false;
         set("id", SqlValue(IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_")
                                                                                    : QString())));
         set("server_id", SqlValue());
         set("title", SqlValue(title));
+        // The other side's text exactly as the server holds it: its body, and no Delta of this
+        // device's (the editor rebuilds one from the body).
+        if (_kind.table == TableId::Notes)
+            set("delta_json", SqlValue(QString()));
         set("is_public", SqlValue(qint64(0)));
         set("public_token", SqlValue());
         set("created_at", SqlValue(_context.nowSeconds));
@@ -411,6 +551,7 @@ private:
         _tx.run(upsertSql(), _values);
         _tx.report(_kind.table);
         _report.copies.append({QString::fromLatin1(_kind.model), title});
+        return true;
     }
 
     bool isPendingDelete(const char* model, const QString& serverId) const {
@@ -426,7 +567,7 @@ private:
             wrongPulledType(key, "a text");
         const std::optional<LocalRow> parent = findParent(_tx, table, v.toString());
         if (!parent)
-            return isPendingDelete(model, v.toString()) ? Skip::OnPurpose : Skip::ParentUnknown;
+            return parentMissing(model, v.toString(), record);
         add(column, SqlValue(parent->id));
         if (found)
             *found = parent;
@@ -466,21 +607,95 @@ private:
     PullReport& _report;
     QStringList _columns;
     QList<SqlValue> _values;
+    bool _keepingFromDelete = false;
+    // What is remembered of the row last asked about.
+    std::optional<SyncVersions::Seen> _seen;
+    struct Replaced {
+        bool note;
+        QString title;
+        QString body;
+        QString delta;
+    };
+    QList<Replaced> _replaced;
+    // Body fingerprint -> title of the records this pull brought new.
+    QHash<QString, QString> _newBodies;
 };
 
-// Rows held here as synced whose records the server no longer has go to it again. Only a full
-// answer that could be read completely tells which those are.
-void restoreMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& report) {
-    for (const Kind& kind : SyncKinds::requestOrder()) {
-        if (kind.table == TableId::WorkspaceMembers)
+bool stillOnServerHere(Transaction& tx, const Kind& kind, const QString& id) {
+    return !tx.query(QStringLiteral("SELECT 1 FROM \"") + kind.info().name() +
+                         QStringLiteral("\" WHERE \"id\" = ? AND \"server_id\" IS NOT NULL"),
+                     {SqlValue(id)})
+                .isEmpty();
+}
+
+// Whether a record below the row holds something this device has not sent (an edit, or a
+// record the server never had): then the row is needed on the server again.
+bool holdsUnsentChild(Transaction& tx, const Kind& kind, const QString& id) {
+    for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(kind.table)) {
+        const QList<SqlRow> rows = tx.query(QStringLiteral("SELECT 1 FROM \"") + link.child->info().name() +
+                                                QStringLiteral("\" WHERE \"") + QLatin1String(link.column) +
+                                                QStringLiteral("\" = ? AND \"needs_push\" = 1 LIMIT 1"),
+                                            {SqlValue(id)});
+        if (!rows.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Rows held here as synced whose records a full answer did not bring. An edit made here wins
+// over a deletion it never saw: such a row (and the parents it needs) goes to the server again.
+// A row unchanged here was deleted on purpose elsewhere: it leaves this device too, and is never
+// sent again. Only when the server holds none of the records this device has synced did it
+// evidently lose the user's data, and everything goes to it again. Only a full answer that could
+// be read completely tells which rows those are.
+void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& report) {
+    struct Missing {
+        const Kind* kind;
+        QString id;
+        bool flagged;
+    };
+    QList<Missing> missing;
+    bool anyPresent = false;
+    const std::vector<Kind>& kinds = SyncKinds::requestOrder();
+    // Children before their parents, so that a parent sees what its children need.
+    for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
+        if (kind->table == TableId::WorkspaceMembers)
             continue;
         const QList<SqlRow> rows =
-            tx.query(QStringLiteral("SELECT \"id\", \"server_id\" FROM \"") + kind.info().name() +
-                     QStringLiteral("\" WHERE \"server_id\" IS NOT NULL"));
+            tx.query(QStringLiteral("SELECT \"id\", \"server_id\", \"needs_push\" FROM \"") +
+                     kind->info().name() + QStringLiteral("\" WHERE \"server_id\" IS NOT NULL"));
         for (const SqlRow& r : rows) {
-            if (!pulled.contains(kind.key() + QLatin1Char('/') + r.at(1).toText()))
-                RecordRestore::restore(tx, kind, r.at(0).toText(), report.restored);
+            if (pulled.contains(kind->key() + QLatin1Char('/') + r.at(1).toText()))
+                anyPresent = true;
+            else
+                missing.append({&*kind, r.at(0).toText(), r.at(2).toInteger() != 0});
         }
+    }
+    if (missing.isEmpty())
+        return;
+    if (!anyPresent) {
+        for (const Missing& m : std::as_const(missing))
+            RecordRestore::restore(tx, *m.kind, m.id, report.restored);
+        return;
+    }
+    for (const Missing& m : std::as_const(missing)) {
+        if (m.flagged || holdsUnsentChild(tx, *m.kind, m.id))
+            RecordRestore::restore(tx, *m.kind, m.id, report.restored);
+    }
+    for (const Missing& m : std::as_const(missing)) {
+        // Restored above, with a parent, or still to be removed.
+        if (!stillOnServerHere(tx, *m.kind, m.id))
+            continue;
+        const QString table = m.kind->info().name();
+        tx.run(QStringLiteral("DELETE FROM \"") + table + QStringLiteral("\" WHERE \"id\" = ?"),
+               {SqlValue(m.id)});
+        tx.report(m.kind->table);
+        if (m.kind->table == TableId::Workspaces &&
+            tx.run(QStringLiteral("DELETE FROM \"workspace_members\" WHERE \"workspace_id\" = ?"),
+                   {SqlValue(m.id)}) > 0)
+            tx.report(TableId::WorkspaceMembers);
+        SyncVersions::forget(tx, m.kind->key(), m.id);
+        ++report.removed;
     }
 }
 
@@ -512,6 +727,9 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
     const QJsonValue serverTime = top.value(QStringLiteral("server_time"));
     if (!absent(serverTime) && !serverTime.isString())
         throw std::runtime_error("The pull answer's \"server_time\" is not a text");
+    // The cursor is sent back with every later pull: one that is not a time would stop them all.
+    if (serverTime.isString() && !WireTime::parseSeconds(serverTime.toString()))
+        throw std::runtime_error("The pull answer's \"server_time\" is not a date-time");
     const QJsonObject records = recordsValue.toObject();
     for (const Kind* kind : SyncKinds::applyOrder()) {
         const QJsonValue entry = records.value(kind->key());
@@ -521,6 +739,7 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
                     .toStdString());
     }
 
+    SyncVersions::ensureTable(tx);
     PullReport report;
     // "type/serverId" of every record of a full answer, read before anything is written.
     QSet<QString> pulled;
@@ -567,10 +786,11 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
                                         QLatin1String(kind->pullScreen)});
             }
         }
+        writer.finish();
     }
 
     if (context.fullCheck && report.failed == 0)
-        restoreMissing(tx, pulled, report);
+        settleMissing(tx, pulled, report);
 
     if (serverTime.isString()) {
         report.serverTime = serverTime.toString();

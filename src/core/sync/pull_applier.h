@@ -7,9 +7,11 @@
 
 // What the pull needs to know besides the answer.
 struct PullContext {
-    // Records deleted on this device whose server delete is still pending, as "Model/serverId":
-    // the pull leaves them out so that they do not come back.
-    QSet<QString> pendingDeletes;
+    // Records deleted on this device whose server delete is still pending, as "Model/serverId",
+    // with the server version each delete was made against (empty when not known): the pull
+    // leaves them out so that they do not come back, unless the server's version is a newer
+    // one, which the delete never saw.
+    QHash<QString, QString> pendingDeletes;
     // Records whose parent is still unknown normally hold the cursor back, so that the next pull
     // brings them again; after a few such pulls in a row the cursor moves on anyway.
     bool moveCursorPastHeldRecords = false;
@@ -54,9 +56,28 @@ struct PullReport {
     // Notes and pages changed both here and on another device: the other version was kept as
     // a copy of its own.
     QList<SyncRecordName> copies;
+    // "type/localId" of the rows the copies were made beside.
+    QStringList copiedFrom;
     // Rows this device held as synced that the server no longer had (only in a full check):
     // they are flagged to go again as new records.
     QList<SyncRecordName> restored;
+    // Rows unchanged here that the server no longer had (only in a full check): deleted on
+    // another device, so they leave this one too.
+    int removed = 0;
+    // Server deletes not to be sent: the server's version of the record is newer than the one
+    // the delete was made against. The record is back on this device.
+    struct KeptRecord {
+        QString model;
+        QString serverId;
+        SyncRecordName name;
+    };
+    QList<KeptRecord> notDeleted;
+    // A record kept that way lies under a parent whose delete is also pending: that delete was
+    // dropped too, and only a pull of everything brings the parent back.
+    bool needsFullPull = false;
+    // Notes and pages this device had sent whose text another device kept as a copy: this
+    // device's text now lives in the copy ("title" of the copy) and the record holds the other.
+    QList<SyncRecordName> moved;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read,

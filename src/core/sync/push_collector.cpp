@@ -1,6 +1,7 @@
 #include "core/sync/push_collector.h"
 
 #include "core/sync/sync_kinds.h"
+#include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/json_writer.h"
@@ -89,7 +90,7 @@ void writeSqlValue(JsonWriter& w, const SqlValue& v) {
 
 // One record, or none when its parents are not on the server yet.
 std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, ParentMaps& parents,
-                                 const NoteHtmlConverter& convert) {
+                                 const NoteHtmlConverter& convert, QString* noteBody) {
     const TableInfo& info = kind.info();
     // Parents first: a held-back record costs no encoding.
     QList<QString> parentIds;
@@ -139,7 +140,8 @@ std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, P
             writeColors(w, v);
             break;
         case Push::NoteHtml:
-            w.value(noteHtml(row, info, convert));
+            *noteBody = noteHtml(row, info, convert);
+            w.value(*noteBody);
             break;
         case Push::Parent:
             w.value(parentIds.at(parentIndex++));
@@ -150,6 +152,18 @@ std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, P
     return w.take();
 }
 
+// Should the answer to this push be lost, the text may still reach the server: remembered, so
+// that a pull bringing it back knows it as this device's own.
+void rememberSent(Transaction& tx, const Kind& kind, const QList<SqlValue>& row, const QString& noteBody) {
+    const TableInfo& info = kind.info();
+    if (row.at(info.indexOfSql("server_id")).isNull())
+        return;
+    const QString body =
+        kind.table == TableId::Notes ? noteBody : row.at(info.indexOfSql("html_content")).toText();
+    SyncVersions::rememberSent(tx, kind.key(), row.at(0).toText(),
+                               SyncVersions::fingerprint(row.at(info.indexOfSql("title")).toText(), body));
+}
+
 PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, ParentMaps& parents,
                 const NoteHtmlConverter& convert) {
     PushBatch batch;
@@ -158,10 +172,14 @@ PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, 
     for (const auto& [kind, rows] : kinds) {
         QByteArray list;
         QHash<QString, QList<SqlValue>> sent;
+        const bool text = kind->table == TableId::Notes || kind->table == TableId::Pages;
         for (const QList<SqlValue>& row : rows) {
-            const std::optional<QByteArray> record = encode(*kind, row, parents, convert);
+            QString noteBody;
+            const std::optional<QByteArray> record = encode(*kind, row, parents, convert, &noteBody);
             if (!record)
                 continue;
+            if (text)
+                rememberSent(parents.tx, *kind, row, noteBody);
             if (!list.isEmpty())
                 list += ',';
             list += *record;
@@ -230,6 +248,7 @@ PushBatch collectNewWorkspaces(Transaction& tx) {
 }
 
 PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert) {
+    SyncVersions::ensureTable(tx);
     ParentMaps parents{tx, {}, {}, {}, {}};
     QList<QPair<const Kind*, QList<QList<SqlValue>>>> kinds;
     for (const Kind& kind : SyncKinds::requestOrder()) {

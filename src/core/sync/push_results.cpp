@@ -2,6 +2,7 @@
 
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
+#include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 
 #include <QJsonArray>
@@ -51,13 +52,13 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
     if (!localId || !serverId)
         return;
     const TableInfo& info = kind.info();
+    const QJsonValue when = item.value(QStringLiteral("server_updated_at"));
     const std::optional<QList<SqlValue>> row = readRow(tx, info, *localId);
     if (!row) {
         if (kind.model)
-            report.orphans.append({QString::fromLatin1(kind.model), *serverId});
+            report.orphans.append({QString::fromLatin1(kind.model), *serverId, when.toString()});
         return;
     }
-    const QJsonValue when = item.value(QStringLiteral("server_updated_at"));
     if (!when.isString())
         throw ItemError(QStringLiteral("\"server_updated_at\" is missing or not a text"));
     const std::optional<qint64> updatedAt = WireTime::parseSeconds(when.toString());
@@ -74,6 +75,8 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
     }
 
     report.ownVersions.insert(kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString());
+    // The server holds what was sent, at this version; an edit made here since is an edit of it.
+    SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString());
     const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
     const auto it = sent.constFind(*localId);
     if (it == sent.constEnd() || *it != *row) {
@@ -110,7 +113,8 @@ void applyRefusal(Transaction& tx, const Kind& kind, const QJsonObject& item, co
     const bool sentAsUpdate = it != sent.constEnd() && !it->at(kind.info().indexOfSql("server_id")).isNull();
     const RecordRestore::Refusal refusal = RecordRestore::classify(kind, errors, sentAsUpdate);
     const SyncRecordName name{QString::fromLatin1(kind.model ? kind.model : kind.typeKey),
-                              it != sent.constEnd() ? SyncKinds::displayTitle(kind, *it) : localId};
+                              it != sent.constEnd() ? SyncKinds::displayTitle(kind, *it) : localId,
+                              refusal.sentence};
     switch (refusal.why) {
     case RecordRestore::Refusal::Why::Unknown:
         RecordRestore::restore(tx, kind, localId, report.restored);
@@ -141,6 +145,7 @@ PushResultsReport apply(Transaction& tx, const QByteArray& answer, const PushBat
         throw std::runtime_error("The push answer's \"results\" is not an object");
     const QJsonObject results = resultsValue.toObject();
 
+    SyncVersions::ensureTable(tx);
     PushResultsReport report;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Workspaces are answered only in the request that carried them.

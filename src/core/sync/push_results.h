@@ -18,9 +18,14 @@ struct PushResultsReport {
     int synced = 0;      // rows that took the server's state and lost their flag
     int keptFlagged = 0; // rows changed since they were collected: server id stored, flag kept
     QList<SyncLogEntry> failures;
-    // Records the server made for rows deleted here meanwhile: (model, server id), to be
-    // deleted on the server so that no pull brings them back.
-    QList<QPair<QString, QString>> orphans;
+    // Records the server made for rows deleted here meanwhile, to be deleted on the server so
+    // that no pull brings them back.
+    struct Orphan {
+        QString model;
+        QString serverId;
+        QString version; // the server's "updated_at" of what it made
+    };
+    QList<Orphan> orphans;
     // Records the server refused for a reason other than not knowing them: they stay flagged.
     QList<SyncRecordName> refused;
     // Records the server no longer knew (or whose parent it no longer knew), made new again

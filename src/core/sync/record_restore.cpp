@@ -27,6 +27,35 @@ QString compactText(const QJsonValue& v) {
     return v.toVariant().toString();
 }
 
+// The first text of a complaint (a text, or a list or object of them), as one sentence.
+QString firstComplaint(const QJsonValue& v, const QString& key) {
+    if (v.isString()) {
+        QString text = v.toString().simplified();
+        const qsizetype end = text.indexOf(QStringLiteral(". "));
+        if (end >= 0)
+            text.truncate(end + 1);
+        if (text.size() > 160)
+            text = text.left(160) + QStringLiteral("…");
+        return key.isEmpty() || key == QLatin1String("non_field_errors") || key == QLatin1String("detail")
+                   ? text
+                   : key + QStringLiteral(": ") + text;
+    }
+    if (v.isArray()) {
+        for (const QJsonValue& item : v.toArray()) {
+            if (QString text = firstComplaint(item, key); !text.isEmpty())
+                return text;
+        }
+    }
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (QString text = firstComplaint(it.value(), it.key()); !text.isEmpty())
+                return text;
+        }
+    }
+    return QString();
+}
+
 QString quotedTable(const TableInfo& info) {
     return QLatin1Char('"') + info.name() + QLatin1Char('"');
 }
@@ -38,6 +67,7 @@ Refusal classify(const Kind& kind, const QJsonValue& errors, bool sentAsUpdate) 
     Refusal r;
     const QString text = compactText(errors);
     r.reason = text.size() > 300 ? text.left(300) + QStringLiteral("…") : text;
+    r.sentence = firstComplaint(errors, QString());
     if (errors.isObject()) {
         const QJsonObject complaints = errors.toObject();
         for (const SyncKinds::PushField& f : kind.push) {
@@ -74,19 +104,13 @@ void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<Sy
         {QString::fromLatin1(kind.model ? kind.model : kind.typeKey), SyncKinds::displayTitle(kind, row)});
 
     // The records below it named its old server id: they go again under the new one.
-    for (const Kind& child : SyncKinds::requestOrder()) {
-        if (child.table == TableId::WorkspaceMembers)
-            continue;
-        for (const SyncKinds::PushField& f : child.push) {
-            if (f.how != SyncKinds::Push::Parent || SyncKinds::parentTable(f.column) != kind.table)
-                continue;
-            const QList<SqlRow> children =
-                tx.query(QStringLiteral("SELECT \"id\" FROM ") + quotedTable(child.info()) +
-                             QStringLiteral(" WHERE \"") + QLatin1String(f.column) + QStringLiteral("\" = ?"),
-                         {SqlValue(localId)});
-            for (const SqlRow& c : children)
-                restore(tx, child, c.at(0).toText(), restored);
-        }
+    for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(kind.table)) {
+        const QList<SqlRow> children =
+            tx.query(QStringLiteral("SELECT \"id\" FROM ") + quotedTable(link.child->info()) +
+                         QStringLiteral(" WHERE \"") + QLatin1String(link.column) + QStringLiteral("\" = ?"),
+                     {SqlValue(localId)});
+        for (const SqlRow& c : children)
+            restore(tx, *link.child, c.at(0).toText(), restored);
     }
 }
 

@@ -25,6 +25,8 @@ struct Refusal {
     const char* parentColumn = nullptr;
     // The server's words, cut short for the log.
     QString reason;
+    // The server's first complaint as the user reads it: "title: This value is not allowed."
+    QString sentence;
 };
 
 // Reads the "errors" of a refused record: complaints about "server_id" (or that it was not

@@ -339,6 +339,19 @@ const Kind* byTable(TableId table) {
     return nullptr;
 }
 
+QList<ChildLink> childLinks(TableId parent) {
+    QList<ChildLink> links;
+    for (const Kind& child : requestOrder()) {
+        if (child.table == TableId::WorkspaceMembers)
+            continue;
+        for (const PushField& f : child.push) {
+            if (f.how == Push::Parent && parentTable(f.column) == parent)
+                links.append({&child, f.column});
+        }
+    }
+    return links;
+}
+
 TableId parentTable(const char* column) {
     const QLatin1String c(column);
     if (c == QLatin1String("goal_book_id"))

@@ -2,6 +2,7 @@
 
 #include "core/database/table.h"
 
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -77,6 +78,13 @@ const Kind* byTable(TableId table);
 
 // The table whose local id a parent column ("workspace_id", "goal_book_id", …) holds.
 TableId parentTable(const char* column);
+// A kind whose records name a parent of the given table, and the column that names it.
+struct ChildLink {
+    const Kind* child;
+    const char* column;
+};
+// Every kind below the table (members of a workspace left out: the server keeps those itself).
+QList<ChildLink> childLinks(TableId parent);
 // What the user calls a record of the kind: its title, else its name, else its description.
 QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
 

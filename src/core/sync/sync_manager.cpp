@@ -3,6 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/sync/sync_kinds.h"
+#include "core/sync/sync_versions.h"
+#include "core/sync/wire_time.h"
 #include "core/utils/api_path.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
@@ -248,13 +251,15 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
     SyncOutcome outcome;
     SyncFailureKind failure = SyncFailureKind::none;
     try {
-        co_await retryPendingDeletes(generation);
         // A note or page edited here may have changed on another device too: what the server
         // holds is pulled first, so that the push does not overwrite it unseen (it becomes a copy).
+        // So is a record deleted here: a delete is sent only when the server still has the version
+        // it was made against.
         QCoro::Task<bool> checking = _o.db->inTransaction<bool>(editedTextOnServer());
         const bool editedText = co_await std::move(checking);
-        if (editedText)
+        if (editedText || !_pending.entriesFor(_storeHolder.value_or(QString())).isEmpty())
             co_await pull(generation);
+        co_await retryPendingDeletes(generation);
         co_await push(generation);
         co_await pull(generation);
         if (_cycle.restoredByPull) {
@@ -263,8 +268,12 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
             co_await pull(generation);
         }
         ensureCurrent(generation);
-        if (_cycle.refused.isEmpty()) {
+        if (_cycle.refused.isEmpty() && _cycle.deleteFailure.isEmpty()) {
             outcome = outcomeOf(SyncOutcome::Kind::Done);
+        } else if (_cycle.refused.isEmpty()) {
+            // The rest went through; the delete stays queued for the next cycle.
+            failure = _cycle.deleteFailureKind;
+            outcome = outcomeOf(SyncOutcome::Kind::Failed, _cycle.deleteFailure);
         } else {
             failure = SyncFailureKind::refused;
             outcome = outcomeOf(SyncOutcome::Kind::Failed,
@@ -296,6 +305,9 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     SyncState next = syncState();
     next.restored = _cycle.restored;
     next.copies = _cycle.copies;
+    next.copiedFrom = _cycle.copiedFrom;
+    next.moved = _cycle.moved;
+    next.notDeleted = _cycle.notDeleted;
     next.refused = _cycle.refused;
     next.failure = failure;
     if (outcome.kind == SyncOutcome::Kind::Done) {
@@ -335,8 +347,8 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
         // A 404 counts as done: the server's copy is already gone.
         if (status == 200 || status == 204 || status == 404)
             co_return DeleteResult::Done;
-        publishSyncState(
-            syncState().copyWith(SyncPhase::error, QStringLiteral("Server delete failed (%1)").arg(status)));
+        _cycle.deleteFailure = QStringLiteral("Server delete failed (%1)").arg(status);
+        _cycle.deleteFailureKind = SyncFailureKind::serverError;
         logError(QStringLiteral("Server delete failed: %1 %2 (%3)").arg(model, serverId).arg(status),
                  kDeleteScreen);
     } catch (const ApiAborted&) {
@@ -344,42 +356,69 @@ QCoro::Task<SyncManager::DeleteResult> SyncManager::sendDelete(QString model, QS
         co_return DeleteResult::Failed;
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Server delete error: ") + QString::fromUtf8(e.what());
-        publishSyncState(syncState().copyWith(SyncPhase::error, text));
+        _cycle.deleteFailure = text;
+        _cycle.deleteFailureKind = SyncFailureKind::unreachable;
         logError(text, kDeleteScreen);
     }
     co_return DeleteResult::Failed;
 }
 
-void SyncManager::keepForRetry(const QString& model, const QString& serverId, const QString& owner) {
-    const PendingDeletes::Entry entry{model, serverId, owner};
+void SyncManager::keepForRetry(const PendingDeletes::Entry& entry) {
     if (!_pending.add(entry))
-        logError(QStringLiteral("Could not save the pending server delete of %1 %2").arg(model, serverId),
+        logError(QStringLiteral("Could not save the pending server delete of %1 %2")
+                     .arg(entry.model, entry.serverId),
                  kDeleteScreen);
 }
 
 QCoro::Task<> SyncManager::deleteFromServer(QString model, QString serverId) {
-    // The record was the store holder's; the answer may come after their session ended.
+    // The record was the store holder's; the delete may go after their session ended.
     const std::optional<QString> owner = _storeHolder;
     const quint64 epoch = _holderEpoch;
+    try {
+        ApiPath(QStringLiteral("sync/delete")).segment(model).segment(serverId);
+    } catch (const InvalidPathSegment& e) {
+        // Nothing that could climb out of its place is ever sent.
+        logError(QStringLiteral("Server delete error: ") + QString::fromUtf8(e.what()), kDeleteScreen);
+        co_return;
+    }
     if (!owner) {
         logError(QStringLiteral("Server delete of %1 %2 not kept: nobody's records are in the store")
                      .arg(model, serverId),
                  kDeleteScreen);
         co_return;
     }
-    if (!_o.api->hasAccessToken() || !_session.signedIn) {
-        // Sent by the first cycle under this user's sign-in.
-        keepForRetry(model, serverId, *owner);
-        co_return;
-    }
-    const DeleteResult result = co_await sendDelete(model, serverId);
-    if (result != DeleteResult::Failed) {
-        _pending.remove(model, serverId);
-        co_return;
+    // The version this device last saw, read while the row is still here. The delete is queued
+    // and sent by the next cycle, after a pull has told whether the server still holds that
+    // version: a newer one holds an edit the delete never saw.
+    QString version;
+    if (const SyncKinds::Kind* kind = SyncKinds::byModel(model)) {
+        std::function<QString(Transaction&)> read = [type = kind->key(), table = kind->info().name(),
+                                                     serverId](Transaction& tx) {
+            SyncVersions::ensureTable(tx);
+            if (const std::optional<QString> seen = SyncVersions::versionByServerId(tx, type, serverId))
+                return *seen;
+            // A store from before versions were remembered: an unchanged row holds the time of the
+            // server's version, to the second.
+            const QList<SqlRow> rows =
+                tx.query(QStringLiteral("SELECT \"updated_at\" FROM \"") + table +
+                             QStringLiteral("\" WHERE \"server_id\" = ? AND \"needs_push\" = 0 LIMIT 1"),
+                         {SqlValue(serverId)});
+            return rows.isEmpty() || rows.first().at(0).isNull()
+                       ? QString()
+                       : QStringLiteral("~") + QString::number(rows.first().at(0).toInteger());
+        };
+        try {
+            QCoro::Task<QString> reading = _o.db->inTransaction<QString>(std::move(read));
+            version = co_await std::move(reading);
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Could not read the version of %1 %2: %3")
+                         .arg(model, serverId, QString::fromUtf8(e.what())),
+                     kDeleteScreen);
+        }
     }
     // A sign-out meanwhile dropped the user's records and their deletes: this one goes too.
     if (_holderEpoch == epoch)
-        keepForRetry(model, serverId, *owner);
+        keepForRetry({model, serverId, *owner, version});
 }
 
 QCoro::Task<> SyncManager::retryPendingDeletes(quint64 generation) {
@@ -466,8 +505,8 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
     // The server made these records for rows deleted here meanwhile: they go too, as deletes of
     // the user whose cycle this is.
     ensureCurrent(generation);
-    for (const auto& [model, serverId] : report.orphans)
-        keepForRetry(model, serverId, _storeHolder.value_or(QString()));
+    for (const PushResultsReport::Orphan& orphan : report.orphans)
+        keepForRetry({orphan.model, orphan.serverId, _storeHolder.value_or(QString()), orphan.version});
 }
 
 // ---- Pull ----
@@ -496,6 +535,12 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
     if (full)
         _checkServer = false;
     afterPull(*report);
+    if (report->needsFullPull && !full) {
+        // A record kept from a stale delete lies under a parent deleted here too: that delete was
+        // dropped, and only everything the server has brings the parent back.
+        QCoro::Task<PullReport> pulling = pullOnce(generation, kEpoch, true);
+        afterPull(co_await std::move(pulling));
+    }
 }
 
 QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
@@ -504,7 +549,7 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     checkAnswer(response, "Pull");
 
     PullContext context;
-    context.pendingDeletes = _pending.keys();
+    context.pendingDeletes = _pending.versions();
     context.moveCursorPastHeldRecords = _heldPulls + 1 >= kHeldPullsBeforeMovingOn;
     context.nowSeconds = Clock::current().nowSecs();
     context.fullCheck = fullCheck;
@@ -524,6 +569,15 @@ void SyncManager::afterPull(const PullReport& report) {
     _lastPull = report;
     logFailures(report.failures);
     _cycle.copies += report.copies;
+    _cycle.copiedFrom += report.copiedFrom;
+    _cycle.moved += report.moved;
+    for (const PullReport::KeptRecord& kept : report.notDeleted) {
+        _pending.remove(kept.model, kept.serverId);
+        if (!kept.name.title.isEmpty() && !_cycle.notDeleted.contains(kept.name))
+            _cycle.notDeleted.append(kept.name);
+    }
+    if (report.removed > 0)
+        qInfo("Sync: %d records deleted on another device left this one", report.removed);
     if (!report.restored.isEmpty()) {
         _cycle.restored += report.restored;
         _cycle.restoredByPull = true;

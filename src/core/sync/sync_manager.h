@@ -105,9 +105,9 @@ private:
     void afterPull(const PullReport& report);
 
     enum class DeleteResult { Done, Failed, Unsendable };
-    // Sends one server delete; a failure sets the error state and is logged.
+    // Sends one server delete; a failure is logged and makes the cycle end as failed.
     QCoro::Task<DeleteResult> sendDelete(QString model, QString serverId);
-    void keepForRetry(const QString& model, const QString& serverId, const QString& owner);
+    void keepForRetry(const PendingDeletes::Entry& entry);
 
     void log(const QString& action, const QJsonObject& metadata = QJsonObject());
     void logError(const QString& message, const QString& screen);
@@ -137,6 +137,12 @@ private:
         QList<SyncRecordName> refused;
         QList<SyncRecordName> restored;
         QList<SyncRecordName> copies;
+        QStringList copiedFrom;
+        QList<SyncRecordName> moved;
+        QList<SyncRecordName> notDeleted;
+        // The last server delete that failed: the cycle ends as failed, the delete stays queued.
+        QString deleteFailure;
+        SyncFailureKind deleteFailureKind = SyncFailureKind::none;
         QSet<QString> ownVersions;
         bool restoredByPull = false;
     };

@@ -31,9 +31,12 @@ public:
     // Runs one cycle unless sync is off or nobody is signed in. A call made while a cycle runs
     // starts no second cycle: it completes with the outcome of the running one. Never throws.
     virtual QCoro::Task<SyncOutcome> syncNow() = 0;
-    // Deletes a record on the server; failures are logged, never thrown: the caller deletes its
-    // local row whatever happens. A delete the server did not confirm is kept and retried by the
-    // engine, and the pull does not bring that record back meanwhile.
+    // Queues the delete of a record on the server, with the server version this device last saw
+    // of it, and returns; never throws: the caller deletes its local row and starts a cycle. The
+    // cycle sends the delete once a pull has shown that the server still holds that version (a
+    // newer one holds an edit the delete never saw: the record comes back and the user is told).
+    // A delete the server did not confirm stays queued and is retried, and the pull does not
+    // bring that record back meanwhile.
     virtual QCoro::Task<> deleteFromServer(QString model, QString serverId) = 0;
 
     // True from a sign-in until the first cycle after it has ended. The workspace list makes no

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 enum class SyncPhase { idle, syncing, success, error };
@@ -14,6 +15,8 @@ QString phaseText(SyncPhase phase);
 struct SyncRecordName {
     QString model;
     QString title;
+    // For a refused record: the server's reason, cut to a sentence.
+    QString reason = QString();
     bool operator==(const SyncRecordName&) const = default;
 };
 
@@ -49,6 +52,15 @@ struct SyncState {
     // Notes and pages changed here and on another device in the last cycle: the other version
     // was kept as a copy "… (from another device)".
     QList<SyncRecordName> copies;
+    // "type/localId" of the records those copies were made beside ("pages/pag_1"), so that an
+    // editor open on one can tell its user.
+    QStringList copiedFrom;
+    // Notes and pages whose text this device had sent moved into a copy that another device made
+    // (both had changed it): the copies named here hold this device's version.
+    QList<SyncRecordName> moved;
+    // Records deleted here that were not deleted on the server: another device changed them
+    // after this device last saw them, so they are back.
+    QList<SyncRecordName> notDeleted;
 
     // The phase is always replaced; the error message becomes the given one (none clears it);
     // the last sync time changes only when one is given.

@@ -4,6 +4,8 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <QHash>
+
 namespace {
 // SQLite's result code of a full disk.
 constexpr int kDiskFull = 13;
@@ -12,6 +14,31 @@ constexpr int kNamesShown = 5;
 
 namespace SyncStatusText {
 
+QString kindName(const QString& model) {
+    const Translations& texts = t();
+    // By the model name of server deletes, or the wire name of kinds that have none.
+    static const QHash<QString, QString (Translations::*)() const> kinds{
+        {QStringLiteral("Workspace"), &Translations::syncKindWorkspace},
+        {QStringLiteral("GoalBook"), &Translations::syncKindGoalBook},
+        {QStringLiteral("Note"), &Translations::syncKindNote},
+        {QStringLiteral("Timeline"), &Translations::syncKindTimeline},
+        {QStringLiteral("Timing"), &Translations::syncKindTiming},
+        {QStringLiteral("Summary"), &Translations::syncKindSummary},
+        {QStringLiteral("TimerTime"), &Translations::syncKindRun},
+        {QStringLiteral("home_records"), &Translations::syncKindHomeRecord},
+        {QStringLiteral("Goal"), &Translations::syncKindGoal},
+        {QStringLiteral("timer_timelines"), &Translations::syncKindRunTimeline},
+        {QStringLiteral("timer_pauses"), &Translations::syncKindBreak},
+        {QStringLiteral("CustomTheme"), &Translations::syncKindTheme},
+        {QStringLiteral("WorkspaceMember"), &Translations::syncKindMember},
+        {QStringLiteral("Event"), &Translations::syncKindEvent},
+        {QStringLiteral("Alarm"), &Translations::syncKindAlarm},
+        {QStringLiteral("Page"), &Translations::syncKindPage},
+    };
+    const auto it = kinds.constFind(model);
+    return it == kinds.constEnd() ? model : (texts.*(*it))();
+}
+
 QString names(const QList<SyncRecordName>& records) {
     QStringList parts;
     for (const SyncRecordName& r : records) {
@@ -19,8 +46,24 @@ QString names(const QList<SyncRecordName>& records) {
             parts << QStringLiteral("…");
             break;
         }
-        parts << (r.title.isEmpty() ? r.model
-                                    : r.model + QStringLiteral(" “") + r.title + QStringLiteral("”"));
+        const QString kind = kindName(r.model);
+        QString part = r.title.isEmpty() ? kind : kind + QStringLiteral(" “") + r.title + QStringLiteral("”");
+        if (!r.reason.isEmpty())
+            part += QStringLiteral(" (") + r.reason + QLatin1Char(')');
+        parts << part;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// "“Shopping”, “Home”": the records' titles alone.
+QString titles(const QList<SyncRecordName>& records) {
+    QStringList parts;
+    for (const SyncRecordName& r : records) {
+        if (parts.size() == kNamesShown) {
+            parts << QStringLiteral("…");
+            break;
+        }
+        parts << QStringLiteral("“") + r.title + QStringLiteral("”");
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -53,7 +96,11 @@ QString notice(const SyncState& state) {
     if (!state.restored.isEmpty())
         lines << t().syncRestoredRecords(names(state.restored));
     if (!state.copies.isEmpty())
-        lines << t().syncKeptBothVersions(names(state.copies));
+        lines << t().syncKeptBothVersions(titles(state.copies));
+    if (!state.moved.isEmpty())
+        lines << t().syncVersionMoved(titles(state.moved));
+    if (!state.notDeleted.isEmpty())
+        lines << t().syncNotDeleted(int(state.notDeleted.size()), titles(state.notDeleted));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -10,8 +10,13 @@
 namespace SyncStatusText {
 // Why the last cycle failed, in plain words; empty when it did not.
 QString reason(const SyncState& state);
-// "Note “Shopping”, Workspace “Home”", at most a few names and then "…".
+// What the user calls a kind of record ("Note", "Stopwatch run"), by its model name.
+QString kindName(const QString& model);
+// "Note “Shopping”, Workspace “Home”", at most a few names and then "…"; a refused record also
+// with the server's reason.
 QString names(const QList<SyncRecordName>& records);
+// "“Shopping”, “Home”": the titles alone, at most a few and then "…".
+QString titles(const QList<SyncRecordName>& records);
 // What a cycle that ended left the user to know: refused, restored and copied records.
 QString notice(const SyncState& state);
 // A failed write of the store, as told to the user whose change stays on screen.

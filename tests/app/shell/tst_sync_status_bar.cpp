@@ -46,8 +46,8 @@ private Q_SLOTS:
         copies.copies = {kCopy};
         QTest::newRow("copy kept")
             << copies
-            << QStringList{"Changed on two devices, both versions kept: Note “Plans (from "
-                           "another device)”"}
+            << QStringList{"Changed on another device too: your version stays, the other device's version "
+                           "is kept as “Plans (from another device)”"}
             << false;
         QTest::newRow("unreachable") << ended(SyncPhase::error, SyncFailureKind::unreachable)
                                      << QStringList{"Sync failing since", "The server cannot be reached.",

@@ -11,7 +11,8 @@ const QString kPull = QStringLiteral("sync/pull/");
 const QString kT1 = QStringLiteral("2024-05-10T08:30:00Z");
 const QString kT2 = QStringLiteral("2024-05-11T08:30:00Z");
 
-QByteArray answerOf(const QJsonObject& records, const QJsonValue& serverTime = QStringLiteral("cursor-1")) {
+QByteArray answerOf(const QJsonObject& records,
+                    const QJsonValue& serverTime = QStringLiteral("2024-06-01T00:00:01.000Z")) {
     QJsonObject o{{QStringLiteral("records"), records}};
     if (!serverTime.isUndefined())
         o.insert(QStringLiteral("server_time"), serverTime);
@@ -68,19 +69,20 @@ private Q_SLOTS:
                                                                            {"name", "Personal"},
                                                                            {"created_at", kT1},
                                                                            {"updated_at", kT1}}}}};
-        QCOMPARE(pullWith(answerOf(everything, QStringLiteral("t-9"))).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(pullWith(answerOf(everything, QStringLiteral("2024-06-01T00:00:19.000Z"))).kind,
+                 SyncOutcome::Kind::Done);
         QVERIFY(device->engine().syncState().restored.isEmpty());
         QCOMPARE(
             server->requests(QStringLiteral("POST"), kPull).first().object().value(QStringLiteral("since")),
             QJsonValue(QStringLiteral("1970-01-01T00:00:00Z")));
-        QCOMPARE(cursor(), QStringLiteral("t-9"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:19.000Z"));
         // No server time: the cursor stays.
         QCOMPARE(pullWith(answerOf(QJsonObject(), QJsonValue(QJsonValue::Undefined))).kind,
                  SyncOutcome::Kind::Done);
-        QCOMPARE(cursor(), QStringLiteral("t-9"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:19.000Z"));
         QCOMPARE(
             server->requests(QStringLiteral("POST"), kPull).last().object().value(QStringLiteral("since")),
-            QJsonValue(QStringLiteral("t-9")));
+            QJsonValue(QStringLiteral("2024-06-01T00:00:19.000Z")));
     }
 
     void aBadAnswerFailsTheCycleAndChangesNothing_data() {
@@ -94,6 +96,10 @@ private Q_SLOTS:
                                                << "The pull answer's \"records\" is not an object";
         QTest::newRow("server time not a text") << 200 << QByteArray("{\"records\":{},\"server_time\":5}")
                                                 << "The pull answer's \"server_time\" is not a text";
+        // Stored as the cursor, it would make the server refuse every later pull.
+        QTest::newRow("server time not a time")
+            << 200 << QByteArray("{\"records\":{},\"server_time\":\"not a time\"}")
+            << "The pull answer's \"server_time\" is not a date-time";
         QTest::newRow("a later type not a list: the earlier ones are not written either")
             << 200
             << answerOf(QJsonObject{
@@ -262,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("events")), 1);
         QCOMPARE(device->engine().lastPull().failed, 1);
         QVERIFY2(device->errors().contains(logged), qPrintable(device->errors().join(QLatin1Char('\n'))));
-        QCOMPARE(cursor(), QStringLiteral("cursor-1"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:01.000Z"));
     }
 
     void readingsOfServerValues() {
@@ -410,14 +416,14 @@ private Q_SLOTS:
     void recordsWhoseParentIsUnknownHoldTheCursorThreePullsAtMost() {
         const QByteArray orphan =
             answerOf(QJsonObject{{"notes", QJsonArray{note("n-1", "n1", QStringLiteral("w-unknown"), kT1)}}},
-                     QStringLiteral("t-1"));
+                     QStringLiteral("2024-06-01T00:00:11.000Z"));
         const std::optional<QString> start = cursor();
         QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
         QCOMPARE(cursor(), start);
         QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
         QCOMPARE(cursor(), start);
         QCOMPARE(pullWith(orphan).kind, SyncOutcome::Kind::Done);
-        QCOMPARE(cursor(), QStringLiteral("t-1"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:11.000Z"));
         QCOMPARE(count(QStringLiteral("notes")), 0);
         QVERIFY(device->errors().contains(
             QStringLiteral("Pull moved past 1 records whose parent is not known on this device")));
@@ -428,9 +434,9 @@ private Q_SLOTS:
                                                                   {"goal_book", "gb-late"},
                                                                   {"created_at", kT1},
                                                                   {"updated_at", kT1}}}}},
-                     QStringLiteral("t-2"));
+                     QStringLiteral("2024-06-01T00:00:12.000Z"));
         QCOMPARE(pullWith(goal).kind, SyncOutcome::Kind::Done);
-        QCOMPARE(cursor(), QStringLiteral("t-1"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:11.000Z"));
         QJsonObject both{{"goal_books", QJsonArray{QJsonObject{{"server_id", "gb-late"},
                                                                {"id", "gb-late"},
                                                                {"workspace", wsServer},
@@ -441,9 +447,10 @@ private Q_SLOTS:
                                                           {"goal_book", "gb-late"},
                                                           {"created_at", kT1},
                                                           {"updated_at", kT1}}}}};
-        QCOMPARE(pullWith(answerOf(both, QStringLiteral("t-3"))).kind, SyncOutcome::Kind::Done);
+        QCOMPARE(pullWith(answerOf(both, QStringLiteral("2024-06-01T00:00:13.000Z"))).kind,
+                 SyncOutcome::Kind::Done);
         QCOMPARE(count(QStringLiteral("goals")), 1);
-        QCOMPARE(cursor(), QStringLiteral("t-3"));
+        QCOMPARE(cursor(), QStringLiteral("2024-06-01T00:00:13.000Z"));
     }
 
     void aRecordRepeatedInOneAnswerMakesOneRow() {

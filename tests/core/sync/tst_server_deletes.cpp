@@ -1,5 +1,6 @@
-// Server deletes: the path, the statuses that end a delete, and the queue that keeps the ones
-// the server did not confirm until a later cycle sends them, so a deleted record never returns.
+// Server deletes: the path, the statuses that end a delete, and the queue that keeps every delete
+// until a cycle sends it (after a pull has shown the server still holds the version it was made
+// against) and keeps the ones the server did not confirm, so a deleted record never returns.
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
@@ -16,6 +17,12 @@ class ServerDeletesTest : public QObject {
     std::unique_ptr<SyncDevice> device;
     QString annId;
     QString wsServer;
+
+    // What a holder does: queue the delete, then start a cycle.
+    SyncOutcome deleteNow(const QString& model, const QString& serverId) {
+        TestSupport::run(device->engine().deleteFromServer(model, serverId));
+        return device->sync();
+    }
 
     QString seedNote(const QString& localId) {
         return server->sync().seed(QStringLiteral("notes"), annId, localId,
@@ -53,22 +60,24 @@ private Q_SLOTS:
         QFETCH(bool, done);
         QFETCH(QString, state);
         server->answer(QStringLiteral("DELETE"), deletePath(QStringLiteral("s7")), status, QByteArray(), 1);
-        const SyncState before = device->engine().syncState();
-        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s7")));
+        const SyncOutcome outcome = deleteNow(QStringLiteral("Note"), QStringLiteral("s7"));
         QCOMPARE(server->count(QStringLiteral("DELETE"), deletePath(QStringLiteral("s7"))), 1);
         QCOMPARE(device->engine().pendingDeletes().entries().isEmpty(), done);
         if (done) {
-            QCOMPARE(device->engine().syncState(), before);
+            QCOMPARE(outcome.kind, SyncOutcome::Kind::Done);
+            QCOMPARE(device->engine().syncState().phase, SyncPhase::success);
         } else {
+            // The cycle is not reported as a success: the delete stays queued.
+            QCOMPARE(outcome.kind, SyncOutcome::Kind::Failed);
             QCOMPARE(device->engine().syncState().phase, SyncPhase::error);
-            QCOMPARE(*device->engine().syncState().errorMessage, state);
+            QVERIFY(device->engine().syncState().errorMessage->endsWith(state));
             QVERIFY(
                 device->errors().contains(QStringLiteral("Server delete failed: Note s7 (%1)").arg(status)));
         }
     }
 
     void anIdBecomesOneEncodedSegment() {
-        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("a/b ?c")));
+        deleteNow(QStringLiteral("Note"), QStringLiteral("a/b ?c"));
         const QList<RecordedRequest> deletes =
             server->requests(QStringLiteral("DELETE"), QStringLiteral("sync/delete/Note/a/b ?c/"));
         QCOMPARE(deletes.size(), 1);
@@ -76,7 +85,10 @@ private Q_SLOTS:
         // Nothing that could climb out of its place is sent at all.
         server->clearLog();
         TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("..")));
-        QCOMPARE(server->requests().size(), 0);
+        QVERIFY(device->engine().pendingDeletes().entries().isEmpty());
+        device->sync();
+        QCOMPARE(server->requests(QStringLiteral("DELETE"), QStringLiteral("sync/delete/Note/../")).size(),
+                 0);
     }
 
     void aDeleteThatDidNotGoThroughIsRetriedAndTheRecordNeverComesBack_data() {
@@ -106,12 +118,12 @@ private Q_SLOTS:
                 server->answer(QStringLiteral("DELETE"), deletePath(serverId), 503, QByteArray("later"), 1);
             else
                 server->closeConnection(QStringLiteral("DELETE"), deletePath(serverId), 2);
-            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), serverId));
+            deleteNow(QStringLiteral("Note"), serverId);
         }
         QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
 
-        // Meanwhile another device changes the record: the pull must not bring it back.
-        server->sync().edit(QStringLiteral("notes"), serverId, QJsonObject{{"title", "Edited elsewhere"}});
+        // Meanwhile the record is seen again unchanged by a pull of everything: it stays away.
+        device->engine().checkServerNextCycle();
         server->hold(QStringLiteral("DELETE"), deletePath(serverId));
         std::optional<SyncOutcome> outcome;
         auto run = [](SyncManager* e, std::optional<SyncOutcome>* out) -> QCoro::Task<> {
@@ -133,10 +145,16 @@ private Q_SLOTS:
         QVERIFY(!TestSupport::run(device->db().getById<Note>(QStringLiteral("note_1"))));
     }
 
-    void aDeleteIsSentWithSyncSwitchedOff() {
+    // With sync off nothing tells whether the server's version changed: the delete waits for
+    // sync to be switched on again.
+    void aDeleteWaitsWhileSyncIsSwitchedOff() {
         device->enabled.set(false);
         TestSupport::run(
             device->engine().deleteFromServer(QStringLiteral("TimerTime"), QStringLiteral("r1")));
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::SkippedSyncOff);
+        QCOMPARE(server->count(QStringLiteral("DELETE"), QStringLiteral("sync/delete/TimerTime/r1/")), 0);
+        device->enabled.set(true);
+        QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(server->count(QStringLiteral("DELETE"), QStringLiteral("sync/delete/TimerTime/r1/")), 1);
     }
 
@@ -172,19 +190,28 @@ private Q_SLOTS:
         if (inFlight) {
             server->hold(QStringLiteral("DELETE"), path);
             bool ended = false;
+            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9")));
             auto run = [](SyncManager* e, bool* done) -> QCoro::Task<> {
-                co_await e->deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9"));
+                co_await e->syncNow();
                 *done = true;
             };
             run(&device->engine(), &ended);
             QTRY_COMPARE(server->heldCount(), 1);
-            endSession();
+            // The session ends while the cycle waits for the server's answer.
+            device->api().clearSignIn();
+            AuthState after;
+            if (expires) {
+                after.status = AuthStatus::error;
+                after.errorMessage = QStringLiteral("expired");
+            }
+            device->auth.set(after);
             server->releaseHeld(503, QByteArray("later"));
             QTRY_VERIFY(ended);
+            device->settle();
         } else {
             // Offline: the server cannot be reached.
             server->closeConnection(QStringLiteral("DELETE"), path, 2);
-            TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s9")));
+            deleteNow(QStringLiteral("Note"), QStringLiteral("s9"));
             QCOMPARE(device->engine().pendingDeletes().entries().size(), 1);
             QCOMPARE(device->engine().queuedServerDeletes(), 1);
             endSession();
@@ -211,7 +238,7 @@ private Q_SLOTS:
     void aDeleteQueuedOfflineIsSentByTheSameSession() {
         const QString path = deletePath(QStringLiteral("s8"));
         server->closeConnection(QStringLiteral("DELETE"), path, 2);
-        TestSupport::run(device->engine().deleteFromServer(QStringLiteral("Note"), QStringLiteral("s8")));
+        deleteNow(QStringLiteral("Note"), QStringLiteral("s8"));
         QCOMPARE(device->engine().queuedServerDeletes(), 1);
         const int sentBefore = server->count(QStringLiteral("DELETE"), path);
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);

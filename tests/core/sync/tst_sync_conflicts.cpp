@@ -102,6 +102,20 @@ class SyncConflictsTest : public QObject {
         return -1;
     }
 
+    QString bodyOf(SyncDevice& d, const QString& title) {
+        const QList<SqlRow> rows = TestSupport::run(d.db().customSelect(
+            QStringLiteral("SELECT content FROM notes WHERE title = ?"), {SqlValue(title)}));
+        return rows.isEmpty() ? QString() : rows.first().at(0).toText();
+    }
+
+    // Every device and the server hold exactly these note titles.
+    void notesEverywhere(QStringList expected) {
+        expected.sort();
+        QCOMPARE(serverNoteTitles(*server), expected);
+        QCOMPARE(noteTitles(*a), expected);
+        QCOMPARE(noteTitles(*b), expected);
+    }
+
     void noDuplicateOnTheServer() {
         for (const QString& type : FakeSyncStore::typeOrder()) {
             QSet<QString> ids;
@@ -149,6 +163,9 @@ private Q_SLOTS:
             a->exec(QStringLiteral("DELETE FROM notes WHERE id = 'nPlan'"));
             a->exec(QStringLiteral("DELETE FROM workspaces WHERE id = 'wsTrip'"));
         }
+        // A's next cycle sends the deletes: nothing changed on the server since A saw it.
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(a->engine().pendingDeletes().entries().isEmpty());
         editNote(*b, QStringLiteral("nPack"), QStringLiteral("Packing, edited offline"));
 
         // B's cycle sends the edit again as a new record, with its workspace when that went too.
@@ -210,6 +227,260 @@ private Q_SLOTS:
                 .at(0)
                 .toText();
         QVERIFY2(copyBody.contains(firstText), qPrintable(copyBody));
+    }
+
+    // The usual order: one device's edit is synced long before the other, offline, edits the
+    // same note. The copy holds the first device's text, as the server sent it.
+    void anEditMadeWithoutAnotherDevicesSyncedEditKeepsBothTexts() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Written on A"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        const QString copy = QStringLiteral("Written on A (from another device)");
+        QCOMPARE(b->engine().syncState().copies, (QList<SyncRecordName>{{QStringLiteral("Note"), copy}}));
+        // The copy is the other side's: its body from the server and no Delta of B's.
+        QVERIFY2(bodyOf(*b, copy).contains(QStringLiteral("Written on A text")),
+                 qPrintable(bodyOf(*b, copy)));
+        QCOMPARE(b->scalar(QStringLiteral("SELECT length(delta_json) FROM notes WHERE title = ?"),
+                           {SqlValue(copy)}),
+                 0);
+        QVERIFY(SyncStatusText::notice(b->engine().syncState()).contains(copy));
+
+        // A learns that its text now lives in the copy.
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(a->engine().syncState().moved, (QList<SyncRecordName>{{QStringLiteral("Note"), copy}}));
+        QVERIFY(SyncStatusText::notice(a->engine().syncState()).contains(copy));
+
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        noDuplicateOnTheServer();
+        notesEverywhere({QStringLiteral("Written on B"), copy});
+        for (SyncDevice* d : {a.get(), b.get()}) {
+            QVERIFY(bodyOf(*d, copy).contains(QStringLiteral("Written on A text")));
+            QVERIFY(
+                bodyOf(*d, QStringLiteral("Written on B")).contains(QStringLiteral("Written on B text")) ||
+                d->scalar(QStringLiteral(
+                    "SELECT instr(delta_json, 'Written on B text') FROM notes WHERE id = 'n1'")) > 0);
+        }
+    }
+
+    // A note edited offline on one device only: the check of everything the server has (a
+    // same-user sign-in, the one before a sign-out) keeps the edit and makes no copy.
+    void anEditNobodyElseMadeMakesNoCopy_data() {
+        QTest::addColumn<bool>("signInAgain");
+        QTest::newRow("the same user signing in again") << true;
+        QTest::newRow("the check before a sign-out") << false;
+    }
+    void anEditNobodyElseMadeMakesNoCopy() {
+        QFETCH(bool, signInAgain);
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        addNote(*a, QStringLiteral("n2"), personalOf(*a), QStringLiteral("Other"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Edited offline"));
+        if (signInAgain) {
+            a->signInAgain(kUser, kPassword);
+        } else {
+            a->engine().checkServerNextCycle();
+            QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        }
+        QVERIFY(a->engine().syncState().copies.isEmpty());
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        notesEverywhere({QStringLiteral("Edited offline"), QStringLiteral("Other")});
+    }
+
+    // The server took a push whose answer never came back; the device's own text returning in
+    // the next pull is not another device's.
+    void aPushWhoseAnswerWasLostMakesNoCopy() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("First save"));
+        server->answer(QStringLiteral("POST"), QStringLiteral("sync/push/"), 503, QByteArray("busy"), 1);
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
+        // It reached the server all the same.
+        const QByteArray sent =
+            server->requests(QStringLiteral("POST"), QStringLiteral("sync/push/")).last().body;
+        QCOMPARE(server->sync().push(server->user(kUser)->id, sent).status, 200);
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Second save"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(a->engine().syncState().copies.isEmpty());
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        notesEverywhere({QStringLiteral("Second save")});
+    }
+
+    // A delete queued on a device that had not seen another device's later edit is not sent:
+    // the record comes back with the newer text and the user is told.
+    void aStaleDeleteNeverErasesANewerEdit_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("a note") << "notes"
+                                << "Note";
+        QTest::newRow("a goal book") << "goal_books"
+                                     << "GoalBook";
+    }
+    void aStaleDeleteNeverErasesANewerEdit() {
+        QFETCH(QString, table);
+        QFETCH(QString, model);
+        twoDevices();
+        const bool note = table == QLatin1String("notes");
+        if (note)
+            addNote(*a, QStringLiteral("x1"), personalOf(*a), QStringLiteral("Trip"));
+        else
+            a->exec(QStringLiteral(
+                        "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('x1', ?, "
+                        "'Trip', 9)"),
+                    {SqlValue(personalOf(*a))});
+        addNote(*a, QStringLiteral("x2"), personalOf(*a), QStringLiteral("Nobody touched"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+
+        b->exec(
+            QStringLiteral("UPDATE \"%1\" SET title = 'Trip, edited on B', needs_push = 1, updated_at = 100 "
+                           "WHERE id = 'x1'")
+                .arg(table));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+
+        // A, offline, deletes both without having seen B's edit.
+        for (const QString& id : {QStringLiteral("x1"), QStringLiteral("x2")}) {
+            const QString t = id == QLatin1String("x1") ? table : QStringLiteral("notes");
+            TestSupport::run(a->engine().deleteFromServer(
+                id == QLatin1String("x1") ? model : QStringLiteral("Note"), serverIdOf(*a, t, id)));
+            a->exec(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(t), {SqlValue(id)});
+        }
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        const SyncState state = a->engine().syncState();
+        QCOMPARE(state.notDeleted, (QList<SyncRecordName>{{model, QStringLiteral("Trip, edited on B")}}));
+        QVERIFY2(SyncStatusText::notice(state).contains(
+                     QStringLiteral("Not deleted: “Trip, edited on B” was changed on another device")),
+                 qPrintable(SyncStatusText::notice(state)));
+        QVERIFY(a->engine().pendingDeletes().entries().isEmpty());
+
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        // The untouched note is gone everywhere; the edited record lives on everywhere.
+        const QString edited =
+            QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE title = 'Trip, edited on B'").arg(table);
+        QCOMPARE(a->scalar(edited), 1);
+        QCOMPARE(b->scalar(edited), 1);
+        QCOMPARE(server->sync().count(note ? QStringLiteral("notes") : QStringLiteral("goal_books")), 1);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE title = 'Nobody touched'")), 0);
+        // B learns of the deletion when it next compares everything with the server.
+        b->engine().checkServerNextCycle();
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE title = 'Nobody touched'")), 0);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1").arg(table)), 0);
+    }
+
+    // A record deleted on one device stays deleted when another device that still holds it,
+    // unchanged, compares everything with the server.
+    void aDeletionElsewhereIsNeverUndone_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the check before a sign-out") << "check";
+        QTest::newRow("the same user signing in again") << "sign-in";
+    }
+    void aDeletionElsewhereIsNeverUndone() {
+        QFETCH(QString, how);
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Gone"));
+        addNote(*a, QStringLiteral("n2"), personalOf(*a), QStringLiteral("Kept"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        TestSupport::run(a->engine().deleteFromServer(
+            QStringLiteral("Note"), serverIdOf(*a, QStringLiteral("notes"), QStringLiteral("n1"))));
+        a->exec(QStringLiteral("DELETE FROM notes WHERE id = 'n1'"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(server->sync().count(QStringLiteral("notes")), 1);
+
+        if (how == QLatin1String("check")) {
+            b->engine().checkServerNextCycle();
+            QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        } else {
+            b->signInAgain(kUser, kPassword);
+        }
+        QVERIFY(b->engine().syncState().restored.isEmpty());
+        // Nothing is left to send: a sign-out would not warn about it.
+        QCOMPARE(flagged(*b), 0);
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        notesEverywhere({QStringLiteral("Kept")});
+    }
+
+    // With nothing remembered of a record (a store from before, or the version lost), doubt
+    // keeps both texts: at worst a copy, never a lost text.
+    void aRecordWithNoRememberedVersionKeepsBothTexts() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        b->exec(QStringLiteral("DELETE FROM sync_versions"));
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Written on A"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        noDuplicateOnTheServer();
+        notesEverywhere(
+            {QStringLiteral("Written on B"), QStringLiteral("Written on A (from another device)")});
+    }
+
+    // Both sides edit many notes offline, some of them the same ones: copies are made for those
+    // alone, every text arrives everywhere once.
+    void manyNotesEditedOnBothSidesConverge() {
+        twoDevices();
+        constexpr int kNotes = 200;
+        const QString personal = personalOf(*a);
+        TestSupport::run(a->db().batch([&](Batch& batch) {
+            for (int i = 0; i < kNotes; ++i)
+                batch.customStatement(
+                    QStringLiteral(
+                        "INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+                        "VALUES (?, ?, ?, 'c', '[]', 1)"),
+                    {SqlValue(QStringLiteral("n%1").arg(i)), SqlValue(personal),
+                     SqlValue(QStringLiteral("Note %1").arg(i))});
+        }));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        // A edits 0-119, B edits 80-199: 40 notes changed on both.
+        for (int i = 0; i < 120; ++i)
+            editNote(*a, QStringLiteral("n%1").arg(i), QStringLiteral("A %1").arg(i));
+        for (int i = 80; i < kNotes; ++i)
+            editNote(*b, QStringLiteral("n%1").arg(i), QStringLiteral("B %1").arg(i));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(b->engine().syncState().copies.size(), 40);
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        noDuplicateOnTheServer();
+        QStringList expected;
+        for (int i = 0; i < 80; ++i)
+            expected << QStringLiteral("A %1").arg(i);
+        for (int i = 80; i < 120; ++i)
+            expected << QStringLiteral("B %1").arg(i) << QStringLiteral("A %1 (from another device)").arg(i);
+        for (int i = 120; i < kNotes; ++i)
+            expected << QStringLiteral("B %1").arg(i);
+        notesEverywhere(expected);
+    }
+
+    // A pull answer whose cursor is not a time is refused whole; the next one goes through.
+    void aPullAnswerWithABadCursorChangesNothing() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        const std::optional<QString> cursor = TestSupport::run(a->db().getLastSyncedAt());
+        server->answer(QStringLiteral("POST"), QStringLiteral("sync/pull/"), 200,
+                       QJsonValue(QJsonObject{{QStringLiteral("records"), QJsonObject()},
+                                              {QStringLiteral("server_time"), QStringLiteral("not a time")}}),
+                       1);
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(TestSupport::run(a->db().getLastSyncedAt()), cursor);
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+    }
+
+    // A record made here keeps the time it was made, whatever the server stamps on it.
+    void aRecordKeepsTheTimeItWasMade() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Old note"));
+        a->exec(QStringLiteral("UPDATE notes SET created_at = 1000 WHERE id = 'n1'"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        a->signInAgain(kUser, kPassword);
+        QCOMPARE(a->scalar(QStringLiteral("SELECT created_at FROM notes WHERE id = 'n1'")), 1000);
     }
 
     void aServerThatLostEverythingGetsEveryRecordBack_data() {
@@ -277,11 +548,14 @@ private Q_SLOTS:
             const SyncState state = a->engine().syncState();
             QCOMPARE(state.phase, SyncPhase::error);
             QCOMPARE(state.failure, SyncFailureKind::refused);
+            // With the server's reason, cut to its first sentence.
             QCOMPARE(state.refused,
-                     (QList<SyncRecordName>{{QStringLiteral("Note"), QStringLiteral("Groceries")}}));
+                     (QList<SyncRecordName>{{QStringLiteral("Note"), QStringLiteral("Groceries"),
+                                             QStringLiteral("note: Too long.")}}));
             QVERIFY(state.failingSince.has_value());
             const QString reason = SyncStatusText::reason(state);
-            QVERIFY2(reason.contains(QStringLiteral("Groceries")) && reason.contains(QLatin1Char('1')),
+            QVERIFY2(reason.contains(QStringLiteral("Note “Groceries” (note: Too long.)")) &&
+                         reason.contains(QLatin1Char('1')),
                      qPrintable(reason));
         }
         // The row stays flagged and goes again; the other note arrived.

@@ -4,6 +4,8 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -51,9 +53,18 @@ PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::o
     , _pageId(std::move(pageId)) {
     _loadTemplates();
     spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
+    // What another device changed shows here, unless the editor holds typing of its own: then
+    // both versions are kept and the user is told.
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
+            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("PageAddEditPage.reload")); });
+    connect(registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
+            &PageAddEditPage::tellAboutCopy);
 }
 
-PageAddEditPage::~PageAddEditPage() = default;
+PageAddEditPage::~PageAddEditPage() {
+    if (_isDirty && _page)
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("pages"), _page->id, false);
+}
 
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
@@ -81,16 +92,10 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
         co_return;
     }
     buildForm();
-    if (_page) {
-        _title->setText(_page->title);
-        _source->setText(_page->htmlContent);
-        _isPublic = _page->isPublic;
-        _communityVisible = _page->communityVisible;
-        _publicToken = _page->publicToken;
-        _selectedTemplateId = _page->templateId;
-    }
+    if (_page)
+        fillFrom(*_page);
     _loading = false;
-    _isDirty = false;
+    setDirty(false);
     rebuildChips();
     updateSharing();
     showView(_form);
@@ -312,14 +317,14 @@ void PageAddEditPage::selectTemplate(const QString& id) {
     if (_selectedTemplateId == id) {
         // Deselecting keeps the text.
         _selectedTemplateId.reset();
-        _isDirty = true;
+        setDirty(true);
     } else {
         for (const PageTemplateInfo& info : std::as_const(_templates)) {
             if (info.id != id)
                 continue;
             const std::optional<QString> previousTemplate = _selectedTemplateId;
             _selectedTemplateId = id;
-            _isDirty = true;
+            setDirty(true);
             // What the user wrote is one Ctrl+Z away: the template replaces it as one undoable
             // step, and the page says that it did, with Undo beside it.
             const QString previous = _source->text();
@@ -347,14 +352,68 @@ void PageAddEditPage::restoreBeforeTemplate(const QString& html, const std::opti
         return;
     _source->replaceText(html);
     _selectedTemplateId = templateId;
-    _isDirty = true;
+    setDirty(true);
     showChosenTemplate();
 }
 
 void PageAddEditPage::_markDirty() {
     if (_isDirty || _loading || _saving)
         return;
-    _isDirty = true;
+    setDirty(true);
+}
+
+void PageAddEditPage::fillFrom(const PageModel& page) {
+    _title->setText(page.title);
+    _source->setText(page.htmlContent);
+    _isPublic = page.isPublic;
+    _communityVisible = page.communityVisible;
+    _publicToken = page.publicToken;
+    _selectedTemplateId = page.templateId;
+}
+
+void PageAddEditPage::setDirty(bool dirty) {
+    _isDirty = dirty;
+    // A pull that changes this page meanwhile keeps the other device's version as a copy
+    // instead of replacing the one under the editor.
+    if (_page)
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("pages"), _page->id, dirty);
+}
+
+void PageAddEditPage::tellAboutCopy() {
+    SyncService* sync = _registry.read(syncServiceProvider);
+    const SyncState& state = sync->syncState();
+    if (!_page || !state.copiedFrom.contains(QStringLiteral("pages/") + _page->id) ||
+        state.copies == _toldCopies)
+        return;
+    _toldCopies = state.copies;
+    QList<SyncRecordName> pages;
+    for (const SyncRecordName& copy : state.copies) {
+        if (copy.model == QLatin1String("Page"))
+            pages << copy;
+    }
+    SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(pages)));
+}
+
+QCoro::Task<> PageAddEditPage::reloadIfChangedElsewhere() {
+    if (!_page || !_form || _isDirty || _saving || _loading)
+        co_return;
+    QPointer<PageAddEditPage> self(this);
+    std::optional<PageModel> stored;
+    try {
+        stored = co_await _pages->findPage(_workspaceId, _page->id);
+    } catch (const std::exception& e) {
+        qWarning("Page reload failed: %s", e.what());
+        co_return;
+    }
+    // Typing that began meanwhile wins: the pulled version stays in the store for later.
+    if (!self || !stored || *stored == *_page || _isDirty || _saving || _loading)
+        co_return;
+    _loading = true;
+    _page = stored;
+    fillFrom(*stored);
+    _loading = false;
+    showChosenTemplate();
+    updateSharing();
 }
 
 void PageAddEditPage::setPublic(bool on) {
@@ -366,7 +425,7 @@ void PageAddEditPage::setPublic(bool on) {
         _communityVisible = true;
     // A change of sharing is a change like any other: leaving asks, and saving keeps it.
     if (changed && !_loading)
-        _isDirty = true;
+        setDirty(true);
     updateSharing();
 }
 
@@ -374,7 +433,7 @@ void PageAddEditPage::setCommunityVisible(bool on) {
     if (_saving || !_form)
         return;
     if (on != _communityVisible && !_loading)
-        _isDirty = true;
+        setDirty(true);
     _communityVisible = on;
     updateSharing();
 }
@@ -438,7 +497,7 @@ QCoro::Task<> PageAddEditPage::_savePage() {
         }
         if (!self)
             co_return;
-        _isDirty = false;
+        setDirty(false);
         _saving = false;
         showSaveState();
         SnackBar::show(this, t().pageSaved());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/sync_state.h"
 #include "features/pages/models/page_model.h"
 #include "features/pages/models/page_rules.h"
 #include "shared/widgets/editor_page.h"
@@ -70,6 +71,12 @@ private:
     QCoro::Task<> _loadPage();
     void _loadTemplates();
     void _markDirty();
+    // Every change of the unsaved state goes through here, so the sync engine knows of it.
+    void setDirty(bool dirty);
+    // The form shows the stored page (no change of its own).
+    void fillFrom(const PageModel& page);
+    QCoro::Task<> reloadIfChangedElsewhere();
+    void tellAboutCopy();
     void focusFirstField();
     // The Undo of "Template applied": the text and the template choice from before it.
     void restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId);
@@ -89,6 +96,8 @@ private:
     bool _isPublic = false;
     bool _communityVisible = true;
     bool _isDirty = false;
+    // The copies of the last cycle that this editor told about.
+    QList<SyncRecordName> _toldCopies;
 
     QWidget* _form = nullptr;
     ThemedTextField* _title = nullptr;

@@ -25,8 +25,7 @@ struct RunningMark {
 
 QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent, int count) {
     const Translations& texts = t();
-    const QString message =
-        count > 0 ? texts.logoutUnsyncedCount(QLocale().toString(count)) : texts.logoutUnsyncedMessage();
+    const QString message = count > 0 ? texts.logoutUnsyncedCount(count) : texts.logoutUnsyncedMessage();
     const QuestionDialog question =
         makeQuestion(parent, QStringLiteral("discardUnsyncedDialog"), texts.logoutUnsyncedTitle(), message);
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/database/transaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The server version of every synced record as this device last saw it, and fingerprints of the
+// texts this device sent since. A conflict is decided against it: a record changed here while
+// the server's version moved on from the one remembered was changed elsewhere too. Every call
+// runs on the store's worker, inside the transaction that writes the record's row.
+namespace SyncVersions {
+
+struct Seen {
+    QString serverId;
+    // The server's "updated_at" text, exactly as the server sent it.
+    QString version;
+    // Fingerprints of the texts sent since that version (notes and pages only).
+    QStringList sent;
+};
+
+// Makes the table where it is missing (a new store, or one emptied at a sign-out). Every job
+// that reads or writes versions calls it first.
+void ensureTable(Transaction& tx);
+
+// What is remembered of a row, by its sync type key ("notes") and local id.
+std::optional<Seen> of(Transaction& tx, const QString& type, const QString& localId);
+// The version a record was last seen at, found by its server id (the row itself may be gone).
+std::optional<QString> versionByServerId(Transaction& tx, const QString& type, const QString& serverId);
+// The server holds this version of the row now: remembered, and the sent texts forgotten.
+void remember(Transaction& tx, const QString& type, const QString& localId, const QString& serverId,
+              const QString& version);
+// The server may hold this version of the row now (sent, no answer yet): kept until a version is
+// remembered, so that the text coming back is known as this device's own.
+void rememberSent(Transaction& tx, const QString& type, const QString& localId, const QString& fingerprint);
+void forget(Transaction& tx, const QString& type, const QString& localId);
+
+// A short, stable fingerprint of a text record as it travels (title and body).
+QString fingerprint(const QString& title, const QString& body);
+
+// Whether a pulled version is the one remembered; true also when both say the same instant in
+// different spellings.
+bool sameVersion(const QString& remembered, const QString& pulled);
+
+} // namespace SyncVersions
