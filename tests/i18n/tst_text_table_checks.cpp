@@ -91,15 +91,15 @@ private Q_SLOTS:
         QTest::newRow("key missing from English") << "en"
                                                   << "noFileChosen"
                                                   << ""
-                                                  << "en.json: has 888 keys";
+                                                  << "en.json: has 890 keys";
         QTest::newRow("parameter renamed") << "de"
                                            << "exportFailed"
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
                                            << "de.json: exportFailed: parameters differ from English";
         QTest::newRow("parameter dropped") << "es"
-                                           << "lastDays"
-                                           << "  \"lastDays\": \"Ultimos dias\","
-                                           << "es.json: lastDays: parameters differ from English";
+                                           << "daysAgo"
+                                           << "  \"daysAgo\": \"hace dias\","
+                                           << "es.json: daysAgo: parameters differ from English";
         QTest::newRow("parameter in a plain text") << "pt"
                                                    << "appTitle"
                                                    << "  \"appTitle\": \"{name}\","
