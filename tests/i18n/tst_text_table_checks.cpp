@@ -97,9 +97,9 @@ private Q_SLOTS:
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
                                            << "de.json: exportFailed: parameters differ from English";
         QTest::newRow("parameter dropped") << "es"
-                                           << "lastDays"
-                                           << "  \"lastDays\": \"Ultimos dias\","
-                                           << "es.json: lastDays: parameters differ from English";
+                                           << "daysAgo"
+                                           << "  \"daysAgo\": \"hace dias\","
+                                           << "es.json: daysAgo: parameters differ from English";
         QTest::newRow("parameter in a plain text") << "pt"
                                                    << "appTitle"
                                                    << "  \"appTitle\": \"{name}\","

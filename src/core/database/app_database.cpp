@@ -101,7 +101,7 @@ QCoro::Task<> AppDatabase::batch(std::function<void(Batch&)> build) {
                     step(db);
                 db.run(db.cached(QStringLiteral("COMMIT")));
             } catch (...) {
-                db.run(db.cached(QStringLiteral("ROLLBACK")));
+                db.rollbackAfterFailure();
                 throw;
             }
             context.report(tables);

@@ -175,7 +175,7 @@ template <typename T> QCoro::Task<T> AppDatabase::inTransaction(std::function<T(
         } catch (...) {
             // Nothing of the job stays, so nothing is reported either.
             context.takeChanged();
-            db.run(db.cached(QStringLiteral("ROLLBACK")));
+            db.rollbackAfterFailure();
             throw;
         }
     });

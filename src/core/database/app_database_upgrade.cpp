@@ -197,7 +197,7 @@ void AppDatabase::upgrade(SqliteConnection& db, int from, int to) {
             db.runOnce(QStringLiteral("PRAGMA user_version = %1").arg(step));
             db.runOnce(QStringLiteral("COMMIT"));
         } catch (...) {
-            db.runOnce(QStringLiteral("ROLLBACK"));
+            db.rollbackAfterFailure();
             throw;
         }
     }

@@ -118,6 +118,8 @@ public:
     QString message() const { return QString::fromStdString(what()); }
     // SQLite's result code, 0 for errors of the store itself.
     int code() const { return _code; }
+    // SQLITE_FULL: the disk (or the store's page limit) has no room left.
+    bool diskFull() const { return (_code & 0xff) == 13; }
 
 private:
     int _code;

@@ -2,6 +2,7 @@
 
 #include "core/database/store_unusable_error.h"
 
+#include <QDebug>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -256,6 +257,14 @@ qint64 SqliteConnection::lastInsertRowId() const {
 
 int SqliteConnection::changes() const {
     return sqlite3_changes(_db);
+}
+
+void SqliteConnection::rollbackAfterFailure() noexcept {
+    if (!_db || _unusable || sqlite3_get_autocommit(_db))
+        return;
+    if (sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qWarning().noquote() << QStringLiteral("The store could not roll back: ") +
+                                    QString::fromUtf8(sqlite3_errmsg(_db));
 }
 
 void SqliteConnection::fail(int rc, const QString& context) {

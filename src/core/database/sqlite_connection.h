@@ -67,6 +67,11 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
+    // Ends the open transaction without keeping its changes, on the way out of a failed job:
+    // SQLite may already have rolled back by itself (a full disk, an interrupt), and a failing
+    // rollback must not replace the error being handled. Never throws.
+    void rollbackAfterFailure() noexcept;
+
     static void bind(sqlite3_stmt* stmt, int index, const SqlValue& value);
 
 private:

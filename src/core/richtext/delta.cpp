@@ -26,6 +26,15 @@ struct ShortEscape {
 constexpr ShortEscape kShortEscapes[] = {{u'"', u'"'},  {u'\\', u'\\'}, {u'\n', u'n'}, {u'\r', u'r'},
                                          {u'\t', u't'}, {u'\b', u'b'},  {u'\f', u'f'}};
 
+bool isLoneSurrogate(const QChar* data, qsizetype size, qsizetype i) {
+    const QChar c = data[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= size || !data[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !data[i - 1].isHighSurrogate());
+}
+
+// A surrogate without its partner has no UTF-8 form: as a character it would turn into "?" on
+// the way to bytes, so it is written as its \u escape, which JSON readers keep as it is.
 void appendJsonString(QString& out, const QString& text) {
     out += QLatin1Char('"');
     // Plain stretches are copied whole; only the few characters JSON escapes are looked at.
@@ -33,7 +42,8 @@ void appendJsonString(QString& out, const QString& text) {
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = data[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
+        if (c >= 0x20 && c != u'"' && c != u'\\' &&
+            !(QChar::isSurrogate(c) && isLoneSurrogate(data, text.size(), i)))
             continue;
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
@@ -434,7 +444,22 @@ DeltaOp DeltaOp::embedded(QJsonObject embed, QJsonObject attributes) {
 std::optional<Delta> Delta::fromJson(const QString& json, QString* error) {
     if (std::optional<QList<DeltaOp>> ops = StoredFormReader(json).read())
         return Delta(std::move(*ops));
-    return fromJson(json.toUtf8(), error);
+    // Text stored before lone surrogates were escaped holds them as characters; inside a JSON
+    // text the escape means the same, and unlike the character it survives the trip to UTF-8.
+    const QChar* data = json.constData();
+    QString escaped;
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        if (!data[i].isSurrogate() || !isLoneSurrogate(data, json.size(), i))
+            continue;
+        escaped.append(data + plainFrom, i - plainFrom);
+        escaped += QStringLiteral("\\u%1").arg(int(data[i].unicode()), 4, 16, QLatin1Char('0'));
+        plainFrom = i + 1;
+    }
+    if (plainFrom == 0)
+        return fromJson(json.toUtf8(), error);
+    escaped.append(data + plainFrom, json.size() - plainFrom);
+    return fromJson(escaped.toUtf8(), error);
 }
 
 std::optional<Delta> Delta::fromJson(const QByteArray& json, QString* error) {

@@ -78,7 +78,7 @@ QString styleOf(const QJsonObject& attributes) {
     return style.join(QLatin1Char(';'));
 }
 
-void appendRuns(QString& out, const DeltaLine& line) {
+void appendRuns(QString& out, const DeltaLine& line, HtmlLook look) {
     LineText text(out);
     for (qsizetype i = 0; i < line.runs.size(); ++i) {
         const DeltaOp& run = line.runs.at(i);
@@ -89,7 +89,9 @@ void appendRuns(QString& out, const DeltaLine& line) {
             if (const auto src = A::allowedImageSource(image.toString())) {
                 out += QLatin1String("<img src=\"");
                 appendHtmlEscaped(out, *src);
-                out += QLatin1String("\"/>");
+                out += look == HtmlLook::InlineStyles
+                           ? QLatin1String("\" style=\"max-width: 100%; object-fit: contain\"/>")
+                           : QLatin1String("\"/>");
             }
             continue;
         }
@@ -125,33 +127,49 @@ void appendRuns(QString& out, const DeltaLine& line) {
     }
 }
 
-void appendLineContent(QString& out, const DeltaLine& line) {
+void appendLineContent(QString& out, const DeltaLine& line, HtmlLook look) {
     if (line.isEmpty())
         out += QLatin1String("<br/>");
     else
-        appendRuns(out, line);
+        appendRuns(out, line, look);
 }
 
-QString classAttribute(const QJsonObject& attributes, QStringList classes = {}) {
+// The class and style attributes of a block: its alignment and direction, as classes or as
+// declarations after the block's own (a quote's bar).
+QString blockAttributes(const QJsonObject& attributes, HtmlLook look, QStringList classes = {},
+                        QStringList style = {}) {
     const QString align = attributes.value(QLatin1String(A::kAlign)).toString();
-    if (align == QLatin1String("left") || align == QLatin1String("center") ||
-        align == QLatin1String("right") || align == QLatin1String("justify"))
-        classes << QStringLiteral("ql-align-") + align;
+    const bool aligned = align == QLatin1String("left") || align == QLatin1String("center") ||
+                         align == QLatin1String("right") || align == QLatin1String("justify");
     const QString direction = attributes.value(QLatin1String(A::kDirection)).toString();
-    if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
-        classes << QStringLiteral("ql-direction-") + direction;
-    if (classes.isEmpty())
-        return QString();
-    return QStringLiteral(" class=\"") + classes.join(QLatin1Char(' ')) + QLatin1Char('"');
+    const bool directed = direction == QLatin1String("rtl") || direction == QLatin1String("ltr");
+    if (look == HtmlLook::Classes) {
+        if (aligned)
+            classes << QStringLiteral("ql-align-") + align;
+        if (directed)
+            classes << QStringLiteral("ql-direction-") + direction;
+    } else {
+        if (aligned)
+            style << QStringLiteral("text-align: ") + align;
+        if (directed)
+            style << QStringLiteral("direction: ") + direction;
+    }
+    QString out;
+    if (!classes.isEmpty())
+        out += QStringLiteral(" class=\"") + classes.join(QLatin1Char(' ')) + QLatin1Char('"');
+    if (!style.isEmpty())
+        out += QStringLiteral(" style=\"") + style.join(QLatin1String("; ")) + QLatin1Char('"');
+    return out;
 }
 
 // Nested lists from the lines' indent levels: a deeper line opens a list inside the open item.
 // With boxes drawn, checklist items make lists of their own, without bullets.
 class ListWriter {
 public:
-    ListWriter(QString& out, ChecklistBoxes boxes)
+    ListWriter(QString& out, ChecklistBoxes boxes, HtmlLook look)
         : _out(out)
-        , _boxes(boxes) {}
+        , _boxes(boxes)
+        , _look(look) {}
 
     void line(const DeltaLine& line) {
         const QString kind = line.attributes.value(QLatin1String(A::kList)).toString();
@@ -177,7 +195,7 @@ public:
         QStringList classes;
         if (const int skipped = indent - int(_open.size() - 1); skipped > 0)
             classes << QStringLiteral("ql-indent-%1").arg(skipped);
-        QString attributes = classAttribute(line.attributes, classes);
+        QString attributes = blockAttributes(line.attributes, _look, classes);
         if (kind == QLatin1String("checked"))
             attributes += QStringLiteral(" data-checked=\"true\"");
         else if (kind == QLatin1String("unchecked"))
@@ -185,7 +203,7 @@ public:
         _out += QStringLiteral("<li") + attributes + QLatin1Char('>');
         if (boxed)
             appendBox(kind == QLatin1String("checked"));
-        appendLineContent(_out, line);
+        appendLineContent(_out, line, _look);
         _open.last().itemOpen = true;
     }
 
@@ -224,6 +242,7 @@ private:
 
     QString& _out;
     const ChecklistBoxes _boxes;
+    const HtmlLook _look;
     QList<Level> _open;
 };
 
@@ -236,7 +255,7 @@ QString escapeHtml(const QString& text) {
     return out;
 }
 
-QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
+QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes, HtmlLook look) {
     const QList<DeltaLine> lines = deltaLines(delta);
     QString out;
     out.reserve(delta.ops().size() * 24);
@@ -246,7 +265,7 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
         const LineKind kind = lineKind(line.attributes);
         switch (kind) {
         case LineKind::List: {
-            ListWriter lists(out, boxes);
+            ListWriter lists(out, boxes, look);
             while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::List)
                 lists.line(lines.at(i++));
             lists.finish();
@@ -254,7 +273,7 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
         }
         case LineKind::Code: {
             // Consecutive code lines are one block; its text keeps every space and break.
-            out += QStringLiteral("<pre") + classAttribute(line.attributes) + QLatin1Char('>');
+            out += QStringLiteral("<pre") + blockAttributes(line.attributes, look) + QLatin1Char('>');
             bool first = true;
             while (i < lines.size() && lineKind(lines.at(i).attributes) == LineKind::Code) {
                 if (!first)
@@ -272,7 +291,11 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
         case LineKind::Quote: {
             // Consecutive quoted lines with the same formatting share one quote.
             const QJsonObject attributes = line.attributes;
-            out += QStringLiteral("<blockquote") + classAttribute(attributes) + QLatin1Char('>');
+            QStringList bar;
+            if (look == HtmlLook::InlineStyles)
+                bar << QStringLiteral("border-left: 4px solid #ccc") << QStringLiteral("padding-left: 16px");
+            out +=
+                QStringLiteral("<blockquote") + blockAttributes(attributes, look, {}, bar) + QLatin1Char('>');
             // Each <br/> ends a line, so an empty line writes nothing of its own, except at the
             // end where the quote's close would otherwise not count it.
             bool first = true;
@@ -281,7 +304,7 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
                 if (!first)
                     out += QLatin1String("<br/>");
                 first = false;
-                appendRuns(out, lines.at(i));
+                appendRuns(out, lines.at(i), look);
                 ++i;
             }
             if (lines.at(i - 1).isEmpty())
@@ -292,14 +315,14 @@ QString deltaToHtml(const Delta& delta, ChecklistBoxes boxes) {
         case LineKind::Header: {
             const QString tag =
                 QStringLiteral("h%1").arg(*A::headerLevel(line.attributes.value(QLatin1String(A::kHeader))));
-            out += QLatin1Char('<') + tag + classAttribute(line.attributes) + QLatin1Char('>');
-            appendLineContent(out, line);
+            out += QLatin1Char('<') + tag + blockAttributes(line.attributes, look) + QLatin1Char('>');
+            appendLineContent(out, line, look);
             out += QStringLiteral("</") + tag + QLatin1Char('>');
             break;
         }
         case LineKind::Paragraph:
-            out += QStringLiteral("<p") + classAttribute(line.attributes) + QLatin1Char('>');
-            appendLineContent(out, line);
+            out += QStringLiteral("<p") + blockAttributes(line.attributes, look) + QLatin1Char('>');
+            appendLineContent(out, line, look);
             out += QLatin1String("</p>");
             break;
         }
@@ -312,5 +335,5 @@ std::optional<QString> deltaJsonToHtml(const QString& deltaJson) {
     const std::optional<Delta> delta = Delta::fromJson(deltaJson);
     if (!delta)
         return std::nullopt;
-    return deltaToHtml(*delta);
+    return deltaToHtml(*delta, ChecklistBoxes::None, HtmlLook::InlineStyles);
 }

@@ -267,7 +267,9 @@ private:
         if (align == QLatin1String("left") || align == QLatin1String("center") ||
             align == QLatin1String("right") || align == QLatin1String("justify"))
             b.insert(QLatin1String(A::kAlign), align);
-        QString direction = attribute(node, "dir").toLower();
+        QString direction = style.value(QStringLiteral("direction")).toLower();
+        if (direction.isEmpty())
+            direction = attribute(node, "dir").toLower();
         if (classes.contains(QLatin1String("ql-direction-rtl")))
             direction = QStringLiteral("rtl");
         else if (classes.contains(QLatin1String("ql-direction-ltr")))

@@ -115,6 +115,14 @@ QString inlineMarkdown(const DeltaLine& line) {
 
 } // namespace
 
+QString markdownTitleLine(const QString& title) {
+    const QString line = title.simplified();
+    if (line.isEmpty())
+        return QString();
+    // A "#" of the title itself would otherwise close the heading or start it again.
+    return QStringLiteral("# ") + escapeText(line).replace(QLatin1Char('#'), QStringLiteral("\\#"));
+}
+
 QString deltaToMarkdown(const Delta& delta) {
     const QList<DeltaLine> lines = deltaLines(delta);
     QStringList blocks;

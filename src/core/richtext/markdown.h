@@ -21,3 +21,7 @@ std::optional<Delta> markdownToDelta(const QString& markdown, QString* error = n
 // Formatting Markdown cannot express (underline, colours, fonts, sizes, alignment) is left out;
 // the text is kept. A document without text gives the empty text.
 QString deltaToMarkdown(const Delta& delta);
+
+// A document's title as a first-level heading ("# Title", its text kept literal and on one
+// line); the empty text for a blank title.
+QString markdownTitleLine(const QString& title);

@@ -4,6 +4,7 @@
 #include "core/services/backup_reader.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/json_writer.h"
+#include "core/utils/text_caps.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -574,6 +575,16 @@ private:
     }
 
     SqlValue read(const QJsonObject& o, const Field& f, const Position& at) const {
+        SqlValue value = readValue(o, f, at);
+        if (value.isText()) {
+            if (const QString over = TextCaps::overCap(key(f.column), value.toText()); !over.isEmpty())
+                throw FormatError(at.text() + QLatin1Char('.') + key(f.key) +
+                                  QStringLiteral(": the text is too long (") + over + QLatin1Char(')'));
+        }
+        return value;
+    }
+
+    SqlValue readValue(const QJsonObject& o, const Field& f, const Position& at) const {
         const QJsonValue v = o.value(QLatin1String(f.key));
         const bool missing = v.isUndefined() || v.isNull();
         const auto fail = [&](const QString& expected) -> FormatError {

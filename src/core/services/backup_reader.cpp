@@ -37,6 +37,9 @@ public:
         , _progress(progress) {}
 
     QJsonObject document() {
+        // A byte-order mark at the very start, as editors that re-save the file may add.
+        if (ensure(2) && _buffer.startsWith("\xEF\xBB\xBF"))
+            _pos = 3;
         skipSpace();
         if (!more())
             fail("the file is empty");
@@ -128,6 +131,10 @@ private:
 
     // The value held by bytes [begin, end) of the buffer; the position moves past it.
     QJsonValue parse(qsizetype begin, qsizetype end) {
+        // Nothing where a value belongs ("key":, or [1,]) would otherwise read as no value.
+        if (end == begin)
+            throw SyntaxError(
+                QStringLiteral("a value is expected at byte %1").arg(_base + begin).toStdString());
         const char first = at(begin);
         const bool container = first == '{' || first == '[';
         // A value that is no object or array is parsed inside one.

@@ -384,6 +384,11 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
             {QStringLiteral("importedItems"), plan->importedItems},
             {QStringLiteral("skippedItems"), plan->skippedItems},
         };
+    } catch (const DatabaseError& e) {
+        // The store's own words for a full disk ("database or disk is full ... while running:
+        // INSERT ...") tell the user nothing they can act on.
+        answer = failure(e.diskFull() ? ::t().importFailed(::t().syncReasonStoreFull())
+                                      : QStringLiteral("Import failed: ") + e.message());
     } catch (const std::exception& e) {
         answer = failure(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
     }

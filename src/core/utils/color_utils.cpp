@@ -12,12 +12,13 @@ int channel8(float value) {
 }
 } // namespace
 
-std::optional<QColor> readHexColor(QStringView text) {
+namespace {
+std::optional<QColor> readHex(QStringView text, bool shortFormToo) {
     text = text.trimmed();
     const bool marked = text.startsWith(u'#');
     if (marked)
         text = text.mid(1);
-    const bool shortForm = marked && text.size() == 3;
+    const bool shortForm = shortFormToo && marked && text.size() == 3;
     if (!shortForm && text.size() != 6 && text.size() != 8)
         return std::nullopt;
     quint32 value = 0;
@@ -35,8 +36,41 @@ std::optional<QColor> readHexColor(QStringView text) {
     return QColor::fromRgba(value);
 }
 
+// A colour kept as a signed decimal number of its 32 ARGB bits ("-1" is white).
+std::optional<QColor> readDecimalArgb(QStringView text) {
+    text = text.trimmed();
+    if (text.startsWith(u'#'))
+        text = text.mid(1);
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    qint64 magnitude = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c.unicode() - '0');
+    }
+    const qint64 number = negative ? -magnitude : magnitude;
+    if (number < -0x80000000LL || number > 0xFFFFFFFFLL)
+        return std::nullopt;
+    const auto argb = quint32(number);
+    // No alpha: a small number such as "12" is a count or a typo, not a colour that draws nothing.
+    if ((argb >> 24) == 0)
+        return std::nullopt;
+    return QColor::fromRgba(argb);
+}
+} // namespace
+
+std::optional<QColor> readHexColor(QStringView text) {
+    return readHex(text, true);
+}
+
 QColor parseHexColor(const QString& text) {
-    return readHexColor(text).value_or(QColor::fromRgba(0xFF2196F3));
+    if (const std::optional<QColor> color = readHex(text, false))
+        return *color;
+    return readDecimalArgb(text).value_or(QColor::fromRgba(0xFF2196F3));
 }
 
 QRgb colorToArgb(const QColor& color) {

@@ -13,7 +13,10 @@
 // its "#" so that a word like "bad" stays a word. White space around is ignored. Anything else is
 // no colour: each caller keeps its own fallback.
 std::optional<QColor> readHexColor(QStringView text);
-// readHexColor, with Material blue for text that is no colour. Never fails.
+// The reading of stored colour fields (theme swatches, timings): "#RRGGBB" or "#AARRGGBB", the
+// "#" optional, or the colour's 32 ARGB bits as a signed decimal number ("-1" is white); Material
+// blue for anything else, including the short form "#RGB", which no stored colour uses, and a
+// number without alpha ("12"), which would be a colour that draws nothing. Never fails.
 QColor parseHexColor(const QString& text);
 
 // Six upper-case hex digits of red, green and blue; no "#", alpha dropped.

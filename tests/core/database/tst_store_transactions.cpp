@@ -54,6 +54,57 @@ private Q_SLOTS:
         QCOMPARE(count(store, QStringLiteral("custom_themes")), 1);
     }
 
+    // SQLite ends a transaction by itself on some failures (a full disk among them): the job's
+    // own error comes back, not the failed rollback's "no transaction is active".
+    void aJobsErrorSurvivesATransactionSQLiteAlreadyEnded() {
+        TestStore store;
+        const auto messageOf = [](auto task) {
+            try {
+                TestSupport::run(std::move(task));
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QString();
+        };
+        const QString fromBatch = messageOf(store->batch([](Batch& batch) {
+            batch.customStatement(QStringLiteral("ROLLBACK"));
+            batch.customStatement(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        }));
+        QVERIFY2(fromBatch.contains(QLatin1String("no such table")), qPrintable(fromBatch));
+        const QString fromJob = messageOf(store->inTransaction<void>([](Transaction& tx) {
+            tx.run(QStringLiteral("ROLLBACK"));
+            throw std::runtime_error("the job's own error");
+        }));
+        QCOMPARE(fromJob, QStringLiteral("the job's own error"));
+
+        // A full store: the error says so, nothing of the job stays, and the store goes on.
+        const qint64 pages = TestSupport::run(store->customSelect(QStringLiteral("PRAGMA page_count")))
+                                 .first()
+                                 .at(0)
+                                 .toInteger();
+        TestSupport::run(store->customSelect(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        bool full = false;
+        try {
+            TestSupport::run(store->inTransaction<void>([](Transaction& tx) {
+                const QString text(20000, QLatin1Char('x'));
+                for (int i = 0; i < 200; ++i)
+                    tx.run(QStringLiteral(
+                               "INSERT INTO custom_themes (id, name, colors_json) VALUES (?, ?, '{}')"),
+                           {SqlValue(QString::number(i)), SqlValue(text)});
+            }));
+        } catch (const DatabaseError& e) {
+            full = e.diskFull();
+        }
+        QVERIFY(full);
+        TestSupport::run(store->customSelect(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 0);
+        TestSupport::run(store->inTransaction<void>([](Transaction& tx) {
+            tx.run(
+                QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) VALUES ('b', 'B', '{}')"));
+        }));
+        QCOMPARE(count(store, QStringLiteral("custom_themes")), 1);
+    }
+
     void aJobOvertakenByAnotherSignInWritesNothing() {
         TestStore store;
         auto generation = std::make_shared<std::atomic<quint64>>(1);

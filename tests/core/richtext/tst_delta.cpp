@@ -101,6 +101,48 @@ private Q_SLOTS:
         }
     }
 
+    // A surrogate without its partner (pasted from a broken source) stays itself however often
+    // the document is written and read, also when the full reader takes it (beside an embed).
+    void aLoneSurrogateSurvivesEveryRead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("embed");
+        const QChar high(0xD83D);
+        const QChar low(0xDE00);
+        for (const bool embed : {false, true}) {
+            const char* beside = embed ? ", beside an embed" : "";
+            QTest::addRow("high alone%s", beside)
+                << QStringLiteral("a") + high + QStringLiteral("b") << embed;
+            QTest::addRow("low alone%s", beside) << QString(low) + QStringLiteral("b") << embed;
+            QTest::addRow("high at the end%s", beside) << QStringLiteral("ab") + high << embed;
+            QTest::addRow("reversed pair%s", beside) << QString(low) + high << embed;
+            QTest::addRow("a pair and a lone one%s", beside) << QString(high) + low + high << embed;
+        }
+    }
+    void aLoneSurrogateSurvivesEveryRead() {
+        QFETCH(QString, text);
+        QFETCH(bool, embed);
+        Delta delta;
+        delta.insert(text);
+        if (embed)
+            delta.insertEmbed(
+                QJsonObject{{QStringLiteral("image"), QStringLiteral("https://example.com/p.png")}});
+        delta.insert(QStringLiteral("\n"));
+        QString json = delta.toJson();
+        for (int read = 1; read <= 3; ++read) {
+            const std::optional<Delta> back = Delta::fromJson(json);
+            QVERIFY2(back, qPrintable(QStringLiteral("read %1").arg(read)));
+            QCOMPARE(back->ops().first().text, text);
+            // The stored text is valid UTF-8 all the way.
+            QCOMPARE(QString::fromUtf8(json.toUtf8()), json);
+            json = back->toJson();
+        }
+        // Text stored with the raw character, as earlier versions wrote it, reads back too.
+        QString raw = json;
+        raw.replace(QStringLiteral("\\ud83d"), QString(QChar(0xD83D)));
+        raw.replace(QStringLiteral("\\ude00"), QString(QChar(0xDE00)));
+        QCOMPARE(Delta::fromJson(raw)->ops().first().text, text);
+    }
+
     void wholeSizesAreWrittenAsRealNumbersAndOtherNumbersAsIntegers() {
         const Delta delta = *Delta::fromJson(
             J("[{'insert':'a','attributes':{'size':16}},{'insert':'\\n','attributes':{'header':2.0}}]"));

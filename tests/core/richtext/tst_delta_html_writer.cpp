@@ -46,9 +46,19 @@ private Q_SLOTS:
                  "{'insert':'مرحبا'},{'insert':'\\n','attributes':{'direction':'rtl','align':'right'}},{'"
                  "insert':'j'},{'insert':'\\n','attributes':{'align':'justify'}}]")
             << QStringLiteral(
-                   "<h1>T</h1><h3 class=\"ql-align-center\">S</h3><blockquote>q1<br/>q2</blockquote>"
-                   "<p class=\"ql-align-right ql-direction-rtl\">مرحبا</p><p "
-                   "class=\"ql-align-justify\">j</p>");
+                   "<h1>T</h1><h3 style=\"text-align: center\">S</h3><blockquote style=\"border-left: 4px "
+                   "solid #ccc; padding-left: 16px\">q1<br/>q2</blockquote>"
+                   "<p style=\"text-align: right; direction: rtl\">مرحبا</p><p "
+                   "style=\"text-align: justify\">j</p>");
+        QTest::newRow("picture, centred quote, aligned list item")
+            << J("[{'insert':'see '},{'insert':{'image':'https://example.com/a.png'}},{'insert':'\\n'},"
+                 "{'insert':'said'},{'insert':'\\n','attributes':{'blockquote':true,'align':'center'}},"
+                 "{'insert':'item'},{'insert':'\\n','attributes':{'list':'bullet','align':'right',"
+                 "'direction':'rtl'}}]")
+            << QStringLiteral("<p>see <img src=\"https://example.com/a.png\" style=\"max-width: 100%; "
+                              "object-fit: contain\"/></p><blockquote style=\"border-left: 4px solid #ccc; "
+                              "padding-left: 16px; text-align: center\">said</blockquote><ul><li "
+                              "style=\"text-align: right; direction: rtl\">item</li></ul>");
         QTest::newRow("code block keeps spaces and lines")
             << J("[{'insert':'if a < b'},{'insert':'\\n','attributes':{'code-block':true}},{'insert':'  x = "
                  "1;'},{'insert':'\\n','attributes':{'code-block':true}},{'insert':'after\\n'}]")
@@ -80,19 +90,33 @@ private Q_SLOTS:
         QTest::newRow("images and unknown embeds")
             << J("[{'insert':{'image':'data:image/png;base64,AAAA'}},{'insert':{'video':'https://"
                  "v'}},{'insert':'\\n'}]")
-            << QStringLiteral("<p><img src=\"data:image/png;base64,AAAA\"/></p>");
+            << QStringLiteral("<p><img src=\"data:image/png;base64,AAAA\" style=\"max-width: 100%; "
+                              "object-fit: contain\"/></p>");
         QTest::newRow("unknown attributes leave no trace")
             << J("[{'insert':'x','attributes':{'mention':{'id':1}}},{'insert':'\\n','attributes':{'custom':"
                  "true}}]")
             << QStringLiteral("<p>x</p>");
     }
+    // The body kept on the server, which other clients show without a style sheet of ours.
     void writesTheExpectedHtml() {
         QFETCH(QString, json);
         QFETCH(QString, html);
         const std::optional<Delta> delta = Delta::fromJson(json);
         QVERIFY(delta);
-        QCOMPARE(deltaToHtml(*delta), html);
+        QCOMPARE(deltaToHtml(*delta, ChecklistBoxes::None, HtmlLook::InlineStyles), html);
         QCOMPARE(deltaJsonToHtml(json), std::optional<QString>(html));
+    }
+
+    // Exported pages carry a style sheet that draws the classes (and a quote bar of their own).
+    void exportedPagesKeepTheirClasses() {
+        const Delta delta = *Delta::fromJson(J(
+            "[{'insert':{'image':'https://example.com/a.png'}},{'insert':'q'},{'insert':'\\n','attributes':{"
+            "'blockquote':true,'align':'center'}},{'insert':'r'},{'insert':'\\n','attributes':{'direction':"
+            "'rtl'}}]"));
+        QCOMPARE(
+            deltaToHtml(delta),
+            QStringLiteral("<blockquote class=\"ql-align-center\"><img src=\"https://example.com/a.png\"/>q"
+                           "</blockquote><p class=\"ql-direction-rtl\">r</p>"));
     }
 
     void storedTextThatIsNoDocumentGivesNothing() {

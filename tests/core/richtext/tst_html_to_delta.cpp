@@ -108,6 +108,17 @@ private Q_SLOTS:
                    "<div dir=\"rtl\" style=\"text-align:center\">مرحبا</div><p align=\"right\">r</p>")
             << J("[{'insert':'مرحبا'},{'insert':'\\n','attributes':{'align':'center','direction':'rtl'}},"
                  "{'insert':'r'},{'insert':'\\n','attributes':{'align':'right'}}]");
+        QTest::newRow("alignment and direction as classes (bodies written by earlier versions)")
+            << QStringLiteral("<h2 class=\"ql-align-center\">t</h2><p class=\"ql-align-right "
+                              "ql-direction-rtl\">r</p><blockquote class=\"ql-align-justify\">q</blockquote>")
+            << J("[{'insert':'t'},{'insert':'\\n','attributes':{'align':'center','header':2}},"
+                 "{'insert':'r'},{'insert':'\\n','attributes':{'align':'right','direction':'rtl'}},"
+                 "{'insert':'q'},{'insert':'\\n','attributes':{'align':'justify','blockquote':true}}]");
+        QTest::newRow("direction as a style")
+            << QStringLiteral(
+                   "<p style=\"direction: rtl\">r</p><p style=\"direction:LTR;text-align:left\">l</p>")
+            << J("[{'insert':'r'},{'insert':'\\n','attributes':{'direction':'rtl'}},"
+                 "{'insert':'l'},{'insert':'\\n','attributes':{'align':'left','direction':'ltr'}}]");
         QTest::newRow("tables become paragraphs")
             << QStringLiteral("<table><tr><th>Head</th><td>cell</td></tr><tr><td>two</td></tr></table>")
             << J("[{'insert':'Head','attributes':{'bold':true}},{'insert':'\\ncell\\ntwo\\n'}]");
@@ -118,7 +129,8 @@ private Q_SLOTS:
         COMPARE_TEXT(converted(html), json);
     }
 
-    // Whatever the editor can write comes back unchanged through the HTML the server keeps.
+    // Whatever the editor can write comes back unchanged through the HTML the server keeps, and
+    // through an exported page.
     void htmlRoundTripKeepsTheEditorsDocument_data() {
         QTest::addColumn<QString>("json");
         QTest::newRow("empty line") << J("[{'insert':'\\n'}]");
@@ -163,10 +175,14 @@ private Q_SLOTS:
                  "','attributes':{'bold':true}},{'insert':' y\\n'}]");
         QTest::newRow("images") << J(
             "[{'insert':'a'},{'insert':{'image':'data:image/png;base64,iVBORw0KGgo='}},{'insert':'b\\n'}]");
+        QTest::newRow("a picture in an aligned quote") << J(
+            "[{'insert':'q '},{'insert':{'image':'https://example.com/p.png'}},{'insert':'\\n','attributes':"
+            "{'align':'center','blockquote':true,'direction':'rtl'}},{'insert':'after\\n'}]");
     }
     void htmlRoundTripKeepsTheEditorsDocument() {
         QFETCH(QString, json);
         const Delta delta = *Delta::fromJson(json);
+        COMPARE_TEXT(converted(*deltaJsonToHtml(json)), delta.normalized().toJson());
         COMPARE_TEXT(converted(deltaToHtml(delta)), delta.normalized().toJson());
     }
 

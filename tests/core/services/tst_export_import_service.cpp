@@ -530,6 +530,16 @@ private Q_SLOTS:
                    "{\"id\": \"n_x\", \"deltaJson\": \"[{oops\", \"createdAt\": \"2026-03-01T09:00:00\"}")
             << QStringLiteral(
                    "workspaces[1].notes[0].deltaJson: the content cannot be read (unterminated object)");
+        QTest::newRow("title over its cap")
+            << QStringLiteral(R"({"id": "n_x", "title": "%1", "createdAt": "2026-03-01T09:00:00"})")
+                   .arg(QString(1001, QLatin1Char('t')))
+            << QStringLiteral("workspaces[1].notes[0].title: the text is too long (1,001 characters, more "
+                              "than the 1,000 this field holds)");
+        QTest::newRow("colour over its cap")
+            << QStringLiteral(R"({"id": "n_x", "paperColor": "%1", "createdAt": "2026-03-01T09:00:00"})")
+                   .arg(QString(5000, QLatin1Char('f')))
+            << QStringLiteral("workspaces[1].notes[0].paperColor: the text is too long (5,000 characters, "
+                              "more than the 1,000 this field holds)");
     }
     void aFailureHalfWayWritesNothing() {
         QFETCH(QString, badNote);
@@ -545,6 +555,67 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("success")).toBool(), false);
         QCOMPARE(result.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Import failed: ") + reason);
+        QCOMPARE(snapshot(f.store.db()), before);
+    }
+
+    // A title of 52 million characters would freeze the notes list that lays it out: the file is
+    // refused, naming the field, and nothing is stored. The file is written in pieces and read
+    // a record at a time, so the test holds little more than the one title.
+    void aHugeTitleIsRefusedNotStored() {
+        Fixture f;
+        const QStringList before = snapshot(f.store.db());
+        const QString path = f.dir.filePath(QStringLiteral("huge.tolvane.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                R"({"version": "1.0.0", "workspaces": [{"id": "ws_h", "createdAt": "2026-03-01T09:00:00",
+                "notes": [{"id": "n_h", "createdAt": "2026-03-01T09:00:00", "title": ")");
+            const QByteArray piece(1'000'000, 'x');
+            for (int i = 0; i < 52; ++i)
+                file.write(piece);
+            file.write(R"("}]}], "customThemes": [], "stopwatchRuns": []})");
+        }
+        f.dialogs.answers.enqueue(path);
+        QJsonObject picked = run(f.service.importFromFile());
+        QVERIFY(picked.value(QStringLiteral("success")).toBool());
+        const QJsonObject result =
+            run(f.service.importData(std::exchange(picked, {}).value(QStringLiteral("data")).toObject()));
+        QCOMPARE(result.value(QStringLiteral("success")).toBool(), false);
+        QCOMPARE(
+            result.value(QStringLiteral("message")).toString(),
+            QStringLiteral("Import failed: workspaces[0].notes[0].title: the text is too long (52,000,000 "
+                           "characters, more than the 1,000 this field holds)"));
+        QCOMPARE(snapshot(f.store.db()), before);
+    }
+
+    // A disk that fills up half way: the answer says so in the words the editors use, not in the
+    // store's (nor in those of the rollback after it), and nothing of the file stays.
+    void anImportOnAFullDiskSaysSo() {
+        Fixture f;
+        seed(f.store.db());
+        const QStringList before = snapshot(f.store.db());
+        QString notes;
+        const QString body(20000, QLatin1Char('b'));
+        for (int i = 0; i < 100; ++i)
+            notes +=
+                QStringLiteral(R"(%1{"id": "n_full%2", "content": "%3", "createdAt": "2026-03-01T09:00:00"})")
+                    .arg(i ? QStringLiteral(",") : QString())
+                    .arg(i)
+                    .arg(body);
+        QJsonObject picked = f.importBytes(backupWith(
+            QStringLiteral(R"([{"id": "ws_full", "createdAt": "2026-03-01T09:00:00", "notes": [%1]}])")
+                .arg(notes)));
+        QVERIFY(picked.value(QStringLiteral("success")).toBool());
+        // No room beyond the pages the store has now.
+        const qint64 pages =
+            run(f.store->customSelect(QStringLiteral("PRAGMA page_count"))).first().at(0).toInteger();
+        run(f.store->customSelect(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        const QJsonObject result = run(f.service.importData(picked.value(QStringLiteral("data")).toObject()));
+        run(f.store->customSelect(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        QCOMPARE(result.value(QStringLiteral("success")).toBool(), false);
+        QCOMPARE(result.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Import failed: The disk is full."));
         QCOMPARE(snapshot(f.store.db()), before);
     }
 

@@ -69,10 +69,33 @@ private Q_SLOTS:
             QCOMPARE(color->rgba(), argb);
     }
 
-    void parseHexColorFallsBackToMaterialBlue() {
-        QCOMPARE(::parseHexColor(QStringLiteral("#805B4EE8")).rgba(), 0x805B4EE8u);
-        QCOMPARE(::parseHexColor(QStringLiteral("abc")).rgba(), 0xFF2196F3u);
-        QCOMPARE(::parseHexColor(QStringLiteral("-1")).rgba(), 0xFF2196F3u);
+    // Stored colour fields: the theme's swatches and the timings' colours.
+    void parseHexColor_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("argb");
+        const uint blue = 0xFF2196F3u;
+        QTest::newRow("#RRGGBB") << QStringLiteral("#5B4EE8") << 0xFF5B4EE8u;
+        QTest::newRow("lower, spaced, no hash") << QStringLiteral("  5b4ee8 ") << 0xFF5B4EE8u;
+        QTest::newRow("#AARRGGBB") << QStringLiteral("#805B4EE8") << 0x805B4EE8u;
+        QTest::newRow("short form is no stored colour") << QStringLiteral("#abc") << blue;
+        QTest::newRow("short form, no hash") << QStringLiteral("abc") << blue;
+        QTest::newRow("empty") << QString() << blue;
+        QTest::newRow("-1: all 32 bits set") << QStringLiteral("-1") << 0xFFFFFFFFu;
+        QTest::newRow("negative ARGB number") << QStringLiteral("-14575885") << 0xFF2196F3u;
+        QTest::newRow("unsigned ARGB number") << QStringLiteral("4283215696") << 0xFF4CAF50u;
+        QTest::newRow("12 would draw nothing") << QStringLiteral("12") << blue;
+        QTest::newRow("#12") << QStringLiteral("#12") << blue;
+        QTest::newRow("zero") << QStringLiteral("0") << blue;
+        QTest::newRow("beyond 32 bits") << QStringLiteral("4294967296") << blue;
+        QTest::newRow("below 32 bits") << QStringLiteral("-2147483649") << blue;
+        QTest::newRow("sign alone") << QStringLiteral("-") << blue;
+        QTest::newRow("sign inside") << QStringLiteral("1-1") << blue;
+        QTest::newRow("not a number") << QStringLiteral("white") << blue;
+    }
+    void parseHexColor() {
+        QFETCH(QString, text);
+        QFETCH(uint, argb);
+        QCOMPARE(::parseHexColor(text).rgba(), argb);
     }
 
     void hexTextDropsAlpha() {

@@ -104,7 +104,15 @@ QString RecentActivity::actionText(const Translations& texts) const {
         return texts.activityStopped();
     if (verb == QLatin1String("upload"))
         return texts.activityUploaded();
-    return displayTitle();
+    if (verb == QLatin1String("invite"))
+        return texts.activityInvited();
+    if (verb == QLatin1String("ban"))
+        return texts.banned();
+    if (verb == QLatin1String("unban"))
+        return texts.activityUnbanned();
+    // An action this version does not know (another device's, a later version's) still changed
+    // the record; its stored name is no text for the user.
+    return texts.activityUpdated();
 }
 
 QString RecentActivity::icon() const {

@@ -15,7 +15,7 @@
 
 AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth,
                                      StateHolder<int>* syncVersion, WorkspaceCount workspaceCount,
-                                     QObject* parent)
+                                     HolderBase* workspaceList, QObject* parent)
     : StateHolder(AnalyticsState{}, parent)
     , _store(store)
     , _auth(auth)
@@ -29,7 +29,17 @@ AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>*
                 _auth->state().status == AuthStatus::authenticated)
                 spawn(_loadData(), QStringLiteral("AnalyticsNotifier.signedIn"));
         });
+    if (workspaceList)
+        connect(workspaceList, &HolderBase::changed, this, &AnalyticsNotifier::countWorkspaces);
     QTimer::singleShot(0, this, [this] { spawn(_loadData(), QStringLiteral("AnalyticsNotifier.first")); });
+}
+
+void AnalyticsNotifier::countWorkspaces() {
+    AnalyticsState next = state();
+    if (!next.summary || !_workspaceCount)
+        return;
+    next.summary->totalWorkspaces = _workspaceCount();
+    set(next);
 }
 
 QCoro::Task<AnalyticsSummary> AnalyticsNotifier::summaryFor(QString userId) {
@@ -95,7 +105,7 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
 const Provider<AnalyticsNotifier>
     analyticsProvider(QStringLiteral("analyticsProvider"), [](Registry& registry) {
         WorkspaceNotifier* workspaces = registry.read(workspaceListProvider);
-        return new AnalyticsNotifier(registry.read(databaseProvider), registry.read(authProvider),
-                                     registry.read(syncVersionProvider),
-                                     [workspaces] { return int(workspaces->state().size()); });
+        return new AnalyticsNotifier(
+            registry.read(databaseProvider), registry.read(authProvider), registry.read(syncVersionProvider),
+            [workspaces] { return int(workspaces->state().size()); }, workspaces);
     });

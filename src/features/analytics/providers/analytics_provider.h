@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 class AppDatabase;
+class HolderBase;
 struct AuthState;
 
 // The figures of the analytics dashboard, computed from the local store for the signed-in user.
@@ -21,14 +22,18 @@ public:
     // The workspace count comes from a callable, so the holder does not depend on the list's holder.
     using WorkspaceCount = std::function<int()>;
 
+    // `workspaceList`, when given, tells when the count may have changed: the list loads on its
+    // own after a sign-in, often after the figures, and the count follows it.
     AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth, StateHolder<int>* syncVersion,
-                      WorkspaceCount workspaceCount, QObject* parent = nullptr);
+                      WorkspaceCount workspaceCount, HolderBase* workspaceList = nullptr,
+                      QObject* parent = nullptr);
 
     // Never fails: a failure is published as the state's error.
     QCoro::Task<> _loadData();
 
 private:
     QCoro::Task<AnalyticsSummary> summaryFor(QString userId);
+    void countWorkspaces();
 
     AppDatabase* _store;
     StateHolder<AuthState>* _auth;

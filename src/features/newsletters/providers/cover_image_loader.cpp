@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
 #include <memory>
 #include <qcoronetworkreply.h>
@@ -19,6 +20,15 @@ CoverImageLoader::CoverImageLoader(Options options, QObject* parent)
     , _options(options)
     , _http(new QNetworkAccessManager(this)) {
     _http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+CoverImageLoader::~CoverImageLoader() {
+    // Aborting finishes each request at once, so its load goes on to its end before the client
+    // and its requests are deleted.
+    for (const QPointer<QNetworkReply>& reply : QList(_inFlight)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
 }
 
 bool CoverImageLoader::allowed(const QUrl& url) const {
@@ -44,6 +54,10 @@ QCoro::Task<std::optional<QImage>> CoverImageLoader::load(QUrl url) {
     request.setRawHeader("Accept", "image/png, image/jpeg, image/gif, image/webp");
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         _http->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    _inFlight.append(reply.get());
+    const auto done = qScopeGuard([this, r = reply.get()] {
+        _inFlight.removeIf([r](const QPointer<QNetworkReply>& held) { return !held || held == r; });
+    });
 
     bool tooLarge = false;
     const qint64 cap = _options.maxBytes;

@@ -3,12 +3,15 @@
 #include "core/providers/registry.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <optional>
 #include <qcorotask.h>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Loads a newsletter's cover picture. Its address comes from the server's content, so it is
 // fetched only over https, by a client of its own that never carries the user's token or
@@ -28,6 +31,9 @@ public:
 
     explicit CoverImageLoader(QObject* parent = nullptr);
     CoverImageLoader(Options options, QObject* parent = nullptr);
+    // Loads still under way end here, with none: their requests belong to this loader's client,
+    // which takes them along, and a load left waiting on a request that is gone would never end.
+    ~CoverImageLoader() override;
 
     // Whether the address may be fetched at all.
     bool allowed(const QUrl& url) const;
@@ -38,6 +44,7 @@ public:
 private:
     Options _options;
     QNetworkAccessManager* _http;
+    QList<QPointer<QNetworkReply>> _inFlight;
 };
 
 extern const Provider<CoverImageLoader> coverImageLoaderProvider;

@@ -77,7 +77,7 @@ QString NoteExportService::exportHtml(const QString& deltaJson, const QString& p
     return page;
 }
 
-QString NoteExportService::exportMarkdown(const QString& deltaJson) {
+QString NoteExportService::exportMarkdown(const QString& deltaJson, const QString& title) {
     // Written straight from the document, so a Markdown file never receives HTML in place of
     // Markdown.
     QString error;
@@ -86,7 +86,11 @@ QString NoteExportService::exportMarkdown(const QString& deltaJson) {
         qDebug().noquote() << QStringLiteral("Error converting Delta to Markdown: ") + error;
         return QString();
     }
-    return deltaToMarkdown(*delta);
+    const QString body = deltaToMarkdown(*delta);
+    const QString heading = markdownTitleLine(title);
+    if (body.isEmpty() || heading.isEmpty())
+        return body;
+    return heading + QStringLiteral("\n\n") + body;
 }
 
 QString NoteExportService::_generateSafeFileName(const QString& title) {
@@ -130,7 +134,7 @@ QCoro::Task<std::optional<QString>> NoteExportService::shareHtml(QString deltaJs
 }
 
 QCoro::Task<std::optional<QString>> NoteExportService::shareMarkdown(QString deltaJson, QString title) {
-    const QString markdown = exportMarkdown(deltaJson);
+    const QString markdown = exportMarkdown(deltaJson, title);
     if (markdown.isEmpty())
         co_return std::nullopt;
     co_return co_await _saveToFile(markdown.toUtf8(), _generateSafeFileName(title), QStringLiteral("md"));

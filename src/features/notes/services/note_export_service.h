@@ -16,8 +16,9 @@ public:
     // show their boxes as check boxes (a PDF, printed without form controls, as marks).
     static QString exportHtml(const QString& deltaJson, const QString& paperColor, const QString& title,
                               ChecklistBoxes boxes = ChecklistBoxes::Inputs);
-    // The document as Markdown; the empty text when there is nothing to write.
-    static QString exportMarkdown(const QString& deltaJson);
+    // The document as Markdown, under its title as a heading (as the page and the PDF show it);
+    // the empty text when there is nothing to write.
+    static QString exportMarkdown(const QString& deltaJson, const QString& title = QString());
 
     // Each writes its file and returns the path, or none when there was nothing to write.
     static QCoro::Task<std::optional<QString>> exportPdf(QString deltaJson, QString paperColor,

@@ -27,6 +27,17 @@ OrderedMap<QString> defaultCustomThemeColors() {
     return colors;
 }
 
+OrderedMap<QString> inEditorOrder(const OrderedMap<QString>& colors) {
+    OrderedMap<QString> ordered;
+    for (const CustomThemeToken& t : customThemeTokens()) {
+        if (const std::optional<QString> color = colors.value(t.token))
+            ordered.insert(t.token, *color);
+    }
+    for (const auto& [token, color] : colors)
+        ordered.insert(token, color);
+    return ordered;
+}
+
 QString customThemeTokenLabel(const QString& token) {
     for (const CustomThemeToken& t : customThemeTokens()) {
         if (t.token == token)

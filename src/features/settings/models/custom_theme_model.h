@@ -24,6 +24,9 @@ struct CustomThemeToken {
 };
 const QList<CustomThemeToken>& customThemeTokens();
 OrderedMap<QString> defaultCustomThemeColors();
+// The same colours in the editor's order: its tokens in the table's order, then any others as
+// they come (a map read from the server may list them sorted).
+OrderedMap<QString> inEditorOrder(const OrderedMap<QString>& colors);
 // The label of a token's row (the token itself when it has none).
 QString customThemeTokenLabel(const QString& token);
 

@@ -54,7 +54,7 @@ bool CustomThemesNotifier::colorsReadable(const OrderedMap<QString>& colors) {
 
 QString CustomThemesNotifier::encodeColors(const OrderedMap<QString>& colors) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    for (const auto& [token, text] : colors)
+    for (const auto& [token, text] : inEditorOrder(colors))
         doc[token.toStdString()] = text.toStdString();
     return QString::fromStdString(doc.dump());
 }

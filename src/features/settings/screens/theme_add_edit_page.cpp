@@ -24,7 +24,7 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     : EditorPage(registry, QStringLiteral("ThemeAddEditPage"), QString(), parent)
     , _theme(std::move(theme))
     , _nameController(new QLineEdit)
-    , _colors(_theme ? _theme->colors : defaultCustomThemeColors())
+    , _colors(_theme ? inEditorOrder(_theme->colors) : defaultCustomThemeColors())
     , _isDark(_theme ? _theme->isDark : false) {
     // Leaving hands the editor back to the theme page.
     setBackStep([this] {

@@ -59,6 +59,51 @@ private Q_SLOTS:
         QVERIFY(recentActivities({row("sync", "push"), row("notes", "failed")}).isEmpty());
     }
 
+    // Every action the application records reads as a text of the tables, never as its name.
+    void actionsReadAsTexts_data() {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ban") << "members"
+                             << "ban"
+                             << "Banned";
+        QTest::newRow("unban") << "members"
+                               << "unban"
+                               << "Unbanned";
+        QTest::newRow("invite") << "members"
+                                << "invite"
+                                << "Invited";
+        QTest::newRow("remove") << "members"
+                                << "remove"
+                                << "Deleted";
+        QTest::newRow("update_role") << "members"
+                                     << "update_role"
+                                     << "Updated";
+        QTest::newRow("create") << "workspace"
+                                << "create"
+                                << "Created";
+        QTest::newRow("toggle_complete") << "goals"
+                                         << "toggle_complete"
+                                         << "Completed";
+        QTest::newRow("toggle_enabled") << "alarms"
+                                        << "toggle_enabled"
+                                        << "Updated";
+        QTest::newRow("delete_all") << "notes"
+                                    << "delete_all"
+                                    << "Deleted";
+        QTest::newRow("unknown") << "pages"
+                                 << "edit7"
+                                 << "Updated";
+    }
+    void actionsReadAsTexts() {
+        QFETCH(QString, feature);
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        const QList<RecentActivity> listed = recentActivities({row(feature, action)});
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().actionText(t()), text);
+    }
+
     void featureLooks() {
         QCOMPARE(colorFor(QStringLiteral("notes")), QColor(0x2196F3));
         QCOMPARE(iconFor(QStringLiteral("members")), QStringLiteral("person_add"));

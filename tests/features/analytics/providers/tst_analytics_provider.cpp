@@ -118,6 +118,22 @@ private Q_SLOTS:
         QTRY_VERIFY(notifier.state().summary.has_value());
     }
 
+    // After signing out and in, the workspace list loads on its own, often after the figures:
+    // the count follows the list without a refresh.
+    void theWorkspaceCountFollowsTheList() {
+        TestStore store;
+        StateHolder<AuthState> auth{AuthState{}};
+        StateHolder<int> list(0);
+        AnalyticsNotifier notifier(
+            &store.db(), &auth, nullptr, [&list] { return list.state(); }, &list);
+        auth.set(signedIn(QStringLiteral("u1")));
+        QTRY_VERIFY(notifier.state().summary.has_value());
+        QTRY_VERIFY(!notifier.state().isLoading);
+        QCOMPARE(notifier.state().summary->totalWorkspaces, 0);
+        list.set(3);
+        QCOMPARE(notifier.state().summary->totalWorkspaces, 3);
+    }
+
     void aFailedReadShowsItsTextAndKeepsTheFigures() {
         TestStore store;
         StateHolder<AuthState> auth(signedIn(QStringLiteral("u1")));

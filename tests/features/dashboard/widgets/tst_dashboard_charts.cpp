@@ -146,6 +146,9 @@ private Q_SLOTS:
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &move);
         QCOMPARE(plot->hoveredIndex(), 0);
+        // One day is counted as one.
+        line.setData(series({{"2025-03-10", 7200}}), kTint, kSeries, kText);
+        QCOMPARE(line.badge()->text(), QStringLiteral("Last 1 day"));
     }
 
     void stripShowsTheLastFourteenDaysAndOpensAnyDay() {

@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QVBoxLayout>
 
 using TestSupport::run;
@@ -363,6 +364,21 @@ private Q_SLOTS:
         QCOMPARE(loader.allowed(QUrl(address)), allowed);
         QCOMPARE(loader.allowed(QUrl::fromUserInput(address)),
                  allowed && address.startsWith(QLatin1String("https")));
+    }
+
+    // A viewer closed (or a registry torn down) while a picture is still coming: the loader's
+    // end ends the load too, instead of leaving it waiting on a request that is gone.
+    void aLoadUnderWayEndsWithItsLoader() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto* loader = new CoverImageLoader(CoverImageLoader::Options{200 * 1024, true});
+        QCoro::Task<std::optional<QImage>> load =
+            loader->load(QUrl(QStringLiteral("http://127.0.0.1:%1/slow.png").arg(silent.serverPort())));
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QVERIFY(!load.isReady());
+        delete loader;
+        QVERIFY(load.isReady());
+        QVERIFY(!run(std::move(load)));
     }
 
     // The cover's client carries no token, stops at the size cap and decodes only pictures.

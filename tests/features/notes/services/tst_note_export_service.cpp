@@ -114,7 +114,12 @@ private Q_SLOTS:
         QCOMPARE(markdown,
                  std::optional<QString>(home.documents() + QStringLiteral("/Plan_1700000000001.md")));
         QCOMPARE(readFile(*markdown),
-                 QStringLiteral("## Groceries\n\n- milk & \\<bread\\>\n\nKeep it **simple**\n"));
+                 QStringLiteral("# Plan\n\n## Groceries\n\n- milk & \\<bread\\>\n\nKeep it **simple**\n"));
+        // The title stays literal text on one line; a blank one adds no heading.
+        QVERIFY(NoteExportService::exportMarkdown(kNote, QStringLiteral(" C# *draft*\n2 "))
+                    .startsWith(QStringLiteral("# C\\# \\*draft\\* 2\n\n## Groceries")));
+        QVERIFY(NoteExportService::exportMarkdown(kNote, QStringLiteral("  "))
+                    .startsWith(QStringLiteral("## Groceries")));
     }
 
     void anUnreadableOrEmptyNoteWritesNothing_data() {

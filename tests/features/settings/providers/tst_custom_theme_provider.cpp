@@ -99,6 +99,25 @@ private Q_SLOTS:
         QCOMPARE(f.sync.syncCalls, 1);
     }
 
+    // A map stored with its keys sorted (as a pull writes it) is saved back in the editor's order,
+    // tokens the editor does not know after its own.
+    void savedColoursFollowTheEditorsOrder() {
+        Fixture f;
+        TestSupport::run(f.store->insertRow(storedRow(
+            QStringLiteral("2"),
+            QStringLiteral(
+                "{\"color-error\":\"#ff0000\",\"color-primary-700\":\"#000000\",\"x-extra\":\"#010101\","
+                "\"color-text-primary\":\"#222222\"}"),
+            1)));
+        CustomThemesNotifier* themes = f.make();
+        QTRY_COMPARE(themes->state().size(), 2);
+        TestSupport::run(themes->updateCustomTheme(QStringLiteral("2"), QStringLiteral("Two"),
+                                                   themes->state().last().colors, false));
+        QCOMPARE(TestSupport::run(f.store->getById<CustomTheme>(QStringLiteral("2")))->colorsJson,
+                 QStringLiteral("{\"color-primary-700\":\"#000000\",\"color-text-primary\":\"#222222\","
+                                "\"color-error\":\"#ff0000\",\"x-extra\":\"#010101\"}"));
+    }
+
     void deleteCallsTheServerOnlyForSyncedThemes() {
         Fixture f;
         CustomThemesNotifier* themes = f.make();

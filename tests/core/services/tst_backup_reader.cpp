@@ -1,0 +1,88 @@
+#include "core/services/backup_reader.h"
+#include "support/test_main.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+// JSON written with single quotes, which keeps the table readable.
+QByteArray J(const char* json) {
+    return QByteArray(json).replace('\'', '"');
+}
+
+BackupReader::Result readBytes(const QByteArray& bytes) {
+    QByteArray held = bytes;
+    QBuffer buffer(&held);
+    buffer.open(QIODevice::ReadOnly);
+    return BackupReader::read(buffer, held.size());
+}
+} // namespace
+
+class BackupReaderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The record-at-a-time reader takes exactly what a whole-document parse of the same bytes
+    // takes, and reads it to the same object.
+    void asStrictAsAWholeDocumentParse_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("byte"); // where a refusal must point; -1 = accepted or not checked
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("empty value in the top level")
+            << J("{'version':'1.0','exportedAt':,'workspaces':[]}") << qint64(30);
+        QTest::newRow("empty last value") << J("{'version':'1.0','exportedAt':}") << qint64(30);
+        QTest::newRow("empty entry after a comma") << J("{'version':'1.0','workspaces':[1,]}") << qint64(33);
+        QTest::newRow("empty entry in a workspace list")
+            << J("{'version':'1.0','workspaces':[{'id':'w','notes':[{'id':'n'},]}]}") << qint64(-1);
+        QTest::newRow("empty value in a workspace")
+            << J("{'version':'1.0','workspaces':[{'id':,'notes':[]}]}") << qint64(37);
+        QTest::newRow("empty value in a nested record")
+            << J("{'version':'1.0','workspaces':[{'notes':[{'id':}]}]}") << qint64(-1);
+        QTest::newRow("lone comma in a list") << J("{'version':'1.0','customThemes':[,]}") << qint64(-1);
+        QTest::newRow("comma before the close") << J("{'version':'1.0',}") << qint64(-1);
+        QTest::newRow("missing colon") << J("{'version' '1.0'}") << qint64(-1);
+        QTest::newRow("two values") << J("{'version':'1.0' '2'}") << qint64(-1);
+        QTest::newRow("leading zero") << J("{'version':'1.0','n':01}") << qint64(-1);
+        QTest::newRow("bare word") << J("{'version':'1.0','n':yes}") << qint64(-1);
+        QTest::newRow("unterminated string") << J("{'version':'1.0") << qint64(-1);
+        QTest::newRow("garbage after") << J("{'version':'1.0'}x") << qint64(-1);
+        QTest::newRow("a list at the top") << QByteArray("[]") << qint64(-1);
+        QTest::newRow("nothing") << QByteArray() << qint64(-1);
+        QTest::newRow("spaces only") << QByteArray(" \n\t") << qint64(-1);
+        QTest::newRow("control character in a text") << QByteArray("{\"version\":\"1\x01\"}") << qint64(-1);
+        QTest::newRow("byte-order mark") << bom + J("{'version':'1.0','workspaces':[]}") << qint64(-1);
+        QTest::newRow("byte-order mark and spaces")
+            << bom + QByteArray("\r\n {\"version\":\"1.0\"}") << qint64(-1);
+        QTest::newRow("byte-order mark after a space") << " " + bom + QByteArray("{}") << qint64(-1);
+        QTest::newRow("half a byte-order mark") << QByteArray("\xEF\xBB{}") << qint64(-1);
+        QTest::newRow("byte-order mark at the end") << QByteArray("{}") + bom << qint64(-1);
+        QTest::newRow("well formed")
+            << J("{'version':'1.0','exportedAt':'x','workspaces':[{'id':'w','notes':[{'id':'n',"
+                 "'title':'a\\'b','n':[1,{'x':null}]}],'goalBooks':[]}],'customThemes':[],"
+                 "'stopwatchRuns':[{'breaks':[],'timelines':[]}],'other':{'a':[true,false,-1.5e3]}}")
+            << qint64(-1);
+        QTest::newRow("empty lists and objects with spaces")
+            << QByteArray("{ \"workspaces\" : [ ] , \"customThemes\" : [ { } ] , \"x\" : { } }")
+            << qint64(-1);
+    }
+    void asStrictAsAWholeDocumentParse() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, byte);
+        QJsonParseError error;
+        const QJsonDocument whole = QJsonDocument::fromJson(bytes, &error);
+        const bool accepted = error.error == QJsonParseError::NoError && whole.isObject();
+        const BackupReader::Result read = readBytes(bytes);
+        QVERIFY2(read.error.isEmpty() == accepted,
+                 qPrintable(QStringLiteral("whole parse: %1; reader: %2")
+                                .arg(accepted ? QStringLiteral("accepted") : error.errorString(),
+                                     read.error.isEmpty() ? QStringLiteral("accepted") : read.error)));
+        if (accepted)
+            QCOMPARE(read.data, whole.object());
+        if (byte >= 0)
+            QVERIFY2(read.error.endsWith(QStringLiteral(" at byte %1").arg(byte)), qPrintable(read.error));
+    }
+};
+
+TOLVANE_TEST_MAIN(BackupReaderTest)
+#include "tst_backup_reader.moc"
