@@ -1,6 +1,7 @@
 // The note editor over a 1.5 MB note: opening it (store read, document build, first frame), one
-// keystroke at its top, in its middle and at its end (95th percentile of each), and the longest
-// stall of the UI thread while an automatic save serialises and writes it. Each is set against a
+// keystroke at its top, in its middle and at its end, and at its top again after those edits
+// (95th percentile of each), and the longest stall of the UI thread while an automatic save
+// serialises and writes it, and while the save button writes it and leaves the editor. Each is set against a
 // baseline measured in the same run: the same text as plain text in a bare QTextEdit.
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -12,17 +13,21 @@
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <qcorotask.h>
 #include <vector>
 
@@ -60,6 +65,29 @@ Delta bigNote() {
     return delta.normalized();
 }
 
+// The longest gap between ticks of a 1 ms timer on the UI thread until `done` says so.
+double longestStallUntil(const std::function<bool()>& done, double* totalMs = nullptr) {
+    double longest = 0;
+    QElapsedTimer gap;
+    QElapsedTimer whole;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+        gap.restart();
+    });
+    gap.start();
+    whole.start();
+    ticker.start();
+    while (!done() && whole.elapsed() < 20'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ticker.stop();
+    longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+    if (totalMs)
+        *totalMs = double(whole.nsecsElapsed()) / 1e6;
+    return longest;
+}
+
 void settle() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -79,15 +107,16 @@ double typeOne(QWidget* target) {
 
 // Where the typing happens: in the first line straight after opening (the lines below are still
 // being laid out), then with the whole note laid out in the first line, half-way and in the last
-// line.
-enum Place { Opened, Top, Middle, End, placeCount };
-const char* const placeNames[placeCount] = {"top, just opened", "top", "middle", "end"};
+// line, and once more in the first line after those edits elsewhere.
+enum Place { Opened, Top, Middle, End, TopAgain, placeCount };
+const char* const placeNames[placeCount] = {"top, just opened", "top", "middle", "end", "top, after edits"};
 
 int positionOf(const QTextEdit* editor, Place place) {
     const int last = editor->document()->characterCount() - 1;
     switch (place) {
     case Opened:
     case Top:
+    case TopAgain:
         return 3;
     case Middle:
         return last / 2;
@@ -197,29 +226,15 @@ int main(int argc, char** argv) {
     const double open = double(t.nsecsElapsed()) / 1e6;
     const Typing keys = typeEverywhere(page->editor());
 
-    // The longest gap between ticks of a 1 ms timer while the save runs.
-    double longest = 0;
-    QElapsedTimer gap;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
+    // The automatic save after a pause in typing.
     bool done = false;
-    QElapsedTimer whole;
-    gap.start();
-    whole.start();
-    ticker.start();
     auto save = [&]() -> QCoro::Task<> {
         co_await page->_save(true);
         done = true;
     };
+    double saveTotal = 0;
     QCoro::Task<> task = save();
-    while (!done)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    ticker.stop();
-    const double saveTotal = double(whole.nsecsElapsed()) / 1e6;
+    const double longest = longestStallUntil([&] { return done; }, &saveTotal);
     QElapsedTimer readTimer;
     readTimer.start();
     (void)page->deltaJson();
@@ -228,6 +243,22 @@ int main(int argc, char** argv) {
     readTimer.restart();
     (void)DeltaDocument::snapshot(page->editor()->document());
     const double snapshotMs = double(readTimer.nsecsElapsed()) / 1e6;
+
+    // The user's save: one more keystroke, then the save button, which writes the note and
+    // leaves the editor. Against the least any save does on the UI thread: reading the text out
+    // of a bare editor.
+    typeOne(page->editor()->viewport());
+    QElapsedTimer bareRead;
+    bareRead.start();
+    (void)bare->toPlainText();
+    const double bareSave = double(bareRead.nsecsElapsed()) / 1e6;
+    double leaveTotal = 0;
+    double leaveStall = -1;
+    if (QPushButton* button = page->saveButton()) {
+        button->click();
+        leaveStall = longestStallUntil(
+            [&] { return !page->isVisible() && page->saveStatus() == ::t().saved(); }, &leaveTotal);
+    }
 
     double p95 = 0;
     for (double p : keys.p95)
@@ -247,7 +278,11 @@ int main(int argc, char** argv) {
                 " document read + JSON on one thread %6.2f ms, of it on the UI thread %6.2f ms\n",
                 saveTotal, longest, readAndJson, snapshotMs);
     std::printf("  written: %s\n", page->autoSavesWritten() == 1 ? "yes" : "no");
-    const bool ok = open < 500 && p95 < 16 && longest < 50;
+    std::printf(
+        "  save button and leaving: %8.2f ms in all, longest UI stall %6.2f ms; bare editor's text read"
+        " %6.2f ms (ratio %.2fx, target < 50 ms)\n",
+        leaveTotal, leaveStall, bareSave, leaveStall / std::max(bareSave, 0.01));
+    const bool ok = open < 500 && p95 < 16 && longest < 50 && leaveStall >= 0 && leaveStall < 50;
     delete page;
     return ok ? 0 : 1;
 }

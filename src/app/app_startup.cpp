@@ -107,7 +107,7 @@ Registry& AppStartup::createRegistry() {
 
 void AppStartup::createStore(Registry& registry) {
     AppDatabase* store = registry.read(databaseProvider);
-    showStoreCheckProgress(store, _window.get());
+    showStoreCheckProgress(store, _window.get(), registry);
     showStoreProblemsInUse(store, _window.get());
     // The file opens with the first operation: the alarm checker's first pass, moments later.
     registry.read(activityLoggerProvider)->init(std::make_shared<DatabaseActivityLogStore>(store));
@@ -194,10 +194,24 @@ void AppStartup::bringWindowForward() {
     SnackBar::show(_window.get(), t().appAlreadyRunning());
 }
 
+void AppStartup::closeForSignal(int count) {
+    // The first one goes the way of the close button: an editor saves or keeps its text, or
+    // asks, and the last window closed ends the event loop. Another one ends without asking.
+    if (count == 1 && _window && _window->isVisible()) {
+        qInfo("Closing on the system's request");
+        _window->close();
+        return;
+    }
+    qInfo("Ending on the system's request");
+    QCoreApplication::quit();
+}
+
 void AppStartup::finishPendingWork() {
     if (!_registry)
         return;
     AppDatabase* store = _registry->read(databaseProvider);
+    // A check of the whole file still running would hold the end up for as long as it reads.
+    store->abandonOpening();
     if (!store->finishPendingWork())
         qWarning().noquote() << "The store closes with" << store->operationsInFlight()
                              << "operations unfinished";

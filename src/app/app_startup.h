@@ -53,6 +53,8 @@ public:
     // A later start of the application asked for this one: its window comes forward and says
     // that the application was already running.
     void bringWindowForward();
+    // The system asked the application to end (SIGTERM, SIGINT, SIGHUP; `count` of them so far).
+    void closeForSignal(int count);
     // After the event loop has ended: work the quit started (the activity-log flush, a
     // clearing) reaches the store before the store closes.
     void finishPendingWork();

@@ -1,4 +1,5 @@
 #include "app/app_startup.h"
+#include "app/quit_signals.h"
 #include "app/tolvane_application.h"
 #include "core/database/database_connection.h"
 #include "core/platform/ui/qt_audio_loop.h"
@@ -60,6 +61,9 @@ int main(int argc, char* argv[]) {
     AppStartup startup(std::move(assets));
     QObject::connect(&instance, &SingleInstance::showRequested, &app,
                      [&startup] { startup.bringWindowForward(); });
+    // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the
+    // store closes cleanly and the next start need not read it through.
+    QuitSignals quitSignals([&startup](int count) { startup.closeForSignal(count); });
     spawn(runStartup(startup), QStringLiteral("start-up"));
     const int code = app.exec();
     // The quit's own work (aboutToQuit has run by now) reaches the store before anything closes.

@@ -56,6 +56,8 @@ QString describe(const RouteMatch& match) {
     return lines.join(QLatin1Char('\n'));
 }
 
+} // namespace
+
 // Pages of the root navigator lie outside the shell, so a stand-in brings the title bar the
 // real screen has: the window can still be moved and closed.
 QWidget* underTitleBar(QWidget* content, Registry& registry) {
@@ -73,7 +75,6 @@ QWidget* underTitleBar(QWidget* content, Registry& registry) {
     page->setObjectName(content->objectName());
     return page;
 }
-} // namespace
 
 QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
     if (page.isError())

@@ -1,3 +1,4 @@
+#include "support/app_process.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
@@ -12,26 +13,6 @@
 namespace {
 constexpr int kWaitMs = 30'000;
 
-QString appBinary() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolvane"));
-}
-
-// The application on the offscreen platform with `home` as its home folder.
-std::unique_ptr<QProcess> startApp(const TestHome& home, const QString& logName) {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(env);
-    process->setStandardOutputFile(QDir(home.path()).filePath(logName));
-    process->setStandardErrorFile(QDir(home.path()).filePath(logName), QIODevice::Append);
-    process->start(appBinary(), {});
-    return process;
-}
-
 // The process id written in the store folder's lock file, 0 when there is none.
 qint64 lockOwner(const TestHome& home) {
     QFile file(QDir(home.documents()).filePath(QStringLiteral("tolvane.lock")));
@@ -41,7 +22,7 @@ qint64 lockOwner(const TestHome& home) {
 }
 
 bool storeExists(const TestHome& home) {
-    return QFile::exists(QDir(home.documents()).filePath(QStringLiteral("tolvane_db.db")));
+    return QFile::exists(AppProcess::storePath(home));
 }
 
 void stop(QProcess& process) {
@@ -57,18 +38,18 @@ class SecondStartTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        if (!QFile::exists(appBinary()))
+        if (!QFile::exists(AppProcess::binary()))
             QSKIP("The application binary is not built");
     }
 
     void secondStartBringsTheRunningOneForwardAndEnds() {
         TestHome home;
-        auto first = startApp(home, QStringLiteral("first.log"));
+        auto first = AppProcess::start(home, QStringLiteral("first.log"));
         QVERIFY(first->waitForStarted(kWaitMs));
         // Started through: it holds the lock and has opened its store.
         QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == first->processId() && storeExists(home), kWaitMs);
 
-        auto second = startApp(home, QStringLiteral("second.log"));
+        auto second = AppProcess::start(home, QStringLiteral("second.log"));
         QVERIFY(second->waitForStarted(kWaitMs));
         // It ends by itself, successfully, only once the running one answered that it came forward.
         QVERIFY(second->waitForFinished(kWaitMs));
@@ -82,14 +63,14 @@ private Q_SLOTS:
 
     void lockOfAKilledInstanceLetsTheNextStartRun() {
         TestHome home;
-        auto first = startApp(home, QStringLiteral("first.log"));
+        auto first = AppProcess::start(home, QStringLiteral("first.log"));
         QVERIFY(first->waitForStarted(kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == first->processId(), kWaitMs);
         const qint64 killed = first->processId();
         stop(*first);
         QCOMPARE(lockOwner(home), killed); // left behind
 
-        auto next = startApp(home, QStringLiteral("next.log"));
+        auto next = AppProcess::start(home, QStringLiteral("next.log"));
         QVERIFY(next->waitForStarted(kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(lockOwner(home) == next->processId() && storeExists(home), kWaitMs);
         QCOMPARE(next->state(), QProcess::Running);
@@ -104,7 +85,7 @@ private Q_SLOTS:
         QLockFile held(QDir(home.documents()).filePath(QStringLiteral("tolvane.lock")));
         QVERIFY(held.tryLock(0));
 
-        auto second = startApp(home, QStringLiteral("second.log"));
+        auto second = AppProcess::start(home, QStringLiteral("second.log"));
         QVERIFY(second->waitForStarted(kWaitMs));
         // Longer than it waits for an answer.
         QVERIFY(!second->waitForFinished(8'000));

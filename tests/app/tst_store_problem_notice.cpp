@@ -3,14 +3,17 @@
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_unusable_error.h"
+#include "core/providers/registry.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/global_title_bar.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 
 using TestSupport::run;
 
@@ -80,7 +83,8 @@ private Q_SLOTS:
         box->accept();
     }
 
-    // A check that reads a large file through covers the window meanwhile, then goes.
+    // A check that reads a large file through covers the window meanwhile, beneath a title bar
+    // that still moves, minimises and closes the window; then the cover goes.
     void largeFileCheckShowsProgress() {
         TestStore store;
         run(store->getWorkspaces());
@@ -93,19 +97,28 @@ private Q_SLOTS:
                             {SqlValue(QStringLiteral("big%1").arg(i))});
         }
         store.reopen();
+        Registry registry;
         QWidget window;
         window.resize(400, 300);
         window.show();
-        showStoreCheckProgress(&store.db(), &window);
+        showStoreCheckProgress(&store.db(), &window, registry);
         QString shown;
+        QList<TitleBarWindowButton*> buttons;
+        bool showsProgress = false;
         QObject::connect(&store.db(), &AppDatabase::integrityCheckStarted, &window, [&] {
-            if (auto* cover = window.findChild<QWidget*>(QStringLiteral("storeCheckNotice"))) {
-                if (auto* label = cover->findChild<QLabel*>(); label && cover->isVisible())
-                    shown = label->text();
-            }
+            auto* cover = window.findChild<QWidget*>(QStringLiteral("storeCheckNotice"));
+            if (!cover || !cover->isVisible())
+                return;
+            if (auto* label = cover->findChild<QLabel*>(QStringLiteral("storeCheckText")))
+                shown = label->text();
+            if (auto* bar = cover->findChild<GlobalTitleBar*>())
+                buttons = bar->windowButtons();
+            showsProgress = cover->findChild<QProgressBar*>(QStringLiteral("storeCheckProgress"));
         });
         run(store->getWorkspaces());
         QCOMPARE(shown, t().checkingYourData());
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(showsProgress);
         QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeCheckNotice")));
     }
 };

@@ -9,6 +9,7 @@
 #include "core/providers/work_in_flight.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -78,6 +79,14 @@ public:
     // fails the step (tests use it to interrupt the upgrade at a chosen step).
     using UpgradeStepCheck = std::function<void(int step)>;
     static void setUpgradeStepCheck(UpgradeStepCheck check);
+
+    // The process is ending: an integrity check still reading the file stops at once, and a file
+    // that would need one is not opened any more. The check's end is not recorded, so the next
+    // start checks again. Called on the UI thread, at any time.
+    void abandonOpening();
+    // How much of the running integrity check is done, from 0 to 1; nothing when no check runs
+    // or the system does not tell how much the check has read.
+    std::optional<double> integrityCheckProgress() const;
 
     // Operations posted to the worker whose caller has not resumed yet.
     int operationsInFlight() const { return _inFlight; }
@@ -250,6 +259,8 @@ private:
     static void throwIfUnusable(const QString& path, const DatabaseError& error);
     void refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck);
     static void runIntegrityCheck(SqliteConnection& db, const QString& path);
+    // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading.
+    void runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path);
     static void createSchema(SqliteConnection& db);
     // The lookup indexes of the sync engine (server id, workspace, flag), made when missing.
     static void createIndexes(SqliteConnection& db);
@@ -270,6 +281,14 @@ private:
     // Set by the worker when the opening created the file; declared before the worker, which
     // is stopped first.
     std::atomic<bool> _createdNewFile{false};
+    // Shared by the UI thread and the worker while the opening runs its integrity check; also
+    // declared before the worker.
+    std::atomic<bool> _abandoned{false};
+    QMutex _checkMutex;
+    SqliteConnection* _checking = nullptr;
+    std::atomic<int> _checkThread{0};
+    std::atomic<qint64> _checkReadAtStart{0};
+    std::atomic<qint64> _checkExpectedRead{0};
     DatabaseWorker _worker;
     QList<QueryWatch*> _watches;
     int _inFlight = 0;

@@ -5,16 +5,25 @@
 #include "core/utils/clock.h"
 #include "core/utils/id_source.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection) {
     const QString path = connection.resolvePath();
     // Decided before SQLite touches the file; a file that is just being created is checked too,
     // which costs nothing.
     const bool fullCheck = !StoreSessionRecord::closedCleanlyAndUnchanged(path);
+    // The process is ending: a check now would only hold up its end, and be cut short.
+    if (fullCheck && _abandoned)
+        throw DatabaseError(QStringLiteral("The store is not opened: the application is closing"),
+                            SQLITE_INTERRUPT);
     std::unique_ptr<SqliteConnection> db;
     int recorded = 0;
     try {
@@ -64,11 +73,13 @@ void AppDatabase::close(std::unique_ptr<SqliteConnection> connection) {
 }
 
 void AppDatabase::runIntegrityCheck(SqliteConnection& db, const QString& path) {
-    // The check reads every page once. Letting the page cache grow to hold them all would only
-    // cost allocations (on a fresh worker thread, fresh memory for every page), so it runs with
-    // a small cache and the usual one comes back after it.
+    // The check walks every page once, then looks every row of a table up in each of its
+    // indexes. Letting the page cache grow to hold the whole file would only cost allocations
+    // (on a fresh worker thread, fresh memory for every page); the upper levels of the indexes
+    // must stay in it, though, or every lookup reads them again (a 64 KiB cache made the check
+    // five times slower). The usual size comes back after it.
     const qint64 cacheSize = db.queryOnce(QStringLiteral("PRAGMA cache_size")).value(0).at(0).toInteger();
-    db.runOnce(QStringLiteral("PRAGMA cache_size = -64"));
+    db.runOnce(QStringLiteral("PRAGMA cache_size = -8192"));
     const auto restoreCache = qScopeGuard([&db, cacheSize] {
         try {
             db.runOnce(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
@@ -76,11 +87,89 @@ void AppDatabase::runIntegrityCheck(SqliteConnection& db, const QString& path) {
             qWarning("The page cache size could not be restored: %s", e.what());
         }
     });
-    const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA quick_check"));
+    // Not the quick check: only this one also finds an index that lacks rows of its table or
+    // holds rows it no longer has, and lookups through such an index give wrong answers.
+    const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA integrity_check(1)"));
     const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
     if (verdict != QLatin1String("ok"))
         throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
                                  QStringLiteral("the integrity check failed: ") + verdict.left(200));
+}
+
+namespace {
+// What the thread `tid` of this process has read through system calls so far, page cache hits
+// included; -1 where the system does not tell.
+qint64 bytesReadByThread(int tid) {
+#ifdef Q_OS_LINUX
+    QFile io(QStringLiteral("/proc/self/task/%1/io").arg(tid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = io.readLine(); !line.isEmpty(); line = io.readLine()) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+#else
+    Q_UNUSED(tid);
+#endif
+    return -1;
+}
+
+int currentThreadId() {
+#ifdef Q_OS_LINUX
+    return int(::gettid());
+#else
+    return 0;
+#endif
+}
+
+// The check reads every page once to walk the trees, then the tables once more to look their
+// rows up in every index.
+constexpr double kCheckReadsPerFileByte = 2.0;
+} // namespace
+
+void AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path) {
+    {
+        QMutexLocker lock(&_checkMutex);
+        if (_abandoned)
+            throw DatabaseError(QStringLiteral("The check was stopped: the application is closing"),
+                                SQLITE_INTERRUPT);
+        _checking = &db;
+        const int tid = currentThreadId();
+        _checkReadAtStart = bytesReadByThread(tid);
+        _checkExpectedRead = qint64(double(QFileInfo(path).size()) * kCheckReadsPerFileByte);
+        _checkThread = _checkReadAtStart >= 0 ? tid : 0;
+    }
+    const auto done = qScopeGuard([this] {
+        QMutexLocker lock(&_checkMutex);
+        _checking = nullptr;
+        _checkThread = 0;
+    });
+    try {
+        runIntegrityCheck(db, path);
+    } catch (const DatabaseError& e) {
+        if ((e.code() & 0xff) == SQLITE_INTERRUPT && _abandoned)
+            qInfo("The store's check was stopped: the application is closing");
+        throw;
+    }
+}
+
+void AppDatabase::abandonOpening() {
+    QMutexLocker lock(&_checkMutex);
+    _abandoned = true;
+    if (_checking)
+        _checking->interrupt();
+}
+
+std::optional<double> AppDatabase::integrityCheckProgress() const {
+    const int tid = _checkThread;
+    const qint64 expected = _checkExpectedRead;
+    if (tid == 0 || expected <= 0)
+        return std::nullopt;
+    const qint64 now = bytesReadByThread(tid);
+    if (now < 0)
+        return std::nullopt;
+    // An estimate: never shown as done before it is.
+    return std::clamp(double(now - _checkReadAtStart) / double(expected), 0.0, 0.99);
 }
 
 void AppDatabase::createSchema(SqliteConnection& db) {
@@ -144,7 +233,7 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
                 QMetaObject::invokeMethod(
                     this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
             });
-            runIntegrityCheck(db, path);
+            runInterruptibleIntegrityCheck(db, path);
         }
     } catch (const StoreUnusableError&) {
         throw;

@@ -100,6 +100,11 @@ bool SqliteConnection::close() {
     return closed && !_unusable && !FileStamp::of(_path + QStringLiteral("-wal"));
 }
 
+void SqliteConnection::interrupt() {
+    if (_db)
+        sqlite3_interrupt(_db);
+}
+
 void SqliteConnection::watchFiles() {
     _log = FileStamp::of(_path + QStringLiteral("-wal"));
     if (!_watching)

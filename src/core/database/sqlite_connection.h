@@ -42,6 +42,9 @@ public:
     // Closes the file (check pointing the log unless the connection is unusable). True when it
     // closed cleanly and left no log behind.
     bool close();
+    // Makes the statement running on the worker fail with SQLITE_INTERRUPT as soon as it can.
+    // The one call that may come from another thread, while the connection lives.
+    void interrupt();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 

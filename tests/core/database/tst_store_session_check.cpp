@@ -83,6 +83,38 @@ void damageNotesTable(const QString& path) {
     QCOMPARE(file.write(QByteArray(64, '\xee')), qint64(64));
 }
 
+// Adds rows to the notes table that its server id index does not hold: the index is made
+// partial on nothing for the inserts, then given its definition back. Every page stays sound;
+// only comparing the index with its table shows the fault.
+void hideRowsFromServerIdIndex(const QString& path, int rows) {
+    const auto setIndexSql = [&path](const QString& sql) {
+        SqliteConnection raw(path);
+        raw.runOnce(QStringLiteral("PRAGMA writable_schema = ON"));
+        raw.runOnce(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'idx_notes_server_id'"),
+                    {SqlValue(sql)});
+    };
+    QString original;
+    {
+        SqliteConnection raw(path);
+        const QList<SqlRow> rows =
+            raw.queryOnce(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_notes_server_id'"));
+        if (!rows.isEmpty())
+            original = rows.first().at(0).toText();
+    }
+    QVERIFY(!original.isEmpty());
+    setIndexSql(original + QStringLiteral(" WHERE 0"));
+    {
+        SqliteConnection raw(path);
+        raw.runOnce(QStringLiteral("CREATE TEMP TABLE extra AS SELECT * FROM notes LIMIT %1").arg(rows));
+        raw.runOnce(QStringLiteral("UPDATE extra SET id = id || '_hidden', server_id = 'srv_' || id"));
+        raw.runOnce(QStringLiteral("INSERT INTO notes SELECT * FROM extra"));
+    }
+    setIndexSql(original);
+    SqliteConnection raw(path);
+    // The quick check finds nothing wrong with such a file.
+    QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA quick_check")).at(0).at(0).toText(), QStringLiteral("ok"));
+}
+
 #ifdef Q_OS_UNIX
 // Gives the file back the time it had: a change the size and the time do not show.
 void setModifiedNs(const QString& path, const struct timespec& time) {
@@ -162,6 +194,32 @@ private Q_SLOTS:
                      e.what());
         }
         QCOMPARE(fileHash(path), damaged);
+    }
+
+    // An index that lacks rows of its table answers lookups wrongly (a note pulled again by its
+    // server id would be taken for a new one): the check after an outside change refuses it,
+    // and the file is neither changed nor marked clean.
+    void anIndexThatDisagreesWithItsTableIsRefused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        hideRowsFromServerIdIndex(path, 100);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray damaged = fileHash(path);
+        {
+            AppDatabase db(DatabaseConnection::atPath(path));
+            QVERIFY(openingChecks(db));
+            try {
+                run(db.getWorkspaces());
+                QFAIL("a store with a faulty index was opened");
+            } catch (const StoreUnusableError& e) {
+                QCOMPARE(e.kind(), StoreUnusableError::Kind::Unreadable);
+                QVERIFY2(e.message().contains(QStringLiteral("idx_notes_server_id")), e.what());
+            }
+        }
+        QCOMPARE(fileHash(path), damaged);
+        QVERIFY(!StoreSessionRecord::closedCleanlyAndUnchanged(path));
     }
 
     void aFileReplacedWithTheSameSizeAndTimeIsChecked() {
