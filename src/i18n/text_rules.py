@@ -27,7 +27,7 @@ EQUAL_TO_ENGLISH = {
            "tooltipVideo", "tooltipAudio", "tooltipLink", "tooltipInfo", "dashboard", "details",
            "timerTab", "board", "px", "blog", "roadmap", "chat", "dashboardTemplate", "emoji",
            "newsletter", "webAppUrl", "faq", "twitter", "github", "youtube", "instagram", "tiktok",
-           "dayMon", "dayFri", "daySat"},
+           "dayMon", "dayFri", "daySat", "colourOrange", "colourIndigo"},
     "es": {"appTitle", "spanish", "languageSpanish", "color", "timingColor", "total",
            "tooltipAudio", "error", "tooltipError", "px", "blog", "chat", "emoji", "legal",
            "twitter", "github", "youtube", "instagram", "tiktok", "dateFormatShort", "webAppUrl",

@@ -7,6 +7,7 @@
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
 #include "features/auth/providers/account_session.h"
@@ -18,6 +19,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "features/workspaces/widgets/workspace_tile.h"
+#include "i18n/gen/text_keys.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
@@ -26,6 +28,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/shortcuts_dialog.h"
+#include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/api_fixture.h"
 #include "support/settle.h"
@@ -47,7 +50,9 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 // The whole root view over a real registry, signed in (or not) by a switch the test holds.
@@ -109,6 +114,14 @@ template <typename Wanted> bool tabTo(Wanted wanted, int limit = 80) {
     return focused() && wanted(focused());
 }
 
+QString pathOf(QWidget* w, QWidget* root) {
+    QString path;
+    for (QWidget* p = w; p && p != root; p = p->parentWidget())
+        path.prepend(QStringLiteral("/") + QString::fromLatin1(p->metaObject()->className()) +
+                     (p->objectName().isEmpty() ? QString() : QLatin1Char('#') + p->objectName()));
+    return path;
+}
+
 // What a screen reader would find nameless: a visible control that Tab reaches or the mouse can
 // press, or a scrolling area Tab stops on, whose accessible name is empty.
 QStringList namelessControls(QWidget* root) {
@@ -128,15 +141,88 @@ QStringList namelessControls(QWidget* root) {
         if (!clickable && !scrollStop && w->findChildren<QWidget*>().size() > 3 &&
             !qobject_cast<QLineEdit*>(w))
             continue;
-        if (scrollStop ? w->accessibleName().isEmpty() : AccessibleControls::nameOf(w).isEmpty()) {
-            QString path;
-            for (QWidget* p = w; p && p != root; p = p->parentWidget())
-                path.prepend(QStringLiteral("/") + QString::fromLatin1(p->metaObject()->className()) +
-                             (p->objectName().isEmpty() ? QString() : QLatin1Char('#') + p->objectName()));
-            nameless << path;
-        }
+        if (scrollStop ? w->accessibleName().isEmpty() : AccessibleControls::nameOf(w).isEmpty())
+            nameless << pathOf(w, root);
     }
     return nameless;
+}
+
+// What a screen reader would find clickable but not a control: a visible control that the mouse
+// activates or Tab reaches, told as a plain area (a filler, a pane, a frame), or a hand-drawn one
+// without a press action that does what its click does.
+QStringList misroledControls(QWidget* root) {
+    static const QList<QAccessible::Role> plainRoles{QAccessible::NoRole, QAccessible::Client,
+                                                     QAccessible::Pane, QAccessible::Border,
+                                                     QAccessible::Grouping};
+    QStringList misroled;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty() ||
+            w->inherits("QLineEditIconButton"))
+            continue;
+        const bool handDrawn =
+            KeyActivation::of(w) || w->findChild<TapGestures*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool clickable = handDrawn || qobject_cast<QAbstractButton*>(w);
+        const bool focusable = (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(w) &&
+                               !w->inherits("QScrollBar");
+        if (!clickable && !focusable)
+            continue;
+        // A page that takes the focus itself only to hand it on is no control.
+        if (!clickable && w->findChildren<QWidget*>().size() > 3 && !qobject_cast<QLineEdit*>(w))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        if (!face || plainRoles.contains(face->role())) {
+            misroled << pathOf(w, root) + QStringLiteral(" role ") +
+                            QString::number(face ? face->role() : -1);
+            continue;
+        }
+        QAccessibleActionInterface* actions = face->actionInterface();
+        if (handDrawn &&
+            !(actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction())))
+            misroled << pathOf(w, root) + QStringLiteral(" without a press action");
+    }
+    return misroled;
+}
+
+// The English texts of the tables that read differently in the language: a control named by one
+// of them there is named in English.
+QSet<QString> englishOnlyTexts(const TextTable& language) {
+    // A language is offered by its own name in every language ("Deutsch", "فارسی").
+    static const QSet<QString> languageNames{QStringLiteral("english"), QStringLiteral("persian"),
+                                             QStringLiteral("german"),  QStringLiteral("arabic"),
+                                             QStringLiteral("spanish"), QStringLiteral("portuguese"),
+                                             QStringLiteral("chinese")};
+    QSet<QString> ownNames;
+    for (int i = 0; i < kTextKeyCount; ++i) {
+        if (languageNames.contains(kTextKeys[i].name.toString()))
+            ownNames.insert(kTextsEn[i].toString().trimmed());
+    }
+    QSet<QString> english;
+    for (int i = 0; i < kTextKeyCount; ++i) {
+        if (kTextKeys[i].parameterCount > 0 || kTextKeys[i].plural ||
+            ownNames.contains(kTextsEn[i].toString().trimmed()))
+            continue;
+        const QString en = kTextsEn[i].toString().trimmed();
+        if (!en.isEmpty() && en != language[i].toString().trimmed())
+            english.insert(en);
+    }
+    return english;
+}
+
+// The controls of the screen named by an English text where the language has its own.
+QStringList namedInEnglish(QWidget* root, const QSet<QString>& english) {
+    QStringList found;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty())
+            continue;
+        const bool control =
+            qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w) || (w->focusPolicy() & Qt::TabFocus);
+        if (!control)
+            continue;
+        const QString name = AccessibleControls::nameOf(w);
+        if (english.contains(name) || english.contains(w->toolTip().trimmed()))
+            found << pathOf(w, root) + QStringLiteral(": ") + name + QStringLiteral(" / ") + w->toolTip();
+    }
+    return found;
 }
 
 // A few records of each kind, so that lists show cards under their floating buttons. The store
@@ -166,6 +252,8 @@ void seedRecords(Registry& registry, const QString& workspaceId) {
 void verifyNamedAndChosen(AppFixture& f) {
     const QStringList nameless = namelessControls(f.app.get());
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+    const QStringList misroled = misroledControls(f.app.get());
+    QVERIFY2(misroled.isEmpty(), qPrintable(misroled.join(QLatin1Char('\n'))));
     const QString current = f.registry.read(currentPaletteIdProvider)->state();
     for (QWidget* card : f.app->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^themeCard_")))) {
         const QAccessible::State state = QAccessible::queryAccessibleInterface(card)->state();
@@ -329,24 +417,44 @@ private Q_SLOTS:
 
     // Every screen: each control the keyboard or the mouse can reach has a name for screen
     // readers (the icon-only ones a tooltip too).
+    // Every screen, in English and in German: each control the keyboard or the mouse can reach
+    // is what it is to a screen reader (a button, a tab, a check box; hand-drawn ones with a press
+    // action), and is named, in the interface language.
     void everyScreenNamesItsControls_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<int>("tab");
-        for (const RouteDef& route : routeTable()) {
-            if (route.id == RouteId::Ringing || route.id == RouteId::Login)
-                continue;
-            if (route.id == RouteId::Workspace) {
-                for (int tab = 0; tab < workspaceTabCount; ++tab)
-                    QTest::addRow("%s tab %d", qPrintable(route.pattern), tab) << QString() << tab;
-                continue;
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en", "de"}) {
+            for (const RouteDef& route : routeTable()) {
+                if (route.id == RouteId::Ringing || route.id == RouteId::Login)
+                    continue;
+                if (route.id == RouteId::Workspace) {
+                    for (int tab = 0; tab < workspaceTabCount; ++tab)
+                        QTest::addRow("%s %s tab %d", language, qPrintable(route.pattern), tab)
+                            << QString() << tab << QString::fromLatin1(language);
+                    continue;
+                }
+                QTest::addRow("%s %s", language, qPrintable(route.pattern))
+                    << withIds(route.pattern) << -1 << QString::fromLatin1(language);
             }
-            QTest::newRow(qPrintable(route.pattern)) << withIds(route.pattern) << -1;
         }
     }
     void everyScreenNamesItsControls() {
         QFETCH(QString, location);
         QFETCH(int, tab);
+        QFETCH(QString, language);
         AppFixture f(true);
+        const auto english = qScopeGuard([&f] {
+            f.languageCode.set(QStringLiteral("en"));
+            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+        });
+        if (language != QStringLiteral("en")) {
+            f.languageCode.set(language);
+            TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+            // The screens shown read their texts again on the change of language, which is posted.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QCoreApplication::processEvents();
+        }
         auto* workspaces = f.registry.read(workspaceListProvider);
         QTRY_VERIFY(!workspaces->state().isEmpty());
         if (location.isEmpty()) {
@@ -367,6 +475,112 @@ private Q_SLOTS:
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
         }
         verifyNamedAndChosen(f);
+        if (language == QStringLiteral("de")) {
+            const QStringList inEnglish = namedInEnglish(f.app.get(), englishOnlyTexts(kTextsDe));
+            QVERIFY2(inEnglish.isEmpty(), qPrintable(inEnglish.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // A screen reader's press on a hand-drawn control does what a click on it does, one of each
+    // kind: a settings row, a workspace tile, a card (its tap selects it), a workspace tab, and a
+    // row that switches something on and off (whose state it tells).
+    void aPressDoesWhatAClickDoes() {
+        AppFixture f(true);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        const QString id = workspaces->state().first().id;
+        seedRecords(f.registry, id);
+        const auto pressOn = [](QWidget* control) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face && face->actionInterface());
+            QVERIFY(
+                face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        const auto shown = [&f](const QString& name) {
+            for (QWidget* w : f.app->findChildren<QWidget*>(name)) {
+                if (w->isVisible())
+                    return w;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+
+        // A settings row opens its page, pressed as clicked.
+        for (const bool click : {false, true}) {
+            f.navigator()->go(RoutePaths::settings);
+            QWidget* row = nullptr;
+            QTRY_VERIFY((row = shown(QStringLiteral("settingsRow_theme"))));
+            QCOMPARE(QAccessible::queryAccessibleInterface(row)->role(), QAccessible::Button);
+            if (click)
+                QTest::mouseClick(row, Qt::LeftButton);
+            else
+                pressOn(row);
+            QTRY_COMPARE(f.navigator()->location(), routeLocation(RouteId::SettingsTheme));
+        }
+
+        // A workspace tile opens its workspace.
+        for (const bool click : {false, true}) {
+            f.navigator()->go(RoutePaths::workspaces);
+            WorkspaceTile* tile = nullptr;
+            QTRY_VERIFY((tile = f.app->findChild<WorkspaceTile*>()) && tile->isVisible());
+            QCOMPARE(QAccessible::queryAccessibleInterface(tile)->role(), QAccessible::Button);
+            if (click)
+                QTest::mouseClick(tile, Qt::LeftButton);
+            else
+                pressOn(tile);
+            QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+        }
+
+        // A workspace tab is a page tab, selected when chosen; a press opens it.
+        auto* tabs = f.registry.read(selectedWorkspaceTabProvider);
+        QList<QPushButton*> chips;
+        QTRY_COMPARE((chips = f.app->findChildren<QPushButton*>(QStringLiteral("tabChip"))).size(),
+                     workspaceTabCount);
+        pressOn(chips.at(int(WorkspaceTab::Notes)));
+        QCOMPARE(tabs->state(), int(WorkspaceTab::Notes));
+        QAccessibleInterface* chip =
+            QAccessible::queryAccessibleInterface(chips.at(int(WorkspaceTab::Notes)));
+        QCOMPARE(chip->role(), QAccessible::PageTab);
+        QVERIFY(chip->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(chips.at(0))->state().selected);
+
+        // A note card: its tap selects it, pressed as clicked.
+        auto* selection = f.registry.read(selectedNoteIdProvider);
+        for (const bool click : {false, true}) {
+            selection->set(std::nullopt);
+            QWidget* card = nullptr;
+            const auto findCard = [&f, &card] {
+                for (QWidget* w : f.app->findChildren<QWidget*>()) {
+                    if (w->isVisible() && w->inherits("NoteCard"))
+                        card = w;
+                }
+                return card != nullptr;
+            };
+            QTRY_VERIFY(findCard());
+            QCOMPARE(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Button);
+            if (click)
+                QTest::mouseClick(card, Qt::LeftButton);
+            else
+                pressOn(card);
+            QTRY_VERIFY(selection->state().has_value());
+        }
+
+        // The Enable Sync row is a check box telling its state; a press switches it, and the row
+        // keeps the focus once the page shows the new state.
+        f.navigator()->go(RoutePaths::settings);
+        QWidget* sync = nullptr;
+        QTRY_VERIFY((sync = shown(QStringLiteral("settingsRow_syncEnable"))));
+        auto* enabled = f.registry.read(syncEnabledProvider);
+        const bool before = enabled->state();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(sync);
+        QCOMPARE(row->role(), QAccessible::CheckBox);
+        QCOMPARE(bool(row->state().checked), before);
+        sync->setFocus(Qt::TabFocusReason);
+        pressOn(sync);
+        QCOMPARE(enabled->state(), !before);
+        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("settingsRow_syncEnable") &&
+                    focused() != sync);
+        QCOMPARE(bool(QAccessible::queryAccessibleInterface(focused())->state().checked), !before);
     }
 
     void signInScreenNamesItsControls() {
@@ -514,7 +728,7 @@ private Q_SLOTS:
         // The goals tab's add button opens the editor; a typed title is saved from its button.
         QVERIFY(chipTo(4));
         press(Qt::Key_Return);
-        const QString create = t().create();
+        const QString create = t().newGoalBook();
         // The tab shows its actions once its records are read.
         const auto shownWithTip = [&](const QString& tip) {
             for (QPushButton* button : f.app->findChildren<QPushButton*>()) {
@@ -557,6 +771,137 @@ private Q_SLOTS:
         QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspaces);
     }
 
+    // With keys alone, the focus is never lost: after signing in, opening Settings from the rail,
+    // choosing a theme, switching sync, saving a page and discarding an edit it is on a named,
+    // visible control of the page shown (the one changed, the one that opened an editor, or the
+    // page's first), with the ring around it.
+    void focusLandsOnANamedControlAfterEachStep() {
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
+        const auto onNamedControl = [&f](const char* step) {
+            const auto settled = [&f] {
+                QWidget* w = focused();
+                QWidget* page = f.navigator()->currentPage();
+                auto* ring = f.app->findChild<FocusRing*>();
+                return w && page && w != page && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
+                       f.app->isAncestorOf(w) && !AccessibleControls::nameOf(w).isEmpty() && ring &&
+                       ring->target() == w;
+            };
+            if (!QTest::qWaitFor(settled, 3000)) {
+                QWidget* w = focused();
+                QFAIL(qPrintable(QStringLiteral("%1: the focus is on %2 (%3)")
+                                     .arg(QString::fromLatin1(step),
+                                          w ? pathOf(w, f.app.get()) : QStringLiteral("nothing"),
+                                          w ? AccessibleControls::nameOf(w) : QString())));
+            }
+        };
+        QTRY_VERIFY(f.app->findChild<LoginScreen*>());
+        auto* login = f.app->findChild<LoginScreen*>();
+        QVERIFY(tabTo([&](QWidget* w) { return w == login->identifierField()->lineEdit(); }));
+        QTest::keyClicks(focused(), ApiFixture::kUser);
+        press(Qt::Key_Tab);
+        QTest::keyClicks(focused(), ApiFixture::kPassword);
+        QVERIFY(tabTo([&](QWidget* w) { return w == login->loginButton(); }));
+        press(Qt::Key_Return);
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspaces);
+        onNamedControl("after signing in");
+        const QString id = workspaces->state().first().id;
+
+        // Settings, from the rail.
+        QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("railSettings"); }, 120));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::settings);
+        onNamedControl("after opening Settings");
+
+        // A theme chosen stays focused once the page shows it chosen.
+        QVERIFY(
+            tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("settingsRow_theme"); }, 120));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), routeLocation(RouteId::SettingsTheme));
+        onNamedControl("after opening the themes");
+        auto* palette = f.registry.read(currentPaletteIdProvider);
+        const QString before = palette->state();
+        QVERIFY(tabTo(
+            [&](QWidget* w) {
+                return w->objectName().startsWith(QStringLiteral("themeCard_")) &&
+                       w->objectName() != QStringLiteral("themeCard_") + before;
+            },
+            120));
+        const QString chosen = focused()->objectName();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(palette->state() != before);
+        onNamedControl("after choosing a theme");
+        QTRY_COMPARE(focused()->objectName(), chosen);
+
+        // Sync switched: the row keeps the focus.
+        f.navigator()->go(RoutePaths::settings);
+        onNamedControl("back in Settings");
+        QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("settingsRow_syncEnable"); },
+                      120));
+        press(Qt::Key_Return);
+        onNamedControl("after switching sync");
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("settingsRow_syncEnable"));
+
+        // A page saved: back on the workspace, on the button that opened the editor.
+        f.registry.read(selectedWorkspaceTabProvider)->set(int(WorkspaceTab::Pages));
+        f.navigator()->go(RoutePaths::workspace(id));
+        onNamedControl("on the Pages tab");
+        // The add button, or the first page's button of an empty list.
+        const auto addsAPage = [](QWidget* w) {
+            auto* button = qobject_cast<QPushButton*>(w);
+            return button && button->isVisible() &&
+                   (button->toolTip() == t().newPage() || button->text() == t().createFirstPage());
+        };
+        const auto addShown = [&f, &addsAPage] {
+            const QList<QPushButton*> buttons = f.app->findChildren<QPushButton*>();
+            return std::any_of(buttons.cbegin(), buttons.cend(), addsAPage);
+        };
+        // Opens a new page's editor from the list by keys and types its title.
+        const auto startAPage = [&](const QString& title) {
+            QTRY_VERIFY(addShown());
+            QVERIFY(tabTo(addsAPage, 120));
+            press(Qt::Key_Return);
+            QTRY_VERIFY(qobject_cast<EditorPage*>(f.navigator()->currentPage()));
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(focused()));
+            QTest::keyClicks(focused(), title);
+        };
+        startAPage(QStringLiteral("Kept by keys"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(
+            tabTo([](QWidget* w) { return qobject_cast<QPushButton*>(w) && w->toolTip() == t().save(); }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+        onNamedControl("after saving a page");
+
+        // An edit discarded: back on the workspace likewise.
+        startAPage(QStringLiteral("Not kept"));
+        if (QTest::currentTestFailed())
+            return;
+        QTimer::singleShot(0, [] {
+            // The question opens modal; its discard button is pressed by keys too.
+            (void)QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                                  3000);
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (auto* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == t().discard()) {
+                    button->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(button, Qt::Key_Space);
+                }
+            }
+        });
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
+        // The window is active again once the question has closed (here, where no window manager
+        // gives the activation back, by hand).
+        QApplication::setActiveWindow(f.app.get());
+        onNamedControl("after discarding an edit");
+    }
+
     // In a 600x500 window the add buttons of the goals and events tabs stay whole and leave the
     // cards uncovered.
     void smallWindowKeepsAddButtonsClear_data() {
@@ -580,7 +925,7 @@ private Q_SLOTS:
         QTRY_VERIFY((view = f.app->findChild<QWidget*>(list)) && view->isVisible());
         QWidget* add = nullptr;
         for (auto* button : view->findChildren<QPushButton*>()) {
-            if (button->isVisible() && button->toolTip() == (tab == 4 ? t().create() : t().newEvent()))
+            if (button->isVisible() && button->toolTip() == (tab == 4 ? t().newGoalBook() : t().newEvent()))
                 add = button;
         }
         QVERIFY(add);

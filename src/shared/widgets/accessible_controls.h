@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QAccessible>
 #include <QString>
 
 class QWidget;
 
 // What screen readers are told about the application's controls, for every window at once:
-// - a hand-drawn control that the keyboard can activate (KeyActivation) is a button with a
-//   press action, named by its accessible name, else by its tooltip, else by the first text it
-//   shows (the texts after it describe it);
+// - a hand-drawn control that a click or the keyboard activates (KeyActivation, TapGestures) is
+//   a button with a press action that does what a click does, named by its accessible name, else
+//   by its tooltip, else by the first text it shows (the texts after it describe it);
 // - a control with a tooltip but no accessible name is named by its tooltip (and follows it when
 //   the tooltip changes with the language);
 // - a button that shows only an icon or a symbol and has a name but no tooltip gets its name as
@@ -18,6 +19,10 @@ void install();
 // Tells screen readers that a hand-drawn control which can be chosen (a theme card) is the chosen
 // one or not.
 void setChosen(QWidget* control, bool chosen);
+// Tells screen readers what a control is when its class says otherwise: a chip that opens a tab
+// is a page tab, a tick is a check box, a row that switches something on and off is a check box
+// (its state given by setChosen, else by the button's own).
+void setRole(QWidget* control, QAccessible::Role role);
 // The name a screen reader reads for the widget (empty when it has none).
 QString nameOf(QWidget* widget);
 } // namespace AccessibleControls

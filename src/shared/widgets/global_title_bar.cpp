@@ -3,6 +3,8 @@
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/material_scheme.h"
+#include "i18n/locale_settings.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QHBoxLayout>
@@ -82,16 +84,20 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
     if (_isDesktop) {
         auto control = _window;
         _buttons << new TitleBarWindowButton(
-            TitleBarWindowButton::Icon::Minimize, [control] { control->minimize(); }, false,
-            QStringLiteral("Minimize"), this);
+            TitleBarWindowButton::Icon::Minimize, [control] { control->minimize(); }, false, QString(), this);
         _buttons << new TitleBarWindowButton(
-            TitleBarWindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false,
-            QStringLiteral("Maximize"), this);
+            TitleBarWindowButton::Icon::Maximize, [this] { toggleMaximized(); }, false, QString(), this);
         _buttons << new TitleBarWindowButton(
-            TitleBarWindowButton::Icon::Close, [control] { control->close(); }, true, QStringLiteral("Close"),
-            this);
+            TitleBarWindowButton::Icon::Close, [control] { control->close(); }, true, QString(), this);
         for (TitleBarWindowButton* b : std::as_const(_buttons))
             row->addWidget(b);
+        // Named in the interface language, and again when it changes.
+        bindRetranslate(this, [this] {
+            const Translations& texts = t();
+            _buttons.at(0)->setToolTip(texts.windowMinimize());
+            _buttons.at(1)->setToolTip(texts.windowMaximize());
+            _buttons.at(2)->setToolTip(texts.tooltipClose());
+        });
     }
     setColors(backgroundColor, textColor);
     connect(registry.read(titleBarProvider), &HolderBase::changed, this, &GlobalTitleBar::refreshTitle);

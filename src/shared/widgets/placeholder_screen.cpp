@@ -1,6 +1,7 @@
 #include "shared/widgets/placeholder_screen.h"
 
 #include "core/router/ui/root_navigator.h"
+#include "i18n/locale_settings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +33,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& name, const QString& detail,
     auto* back = new QPushButton(QStringLiteral("←"), this);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(t().tooltipBack());
     connect(back, &QPushButton::clicked, this, [this] {
         if (RootNavigator* navigator = RootNavigator::of(this))
             navigator->pop();

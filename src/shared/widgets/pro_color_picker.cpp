@@ -4,6 +4,8 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/frame_texts.h"
 #include "shared/widgets/hsv_color_picker.h"
@@ -79,13 +81,22 @@ PresetDot::PresetDot(const QColor& color, const QColor& accentColor, QWidget* pa
     , _color(color)
     , _accent(accentColor) {
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QLatin1Char('#') + color.name(QColor::HexRgb).mid(1).toUpper());
+    // One of a set of choices, read by the colour's name; the code is for those who want it.
+    AccessibleControls::setRole(this, QAccessible::RadioButton);
+    AccessibleControls::setChosen(this, false);
+    const QString code = QLatin1Char('#') + color.name(QColor::HexRgb).mid(1).toUpper();
+    setAccessibleDescription(code);
+    bindRetranslate(this, [this, code] {
+        setAccessibleName(colourNameText(_color));
+        setToolTip(accessibleName() + QStringLiteral(" (") + code + QLatin1Char(')'));
+    });
 }
 
 void PresetDot::setSelected(bool selected) {
     if (_selected == selected)
         return;
     _selected = selected;
+    AccessibleControls::setChosen(this, selected);
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/key_activation.h"
@@ -170,7 +171,7 @@ RoundBackButton::RoundBackButton(QWidget* parent)
     : QAbstractButton(parent) {
     setObjectName(QStringLiteral("backButton"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Back"));
+    bindRetranslate(this, [this] { setToolTip(t().tooltipBack()); });
     // Escape does what this button does.
     setProperty(RootNavigator::kBackActionProperty, true);
     resize(sizeHint());

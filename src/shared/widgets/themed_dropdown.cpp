@@ -46,10 +46,6 @@ void ThemedDropdown::setValue(std::optional<QVariant> value) {
     refreshLabel();
 }
 
-bool ThemedDropdown::labelFloats() const {
-    return _combo && _combo->currentIndex() >= 0;
-}
-
 std::optional<QVariant> ThemedDropdown::value() const {
     const int index = _combo->currentIndex();
     if (index < 0 || index >= _items.size())

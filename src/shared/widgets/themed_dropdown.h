@@ -33,7 +33,8 @@ public:
 
 protected:
     void colorsChanged() override;
-    bool labelFloats() const override;
+    // The label stays above the box (the base's rule): a styled combo box does not draw its
+    // placeholder, so a label shown only in its place would not be seen until a value is picked.
 
 private:
     QComboBox* _combo = nullptr;

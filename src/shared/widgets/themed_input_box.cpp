@@ -56,11 +56,6 @@ void ThemedInputBox::setLabel(const QString& label) {
     refreshLabel();
 }
 
-void ThemedInputBox::setUnshownName(const QString& name) {
-    if (_input && _label.isEmpty())
-        _input->setAccessibleName(name);
-}
-
 void ThemedInputBox::refreshLabel() {
     // The row keeps its height while empty, so the box never jumps when the label moves.
     const bool floats = labelFloats() || _focused;

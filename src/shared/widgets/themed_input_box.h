@@ -22,8 +22,6 @@ public:
     void setColors(const QColor& backgroundColor, const QColor& focusedBackgroundColor,
                    const QColor& textColor);
     void setLabel(const QString& label);
-    // What a screen reader names a box that shows no label (until a label is set).
-    void setUnshownName(const QString& name);
     QString label() const { return _label; }
     bool isFocused() const { return _focused; }
     QColor currentBackground() const { return _focused ? _focusedBackground : _background; }

@@ -4,10 +4,12 @@
 #include "core/router/ui/leave_guard.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 
 NavigatorKey& navigatorKey() {
     static NavigatorKey key;
@@ -22,6 +24,7 @@ RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget
     _stack->setContentsMargins(0, 0, 0, 0);
     navigatorKey()._current = this;
     connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
     attachRouter();
 }
 
@@ -158,12 +161,73 @@ void RootNavigator::focusCurrentPage() {
     QWidget* page = currentPage();
     if (!page)
         return;
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == page || page->isAncestorOf(focused)))
+    QWidget* focused = focusIn(page);
+    const bool inside = focused && (focused == page || page->isAncestorOf(focused));
+    if (inside && !holdsFocusForPage(page, focused))
         return;
-    // The page holds the focus itself, so Escape reaches the navigator and Tab starts at the
-    // page's first control.
-    page->setFocus(Qt::OtherFocusReason);
+    // The page holds the focus itself for now, so Escape reaches the navigator.
+    if (!inside)
+        page->setFocus(Qt::OtherFocusReason);
+    // Once the page has settled (an editor picks its first field, a list shows its rows, a page
+    // slides in), a page still holding the focus itself hands it to a control a screen reader can
+    // name and the ring can show: the one the user was on when they left the page, else the page's
+    // first control. A page still building its controls is asked again for a short while.
+    handFocusOn(page, 0);
+}
+
+void RootNavigator::handFocusOn(QWidget* shown, int attempt) {
+    QTimer::singleShot(attempt == 0 ? 0 : 50, this, [this, page = QPointer<QWidget>(shown), attempt] {
+        if (!page || currentPage() != page || !holdsFocusForPage(page, focusIn(page)))
+            return;
+        QWidget* target = _lastFocusWithin.value(page);
+        if (!target || !page->isAncestorOf(target) || !target->isVisible() || !target->isEnabled() ||
+            !(target->focusPolicy() & Qt::TabFocus))
+            target = firstControlOf(page);
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        else if (attempt < 40)
+            handFocusOn(page, attempt + 1);
+    });
+}
+
+QWidget* RootNavigator::focusIn(const QWidget* page) {
+    // While a dialog is open (or the window is not active) the window keeps the control that
+    // gets the focus back.
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->window() == page->window() ? focused : page->window()->focusWidget();
+}
+
+bool RootNavigator::holdsFocusForPage(const QWidget* page, const QWidget* focused) {
+    // The page itself, or its scrolling area (where the toolkit puts the focus of a page it shows
+    // instead of one it hides): frames around the controls, not controls.
+    return focused && (focused == page ||
+                       (page->isAncestorOf(focused) && qobject_cast<const QAbstractScrollArea*>(focused)));
+}
+
+QWidget* RootNavigator::firstControlOf(QWidget* page) {
+    // The control Tab would reach first from the page; a scrolling area that Tab stops on is a
+    // frame around controls, not one of them.
+    int steps = 0;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && steps < 2000;
+         w = w->nextInFocusChain(), ++steps) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && !qobject_cast<QAbstractScrollArea*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void RootNavigator::noteFocus(QWidget* now) {
+    QWidget* page = currentPage();
+    if (!now || !page || !page->isAncestorOf(now))
+        return;
+    for (auto it = _lastFocusWithin.begin(); it != _lastFocusWithin.end();) {
+        if (it.value().isNull())
+            it = _lastFocusWithin.erase(it);
+        else
+            ++it;
+    }
+    _lastFocusWithin.insert(page, now);
 }
 
 bool RootNavigator::mayLeavePages() {

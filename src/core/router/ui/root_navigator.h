@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -94,6 +95,12 @@ private:
     void closePlainPages();
     QWidget* routerTop() const;
     void focusCurrentPage();
+    void handFocusOn(QWidget* page, int attempt);
+    static QWidget* firstControlOf(QWidget* page);
+    static bool holdsFocusForPage(const QWidget* page, const QWidget* focused);
+    static QWidget* focusIn(const QWidget* page);
+    // Remembers the control the user is on in the page shown, to give it back when they return.
+    void noteFocus(QWidget* now);
 
     RouterNotifier* _routers;
     Builders _builders;
@@ -103,6 +110,7 @@ private:
     QPointer<QStackedWidget> _shellStack;
     QList<Entry> _entries;
     QList<PlainPage> _plainPages;
+    QHash<const QWidget*, QPointer<QWidget>> _lastFocusWithin;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the

@@ -39,6 +39,7 @@ std::optional<QTime> askTime(QWidget* parent, QTime current) {
     auto* column = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(current, &dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setAccessibleName(t().alarmTime());
     column->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

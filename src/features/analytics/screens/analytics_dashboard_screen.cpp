@@ -11,6 +11,7 @@
 #include "features/dashboard/widgets/dashboard_card.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_scroll_area.h"
@@ -143,6 +144,7 @@ AnalyticsDashboardScreen::AnalyticsDashboardScreen(Registry& registry, QWidget* 
 
     auto* scroll = new QScrollArea(this);
     makePlainVerticalScroll(scroll);
+    bindRetranslate(scroll, [scroll] { scroll->setAccessibleName(t().analyticsDashboard()); });
     auto* contentColumn = new QVBoxLayout(_content);
     contentColumn->setContentsMargins(16, 8, 16, 24);
     contentColumn->setSpacing(14);

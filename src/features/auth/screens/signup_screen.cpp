@@ -124,6 +124,8 @@ void SignupScreen::retranslate() {
     _terms->setText(t.termsOfService());
     _andText->setText(t.andLabel().trimmed());
     _privacy->setText(t.privacyPolicy());
+    // The box is read as the whole sentence beside it.
+    _agree->setAccessibleName(t.iAgreeToThe() + t.termsOfService() + t.andLabel() + t.privacyPolicy());
     _button->setText(t.createAccount());
     _login->setTexts(t.alreadyHaveAccount(), t.login());
     // The fields show their label as the placeholder only once they are styled again.

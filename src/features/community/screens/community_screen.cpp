@@ -161,6 +161,8 @@ void CommunityScreen::applyColors() {
     _colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text};
     page.applyTo(this);
     _title->setText(t().community());
+    _scroll->setAccessibleName(t().communityFeed());
+    _more->setAccessibleName(t().tooltipLoading());
     _title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(text.name()));
     _refresh->setIcon(
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), text, 22, devicePixelRatioF())));

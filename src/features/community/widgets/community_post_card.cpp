@@ -1,14 +1,13 @@
 #include "features/community/widgets/community_post_card.h"
 
 #include "core/utils/clock.h"
-#include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/key_activation.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -59,7 +58,10 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     , _onTap(std::move(onTap))
     , _colors(colors) {
     setObjectName(QStringLiteral("communityPostCard"));
-    setFocusPolicy(Qt::StrongFocus);
+    KeyActivation::install(this, [this] {
+        if (_onTap)
+            _onTap();
+    });
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(post.title);
     setAccessibleDescription(badgeText());
@@ -172,12 +174,4 @@ void CommunityPostCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
         _onTap();
     QFrame::mouseReleaseEvent(event);
-}
-
-void CommunityPostCard::keyPressEvent(QKeyEvent* event) {
-    if (Shortcuts::matches(Shortcuts::Action::Activate, event) && _onTap) {
-        _onTap();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

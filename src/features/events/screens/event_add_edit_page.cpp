@@ -12,6 +12,7 @@
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/calendar_names.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
@@ -37,6 +38,7 @@ std::optional<QDate> askForDay(QWidget* parent, const QDate& initial, const QDat
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
+    nameCalendarParts(calendar);
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -185,10 +187,8 @@ void EventAddEditPage::buildForm() {
     if (!recurrenceOptions().contains(_recurrence))
         recurrences.append({_recurrence, _recurrence});
     _recurrenceBox = new ThemedDropdown(
-        QVariant(_recurrence), QString(), recurrences, field, focused, text,
+        QVariant(_recurrence), t().recurrence(), recurrences, field, focused, text,
         [this](const QVariant& value) { setRecurrence(value.toString()); }, body);
-    // Shown without a label; a screen reader still says what it chooses.
-    _recurrenceBox->setUnshownName(t().recurrence());
     column->addWidget(_recurrenceBox);
     _interval = new ThemedTextField(t().customInterval(), field, focused, text, std::nullopt, 1, false,
                                     nullptr, body);

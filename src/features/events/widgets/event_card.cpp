@@ -3,6 +3,7 @@
 #include "core/utils/css_rgba.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
@@ -144,7 +145,11 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _tick->setFlat(true);
     _tick->setCursor(Qt::PointingHandCursor);
     _tick->setFixedSize(40, 40);
-    _tick->setAccessibleName(event.isCompleted ? t().upcoming() : t().completed());
+    // A check box: done or not; the tooltip says what a click does.
+    AccessibleControls::setRole(_tick, QAccessible::CheckBox);
+    AccessibleControls::setChosen(_tick, event.isCompleted);
+    _tick->setAccessibleName(t().completed());
+    _tick->setAccessibleDescription(event.title);
     _tick->setToolTip(event.isCompleted ? t().upcoming() : t().completed());
     _tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 8px; }")

@@ -4,6 +4,8 @@
 #include "core/providers/registry.h"
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
+#include "i18n/locale_settings.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -36,8 +38,10 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
     _tick->setCursor(Qt::PointingHandCursor);
     _tick->setFixedSize(26, 26);
     _tick->setCheckable(false);
-    _tick->setAccessibleName(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
-    _tick->setAccessibleDescription(goal.completed ? QStringLiteral("✓") : QString());
+    // A check box named by its goal, ticked when the goal is done.
+    AccessibleControls::setRole(_tick, QAccessible::CheckBox);
+    AccessibleControls::setChosen(_tick, goal.completed);
+    _tick->setAccessibleName(goal.description.isEmpty() ? t().untitledGoal() : goal.description);
     _tick->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
                                         "QPushButton:focus { border: 1px dashed %1; border-radius: 6px; }")
                              .arg(textColor.name()));
@@ -63,7 +67,7 @@ GoalDisplayTile::GoalDisplayTile(Registry& registry, const GoalModel& goal, cons
     if (goal.completed)
         color.setAlphaF(0.4);
     setLabelColor(_text, color);
-    _text->setFullText(goal.description.isEmpty() ? QStringLiteral("Untitled") : goal.description);
+    _text->setFullText(goal.description.isEmpty() ? t().untitledGoal() : goal.description);
     row->addWidget(_text, 1);
 }
 

@@ -34,6 +34,7 @@ GoalListWidget::GoalListWidget(Registry& registry, QWidget* parent)
                      .deleteOnlyListed = true,
                      .emptyText = &Translations::noGoals,
                      .listName = &Translations::goalsMetricLabel,
+                     .addText = &Translations::newGoalBook,
                      .deleteHeading = &Translations::deleteGoalBook},
                     parent)
     , _books(registry.read(goalBooksProvider))

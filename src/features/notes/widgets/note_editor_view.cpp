@@ -90,7 +90,7 @@ QWidget* NoteEditorView::buildAppBar() {
     _share = appBarButton(QString(), QString(), _colors.text, appBar);
     connect(_share, &QToolButton::clicked, this, [this] { _actions.share(); });
     bar->addWidget(_share);
-    _saveIcon = appBarButton(QStringLiteral("💾"), QStringLiteral("Save"), _colors.text, appBar);
+    _saveIcon = appBarButton(QStringLiteral("💾"), t().tooltipSave(), _colors.text, appBar);
     connect(_saveIcon, &QToolButton::clicked, this, [this] { _actions.save(); });
     bar->addWidget(_saveIcon);
     _more = appBarButton(QStringLiteral("⋮"), t().templates(), _colors.text, appBar);

@@ -15,6 +15,7 @@
 #include "features/notes/widgets/toolbar/toolbar_button_look.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
 
@@ -268,8 +269,9 @@ QWidget* QuillToolbar::_buildColourTab(const QColor& pickerStart) {
         auto* square = new QToolButton;
         square->setFixedSize(24, 24);
         square->setCursor(Qt::PointingHandCursor);
-        square->setAccessibleName(preset);
-        square->setToolTip(preset);
+        square->setAccessibleName(colourNameText(QColor(preset)));
+        square->setAccessibleDescription(preset);
+        square->setToolTip(square->accessibleName() + QStringLiteral(" (") + preset + QLatin1Char(')'));
         square->setProperty("preset", preset);
         connect(square, &QToolButton::clicked, this, [this, preset] {
             if (_onPaperColorChanged)

@@ -7,13 +7,13 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "core/utils/relative_date.h"
-#include "core/utils/shortcut_table.h"
 #include "core/utils/spawn.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -74,7 +74,13 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     , _onDelete(std::move(onDelete))
     , _onMarkRead(std::move(onMarkRead)) {
     setObjectName(QStringLiteral("NotificationTile"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Known by its title; the icon before it is a symbol.
+    setAccessibleName(_notification.title);
+    setAccessibleDescription(_notification.body);
+    KeyActivation::install(this, [this] {
+        if (_onTap)
+            _onTap();
+    });
     setCursor(Qt::PointingHandCursor);
     const ThemePalette palette = currentViewPalette(registry);
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0x7B, 0x1F, 0xA2));
@@ -156,8 +162,8 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
         if (unread) {
             _markRead = new QToolButton(this);
             _markRead->setText(QString::fromUtf8("\u2713"));
-            _markRead->setToolTip(QStringLiteral("Mark as read"));
-            _markRead->setAccessibleName(QStringLiteral("Mark as read"));
+            _markRead->setToolTip(t().markAsRead());
+            _markRead->setAccessibleName(t().markAsRead());
             _markRead->setAutoRaise(true);
             connect(_markRead, &QToolButton::clicked, this, [this] {
                 if (_onMarkRead)
@@ -192,10 +198,7 @@ void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void NotificationTile::keyPressEvent(QKeyEvent* event) {
-    if (Shortcuts::matches(Shortcuts::Action::Activate, event)) {
-        if (_onTap)
-            _onTap();
-    } else if (event->key() == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete) {
         // The keyboard's swipe: removes a server notification.
         chooseMenuEntry(QStringLiteral("delete"));
     } else {

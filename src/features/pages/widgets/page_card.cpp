@@ -1,15 +1,14 @@
 #include "features/pages/widgets/page_card.h"
 
-#include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/key_activation.h"
 #include "shared/widgets/safe_html_document.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
 #include <QCryptographicHash>
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -81,7 +80,13 @@ PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::func
     , _onTogglePublic(std::move(onTogglePublic))
     , _colors(colors)
     , _menu(new QToolButton(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    KeyActivation::install(
+        this,
+        [this] {
+            if (_onTap)
+                _onTap();
+        },
+        [this] { _menu->showMenu(); });
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setAccessibleDescription(QString());
@@ -269,15 +274,4 @@ void PageCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
         _onTap();
     QWidget::mouseReleaseEvent(event);
-}
-
-void PageCard::keyPressEvent(QKeyEvent* event) {
-    if (Shortcuts::matches(Shortcuts::Action::Activate, event)) {
-        if (_onTap)
-            _onTap();
-    } else if (Shortcuts::matches(Shortcuts::Action::ItemMenu, event)) {
-        _menu->showMenu();
-    } else {
-        QWidget::keyPressEvent(event);
-    }
 }

@@ -84,7 +84,7 @@ QCoro::Task<bool> askToRevoke(QWidget* parent) {
 
 DeviceScreen::DeviceScreen(Registry& registry, ApiManager* api,
                            std::function<std::optional<QString>()> registeredDeviceId, QWidget* parent)
-    : TopBarPage(registry, QString(), QStringLiteral("Refresh"), parent)
+    : TopBarPage(registry, QString(), t().tooltipRefresh(), parent)
     , _api(api)
     , _registeredDeviceId(std::move(registeredDeviceId)) {
     setObjectName(QStringLiteral("DeviceScreen"));

@@ -18,9 +18,11 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/kept_focus.h"
 #include "shared/widgets/shell_host.h"
 #include "shared/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QJsonArray>
@@ -73,6 +75,8 @@ SettingScreen::SettingScreen(Registry& registry, QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Named as it is made: it is a Tab stop from the moment the page shows.
+    _scroll->setAccessibleName(::t().settings());
     layout->addWidget(_scroll);
 
     const auto queueRebuild = [this] { this->queueRebuild(); };
@@ -259,7 +263,7 @@ void SettingScreen::rebuild() {
                auto* enabled = _registry.read(syncEnabledProvider);
                enabled->set(!enabled->state());
            },
-           QStringLiteral("syncEnable")},
+           QStringLiteral("syncEnable"), syncOn},
           {svg("assets/icons/ui-multi/icon-cloud-uploading.svg", "settings_sync"), t.syncPullNow(),
            t.syncPullDescription(), [this] { spawn(_pullNow(), QStringLiteral("SettingScreen")); },
            QStringLiteral("syncPullNow")}}});
@@ -270,11 +274,12 @@ void SettingScreen::rebuild() {
     for (qsizetype i = 0; i < channels.size(); ++i)
         social.append({socialGlyphs.value(i, Glyph::WebAsset), channels.at(i).name, channels.at(i).handle,
                        address(channels.at(i).address), channels.at(i).name});
-    social.append({Glyph::Email, QStringLiteral("Email"), SettingsLinks::contactEmail(),
+    social.append({Glyph::Email, t.email(), SettingsLinks::contactEmail(),
                    address(SettingsLinks::contactMail()), QStringLiteral("Email")});
     sections.append({t.socialMedia(), social});
 
     const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
+    const KeptFocus focus(_scroll->widget());
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
     auto* column = new QVBoxLayout(content);
@@ -290,6 +295,9 @@ void SettingScreen::rebuild() {
     column->addSpacing(ShellHost::bottomNavHeight + 2 * ShellHost::bottomNavMargin);
     _scroll->setWidget(content);
     _scroll->verticalScrollBar()->setValue(scrolled);
+    // The row just toggled (or the one the user was on) keeps the focus in the new rows.
+    if (focus.restore(content))
+        _scroll->ensureWidgetVisible(QApplication::focusWidget());
     if (isVisible())
         setTitle();
 }

@@ -80,6 +80,7 @@ QWidget* ThemeAddEditPage::buildForm() {
     nameColumn->setContentsMargins(16, 12, 16, 10);
     nameColumn->addWidget(styledLabel(texts.themeNamePrompt(), 12, 500, text, namePanel));
     _nameController->setObjectName(QStringLiteral("themeName"));
+    _nameController->setAccessibleName(texts.themeNamePrompt());
     _nameController->setMaxLength(maxNameLength);
     _nameController->setText(_theme ? _theme->name : QString());
     nameColumn->addWidget(_nameController);
@@ -102,11 +103,12 @@ QWidget* ThemeAddEditPage::buildForm() {
     darkRow->setContentsMargins(16, 10, 16, 10);
     auto* darkTexts = new QVBoxLayout;
     darkTexts->addWidget(styledLabel(texts.darkTheme(), 15, 500, text, darkPanel));
-    darkTexts->addWidget(styledLabel(QStringLiteral("Helps Tolvane pick readable defaults elsewhere"), 12,
-                                     400, faint, darkPanel));
+    darkTexts->addWidget(styledLabel(texts.darkThemeHint(), 12, 400, faint, darkPanel));
     darkRow->addLayout(darkTexts, 1);
     _dark = new QCheckBox(darkPanel);
     _dark->setObjectName(QStringLiteral("darkSwitch"));
+    _dark->setAccessibleName(texts.darkTheme());
+    _dark->setAccessibleDescription(texts.darkThemeHint());
     _dark->setChecked(_isDark);
     // The style draws the box's edge a shade darker than the window colour, which vanishes on a
     // dark panel; the edge follows the text colour here instead.
@@ -162,7 +164,7 @@ QWidget* ThemeAddEditPage::buildForm() {
 }
 
 QString ThemeAddEditPage::pageTitle() const {
-    return _theme ? QStringLiteral("Edit Theme") : QStringLiteral("New Custom Theme");
+    return _theme ? t().editTheme() : t().newCustomTheme();
 }
 
 void ThemeAddEditPage::resizeEvent(QResizeEvent* event) {

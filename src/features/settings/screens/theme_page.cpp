@@ -14,8 +14,10 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/kept_focus.h"
 #include "shared/widgets/shell_host.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -143,6 +145,7 @@ void ThemePage::rebuild() {
     AllPalettesNotifier* all = _registry.read(allPalettesProvider);
     const PageColors colors = pageColors(_registry);
     const int scrolled = _scroll->verticalScrollBar()->value();
+    const KeptFocus focus(_scroll->widget());
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("themeContent"));
@@ -240,6 +243,9 @@ void ThemePage::rebuild() {
     }
     _scroll->setWidget(content);
     _scroll->verticalScrollBar()->setValue(scrolled);
+    // The card just chosen keeps the focus in the new cards.
+    if (focus.restore(content))
+        _scroll->ensureWidgetVisible(QApplication::focusWidget());
     _back->raise();
     updateBottomNav();
     if (isVisible() && !_editor)

@@ -24,7 +24,7 @@
 #include <stdexcept>
 
 UpdatePage::UpdatePage(Registry& registry, Sources sources, QWidget* parent)
-    : TopBarPage(registry, QStringLiteral("Update"), QStringLiteral("Check for updates"), parent)
+    : TopBarPage(registry, t().update(), t().checkForUpdates(), parent)
     , _sources(std::move(sources))
     , _api(_sources.makeApi ? _sources.makeApi(this)
                             : new ApiManager(*registry.read(assetLoaderProvider), this)) {
@@ -175,9 +175,10 @@ void UpdatePage::rebuild() {
         }
         if (state.releaseNotesHtml && !state.releaseNotesHtml->isEmpty()) {
             column->addSpacing(12);
-            column->addWidget(styledLabel(QStringLiteral("Release Notes"), 18, 700, text, content));
+            column->addWidget(styledLabel(t().releaseNotes(), 18, 700, text, content));
             auto* notes = new SafeHtmlView(_registry, content);
             notes->setObjectName(QStringLiteral("releaseNotes"));
+            notes->setAccessibleName(t().releaseNotes());
             notes->setMinimumHeight(180);
             QColor frame = text;
             frame.setAlphaF(0.3f);

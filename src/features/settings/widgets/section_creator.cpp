@@ -1,5 +1,6 @@
 #include "features/settings/widgets/section_creator.h"
 
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/heading_style.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -67,7 +68,12 @@ SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QCo
     setObjectName(QStringLiteral("settingsRow_") + item.name);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(item.title);
+    setAccessibleDescription(_subtitle);
     KeyActivation::install(this, [this] { tap(); });
+    if (item.switchedOn) {
+        AccessibleControls::setRole(this, QAccessible::CheckBox);
+        AccessibleControls::setChosen(this, *item.switchedOn);
+    }
     setMinimumHeight(item.subtitle ? 60 : 50);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 12, 8);

@@ -22,6 +22,9 @@ struct SettingsItem {
     std::function<void()> onTap;
     // Names the row for tests and accessibility.
     QString name;
+    // For a row that switches something on and off: whether it is on (a screen reader reads the
+    // row as a check box with this state).
+    std::optional<bool> switchedOn = std::nullopt;
 };
 
 // The colours a section is drawn with.

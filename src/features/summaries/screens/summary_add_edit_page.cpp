@@ -45,7 +45,7 @@ SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
 SummaryAddEditPage::~SummaryAddEditPage() = default;
 
 QString SummaryAddEditPage::pageTitle() const {
-    return _summary ? QStringLiteral("Edit Summary") : QStringLiteral("New Summary");
+    return _summary ? t().editSummary() : t().newSummary();
 }
 
 QCoro::Task<> SummaryAddEditPage::_loadSummary() {

@@ -32,6 +32,7 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
                      .addIconStyle = QStringLiteral("summary_add"),
                      .emptyText = &Translations::noSummaries,
                      .listName = &Translations::summaryTab,
+                     .addText = &Translations::newSummary,
                      .deleteHeading = &Translations::summaryDelete},
                     parent)
     , _summaries(registry.read(summariesProvider)) {

@@ -37,6 +37,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
                      .shape = timelineGrid(),
                      .emptyText = &Translations::noTimelinesDay,
                      .listName = &Translations::timelinesTab,
+                     .addText = &Translations::newTimeline,
                      .deleteHeading = &Translations::deleteTimeline},
                     parent)
     , _timelines(registry.read(timelineProvider))

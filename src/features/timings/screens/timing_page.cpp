@@ -20,6 +20,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/calendar_names.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/entry_animation.h"
 #include "shared/widgets/tab_chain.h"
@@ -65,11 +66,13 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
     calendar->setDateRange(range.first, range.last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
+    nameCalendarParts(calendar);
     column->addWidget(calendar);
     QDateEdit* typed = nullptr;
     if (allowTyping) {
         typed = new QDateEdit(initial, &dialog);
         typed->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        typed->setAccessibleName(t().tooltipDate());
         typed->setDateRange(range.first, range.last);
         QObject::connect(typed, &QDateEdit::dateChanged, calendar, &QCalendarWidget::setSelectedDate);
         QObject::connect(calendar, &QCalendarWidget::selectionChanged, typed,
@@ -232,8 +235,8 @@ void TimingPage::retranslate() {
     _chips.at(2)->setText(t().timingViewYear());
     _delete->setAccessibleName(t().delete_());
     _delete->setToolTip(t().delete_());
-    _add->setAccessibleName(t().create());
-    _add->setToolTip(t().create());
+    _add->setAccessibleName(t().newTiming());
+    _add->setToolTip(t().newTiming());
     _prev->setAccessibleName(t().tooltipPrevious());
     _prev->setToolTip(t().tooltipPrevious());
     _next->setAccessibleName(t().tooltipNext());

@@ -78,14 +78,14 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     bar->addWidget(title, 1);
     _invite->setObjectName(QStringLiteral("inviteMember"));
     _invite->setText(QStringLiteral("👤+"));
-    _invite->setToolTip(QStringLiteral("Invite member"));
-    _invite->setAccessibleName(QStringLiteral("Invite member"));
+    _invite->setToolTip(t().inviteMember());
+    _invite->setAccessibleName(t().inviteMember());
     connect(_invite, &QToolButton::clicked, this, &MembersScreen::showInviteDialog);
     bar->addWidget(_invite);
     _refresh->setObjectName(QStringLiteral("refresh"));
     _refresh->setText(QStringLiteral("⟳"));
-    _refresh->setToolTip(QStringLiteral("Refresh"));
-    _refresh->setAccessibleName(QStringLiteral("Refresh"));
+    _refresh->setToolTip(t().tooltipRefresh());
+    _refresh->setAccessibleName(t().tooltipRefresh());
     connect(_refresh, &QToolButton::clicked, this, &MembersScreen::load);
     bar->addWidget(_refresh);
     column->addLayout(bar);
@@ -177,6 +177,7 @@ void MembersScreen::rebuild() {
 
     auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("memberList"));
+    scroll->setAccessibleName(t().members());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;

@@ -65,7 +65,7 @@ WorkspaceAddEditPage::Mode WorkspaceAddEditPage::mode() const {
 }
 
 QString WorkspaceAddEditPage::pageTitle() const {
-    return _workspaceId ? QStringLiteral("Edit Workspace") : QStringLiteral("New Workspace");
+    return _workspaceId ? t().editWorkspace() : t().newWorkspace();
 }
 
 QWidget* WorkspaceAddEditPage::buildForm() {
@@ -77,6 +77,8 @@ QWidget* WorkspaceAddEditPage::buildForm() {
 
     auto* scroll = new QScrollArea(_form);
     scroll->setObjectName(QStringLiteral("workspaceForm"));
+    // Named as it is made: the form shows before the workspace has loaded.
+    scroll->setAccessibleName(pageTitle());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,7 +96,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _description->setObjectName(QStringLiteral("descriptionField"));
     column->addWidget(_description);
 
-    column->addWidget(boldHeading(QStringLiteral("Choose Icon"), content));
+    column->addWidget(boldHeading(t().chooseIcon(), content));
     auto* icons = new QWidget(content);
     auto* iconFlow = new FlowLayout(icons, 8, false);
     // One icon is the chosen one. The group follows the tiles' state, not their clicks, so that a
@@ -125,7 +127,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     });
     column->addWidget(icons);
 
-    column->addWidget(boldHeading(QStringLiteral("Choose Color"), content));
+    column->addWidget(boldHeading(t().chooseColour(), content));
     auto* swatches = new QWidget(content);
     auto* swatchFlow = new FlowLayout(swatches, 8, false);
     for (const QColor& color : WorkspaceChoices::colors()) {
@@ -144,9 +146,9 @@ QWidget* WorkspaceAddEditPage::buildForm() {
 
     auto* pinRow = new QHBoxLayout;
     auto* pinText = new QVBoxLayout;
-    _pinTitle = new QLabel(QStringLiteral("Pin workspace"), content);
+    _pinTitle = new QLabel(t().pinWorkspace(), content);
     pinText->addWidget(_pinTitle);
-    auto* pinHint = new QLabel(QStringLiteral("Pinned workspaces appear at the top of the list"), content);
+    auto* pinHint = new QLabel(t().pinWorkspaceHint(), content);
     pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
@@ -154,7 +156,7 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     pin->setTrackColors(primary, withOpacity(text, 0.35));
     _pin = pin;
     _pin->setObjectName(QStringLiteral("pinSwitch"));
-    _pin->setAccessibleName(QStringLiteral("Pin workspace"));
+    _pin->setAccessibleName(t().pinWorkspace());
     connect(_pin, &QCheckBox::toggled, this, [this](bool on) {
         QFont f = _pinTitle->font();
         f.setBold(on);

@@ -76,7 +76,7 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     // Drawn in the palette's colours like the other add buttons, so it belongs to light and
     // dark palettes alike.
     QPushButton* add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                                      QStringLiteral("workspace_add"), t().create(), 32, this);
+                                      QStringLiteral("workspace_add"), t().newWorkspace(), 32, this);
     add->setObjectName(QStringLiteral("addWorkspace"));
     connect(add, &QPushButton::clicked, this, &WorkspaceListScreen::openEditor);
     _add = add;
@@ -115,8 +115,8 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
         title->setText(t().workspaces());
         _search->setPlaceholderText(t().searchWorkspaces());
         glass->setText(t().searchWorkspaces());
-        add->setToolTip(t().create());
-        add->setAccessibleName(t().create());
+        add->setToolTip(t().newWorkspace());
+        add->setAccessibleName(t().newWorkspace());
         queueRebuild();
     });
     connect(registry.read(workspaceListProvider), &HolderBase::changed, this,

@@ -12,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
@@ -281,12 +282,15 @@ void WorkspaceScreen::buildWorkspaceView() {
     row->setSpacing(6);
     // One chip is always the chosen one. The group also carries a screen reader's "toggle" of a
     // chip, which checks it without a click, to the tab.
+    AccessibleControls::setRole(chips, QAccessible::PageTabList);
     auto* chipGroup = new QButtonGroup(chips);
     chipGroup->setExclusive(true);
     for (int i = 0; i < workspaceTabCount; ++i) {
         auto* chip = new QPushButton(chipText(i), chips);
         chip->setObjectName(QStringLiteral("tabChip"));
         chip->setCheckable(true);
+        // The chips are the workspace's tabs, the chosen one selected.
+        AccessibleControls::setRole(chip, QAccessible::PageTab);
         chip->setCursor(Qt::PointingHandCursor);
         chipGroup->addButton(chip, i);
         row->addWidget(chip);

@@ -2,11 +2,10 @@
 
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
-#include "core/utils/shortcut_table.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/key_activation.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -35,7 +34,10 @@ WorkspaceTile::WorkspaceTile(const WorkspaceModel& workspace, bool selected, con
     , _age(UnitText::days(workspaceAgeDays(workspace.createdAt, now)))
     , _description(workspace.description.value_or(QStringLiteral("Click to open"))) {
     setObjectName(QStringLiteral("workspaceTile"));
-    setFocusPolicy(Qt::StrongFocus);
+    KeyActivation::install(this, [this] {
+        if (_onTap)
+            _onTap();
+    });
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(_name);
     setAccessibleDescription(_description);
@@ -167,12 +169,4 @@ void WorkspaceTile::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
         _onTap();
-}
-
-void WorkspaceTile::keyPressEvent(QKeyEvent* event) {
-    if (Shortcuts::matches(Shortcuts::Action::Activate, event) && _onTap) {
-        _onTap();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

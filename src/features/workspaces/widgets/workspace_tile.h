@@ -44,7 +44,6 @@ protected:
         update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont nameFont() const;

@@ -196,7 +196,7 @@ private Q_SLOTS:
         // The add button is drawn in the palette's colours, without the toolkit's own frame.
         auto* add = qobject_cast<QPushButton*>(screen->addButton());
         QVERIFY(add && add->isFlat());
-        QCOMPARE(add->accessibleName(), QStringLiteral("Create"));
+        QCOMPARE(add->accessibleName(), QStringLiteral("New Workspace"));
         QTRY_VERIFY(add->findChild<ThemedSvgIcon*>() &&
                     !add->findChild<ThemedSvgIcon*>()->svgText().isEmpty());
         saveScreenshot(&f.window, QStringLiteral("workspace_list"));

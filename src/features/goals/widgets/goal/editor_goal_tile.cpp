@@ -3,6 +3,7 @@
 #include "features/goals/widgets/goal_card.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -69,7 +70,10 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     _tick->setFlat(true);
     _tick->setCursor(Qt::PointingHandCursor);
     _tick->setFixedSize(30, 30);
-    _tick->setAccessibleName(completed ? t().completed() : t().upcoming());
+    // A check box named by its goal, ticked when the goal is done.
+    AccessibleControls::setRole(_tick, QAccessible::CheckBox);
+    AccessibleControls::setChosen(_tick, completed);
+    _tick->setAccessibleName(description.isEmpty() ? t().untitledGoal() : description);
     _tick->setStyleSheet(
         QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 6px; background: %2;"
                        " color: %3; font-weight: bold; } QPushButton:focus { border-style: dashed; }")
@@ -89,7 +93,7 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
-    label->setFullText(description.isEmpty() ? QStringLiteral("Untitled") : description);
+    label->setFullText(description.isEmpty() ? t().untitledGoal() : description);
     row->addWidget(label, 1);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(description);
