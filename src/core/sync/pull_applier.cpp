@@ -5,6 +5,7 @@
 #include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 #include "core/utils/id_source.h"
+#include "core/utils/text_caps.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -350,6 +351,13 @@ public:
             break;
         }
         add("needs_push", SqlValue(qint64(0)));
+        // Text no screen can lay out is refused here, never stored to freeze a view later.
+        for (qsizetype i = 0; i < _columns.size(); ++i) {
+            if (!_values.at(i).isText())
+                continue;
+            if (const QString why = TextCaps::overCap(_columns.at(i), _values.at(i).toText()); !why.isEmpty())
+                throw RecordError(QLatin1Char('"') + _columns.at(i) + QStringLiteral("\": ") + why);
+        }
 
         // A row holding a change the server has not received keeps it: the next push sends it.
         // A note or page changed on another device meanwhile keeps that version too, as a copy.

@@ -214,6 +214,16 @@ private Q_SLOTS:
                             QJsonArray{QJsonObject{
                                 {"server_id", "x"}, {"id", "x"}, {"workspace", "$WS"}, {"created_at", kT1}}}}}
             << "Failed to pull note record: \"updated_at\" is not a date-time";
+        // Longer than any screen can lay out: refused, never stored.
+        QTest::newRow("note title over its cap")
+            << QJsonObject{{"notes", QJsonArray{QJsonObject{{"server_id", "x"},
+                                                            {"id", "x"},
+                                                            {"workspace", "$WS"},
+                                                            {"title", QString(2000, QLatin1Char('t'))},
+                                                            {"created_at", kT1},
+                                                            {"updated_at", kT1}}}}}
+            << "Failed to pull note record: \"title\": 2,000 characters, more than the 1,000 this field "
+               "holds";
         QTest::newRow("integer server id")
             << QJsonObject{{"alarms", QJsonArray{QJsonObject{{"server_id", 4}}}}}
             << "Failed to pull alarm record: \"server_id\" is not a text";
