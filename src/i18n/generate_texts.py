@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 889
-ENGLISH_PARAMETRISED_COUNT = 80
+ENGLISH_KEY_COUNT = 890
+ENGLISH_PARAMETRISED_COUNT = 81
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {

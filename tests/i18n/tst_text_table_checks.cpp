@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::newRow("key missing from English") << "en"
                                                   << "noFileChosen"
                                                   << ""
-                                                  << "en.json: has 888 keys";
+                                                  << "en.json: has 889 keys";
         QTest::newRow("parameter renamed") << "de"
                                            << "exportFailed"
                                            << "  \"exportFailed\": \"Export fehlgeschlagen: {fehler}\","
