@@ -40,7 +40,10 @@
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/screens/workspace_list_screen.h"
 #include "features/workspaces/screens/workspace_screen.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/global_title_bar.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/placeholder_screen.h"
 
 #include <QStringList>
@@ -167,8 +170,13 @@ QWidget* buildRouteScreen(const RouterPage& page, Registry& registry) {
             match.id == RouteId::SummaryEdit
                 ? std::optional<QString>(match.params.value(QStringLiteral("summaryId")))
                 : std::nullopt);
-    case RouteId::Events:
-        return new EventListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+    case RouteId::Events: {
+        // Opened on its own (a reminder's notice leads here), the list names itself in the title
+        // bar; as a tab of the workspace screen it is built there and the workspace names it.
+        auto* events = new EventListScreen(registry, match.params.value(QStringLiteral("workspaceId")));
+        PageTitle::bind(registry, events, [] { return t().events(); });
+        return events;
+    }
     case RouteId::EventAdd:
     case RouteId::EventEdit:
         return new EventAddEditPage(

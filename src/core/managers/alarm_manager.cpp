@@ -9,6 +9,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace AlarmRules {
 
@@ -126,8 +127,64 @@ void AlarmManager::setSwitchOff(SwitchOff switchOff) {
     _switchOff = std::move(switchOff);
 }
 
+void AlarmManager::setSnoozeStore(SnoozeStore store) {
+    _snoozeStore = std::move(store);
+}
+
 void AlarmManager::snooze(const QString& payload, const std::optional<QString>& ringtone) {
     _snoozed.append({payload, ringtone, Clock::current().nowMs() + qint64(snoozeMinutes) * 60 * 1000});
+    saveSnoozed();
+}
+
+void AlarmManager::saveSnoozed() {
+    if (_snoozeStore.save)
+        _snoozeStore.save(_snoozed);
+}
+
+QCoro::Task<> AlarmManager::loadSnoozed(const QDateTime& now) {
+    // Marked before the wait: passes that overlap the first one do not read again.
+    if (_snoozedLoaded || !_snoozeStore.load)
+        co_return;
+    _snoozedLoaded = true;
+    QList<Snoozed> kept;
+    try {
+        kept = co_await _snoozeStore.load();
+    } catch (...) {
+        qWarning("Alarm check: the snoozed alarms could not be read: %s",
+                 qUtf8Printable(currentExceptionText()));
+        co_return;
+    }
+    for (const Snoozed& snoozed : std::as_const(kept)) {
+        // Snoozed on an earlier day: the alarm rings at its own time again, not hours late.
+        if (QDateTime::fromMSecsSinceEpoch(snoozed.dueMs).date() < now.date())
+            continue;
+        if (!_snoozed.contains(snoozed))
+            _snoozed.append(snoozed);
+    }
+    if (_snoozed != kept)
+        saveSnoozed();
+}
+
+void AlarmManager::ringSnoozed(const QList<AlarmCheckEntry>& alarms, const QDateTime& now) {
+    bool changed = false;
+    for (qsizetype i = 0; i < _snoozed.size();) {
+        if (_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
+            ++i;
+            continue;
+        }
+        const Snoozed due = _snoozed.takeAt(i);
+        changed = true;
+        const auto alarm = std::find_if(alarms.cbegin(), alarms.cend(), [&due](const AlarmCheckEntry& a) {
+            return QStringLiteral("alarm_") + a.id == due.payload;
+        });
+        // Deleted since it was snoozed: nothing is left to ring.
+        if (alarm == alarms.cend())
+            continue;
+        // The alarm's own time, as its ringing page shows it.
+        ring(due.payload, due.ringtone, alarm->title, alarm->time);
+    }
+    if (changed)
+        saveSnoozed();
 }
 
 void AlarmManager::ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
@@ -145,30 +202,17 @@ QCoro::Task<> AlarmManager::checkAlarms() {
     }
     if (_reminderSource)
         co_await checkReminders(now);
+    co_await loadSnoozed(now);
     QList<AlarmCheckEntry> alarms;
-    bool readFailed = false;
     try {
         alarms = co_await _source();
     } catch (...) {
-        // This pass rings only the snoozed alarms; the next tick reads again.
+        // The next tick reads again; a snoozed alarm due meanwhile rings then.
         qWarning("Alarm check: the alarms could not be read: %s", qUtf8Printable(currentExceptionText()));
-        readFailed = true;
+        co_return;
     }
     // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
-    for (qsizetype i = 0; i < _snoozed.size();) {
-        if (_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
-            ++i;
-            continue;
-        }
-        const Snoozed due = _snoozed.takeAt(i);
-        QString title = QStringLiteral("Alarm");
-        for (const AlarmCheckEntry& alarm : std::as_const(alarms))
-            if (QStringLiteral("alarm_") + alarm.id == due.payload)
-                title = alarm.title;
-        ring(due.payload, due.ringtone, title, now.time().toString(QStringLiteral("HH:mm")));
-    }
-    if (readFailed)
-        co_return;
+    ringSnoozed(alarms, now);
     for (const AlarmCheckEntry& alarm : std::as_const(alarms)) {
         if (!AlarmRules::isDue(alarm, now))
             continue;

@@ -73,6 +73,18 @@ public:
         std::function<QCoro::Task<std::optional<qint64>>()> load;
         std::function<void(qint64)> save;
     };
+    // A snoozed alarm: rings again at `dueMs` (milliseconds since the epoch).
+    struct Snoozed {
+        QString payload;
+        std::optional<QString> ringtone;
+        qint64 dueMs = 0;
+        bool operator==(const Snoozed&) const = default;
+    };
+    // Where the snoozed alarms survive a restart; `load` may throw (nothing was kept then).
+    struct SnoozeStore {
+        std::function<QCoro::Task<QList<Snoozed>>()> load;
+        std::function<void(const QList<Snoozed>&)> save;
+    };
 
     // Rings and raises through `notifications`, which outlives the manager.
     AlarmManager(NotificationManager& notifications, AlarmSource source, QObject* parent = nullptr);
@@ -80,6 +92,7 @@ public:
 
     void setReminders(ReminderSource source, ReminderCursor cursor);
     void setSwitchOff(SwitchOff switchOff);
+    void setSnoozeStore(SnoozeStore store);
 
     void start();
     void stop();
@@ -91,16 +104,18 @@ public:
 
     QCoro::Task<> checkAlarms();
 
-    // Rings the alarm of this payload again `snoozeMinutes` from now.
+    // Rings the alarm of this payload again `snoozeMinutes` from now, also after a restart in
+    // between (one that fell due while the application was closed rings at the first pass of the
+    // same day; on a later day it is dropped). The ring shows the alarm's own time, as the
+    // ringing page does.
     void snooze(const QString& payload, const std::optional<QString>& ringtone);
     int snoozedCount() const { return int(_snoozed.size()); }
+    QList<Snoozed> snoozed() const { return _snoozed; }
 
 private:
-    struct Snoozed {
-        QString payload;
-        std::optional<QString> ringtone;
-        qint64 dueMs;
-    };
+    QCoro::Task<> loadSnoozed(const QDateTime& now);
+    void ringSnoozed(const QList<AlarmCheckEntry>& alarms, const QDateTime& now);
+    void saveSnoozed();
     QCoro::Task<> checkReminders(const QDateTime& now);
     void ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
               const QString& time);
@@ -113,6 +128,8 @@ private:
     std::optional<qint64> _remindedUntil; // reminders due up to this moment were raised
     qint64 _savedCursor = 0;
     QList<Snoozed> _snoozed;
+    SnoozeStore _snoozeStore;
+    bool _snoozedLoaded = false;
     QTimer* _checkTimer = nullptr;
     bool _isRunning = false;
     QSet<QString> _triggeredToday; // ring keys of the day named by _lastCheckedDay

@@ -6,6 +6,9 @@
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -28,6 +31,39 @@ QCoro::Task<QList<ReminderCheckEntry>> pendingReminders(AppDatabase* store) {
             entries.append(std::move(entry));
     }
     co_return entries;
+}
+
+const QString snoozedKey = QStringLiteral("snoozed_alarms");
+
+// [{"payload": "alarm_…", "ringtone": path or null, "due": milliseconds since the epoch}]
+QString snoozedText(const QList<AlarmManager::Snoozed>& snoozed) {
+    QJsonArray list;
+    for (const AlarmManager::Snoozed& entry : snoozed)
+        list.append(QJsonObject{{QStringLiteral("payload"), entry.payload},
+                                {QStringLiteral("ringtone"),
+                                 entry.ringtone ? QJsonValue(*entry.ringtone) : QJsonValue(QJsonValue::Null)},
+                                {QStringLiteral("due"), QJsonValue(entry.dueMs)}});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// Entries that cannot be read are left out; a broken file reads as none.
+QCoro::Task<QList<AlarmManager::Snoozed>> loadSnoozed() {
+    const std::optional<QString> text = co_await Preferences::load(snoozedKey);
+    QList<AlarmManager::Snoozed> snoozed;
+    if (!text)
+        co_return snoozed;
+    for (const QJsonValue& value : QJsonDocument::fromJson(text->toUtf8()).array()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue payload = entry.value(QStringLiteral("payload"));
+        const QJsonValue ringtone = entry.value(QStringLiteral("ringtone"));
+        const QJsonValue due = entry.value(QStringLiteral("due"));
+        if (!payload.isString() || !due.isDouble())
+            continue;
+        snoozed.append({payload.toString(),
+                        ringtone.isString() ? std::optional<QString>(ringtone.toString()) : std::nullopt,
+                        qint64(due.toDouble())});
+    }
+    co_return snoozed;
 }
 
 QCoro::Task<std::optional<qint64>> loadCursor() {
@@ -72,6 +108,10 @@ const Provider<AlarmManager>
                                          QStringLiteral("AlarmManager.saveReminderCursor"));
                                }});
         manager->setSwitchOff([store](QString alarmId) { return switchOffAlarm(store, std::move(alarmId)); });
+        manager->setSnoozeStore({loadSnoozed, [](const QList<AlarmManager::Snoozed>& snoozed) {
+                                     spawn(Preferences::save(snoozedKey, snoozedText(snoozed)),
+                                           QStringLiteral("AlarmManager.saveSnoozed"));
+                                 }});
         notifications->setCheckRequest([manager = QPointer<AlarmManager>(manager)] {
             if (manager)
                 manager->checkNow();

@@ -41,6 +41,11 @@ void NotificationManager::alert(const QString& title, const QString& body, const
     spawn(localNotifications().show(std::move(notice)), QStringLiteral("NotificationManager.alert"));
 }
 
+void NotificationManager::withdrawAlert(const QString& payload) {
+    spawn(localNotifications().cancel(_stableHash(payload)),
+          QStringLiteral("NotificationManager.withdrawAlert"));
+}
+
 void NotificationManager::setLocalNotifications(LocalNotifications* service) {
     _installed = service;
 }

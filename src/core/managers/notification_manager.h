@@ -63,6 +63,9 @@ public:
     // `actionData` adds where the notice leads ("workspace_id", "screen").
     void alert(const QString& title, const QString& body, const QString& payload, Urgency urgency,
                const QVariantMap& actionData = {});
+    // Takes the desktop's notification of that payload away (a ringing alarm dismissed or
+    // snoozed); the in-app note stays in the centre.
+    void withdrawAlert(const QString& payload);
 
     // Confirms an alarm with a local note "Alarm scheduled at <time>" when it has days; with no
     // days, nothing. The vibrate flag is kept for the platform and not used.

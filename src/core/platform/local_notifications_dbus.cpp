@@ -96,6 +96,9 @@ QCoro::Task<> FreedesktopNotifications::initialize() {
 }
 
 QCoro::Task<> FreedesktopNotifications::cancel(int id) {
+    // A notice still on its way is closed as soon as the service names it.
+    if (_pending.contains(id))
+        _cancelledOnTheWay.insert(id);
     const auto shown = _shown.constFind(id);
     if (shown == _shown.constEnd() || !_bus)
         co_return;
@@ -109,10 +112,24 @@ QCoro::Task<bool> FreedesktopNotifications::show(Notice notice) {
         co_return false;
     const uint replaces = _shown.value(notice.id, 0);
     QPointer<FreedesktopNotifications> self(this);
+    ++_pending[notice.id];
     const uint serviceId = co_await _bus->notify(notifyArguments(notice, replaces));
-    if (!self || serviceId == 0)
+    if (!self)
+        co_return false;
+    if (--_pending[notice.id] == 0)
+        _pending.remove(notice.id);
+    const bool cancelled = _cancelledOnTheWay.contains(notice.id);
+    if (!_pending.contains(notice.id))
+        _cancelledOnTheWay.remove(notice.id);
+    if (serviceId == 0)
         co_return false;
     _notices.remove(replaces);
+    if (cancelled) {
+        if (_bus)
+            _bus->closeNotification(serviceId);
+        _shown.remove(notice.id);
+        co_return true;
+    }
     _shown.insert(notice.id, serviceId);
     _notices.insert(serviceId, notice);
     co_return true;

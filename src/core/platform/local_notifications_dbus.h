@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 
 // The freedesktop notification service as the notifications need it: the Notify call and the
@@ -51,4 +52,6 @@ private:
     QPointer<NotificationBus> _bus;
     QHash<int, uint> _shown;      // notice id -> the service's id
     QHash<uint, Notice> _notices; // the service's id -> the notice it shows
+    QHash<int, int> _pending;     // notice id -> Notify calls not answered yet
+    QSet<int> _cancelledOnTheWay; // cancelled while a Notify call was not answered
 };

@@ -49,6 +49,17 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& n
 
 EditorPage::~EditorPage() = default;
 
+void EditorPage::setLoadingText(const QString& text) {
+    QWidget* old = _stack->widget(0);
+    QWidget* busy = EditorSupport::busyIndicator(this, text);
+    const bool shown = _stack->currentWidget() == old;
+    _stack->insertWidget(0, busy);
+    _stack->removeWidget(old);
+    old->deleteLater();
+    if (shown)
+        _stack->setCurrentWidget(busy);
+}
+
 void EditorPage::requestBack() {
     if (!_notFound && hasUnsavedChanges() && !confirmsDiscard())
         return;

@@ -68,6 +68,8 @@ protected:
     EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent,
                SaveFailureWords saveFailure = {});
 
+    // What the busy indicator says below its ring while the record is read (nothing by default).
+    void setLoadingText(const QString& text);
     // The title bar text; an empty one leaves the title bar alone.
     virtual QString pageTitle() const { return {}; }
     // Runs once, after the first frame (validation rules register here).

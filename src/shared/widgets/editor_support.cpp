@@ -15,6 +15,7 @@
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/snack_bar.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,14 +34,25 @@ FormColors formColors(Registry& registry) {
             palette.color(QStringLiteral("color-text-primary"), Qt::white)};
 }
 
-QWidget* busyIndicator(QWidget* parent) {
+QWidget* busyIndicator(QWidget* parent, const QString& text) {
     auto* host = new QWidget(parent);
     auto* ring = new QProgressBar(host);
     ring->setRange(0, 0);
     ring->setTextVisible(false);
     ring->setFixedWidth(120);
     auto* column = new QVBoxLayout(host);
+    if (text.isEmpty()) {
+        column->addWidget(ring, 0, Qt::AlignCenter);
+        return host;
+    }
+    column->addStretch(1);
     column->addWidget(ring, 0, Qt::AlignCenter);
+    auto* label = new QLabel(text, host);
+    label->setObjectName(QStringLiteral("loadingText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label, 0, Qt::AlignCenter);
+    column->addStretch(1);
     return host;
 }
 

@@ -27,8 +27,9 @@ inline const QColor noticeColor = QColor(0xEF, 0x6C, 0x00);
 inline const QColor successColor = QColor(0x2E, 0x7D, 0x32);
 inline constexpr int messageDurationMs = 3000;
 
-// The indeterminate progress ring, centred, that an editor shows while it reads its record.
-QWidget* busyIndicator(QWidget* parent);
+// The indeterminate progress ring, centred, that an editor shows while it reads its record, with
+// `text` below it when one is given.
+QWidget* busyIndicator(QWidget* parent, const QString& text = QString());
 
 // The colours of an editor's form, from the current palette (the default palette for what it
 // lacks): fields, a focused field and text.

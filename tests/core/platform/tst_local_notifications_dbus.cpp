@@ -1,24 +1,10 @@
 #include "core/platform/local_notifications_dbus.h"
+#include "support/fake_notification_bus.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
 
 namespace {
-// The session bus as the notifications see it: records each Notify call and answers with the
-// next id, or with 0 (no service) on demand.
-class FakeNotificationBus final : public NotificationBus {
-public:
-    QList<QVariantList> calls;
-    QList<uint> closed;
-    bool serviceRuns = true;
-    uint nextId = 41;
-    QCoro::Task<uint> notify(QVariantList arguments) override {
-        calls << arguments;
-        co_return serviceRuns ? ++nextId : 0u;
-    }
-    void closeNotification(uint id) override { closed << id; }
-};
-
 LocalNotifications::Notice notice(const char* payload, bool critical = false) {
     return {7,
             QStringLiteral("Wake"),
@@ -78,6 +64,29 @@ private Q_SLOTS:
                  QStringLiteral("events"));
         TestSupport::run(notifications.cancel(7));
         QCOMPARE(bus.closed, QList<uint>{43});
+    }
+
+    // An alarm dismissed before the service answered its Notify: the notice is closed as soon as
+    // the service names it, and clicking it leads nowhere.
+    void aNoticeCancelledOnItsWayIsClosedWhenItArrives() {
+        FakeNotificationBus bus;
+        bus.holdAnswers = true;
+        FreedesktopNotifications notifications(&bus);
+        QSignalSpy activated(&notifications, &LocalNotifications::activated);
+        QCoro::Task<bool> pending = notifications.show(notice("alarm_alm_1", true));
+        TestSupport::run(notifications.cancel(7));
+        QVERIFY(bus.closed.isEmpty());
+        bus.answerHeld();
+        QVERIFY(TestSupport::run(std::move(pending)));
+        QCOMPARE(bus.closed, QList<uint>{42});
+        Q_EMIT bus.actionInvoked(42, QStringLiteral("default"));
+        QCOMPARE(activated.size(), 0);
+        // Shown again later, it is not cancelled by the earlier cancel.
+        bus.holdAnswers = false;
+        TestSupport::run(notifications.show(notice("alarm_alm_1", true)));
+        QCOMPARE(bus.closed, QList<uint>{42});
+        TestSupport::run(notifications.cancel(7));
+        QCOMPARE(bus.closed, (QList<uint>{42, 43}));
     }
 
     // No notification service on the bus: nothing is shown there, and the caller knows it.

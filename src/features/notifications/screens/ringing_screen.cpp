@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/managers/alarm_manager_provider.h"
+#include "core/managers/notification_manager.h"
 #include "core/platform/audio_loop.h"
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/providers/registry.h"
@@ -12,6 +13,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QDebug>
@@ -61,6 +63,8 @@ RingingScreen::RingingScreen(Registry& registry, QString payload, std::optional<
     });
     _playSound();
     spawn(loadAlarm(), QStringLiteral("RingingScreen.loadAlarm"));
+    // The title bar above the page names it, not the screen the alarm rang over.
+    PageTitle::bind(registry, this, [] { return QStringLiteral("Alarm"); });
 }
 
 RingingScreen::~RingingScreen() {
@@ -162,5 +166,7 @@ void RingingScreen::snooze() {
 
 void RingingScreen::close_() {
     _player->stop();
+    // Answered here, the alarm no longer waits in the desktop's notifications either.
+    _registry.read(notificationManagerProvider)->withdrawAlert(_payload);
     EditorSupport::navigateBack(this);
 }

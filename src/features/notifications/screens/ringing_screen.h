@@ -13,9 +13,10 @@ class QStackedLayout;
 class Registry;
 
 // The full-window page of a ringing alarm: its title and time, Dismiss and Snooze (when the
-// alarm allows it; Snooze rings again in 10 minutes), and the
-// alarm's sound in a loop until the page closes. A ringtone that cannot be played gives the
-// built-in sound; a built-in sound that cannot be played leaves the page silent.
+// alarm allows it; Snooze rings again in 10 minutes), and the alarm's sound in a loop until the
+// page closes. Dismiss and Snooze also take the alarm's desktop notification away. A ringtone
+// that cannot be played gives the built-in sound; a built-in sound that cannot be played leaves
+// the page silent.
 class RingingScreen final : public QWidget {
     Q_OBJECT
 
@@ -36,7 +37,7 @@ public:
     QPushButton* dismissButton() const { return _dismiss; }
     QPushButton* snoozeButton() const { return _snooze; }
     AudioLoop* player() const { return _player; }
-    // Stops the sound and closes the page.
+    // Stops the sound, withdraws the desktop notification and closes the page.
     void close_();
     // Asks the alarm checker to ring this alarm again in 10 minutes, and closes the page.
     void snooze();

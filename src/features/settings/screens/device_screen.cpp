@@ -262,9 +262,10 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
         platform += QStringLiteral(" \u2022 ") + *session.osVersion;
     infoRow(GlyphIcon::Glyph::Info, platform, false, QStringLiteral("devicePlatform"));
     infoRow(GlyphIcon::Glyph::Clock,
-            // This device is in use while its list is shown, whatever the server last recorded.
-            QStringLiteral("Last active: ") +
-                relativeDate(isCurrent ? Clock::current().now() : session.lastActive, Clock::current().now()),
+            // This device is in use while its list is shown, whatever the server last recorded. The
+            // label and the time come from one text of the interface language, never half of each.
+            t().lastActiveAt(relativeDate(isCurrent ? Clock::current().now() : session.lastActive,
+                                          Clock::current().now())),
             false, QStringLiteral("deviceLastActive"));
     if (session.ipAddress)
         infoRow(GlyphIcon::Glyph::Globe, *session.ipAddress, true, QStringLiteral("deviceAddress"));

@@ -4,6 +4,8 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/await_within.h"
+#include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -54,9 +56,16 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     // server lost count as unsent (and go to it again) instead of being trusted as synced.
     SyncService* sync = registry.read(syncServiceProvider);
     sync->checkServerNextCycle();
-    const SyncOutcome outcome = co_await sync->syncNow();
-    if (outcome.kind == SyncOutcome::Kind::Failed)
-        qInfo("Sign-out: the sync before it failed: %s", qUtf8Printable(outcome.message));
+    // A server that does not answer must not hold the button for the length of a request's time
+    // limit. Past the wait the cycle goes on by itself: what it has not sent yet counts as unsent
+    // below, and a sign-out cuts it off (the engine drops the work of a session that ended).
+    QCoro::Task<SyncOutcome> cycle = sync->syncNow();
+    const std::optional<SyncOutcome> outcome = co_await awaitWithin(
+        std::move(cycle), DelayScale::seconds(kServerWaitSeconds), QStringLiteral("signOut.sync"));
+    if (!outcome)
+        qInfo("Sign-out: the server did not answer in time; the sync goes on meanwhile");
+    else if (outcome->kind == SyncOutcome::Kind::Failed)
+        qInfo("Sign-out: the sync before it failed: %s", qUtf8Printable(outcome->message));
     // When the store cannot tell, the user decides as if changes were left.
     int unsynced = -1;
     try {

@@ -11,6 +11,7 @@
 #include "core/utils/spawn.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 using HolderSupport::Action;
 
@@ -111,10 +112,19 @@ QCoro::Task<QHash<QString, qint64>> TimelineNotifier::getTotalsForTimelines(QStr
 
 QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString timelineId) {
     const QList<TimerTimeline> rows = co_await _store->getTimerTimelinesForTimeline(timelineId);
+    // The stopwatch keeps the timelines of its current run as rows of that run from the moment
+    // they are attached; their time is written when the run is uploaded.
+    const QList<TimerStateTableData> timers = co_await _store->select(Query<TimerStateTableData>());
+    QSet<QString> currentRuns;
+    for (const TimerStateTableData& timer : timers) {
+        if ((timer.isRunning || timer.isPaused) && timer.currentRunId)
+            currentRuns.insert(*timer.currentRunId);
+    }
     QList<TimelineRunShare> shares;
     shares.reserve(rows.size());
     for (const TimerTimeline& row : rows)
-        shares << TimelineRunShare{row.startTime.toLocal(), row.elapsedSeconds};
+        shares << TimelineRunShare{row.startTime.toLocal(), row.elapsedSeconds,
+                                   currentRuns.contains(row.runId)};
     co_return shares;
 }
 

@@ -27,6 +27,8 @@ struct TimelineInput {
 struct TimelineRunShare {
     QDateTime startTime;
     qint64 elapsedSeconds = 0;
+    // The stopwatch run is still being timed (running or paused): its share is not known yet.
+    bool running = false;
     bool operator==(const TimelineRunShare&) const = default;
 };
 
@@ -54,7 +56,8 @@ public:
     QCoro::Task<qint64> getTotalElapsedForTimeline(QString timelineId);
     // The totals of many timelines in one pass over the store.
     QCoro::Task<QHash<QString, qint64>> getTotalsForTimelines(QStringList timelineIds);
-    // The run shares attached to a timeline, in stored order.
+    // The run shares attached to a timeline, in stored order; the shares of a run the stopwatch
+    // is still timing are marked as running.
     QCoro::Task<QList<TimelineRunShare>> getRunShares(QString timelineId);
 
     // The stored timeline of that id, for an editor opened before its workspace was loaded.

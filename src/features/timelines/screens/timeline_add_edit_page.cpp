@@ -89,7 +89,8 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
         const TimelineRunShare& share = shares.at(i);
         const Row row{TimingRules::dayKey(share.startTime.date()),
                       share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
-                      formatDuration(share.elapsedSeconds), i % 2 == 0 ? _odd : _even};
+                      share.running ? t().timerRunning() : formatDuration(share.elapsedSeconds),
+                      i % 2 == 0 ? _odd : _even};
         _rows << row;
         auto* box = new QWidget;
         box->setAutoFillBackground(true);

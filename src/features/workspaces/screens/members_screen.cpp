@@ -1,7 +1,10 @@
 #include "features/workspaces/screens/members_screen.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/utils/await_within.h"
 #include "core/utils/clock.h"
+#include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/screens/invite_dialog.h"
@@ -86,7 +89,7 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     _refresh->setText(QStringLiteral("⟳"));
     _refresh->setToolTip(t().tooltipRefresh());
     _refresh->setAccessibleName(t().tooltipRefresh());
-    connect(_refresh, &QToolButton::clicked, this, &MembersScreen::load);
+    connect(_refresh, &QToolButton::clicked, this, &MembersScreen::refresh);
     bar->addWidget(_refresh);
     column->addLayout(bar);
     column->addWidget(_body, 1);
@@ -117,6 +120,13 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
 
     connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this,
             &MembersScreen::queueRebuild);
+    // A cycle may bring members (an invitation accepted on another device), also one that ended
+    // after a refresh stopped waiting for it.
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this, [this] {
+        if (!_loading)
+            spawn(_registry.read(workspaceMembersProvider)->loadMembers(_workspaceId),
+                  QStringLiteral("MembersScreen.followSync"));
+    });
     rebuild();
 }
 
@@ -143,6 +153,27 @@ void MembersScreen::load() {
             self->rebuild();
         }(QPointer<MembersScreen>(this), _registry.read(workspaceMembersProvider), _workspaceId),
         QStringLiteral("MembersScreen.load"));
+}
+
+void MembersScreen::refresh() {
+    _loading = true;
+    rebuild();
+    spawn(
+        [](QPointer<MembersScreen> self, SyncService* sync, MembersNotifier* members,
+           QString id) -> QCoro::Task<> {
+            // The store holds what the last cycle brought; the server knows who joined since. A
+            // server that does not answer holds the list for a few seconds at most.
+            QCoro::Task<SyncOutcome> cycle = sync->syncNow();
+            co_await awaitWithin(std::move(cycle), DelayScale::seconds(kServerWaitSeconds),
+                                 QStringLiteral("MembersScreen.refresh"));
+            co_await members->loadMembers(id);
+            if (!self)
+                co_return;
+            self->_loading = false;
+            self->rebuild();
+        }(QPointer<MembersScreen>(this), _registry.read(syncServiceProvider),
+                       _registry.read(workspaceMembersProvider), _workspaceId),
+        QStringLiteral("MembersScreen.refresh"));
 }
 
 void MembersScreen::queueRebuild() {

@@ -27,7 +27,10 @@ public:
     bool isShowingEmptyView() const;
     InviteDialog* inviteDialog() const { return _dialog; }
 
+    // Shows the stored members (the first frame).
     void load();
+    // Brings the members from the server first (the refresh button), then shows them.
+    void refresh();
     void showInviteDialog();
     void changeRole(const WorkspaceMemberModel& member);
     void toggleBan(const WorkspaceMemberModel& member);

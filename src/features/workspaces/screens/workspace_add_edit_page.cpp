@@ -47,6 +47,7 @@ WorkspaceAddEditPage::WorkspaceAddEditPage(Registry& registry, std::optional<QSt
     , _color(QColor::fromRgba(kWorkspaceFallbackColor))
     , _form(new QWidget(this)) {
     setAutoFillBackground(true);
+    setLoadingText(QStringLiteral("Loading workspace..."));
     auto* column = new QVBoxLayout(_form);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;

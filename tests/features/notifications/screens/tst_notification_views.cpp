@@ -1,5 +1,6 @@
 #include "core/database/database_provider.h"
 #include "core/managers/alarm_manager_provider.h"
+#include "core/managers/notification_manager.h"
 #include "core/platform/audio_loop.h"
 #include "core/providers/theme_provider.h"
 #include "core/session/account_client.h"
@@ -14,6 +15,8 @@
 #include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
+#include "support/fake_notification_bus.h"
+#include "support/test_home.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -70,6 +73,58 @@ NotificationModel note(const QString& id, bool local, bool read,
 }
 
 const QString kUuid = QStringLiteral("0f0e0d0c-aaaa-4bbb-8ccc-0123456789ab");
+
+// One run of the application over a store file: its alarm checker, the desktop's notification
+// service on a recording bus, and the rings it was asked to show.
+struct AppRun {
+    explicit AppRun(const QString& storePath) {
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(storePath)));
+        NotificationManager* notifications = registry.read(notificationManagerProvider);
+        notifications->setLocalNotifications(&desktop);
+        notifications->setRingingHandler(
+            [this](const QString& payload, const std::optional<QString>&) { rung << payload; });
+        new QVBoxLayout(&window);
+    }
+    // As the application quits: the checker stops and the store finishes its work.
+    ~AppRun() {
+        registry.read(alarmManagerProvider)->stop();
+        registry.read(databaseProvider)->finishPendingWork();
+    }
+    AlarmManager* startChecker() { return registry.read(alarmManagerProvider); }
+    // The alarm "alm_1", "Wake up", of a workspace of its own.
+    void storeAlarm(const QString& time, const QString& days) {
+        AppDatabase* db = registry.read(databaseProvider);
+        run(db->customStatement(
+            QStringLiteral("INSERT INTO workspaces (id, name, icon, color, is_pinned, created_at) "
+                           "VALUES ('ws_1', 'Home', 'home', '#5B4EE8', 0, 1)")));
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_1");
+        row.workspaceId = QStringLiteral("ws_1");
+        row.title = QStringLiteral("Wake up");
+        row.time = time;
+        row.daysOfWeek = days;
+        run(db->insertRow(row));
+    }
+    RingingScreen* ring(const QString& payload) {
+        auto* page = new RingingScreen(registry, payload, std::nullopt);
+        window.layout()->addWidget(page);
+        window.show();
+        return page;
+    }
+    // The body of each desktop notification shown.
+    QStringList bodies() const {
+        QStringList out;
+        for (const QVariantList& call : bus.calls)
+            out << call.at(4).toString();
+        return out;
+    }
+
+    FakeNotificationBus bus;
+    FreedesktopNotifications desktop{&bus};
+    Registry registry;
+    QStringList rung;
+    QWidget window;
+};
 } // namespace
 
 class NotificationViewsTest : public QObject {
@@ -191,6 +246,8 @@ private Q_SLOTS:
     }
     void snoozeFollowsTheAlarmsSetting() {
         QFETCH(bool, snoozeAllowed);
+        // The snooze is kept in this home, not in the next test's.
+        TestHome home;
         TestStore store;
         Registry registry;
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
@@ -215,6 +272,73 @@ private Q_SLOTS:
             QCOMPARE(registry.read(alarmManagerProvider)->snoozedCount(), 1);
             QVERIFY(!FakeAudioLoop::playing);
         }
+    }
+
+    // The alarm rings, is snoozed, and the application quits: after the start the snooze rings.
+    // Its desktop notification tells the alarm's own time, as its page does, and Snooze and
+    // Dismiss take that notification away.
+    void aSnoozeSurvivesARestart() {
+        TestHome home;
+        // 2026-03-07 is a Saturday (weekday 6).
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(3, 22, 5)));
+        TestStore store;
+        const QString path = store.filePath() + QStringLiteral(".restart");
+        const QString payload = QStringLiteral("alarm_alm_1");
+        {
+            AppRun first(path);
+            first.storeAlarm(QStringLiteral("03:22"), QStringLiteral("6"));
+            first.startChecker();
+            QTRY_COMPARE(first.rung, QStringList{payload});
+            QTRY_COMPARE(first.bodies(), QStringList{QStringLiteral("Alarm at 03:22")});
+            RingingScreen* page = first.ring(payload);
+            QTRY_VERIFY(!page->isLoading());
+            QCOMPARE(page->timeLabel()->text(), QStringLiteral("03:22"));
+            page->snoozeButton()->click();
+            QTRY_COMPARE(first.bus.closed, QList<uint>{42});
+            QCOMPARE(first.startChecker()->snoozedCount(), 1);
+        }
+        clock.set(QDateTime(QDate(2026, 3, 7), QTime(3, 32, 6)));
+        {
+            AppRun second(path);
+            AlarmManager* checker = second.startChecker();
+            QTRY_COMPARE(second.rung, QStringList{payload});
+            QTRY_COMPARE(second.bodies(), QStringList{QStringLiteral("Alarm at 03:22")});
+            RingingScreen* page = second.ring(payload);
+            QTRY_VERIFY(!page->isLoading());
+            QCOMPARE(page->timeLabel()->text(), QStringLiteral("03:22"));
+            page->dismissButton()->click();
+            QTRY_COMPARE(second.bus.closed, QList<uint>{42});
+            QCOMPARE(checker->snoozedCount(), 0);
+        }
+        // Rung, the snooze is spent: the next start rings nothing.
+        clock.set(QDateTime(QDate(2026, 3, 7), QTime(3, 42, 6)));
+        {
+            AppRun third(path);
+            QCOMPARE(third.startChecker()->snoozedCount(), 0);
+            QTest::qWait(50);
+            QVERIFY(third.rung.isEmpty());
+        }
+    }
+
+    // A snooze kept from an earlier day is dropped at the start: the alarm rings at its own
+    // time again, not hours late.
+    void aSnoozeOfAnEarlierDayIsDropped() {
+        TestHome home;
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(21, 0, 0)));
+        TestStore store;
+        const QString path = store.filePath() + QStringLiteral(".stale");
+        {
+            AppRun first(path);
+            first.storeAlarm(QStringLiteral("20:59"), QStringLiteral("6"));
+            first.startChecker()->snooze(QStringLiteral("alarm_alm_1"), std::nullopt);
+        }
+        clock.set(QDateTime(QDate(2026, 3, 8), QTime(8, 0, 0)));
+        AppRun next(path);
+        AlarmManager* checker = next.startChecker();
+        QTRY_VERIFY(checker->lastCheckedDay() == QStringLiteral("2026-3-8"));
+        QTRY_COMPARE(checker->snoozedCount(), 0);
+        QTest::qWait(30);
+        QVERIFY(next.rung.isEmpty());
     }
 
     void routesFromActionData_data() {

@@ -10,6 +10,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/delay_scale.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/providers/auth_account_session.h"
 #include "features/auth/screens/ban_screen.h"
@@ -21,6 +22,7 @@
 #include "screenshot.h"
 #include "support/auth_fixture.h"
 #include "support/fake_sync_service.h"
+#include "support/sync_device.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 #include "support/ui/guarded_page.h"
@@ -29,6 +31,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 AuthState signedIn(std::optional<QString> username, std::optional<QString> email) {
@@ -38,6 +41,22 @@ AuthState signedIn(std::optional<QString> username, std::optional<QString> email
     state.email = std::move(email);
     return state;
 }
+
+// The sync engine of a simulated device in the registry's place; the device keeps owning it.
+class DeviceSync final : public SyncService {
+public:
+    explicit DeviceSync(SyncService& engine)
+        : _engine(engine) {}
+    QCoro::Task<SyncOutcome> syncNow() override { return _engine.syncNow(); }
+    QCoro::Task<> deleteFromServer(QString model, QString serverId) override {
+        return _engine.deleteFromServer(std::move(model), std::move(serverId));
+    }
+    void checkServerNextCycle() override { _engine.checkServerNextCycle(); }
+    int queuedServerDeletes() const override { return _engine.queuedServerDeletes(); }
+
+private:
+    SyncService& _engine;
+};
 
 // The application's navigator, router, shell and route screens over the user's state of the
 // fake server, an in-memory account store and a scripted sync engine.
@@ -268,6 +287,59 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator->currentPage());
         QTest::keyClick(f.navigator->currentPage(), Qt::Key_Escape);
         QCOMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    // A server that takes requests and never answers holds the sign-out for a few seconds at
+    // most: then the user chooses, and may stay signed in, while the cycle is still waiting.
+    void signOutDoesNotWaitOnAServerThatNeverAnswers_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("kept") << QStringLiteral("keepSignedIn") << false;
+        QTest::newRow("discarded") << QStringLiteral("discardAndSignOut") << true;
+    }
+    void signOutDoesNotWaitOnAServerThatNeverAnswers() {
+        QFETCH(QString, answer);
+        QFETCH(bool, signedOut);
+        // A nominal second of 20 ms: the sign-out's few seconds pass in about 100 ms, while a
+        // request's own time limit (tens of real seconds) stays far beyond the test's patience.
+        DelayScale::setMsPerSecond(20);
+        const auto scale = qScopeGuard([] { DelayScale::setMsPerSecond(1.0); });
+        Fixture f;
+        FakeServer& server = f.users.server;
+        SyncDevice device(server);
+        device.signIn(ApiFixture::kUser, ApiFixture::kPassword);
+        f.registry.override<SyncService>(syncServiceProvider, new DeviceSync(device.engine()));
+        f.accountStore().unsynced = true;
+        server.hold(QStringLiteral("*"), QStringLiteral("sync/push/"), -1);
+        server.hold(QStringLiteral("*"), QStringLiteral("sync/pull/"), -1);
+        const auto release = qScopeGuard([&server, &device] {
+            server.clearScripts();
+            while (server.releaseHeld()) {
+            }
+            device.settle();
+        });
+        f.navigator->go(QStringLiteral("/settings"));
+        f.navigator->push(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
+        QCOMPARE(f.page()->signOutText(), QStringLiteral("Syncing…"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.question(), 5000);
+        // The server has still not answered: the question did not wait for it.
+        QVERIFY(server.heldCount() > 0);
+        QVERIFY(f.question()->findChild<QPushButton*>(QStringLiteral("keepSignedIn")));
+        saveScreenshot(f.question(), QStringLiteral("account_sign_out_server_silent"));
+        f.question()->findChild<QPushButton*>(answer)->click();
+        if (!signedOut) {
+            QTRY_VERIFY(!f.question());
+            QTRY_COMPARE(f.page()->signOutText(), QStringLiteral("Log Out"));
+            QVERIFY(f.page()->signOutButton()->isEnabled());
+            QVERIFY(f.isSignedIn());
+            QCOMPARE(f.accountStore().clears, 0);
+            return;
+        }
+        QTRY_VERIFY(!f.isSignedIn());
+        QTRY_COMPARE(f.navigator->location(), QStringLiteral("/login"));
+        QTRY_COMPARE(f.accountStore().clears, 1);
     }
 
     void theAvatarMenuSignsOutTheSameWay() {

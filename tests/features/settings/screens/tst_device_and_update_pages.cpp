@@ -2,6 +2,8 @@
 #include "core/utils/app_version.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/update_page.h"
+#include "i18n/app_locale.h"
+#include "i18n/translation_provider.h"
 #include "screenshot.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -10,11 +12,13 @@
 #include "support/fake_platform.h"
 #include "support/test_main.h"
 #include "support/ui/question_keys.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -111,6 +115,47 @@ private Q_SLOTS:
         QTRY_COMPARE(host.snack(), QStringLiteral("Failed to revoke device: Server returned 403"));
         QCOMPARE(f.server.count(QStringLiteral("DELETE"), QStringLiteral("devices/other/")), 1);
         QTRY_COMPARE(page->devices().size(), 2);
+    }
+
+    // "Last active" and the time after it are one text of the interface language: never the
+    // English label before a translated time.
+    void devicesLastActiveSpeaksOneLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("thisDevice");
+        QTest::addColumn<QString>("otherDevice");
+        QTest::newRow("en") << "en" << QStringLiteral("Last active: Just now")
+                            << QStringLiteral("Last active: 1m ago");
+        QTest::newRow("ar") << "ar" << QStringLiteral("آخر نشاط: الآن")
+                            << QStringLiteral("آخر نشاط: منذ 1 دقيقة");
+        QTest::newRow("de") << "de" << QStringLiteral("Zuletzt aktiv: Gerade eben")
+                            << QStringLiteral("Zuletzt aktiv: vor 1 min");
+    }
+    void devicesLastActiveSpeaksOneLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, thisDevice);
+        QFETCH(QString, otherDevice);
+        enterLanguage(AppLocaleUtils::instance().parse(language));
+        const auto backToEnglish = qScopeGuard([] { enterLanguage(AppLocale::en); });
+        FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC));
+        ApiFixture f;
+        f.server.answer(QStringLiteral("GET"), QStringLiteral("devices/"), 200,
+                        QJsonArray{session(QStringLiteral("other"), QStringLiteral("Phone"),
+                                           QStringLiteral("android"), QStringLiteral("2025-03-07T11:58:30Z")),
+                                   session(QStringLiteral("this"), QStringLiteral("Desk"),
+                                           QStringLiteral("linux"), QStringLiteral("2025-03-06T11:00:00Z"))});
+        Registry registry;
+        Host host;
+        auto* page = new DeviceScreen(registry, f.api.get(),
+                                      [] { return std::optional<QString>(QStringLiteral("this")); });
+        host.show(page);
+        QTRY_COMPARE(page->devices().size(), 2);
+        QCOMPARE(labelText(page->findChild<DeviceTile*>(QStringLiteral("deviceTile_this")),
+                           QStringLiteral("deviceLastActive")),
+                 thisDevice);
+        QCOMPARE(labelText(page->findChild<DeviceTile*>(QStringLiteral("deviceTile_other")),
+                           QStringLiteral("deviceLastActive")),
+                 otherDevice);
+        saveScreenshot(&host.window, QStringLiteral("devices_page_") + language);
     }
 
     void devicesWithoutAKnownIdMarkNone() {

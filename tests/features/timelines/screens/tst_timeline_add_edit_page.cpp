@@ -2,6 +2,7 @@
 #include "../timeline_view_fixture.h"
 #include "core/providers/title_bar_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
+#include "features/timer/providers/timer_provider.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 #include "support/fake_platform.h"
@@ -92,6 +93,42 @@ private Q_SLOTS:
         saveScreenshot(&f.window, QStringLiteral("timeline_history"));
         QTest::mouseClick(f.editor->editTabButton(), Qt::LeftButton);
         QVERIFY(f.editor->saveButton()->isVisible());
+    }
+
+    // The stopwatch stores the timelines of its run as soon as they are attached: until the run
+    // ends, the history shows it as running, not as a finished run of 00:00:00.
+    void aRunStillBeingTimedShowsAsRunning() {
+        EditorFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Deep work"));
+        TimerNotifier timer(f.db(), f.sync, f.registry.read(selectedWorkspaceIdProvider),
+                            f.registry.read(selectedUserIdProvider), TimelineViewFixture::signedInUser);
+        const QString ws = QStringLiteral("ws_1");
+        TestSupport::run(timer.play(ws));
+        timer.addActiveTimeline(ws, QStringLiteral("1"), QStringLiteral("Deep work"));
+        QTRY_COMPARE(TestSupport::run(f.db()->getTimerTimelinesForTimeline(QStringLiteral("1"))).size(), 1);
+        const auto history = [&f] {
+            f.open(QStringLiteral("1"));
+            f.editor->selectTab(1);
+            [&f] { QTRY_VERIFY(f.editor->historyTab() && !f.editor->historyTab()->isLoading()); }();
+            const QList<TimelineHistoryTab::Row> rows = f.editor->historyTab()->rows();
+            delete f.editor;
+            return rows;
+        };
+        const QList<TimelineHistoryTab::Row> running = history();
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(running.first().duration, QStringLiteral("Timer running"));
+        QCOMPARE(running.first().time, QStringLiteral("09:30:00"));
+
+        // Paused, the run is still being timed.
+        f.clock.advanceSecs(30);
+        TestSupport::run(timer.pause(ws));
+        QCOMPARE(history().first().duration, QStringLiteral("Timer running"));
+        TestSupport::run(timer.play(ws));
+        f.clock.advanceSecs(35);
+        TestSupport::run(timer.upload(ws));
+        const QList<TimelineHistoryTab::Row> ended = history();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().duration, QStringLiteral("00:01:05"));
     }
 
     void aTimelineWithoutRunsSaysSo() {

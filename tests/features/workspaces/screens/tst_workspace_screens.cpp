@@ -50,6 +50,7 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qcorosignal.h>
 
 namespace {
 const QString kMe = QStringLiteral("user-me");
@@ -145,6 +146,31 @@ struct Fixture {
     StateHolder<AuthState> auth;
     Registry registry;
     QWidget window;
+};
+
+// A sync engine whose cycle writes what the server would bring, at once or, while held, only
+// at release(), as a server that does not answer.
+class ServerSync final : public SyncService {
+    Q_OBJECT
+
+public:
+    std::function<void()> pull;
+    bool held = false;
+    int cycles = 0;
+    void release() { Q_EMIT released(); }
+
+    QCoro::Task<SyncOutcome> syncNow() override {
+        ++cycles;
+        if (held)
+            co_await qCoro(this, &ServerSync::released);
+        if (pull)
+            pull();
+        co_return SyncOutcome{};
+    }
+    QCoro::Task<> deleteFromServer(QString, QString) override { co_return; }
+
+Q_SIGNALS:
+    void released();
 };
 
 QStringList tileIds(WorkspaceListScreen* screen) {
@@ -547,7 +573,13 @@ private Q_SLOTS:
             QStringLiteral("UPDATE workspaces SET icon = 'home', color = '#f44336' WHERE id = 'ws_a'")));
         f.reload();
         auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_a")));
+        // While the workspace is read, the ring says what it waits for.
+        QCOMPARE(page->mode(), WorkspaceAddEditPage::Mode::Loading);
+        auto* loadingText = page->findChild<QLabel*>(QStringLiteral("loadingText"));
+        QVERIFY(loadingText && loadingText->isVisible());
+        QCOMPARE(loadingText->text(), QStringLiteral("Loading workspace..."));
         QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
+        QVERIFY(!loadingText->isVisible());
         QVERIFY(page->saveButton()->text().endsWith(QStringLiteral("Update")));
         QCOMPARE(page->nameField()->text(), QStringLiteral("Alpha"));
         QCOMPARE(page->chosenIcon(), QStringLiteral("home"));
@@ -688,6 +720,46 @@ private Q_SLOTS:
         for (const QAction* action : theirs->menuButton()->menu()->actions())
             shown << action->text();
         QCOMPARE(shown, menu);
+    }
+
+    // Refresh asks the server: someone who accepted an invitation shows at once, not after the
+    // next periodic sync. A server that does not answer holds the list for a few seconds only,
+    // and the list follows the cycle when it ends.
+    void membersRefreshAsksTheServer_data() {
+        QTest::addColumn<bool>("serverSilent");
+        QTest::newRow("server answers") << false;
+        QTest::newRow("server silent") << true;
+    }
+    void membersRefreshAsksTheServer() {
+        QFETCH(bool, serverSilent);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
+        f.reload();
+        auto* screen = f.show(new MembersScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_COMPARE(screen->tiles().size(), 1);
+        // Kim accepted the invitation: the server's next answer brings her row.
+        auto* server = new ServerSync;
+        f.registry.override<SyncService>(syncServiceProvider, server);
+        server->pull = [&f] {
+            f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_2"), QStringLiteral("u2"),
+                        QStringLiteral("Kim"), QStringLiteral("member"));
+            // The engine counts every cycle that went through.
+            SyncVersionHolder* version = f.registry.read(syncVersionProvider);
+            version->set(version->state() + 1);
+        };
+        server->held = serverSilent;
+        screen->refreshButton()->click();
+        QCOMPARE(server->cycles, 1);
+        if (serverSilent) {
+            QTRY_VERIFY(!screen->isLoading());
+            QCOMPARE(screen->tiles().size(), 1);
+            // The cycle ends at last.
+            server->release();
+        }
+        QTRY_COMPARE(screen->tiles().size(), 2);
+        QCOMPARE(screen->tiles().at(1)->member().userName, QStringLiteral("Kim"));
     }
 
     void membersScreenOfANewWorkspaceOffersInvitations() {
