@@ -132,6 +132,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     // Header: date navigation and the view choice.
     _header->setAutoFillBackground(true);
     auto* headerColumn = new QVBoxLayout(_header);
+    _headerColumn = headerColumn;
     headerColumn->setContentsMargins(12, 10, 12, 10);
     headerColumn->setSpacing(8);
     auto* navRow = new QHBoxLayout;
@@ -169,6 +170,17 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
         _chips << chip;
     }
     chipRow->addStretch(1);
+    // Delete and add sit at the end of the chips rather than in a row of their own under the
+    // grid: in a small window every line of height goes to the grid.
+    _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
+                             QStringLiteral("timing_delete"), QString(), 26, _header);
+    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                          QStringLiteral("timing_add"), QString(), 26, _header);
+    QSizePolicy keepDeleteRoom = _delete->sizePolicy();
+    keepDeleteRoom.setRetainSizeWhenHidden(true);
+    _delete->setSizePolicy(keepDeleteRoom);
+    chipRow->addWidget(_delete);
+    chipRow->addWidget(_add);
     headerColumn->addLayout(chipRow);
     column->addWidget(_header);
 
@@ -192,17 +204,6 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     column->addWidget(_period, 1);
     _parts = partsWidget;
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 6, 0, 6);
-    bar->addStretch(1);
-    _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
-                             QStringLiteral("timing_delete"), QString(), 48, _content);
-    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                          QStringLiteral("timing_add"), QString(), 48, _content);
-    bar->addWidget(_delete);
-    bar->addWidget(_add);
-    bar->addStretch(1);
-    column->addLayout(bar);
     connect(_delete, &QPushButton::clicked, this, &TimingPage::deleteSelected);
     connect(_add, &QPushButton::clicked, this, &TimingPage::addTiming);
 
@@ -219,6 +220,19 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
 }
 
 TimingPage::~TimingPage() = default;
+
+void TimingPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < 460);
+}
+
+void TimingPage::setCompact(bool compact) {
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    _headerColumn->setContentsMargins(12, compact ? 4 : 10, 12, compact ? 4 : 10);
+    _headerColumn->setSpacing(compact ? 2 : 8);
+}
 
 std::optional<QString> TimingPage::workspaceId() const {
     return _registry.read(selectedWorkspaceIdProvider)->state();
