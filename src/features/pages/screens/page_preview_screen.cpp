@@ -8,6 +8,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/notes/providers/note_provider.h"
@@ -224,7 +225,14 @@ void PagePreviewScreen::rebuild() {
     _shown = Shown::Content;
     // Only a page the server has given a public address can be shared from here.
     _share->setVisible(_page && _page->isPublic && _page->publicToken && !_page->publicToken->isEmpty());
-    const QString style = QStringLiteral("body { color: %1; }").arg(text.name());
+    // A page that sets its own background gets the palette's text where it reads there, else
+    // the nearest colour that does. The paragraphs take the view's own text colour, not the
+    // style sheet's.
+    QColor ground = _backgroundColor.value_or(screen);
+    ground = blendColors(ground, screen, ground.alphaF());
+    const QColor ink = readableOn(ground, text);
+    _view->setTextColor(ink);
+    const QString style = QStringLiteral("body { color: %1; }").arg(ink.name());
     // Unchanged content keeps the reader's place.
     if (_filled + style != _rendered) {
         _rendered = _filled + style;

@@ -1,5 +1,6 @@
 #include "features/pages/widgets/page_card.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -92,7 +93,7 @@ PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::func
     _menu->setFixedSize(36, 36);
     _menu->setStyleSheet(
         QStringLiteral("QToolButton { color: white; font-size: 20px; font-weight: bold; border: none;"
-                       " border-radius: 18px; background: rgba(0, 0, 0, 60); }"
+                       " border-radius: 18px; background: rgba(0, 0, 0, 150); }"
                        "QToolButton:focus { border: 2px solid white; }"
                        "QToolButton::menu-indicator { image: none; }"));
     buildMenu();
@@ -191,8 +192,11 @@ void PageCard::paintEvent(QPaintEvent*) {
         QColor faint = _colors.primary500;
         faint.setAlphaF(0.25f);
         p.fillRect(tile, faint);
-        const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"),
-                                        QColor(255, 255, 255, 150), 48, devicePixelRatioF());
+        // In the colour the title takes on the palette's band: it reads on the tint around it.
+        QColor band = _colors.primary600;
+        band.setAlpha(255);
+        const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"), textOnTint(band),
+                                        48, devicePixelRatioF());
         p.drawPixmap(QPointF((width() - 48) / 2.0, (height() - 48) / 2.0), icon);
     }
 
@@ -227,14 +231,20 @@ void PageCard::paintEvent(QPaintEvent*) {
         p.drawText(pill.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 
-    // 4. Title and chip.
+    // 4. Title and chip, on a band of the palette's colour: over a page's own drawing no one
+    // colour of text could be sure to read.
     QFont titleFont = font();
     titleFont.setPixelSize(17);
     titleFont.setWeight(QFont::Bold);
     p.setFont(titleFont);
-    p.setPen(Qt::white);
     const QFontMetrics tfm(titleFont);
     const QRectF titleRect(16, height() - 16 - 26 - 8 - tfm.height(), width() - 32, tfm.height());
+    QColor band = _colors.primary600;
+    band.setAlpha(255);
+    p.fillRect(QRectF(tile.left(), titleRect.top() - 8, tile.width(), tile.bottom() - titleRect.top() + 8),
+               band);
+    const QColor ink = textOnTint(band);
+    p.setPen(ink);
     // Absolute: a painter in a right-to-left application turns a plain "right" to the left.
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                tfm.elidedText(_page.title, Qt::ElideRight, int(titleRect.width())));
@@ -245,9 +255,11 @@ void PageCard::paintEvent(QPaintEvent*) {
     const QRectF chipRect(rtl ? width() - 16 - cw : 16, height() - 16 - 26, cw, 26);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chipRect, 13, 13);
-    const QColor chipColor = _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : QColor(Qt::white);
-    QColor chipFill = chipColor;
+    QColor chipFill = _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : ink;
     chipFill.setAlphaF(0.25f);
+    // The public green where it reads on the chip, else the nearest colour that does.
+    const QColor chipColor = readableOn(blendColors(chipFill, band, chipFill.alphaF()),
+                                        _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : ink);
     p.fillPath(chipPath, chipFill);
     p.setPen(QPen(chipColor, 1));
     p.drawPath(chipPath);

@@ -178,9 +178,9 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _save->setCursor(Qt::PointingHandCursor);
     _save->setDefault(true);
     _save->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 22px; "
                        "font-weight: 600; padding: 0 24px; } QPushButton:disabled { background: %2; }")
-            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
+            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5)), cssColor(textOnTint(primary))));
     connect(_save, &QPushButton::clicked, this, &WorkspaceAddEditPage::save);
     saveRow->addWidget(_save);
     column->addLayout(saveRow);

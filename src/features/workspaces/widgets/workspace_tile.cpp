@@ -75,8 +75,11 @@ QPixmap WorkspaceTile::iconPixmap() const {
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     const qreal ratio = devicePixelRatioF();
-    const QString key =
-        QStringLiteral("workspaceTileIcon|%1|%2|%3@%4").arg(_iconText, large.key()).arg(kIconSize).arg(ratio);
+    const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4|%5")
+                            .arg(_iconText, large.key())
+                            .arg(kIconSize)
+                            .arg(ratio)
+                            .arg(_accent.name());
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -85,8 +88,9 @@ QPixmap WorkspaceTile::iconPixmap() const {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setFont(fittedFont(large, _iconText, kIconSize - 6));
-    // A word in place of an emoji is written in white on the workspace's colour, in every palette.
-    p.setPen(Qt::white);
+    // A word in place of an emoji is written in white or black, whichever reads on the
+    // workspace's colour.
+    p.setPen(textOnTint(_accent));
     p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter | Qt::TextSingleLine, _iconText);
     p.end();
     QPixmapCache::insert(key, pixmap);
