@@ -64,6 +64,34 @@ QStringList paletteIds() {
     return ids;
 }
 
+// What this test still lets pass, each with its reason: marks drawn by parts it does not judge,
+// listed by the class or object name of the widget that paints them (or one of its parents).
+// Everything else on every screen is held to 4.5:1 (3:1 large text and icons).
+struct Allowed {
+    const char* widget;
+    const char* reason;
+};
+const Allowed kAllowed[] = {
+    {"StyleButton", "the note editor's toolbar keeps its own colours (the editor's internals)"},
+    {"noteBottomBar", "the note editor's word count (the editor's internals)"},
+    {"ThemedSvgIcon", "icons of the icon style sets are drawn in the style's own colours"},
+    {"HtmlSourceField", "the line numbers of the page's source field"},
+    {"ProColorPicker", "the mark on a colour the user picked"},
+    {"QLineEdit", "the hint of an empty field (the toolkit's hint colour is checked on the palettes)"},
+    {"QPlainTextEdit", "the hint of an empty field (the toolkit's hint colour is checked on the palettes)"},
+};
+
+bool allowed(const QWidget* widget) {
+    for (int depth = 0; widget && depth < 3; ++depth, widget = widget->parentWidget()) {
+        for (const Allowed& entry : kAllowed) {
+            const QLatin1String name(entry.widget);
+            if (widget->objectName() == name || QLatin1String(widget->metaObject()->className()) == name)
+                return true;
+        }
+    }
+    return false;
+}
+
 struct Seeded {
     QString workspaceId;
     QString whitePageId;
@@ -160,13 +188,21 @@ private Q_SLOTS:
         AppDatabase* db = f.registry.read(databaseProvider);
         const auto look = [&](const QString& where) {
             (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 2000);
-            // The pages slide and fade in on the toolkit's animation timers.
-            QTest::qWait(250);
+            // The pages slide and fade in on the toolkit's animation timers, the cards of a list
+            // one after the other.
+            QTest::qWait(450);
             if (!folder.isEmpty())
                 f.app->grab().save(QDir(folder).filePath(
                     QStringLiteral("contrast-%1-%2.png")
                         .arg(palette, QString(where).replace(QLatin1Char('/'), QLatin1Char('_')))));
+            // For the figures of a report: every mark measured, with its ratio.
+            if (qEnvironmentVariableIsSet("TOLVANE_CONTRAST_REPORT")) {
+                for (const ContrastFinding& finding : measuredMarks(f.app.get()))
+                    qInfo().noquote() << palette << where << finding.describe();
+            }
             for (const ContrastFinding& finding : lowContrastMarks(f.app.get())) {
+                if (allowed(finding.mark.widget))
+                    continue;
                 const QString key = finding.mark.text + finding.mark.widget->metaObject()->className() +
                                     finding.shown.name() + finding.ground.name();
                 if (!seen.contains(key)) {

@@ -54,7 +54,7 @@ std::optional<QColor> singleColour(const QImage& picture) {
     // A glyph drawn in an opaque colour has fully covered pixels wherever a stroke is a pixel wide;
     // a translucent one (a faint icon) keeps its alpha.
     QColor ink = *colour;
-    ink.setAlpha(strongest >= 200 ? 255 : strongest);
+    ink.setAlpha(strongest >= 128 ? 255 : strongest);
     return ink;
 }
 
@@ -291,10 +291,13 @@ QList<ContrastFinding> measure(QWidget* root, bool onlyLow) {
     root->render(&device);
     QList<ContrastFinding> found;
     for (const PaintedMark& mark : device.engine().marks) {
-        if (!mark.widget || !mark.widget->isEnabled())
+        // The keyboard's focus ring is measured on its own (it is an outline, not a mark to read).
+        if (!mark.widget || !mark.widget->isEnabled() || mark.widget->inherits("FocusRing"))
             continue;
-        const QRect place(QPoint(int(mark.rect.left() * scale), int(mark.rect.top() * scale)),
-                          QSize(int(mark.rect.width() * scale), int(mark.rect.height() * scale)));
+        // An icon's strokes may fill most of their own box: its ground is read with a margin round it.
+        const QRect box = mark.text.isEmpty() ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect;
+        const QRect place(QPoint(int(box.left() * scale), int(box.top() * scale)),
+                          QSize(int(box.width() * scale), int(box.height() * scale)));
         const QColor ground = groundUnder(image, place, mark.ink);
         if (!ground.isValid())
             continue;

@@ -293,8 +293,10 @@ void TimingPage::refresh() {
         widest = std::max(widest, pillFont.horizontalAdvance(sample + QStringLiteral("  \u25BE")));
     }
     _datePill->setMinimumWidth(widest + 40);
-    for (int i = 0; i < _chips.size(); ++i)
+    for (int i = 0; i < _chips.size(); ++i) {
         _chips.at(i)->setChecked(int(_view) == i);
+        _chips.at(i)->setGround(headerColor);
+    }
 
     const bool dayView = _view == ViewMode::Day;
     _parts->setVisible(dayView);

@@ -147,7 +147,11 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _pinTitle = new QLabel(QStringLiteral("Pin workspace"), content);
     pinText->addWidget(_pinTitle);
     auto* pinHint = new QLabel(QStringLiteral("Pinned workspaces appear at the top of the list"), content);
-    pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
+    // Softer than the title, as far as it still reads on the page.
+    const QColor page =
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window));
+    pinHint->setStyleSheet(
+        QStringLiteral("color: %1;").arg(cssColor(readableOn(page, withOpacity(text, 0.6)))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
     auto* pin = new ToggleSwitch(QString(), content);

@@ -139,9 +139,14 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
     p.setPen(_text);
     p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownName);
     p.setFont(font());
-    p.setPen(withOpacity(_text, 0.6));
+    // The softer texts of a chosen tile stay readable on its colour.
+    const auto soft = [this](double opacity) {
+        const QColor faded = withOpacity(_text, opacity);
+        return _selected ? readableOn(selectedColor(), faded) : faded;
+    };
+    p.setPen(soft(0.6));
     p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, _age);
-    p.setPen(withOpacity(_text, 0.7));
+    p.setPen(soft(0.7));
     p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownDescription);
 }
 

@@ -65,7 +65,6 @@ void ViewModeChip::paintEvent(QPaintEvent*) {
     p.setFont(f);
     // On the accent, white or black as reads; else its grey where that reads on the header under
     // it, moved just far enough where not.
-    p.setPen(isChecked() ? textOnTint(kTimingAccent)
-                         : readableOn(palette().color(QPalette::Window), QColor(0x75, 0x75, 0x75)));
+    p.setPen(isChecked() ? textOnTint(kTimingAccent) : readableOn(_ground, QColor(0x75, 0x75, 0x75)));
     p.drawText(r, Qt::AlignCenter, text());
 }
