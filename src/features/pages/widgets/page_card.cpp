@@ -263,10 +263,20 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.fillPath(chipPath, chipFill);
     p.setPen(QPen(chipColor, 1));
     p.drawPath(chipPath);
-    const QPixmap chipIcon = tintedIcon(_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
-                                                       : QStringLiteral("icons/ui-multi/icon-lock.svg"),
-                                        chipColor, 12, devicePixelRatioF());
-    p.drawPixmap(QPointF(chipRect.left() + 8, chipRect.top() + 7), chipIcon);
+    const QRectF iconBox(chipRect.left() + 8, chipRect.top() + 7, 12, 12);
+    if (_page.isPublic) {
+        p.drawPixmap(iconBox.topLeft(), tintedIcon(QStringLiteral("icons/glyph/icon-globe.svg"), chipColor,
+                                                   12, devicePixelRatioF()));
+    } else {
+        // A padlock in lines of the chip's colour: the icon set's padlock, shrunk to this size,
+        // keeps only a faint half-transparent body.
+        p.save();
+        p.setPen(QPen(chipColor, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(iconBox.left() + 1.5, iconBox.top() + 5.5, 9, 6), 1.5, 1.5);
+        p.drawArc(QRectF(iconBox.left() + 3.5, iconBox.top() + 1, 5, 8), 0, 180 * 16);
+        p.restore();
+    }
     p.setPen(chipColor);
     p.drawText(chipRect.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, chip);
     p.restore();
