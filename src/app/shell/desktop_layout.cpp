@@ -98,13 +98,20 @@ public:
         setProperty("active", active);
         update();
     }
+    // The rail's colour under the glyph: the glyph keeps its own colour where that reads (3:1),
+    // else moves as far towards black or white as it must.
+    void setGround(const QColor& ground) {
+        _ground = ground;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const qreal size = _active ? 26 : 22;
         const QRectF box((width() - size) / 2, (height() - size) / 2, size, size);
-        RailGlyphs::draw(p, _glyph, box, QColor::fromRgba(_active ? glyphActive : glyphInactive));
+        RailGlyphs::draw(p, _glyph, box,
+                         readableOn(_ground, QColor::fromRgba(_active ? glyphActive : glyphInactive), 3.0));
     }
     void tapped() override { _onTap(); }
 
@@ -112,6 +119,7 @@ private:
     Glyph _glyph;
     std::function<void()> _onTap;
     bool _active = false;
+    QColor _ground = QColor::fromRgba(mainRailDefault);
 };
 
 class Avatar final : public RailControl {
@@ -250,8 +258,11 @@ QWidget* DesktopLayout::takeChild() {
 }
 
 void DesktopLayout::refresh() {
-    _mainRail->setColor(
-        _env.token(QStringLiteral("color-primary-700")).value_or(QColor::fromRgba(mainRailDefault)));
+    const QColor mainRail =
+        _env.token(QStringLiteral("color-primary-700")).value_or(QColor::fromRgba(mainRailDefault));
+    _mainRail->setColor(mainRail);
+    for (QWidget* button : _railButtons)
+        static_cast<RailButtonWidget*>(button)->setGround(mainRail);
     QColor workspaceRail = _env.token(QStringLiteral("color-primary-600")).value_or(_accent);
     workspaceRail.setAlphaF(0.30f);
     _workspaceRail->setColor(workspaceRail);
@@ -292,9 +303,12 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     button->setObjectName(QStringLiteral("avatarMenuLogout"));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // The entry under the pointer or the keyboard is marked plainly: a frame in its own red (which
+    // reads on the menu, so the frame shows at least 3:1), not a faint tint alone.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"
-                       "QPushButton:hover { background: rgba(211, 47, 47, 0.12); }")
+        QStringLiteral("QPushButton { color: %1; text-align: left; padding: 4px 10px; margin: 2px;"
+                       " border: 2px solid transparent; border-radius: 6px; }"
+                       "QPushButton:hover, QPushButton:focus { border-color: %1; }")
             .arg(red.name()));
     logout->setDefaultWidget(button);
     menu->addAction(logout);

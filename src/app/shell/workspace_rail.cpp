@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/rail_glyphs.h"
@@ -78,7 +79,9 @@ protected:
             p.translate(width(), 0);
             p.scale(-1, 1);
         }
-        RailGlyphs::draw(p, RailGlyphs::Glyph::Back, QRectF(11, 11, 22, 22), QColor::fromRgba(inactiveGlyph));
+        // Its grey where that reads on the page under the rail (3:1), else moved as far as it must.
+        RailGlyphs::draw(p, RailGlyphs::Glyph::Back, QRectF(11, 11, 22, 22),
+                         readableOn(palette().color(QPalette::Window), QColor::fromRgba(inactiveGlyph), 3.0));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -130,7 +133,7 @@ protected:
         QFont f = font();
         f.setPixelSize(18);
         p.setFont(fittedFont(f, _icon, int(square.width()) - 6));
-        p.setPen(Qt::white);
+        p.setPen(textOnTint(_color));
         p.drawText(square, Qt::AlignCenter, _icon);
     }
     void mousePressEvent(QMouseEvent* e) override {

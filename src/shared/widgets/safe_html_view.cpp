@@ -26,6 +26,15 @@ void SafeHtmlView::setStyledHtml(const QString& html, const QString& styleSheet)
     setHtml(html);
 }
 
+void SafeHtmlView::setTextColor(const QColor& color) {
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Text, color);
+        colours.setColor(group, QPalette::WindowText, color);
+    }
+    setPalette(colours);
+}
+
 void SafeHtmlView::setHtml(const QString& html) {
     HtmlSanitizer::Limits limits;
     limits.keepRemoteImages = _keepRemoteImages;

@@ -24,6 +24,10 @@ public:
 
     // Shows the HTML (rebuilt safely) with a style sheet for its elements.
     void setStyledHtml(const QString& html, const QString& styleSheet);
+    // The colour of the text that the HTML does not colour itself. A document's style sheet
+    // cannot give it: a "body { color }" rule colours no paragraph, which keeps the view's own
+    // text colour. This sets that one.
+    void setTextColor(const QColor& color);
     // Hides QTextEdit::setHtml, so that no caller hands the engine unchecked HTML.
     void setHtml(const QString& html);
 

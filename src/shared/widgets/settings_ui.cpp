@@ -143,10 +143,10 @@ void RoundedPanel::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QString filledButtonStyle(const QColor& fill) {
-    return QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+    return QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px;"
                           " padding: 10px 22px; font-weight: 600; }"
-                          "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.7); }")
-        .arg(fill.name());
+                          "QPushButton:focus { border: 2px solid %2; }")
+        .arg(fill.name(), textOnTint(fill).name());
 }
 
 PlainTextLabel* styledLabel(const QString& text, int pixelSize, int weight, const QColor& color,
@@ -211,9 +211,12 @@ void RoundBackButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 77));
+    const QColor disc(0, 0, 0, 77);
+    p.setBrush(disc);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // White on the shaded disc over a dark page, black over a light one.
+    const QColor shown = blendColors(disc, palette().color(QPalette::Window), disc.alphaF());
+    QPen pen(textOnTint(shown), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     const QPointF c = QRectF(rect()).center();
     // The arrow points towards the start of the reading direction.

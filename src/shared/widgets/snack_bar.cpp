@@ -16,10 +16,13 @@ const char* const kObjectName = "tolvaneSnackBar";
 SnackBar::SnackBar(QWidget* window)
     : QWidget(window)
     , _label(new PlainTextLabel(this))
-    , _action(new QPushButton(this))
+    , _action(new QPushButton(window))
     , _timer(new QTimer(this)) {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_StyledBackground, false);
+    // The message takes no clicks: a control under it ("+", a card) stays usable while it shows.
+    // Its action button is a child of the window laid over it, so that one alone takes them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     _label->setWordWrap(true);
     _action->setObjectName(QStringLiteral("snackAction"));
     _action->setFlat(true);
@@ -29,7 +32,9 @@ SnackBar::SnackBar(QWidget* window)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(_label);
-    layout->addWidget(_action);
+    _actionRoom = new QWidget(this);
+    _actionRoom->hide();
+    layout->addWidget(_actionRoom);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
@@ -90,8 +95,10 @@ SnackBar* SnackBar::showWithAction(QWidget* anyWidget, const QString& text, cons
     bar->_onAction = std::move(action);
     bar->_action->setText(actionText);
     bar->_action->setAccessibleName(actionText);
-    bar->_action->show();
+    bar->_actionRoom->show();
     bar->place();
+    bar->_action->show();
+    bar->_action->raise();
     return bar;
 }
 
@@ -123,6 +130,7 @@ void SnackBar::present(const QString& text, const QColor& color, int durationMs)
     _label->setText(text);
     _onAction = nullptr;
     _action->hide();
+    _actionRoom->hide();
     const bool darkBackground = contrastRatio(color, Qt::white) >= contrastRatio(color, Qt::black);
     const QString ink = darkBackground ? QStringLiteral("#ffffff") : QStringLiteral("#1a1a1a");
     _label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
@@ -141,7 +149,8 @@ void SnackBar::present(const QString& text, const QColor& color, int durationMs)
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(560, window->width() - 32);
-    const int actionWidth = _action->isVisibleTo(this) ? _action->sizeHint().width() + 8 : 0;
+    const int actionWidth = _actionRoom->isVisibleTo(this) ? _action->sizeHint().width() + 8 : 0;
+    _actionRoom->setFixedSize(_action->sizeHint());
     _label->setFixedWidth(qMax(40, width - 32 - actionWidth));
     adjustSize();
     resize(width, sizeHint().height());
@@ -154,6 +163,19 @@ void SnackBar::place() {
     if (_above && _above->isVisible())
         bottom = qMin(bottom, window->mapFromGlobal(_above->mapToGlobal(QPoint(0, 0))).y() - 8);
     move(x, bottom - height());
+    placeAction();
+}
+
+void SnackBar::placeAction() {
+    if (!_actionRoom->isVisibleTo(this))
+        return;
+    // At the end of the bar, where its layout keeps the room (worked out here: a hidden bar's
+    // layout has not run yet).
+    const QMargins margins = layout()->contentsMargins();
+    const QSize size = _action->sizeHint();
+    const int x =
+        layoutDirection() == Qt::RightToLeft ? margins.left() : width() - margins.right() - size.width();
+    _action->setGeometry(QRect(mapToParent(QPoint(x, (height() - size.height()) / 2)), size));
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
@@ -164,6 +186,16 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void SnackBar::hideEvent(QHideEvent* event) {
+    _action->hide();
+    QWidget::hideEvent(event);
+}
+
+void SnackBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeAction();
+}
+
 void SnackBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -172,9 +204,4 @@ void SnackBar::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), 8, 8);
     painter.setBrush(_color);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 8, 8);
-}
-
-void SnackBar::mousePressEvent(QMouseEvent*) {
-    _timer->stop();
-    hide();
 }

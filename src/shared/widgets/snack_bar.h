@@ -12,7 +12,7 @@ class QTimer;
 
 // The one snack bar of a window: a short message floating at the bottom centre over everything
 // else, in a given colour, that goes away by itself. Showing a new message replaces the current
-// one.
+// one. Clicks pass through the message to what lies under it; only its action button takes them.
 class SnackBar final : public QWidget {
     Q_OBJECT
 
@@ -49,7 +49,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Edge { Bottom, Top };
@@ -59,10 +60,15 @@ private:
     static SnackBar* of(QWidget* window);
     void present(const QString& text, const QColor& color, int durationMs);
     void place();
+    // Lays the action button over the room kept for it.
+    void placeAction();
     void runAction();
 
     QLabel* _label;
+    // A child of the window, over the bar: the bar itself lets clicks through.
     QPushButton* _action;
+    // The bar's room for the action button.
+    QWidget* _actionRoom;
     std::function<void()> _onAction;
     QTimer* _timer;
     QColor _color;

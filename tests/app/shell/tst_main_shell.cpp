@@ -9,6 +9,7 @@
 #include "core/router/navigation_rules.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/material_scheme.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -370,6 +371,18 @@ private Q_SLOTS:
         QCOMPARE(actions.at(2)->data().toString(), QStringLiteral("logout"));
         auto* logout = menu->findChild<QPushButton*>(QStringLiteral("avatarMenuLogout"));
         QCOMPARE(logout->text(), QStringLiteral("Log Out"));
+        // The current entry (under the pointer, or the keyboard's, which is styled alike) is
+        // marked plainly: a frame in the entry's own colour that stands at least 3:1 against the
+        // entry as it looks when it is not current.
+        const QImage plain = logout->grab().toImage();
+        QApplication::setActiveWindow(menu);
+        logout->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(logout->hasFocus());
+        const QImage marked = logout->grab().toImage();
+        const QPoint edge(3, marked.height() / 2);
+        QVERIFY2(
+            contrastRatio(marked.pixelColor(edge), plain.pixelColor(edge)) >= 3.0,
+            qPrintable(marked.pixelColor(edge).name() + QLatin1Char('/') + plain.pixelColor(edge).name()));
         QTest::mouseClick(logout, Qt::LeftButton);
         QCOMPARE(f.env.logoutCalls(), 1);
         QCOMPARE(f.location(), QStringLiteral("/login"));

@@ -152,6 +152,16 @@ private Q_SLOTS:
         QCOMPARE(custom.name, QStringLiteral("Night"));
         QVERIFY(ratioOn(*custom.colors.value(QStringLiteral("color-text-primary")),
                         *custom.colors.value(QStringLiteral("color-primary-700"))) >= 4.5);
+        // The editor's one text colour gives the softer ones too, readable on the theme's page.
+        palettes.setCustomThemes({{QStringLiteral("t2"),
+                                   QStringLiteral("Plain"),
+                                   {{QStringLiteral("color-primary-700"), QStringLiteral("#7286d3")},
+                                    {QStringLiteral("color-text-primary"), QStringLiteral("#4a4a4a")}}}});
+        QTRY_COMPARE(palettes.palettes().constLast().id, QStringLiteral("custom_t2"));
+        const PaletteColors plain = palettes.palettes().constLast().colors;
+        const QColor page = *plain.value(QStringLiteral("color-primary-700"));
+        QVERIFY(ratioOn(*plain.value(QStringLiteral("color-text-secondary")), page) >= 4.5);
+        QVERIFY(ratioOn(*plain.value(QStringLiteral("color-text-muted")), page) >= 3.0);
     }
 
     // Text on a tinted card: white or black by the tint, always at least 4.5:1, over every hue

@@ -45,8 +45,10 @@ private Q_SLOTS:
         QPushButton* undo = bar->actionButton();
         QVERIFY(undo && undo->isVisible());
         QCOMPARE(undo->text(), QStringLiteral("Undo"));
-        QVERIFY(bar->rect().contains(undo->geometry()));
-        QVERIFY(!bar->findChild<QLabel*>()->geometry().intersects(undo->geometry()));
+        // The button lies over the bar, in the window.
+        QVERIFY(bar->geometry().contains(undo->geometry()));
+        QLabel* label = bar->findChild<QLabel*>();
+        QVERIFY(!QRect(label->mapTo(&window, QPoint()), label->size()).intersects(undo->geometry()));
         undo->click();
         QCOMPARE(runs, 1);
         QVERIFY(!SnackBar::current(&window));
@@ -56,6 +58,44 @@ private Q_SLOTS:
         SnackBar::show(&window, QStringLiteral("Page saved"));
         QVERIFY(!bar->actionButton());
         QCOMPARE(runs, 1);
+    }
+
+    // A control under the message stays usable while the message shows: a click on the message
+    // reaches the "+" under it, with and without an action beside the text; the action takes its
+    // own clicks.
+    void clicksPassThroughTheMessage_data() {
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("message") << false;
+        QTest::newRow("message with an action") << true;
+    }
+    void clicksPassThroughTheMessage() {
+        QFETCH(bool, withAction);
+        QWidget window;
+        window.resize(600, 500);
+        auto* add = new QPushButton(QStringLiteral("+"), &window);
+        add->setGeometry(270, 430, 60, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int adds = 0;
+        int undos = 0;
+        connect(add, &QPushButton::clicked, &window, [&adds] { ++adds; });
+        SnackBar* bar = withAction ? SnackBar::showWithAction(&window, QStringLiteral("Event saved"),
+                                                              QStringLiteral("Undo"), [&undos] { ++undos; })
+                                   : SnackBar::show(&window, QStringLiteral("Event saved"));
+        QVERIFY(bar->geometry().intersects(add->geometry()));
+        const QPoint onBoth = (bar->geometry() & add->geometry()).center();
+        QVERIFY(!withAction || !bar->actionButton()->geometry().contains(onBoth));
+        QCOMPARE(window.childAt(onBoth), add);
+        // Through the window, as the system delivers a click: the toolkit finds the widget under it.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onBoth);
+        QCOMPARE(adds, 1);
+        QVERIFY(SnackBar::current(&window));
+        if (withAction) {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              bar->actionButton()->geometry().center());
+            QCOMPARE(undos, 1);
+            QCOMPARE(adds, 1);
+        }
     }
 
     void goesAwayAfterItsDuration() {

@@ -5,6 +5,7 @@
 #include "core/utils/asset_loader.h"
 #include "core/utils/chart_rules.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/analytics/providers/analytics_provider.h"
 #include "features/dashboard/widgets/bar_plot.h"
@@ -318,9 +319,8 @@ void AnalyticsDashboardScreen::render() {
     _chartTitle->setText(t().dailyActivityLast7Days());
     _chartAxis->setText(t().actionsPerDay());
     _plot->setAccessibleName(t().actionsPerDay());
-    QColor axisColor = text;
-    axisColor.setAlphaF(0.7f);
-    setTextColor(_chartAxis, axisColor);
+    // The softer texts keep their softness only as far as they still read on the card.
+    setTextColor(_chartAxis, readableOn(card, withOpacity(text, 0.7)));
     _chartAxis->setVisible(!_days.isEmpty());
     _chartEmpty->setText(t().noActivityDataAvailable());
     setTextColor(_chartTitle, text);
@@ -376,8 +376,7 @@ void AnalyticsDashboardScreen::render() {
         auto* title = new ElidedLabel(a.featureText(t()), 1, tile);
         setTextColor(title, text);
         auto* sub = new ElidedLabel(a.actionText(t()), 1, tile);
-        QColor dim = text;
-        dim.setAlphaF(0.65);
+        const QColor dim = readableOn(card, withOpacity(text, 0.65));
         setTextColor(sub, dim);
         texts->addWidget(title);
         texts->addWidget(sub);
@@ -393,7 +392,5 @@ void AnalyticsDashboardScreen::render() {
     _lastUpdated->setVisible(state.lastUpdated.has_value());
     if (state.lastUpdated)
         _lastUpdated->setText(t().lastUpdatedLabel(AnalyticsRules::formatLastUpdated(*state.lastUpdated)));
-    QColor dim = text;
-    dim.setAlphaF(0.7);
-    setTextColor(_lastUpdated, dim);
+    setTextColor(_lastUpdated, readableOn(page, readableOn(card, withOpacity(text, 0.7))));
 }

@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/shortcut_table.h"
 #include "core/utils/spawn.h"
 #include "features/chat/providers/chat_notifier.h"
@@ -211,11 +212,14 @@ void ChatScreen::applyColors() {
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
     const QColor surface = palette.color(QStringLiteral("color-surface"), QColor(0xF2, 0xF2, 0xF7));
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
-    QColor dimmed = text;
-    dimmed.setAlphaF(0.6);
+    const QColor dimmed = withOpacity(text, 0.6);
     _tile->setColors({primary, surface, text, dimmed, QColor(0xD3, 0x2F, 0x2F)});
     _input->setColors(surface, text, primary);
-    const QString label = QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb));
+    // Softer than the messages, as far as it still reads on the page.
+    const QColor page =
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window));
+    const QString label =
+        QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, dimmed).name(QColor::HexArgb));
     _empty->setStyleSheet(label);
     _error->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
 }

@@ -1,5 +1,6 @@
 #include "features/chat/widgets/chat_input.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/widgets/message_tile.h"
@@ -51,6 +52,10 @@ void ChatInput::setColors(const QColor& field, const QColor& text, const QColor&
                                         "QToolButton:focus { border: 2px solid %3; }")
                              .arg(accent.name(), accent.lighter(115).name(), text.name(),
                                   MessageTile::textOn(accent, text).name()));
+    // The hint reads on the field as body text does.
+    QPalette hint = _field->palette();
+    hint.setColor(QPalette::PlaceholderText, readableOn(field, withOpacity(text, 0.6)));
+    _field->setPalette(hint);
 }
 
 void ChatInput::changeEvent(QEvent* event) {

@@ -123,15 +123,15 @@ QColor _parseColor(const QString& text) {
     return QColor(Qt::white);
 }
 
-QString styleSheet(const QColor& text) {
+QString styleSheet(const QColor& text, const QColor& link) {
     const QString color = _cssColor(text);
     return QStringLiteral(
                "body { color: %1; font-family: -apple-system, BlinkMacSystemFont, \"Segoe UI\", Roboto, "
                "sans-serif; line-height: 1.7; }\n"
                "h1, h2, h3, h4, h5, h6 { color: %1; }\n"
-               "a { color: #60A5FA; text-decoration: none; }\n"
+               "a { color: %2; text-decoration: none; }\n"
                "a:hover { text-decoration: underline; }\n"
                "img { max-width: 100%; border-radius: 8px; }\n")
-        .arg(color);
+        .arg(color, _cssColor(link));
 }
 } // namespace PublicContentRules

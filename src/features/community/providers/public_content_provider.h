@@ -62,6 +62,6 @@ namespace PublicContentRules {
 QString _cssColor(const QColor& color);
 // A paper colour: "#" + hexadecimal digits read as 0xFF…, else white.
 QColor _parseColor(const QString& text);
-// The viewers' style sheet for the HTML, in the given text colour.
-QString styleSheet(const QColor& text);
+// The viewers' style sheet for the HTML, in the given text and link colours.
+QString styleSheet(const QColor& text, const QColor& link = QColor(0x60, 0xA5, 0xFA));
 } // namespace PublicContentRules

@@ -1,6 +1,7 @@
 #include "features/community/screens/community_page_colors.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -10,8 +11,8 @@ CommunityPageColors CommunityPageColors::current(Registry& registry) {
     CommunityPageColors colors;
     colors.background = palette.color(QStringLiteral("color-primary-700"), QColor(0x0F, 0x11, 0x17));
     colors.text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
-    colors.dim = colors.text;
-    colors.dim.setAlphaF(0.6f);
+    // Softer than the text, as far as it still reads on the page.
+    colors.dim = readableOn(colors.background, withOpacity(colors.text, 0.6));
     return colors;
 }
 

@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/route_location.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/community_provider.h"
 #include "features/community/screens/community_page_colors.h"
@@ -176,18 +177,17 @@ void CommunityScreen::applyColors() {
                 "QPushButton { color: %1; background: transparent; border: 1px solid rgba(158, 158, 158, "
                 "0.35);"
                 " border-radius: 16px; padding: 6px 16px; }"
-                "QPushButton:checked { background: %2; color: white; font-weight: 600; border-color: %2; }"
+                "QPushButton:checked { background: %2; color: %4; font-weight: 600; border-color: %2; }"
                 "QPushButton:focus { border: 2px solid %3; }")
-                .arg(dim.name(QColor::HexArgb), accent.name(), text.name()));
+                .arg(dim.name(QColor::HexArgb), accent.name(), text.name(), textOnTint(accent).name()));
     }
     _errorView->setColors(text, dim);
     _errorView->heading()->setText(QStringLiteral("Error loading community feed"));
     _retry->setText(t().retry());
     _retry->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-            " padding: 8px 20px; font-weight: 600; } QPushButton:focus { border: 2px solid white; }")
-            .arg(accent.name()));
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                       " padding: 8px 20px; font-weight: 600; } QPushButton:focus { border: 2px solid %2; }")
+            .arg(accent.name(), textOnTint(accent).name()));
     QColor faint = text;
     faint.setAlphaF(0.3f);
     _emptyIcon->setPixmap(

@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 #include "core/utils/spawn.h"
 #include "features/community/providers/public_content_provider.h"
@@ -151,6 +152,8 @@ void PublicContentViewer::rebuild() {
                                       .arg(paper.name(QColor::HexArgb)));
         }
         QColor ink = text;
+        QColor ground = page.background;
+        ground.setAlpha(255);
         if (!_isPage) {
             // The palette's text colour can vanish on the note's paper (light text on a white
             // card): the paper, as drawn over the page, then gets a colour that reads on it.
@@ -163,8 +166,12 @@ void PublicContentViewer::rebuild() {
             const QColor shown = composited(paper, under);
             if (contrastRatio(opaqueText, shown) < 4.5)
                 ink = readableTextOn(shown);
+            ground = shown;
         }
-        const QString style = PublicContentRules::styleSheet(ink);
+        // The paragraphs take the view's own text colour, not the style sheet's.
+        _view->setTextColor(ink);
+        const QString style =
+            PublicContentRules::styleSheet(ink, readableOn(ground, QColor(0x60, 0xA5, 0xFA)));
         if (*state.html + style != _rendered) {
             _rendered = *state.html + style;
             _view->setStyledHtml(*state.html, style);

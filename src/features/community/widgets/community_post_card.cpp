@@ -1,6 +1,7 @@
 #include "features/community/widgets/community_post_card.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_text.h"
@@ -75,9 +76,10 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     auto* top = new QHBoxLayout;
     auto* badge = plain(badgeText(), this);
     badge->setObjectName(QStringLiteral("badge"));
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 11px; font-weight: 600;"
+    const QColor badgeColor = post.isPage() ? colors.accent : QColor(0x43, 0xA0, 0x47);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 11px; font-weight: 600;"
                                         " border-radius: 8px; padding: 3px 8px;")
-                             .arg(post.isPage() ? colors.accent.name() : QStringLiteral("#43A047")));
+                             .arg(badgeColor.name(), textOnTint(badgeColor).name()));
     top->addWidget(badge);
     top->addStretch(1);
     auto* date = plain(dateText(), this);

@@ -6,6 +6,7 @@
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
@@ -192,13 +193,13 @@ void EventListScreen::retranslate() {
 
 void EventListScreen::styleChips() {
     const EventCard::Colors c = colors();
-    QColor dim = c.text;
-    dim.setAlphaF(0.6);
+    // Softer than the chosen chip, as far as it still reads on the page.
+    const QColor dim = readableOn(background(), withOpacity(c.text, 0.6));
     const QString active =
-        QStringLiteral("QPushButton { background: %1; color: white; font-weight: 600; border: none;"
+        QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; border: none;"
                        " border-radius: 18px; padding: 6px 12px; }"
-                       "QPushButton:focus { border: 2px dashed white; }")
-            .arg(c.accent.name());
+                       "QPushButton:focus { border: 2px dashed %2; }")
+            .arg(c.accent.name(), textOnTint(c.accent).name());
     const QString idle = QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 400;"
                                         " border: 1px solid %2; border-radius: 18px; padding: 6px 12px; }"
                                         "QPushButton:focus { border: 2px dashed %3; }")

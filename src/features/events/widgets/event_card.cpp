@@ -1,5 +1,6 @@
 #include "features/events/widgets/event_card.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -43,7 +44,10 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withAlphaF(_color, 0.2));
         p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        QPen pen(_color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        // The glyph keeps its colour where it reads on its disc (3:1, with room for the card's own
+        // tint under it), else moves as far towards black or white as it must.
+        const QColor disc = blendColors(_color, palette().color(QPalette::Window), 0.2);
+        QPen pen(readableOn(disc, _color, 3.6), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         if (_done) {

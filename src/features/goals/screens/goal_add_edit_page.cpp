@@ -155,6 +155,7 @@ void GoalAddEditPage::buildForm() {
     column->addWidget(titleLabel);
     column->addWidget(_titleCtrl);
     auto* scroll = new QScrollArea(_card);
+    _goalScroll = scroll;
     // The book's goals scroll with the keys: named for a screen reader.
     scroll->setAccessibleName(t().goalsMetricLabel());
     _listHost = new QWidget;
@@ -270,11 +271,16 @@ void GoalAddEditPage::placeWidgets() {
     const int iconsHeight = 56;
     const int availableHeight = qMax(0, _page->height() - RoundBackButton::kClearance - iconsHeight - 24);
     const int side = cardSide(_page->width(), availableHeight);
+    // Square while its goals fit; taller, up to the room there is, as goals and the new-goal line
+    // need it (beyond that the goals scroll).
+    const int wanted = _card->layout()->sizeHint().height() - _goalScroll->sizeHint().height() +
+                       _listHost->sizeHint().height() + 2 * _goalScroll->frameWidth();
+    const int height = qBound(side, wanted, qMax(side, availableHeight));
     const int x = (_page->width() - side) / 2;
-    const int y = RoundBackButton::kClearance + qMax(0, (availableHeight - side) / 2);
-    _card->setGeometry(x, y, side, side);
+    const int y = RoundBackButton::kClearance + qMax(0, (availableHeight - height) / 2);
+    _card->setGeometry(x, y, side, height);
     _icons->adjustSize();
-    _icons->move((_page->width() - _icons->width()) / 2, y + side + 12);
+    _icons->move((_page->width() - _icons->width()) / 2, y + height + 12);
     EditorSupport::updateSaveButton(_saveButton, _page, _book.has_value(), _saving);
 }
 
@@ -301,7 +307,14 @@ void GoalAddEditPage::_showAddGoalRow() {
     _addRowShown = true;
     _addGoalCtrl->clear();
     _addRow->show();
+    placeWidgets();
     _addGoalCtrl->setFocus();
+    // The new line shows whole, under the goals there are.
+    QTimer::singleShot(0, _goalScroll,
+                       [scroll = QPointer<QScrollArea>(_goalScroll), row = QPointer<QWidget>(_addRow)] {
+                           if (scroll && row)
+                               scroll->ensureWidgetVisible(row, 0, 8);
+                       });
 }
 
 void GoalAddEditPage::_cancelAddGoal() {
@@ -310,6 +323,7 @@ void GoalAddEditPage::_cancelAddGoal() {
     _addRowShown = false;
     _addRow->hide();
     _addGoalCtrl->clear();
+    placeWidgets();
 }
 
 QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {

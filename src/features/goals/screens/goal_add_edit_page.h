@@ -17,6 +17,7 @@ class GoalBooksNotifier;
 class GoalsNotifier;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class Registry;
 
@@ -104,6 +105,7 @@ private:
     QLineEdit* _titleCtrl = nullptr;
     QLineEdit* _addGoalCtrl = nullptr;
     QWidget* _listHost = nullptr;
+    QScrollArea* _goalScroll = nullptr;
     QVBoxLayout* _list = nullptr;
     AddGoalRow* _addRow = nullptr;
     QList<EditorGoalTile*> _tiles;

@@ -2,6 +2,7 @@
 
 #include "core/managers/icon_style_manager.h"
 #include "core/providers/registry.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
 #include "i18n/locale_settings.h"
@@ -139,9 +140,9 @@ void GoalBookCard::setColors(const Colors& colors) {
 
 void GoalBookCard::applyTextColors() {
     setLabelColor(_title, _colors.text);
-    QColor faded = _colors.text;
-    faded.setAlphaF(0.6);
-    setLabelColor(_empty, faded);
+    // Softer than the goals, as far as it still reads on the card, chosen or not.
+    const QColor faded = withOpacity(_colors.text, 0.6);
+    setLabelColor(_empty, readableOn(_colors.selected, readableOn(_colors.normal, faded)));
 }
 
 void GoalBookCard::refreshGoals() {

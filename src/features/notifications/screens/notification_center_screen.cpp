@@ -6,6 +6,7 @@
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
 #include "features/notifications/models/notification_rules.h"
@@ -284,7 +285,10 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     auto* emptyColumn = new QVBoxLayout(_emptyView);
     _empty = new QLabel(QStringLiteral("No notifications"), _emptyView);
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: grey;"));
+    // Its grey where that reads on the page, else moved as far as it must.
+    _empty->setStyleSheet(cssTextColorRule(readableOn(
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window)),
+        QColor(0x80, 0x80, 0x80))));
     emptyColumn->addWidget(_empty);
     _stack->addWidget(_emptyView);
 

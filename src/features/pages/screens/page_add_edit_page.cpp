@@ -7,6 +7,7 @@
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/pages/widgets/html_source_field.h"
@@ -155,15 +156,15 @@ void PageAddEditPage::buildForm() {
     _save = new QPushButton(header);
     bindSaveShortcut(_save);
     _save->setCursor(Qt::PointingHandCursor);
-    _save->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-save.svg"), Qt::white, 20, devicePixelRatioF())));
+    _save->setIcon(QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-save.svg"), textOnTint(_accent), 20,
+                                    devicePixelRatioF())));
     _save->setText(t().save());
     _save->setToolTip(t().save());
     _save->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 16px;"
                        " padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %2; }"
-                       " QPushButton:focus { border: 2px solid white; }")
-            .arg(_accent.name(), _field.name()));
+                       " QPushButton:focus { border: 2px solid %3; }")
+            .arg(_accent.name(), _field.name(), textOnTint(_accent).name()));
     connect(_save, &QPushButton::clicked, this,
             [this] { spawn(_savePage(), QStringLiteral("PageAddEditPage._savePage")); });
     headerRow->addWidget(_save);
@@ -279,9 +280,9 @@ void PageAddEditPage::rebuildChips() {
         chip->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
                            " border-radius: 16px; padding: 6px 14px; }"
-                           "QPushButton:checked { background: %2; color: white; font-weight: 600; }"
+                           "QPushButton:checked { background: %2; color: %3; font-weight: 600; }"
                            "QPushButton:focus { border: 2px solid %1; }")
-                .arg(_text.name(), _accent.name()));
+                .arg(_text.name(), _accent.name(), textOnTint(_accent).name()));
         const QString id = info.id;
         // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
         // flips the chip without a click) chooses or drops the template too.

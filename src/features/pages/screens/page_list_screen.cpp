@@ -4,6 +4,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
 #include "i18n/locale_settings.h"
@@ -126,26 +127,28 @@ void PageListScreen::retranslate() {
     pal.setColor(QPalette::Window, background);
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
+    // Text and icons on the accent in whichever of white and black reads on it.
+    const QColor onAccent = textOnTint(accent);
     const QString filled =
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: %2px;"
                        " padding: 10px 18px; font-weight: 600; }"
-                       "QPushButton:focus { border: 2px solid white; }");
-    _add->setStyleSheet(filled.arg(accent.name()).arg(16));
+                       "QPushButton:focus { border: 2px solid %3; }");
+    _add->setStyleSheet(filled.arg(accent.name()).arg(16).arg(onAccent.name()));
     _add->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 28, devicePixelRatioF())));
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), onAccent, 28, devicePixelRatioF())));
     _add->setIconSize(QSize(28, 28));
     _add->setToolTip(t().newPage());
     _add->setAccessibleName(t().newPage());
     _grid->setAccessibleName(t().pages());
-    _refresh->setStyleSheet(filled.arg(accent.name()).arg(20));
-    _refresh->setIcon(QIcon(
-        tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), Qt::white, 20, devicePixelRatioF())));
+    _refresh->setStyleSheet(filled.arg(accent.name()).arg(20).arg(onAccent.name()));
+    _refresh->setIcon(
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), onAccent, 20, devicePixelRatioF())));
     _refresh->setToolTip(t().tooltipRefresh());
     _refresh->setAccessibleName(t().tooltipRefresh());
     _createFirst->setText(t().createFirstPage());
     _createFirst->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), Qt::white, 20, devicePixelRatioF())));
-    _createFirst->setStyleSheet(filled.arg(accent.name()).arg(12));
+        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), onAccent, 20, devicePixelRatioF())));
+    _createFirst->setStyleSheet(filled.arg(accent.name()).arg(12).arg(onAccent.name()));
     _emptyText->setText(t().noPages());
     QColor dim = text;
     dim.setAlphaF(0.7f);

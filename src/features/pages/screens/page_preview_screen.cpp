@@ -8,7 +8,9 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/exception_text.h"
+#include "core/utils/material_scheme.h"
 #include "core/utils/spawn.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/pages/models/page_rules.h"
@@ -224,7 +226,15 @@ void PagePreviewScreen::rebuild() {
     _shown = Shown::Content;
     // Only a page the server has given a public address can be shared from here.
     _share->setVisible(_page && _page->isPublic && _page->publicToken && !_page->publicToken->isEmpty());
-    const QString style = QStringLiteral("body { color: %1; }").arg(text.name());
+    // A page that sets its own background gets the palette's text where it reads there, else a
+    // soft near-black or near-white that does. The paragraphs take the view's own text colour, not the
+    // style sheet's.
+    QColor ground = _backgroundColor.value_or(screen);
+    ground = blendColors(ground, screen, ground.alphaF());
+    const QColor shownText = blendColors(text, ground, text.alphaF());
+    const QColor ink = contrastRatio(shownText, ground) >= 4.5 ? text : readableTextOn(ground);
+    _view->setTextColor(ink);
+    const QString style = QStringLiteral("body { color: %1; }").arg(ink.name());
     // Unchanged content keeps the reader's place.
     if (_filled + style != _rendered) {
         _rendered = _filled + style;

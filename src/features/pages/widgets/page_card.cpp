@@ -1,5 +1,6 @@
 #include "features/pages/widgets/page_card.h"
 
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/key_activation.h"
@@ -97,7 +98,7 @@ PageCard::PageCard(const PageModel& page, std::function<void()> onTap, std::func
     _menu->setFixedSize(36, 36);
     _menu->setStyleSheet(
         QStringLiteral("QToolButton { color: white; font-size: 20px; font-weight: bold; border: none;"
-                       " border-radius: 18px; background: rgba(0, 0, 0, 60); }"
+                       " border-radius: 18px; background: rgba(0, 0, 0, 150); }"
                        "QToolButton:focus { border: 2px solid white; }"
                        "QToolButton::menu-indicator { image: none; }"));
     buildMenu();
@@ -196,8 +197,11 @@ void PageCard::paintEvent(QPaintEvent*) {
         QColor faint = _colors.primary500;
         faint.setAlphaF(0.25f);
         p.fillRect(tile, faint);
-        const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"),
-                                        QColor(255, 255, 255, 150), 48, devicePixelRatioF());
+        // In the colour the title takes on the palette's band: it reads on the tint around it.
+        QColor band = _colors.primary600;
+        band.setAlpha(255);
+        const QPixmap icon = tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"), textOnTint(band),
+                                        48, devicePixelRatioF());
         p.drawPixmap(QPointF((width() - 48) / 2.0, (height() - 48) / 2.0), icon);
     }
 
@@ -232,14 +236,20 @@ void PageCard::paintEvent(QPaintEvent*) {
         p.drawText(pill.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
 
-    // 4. Title and chip.
+    // 4. Title and chip, on a band of the palette's colour: over a page's own drawing no one
+    // colour of text could be sure to read.
     QFont titleFont = font();
     titleFont.setPixelSize(17);
     titleFont.setWeight(QFont::Bold);
     p.setFont(titleFont);
-    p.setPen(Qt::white);
     const QFontMetrics tfm(titleFont);
     const QRectF titleRect(16, height() - 16 - 26 - 8 - tfm.height(), width() - 32, tfm.height());
+    QColor band = _colors.primary600;
+    band.setAlpha(255);
+    p.fillRect(QRectF(tile.left(), titleRect.top() - 8, tile.width(), tile.bottom() - titleRect.top() + 8),
+               band);
+    const QColor ink = textOnTint(band);
+    p.setPen(ink);
     // Absolute: a painter in a right-to-left application turns a plain "right" to the left.
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                tfm.elidedText(_page.title, Qt::ElideRight, int(titleRect.width())));
@@ -250,16 +260,28 @@ void PageCard::paintEvent(QPaintEvent*) {
     const QRectF chipRect(rtl ? width() - 16 - cw : 16, height() - 16 - 26, cw, 26);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chipRect, 13, 13);
-    const QColor chipColor = _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : QColor(Qt::white);
-    QColor chipFill = chipColor;
+    QColor chipFill = _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : ink;
     chipFill.setAlphaF(0.25f);
+    // The public green where it reads on the chip, else the nearest colour that does.
+    const QColor chipColor = readableOn(blendColors(chipFill, band, chipFill.alphaF()),
+                                        _page.isPublic ? QColor(0x69, 0xF0, 0xAE) : ink);
     p.fillPath(chipPath, chipFill);
     p.setPen(QPen(chipColor, 1));
     p.drawPath(chipPath);
-    const QPixmap chipIcon = tintedIcon(_page.isPublic ? QStringLiteral("icons/glyph/icon-globe.svg")
-                                                       : QStringLiteral("icons/ui-multi/icon-lock.svg"),
-                                        chipColor, 12, devicePixelRatioF());
-    p.drawPixmap(QPointF(chipRect.left() + 8, chipRect.top() + 7), chipIcon);
+    const QRectF iconBox(chipRect.left() + 8, chipRect.top() + 7, 12, 12);
+    if (_page.isPublic) {
+        p.drawPixmap(iconBox.topLeft(), tintedIcon(QStringLiteral("icons/glyph/icon-globe.svg"), chipColor,
+                                                   12, devicePixelRatioF()));
+    } else {
+        // A padlock in lines of the chip's colour: the icon set's padlock, shrunk to this size,
+        // keeps only a faint half-transparent body.
+        p.save();
+        p.setPen(QPen(chipColor, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(iconBox.left() + 1.5, iconBox.top() + 5.5, 9, 6), 1.5, 1.5);
+        p.drawArc(QRectF(iconBox.left() + 3.5, iconBox.top() + 1, 5, 8), 0, 180 * 16);
+        p.restore();
+    }
     p.setPen(chipColor);
     p.drawText(chipRect.adjusted(24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, chip);
     p.restore();

@@ -96,10 +96,11 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     signOutRow->addWidget(_signOutText);
     signOutRow->addStretch(1);
     _signOut->setStyleSheet(
-        QStringLiteral("QPushButton { background: #e53935; color: white; border: none; border-radius: 12px;"
+        // A red deep enough for white text (the lighter #e53935 gives it 4.2:1).
+        QStringLiteral("QPushButton { background: #d32f2f; color: white; border: none; border-radius: 12px;"
                        "}"
-                       "QPushButton:hover { background: #d32f2f; }"
-                       "QPushButton:pressed { background: #c62828; }"
+                       "QPushButton:hover { background: #c62828; }"
+                       "QPushButton:pressed { background: #b71c1c; }"
                        "QPushButton:focus { border: 2px solid rgba(255, 255, 255, 0.8); }"
                        "QPushButton:disabled { background: rgba(229, 57, 53, 0.6); }"));
     content->addWidget(_signOut, 0, Qt::AlignHCenter);

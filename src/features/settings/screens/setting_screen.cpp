@@ -148,7 +148,9 @@ void SettingScreen::rebuild() {
     QColor card = palette.color(QStringLiteral("color-primary-600"), QColor(0xFFE0E0E0));
     card.setAlphaF(0.35f);
     QColor divider = palette.color(QStringLiteral("color-border"), QColor(158, 158, 158, 77));
-    const SectionColors colors{card, text, divider};
+    const SectionColors colors{
+        card, text, divider,
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window))};
 
     const auto open = [this](const QString& path) { return [this, path] { push(path); }; };
     const auto web = [this](const QString& path) {

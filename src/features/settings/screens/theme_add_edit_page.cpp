@@ -152,7 +152,7 @@ QWidget* ThemeAddEditPage::buildForm() {
         remove->setObjectName(QStringLiteral("deleteTheme"));
         remove->setCursor(Qt::PointingHandCursor);
         remove->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; background: #e53935; border: none;"
+            QStringLiteral("QPushButton { color: white; background: #d32f2f; border: none;"
                            " border-radius: 10px; padding: 10px 18px; font-weight: 600; }"));
         connect(remove, &QPushButton::clicked, this,
                 [this] { spawn(confirmDelete(), QStringLiteral("ThemeAddEditPage")); });

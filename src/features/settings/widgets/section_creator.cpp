@@ -1,5 +1,6 @@
 #include "features/settings/widgets/section_creator.h"
 
+#include "core/utils/color_utils.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/heading_style.h"
 #include "shared/widgets/key_activation.h"
@@ -38,11 +39,13 @@ SectionCreator::SectionCreator(Registry& registry, const QString& title, const Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    QColor faint = colors.text;
-    faint.setAlphaF(0.7f);
+    const QColor page = blendColors(colors.page, QColor(Qt::white), colors.page.alphaF());
+    const QColor faint = readableOn(page, withOpacity(colors.text, 0.7));
     auto* heading = styledLabel(title, 12, 600, faint, this);
-    HeadingStyle::apply(heading, title, QFont::PercentageSpacing, 100);
+    heading->setObjectName(QStringLiteral("sectionHeading"));
+    // The inset first: the heading style adds the room its marks need at the top to the margins.
     heading->setContentsMargins(8, 0, 0, 0);
+    HeadingStyle::apply(heading, title, QFont::PercentageSpacing, 100);
     column->addWidget(heading);
 
     auto* card = new RoundedPanel(this);
@@ -54,12 +57,14 @@ SectionCreator::SectionCreator(Registry& registry, const QString& title, const Q
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             rows->addWidget(new Divider(colors.divider, card));
-        rows->addWidget(new SettingsRow(registry, items.at(i), colors.text, card));
+        rows->addWidget(new SettingsRow(registry, items.at(i), colors.text,
+                                        blendColors(colors.card, page, colors.card.alphaF()), card));
     }
     column->addWidget(card);
 }
 
-SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent)
+SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text,
+                         const QColor& ground, QWidget* parent)
     : QWidget(parent)
     , _onTap(item.onTap)
     , _title(item.title)
@@ -86,16 +91,14 @@ SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QCo
     texts->setSpacing(2);
     texts->addWidget(styledLabel(item.title, 15, 500, text, this));
     if (item.subtitle) {
-        QColor faint = text;
-        faint.setAlphaF(0.65f);
-        auto* subtitle = styledLabel(*item.subtitle, 12, 400, faint, this);
+        auto* subtitle =
+            styledLabel(*item.subtitle, 12, 400, readableOn(ground, withOpacity(text, 0.65)), this);
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    QColor chevron = text;
-    chevron.setAlphaF(0.5f);
-    row->addWidget(new GlyphIcon(GlyphIcon::Glyph::Chevron, chevron, 20, this));
+    row->addWidget(
+        new GlyphIcon(GlyphIcon::Glyph::Chevron, readableOn(ground, withOpacity(text, 0.5), 3.0), 20, this));
 }
 
 void SettingsRow::tap() {

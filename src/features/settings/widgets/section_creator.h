@@ -32,6 +32,8 @@ struct SectionColors {
     QColor card;
     QColor text;
     QColor divider;
+    // The page under the cards: the softer texts (headings, subtitles) are kept readable on it.
+    QColor page = QColor(Qt::white);
 };
 
 // One titled section of the settings list: a rounded card holding its rows, with thin dividers
@@ -49,7 +51,9 @@ class SettingsRow final : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, QWidget* parent = nullptr);
+    // `ground` is the colour the row is painted on; the subtitle and the chevron stay readable there.
+    SettingsRow(Registry& registry, const SettingsItem& item, const QColor& text, const QColor& ground,
+                QWidget* parent = nullptr);
 
     QString title() const { return _title; }
     QString subtitle() const { return _subtitle; }

@@ -4,6 +4,7 @@
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -77,11 +78,10 @@ UserAccountOptions::UserAccountOptions(Registry& registry, QWidget* parent)
 void UserAccountOptions::setColors(const QColor& card, const QColor& text) {
     setFill(card);
     setLabelColor(_title, text);
-    QColor faint = text;
-    faint.setAlphaF(0.7f);
-    setLabelColor(_subtitle, faint);
-    faint.setAlphaF(0.5f);
-    _chevron->setColor(faint);
+    // The softer subtitle and chevron stay readable on the card as it shows over the page.
+    const QColor shown = blendColors(card, palette().color(QPalette::Window), card.alphaF());
+    setLabelColor(_subtitle, readableOn(shown, withOpacity(text, 0.7)));
+    _chevron->setColor(readableOn(shown, withOpacity(text, 0.7)));
 }
 
 QString UserAccountOptions::titleText() const {

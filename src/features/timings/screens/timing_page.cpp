@@ -135,6 +135,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     // Header: date navigation and the view choice.
     _header->setAutoFillBackground(true);
     auto* headerColumn = new QVBoxLayout(_header);
+    _headerColumn = headerColumn;
     headerColumn->setContentsMargins(12, 10, 12, 10);
     headerColumn->setSpacing(8);
     auto* navRow = new QHBoxLayout;
@@ -172,6 +173,17 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
         _chips << chip;
     }
     chipRow->addStretch(1);
+    // Delete and add sit at the end of the chips rather than in a row of their own under the
+    // grid: in a small window every line of height goes to the grid.
+    _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
+                             QStringLiteral("timing_delete"), QString(), 26, _header);
+    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
+                          QStringLiteral("timing_add"), QString(), 26, _header);
+    QSizePolicy keepDeleteRoom = _delete->sizePolicy();
+    keepDeleteRoom.setRetainSizeWhenHidden(true);
+    _delete->setSizePolicy(keepDeleteRoom);
+    chipRow->addWidget(_delete);
+    chipRow->addWidget(_add);
     headerColumn->addLayout(chipRow);
     column->addWidget(_header);
 
@@ -195,17 +207,6 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     column->addWidget(_period, 1);
     _parts = partsWidget;
 
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 6, 0, 6);
-    bar->addStretch(1);
-    _delete = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-trashcan-circle.svg"),
-                             QStringLiteral("timing_delete"), QString(), 48, _content);
-    _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
-                          QStringLiteral("timing_add"), QString(), 48, _content);
-    bar->addWidget(_delete);
-    bar->addWidget(_add);
-    bar->addStretch(1);
-    column->addLayout(bar);
     connect(_delete, &QPushButton::clicked, this, &TimingPage::deleteSelected);
     connect(_add, &QPushButton::clicked, this, &TimingPage::addTiming);
 
@@ -222,6 +223,19 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
 }
 
 TimingPage::~TimingPage() = default;
+
+void TimingPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < 460);
+}
+
+void TimingPage::setCompact(bool compact) {
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    _headerColumn->setContentsMargins(12, compact ? 4 : 10, 12, compact ? 4 : 10);
+    _headerColumn->setSpacing(compact ? 2 : 8);
+}
 
 std::optional<QString> TimingPage::workspaceId() const {
     return _registry.read(selectedWorkspaceIdProvider)->state();
@@ -282,8 +296,10 @@ void TimingPage::refresh() {
         widest = std::max(widest, pillFont.horizontalAdvance(sample + QStringLiteral("  \u25BE")));
     }
     _datePill->setMinimumWidth(widest + 40);
-    for (int i = 0; i < _chips.size(); ++i)
+    for (int i = 0; i < _chips.size(); ++i) {
         _chips.at(i)->setChecked(int(_view) == i);
+        _chips.at(i)->setGround(headerColor);
+    }
 
     const bool dayView = _view == ViewMode::Day;
     _parts->setVisible(dayView);

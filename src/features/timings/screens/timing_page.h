@@ -83,7 +83,12 @@ public:
     CircularNavButton* previousButton() const { return _prev; }
     CircularNavButton* nextButton() const { return _next; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // In a short tab the header packs closer, so that the grid keeps most of the height.
+    void setCompact(bool compact);
     void refresh();
     void rebuildParts(const QString& identity);
     void retranslate();
@@ -121,4 +126,6 @@ private:
     TimingPeriodView* _period = nullptr;
     QPushButton* _delete;
     QPushButton* _add;
+    QVBoxLayout* _headerColumn = nullptr;
+    bool _compact = false;
 };

@@ -80,9 +80,9 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
     buttons->addWidget(_cancel);
     _invite->setObjectName(QStringLiteral("invite"));
     _invite->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 8px; "
                        "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
-            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
+            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5)), cssColor(textOnTint(primary))));
     // Only the send button sends: Enter in the field does not submit.
     _invite->setAutoDefault(false);
     _cancel->setAutoDefault(false);

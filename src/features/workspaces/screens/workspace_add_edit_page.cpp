@@ -150,7 +150,11 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _pinTitle = new QLabel(t().pinWorkspace(), content);
     pinText->addWidget(_pinTitle);
     auto* pinHint = new QLabel(t().pinWorkspaceHint(), content);
-    pinHint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(text, 0.6))));
+    // Softer than the title, as far as it still reads on the page.
+    const QColor page =
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window));
+    pinHint->setStyleSheet(
+        QStringLiteral("color: %1;").arg(cssColor(readableOn(page, withOpacity(text, 0.6)))));
     pinText->addWidget(pinHint);
     pinRow->addLayout(pinText, 1);
     auto* pin = new ToggleSwitch(QString(), content);
@@ -181,9 +185,9 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _save->setCursor(Qt::PointingHandCursor);
     _save->setDefault(true);
     _save->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; "
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 22px; "
                        "font-weight: 600; padding: 0 24px; } QPushButton:disabled { background: %2; }")
-            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5))));
+            .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5)), cssColor(textOnTint(primary))));
     connect(_save, &QPushButton::clicked, this, &WorkspaceAddEditPage::save);
     saveRow->addWidget(_save);
     column->addLayout(saveRow);

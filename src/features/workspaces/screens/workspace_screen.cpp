@@ -335,9 +335,9 @@ void WorkspaceScreen::showTab() {
         chip->setStyleSheet(
             i == index
                 ? QStringLiteral(
-                      "QPushButton { background: %1; color: white; border: none; border-radius: 16px; "
+                      "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
                       "padding: 6px 9px; font-weight: 600; }")
-                      .arg(cssColor(kAccent))
+                      .arg(cssColor(kAccent), cssColor(textOnTint(kAccent)))
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
                                  "border-radius: 16px; padding: 6px 9px; }")
                       .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));

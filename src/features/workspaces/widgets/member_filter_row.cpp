@@ -94,10 +94,9 @@ void MemberFilterRow::rebuild() {
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
             selected
-                ? QStringLiteral(
-                      "QPushButton { background: %1; color: white; font-weight: bold; border: none; "
-                      "border-radius: 14px; padding: 4px 12px; }")
-                      .arg(cssColor(primary))
+                ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border: none; "
+                                 "border-radius: 14px; padding: 4px 12px; }")
+                      .arg(cssColor(primary), cssColor(textOnTint(primary)))
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
                                  "border-radius: 14px; padding: 4px 12px; }")
                       .arg(cssColor(withOpacity(text, 0.7)), cssColor(withOpacity(text, 0.25))));

@@ -17,9 +17,9 @@ namespace {
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("badge"));
-    label->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 1px 6px; "
+    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 1px 6px; "
                                         "font-size: 11px; font-weight: 600;")
-                             .arg(cssColor(color)));
+                             .arg(cssColor(color), cssColor(textOnTint(color))));
     return label;
 }
 } // namespace
@@ -49,9 +49,9 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     avatar->setTextFormat(Qt::PlainText);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(40, 40);
-    avatar->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: bold;")
-            .arg(cssColor(member.isBanned ? QColor(Qt::gray) : primary)));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: bold;")
+                              .arg(cssColor(member.isBanned ? QColor(Qt::gray) : primary),
+                                   cssColor(textOnTint(member.isBanned ? QColor(Qt::gray) : primary))));
     row->addWidget(avatar);
 
     auto* column = new QVBoxLayout;

@@ -77,8 +77,11 @@ QPixmap WorkspaceTile::iconPixmap() const {
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     const qreal ratio = devicePixelRatioF();
-    const QString key =
-        QStringLiteral("workspaceTileIcon|%1|%2|%3@%4").arg(_iconText, large.key()).arg(kIconSize).arg(ratio);
+    const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4|%5")
+                            .arg(_iconText, large.key())
+                            .arg(kIconSize)
+                            .arg(ratio)
+                            .arg(_accent.name());
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -87,8 +90,9 @@ QPixmap WorkspaceTile::iconPixmap() const {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setFont(fittedFont(large, _iconText, kIconSize - 6));
-    // A word in place of an emoji is written in white on the workspace's colour, in every palette.
-    p.setPen(Qt::white);
+    // A word in place of an emoji is written in white or black, whichever reads on the
+    // workspace's colour.
+    p.setPen(textOnTint(_accent));
     p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter | Qt::TextSingleLine, _iconText);
     p.end();
     QPixmapCache::insert(key, pixmap);
@@ -137,9 +141,14 @@ void WorkspaceTile::paintEvent(QPaintEvent* event) {
     p.setPen(_text);
     p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownName);
     p.setFont(font());
-    p.setPen(withOpacity(_text, 0.6));
+    // The softer texts of a chosen tile stay readable on its colour.
+    const auto soft = [this](double opacity) {
+        const QColor faded = withOpacity(_text, opacity);
+        return _selected ? readableOn(selectedColor(), faded) : faded;
+    };
+    p.setPen(soft(0.6));
     p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, _age);
-    p.setPen(withOpacity(_text, 0.7));
+    p.setPen(soft(0.7));
     p.drawText(visual(descriptionRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownDescription);
 }
 

@@ -123,6 +123,39 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::run(f.db()->getByWorkspace<GoalBook>(QStringLiteral("ws_1"))).size(), 1);
     }
 
+    // The card grows with its goals as far as the window lets it (then its goals scroll), and
+    // the new-goal line opened under them shows whole inside the card.
+    void theNewGoalLineShowsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("goalCount");
+        QTest::newRow("roomy, a few goals") << QSize(1000, 760) << 4;
+        QTest::newRow("small, many goals") << QSize(600, 500) << 12;
+    }
+    void theNewGoalLineShowsWhole() {
+        QFETCH(QSize, window);
+        QFETCH(int, goalCount);
+        EditorFixture f;
+        f.window.resize(window);
+        f.book(QStringLiteral("a"), QStringLiteral("Health"));
+        for (int i = 0; i < goalCount; ++i)
+            f.goal(QString::number(i), QStringLiteral("a"), QStringLiteral("Goal number %1").arg(i));
+        f.open(QStringLiteral("a"));
+        QTRY_COMPARE(f.editor->goalTiles().size(), goalCount);
+        QWidget* card = f.editor->findChild<QWidget*>(QStringLiteral("goalBookCard"));
+        QVERIFY(card);
+        const int squareHeight = card->height();
+        QTest::mouseClick(f.editor->addButton(), Qt::LeftButton);
+        QVERIFY(f.editor->isAddRowShown());
+        AddGoalRow* row = f.editor->addGoalRow();
+        QTRY_VERIFY(row->isVisible() && !row->visibleRegion().isEmpty());
+        QTRY_COMPARE(row->visibleRegion().boundingRect(), row->rect());
+        // Whole inside the card, and the card stays inside the page.
+        const QRect rowInCard(row->mapTo(card, QPoint()), row->size());
+        QVERIFY(card->rect().contains(rowInCard));
+        QVERIFY(f.editor->rect().contains(QRect(card->mapTo(f.editor, QPoint()), card->size())));
+        QVERIFY(card->height() >= squareHeight);
+    }
+
     void inlineEditingSelectionAndDeletion() {
         EditorFixture f;
         f.book(QStringLiteral("a"), QStringLiteral("Health"));

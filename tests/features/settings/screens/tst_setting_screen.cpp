@@ -22,7 +22,9 @@
 #include "support/test_main.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -103,6 +105,41 @@ private Q_SLOTS:
         QCOMPARE(tile->subtitleText(), QStringLiteral("View your account"));
         QCOMPARE(tile->avatar()->letter(), QStringLiteral("U"));
         saveScreenshot(&f.window, QStringLiteral("settings_screen"));
+    }
+
+    // The section headings in capitals keep the accents and tildes over them whole: the ink of
+    // every heading, laid out as the label lays it out, stays inside the label.
+    void capitalHeadingsKeepTheirMarks_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Spanish") << QStringLiteral("es");
+        QTest::newRow("Portuguese") << QStringLiteral("pt");
+    }
+    void capitalHeadingsKeepTheirMarks() {
+        QFETCH(QString, language);
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        Fixture f;
+        int marked = 0;
+        for (QLabel* heading : f.screen->findChildren<QLabel*>(QStringLiteral("sectionHeading"))) {
+            const QString text = heading->text();
+            const QFontMetrics metrics(heading->font());
+            const QRect contents = heading->contentsRect();
+            // Centred in its contents, as the label draws one line.
+            const int baseline =
+                contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
+            const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
+            QVERIFY2(ink.top() >= 0 && ink.bottom() < heading->height(),
+                     qPrintable(QStringLiteral("%1: ink %2..%3 in a label %4 high")
+                                    .arg(text)
+                                    .arg(ink.top())
+                                    .arg(ink.bottom())
+                                    .arg(heading->height())));
+            if (-metrics.tightBoundingRect(text).top() > metrics.ascent())
+                ++marked;
+        }
+        // The check saw headings whose marks reach over the font's ascent.
+        QVERIFY(marked > 0);
     }
 
     void syncSwitchFlipsAndComesBack() {

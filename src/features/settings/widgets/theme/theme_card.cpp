@@ -42,8 +42,8 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
     first->addWidget(styledLabel(palette.name, 16, 600, colors.text, this));
-    QColor faint = colors.text;
-    faint.setAlphaF(0.6f);
+    // Softer than the name, as far as it still reads on the card.
+    const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6));
     if (palette.isCustom)
         first->addWidget(new GlyphIcon(GlyphIcon::Glyph::Star, faint, 14, this));
     first->addStretch(1);

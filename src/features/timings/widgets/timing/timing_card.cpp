@@ -153,11 +153,17 @@ void TimingCard::paintEvent(QPaintEvent*) {
     const QStringList lines = titleLines();
     const int lineHeight = QFontMetrics(font).height();
     int y = textRect.center().y() - int(lines.size()) * lineHeight / 2;
+    // White or black by the card's own colour (as it shows over the light grid).
+    const QColor fill = fillColor();
+    const QColor ink = textOnTint(blendColors(fill, QColor(Qt::white), fill.alphaF()));
+    const bool light = ink == QColor(Qt::white);
     for (const QString& line : lines) {
         const QRect lineRect(textRect.left(), y, textRect.width(), lineHeight);
-        p.setPen(QColor(0, 0, 0, 90));
-        p.drawText(lineRect.translated(0, 1), Qt::AlignCenter, line);
-        p.setPen(Qt::white);
+        if (light) {
+            p.setPen(QColor(0, 0, 0, 90));
+            p.drawText(lineRect.translated(0, 1), Qt::AlignCenter, line);
+        }
+        p.setPen(ink);
         p.drawText(lineRect, Qt::AlignCenter, line);
         y += lineHeight;
     }

@@ -1,5 +1,7 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QPainter>
 
 CircularNavButton::CircularNavButton(bool towardsNext, QWidget* parent)
@@ -61,6 +63,8 @@ void ViewModeChip::paintEvent(QPaintEvent*) {
     }
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(f);
-    p.setPen(isChecked() ? QColor(Qt::white) : QColor(0x75, 0x75, 0x75));
+    // On the accent, white or black as reads; else its grey where that reads on the header under
+    // it, moved just far enough where not.
+    p.setPen(isChecked() ? textOnTint(kTimingAccent) : readableOn(_ground, QColor(0x75, 0x75, 0x75)));
     p.drawText(r, Qt::AlignCenter, text());
 }

@@ -35,7 +35,15 @@ public:
     explicit ViewModeChip(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     bool isSelected() const { return isChecked(); }
+    // The header's colour under the chip: an unchosen chip's grey text is kept readable on it.
+    void setGround(const QColor& ground) {
+        _ground = ground;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor _ground = Qt::white;
 };

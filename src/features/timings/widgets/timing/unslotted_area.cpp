@@ -125,6 +125,31 @@ void TimingUnslottedArea::rebuild() {
     buildRows(_wanted);
     _empty->setVisible(_timings.isEmpty());
     _scroll->setVisible(!_timings.isEmpty());
+    fitHeight();
+}
+
+void TimingUnslottedArea::fitHeight() {
+    if (!parentWidget())
+        return;
+    int wanted = heightFor(parentWidget()->height());
+    if (_timings.isEmpty()) {
+        // Only as high as its title and the empty text need (the grid gets the rest), and never
+        // so low that the text is cut.
+        const QMargins margins = layout()->contentsMargins();
+        const int textWidth = qMax(1, width() - margins.left() - margins.right());
+        const int text =
+            _empty->hasHeightForWidth() ? _empty->heightForWidth(textWidth) : _empty->sizeHint().height();
+        wanted = margins.top() + _title->sizeHint().height() + layout()->spacing() + text + margins.bottom();
+    }
+    if (height() != wanted || minimumHeight() != wanted)
+        setFixedHeight(wanted);
+}
+
+void TimingUnslottedArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A narrower area wraps the empty text onto more lines.
+    if (event->size().width() != event->oldSize().width())
+        fitHeight();
 }
 
 void TimingUnslottedArea::buildRows(int count) {
@@ -179,20 +204,20 @@ void TimingUnslottedArea::buildMoreIfNearTheEnd() {
 
 int TimingUnslottedArea::heightFor(int available) {
     constexpr int titleRow = 56;
-    return qBound(titleRow, available / 4, int(areaHeight));
+    return qBound(titleRow, available / 5, int(areaHeight));
 }
 
 void TimingUnslottedArea::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && parentWidget()) {
         parentWidget()->installEventFilter(this);
-        setFixedHeight(heightFor(parentWidget()->height()));
+        fitHeight();
     }
 }
 
 bool TimingUnslottedArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setFixedHeight(heightFor(parentWidget()->height()));
+        fitHeight();
     auto* tile = qobject_cast<UnslottedTile*>(watched);
     // Focus on the last row built, or Tab pressed there, brings the next page first.
     const bool onwards =

@@ -24,7 +24,7 @@ class TimingUnslottedArea final : public QWidget, public TimingDropTarget {
 public:
     static constexpr int areaHeight = 150;
     // Its height beside a grid in a space `available` high: areaHeight, but never more than a
-    // quarter of the space (the grid keeps most of a small window), nor less than its title row.
+    // fifth of the space (the grid keeps most of a small window), nor less than its title row.
     static int heightFor(int available);
 
     struct Operations {
@@ -60,8 +60,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Its height for the room its parent has (heightFor), or just what its title and empty text
+    // need while it holds no timings.
+    void fitHeight();
     void rebuild();
     // Builds the rows up to `count` (at most every timing).
     void buildRows(int count);

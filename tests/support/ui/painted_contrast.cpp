@@ -1,0 +1,350 @@
+#include "support/ui/painted_contrast.h"
+
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
+
+#include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace {
+constexpr int kDpi = 96;
+
+// The single colour of a picture's opaque part, or none for a picture of several colours.
+std::optional<QColor> singleColour(const QImage& picture) {
+    if (picture.isNull())
+        return std::nullopt;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]));
+    }
+    if (strongest < 40)
+        return std::nullopt;
+    std::optional<QColor> colour;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < strongest * 0.85)
+                continue;
+            const QColor c = QColor::fromRgba(line[x]);
+            if (!colour) {
+                colour = c;
+            } else if (std::abs(c.red() - colour->red()) > 24 || std::abs(c.green() - colour->green()) > 24 ||
+                       std::abs(c.blue() - colour->blue()) > 24) {
+                return std::nullopt;
+            }
+            ++count;
+        }
+    }
+    if (count < 4)
+        return std::nullopt;
+    // A glyph drawn in an opaque colour has fully covered pixels wherever a stroke is a pixel wide;
+    // a translucent one (a faint icon) keeps its alpha.
+    QColor ink = *colour;
+    ink.setAlpha(strongest >= 128 ? 255 : strongest);
+    return ink;
+}
+
+// Emoji and other pictographs: a colour font draws them as pictures, whatever the pen.
+bool isPicture(const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool picture = category == QChar::Symbol_Other || c == 0xFE0F || c == 0x200D ||
+                             QChar::isSpace(c) || (c >= 0x1F000 && c <= 0x1FAFF);
+        if (!picture)
+            return false;
+    }
+    return true;
+}
+
+class RecordingEngine final : public QPaintEngine {
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine* lines, int count) override {
+        QRectF bounds;
+        for (int i = 0; i < count; ++i)
+            bounds |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
+        stroke(bounds);
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        QRectF bounds;
+        for (int i = 0; i < count; ++i)
+            bounds |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
+        stroke(bounds);
+    }
+    void drawEllipse(const QRectF& r) override { stroke(r); }
+    void drawEllipse(const QRect& r) override { stroke(r); }
+    void drawPath(const QPainterPath& path) override { stroke(path.boundingRect()); }
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        stroke(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+
+    void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override {
+        picture(r, pixmap.toImage().copy(source.toAlignedRect()));
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags) override {
+        picture(r, image.copy(source.toAlignedRect()));
+    }
+
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        if (item.text().trimmed().isEmpty() || isPicture(item.text()))
+            return;
+        const QPen pen = painter()->pen();
+        if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern)
+            return;
+        const QRectF logical(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        PaintedMark mark;
+        mark.text = item.text();
+        mark.ink = pen.color();
+        const QFont font = item.font();
+        const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * kDpi / 72.0;
+        mark.large = px >= 24 || (px >= 18.66 && font.weight() >= QFont::Bold);
+        add(logical, std::move(mark));
+    }
+
+    QList<PaintedMark> marks;
+
+private:
+    // A glyph drawn with the pen (the rail's and the toolbars' line icons): a small figure
+    // stroked in one solid colour, at least 1.2 px wide, without a fill. Hairline frames and
+    // filled shapes are no glyphs.
+    void stroke(const QRectF& bounds) {
+        QPainter* p = painter();
+        const QPen pen = p->pen();
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+            p->brush().style() != Qt::NoBrush || pen.widthF() < 1.2)
+            return;
+        const qreal half = pen.widthF() / 2;
+        const QRectF logical = bounds.adjusted(-half, -half, half, half);
+        const QRectF shown = p->deviceTransform().mapRect(logical);
+        if (std::max(shown.width(), shown.height()) < 8 || shown.width() > 40 || shown.height() > 40)
+            return;
+        PaintedMark mark;
+        mark.ink = pen.color();
+        add(logical, std::move(mark));
+    }
+
+    void picture(const QRectF& r, const QImage& image) {
+        const QRectF shown = painter()->deviceTransform().mapRect(r);
+        if (shown.width() < 8 || shown.height() < 8 || shown.width() > 64 || shown.height() > 64)
+            return;
+        const std::optional<QColor> ink = singleColour(image);
+        if (!ink)
+            return;
+        PaintedMark mark;
+        mark.ink = *ink;
+        add(r, std::move(mark));
+    }
+
+    void add(const QRectF& logical, PaintedMark mark) {
+        QPainter* p = painter();
+        QRectF shown = p->deviceTransform().mapRect(logical);
+        if (p->hasClipping())
+            shown &= p->deviceTransform().mapRect(p->clipBoundingRect());
+        if (!systemClip().isEmpty())
+            shown &= QRectF(systemClip().boundingRect());
+        mark.rect = shown.toAlignedRect();
+        if (mark.rect.width() < 3 || mark.rect.height() < 3)
+            return;
+        QColor ink = mark.ink;
+        ink.setAlphaF(float(ink.alphaF() * p->opacity()));
+        mark.ink = ink;
+        mark.widget = dynamic_cast<QWidget*>(p->device());
+        marks << std::move(mark);
+    }
+};
+
+class RecordingDevice final : public QPaintDevice {
+public:
+    explicit RecordingDevice(QSize size)
+        : _size(size) {}
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    RecordingEngine& engine() const { return _engine; }
+
+protected:
+    int metric(PaintDeviceMetric which) const override {
+        switch (which) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmWidthMM:
+            return _size.width() * 254 / (kDpi * 10);
+        case PdmHeightMM:
+            return _size.height() * 254 / (kDpi * 10);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return kDpi;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    QSize _size;
+    mutable RecordingEngine _engine;
+};
+
+// Switches every graphic effect under the root off while it lives.
+class EffectsOff {
+public:
+    explicit EffectsOff(QWidget* root) {
+        QList<QWidget*> all = root->findChildren<QWidget*>();
+        all << root;
+        for (QWidget* w : all) {
+            QGraphicsEffect* effect = w->graphicsEffect();
+            // A fade under way (a cross-fade's cover, an entry) stays as it is: switched off it
+            // would show at full strength what is on its way out or in.
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(effect);
+            if (fade && fade->opacity() < 1.0)
+                continue;
+            if (effect && effect->isEnabled()) {
+                effect->setEnabled(false);
+                _off << effect;
+            }
+        }
+    }
+    ~EffectsOff() {
+        for (const QPointer<QGraphicsEffect>& effect : _off) {
+            if (effect)
+                effect->setEnabled(true);
+        }
+    }
+
+private:
+    QList<QPointer<QGraphicsEffect>> _off;
+};
+
+int channelGap(QRgb a, QRgb b) {
+    return std::max(
+        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The colour under a mark: the most common one in its place, unless that is the mark's own colour
+// (bold text fills much of its box) and a second colour covers a good part too.
+QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
+    QHash<QRgb, int> counts;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    QList<std::pair<int, QRgb>> ranked;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        ranked.append({it.value(), it.key()});
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (ranked.isEmpty())
+        return {};
+    const QRgb first = ranked.first().second;
+    for (qsizetype i = 1; i < ranked.size() && i < 6; ++i) {
+        const QRgb other = ranked.at(i).second;
+        const QRgb inkThere = blendColors(ink, QColor::fromRgb(other), ink.alphaF()).rgb();
+        if (channelGap(first, inkThere) <= 8 && channelGap(other, inkThere) > 8 &&
+            ranked.at(i).first * 2 >= ranked.first().first)
+            return QColor::fromRgb(other);
+    }
+    return QColor::fromRgb(first);
+}
+
+QList<ContrastFinding> measure(QWidget* root, bool onlyLow) {
+    const EffectsOff effects(root);
+    const QImage image = root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const double scale = image.width() / double(std::max(1, root->width()));
+    RecordingDevice device(root->size());
+    root->render(&device);
+    QList<ContrastFinding> found;
+    for (const PaintedMark& mark : device.engine().marks) {
+        // The keyboard's focus ring is measured on its own (it is an outline, not a mark to read).
+        if (!mark.widget || !mark.widget->isEnabled() || mark.widget->inherits("FocusRing"))
+            continue;
+        // An icon's strokes may fill most of their own box: its ground is read with a margin round it.
+        const QRect box = mark.text.isEmpty() ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect;
+        const QRect place(QPoint(int(box.left() * scale), int(box.top() * scale)),
+                          QSize(int(box.width() * scale), int(box.height() * scale)));
+        const QColor ground = groundUnder(image, place, mark.ink);
+        if (!ground.isValid())
+            continue;
+        ContrastFinding finding;
+        finding.mark = mark;
+        finding.ground = ground;
+        finding.shown = blendColors(mark.ink, ground, mark.ink.alphaF());
+        finding.ratio = contrastRatio(finding.shown, ground);
+        finding.least = mark.text.isEmpty() || mark.large ? 3.0 : 4.5;
+        if (!onlyLow || finding.ratio < finding.least)
+            found << finding;
+    }
+    return found;
+}
+} // namespace
+
+QString ContrastFinding::describe() const {
+    QString path;
+    for (QWidget* w = mark.widget; w; w = w->parentWidget()) {
+        path.prepend(QString::fromLatin1(w->metaObject()->className()) +
+                     (w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName()) +
+                     QLatin1Char('/'));
+        if (path.count(QLatin1Char('/')) >= 3)
+            break;
+    }
+    return QStringLiteral("%1:1 (needs %2) %3 %4 on %5 at %6,%7 in %8")
+        .arg(ratio, 0, 'f', 2)
+        .arg(least, 0, 'f', 1)
+        .arg(mark.text.isEmpty() ? QStringLiteral("icon")
+                                 : QLatin1Char('"') + mark.text.left(40) + QLatin1Char('"'))
+        .arg(shown.name(), ground.name())
+        .arg(mark.rect.x())
+        .arg(mark.rect.y())
+        .arg(path);
+}
+
+QList<PaintedMark> paintedMarks(QWidget* root) {
+    const EffectsOff effects(root);
+    RecordingDevice device(root->size());
+    root->render(&device);
+    return device.engine().marks;
+}
+
+QList<ContrastFinding> lowContrastMarks(QWidget* root) {
+    return measure(root, true);
+}
+
+QList<ContrastFinding> measuredMarks(QWidget* root) {
+    return measure(root, false);
+}

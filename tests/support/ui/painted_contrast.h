@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+// Contrast as the screen shows it. A widget tree is painted twice: once to pixels (grab) and once
+// through a recording engine that notes where each run of text and each small one-colour picture
+// (an icon) lands, with the colour it was drawn in. Each mark is then measured against what the
+// pixels under it show: the most common colour in its place, other than the mark's own.
+struct PaintedMark {
+    QRect rect;               // in the root widget's coordinates, clipped to what shows
+    QString text;             // empty for an icon
+    QColor ink;               // as drawn (alpha and the painter's opacity included)
+    bool large = false;       // 24 px and up, or 18.66 px bold and up: 3:1 is enough, as for icons
+    QPointer<QWidget> widget; // the widget that painted it
+};
+
+struct ContrastFinding {
+    PaintedMark mark;
+    QColor ground; // the colour sampled under it
+    QColor shown;  // the mark's colour as laid over the ground
+    double ratio = 0;
+    double least = 0;
+    QString describe() const;
+};
+
+// The marks the widget and its children paint where they show.
+QList<PaintedMark> paintedMarks(QWidget* root);
+
+// Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text and
+// icons). Graphic effects (shadows) are switched off while it looks, so that the marks inside
+// them are seen one by one; a fade under way is left as it is (and what it fades is not measured).
+QList<ContrastFinding> lowContrastMarks(QWidget* root);
+// Every mark measured, for reporting the figures.
+QList<ContrastFinding> measuredMarks(QWidget* root);
