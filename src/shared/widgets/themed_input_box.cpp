@@ -43,7 +43,7 @@ void ThemedInputBox::setColors(const QColor& backgroundColor, const QColor& focu
     _background = backgroundColor;
     _focusedBackground = focusedBackgroundColor;
     _text = textColor;
-    _floating->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(textColor, 0.7))));
+    applyLabelColour();
     colorsChanged();
     update();
 }
@@ -60,7 +60,19 @@ void ThemedInputBox::refreshLabel() {
     // The row keeps its height while empty, so the box never jumps when the label moves.
     const bool floats = labelFloats() || _focused;
     _floating->setText(floats ? _label : QStringLiteral(" "));
+    applyLabelColour();
     labelPlaced(floats);
+}
+
+void ThemedInputBox::applyLabelColour() {
+    // The softer label still reads on the box as it is painted now, resting or focused; a
+    // see-through box is read on what lies under it, which the box cannot know.
+    const QColor ground = currentBackground();
+    const QColor soft = withOpacity(_text, 0.7);
+    const QString style =
+        QStringLiteral("color: %1;").arg(cssColor(ground.alpha() == 255 ? readableOn(ground, soft) : soft));
+    if (_floating->styleSheet() != style)
+        _floating->setStyleSheet(style);
 }
 
 bool ThemedInputBox::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,7 @@ protected:
     // Told where the label is after every change: above the input (floating), or not shown
     // there, in which case the input may show it as its placeholder. Never both at once.
     virtual void labelPlaced(bool floating) { Q_UNUSED(floating); }
+    void applyLabelColour();
     virtual void colorsChanged() {}
     void refreshLabel();
 
