@@ -5,6 +5,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QHash>
+#include <functional>
 
 namespace {
 // SQLite's result code of a full disk.
@@ -39,33 +40,34 @@ QString kindName(const QString& model) {
     return it == kinds.constEnd() ? model : (texts.*(*it))();
 }
 
-QString names(const QList<SyncRecordName>& records) {
+// At most a few records, each as `part` makes it, then "…".
+static QString listedRecords(const QList<SyncRecordName>& records,
+                             const std::function<QString(const SyncRecordName&)>& part) {
     QStringList parts;
     for (const SyncRecordName& r : records) {
         if (parts.size() == kNamesShown) {
             parts << QStringLiteral("…");
             break;
         }
-        const QString kind = kindName(r.model);
-        QString part = r.title.isEmpty() ? kind : kind + QStringLiteral(" “") + r.title + QStringLiteral("”");
-        if (!r.reason.isEmpty())
-            part += QStringLiteral(" (") + r.reason + QLatin1Char(')');
-        parts << part;
+        parts << part(r);
     }
     return parts.join(QStringLiteral(", "));
 }
 
+QString names(const QList<SyncRecordName>& records) {
+    return listedRecords(records, [](const SyncRecordName& r) {
+        const QString kind = kindName(r.model);
+        QString part = r.title.isEmpty() ? kind : kind + QStringLiteral(" “") + r.title + QStringLiteral("”");
+        if (!r.reason.isEmpty())
+            part += QStringLiteral(" (") + r.reason + QLatin1Char(')');
+        return part;
+    });
+}
+
 // "“Shopping”, “Home”": the records' titles alone.
 QString titles(const QList<SyncRecordName>& records) {
-    QStringList parts;
-    for (const SyncRecordName& r : records) {
-        if (parts.size() == kNamesShown) {
-            parts << QStringLiteral("…");
-            break;
-        }
-        parts << QStringLiteral("“") + r.title + QStringLiteral("”");
-    }
-    return parts.join(QStringLiteral(", "));
+    return listedRecords(
+        records, [](const SyncRecordName& r) { return QStringLiteral("“") + r.title + QStringLiteral("”"); });
 }
 
 QString reason(const SyncState& state) {
