@@ -45,12 +45,6 @@ namespace {
 const QString kEmptyPlaceholder =
     QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
 
-// What tells whether the stored note changed under the page: its Delta, body, title and paper.
-QString storedSignature(const QString& deltaJson, const QString& content, const QString& title,
-                        const QString& paperColor) {
-    return deltaJson + QChar(0x1F) + content + QChar(0x1F) + title + QChar(0x1F) + paperColor;
-}
-
 } // namespace
 
 NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
@@ -186,7 +180,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         showNotFound();
     } else {
         _note = NoteModel{row->id, row->title, row->content, row->createdAt.toLocal()};
-        _storedSignature = storedSignature(row->deltaJson, row->content, row->title, row->paperColor);
+        _stored = StoredForm{row->deltaJson, row->content, row->title, row->paperColor};
         _settingContent = true;
         _titleCtrl->setText(row->title);
         _paperColor = row->paperColor;
@@ -274,8 +268,8 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     // Typing that began meanwhile wins: the pulled version stays in the store for later.
     if (!self || !row || _dirty || _saving || _autoSaving)
         co_return;
-    const QString signature = storedSignature(row->deltaJson, row->content, row->title, row->paperColor);
-    if (signature == _storedSignature)
+    StoredForm stored{row->deltaJson, row->content, row->title, row->paperColor};
+    if (stored == _stored)
         co_return;
     const std::optional<Delta> delta =
         row->deltaJson.isEmpty() ? htmlToDelta(row->content) : Delta::fromJson(row->deltaJson);
@@ -294,7 +288,7 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     _settingContent = false;
     _note->title = row->title;
     _note->content = row->content;
-    _storedSignature = signature;
+    _stored = std::move(stored);
     _lastSaved = currentSnapshot();
     _dirty = false;
     _updateWordCountDebounced();
@@ -540,7 +534,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         _autoSaving = false;
     if (!failure) {
         _lastSaved = snapshot;
-        _storedSignature = storedSignature(fields.deltaJson, fields.content, fields.title, fields.paperColor);
+        _stored = StoredForm{fields.deltaJson, fields.content, fields.title, fields.paperColor};
         if (!_dirty)
             setUnsavedForSync(false);
         // Automatic saves sync once the writer pauses; a save by hand has synced already.

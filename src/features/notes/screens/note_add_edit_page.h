@@ -171,8 +171,16 @@ private:
     int _wordCountRound = 0;
     QString _saveStatus;
 
-    // The stored note as this page last read or wrote it (Delta, body, title and paper).
-    QString _storedSignature;
+    // The stored note as this page last read or wrote it: what tells whether it changed under the
+    // page. The strings share their text with what was read or written (no copy of a long note).
+    struct StoredForm {
+        QString deltaJson;
+        QString content;
+        QString title;
+        QString paperColor;
+        friend bool operator==(const StoredForm&, const StoredForm&) = default;
+    };
+    StoredForm _stored;
     bool _settingContent = false;
     // A change of text, title, paper or sharing since the last load or save.
     bool _dirty = false;
