@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <qcorotask.h>
@@ -127,18 +128,30 @@ public:
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         beat();
         _timer.stop();
+        if (qEnvironmentVariableIsSet("TOLVANE_BENCH_GAPS"))
+            std::fprintf(stderr, "longest gap %.2f ms ending at %.6f\n", _longest, _gapEnd);
         return _longest;
     }
     bool reached() const { return _ok; }
 
 private:
     void beat() {
-        _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
+        const double gap = double(_beat.nsecsElapsed()) / 1e6;
+        if (gap > _longest) {
+            _longest = gap;
+            // Where the longest gap lies on the monotonic clock, to find it in a profile.
+            if (qEnvironmentVariableIsSet("TOLVANE_BENCH_GAPS")) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                _gapEnd = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+            }
+        }
         _beat.restart();
     }
     QTimer _timer;
     QElapsedTimer _beat;
     double _longest = 0;
+    double _gapEnd = 0;
     bool _ok = false;
 };
 

@@ -12,6 +12,7 @@
 #include "core/utils/spawn.h"
 
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 QJsonObject changeMetadata(const QString& id, const NoteFields& fields) {
@@ -45,6 +46,25 @@ NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUser
 
 void NotesNotifier::_replace(const QString& workspaceId, QList<NoteModel> notes) {
     HolderSupport::publish(*this, workspaceId, std::move(notes));
+}
+
+bool NotesNotifier::showSaved(const QString& noteId, const NoteFields& fields) {
+    const auto loaded = state().constFind(fields.workspaceId);
+    if (loaded == state().constEnd())
+        return false;
+    const qsizetype at = std::find_if(loaded->cbegin(), loaded->cend(),
+                                      [&noteId](const NoteModel& note) { return note.id == noteId; }) -
+                         loaded->cbegin();
+    if (at == loaded->size())
+        return false;
+    const NoteModel& shown = loaded->at(at);
+    if (shown.title == fields.title && shown.content == fields.content)
+        return true;
+    QList<NoteModel> notes = *loaded;
+    notes[at].title = fields.title;
+    notes[at].content = fields.content;
+    _replace(fields.workspaceId, std::move(notes));
+    return true;
 }
 
 QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
@@ -85,8 +105,17 @@ QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
     const HolderSupport::Action action =
         HolderSupport::Action{QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
                               changeMetadata(noteId, fields)};
-    const HolderSupport::RecordChanges::Reload reload = reloadOf(fields.workspaceId);
+    // The list shown changes on the one card of the note; only a list that does not hold it yet
+    // is read again.
+    const HolderSupport::RecordChanges::Reload reload = [this, noteId, fields] {
+        return showOrLoad(noteId, fields);
+    };
     co_await _changes.rewrite(noteRow(fields, stored), *stored, reload, action);
+}
+
+QCoro::Task<> NotesNotifier::showOrLoad(QString noteId, NoteFields fields) {
+    if (!showSaved(noteId, fields))
+        co_await loadNotes(fields.workspaceId);
 }
 
 QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields) {
@@ -94,20 +123,7 @@ QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields
     if (!stored)
         co_return;
     co_await _changes.write(noteRow(fields, stored), *stored);
-    const auto loaded = state().constFind(fields.workspaceId);
-    if (loaded != state().constEnd()) {
-        QList<NoteModel> notes = *loaded;
-        for (NoteModel& note : notes) {
-            if (note.id != noteId)
-                continue;
-            if (note.title != fields.title || note.content != fields.content) {
-                note.title = fields.title;
-                note.content = fields.content;
-                _replace(fields.workspaceId, std::move(notes));
-            }
-            break;
-        }
-    }
+    showSaved(noteId, fields);
     _changes.log({QStringLiteral("update"), QStringLiteral("NoteAddEditPage"), fields.workspaceId,
                   changeMetadata(noteId, fields)});
 }

@@ -29,8 +29,9 @@ struct NoteFields {
 using NotesByWorkspace = QMap<QString, QList<NoteModel>>;
 
 // The notes of every loaded workspace, in store order, and the three changes to a note. A change
-// writes the local row (flagged for the next push), reloads the workspace, starts a sync without
-// waiting and logs the action. One load runs at a time: a load asked for meanwhile is dropped.
+// writes the local row (flagged for the next push), shows it (an update changes the one note in a
+// loaded list; anything else reloads the workspace), starts a sync without waiting and logs the
+// action. One load runs at a time: a load asked for meanwhile is dropped.
 class NotesNotifier final : public RecordHolder<NotesByWorkspace> {
     Q_OBJECT
 
@@ -59,6 +60,11 @@ public:
 
 private:
     void _replace(const QString& workspaceId, QList<NoteModel> notes);
+    // The saved note's title and text in the loaded list of its workspace, published only when
+    // they changed; false when no loaded list holds the note.
+    bool showSaved(const QString& noteId, const NoteFields& fields);
+    // showSaved, else the workspace read again.
+    QCoro::Task<> showOrLoad(QString noteId, NoteFields fields);
 };
 
 extern const Provider<NotesNotifier> notesProvider;

@@ -34,6 +34,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -42,6 +43,9 @@
 #include <qcorofuture.h>
 
 namespace {
+// Characters from which a document is freed away from the UI thread.
+constexpr int kLongDocument = 20000;
+
 const QString kEmptyPlaceholder =
     QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
 
@@ -119,6 +123,10 @@ NoteAddEditPage::~NoteAddEditPage() {
     _quillController->disconnect();
     _autoSaveTimer->stop();
     _wordCountTimer->stop();
+    // A long note's lines and layouts are freed on a worker thread, not while the page below
+    // comes back.
+    if (_editor->document()->characterCount() > kLongDocument)
+        NoteBody::disposeAway(_editor->releaseDocument());
     try {
         _registry.read(appManagersProvider)->validatorManager()->removeInput(QStringLiteral("note-title-le"));
     } catch (...) {
@@ -398,7 +406,7 @@ QCoro::Task<> NoteAddEditPage::countWords() {
     const int round = ++_wordCountRound;
     const QString text = _editor->document()->toRawText();
     int words = 0;
-    if (text.size() < 20000) {
+    if (text.size() < kLongDocument) {
         words = NoteBody::wordsIn(text);
     } else {
         // A long note is counted on a worker thread; a count that a newer one overtook is dropped.
@@ -419,7 +427,13 @@ void NoteAddEditPage::_triggerAutoSave() {
 }
 
 bool NoteAddEditPage::bodyIsBlank() const {
-    return _editor->document()->toPlainText().trimmed().isEmpty();
+    // Up to the first character that is not white space: a long note is never copied for this.
+    for (QTextBlock block = _editor->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            for (const QChar c : it.fragment().text())
+                if (!c.isSpace())
+                    return false;
+    return true;
 }
 
 bool NoteAddEditPage::canSaveAutomatically() const {

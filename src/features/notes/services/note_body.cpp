@@ -5,6 +5,7 @@
 
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <memory>
 
 namespace NoteBody {
@@ -31,6 +32,16 @@ Prepared prepare(const QString& deltaJson, const DocumentSettings& settings, QTh
     document->moveToThread(uiThread);
     prepared.document = document.release();
     return prepared;
+}
+
+void disposeAway(QTextDocument* document) {
+    // An object that belongs to no thread may be taken over by any: the worker takes it, then
+    // deletes it as its own.
+    document->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([document] {
+        document->moveToThread(QThread::currentThread());
+        delete document;
+    });
 }
 
 int wordsIn(const QString& text) {

@@ -40,6 +40,10 @@ struct DocumentSettings {
 
 Prepared prepare(const QString& deltaJson, const DocumentSettings& settings, QThread* uiThread);
 
+// Deletes a document (one without a parent) on a worker thread: freeing the lines and layouts of
+// a long note would hold the UI thread for tens of milliseconds.
+void disposeAway(QTextDocument* document);
+
 // Pieces between runs of white space (line and paragraph ends included), counted without
 // building them.
 int wordsIn(const QString& text);

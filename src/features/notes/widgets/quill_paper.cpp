@@ -83,6 +83,17 @@ void NoteTextEdit::setDocument(QTextDocument* document) {
     QTextEdit::setDocument(document);
 }
 
+QTextDocument* NoteTextEdit::releaseDocument() {
+    stopBackgroundLayout();
+    QTextDocument* released = document();
+    // The text control deletes a document it owns when another takes its place.
+    released->setParent(nullptr);
+    auto* empty = new QTextDocument(this);
+    empty->setDefaultFont(released->defaultFont());
+    setDocument(empty);
+    return released;
+}
+
 void NoteTextEdit::holdDirections(QTextDocument* document, bool heldBefore) {
     disconnect(_edits);
     _heldLeftToRight = false;

@@ -29,6 +29,9 @@ public:
     void toggleChecklistItem(int blockNumber);
     // True once every line of the document has its layout.
     bool isLaidOut() const;
+    // Hands the document shown over to the caller, who deletes it, and goes on with an empty one
+    // (for freeing a long note away from the UI thread).
+    QTextDocument* releaseDocument();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -193,6 +193,35 @@ private Q_SLOTS:
         QCOMPARE(ids(f.notes->state().value(QStringLiteral("ws"))).size(), 2);
     }
 
+    // Saving a note that a loaded list shows changes that one note where it stands: the list is
+    // not read again (it never goes empty on the way, and what changed in the store meanwhile
+    // waits for the next load), and the sync and the log follow as before.
+    void anUpdateChangesOnlyItsNoteInALoadedList() {
+        Fixture f;
+        TestSupport::run(f.notes->loadNotes(QStringLiteral("ws")));
+        NotesCompanion elsewhere = storedNote(QStringLiteral("2"), QStringLiteral("ws"));
+        elsewhere.title = QStringLiteral("Changed in the store");
+        TestSupport::run(f.store->replaceRow(elsewhere));
+        QList<QStringList> published;
+        connect(f.notes.get(), &HolderBase::changed, this,
+                [&] { published << ids(f.notes->state().value(QStringLiteral("ws"))); });
+        const qsizetype events = loggedEvents(QStringLiteral("update")).size();
+        TestSupport::run(
+            f.notes->updateNote(QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Edited"))));
+        QCOMPARE(published, QList<QStringList>{(QStringList{QStringLiteral("1"), QStringLiteral("2")})});
+        const QList<NoteModel> shown = f.notes->state().value(QStringLiteral("ws"));
+        QCOMPARE(shown.at(0).title, QStringLiteral("Edited"));
+        QCOMPARE(shown.at(0).content, QStringLiteral("plain Edited"));
+        QCOMPARE(shown.at(1).title, QStringLiteral("Stored 2"));
+        QCOMPARE(f.row(QStringLiteral("1")).title, QStringLiteral("Edited"));
+        QCOMPARE(f.sync.syncCalls, 1);
+        QCOMPARE(loggedEvents(QStringLiteral("update")).size(), events + 1);
+        // The same text again publishes nothing.
+        TestSupport::run(
+            f.notes->updateNote(QStringLiteral("1"), fields(QStringLiteral("ws"), QStringLiteral("Edited"))));
+        QCOMPARE(published.size(), 1);
+    }
+
     void thePublicTokenIsKeptOnlyWhilePublic() {
         Fixture f;
         TestSupport::run(f.notes->updateNote(
