@@ -40,7 +40,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <qcorofuture.h>
+#include <qcorotimer.h>
 
 namespace {
 // Characters from which a document is freed away from the UI thread.
@@ -601,6 +603,13 @@ QCoro::Task<> NoteAddEditPage::leave() {
     QPointer<NoteAddEditPage> self(this);
     if (_saving)
         co_return;
+    // An automatic save that runs already ends first: what it writes is not "unsaved", and what
+    // changed since is saved after it.
+    while (_autoSaving) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self)
+            co_return;
+    }
     if (!hasUnsavedChanges()) {
         _autoSaveTimer->stop();
         syncPendingNow();
@@ -632,8 +641,10 @@ bool NoteAddEditPage::mayLeave() {
 
 void NoteAddEditPage::saveOnClose() {
     // Closed another way than the back button (the window, another route) with a change of a
-    // stored note still waiting for its automatic save: write it now.
-    if (!_view || !_dirty || !canSaveAutomatically() || _autoSaving)
+    // stored note still waiting for its automatic save, or with a save still running (it stops
+    // with the page unless it was writing already): write it now. The store ends the write
+    // before the application does.
+    if (!_view || !(_dirty || _autoSaving || _saving) || !canSaveAutomatically())
         return;
     const Delta delta = DeltaDocument::read(_editor->document());
     NoteFields fields;

@@ -375,6 +375,41 @@ private Q_SLOTS:
         QTRY_VERIFY(g.row(QStringLiteral("2"))->deltaJson.contains(QStringLiteral("buy milk later")));
     }
 
+    // A save still running when the page goes (its document is being written out on a worker)
+    // is not lost, automatic or by hand; and the back button during an automatic save waits for
+    // it, then saves what was typed since, without asking.
+    void aSaveInFlightIsNeverLost_data() {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("automatic") << true;
+        QTest::newRow("by hand") << false;
+    }
+    void aSaveInFlightIsNeverLost() {
+        QFETCH(bool, automatic);
+        {
+            PageFixture f;
+            f.openStoredNote();
+            f.type(QStringLiteral(" now"));
+            QCoro::Task<bool> running = f.page->_save(automatic);
+            delete f.page;
+            QTRY_VERIFY(f.row(QStringLiteral("1"))->deltaJson.contains(QStringLiteral("buy milk now")));
+            // The running save itself stopped with the page.
+            QVERIFY(!TestSupport::run(std::move(running)));
+        }
+        if (!automatic)
+            return;
+        PageFixture f;
+        f.openStoredNote();
+        f.type(QStringLiteral(" now"));
+        QCoro::Task<bool> running = f.page->_save(true);
+        f.type(QStringLiteral(" and later"));
+        TestSupport::run(f.page->leave());
+        QCOMPARE(f.asked, 0);
+        QCOMPARE(f.backSteps, 1);
+        QVERIFY(f.row(QStringLiteral("1"))->deltaJson.contains(QStringLiteral("buy milk now and later")));
+        QCOMPARE(f.page->autoSavesWritten(), 2);
+        QVERIFY(TestSupport::run(std::move(running)));
+    }
+
     void leavingANewNoteWithContentAsks() {
         PageFixture f;
         f.open(std::nullopt);
