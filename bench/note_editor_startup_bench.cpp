@@ -384,15 +384,24 @@ int memoryOfApp(const QString& dir) {
     const Delta note = bigNote();
     App app(QDir(dir).filePath(QStringLiteral("m.db")), note);
     bool ok = true;
+    const bool stages = qEnvironmentVariableIsSet("TOLVANE_BENCH_GAPS");
+    const auto stage = [stages](const char* name, int round) {
+        if (stages)
+            std::fprintf(stderr, "round %d %-8s peak %.1f MB\n", round, name, peakResidentMb());
+    };
+    stage("listed", 0);
     for (int round = 0; round < 3; ++round) {
         app.openNote();
+        stage("opened", round);
         NoteAddEditPage* page = app.editor();
         if (!page)
             return 2;
         for (Place place : {Middle, End, Top})
             (void)keystrokes(page->editor(), place, 20);
+        stage("typed", round);
         bool left = false;
         saveAndLeave(app, Leave::CtrlS, &left);
+        stage("saved", round);
         ok = ok && left;
     }
     std::printf("%.1f\n", peakResidentMb());

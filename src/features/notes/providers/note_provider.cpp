@@ -35,6 +35,29 @@ NotesCompanion noteRow(const NoteFields& fields, const std::optional<Note>& stor
     row.communityVisible = fields.communityVisible;
     return row;
 }
+// The stored note without its body: what a rewrite keeps of it (its identity, owner, server id,
+// creation and public token). The store's worker drops the rest while it reads the row, so a long
+// note's text is never copied to, nor freed on, the UI thread for a save.
+QCoro::Task<std::optional<Note>> storedIdentity(AppDatabase* store, QString id) {
+    Query<Note> query;
+    query.where(NotesTable::id, std::move(id));
+    auto reading = store->selectMapped(std::move(query), [](Note&& row) {
+        Note kept;
+        kept.id = std::move(row.id);
+        kept.userId = std::move(row.userId);
+        kept.serverId = std::move(row.serverId);
+        kept.workspaceId = std::move(row.workspaceId);
+        kept.publicToken = std::move(row.publicToken);
+        kept.createdAt = row.createdAt;
+        kept.updatedAt = row.updatedAt;
+        return kept;
+    });
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    const QList<Note> rows = co_await std::move(reading);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
 } // namespace
 
 NotesNotifier::NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
@@ -99,7 +122,9 @@ QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {
 }
 
 QCoro::Task<> NotesNotifier::updateNote(QString noteId, NoteFields fields) {
-    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    auto reading = storedIdentity(_store, noteId);
+    const std::optional<Note> stored = co_await std::move(reading);
     if (!stored)
         co_return;
     const HolderSupport::Action action =
@@ -119,7 +144,9 @@ QCoro::Task<> NotesNotifier::showOrLoad(QString noteId, NoteFields fields) {
 }
 
 QCoro::Task<> NotesNotifier::saveAutomatically(QString noteId, NoteFields fields) {
-    const std::optional<Note> stored = co_await _store->getById<Note>(noteId);
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    auto reading = storedIdentity(_store, noteId);
+    const std::optional<Note> stored = co_await std::move(reading);
     if (!stored)
         co_return;
     co_await _changes.write(noteRow(fields, stored), *stored);
