@@ -210,7 +210,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
             const NoteBody::DocumentSettings settings{current->defaultFont(), current->defaultTextOption(),
                                                       current->documentMargin(), current->indentWidth()};
             QFuture<NoteBody::Prepared> reading =
-                QtConcurrent::run(NoteBody::prepare, row->deltaJson, settings, thread());
+                QtConcurrent::run(NoteBody::worker(), NoteBody::prepare, row->deltaJson, settings, thread());
             prepared = co_await reading;
             if (!self) {
                 delete prepared.document;
@@ -412,7 +412,7 @@ QCoro::Task<> NoteAddEditPage::countWords() {
         words = NoteBody::wordsIn(text);
     } else {
         // A long note is counted on a worker thread; a count that a newer one overtook is dropped.
-        QFuture<int> counting = QtConcurrent::run(NoteBody::wordsIn, text);
+        QFuture<int> counting = QtConcurrent::run(NoteBody::worker(), NoteBody::wordsIn, text);
         words = co_await counting;
         if (!self || round != _wordCountRound)
             co_return;
@@ -507,7 +507,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     const QString paper = _paperColor;
     const bool isPublic = _isPublicNotifier->state();
     const bool community = _communityVisibleNotifier->state();
-    QFuture<NoteBody::Serialised> future = QtConcurrent::run(NoteBody::serialise, taken);
+    QFuture<NoteBody::Serialised> future = QtConcurrent::run(NoteBody::worker(), NoteBody::serialise, taken);
     const NoteBody::Serialised body = co_await future;
     if (!self)
         co_return false;

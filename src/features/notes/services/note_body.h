@@ -8,10 +8,16 @@
 
 class QTextDocument;
 class QThread;
+class QThreadPool;
 
 // The note editor's body work that runs away from the UI thread: reading a stored body into a
 // document, writing a document's stored forms, counting words.
 namespace NoteBody {
+// The one thread all of this runs on. A long note's body passes through several big buffers on
+// every open and save; on one thread they reuse the memory that thread's allocator holds, where
+// threads of their own would each keep a share of the process's peak.
+QThreadPool* worker();
+
 // The stored forms of a document.
 struct Serialised {
     QString json;
