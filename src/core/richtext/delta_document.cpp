@@ -3,6 +3,7 @@
 #include "core/richtext/delta_attributes.h"
 #include "core/richtext/delta_lines.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QJsonDocument>
@@ -340,59 +341,89 @@ void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
     document->setModified(false);
 }
 
-Snapshot snapshot(const QTextDocument* document) {
-    Snapshot out;
+SnapshotTaker::SnapshotTaker(const QTextDocument* document)
+    : _document(document) {
+    // Any change of text or format, and the document's end, make what was read so far stale.
+    _watch = QObject::connect(document, &QTextDocument::contentsChange, [this] { _stale = true; });
+    _watchAny = QObject::connect(document, &QTextDocument::contentsChanged, [this] { _stale = true; });
+    _gone = QObject::connect(document, &QObject::destroyed, [this] { _stale = true; });
     // The text of the whole document once; the pieces are positions in it.
-    out.text = document->toRawText();
-    out.pieces.reserve(document->blockCount() * 3);
-    // What each format stands for, worked out once per format: an index into the attribute
-    // list, and for embedded objects the index of the embed.
-    struct Inline {
-        int attributes;
-        int embed;
-    };
-    QHash<int, Inline> inlineCache;
-    QHash<int, int> blockCache;
-    // Every list has a block format of its own; the same attributes are found by the format
-    // without its list.
-    QList<QPair<QTextBlockFormat, int>> blockLooks;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+    _out.text = document->toRawText();
+    _out.pieces.reserve(document->blockCount() * 3);
+    _block = document->begin();
+}
+
+SnapshotTaker::~SnapshotTaker() {
+    QObject::disconnect(_watch);
+    QObject::disconnect(_watchAny);
+    QObject::disconnect(_gone);
+}
+
+bool SnapshotTaker::step(int budgetMs) {
+    if (_stale)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    // Positions run on from block to block and fragment to fragment: asking the document for
+    // each one walks its tree every time.
+    int blocksRead = 0;
+    for (; _block.isValid(); _block = _block.next()) {
+        if (budgetMs >= 0 && (++blocksRead & 63) == 0 && clock.elapsed() >= budgetMs)
+            return false;
+        int position = _position;
+        for (auto it = _block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int index = fragment.charFormatIndex();
-            auto cached = inlineCache.find(index);
-            if (cached == inlineCache.end()) {
+            auto cached = _inlineCache.find(index);
+            if (cached == _inlineCache.end()) {
                 const QTextCharFormat format = fragment.charFormat();
-                Inline entry{int(out.attributes.size()), -1};
-                out.attributes.append(inlineAttributes(format));
+                Inline entry{int(_out.attributes.size()), -1};
+                _out.attributes.append(inlineAttributes(format));
                 if (format.hasProperty(kEmbed)) {
-                    entry.embed = int(out.embeds.size());
-                    out.embeds.append(objectOf(format.property(kEmbed)));
+                    entry.embed = int(_out.embeds.size());
+                    _out.embeds.append(objectOf(format.property(kEmbed)));
                 }
-                cached = inlineCache.insert(index, entry);
+                cached = _inlineCache.insert(index, entry);
             }
-            out.pieces.append({fragment.position(), fragment.length(), cached->attributes, cached->embed});
+            const int length = fragment.length();
+            _out.pieces.append({position, length, cached->attributes, cached->embed});
+            position += length;
         }
-        const int blockIndex = block.blockFormatIndex();
-        auto cachedBlock = blockCache.find(blockIndex);
-        if (cachedBlock == blockCache.end()) {
-            QTextBlockFormat look = block.blockFormat();
+        const int blockIndex = _block.blockFormatIndex();
+        auto cachedBlock = _blockCache.find(blockIndex);
+        if (cachedBlock == _blockCache.end()) {
+            QTextBlockFormat look = _block.blockFormat();
+            // Every list has a block format of its own; the same attributes are found by the
+            // format without its list.
             look.clearProperty(QTextFormat::ObjectIndex);
-            const auto same = std::find_if(blockLooks.cbegin(), blockLooks.cend(),
+            const auto same = std::find_if(_blockLooks.cbegin(), _blockLooks.cend(),
                                            [&look](const auto& known) { return known.first == look; });
-            if (same != blockLooks.cend()) {
-                cachedBlock = blockCache.insert(blockIndex, same->second);
+            if (same != _blockLooks.cend()) {
+                cachedBlock = _blockCache.insert(blockIndex, same->second);
             } else {
-                cachedBlock = blockCache.insert(blockIndex, int(out.attributes.size()));
-                out.attributes.append(blockAttributes(look));
-                if (blockLooks.size() < 64)
-                    blockLooks.append({look, *cachedBlock});
+                cachedBlock = _blockCache.insert(blockIndex, int(_out.attributes.size()));
+                _out.attributes.append(blockAttributes(look));
+                if (_blockLooks.size() < 64)
+                    _blockLooks.append({look, *cachedBlock});
             }
         }
         // The line end: its position holds the separator, written as "\n".
-        out.pieces.append({block.position() + block.length() - 1, -1, *cachedBlock, -1});
+        const int length = _block.length();
+        _out.pieces.append({_position + length - 1, -1, *cachedBlock, -1});
+        _position += length;
     }
-    return out;
+    _done = true;
+    return true;
+}
+
+Snapshot SnapshotTaker::take() {
+    return std::move(_out);
+}
+
+Snapshot snapshot(const QTextDocument* document) {
+    SnapshotTaker taker(document);
+    taker.step(-1);
+    return taker.take();
 }
 
 Delta fromSnapshot(const Snapshot& snapshot) {

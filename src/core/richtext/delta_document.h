@@ -3,11 +3,15 @@
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_lines.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QMetaObject>
+#include <QPair>
+#include <QTextBlock>
+#include <QTextFormat>
 
-class QTextBlockFormat;
-class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -44,6 +48,44 @@ struct Snapshot {
 };
 Snapshot snapshot(const QTextDocument* document);
 Delta fromSnapshot(const Snapshot& snapshot);
+
+// The same taken a slice at a time, so that the event loop runs between the slices of a long
+// document. Any change of the document meanwhile (or its end) makes the taking stale: it stops,
+// and a new taker starts over.
+class SnapshotTaker final {
+public:
+    explicit SnapshotTaker(const QTextDocument* document);
+    ~SnapshotTaker();
+    SnapshotTaker(const SnapshotTaker&) = delete;
+    SnapshotTaker& operator=(const SnapshotTaker&) = delete;
+
+    // Reads on for about `budgetMs` (all of it when negative); true once the whole document is
+    // read. Nothing is read once the taking is stale.
+    bool step(int budgetMs);
+    bool isStale() const { return _stale; }
+    bool isDone() const { return _done && !_stale; }
+    Snapshot take();
+
+private:
+    // What a character format stands for: an index into the attribute list, and for an embedded
+    // object the index of the embed.
+    struct Inline {
+        int attributes;
+        int embed;
+    };
+    const QTextDocument* _document;
+    QMetaObject::Connection _watch;
+    QMetaObject::Connection _watchAny;
+    QMetaObject::Connection _gone;
+    bool _stale = false;
+    bool _done = false;
+    QTextBlock _block;
+    int _position = 0;
+    Snapshot _out;
+    QHash<int, Inline> _inlineCache;
+    QHash<int, int> _blockCache;
+    QList<QPair<QTextBlockFormat, int>> _blockLooks;
+};
 
 // The canonical attributes held by a format.
 QJsonObject inlineAttributes(const QTextCharFormat& format);

@@ -72,6 +72,56 @@ private Q_SLOTS:
         QCOMPARE(DeltaDocument::read(&document).toJson(), original.normalized().toJson());
     }
 
+    // A long document read a slice at a time gives what one reading gives; a change between the
+    // slices, or the document's end, makes the taking stale instead of mixing two texts.
+    void aDocumentTakenInSlicesReadsTheSame() {
+        Delta written;
+        for (int i = 0; i < 300; ++i) {
+            written.insert(QStringLiteral("Line %1 ").arg(i));
+            written.insert(QStringLiteral("bold"), QJsonObject{{QStringLiteral("bold"), true}});
+            written.insert(QStringLiteral("\n"),
+                           i % 3 ? QJsonObject{{QStringLiteral("list"), QStringLiteral("bullet")}}
+                                 : QJsonObject{{QStringLiteral("header"), 2}});
+        }
+        QTextDocument document;
+        DeltaDocument::load(written, &document);
+        const QString once = DeltaDocument::fromSnapshot(DeltaDocument::snapshot(&document)).toJson();
+        QCOMPARE(once, written.normalized().toJson());
+        {
+            DeltaDocument::SnapshotTaker taker(&document);
+            int slices = 1;
+            while (!taker.step(0))
+                ++slices;
+            QVERIFY(slices > 2);
+            QVERIFY(taker.isDone());
+            QCOMPARE(DeltaDocument::fromSnapshot(taker.take()).toJson(), once);
+        }
+        {
+            DeltaDocument::SnapshotTaker taker(&document);
+            QVERIFY(!taker.step(0));
+            QTextCursor(&document).insertText(QStringLiteral("typed "));
+            QVERIFY(taker.isStale());
+            QVERIFY(!taker.step(-1));
+            QVERIFY(!taker.isDone());
+        }
+        {
+            DeltaDocument::SnapshotTaker formatted(&document);
+            QVERIFY(!formatted.step(0));
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::End);
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            DeltaDocument::applyInlineAttribute(cursor, QStringLiteral("italic"), true);
+            QVERIFY(formatted.isStale());
+        }
+        auto* passing = new QTextDocument;
+        DeltaDocument::load(written, passing);
+        DeltaDocument::SnapshotTaker gone(passing);
+        QVERIFY(!gone.step(0));
+        delete passing;
+        QVERIFY(gone.isStale());
+        QVERIFY(!gone.step(-1));
+    }
+
     void theLookFollowsTheAttributes() {
         QTextDocument document;
         DeltaDocument::load(delta("[{'insert':'bold','attributes':{'bold':true,'color':'#ff0000','size':24.0}"

@@ -47,6 +47,8 @@
 namespace {
 // Characters from which a document is freed away from the UI thread.
 constexpr int kLongDocument = 20000;
+// How long the UI thread reads the document for a save before the window runs again.
+constexpr int kSliceMs = 4;
 
 const QString kEmptyPlaceholder =
     QStringLiteral("⚠️ This note appears empty. Edit and re‑save to restore content.");
@@ -446,6 +448,22 @@ QString NoteAddEditPage::deltaJson() const {
     return DeltaDocument::read(_editor->document()).toJson();
 }
 
+QCoro::Task<std::optional<DeltaDocument::Snapshot>> NoteAddEditPage::takeDocument() {
+    QPointer<NoteAddEditPage> self(this);
+    // A change made meanwhile starts the taking over; the third try takes it in one go.
+    for (int attempt = 0;; ++attempt) {
+        DeltaDocument::SnapshotTaker taker(_editor->document());
+        const int budget = attempt < 2 ? kSliceMs : -1;
+        while (!taker.step(budget) && !taker.isStale()) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                co_return std::nullopt;
+        }
+        if (taker.isDone())
+            co_return taker.take();
+    }
+}
+
 NoteAddEditPage::Snapshot NoteAddEditPage::currentSnapshot() const {
     return {deltaJson(), _titleCtrl->text().trimmed(), _paperColor, _isPublicNotifier->state(),
             _communityVisibleNotifier->state()};
@@ -498,16 +516,19 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         setSaveStatus(t().saving());
         beginSave();
     }
+    // Only the text and where its formats lie are taken here, a slice at a time; the stored
+    // forms are made on a worker thread, so a long note does not stall typing.
+    std::optional<DeltaDocument::Snapshot> taken = co_await takeDocument();
+    if (!self || !taken)
+        co_return false;
     const bool wasDirty = _dirty;
     _dirty = false;
-    // Only the text and where its formats lie are taken here; the stored forms are made on a
-    // worker thread, so a long note does not stall typing.
-    const DeltaDocument::Snapshot taken = DeltaDocument::snapshot(_editor->document());
     const QString title = _titleCtrl->text().trimmed();
     const QString paper = _paperColor;
     const bool isPublic = _isPublicNotifier->state();
     const bool community = _communityVisibleNotifier->state();
-    QFuture<NoteBody::Serialised> future = QtConcurrent::run(NoteBody::worker(), NoteBody::serialise, taken);
+    QFuture<NoteBody::Serialised> future =
+        QtConcurrent::run(NoteBody::worker(), NoteBody::serialise, *std::move(taken));
     const NoteBody::Serialised body = co_await future;
     if (!self)
         co_return false;

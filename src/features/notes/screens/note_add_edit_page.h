@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_holder.h"
+#include "core/richtext/delta_document.h"
 #include "features/notes/models/note_model.h"
 #include "features/notes/screens/note_document_actions.h"
 #include "features/notes/widgets/note_editor_view.h"
@@ -146,6 +147,9 @@ private:
     QCoro::Task<> reloadIfChangedElsewhere();
     bool bodyIsBlank() const;
     bool canSaveAutomatically() const;
+    // The editor's document as a save takes it, read in slices between which the window runs;
+    // none when the page went meanwhile.
+    QCoro::Task<std::optional<DeltaDocument::Snapshot>> takeDocument();
     Snapshot currentSnapshot() const;
     void saveOnClose();
 
