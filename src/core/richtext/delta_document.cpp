@@ -347,8 +347,8 @@ SnapshotTaker::SnapshotTaker(const QTextDocument* document)
     _watch = QObject::connect(document, &QTextDocument::contentsChange, [this] { _stale = true; });
     _watchAny = QObject::connect(document, &QTextDocument::contentsChanged, [this] { _stale = true; });
     _gone = QObject::connect(document, &QObject::destroyed, [this] { _stale = true; });
-    // The text of the whole document once; the pieces are positions in it.
-    _out.text = document->toRawText();
+    // The text is gathered a line at a time with the pieces, which are positions in it.
+    _out.text.reserve(document->characterCount());
     _out.pieces.reserve(document->blockCount() * 3);
     _block = document->begin();
 }
@@ -408,6 +408,8 @@ bool SnapshotTaker::step(int budgetMs) {
             }
         }
         // The line end: its position holds the separator, written as "\n".
+        _out.text += _block.text();
+        _out.text += QChar(QChar::ParagraphSeparator);
         const int length = _block.length();
         _out.pieces.append({_position + length - 1, -1, *cachedBlock, -1});
         _position += length;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 namespace {
+constexpr qsizetype kExcerptLength = 600;
+
 // Long contents are cut before tag stripping: the card shows four lines at most.
 // The end of a line (a closing block tag or a break) becomes a space first, so the words of two
 // lines never run together.
@@ -16,7 +18,9 @@ QString excerptOf(const QString& content) {
         QRegularExpression::CaseInsensitiveOption);
     QString text = content.left(4000);
     text.replace(lineEnd, QStringLiteral(" "));
-    return stripHtml(text).simplified();
+    // Four lines of the widest card hold far less than this; every paint of the card breaks the
+    // excerpt into lines, so it is kept short.
+    return stripHtml(text).simplified().left(kExcerptLength);
 }
 } // namespace
 
