@@ -53,6 +53,9 @@
 #include <memory>
 #include <qcorotask.h>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const QString kWorkspace = QStringLiteral("ws");
@@ -438,6 +441,10 @@ double runMemoryChild(const QString& program, const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // As the shipped program starts (see main.cpp): one malloc arena for every thread.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application's own files (settings, window place) go to a home of the run's own.
