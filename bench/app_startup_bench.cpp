@@ -22,8 +22,10 @@
 // Usage: bench_app_startup_bench [store size in MB ...]
 //   default 1.25 and 100 MB; TOLVANE_BENCH_BIG_STORES=1 adds 1000 MB.
 //   TOLVANE_BENCH_STARTUP_PAIRS=N pairs per cell (default 5). Fails when app/bare > 1.5 anywhere.
-// bench_app_startup_bench --prepare DIR [MB]: a home with a store and a saved sign-in (stand-in
-//   secret store) kept for a profiler; `HOME=DIR bench_app_startup_bench --app` starts in it.
+//   TOLVANE_BENCH_APP=PATH times that build of the program instead of the one beside the bench.
+// bench_app_startup_bench --prepare DIR [MB]: a home with a store and a saved sign-in kept for a
+//   profiler: through the Secret Service of the session bus, if there is one (then the shipped
+//   program starts in it), else through the stand-in (`HOME=DIR bench_app_startup_bench --app`).
 #include "app/app_startup.h"
 #include "app/startup_sequence.h"
 #include "app/tolvane_application.h"
@@ -53,6 +55,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -292,8 +295,10 @@ public:
         if (!_display)
             return false;
         const int screen = DefaultScreen(_display);
+        // The upper half, where both windows show their tile: reading the whole screen every 2 ms
+        // would keep the X server busy enough to slow the programs' own requests.
         _width = DisplayWidth(_display, screen);
-        _height = DisplayHeight(_display, screen);
+        _height = DisplayHeight(_display, screen) / 2;
         _image = XShmCreateImage(_display, DefaultVisual(_display, screen),
                                  unsigned(DefaultDepth(_display, screen)), ZPixmap, nullptr, &_shm,
                                  unsigned(_width), unsigned(_height));
@@ -311,6 +316,8 @@ public:
     ~XScreen() {
         if (_image) {
             XShmDetach(_display, &_shm);
+            // The pixels are the shared segment's, not Xlib's to free.
+            _image->data = nullptr;
             XDestroyImage(_image);
             shmdt(_shm.shmaddr);
         }
@@ -326,8 +333,8 @@ public:
         bool window = false;
         bool tile = false;
     };
-    // Whether a window covers the screen's middle, and whether the tile's colour is shown (a
-    // quarter of the icon's area, sampled every third pixel).
+    // Whether a window is shown (a tenth of the upper half lit), and whether the tile's colour is
+    // (a quarter of the icon's area, sampled every third pixel).
     Look look() {
         XShmGetImage(_display, DefaultRootWindow(_display), _image, 0, 0, AllPlanes);
         Look seen;
@@ -343,7 +350,7 @@ public:
             }
         }
         seen.tile = tilePixels >= 60;
-        seen.window = lit >= 10'000;
+        seen.window = lit >= 5'000;
         return seen;
     }
 
@@ -386,6 +393,9 @@ public:
     }
 
     ~SecretService() {
+        // GLib's D-Bus client (the keychain's, in this process) ends its process with SIGTERM
+        // when its session bus goes: this process is done with the bus by now.
+        std::signal(SIGTERM, SIG_IGN);
         for (QProcess* p : {&_keyring, &_bus}) {
             p->terminate();
             if (!p->waitForFinished(5000))
@@ -528,7 +538,11 @@ int runParent(int argc, char* argv[]) {
                                   : 5);
     const QString binDir = QCoreApplication::applicationDirPath();
     const Program bare{QDir(binDir).filePath(QStringLiteral("tolvane_bare_window")), {}};
-    Program shipped{QDir(binDir).filePath(QStringLiteral("tolvane")), {}};
+    // TOLVANE_BENCH_APP: another build's program, to compare two builds on one machine.
+    Program shipped{qEnvironmentVariableIsEmpty("TOLVANE_BENCH_APP")
+                        ? QDir(binDir).filePath(QStringLiteral("tolvane"))
+                        : qEnvironmentVariable("TOLVANE_BENCH_APP"),
+                    {}};
 
     Bench bench;
     if (!bench.screen.start()) {
@@ -625,14 +639,19 @@ int runParent(int argc, char* argv[]) {
     return failures == 0 ? 0 : 1;
 }
 
-// A home with a store and a saved sign-in (stand-in secret store) that outlives the bench.
+// A home with a store and a saved sign-in that outlives the bench.
 int prepareHome(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
     const QString home = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     const double megabytes = argc >= 4 ? QByteArray(argv[3]).toDouble() : 1.25;
     buildStore(home, megabytes);
-    saveSignIn(home, std::make_shared<BenchProtector>());
+    // On a session bus with a Secret Service the shipped program can restore the sign-in itself.
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        saveSignIn(home, SecretProtector::platformDefault()))
+        std::printf("sign-in saved through the Secret Service: start build/bin/tolvane\n");
+    else
+        saveSignIn(home, std::make_shared<BenchProtector>());
     std::printf("HOME=%s XDG_CONFIG_HOME=%s/.config XDG_DATA_HOME=%s/.local/share\n", qPrintable(home),
                 qPrintable(home), qPrintable(home));
     return 0;

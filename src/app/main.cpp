@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -39,6 +41,10 @@ int main(int argc, char* argv[]) {
         return console.exec();
     }
 
+    // The first text the window lays out waits for the font configuration, which takes tens of
+    // milliseconds to read; it is read meanwhile, while the toolkit connects to the display and
+    // start-up builds the window.
+    std::jthread fonts([] { FcInit(); });
     QtAudioLoop::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
