@@ -436,7 +436,22 @@ struct Program {
 struct Start {
     double window = -1;
     double tile = -1;
+    // The processor time the program's threads had used when the tile showed: on a loaded
+    // machine the one figure that waits for no other process.
+    double cpu = -1;
 };
+
+// Milliseconds of processor time of all threads of a running process so far.
+double cpuMilliseconds(qint64 pid) {
+    double ns = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
 
 class Bench {
 public:
@@ -486,6 +501,7 @@ public:
                 result.window = ms;
             if (seen.tile) {
                 result.tile = ms;
+                result.cpu = cpuMilliseconds(child.processId());
                 if (result.window < 0)
                     result.window = ms;
                 break;
@@ -613,15 +629,23 @@ int runParent(int argc, char* argv[]) {
             std::vector<double> appRuns;
             std::vector<double> windowRuns;
             std::vector<double> bareRuns;
+            std::vector<double> appCpu;
+            std::vector<double> bareCpu;
+            const auto timeBare = [&] {
+                const Start b = bench.time(home.path(), bare, cold);
+                bareRuns.push_back(b.tile);
+                bareCpu.push_back(b.cpu);
+            };
             for (int r = 0; r < pairs; ++r) {
                 // Alternating which goes first, so neither always follows the other.
                 if (r % 2 == 1)
-                    bareRuns.push_back(bench.time(home.path(), bare, cold).tile);
+                    timeBare();
                 const Start a = bench.time(home.path(), app, cold);
                 appRuns.push_back(a.tile);
                 windowRuns.push_back(a.window);
+                appCpu.push_back(a.cpu);
                 if (r % 2 == 0)
-                    bareRuns.push_back(bench.time(home.path(), bare, cold).tile);
+                    timeBare();
             }
             const double a = medianOf(appRuns);
             const double b = medianOf(bareRuns);
@@ -632,6 +656,8 @@ int runParent(int argc, char* argv[]) {
                         medianOf(windowRuns), a, qPrintable(runsText(appRuns)), b,
                         qPrintable(runsText(bareRuns)), ratio,
                         met ? "(target 1.5x: met)" : "(target 1.5x: MISSED)");
+            std::printf("%8s processor time to the tile, ms: app %.0f, bare %.0f (%.2fx)\n", "",
+                        medianOf(appCpu), medianOf(bareCpu), medianOf(appCpu) / medianOf(bareCpu));
             std::fflush(stdout);
         }
     }
