@@ -2,14 +2,19 @@
 #include "app/quit_signals.h"
 #include "app/tolvane_application.h"
 #include "core/database/database_connection.h"
+#include "core/managers/secret_protector.h"
+#include "core/managers/token_storage.h"
 #include "core/platform/ui/qt_audio_loop.h"
 #include "core/services/single_instance.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/command_line.h"
 #include "core/utils/spawn.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -39,9 +44,19 @@ int main(int argc, char* argv[]) {
         return console.exec();
     }
 
+    // The first text the window lays out waits for the font configuration, which takes tens of
+    // milliseconds to read; it is read meanwhile, while the toolkit connects to the display and
+    // start-up builds the window.
+    std::jthread fonts([] { FcInit(); });
     QtAudioLoop::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
+    // A saved sign-in is read with the secret store's key: when there is one, the key's lookup
+    // starts now, on the keychain's own thread, and is done by the time start-up asks for it.
+    if (QFile::exists(TokenStorage::defaultFilePath())) {
+        spawn([]() -> QCoro::Task<> { co_await SecretProtector::platformDefault()->hasKey(); }(),
+              QStringLiteral("secret store key"));
+    }
     // The shipped files: one loader, with its cache, for the whole process.
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     setApplicationIdentity(*assets);

@@ -2,9 +2,34 @@
 
 #include "core/managers/aes_gcm.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <qcorosignal.h>
 #include <qt6keychain/keychain.h>
 #include <utility>
+
+namespace {
+// The one thread that runs every keychain job of the process: QtKeychain queues its jobs in an
+// object of the thread that started the first one, so they all start on this thread. It ends
+// with the application object.
+QThread* keychainThread() {
+    static QPointer<QThread> thread;
+    if (!thread) {
+        thread = new QThread;
+        thread->setObjectName(QStringLiteral("keychain"));
+        thread->start();
+        qAddPostRoutine([] {
+            if (!thread)
+                return;
+            thread->quit();
+            thread->wait();
+            delete thread;
+        });
+    }
+    return thread;
+}
+} // namespace
 
 KeychainSecretProtector::KeychainSecretProtector(QString service, QString keyName, QObject* parent)
     : QObject(parent)
@@ -21,28 +46,14 @@ QCoro::Task<QByteArray> KeychainSecretProtector::key(bool createWhenMissing) {
     _lookupRunning = true;
     QByteArray found;
 
-    auto* read = new QKeychain::ReadPasswordJob(_service, this);
-    read->setAutoDelete(true);
-    read->setInsecureFallback(false);
-    read->setKey(_keyName);
-    read->start();
-    co_await qCoro(read, &QKeychain::Job::finished);
-    const QKeychain::Error readError = read->error();
-    if (readError == QKeychain::NoError && read->binaryData().size() == AesGcm::kKeySize) {
-        found = read->binaryData();
-    } else if (readError == QKeychain::EntryNotFound && createWhenMissing) {
-        const QByteArray fresh = AesGcm::randomKey();
-        if (!fresh.isEmpty()) {
-            auto* write = new QKeychain::WritePasswordJob(_service, this);
-            write->setAutoDelete(true);
-            write->setInsecureFallback(false);
-            write->setKey(_keyName);
-            write->setBinaryData(fresh);
-            write->start();
-            co_await qCoro(write, &QKeychain::Job::finished);
-            if (write->error() == QKeychain::NoError)
-                found = fresh;
-        }
+    QByteArray read;
+    const bool readOk = co_await runJob(JobKind::Read, read);
+    if (readOk && read.size() == AesGcm::kKeySize) {
+        found = read;
+    } else if (!readOk && _jobError == int(QKeychain::EntryNotFound) && createWhenMissing) {
+        QByteArray fresh = AesGcm::randomKey();
+        if (!fresh.isEmpty() && co_await runJob(JobKind::Write, fresh))
+            found = fresh;
     }
     _key = found;
     _lookupRunning = false;
@@ -67,4 +78,47 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretProtector::unprotect(QByteA
 QCoro::Task<bool> KeychainSecretProtector::hasKey() {
     const QByteArray k = co_await key(false);
     co_return !k.isEmpty();
+}
+
+QCoro::Task<bool> KeychainSecretProtector::runJob(JobKind kind, QByteArray& data) {
+    // The job is made, run and freed on the keychain thread; its answer is posted back to the
+    // application's thread. A protector gone before the answer comes takes no answer.
+    QPointer<KeychainSecretProtector> self(this);
+    QObject* context = new QObject;
+    context->moveToThread(keychainThread());
+    QMetaObject::invokeMethod(context, [self, context, kind, service = _service, key = _keyName, data] {
+        QKeychain::Job* job = nullptr;
+        if (kind == JobKind::Read) {
+            job = new QKeychain::ReadPasswordJob(service, context);
+        } else {
+            auto* write = new QKeychain::WritePasswordJob(service, context);
+            write->setBinaryData(data);
+            job = write;
+        }
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        QObject::connect(
+            job, &QKeychain::Job::finished, context, [self, context, kind](QKeychain::Job* done) {
+                const QKeychain::Error error = done->error();
+                const QByteArray read = kind == JobKind::Read
+                                            ? static_cast<QKeychain::ReadPasswordJob*>(done)->binaryData()
+                                            : QByteArray();
+                context->deleteLater();
+                // To the application's thread, where the protector lives (or has gone).
+                QMetaObject::invokeMethod(qApp, [self, error, read] {
+                    if (!self)
+                        return;
+                    self->_jobError = int(error);
+                    self->_jobData = read;
+                    Q_EMIT self->jobFinished();
+                });
+            });
+        job->start();
+    });
+    co_await qCoro(this, &KeychainSecretProtector::jobFinished);
+    if (kind == JobKind::Read)
+        data = _jobData;
+    _jobData.clear();
+    co_return _jobError == int(QKeychain::NoError);
 }

@@ -61,8 +61,12 @@ TokenStorage::TokenStorage(std::shared_ptr<SecretProtector> protector)
     : _protector(std::move(protector)) {
 }
 
+QString TokenStorage::defaultFilePath() {
+    return QDir(Paths::documents()).filePath(QStringLiteral(".tolvane/tokens.json"));
+}
+
 void TokenStorage::init(const QString& path) {
-    _file = path.isEmpty() ? QDir(Paths::documents()).filePath(QStringLiteral(".tolvane/tokens.json")) : path;
+    _file = path.isEmpty() ? defaultFilePath() : path;
     QDir().mkpath(QFileInfo(_file).absolutePath());
 }
 

@@ -29,6 +29,8 @@ public:
     // Creates the folder and remembers the file path; path() empty means the documents folder's
     // ".tolvane/tokens.json".
     void init(const QString& path = QString());
+    // The file init() uses when given no path.
+    static QString defaultFilePath();
     QString filePath() const { return _file; }
 
     struct Loaded {

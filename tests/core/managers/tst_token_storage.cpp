@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
 
 using TestSupport::run;
 
@@ -330,6 +334,67 @@ private Q_SLOTS:
         QVERIFY(signIn(*f.api, ApiFixture::kUser));
         QVERIFY(f.api->hasAccessToken());
         QVERIFY(!QFile::exists(f.tokenFile()));
+    }
+
+    // Last: it leaves the process on a session bus that has gone.
+    // The keychain's work runs on a thread of its own. On a real Secret Service (a session bus
+    // and gnome-keyring of this test's own): two saves at once make one key, and a protector of
+    // the next start finds it and reads what the first one protected.
+    void keychainKeepsOneKeyOnARealSecretService() {
+        const QString busProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        const QString keyringProgram = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (busProgram.isEmpty() || keyringProgram.isEmpty())
+            QSKIP("no dbus-daemon or gnome-keyring-daemon");
+        QTemporaryDir dir;
+        QProcess bus;
+        bus.start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForReadyRead(10'000));
+        const QByteArray oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+        QProcess keyring;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        keyring.setProcessEnvironment(env);
+        keyring.start(keyringProgram, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                       QStringLiteral("--components=secrets")});
+        QVERIFY(keyring.waitForStarted(10'000));
+        keyring.write("test-keyring-password");
+        keyring.closeWriteChannel();
+        keyring.waitForReadyRead(10'000);
+
+        std::optional<QByteArray> first;
+        std::optional<QByteArray> second;
+        {
+            KeychainSecretProtector protector(QStringLiteral("TolvaneTest"));
+            // The keyring may take a moment before it answers.
+            for (int attempt = 0; attempt < 20 && !first; ++attempt) {
+                QCoro::Task<std::optional<QByteArray>> one = protector.protect(QByteArray("one"));
+                QCoro::Task<std::optional<QByteArray>> two = protector.protect(QByteArray("two"));
+                first = run(std::move(one));
+                second = run(std::move(two));
+                if (!first)
+                    QTest::qWait(250);
+            }
+        }
+        QVERIFY(first);
+        QVERIFY(second);
+        KeychainSecretProtector next(QStringLiteral("TolvaneTest"));
+        QCOMPARE(run(next.unprotect(*first)), std::optional<QByteArray>(QByteArray("one")));
+        QCOMPARE(run(next.unprotect(*second)), std::optional<QByteArray>(QByteArray("two")));
+
+        // GLib's D-Bus client (the keychain's) ends its process with SIGTERM when its bus goes.
+        std::signal(SIGTERM, SIG_IGN);
+        keyring.terminate();
+        keyring.waitForFinished(5000);
+        bus.terminate();
+        bus.waitForFinished(5000);
+        if (oldAddress.isEmpty())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);
     }
 };
 
