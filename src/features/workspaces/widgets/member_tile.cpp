@@ -5,10 +5,10 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/tinted_menu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,15 +94,17 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
         _menu->setText(QStringLiteral("⋮"));
         _menu->setPopupMode(QToolButton::InstantPopup);
         _menu->setAccessibleName(member.userName);
-        auto* menu = new QMenu(_menu);
+        auto* menu = new TintedMenu(_menu);
         QAction* role = menu->addAction(member.isOwner() ? t().makeMember() : t().makeOwner());
         role->setObjectName(QStringLiteral("changeRole"));
         connect(role, &QAction::triggered, this, [a = actions.changeRole] { a(); });
         QAction* ban = menu->addAction(member.isBanned ? t().unban() : t().ban());
         ban->setObjectName(QStringLiteral("toggleBan"));
+        menu->setEntryColor(ban, member.isBanned ? green : red);
         connect(ban, &QAction::triggered, this, [a = actions.toggleBan] { a(); });
         QAction* remove = menu->addAction(t().remove());
         remove->setObjectName(QStringLiteral("remove"));
+        menu->setEntryColor(remove, red);
         connect(remove, &QAction::triggered, this, [a = actions.remove] { a(); });
         _menu->setMenu(menu);
         row->addWidget(_menu);

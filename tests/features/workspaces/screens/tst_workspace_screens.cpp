@@ -28,6 +28,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/tinted_menu.h"
 #include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
@@ -657,8 +658,28 @@ private Q_SLOTS:
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Members"));
         saveScreenshot(&f.window, QStringLiteral("members_screen"));
 
-        // Ban, after a cancel that changes nothing.
-        screen->toggleBan(screen->tiles().at(1)->member());
+        // The row's menu: the role as usual, "Ban" and "Remove" in red.
+        const auto entries = [](MemberTile* tile) {
+            auto* menu = qobject_cast<TintedMenu*>(tile->menuButton()->menu());
+            QStringList out;
+            for (QAction* entry : menu->actions())
+                out << entry->text() + QLatin1Char(' ') +
+                           (menu->entryColor(entry).isValid() ? menu->entryColor(entry).name()
+                                                              : QStringLiteral("plain"));
+            return out;
+        };
+        QCOMPARE(entries(screen->tiles().at(1)),
+                 (QStringList{QStringLiteral("Make Owner plain"), QStringLiteral("Ban #d32f2f"),
+                              QStringLiteral("Remove #d32f2f")}));
+
+        // Ban, chosen with the keys in the row's menu, after a cancel that changes nothing.
+        QMenu* menu = screen->tiles().at(1)->menuButton()->menu();
+        menu->popup(screen->tiles().at(1)->menuButton()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("toggleBan"));
+        QTest::keyClick(menu, Qt::Key_Return);
         QTRY_VERIFY(f.asking(QStringLiteral("banDialog")));
         QVERIFY(f.answer(QStringLiteral("banDialog"), QStringLiteral("cancel")));
         QCoreApplication::processEvents();
@@ -668,6 +689,20 @@ private Q_SLOTS:
         QVERIFY(f.answer(QStringLiteral("banDialog"), QStringLiteral("confirm")));
         QTRY_COMPARE(f.snack(), QStringLiteral("Member banned"));
         QTRY_VERIFY(screen->tiles().size() == 2 && screen->tiles().at(1)->badges() == QStringList{"Banned"});
+        QCOMPARE(entries(screen->tiles().at(1)),
+                 (QStringList{QStringLiteral("Make Owner plain"), QStringLiteral("Unban #2e7d32"),
+                              QStringLiteral("Remove #d32f2f")}));
+        // Remove, chosen with the keys, still asks first.
+        menu = screen->tiles().at(1)->menuButton()->menu();
+        menu->popup(screen->tiles().at(1)->menuButton()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("remove"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(f.asking(QStringLiteral("removeDialog")));
+        QVERIFY(f.answer(QStringLiteral("removeDialog"), QStringLiteral("cancel")));
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->tiles().size(), 2);
 
         // A viewer who is a plain member sees no menus and no invite button.
         f.auth.set(
