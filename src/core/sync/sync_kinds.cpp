@@ -1,6 +1,7 @@
 #include "core/sync/sync_kinds.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace SyncKinds {
 namespace {
@@ -392,8 +393,12 @@ const char* copiedBodyColumn(TableId table) {
 QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const PullField& f : kind.pull) {
-        // The server names the owner; this device may not have.
-        if (qstrcmp(f.column, "user_id") == 0)
+        // Only what both directions carry: the server names the owner, for one, and this device
+        // may not have.
+        const bool pushed = std::any_of(kind.push.begin(), kind.push.end(), [&](const PushField& p) {
+            return p.how != Push::Parent && qstrcmp(p.column, f.column) == 0;
+        });
+        if (!pushed)
             continue;
         const SqlValue v = value(f.column);
         hash.addData(v.isNull() ? QByteArrayView("\1", 1) : QByteArrayView(v.toText().toUtf8()));

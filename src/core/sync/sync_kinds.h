@@ -94,8 +94,9 @@ QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
 // pages, events and calendar timings. nullptr for the other kinds, whose local change wins.
 const char* copiedBodyColumn(TableId table);
 // A short, stable fingerprint of what a record of such a kind other than notes and pages holds:
-// every pulled field, in the store's values (`value` gives a column's). Notes and pages are told
-// apart by their title and body as they travel (SyncVersions::fingerprint).
+// every field that is both pushed and pulled, in the store's values (`value` gives a column's).
+// Notes and pages are told apart by their title and body as they travel
+// (SyncVersions::fingerprint).
 QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
 
 } // namespace SyncKinds

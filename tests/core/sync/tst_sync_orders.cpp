@@ -31,6 +31,8 @@ KindUnderTest kindNamed(const QString& table) {
         return {table, QStringLiteral("Page"), QStringLiteral("title"), true};
     if (table == QLatin1String("events"))
         return {table, QStringLiteral("Event"), QStringLiteral("title"), true};
+    if (table == QLatin1String("timings"))
+        return {table, QStringLiteral("Timing"), QStringLiteral("title"), true};
     return {table, QStringLiteral("Workspace"), QStringLiteral("name"), false};
 }
 } // namespace
@@ -57,6 +59,13 @@ class SyncOrdersTest : public QObject {
                                   "VALUES (?, ?, ?, ?, 1)"),
                    {SqlValue(id), SqlValue(personal), SqlValue(text),
                     SqlValue(QStringLiteral("<p>%1 body</p>").arg(text))});
+        } else if (kind.table == QLatin1String("timings")) {
+            // A planned time of its own: a value that the push does not carry stays here.
+            d.exec(
+                QStringLiteral(
+                    "INSERT INTO timings (id, workspace_id, date, title, description, time_expect, "
+                    "created_at) VALUES (?, ?, '2026-12-16', ?, ?, '30', 1)"),
+                {SqlValue(id), SqlValue(personal), SqlValue(text), SqlValue(text + QStringLiteral(" body"))});
         } else if (kind.table == QLatin1String("events")) {
             d.exec(
                 QStringLiteral("INSERT INTO events (id, workspace_id, title, description, date, recurrence, "
@@ -80,8 +89,8 @@ class SyncOrdersTest : public QObject {
         } else if (kind.table == QLatin1String("pages")) {
             sql = QStringLiteral("UPDATE pages SET title = ?, html_content = ?");
             args << SqlValue(QStringLiteral("<p>%1</p>").arg(body));
-        } else if (kind.table == QLatin1String("events")) {
-            sql = QStringLiteral("UPDATE events SET title = ?, description = ?");
+        } else if (kind.table == QLatin1String("events") || kind.table == QLatin1String("timings")) {
+            sql = QStringLiteral("UPDATE \"%1\" SET title = ?, description = ?").arg(kind.table);
             args << SqlValue(body);
         } else {
             sql = QStringLiteral("UPDATE workspaces SET name = ?");
@@ -111,7 +120,8 @@ class SyncOrdersTest : public QObject {
     }
 
     QStringList textsOnServer() {
-        QString type = kind.table;
+        const QString type =
+            kind.table == QLatin1String("timings") ? QStringLiteral("calendar_timings") : kind.table;
         QStringList texts;
         for (const QJsonObject& r : server->sync().records(type))
             texts << r.value(kind.textColumn).toString();
@@ -135,7 +145,7 @@ class SyncOrdersTest : public QObject {
 
     qint64 flagged(SyncDevice& d) {
         qint64 n = 0;
-        for (const char* table : {"workspaces", "notes", "pages", "events"})
+        for (const char* table : {"workspaces", "notes", "pages", "events", "timings"})
             n += d.scalar(
                 QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1 OR server_id IS NULL")
                     .arg(QLatin1String(table)));
@@ -248,7 +258,7 @@ private Q_SLOTS:
              "B:edit B:sync A:del A:reopen A:sync",
              {"B1", "r2"}},
         };
-        for (const char* table : {"notes", "pages", "events", "workspaces"}) {
+        for (const char* table : {"notes", "pages", "events", "timings", "workspaces"}) {
             const bool copies = kindNamed(QString::fromLatin1(table)).copies;
             for (const Order& o : orders) {
                 QStringList expected;
