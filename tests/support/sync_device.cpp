@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QMutex>
 
@@ -14,20 +15,48 @@ QMutex g_convertLock;
 SyncDevice::SyncDevice(FakeServer& s, std::optional<QJsonObject> config)
     : server(s) {
     _logger.init(_logStore);
+    _config = config;
+    open();
+}
+
+void SyncDevice::open() {
     _db = std::make_unique<AppDatabase>(DatabaseConnection::atPath(storePath()));
     ApiManager::Options options;
-    options.configJson = QJsonDocument(config.value_or(server.apiConfig())).toJson();
+    options.configJson = QJsonDocument(_config.value_or(server.apiConfig())).toJson();
     options.protector = _protector;
     options.tokenFile = QDir(_dir.path()).filePath(QStringLiteral("tokens.json"));
     _api = std::make_unique<ApiManager>(std::move(options));
     try {
         TestSupport::run(_api->ready());
     } catch (const ApiConfigError&) {
-        if (!config)
+        if (!_config)
             throw;
     }
     _logger.setApi(nullptr);
     build();
+}
+
+void SyncDevice::reopen(bool syncAtStart) {
+    settle();
+    TestSupport::run(_engine->waitUntilIdle());
+    // Signed in with "Remember me": the tokens wait on disk for the next start.
+    const QString tokens = QDir(_dir.path()).filePath(QStringLiteral("tokens.json"));
+    if (!_api->remember()) {
+        _api->setRemember(true);
+        _api->saveSignIn();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tokens), 10000);
+    }
+    _engine.reset();
+    _api.reset();
+    _db.reset();
+    const bool wasOn = enabled.state();
+    if (!syncAtStart)
+        enabled.set(false);
+    open();
+    settle();
+    if (!periodic)
+        _engine->stopPeriodicSync();
+    enabled.set(wasOn);
 }
 
 SyncDevice::~SyncDevice() {

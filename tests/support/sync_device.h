@@ -54,6 +54,10 @@ public:
     // account holder does (only the sync cursor is forgotten); the first cycle has finished when
     // this returns.
     void signInAgain(const QString& username, const QString& password);
+    // Closes the application and starts it again on the same files (store, tokens, queued
+    // deletes), still signed in; with `syncAtStart` off the start's own cycle finds sync switched
+    // off (as on a start without a network), and sync is on again when this returns.
+    void reopen(bool syncAtStart = false);
     // Publishes the signed-out state and forgets the tokens (the store is left as it is).
     void signOut();
     // Forgets the tokens and publishes the state of a session the server ended (refresh refused).
@@ -87,8 +91,10 @@ public:
 
 private:
     void build();
+    void open();
 
     QTemporaryDir _dir;
+    std::optional<QJsonObject> _config;
     std::shared_ptr<FakeSecretProtector> _protector = std::make_shared<FakeSecretProtector>();
     std::shared_ptr<MemoryActivityLogStore> _logStore = std::make_shared<MemoryActivityLogStore>();
     UserActivityLogger _logger;

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -399,11 +400,34 @@ public:
     }
 
 private:
-    bool keepsConcurrentCopies() const {
-        return _kind.table == TableId::Notes || _kind.table == TableId::Pages;
+    bool keepsConcurrentCopies() const { return SyncKinds::copiedBodyColumn(_kind.table) != nullptr; }
+
+    // Notes and pages are told apart by their title and body as they travel, the other kinds
+    // with copies by every field.
+    bool textKind() const { return _kind.table == TableId::Notes || _kind.table == TableId::Pages; }
+
+    const char* bodyColumn() const { return SyncKinds::copiedBodyColumn(_kind.table); }
+
+    // The text a row held before this pull, by its title, body and (notes) Delta.
+    std::optional<std::array<QString, 3>> storedText(const QString& localId) const {
+        const QList<SqlRow> rows = _tx.query(
+            QStringLiteral("SELECT \"title\", \"%1\", %2 FROM \"%3\" WHERE \"id\" = ?")
+                .arg(QLatin1String(bodyColumn()),
+                     _kind.table == TableId::Notes ? QStringLiteral("\"delta_json\"") : QStringLiteral("''"),
+                     _kind.info().name()),
+            {SqlValue(localId)});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return std::array<QString, 3>{rows.first().at(0).toText(), rows.first().at(1).toText(),
+                                      rows.first().at(2).toText()};
     }
 
-    const char* bodyColumn() const { return _kind.table == TableId::Notes ? "content" : "html_content"; }
+    // What the pulled record holds, as this device fingerprints what it sends.
+    QString pulledFingerprint() const {
+        if (textKind())
+            return SyncVersions::fingerprint(valueOf("title").toText(), valueOf(bodyColumn()).toText());
+        return SyncKinds::fieldsFingerprint(_kind, [this](const char* column) { return valueOf(column); });
+    }
 
     SyncRecordName recordName() const {
         return {QString::fromLatin1(_kind.model ? _kind.model : _kind.typeKey),
@@ -469,8 +493,7 @@ private:
         if (!changedElsewhere || _context.ownVersions.contains(own))
             return;
         if (keepsConcurrentCopies()) {
-            const QString pulled =
-                SyncVersions::fingerprint(valueOf("title").toText(), valueOf(bodyColumn()).toText());
+            const QString pulled = pulledFingerprint();
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
             if (!ownText && writeCopy())
                 _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + row.id);
@@ -490,18 +513,10 @@ private:
         }
         if (!foundByServerId)
             return;
-        const bool note = _kind.table == TableId::Notes;
-        const QList<SqlRow> rows = _tx.query(
-            note ? QStringLiteral(
-                       "SELECT \"title\", \"content\", \"delta_json\" FROM \"notes\" WHERE \"id\" = ?")
-                 : QStringLiteral("SELECT \"title\", \"html_content\", '' FROM \"pages\" WHERE \"id\" = ?"),
-            {SqlValue(existing->id)});
-        if (rows.isEmpty())
+        const std::optional<std::array<QString, 3>> stored = storedText(existing->id);
+        if (!stored || stored->at(1) == valueOf(bodyColumn()).toText())
             return;
-        const SqlRow& r = rows.first();
-        if (r.at(1).toText() == valueOf(bodyColumn()).toText())
-            return;
-        _replaced.append({note, r.at(0).toText(), r.at(1).toText(), r.at(2).toText()});
+        _replaced.append({_kind.table == TableId::Notes, stored->at(0), stored->at(1), stored->at(2)});
     }
 
     void set(const char* column, SqlValue value) {
@@ -515,20 +530,27 @@ private:
         return i >= 0 ? _values.at(i) : SqlValue();
     }
 
-    // Whether the pulled title and body are those of the local row (as the push would send it).
+    // Whether the pulled record holds what the local row holds (as the push would send it).
     bool sameAsLocal(const QString& localId) const {
-        const bool note = _kind.table == TableId::Notes;
-        const QList<SqlRow> rows = _tx.query(
-            note ? QStringLiteral(
-                       "SELECT \"title\", \"content\", \"delta_json\" FROM \"notes\" WHERE \"id\" = ?")
-                 : QStringLiteral("SELECT \"title\", \"html_content\" FROM \"pages\" WHERE \"id\" = ?"),
-            {SqlValue(localId)});
-        if (rows.isEmpty() || rows.first().at(0).toText() != valueOf("title").toText())
+        if (!textKind()) {
+            const QList<SqlRow> rows =
+                _tx.query(PushCollector::selectColumnsSql(_kind.info(), QStringLiteral("\"id\" = ?")),
+                          {SqlValue(localId)});
+            if (rows.isEmpty())
+                return false;
+            const SqlRow& row = rows.first();
+            const TableInfo& info = _kind.info();
+            return SyncKinds::fieldsFingerprint(_kind, [&](const char* column) {
+                       return row.at(info.indexOfSql(column));
+                   }) == pulledFingerprint();
+        }
+        const std::optional<std::array<QString, 3>> stored = storedText(localId);
+        if (!stored || stored->at(0) != valueOf("title").toText())
             return false;
-        const QString body = note ? PushCollector::noteBody(rows.first().at(2).toText(),
-                                                            rows.first().at(1).toText(), _context.toHtml)
-                                  : rows.first().at(1).toText();
-        return body == valueOf(note ? "content" : "html_content").toText();
+        const QString body = _kind.table == TableId::Notes
+                                 ? PushCollector::noteBody(stored->at(2), stored->at(1), _context.toHtml)
+                                 : stored->at(1);
+        return body == valueOf(bodyColumn()).toText();
     }
 
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
@@ -538,7 +560,7 @@ private:
         const char* body = bodyColumn();
         const QList<SqlRow> same = _tx.query(
             QStringLiteral(
-                "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" = ? LIMIT 1")
+                "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" IS ? LIMIT 1")
                 .arg(_kind.info().name(), QLatin1String(body)),
             {valueOf("workspace_id"), SqlValue(title), valueOf(body)});
         if (!same.isEmpty())

@@ -53,8 +53,8 @@ struct PullReport {
     QList<SyncLogEntry> failures;
     std::optional<QString> serverTime;
     bool cursorMoved = false;
-    // Notes and pages changed both here and on another device: the other version was kept as
-    // a copy of its own.
+    // Notes, pages, events and timings changed both here and on another device: the other
+    // version was kept as a copy of its own.
     QList<SyncRecordName> copies;
     // "type/localId" of the rows the copies were made beside.
     QStringList copiedFrom;

@@ -158,10 +158,16 @@ void rememberSent(Transaction& tx, const Kind& kind, const QList<SqlValue>& row,
     const TableInfo& info = kind.info();
     if (row.at(info.indexOfSql("server_id")).isNull())
         return;
-    const QString body =
-        kind.table == TableId::Notes ? noteBody : row.at(info.indexOfSql("html_content")).toText();
-    SyncVersions::rememberSent(tx, kind.key(), row.at(0).toText(),
-                               SyncVersions::fingerprint(row.at(info.indexOfSql("title")).toText(), body));
+    QString fingerprint;
+    if (kind.table == TableId::Notes || kind.table == TableId::Pages) {
+        const QString body =
+            kind.table == TableId::Notes ? noteBody : row.at(info.indexOfSql("html_content")).toText();
+        fingerprint = SyncVersions::fingerprint(row.at(info.indexOfSql("title")).toText(), body);
+    } else {
+        fingerprint = SyncKinds::fieldsFingerprint(
+            kind, [&](const char* column) { return row.at(info.indexOfSql(column)); });
+    }
+    SyncVersions::rememberSent(tx, kind.key(), row.at(0).toText(), fingerprint);
 }
 
 PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, ParentMaps& parents,
@@ -172,7 +178,7 @@ PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, 
     for (const auto& [kind, rows] : kinds) {
         QByteArray list;
         QHash<QString, QList<SqlValue>> sent;
-        const bool text = kind->table == TableId::Notes || kind->table == TableId::Pages;
+        const bool text = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
         for (const QList<SqlValue>& row : rows) {
             QString noteBody;
             const std::optional<QByteArray> record = encode(*kind, row, parents, convert, &noteBody);

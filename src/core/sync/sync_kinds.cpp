@@ -1,5 +1,8 @@
 #include "core/sync/sync_kinds.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 namespace SyncKinds {
 namespace {
 using P = Push;
@@ -371,6 +374,37 @@ QString displayTitle(const Kind& kind, const QList<SqlValue>& row) {
             return row.at(i).toText();
     }
     return QString();
+}
+
+const char* copiedBodyColumn(TableId table) {
+    switch (table) {
+    case TableId::Notes:
+        return "content";
+    case TableId::Pages:
+        return "html_content";
+    case TableId::Events:
+    case TableId::Timings:
+        return "description";
+    default:
+        return nullptr;
+    }
+}
+
+QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const PullField& f : kind.pull) {
+        // Only what both directions carry: the server names the owner, for one, and this device
+        // may not have.
+        const bool pushed = std::any_of(kind.push.begin(), kind.push.end(), [&](const PushField& p) {
+            return p.how != Push::Parent && qstrcmp(p.column, f.column) == 0;
+        });
+        if (!pushed)
+            continue;
+        const SqlValue v = value(f.column);
+        hash.addData(v.isNull() ? QByteArrayView("\1", 1) : QByteArrayView(v.toText().toUtf8()));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QString::fromLatin1(hash.result().left(12).toBase64(QByteArray::Base64UrlEncoding));
 }
 
 } // namespace SyncKinds

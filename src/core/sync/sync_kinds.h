@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 // The sixteen record types the engine carries, declared once: their wire names, tables, parents,
@@ -87,5 +88,15 @@ struct ChildLink {
 QList<ChildLink> childLinks(TableId parent);
 // What the user calls a record of the kind: its title, else its name, else its description.
 QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
+
+// The column of the text a user writes in the records of a kind whose records, changed on two
+// devices, are kept twice (the other device's version as a copy beside the record): notes,
+// pages, events and calendar timings. nullptr for the other kinds, whose local change wins.
+const char* copiedBodyColumn(TableId table);
+// A short, stable fingerprint of what a record of such a kind other than notes and pages holds:
+// every field that is both pushed and pulled, in the store's values (`value` gives a column's).
+// Notes and pages are told apart by their title and body as they travel
+// (SyncVersions::fingerprint).
+QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
 
 } // namespace SyncKinds

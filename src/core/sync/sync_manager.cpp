@@ -90,13 +90,16 @@ SyncOutcome outcomeOf(SyncOutcome::Kind kind, const QString& message = QString()
     return o;
 }
 
-// Whether a note or page that the server has holds an edit made here.
-std::function<bool(Transaction&)> editedTextOnServer() {
+// Whether a record that the server has holds an edit made here.
+std::function<bool(Transaction&)> editedOnServer() {
     return [](Transaction& tx) {
-        const QList<SqlRow> rows = tx.query(QStringLiteral(
-            "SELECT EXISTS(SELECT 1 FROM \"notes\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NOT NULL) "
-            "OR "
-            "EXISTS(SELECT 1 FROM \"pages\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NOT NULL)"));
+        QString sql;
+        for (const SyncKinds::Kind& kind : SyncKinds::requestOrder()) {
+            sql += sql.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" OR ");
+            sql += QStringLiteral("EXISTS(SELECT 1 FROM \"") + kind.info().name() +
+                   QStringLiteral("\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NOT NULL)");
+        }
+        const QList<SqlRow> rows = tx.query(sql);
         return !rows.isEmpty() && rows.first().at(0).toInteger() != 0;
     };
 }
@@ -251,13 +254,13 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
     SyncOutcome outcome;
     SyncFailureKind failure = SyncFailureKind::none;
     try {
-        // A note or page edited here may have changed on another device too: what the server
-        // holds is pulled first, so that the push does not overwrite it unseen (it becomes a copy).
-        // So is a record deleted here: a delete is sent only when the server still has the version
-        // it was made against.
-        QCoro::Task<bool> checking = _o.db->inTransaction<bool>(editedTextOnServer());
-        const bool editedText = co_await std::move(checking);
-        if (editedText || !_pending.entriesFor(_storeHolder.value_or(QString())).isEmpty())
+        // A record edited here may have changed on another device too: what the server holds is
+        // pulled first, so that the push does not overwrite it unseen (it becomes a copy). So is a
+        // record deleted here: a delete is sent only when the server still has the version it was
+        // made against.
+        QCoro::Task<bool> checking = _o.db->inTransaction<bool>(editedOnServer());
+        const bool edited = co_await std::move(checking);
+        if (edited || !_pending.entriesFor(_storeHolder.value_or(QString())).isEmpty())
             co_await pull(generation);
         co_await retryPendingDeletes(generation);
         co_await push(generation);

@@ -49,8 +49,8 @@ struct SyncState {
     // Records the last cycle sent again as new ones because the server no longer had them (or
     // their parent); told to the user once.
     QList<SyncRecordName> restored;
-    // Notes and pages changed here and on another device in the last cycle: the other version
-    // was kept as a copy "… (from another device)".
+    // Notes, pages, events and timings changed here and on another device in the last cycle: the
+    // other version was kept as a copy "… (from another device)".
     QList<SyncRecordName> copies;
     // "type/localId" of the records those copies were made beside ("pages/pag_1"), so that an
     // editor open on one can tell its user.

@@ -16,7 +16,7 @@ struct Seen {
     QString serverId;
     // The server's "updated_at" text, exactly as the server sent it.
     QString version;
-    // Fingerprints of the texts sent since that version (notes and pages only).
+    // Fingerprints of what was sent since that version (the kinds kept twice on a conflict).
     QStringList sent;
 };
 

@@ -4,6 +4,8 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -90,9 +92,75 @@ EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std:
     // Whole seconds, as the store keeps them.
     _date = QDateTime::fromSecsSinceEpoch(_date.toSecsSinceEpoch());
     spawn(load(), QStringLiteral("EventAddEditPage.load"));
+    // What another device changed shows here, unless the form holds changes of its own: then
+    // both versions are kept and the user is told.
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
+            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("EventAddEditPage.reload")); });
+    connect(registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
+            &EventAddEditPage::tellAboutCopy);
 }
 
-EventAddEditPage::~EventAddEditPage() = default;
+EventAddEditPage::~EventAddEditPage() {
+    if (_changed && _event)
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("events"), _event->id, false);
+}
+
+void EventAddEditPage::setChanged(bool changed) {
+    if (_refilling)
+        return;
+    _changed = changed;
+    // A pull that changes this event meanwhile keeps the other device's version as a copy
+    // instead of replacing the one under the form.
+    if (_event)
+        _registry.read(syncServiceProvider)
+            ->setUnsavedInEditor(QStringLiteral("events"), _event->id, changed);
+}
+
+QCoro::Task<> EventAddEditPage::reloadIfChangedElsewhere() {
+    if (!_event || !_title || _changed || _saving || _loading)
+        co_return;
+    QPointer<EventAddEditPage> self(this);
+    std::optional<EventModel> stored;
+    try {
+        stored = co_await _events->findEvent(_event->id);
+    } catch (const std::exception& e) {
+        qWarning("Event reload failed: %s", e.what());
+        co_return;
+    }
+    // Changes begun meanwhile win: the pulled version stays in the store for later.
+    if (!self || !stored || *stored == *_event || _changed || _saving || _loading)
+        co_return;
+    _event = stored;
+    _refilling = true;
+    _title->setText(stored->title);
+    _description->setText(stored->description.value_or(QString()));
+    _date = stored->date;
+    if (_dateButton)
+        _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+    setRecurrence(stored->recurrence);
+    _customInterval = stored->customInterval;
+    if (_interval)
+        _interval->setText(_customInterval ? QString::number(*_customInterval) : QString());
+    if (stored->reminderMinutesBefore)
+        setReminderMinutes(*stored->reminderMinutesBefore);
+    _reminder = stored->reminderMinutesBefore;
+    setCompleted(stored->isCompleted);
+    _refilling = false;
+}
+
+void EventAddEditPage::tellAboutCopy() {
+    const SyncState& state = _registry.read(syncServiceProvider)->syncState();
+    if (!_event || !state.copiedFrom.contains(QStringLiteral("events/") + _event->id) ||
+        state.copies == _toldCopies)
+        return;
+    _toldCopies = state.copies;
+    QList<SyncRecordName> events;
+    for (const SyncRecordName& copy : state.copies) {
+        if (copy.model == QLatin1String("Event"))
+            events << copy;
+    }
+    SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(events)));
+}
 
 QString EventAddEditPage::pageTitle() const {
     return _event ? t().editEvent() : t().newEvent();
@@ -115,7 +183,7 @@ QCoro::Task<> EventAddEditPage::load() {
     }
     showLoaded([this] {
         buildForm();
-        _changed = false;
+        setChanged(false);
         return _page;
     });
 }
@@ -233,7 +301,7 @@ void EventAddEditPage::buildForm() {
 void EventAddEditPage::markChanged() {
     if (_changed || _loading || _saving)
         return;
-    _changed = true;
+    setChanged(true);
 }
 
 void EventAddEditPage::pickDate() {
@@ -247,7 +315,7 @@ void EventAddEditPage::pickDate() {
     _date = QDateTime(*day, _date.time());
     if (_dateButton)
         _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
-    _changed = true;
+    setChanged(true);
 }
 
 void EventAddEditPage::setRecurrence(const QString& recurrence) {
@@ -256,21 +324,21 @@ void EventAddEditPage::setRecurrence(const QString& recurrence) {
         _recurrenceBox->setValue(QVariant(recurrence));
     if (_interval)
         _interval->setVisible(recurrence == QLatin1String("custom"));
-    _changed = true;
+    setChanged(true);
 }
 
 void EventAddEditPage::setReminderMinutes(int minutes) {
     _reminder = minutes;
     if (_reminderBox && _reminderBox->value() != QVariant(minutes))
         _reminderBox->setValue(QVariant(minutes));
-    _changed = true;
+    setChanged(true);
 }
 
 void EventAddEditPage::setCompleted(bool completed) {
     _completed = completed;
     if (_completedSwitch && _completedSwitch->isChecked() != completed)
         _completedSwitch->setChecked(completed);
-    _changed = true;
+    setChanged(true);
 }
 
 void EventAddEditPage::showSaveState() {
@@ -286,7 +354,7 @@ void EventAddEditPage::showSaveState() {
 }
 
 void EventAddEditPage::markSaved() {
-    _changed = false;
+    setChanged(false);
     SnackBar::show(this, t().eventSaved());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/sync_state.h"
 #include "features/events/models/event_model.h"
 #include "shared/widgets/editor_page.h"
 
@@ -78,6 +79,10 @@ private:
     QCoro::Task<> load();
     void buildForm();
     void markChanged();
+    // Records whether the form holds changes not saved yet, and tells the sync engine.
+    void setChanged(bool changed);
+    QCoro::Task<> reloadIfChangedElsewhere();
+    void tellAboutCopy();
 
     EventsNotifier* _events;
     QString _workspaceId;
@@ -88,6 +93,9 @@ private:
     std::optional<int> _reminder;
     bool _completed = false;
     bool _changed = false;
+    // The form is being filled with the version another device made: no change of the user's.
+    bool _refilling = false;
+    QList<SyncRecordName> _toldCopies;
     std::optional<EventModel> _event;
     DatePicker _datePicker;
 

@@ -1,5 +1,6 @@
 #include "../../settings/screens/screenshot.h"
 #include "../event_view_fixture.h"
+#include "core/sync/sync_service.h"
 #include "features/events/screens/event_list_screen.h"
 #include "shared/widgets/plain_text_label.h"
 #include "support/ui/chip_actions.h"
@@ -143,6 +144,23 @@ private Q_SLOTS:
         QCOMPARE(f.screen->messageLabel()->text(), QStringLiteral("No events yet.\nTap + to create one."));
         f.screen->showCompleted(true);
         QCOMPARE(f.titles(), (QStringList{"Done"}));
+    }
+
+    // What a sync brought (another device's change, a copy kept beside a record) shows at once.
+    void aSyncShowsWhatItBrought() {
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Dentist"), f.clock.now().addDays(1));
+        f.open();
+        QCOMPARE(f.titles(), (QStringList{"Dentist"}));
+        TestSupport::run(
+            f.db()->customStatement(QStringLiteral("UPDATE events SET title = 'Dentist at 3pm'")));
+        f.seed(QStringLiteral("2"), QStringLiteral("Dentist (from another device)"),
+               f.clock.now().addDays(1));
+        f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
+        QTRY_COMPARE(f.titles().size(), 2);
+        QStringList titles = f.titles();
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Dentist (from another device)", "Dentist at 3pm"}));
     }
 
     void anEmptyWorkspaceShowsTheEmptyState() {
