@@ -67,7 +67,8 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// With TOLVANE_BENCH_TRACE set, every event the UI thread takes longer than 5 ms over is
+// With TOLVANE_BENCH_TRACE set, every event the UI thread takes longer than 5 ms over (or the
+// number of ms it is set to) is
 // printed with its receiver, so a stall can be traced to its cause.
 class TracingApplication final : public QApplication {
 public:
@@ -84,7 +85,7 @@ public:
         --_depth;
         const double ms = double(t.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs() - cpu0;
-        if ((ms > 5 && _depth < 3) || (ms > 1 && type == QEvent::Paint))
+        if ((ms > _over && _depth < 4) || (ms > 1 && type == QEvent::Paint))
             std::fprintf(stderr, "%*s%6.2f ms (cpu %6.2f)  event %d to %s \"%s\"\n", _depth * 2, "", ms, cpu,
                          type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
         return done;
@@ -92,6 +93,10 @@ public:
 
 private:
     bool _trace = qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE");
+    // TOLVANE_BENCH_TRACE=2 prints what took over 2 ms.
+    double _over = qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE") > 0
+                       ? double(qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE"))
+                       : 5.0;
     int _depth = 0;
 };
 
@@ -355,6 +360,12 @@ Opening openWorkspace(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The offscreen platform says on every window that it cannot pass size hints on.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, message);
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);
