@@ -1,28 +1,41 @@
-// Opening one workspace that holds 10,000 notes and 5,000 of today's timings: the longest stall
-// of the UI thread while the workspace screen opens on its dashboard, while its notes and timings
-// tabs are shown for the first time, and the time of switching back to a tab already shown. The
-// baseline, measured in the same run with the same heartbeat, is a bare Qt window with a row of
-// eleven buttons that reads the same rows through the C API on a thread of its own: its longest
-// stall is what the machine itself adds, which matters on a busy machine.
+// Opening one workspace that holds 10,000 rich-text notes and 5,000 of today's timings, as the
+// user does it: a click on its tile in the workspace list, under the application's navigator and
+// route table. Measured is the longest stall of the UI thread (a 1 ms precise heartbeat on it)
+// from that click until the workspace screen has settled on its dashboard, and from the click on
+// each other tab's chip until that tab, shown for the first time, has settled; then the time of
+// switching back to a tab already shown. The baseline, measured in the same run with the same
+// heartbeat, is a bare Qt window with a row of eleven buttons that reads the same rows through
+// the C API on a thread of its own: its longest stall is what the machine itself adds, which
+// matters on a busy machine. Each stall must stay within 30 ms.
+#include "app/route_screens.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
+#include "core/router/route_table.h"
+#include "core/router/router_notifier.h"
+#include "core/router/ui/root_navigator.h"
+#include "core/session/auth_state.h"
 #include "core/sync/sync_service.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_list_screen.h"
 #include "features/workspaces/screens/workspace_screen.h"
+#include "features/workspaces/widgets/workspace_tile.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <qcorotask.h>
 #include <sqlite3.h>
@@ -33,9 +46,14 @@ namespace {
 constexpr int noteCount = 10'000;
 constexpr int timingCount = 5'000;
 constexpr int rounds = 5;
+constexpr double targetMs = 30;
 // How long each step is watched: long enough for every load it starts to have delivered.
 constexpr int watchMs = 1500;
 const QString kWorkspace = QStringLiteral("ws_big");
+
+const std::array<const char*, workspaceTabCount> kTabNames = {"dashboard", "chat",   "pages",   "timer",
+                                                              "goals",     "notes",  "timings", "timelines",
+                                                              "summary",   "events", "alarms"};
 
 class NoSync final : public SyncService {
 public:
@@ -43,9 +61,85 @@ public:
     QCoro::Task<> deleteFromServer(QString, QString) override { co_return; }
 };
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// With TOLVANE_BENCH_TRACE set, every event the UI thread takes longer than 5 ms over (or the
+// number of ms it is set to) is
+// printed with its receiver, so a stall can be traced to its cause.
+class TracingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!_trace)
+            return QApplication::notify(receiver, event);
+        const int type = int(event->type());
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        ++_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --_depth;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs() - cpu0;
+        if ((ms > _over && _depth < 4) || (ms > 1 && type == QEvent::Paint))
+            std::fprintf(stderr, "%*s%6.2f ms (cpu %6.2f)  event %d to %s \"%s\"\n", _depth * 2, "", ms, cpu,
+                         type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+        return done;
+    }
+
+private:
+    bool _trace = qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE");
+    // TOLVANE_BENCH_TRACE=2 prints what took over 2 ms.
+    double _over = qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE") > 0
+                       ? double(qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE"))
+                       : 5.0;
+    int _depth = 0;
+};
+
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// A note as the editor stores it: its Delta with headings, marks and lists, and its plain text.
+struct RichNote {
+    QString deltaJson;
+    QString plain;
+};
+
+RichNote richNote(int i) {
+    QString delta = QStringLiteral("[");
+    QString plain;
+    const auto add = [&](const QString& text, const QString& attributes = QString()) {
+        if (delta.size() > 1)
+            delta += QLatin1Char(',');
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        delta += QStringLiteral("{\"insert\":\"%1\"").arg(escaped);
+        if (!attributes.isEmpty())
+            delta += QStringLiteral(",\"attributes\":{%1}").arg(attributes);
+        delta += QLatin1Char('}');
+        plain += text;
+    };
+    add(QStringLiteral("Meeting notes %1").arg(i));
+    add(QStringLiteral("\n"), QStringLiteral("\"header\":2"));
+    for (int p = 0; p < 4; ++p) {
+        add(QStringLiteral("The plan for week %1 was read again, and ").arg(i % 52 + p));
+        add(QStringLiteral("the open questions"), QStringLiteral("\"bold\":true"));
+        add(QStringLiteral(" were put to the team; "));
+        add(QStringLiteral("answers follow below"), QStringLiteral("\"italic\":true,\"color\":\"#e60000\""));
+        add(QStringLiteral(" with the dates each one is due.\n"));
+        add(QStringLiteral("Item %1 of the list").arg(p));
+        add(QStringLiteral("\n"), QStringLiteral("\"list\":\"bullet\""));
+        add(QStringLiteral("Checked on %1-%2").arg(2025).arg(p + 1));
+        add(QStringLiteral("\n"), QStringLiteral("\"list\":\"checked\""));
+    }
+    delta += QLatin1Char(']');
+    return {delta, plain};
 }
 
 QCoro::Task<> fill(AppDatabase& db) {
@@ -61,13 +155,13 @@ QCoro::Task<> fill(AppDatabase& db) {
             b.insert(c);
         }
         for (int i = 0; i < noteCount; ++i) {
+            const RichNote body = richNote(i);
             NotesCompanion c;
             c.id = QStringLiteral("note_%1").arg(i);
             c.workspaceId = kWorkspace;
             c.title = QStringLiteral("Note %1").arg(i);
-            c.content =
-                QStringLiteral("Some plain text content of a note, long enough to look like one. %1").arg(i);
-            c.deltaJson = QStringLiteral("[{\"insert\":\"Some text %1\\n\"}]").arg(i);
+            c.content = body.plain;
+            c.deltaJson = body.deltaJson;
             c.createdAt = DbDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
             b.insert(c);
         }
@@ -86,11 +180,12 @@ QCoro::Task<> fill(AppDatabase& db) {
     co_await db.batch(std::move(rows));
 }
 
-// A 1 ms heartbeat on the UI thread: the largest gap between two beats is the longest the
+// A 1 ms precise heartbeat on the UI thread: the largest gap between two beats is the longest the
 // window froze. The gap before the first beat covers the work done before the event loop runs.
 class Heartbeat {
 public:
     Heartbeat() {
+        _timer.setTimerType(Qt::PreciseTimer);
         _timer.setInterval(1);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
@@ -108,6 +203,7 @@ public:
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
         _timer.stop();
+        _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
         return _longest;
     }
 
@@ -161,15 +257,34 @@ double bareWindow(const QString& path) {
 }
 
 struct Opening {
-    double open = 0;       // longest stall while the screen opens on the dashboard
-    double notesFirst = 0; // longest stall when the notes tab is shown the first time
-    double timingsFirst = 0;
-    double switchBack = 0; // back to the dashboard, already shown: the time of the switch itself
+    double open = 0; // longest stall from the tile's click until the dashboard settled
+    std::array<double, workspaceTabCount> firstShown{}; // the same from each chip's click
+    double switchBack = 0; // back to the notes, already shown: the time of the switch itself
     double paintBack = 0;  // and of painting the window once after it
 };
 
-void selectTab(WorkspaceScreen* screen, WorkspaceTab tab) {
-    screen->tabChips().at(int(tab))->click();
+void click(QWidget* widget) {
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void mark(const char* step) {
+    if (qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE"))
+        std::fprintf(stderr, "== %s\n", step);
+}
+
+template <class T> T* shown(QWidget* root) {
+    for (T* w : root->findChildren<T*>()) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
 }
 
 Opening openWorkspace(const QString& path) {
@@ -181,39 +296,63 @@ Opening openWorkspace(const QString& path) {
     registry.override<SyncService>(syncServiceProvider, sync);
     registry.override(workspaceListProvider, new WorkspaceNotifier(db, sync));
     registry.read(selectedWorkspaceTabProvider)->set(int(WorkspaceTab::Dashboard));
-    // The list of workspaces is loaded when one is opened from it.
-    while (registry.read(workspaceListProvider)->state().isEmpty())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    StateHolder<AuthState> auth;
+    AuthState me;
+    me.status = AuthStatus::authenticated;
+    me.userId = QStringLiteral("user-me");
+    me.username = QStringLiteral("Me");
+    auth.set(me);
     {
-        QWidget window;
-        window.resize(1000, 760);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
+        RouterNotifier routers(&auth, [] { return true; });
+        RootNavigator navigator(&routers,
+                                RootNavigator::Builders{[&registry](const RouterPage& page) {
+                                                            return buildRouteScreen(page, registry);
+                                                        },
+                                                        [](AppRouter*, QWidget* child) { return child; }});
+        navigator.resize(1000, 760);
+        navigator.show();
+        navigator.go(RoutePaths::workspaces);
+        // The list, loaded and painted, with nothing left to do.
+        WorkspaceTile* tile = nullptr;
+        while (!tile) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (auto* list = shown<WorkspaceListScreen>(&navigator)) {
+                for (WorkspaceTile* t : list->tiles()) {
+                    if (t->workspaceId() == kWorkspace)
+                        tile = t;
+                }
+            }
+        }
         Heartbeat heart;
-        heart.start();
-        auto* screen = new WorkspaceScreen(registry, kWorkspace);
-        layout->addWidget(screen);
-        window.show();
-        result.open = heart.watch(watchMs);
-        if (screen->mode() != WorkspaceScreen::Mode::Workspace || !screen->currentTabView())
-            std::fprintf(stderr, "the workspace did not open\n");
+        heart.watch(200);
 
+        mark("tile clicked");
         heart.start();
-        selectTab(screen, WorkspaceTab::Notes);
-        result.notesFirst = heart.watch(watchMs);
-        heart.start();
-        selectTab(screen, WorkspaceTab::Timings);
-        result.timingsFirst = heart.watch(watchMs);
+        click(tile);
+        result.open = heart.watch(watchMs);
+        auto* screen = shown<WorkspaceScreen>(&navigator);
+        if (!screen || screen->mode() != WorkspaceScreen::Mode::Workspace || !screen->currentTabView()) {
+            std::fprintf(stderr, "the workspace did not open\n");
+            return result;
+        }
+        for (int tab = 1; tab < workspaceTabCount; ++tab) {
+            mark(kTabNames[tab]);
+            heart.start();
+            click(screen->tabChips().at(tab));
+            result.firstShown[tab] = heart.watch(watchMs);
+            if (screen->currentTabView() != screen->tabView(WorkspaceTab(tab)))
+                std::fprintf(stderr, "the %s tab did not show\n", kTabNames[tab]);
+        }
 
         QElapsedTimer t;
         t.start();
-        selectTab(screen, WorkspaceTab::Dashboard);
+        click(screen->tabChips().at(int(WorkspaceTab::Notes)));
         result.switchBack = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        window.repaint();
+        navigator.repaint();
         result.paintBack = double(t.nsecsElapsed()) / 1e6;
-        if (screen->currentTabView() != screen->tabView(WorkspaceTab::Dashboard))
-            std::fprintf(stderr, "the dashboard did not come back\n");
+        if (screen->currentTabView() != screen->tabView(WorkspaceTab::Notes))
+            std::fprintf(stderr, "the notes did not come back\n");
     }
     db->finishPendingWork(std::chrono::seconds(10));
     return result;
@@ -221,9 +360,15 @@ Opening openWorkspace(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The offscreen platform says on every window that it cannot pass size hints on.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, message);
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
     {
@@ -233,30 +378,34 @@ int main(int argc, char** argv) {
     // One warm-up of each, so both start from the same file cache and loaded libraries.
     bareWindow(path);
     openWorkspace(path);
-    std::vector<double> bare, open, notes, timings, back, paint;
+    std::vector<double> bare, open, back, paint;
+    std::array<std::vector<double>, workspaceTabCount> tabs;
     for (int i = 0; i < rounds; ++i) {
         bare.push_back(bareWindow(path));
         const Opening o = openWorkspace(path);
         open.push_back(o.open);
-        notes.push_back(o.notesFirst);
-        timings.push_back(o.timingsFirst);
+        for (int tab = 1; tab < workspaceTabCount; ++tab)
+            tabs[tab].push_back(o.firstShown[tab]);
         back.push_back(o.switchBack);
         paint.push_back(o.paintBack);
     }
     const double b = medianOf(bare);
-    const double o = medianOf(open);
-    std::printf("opening a workspace with %d notes and %d timings, median of %d\n", noteCount, timingCount,
-                rounds);
-    std::printf("  longest stall, bare window + sqlite3 on a thread:  %8.2f ms\n", b);
-    std::printf(
-        "  longest stall, workspace screen opening:           %8.2f ms (ratio %.2fx, target <= 30 ms) %s\n",
-        o, o / b, o <= 30 ? "OK" : "OVER");
-    std::printf("  longest stall, notes tab shown the first time:     %8.2f ms\n", medianOf(notes));
-    const double t = medianOf(timings);
-    std::printf("  longest stall, timings tab shown the first time:   %8.2f ms (target <= 30 ms) %s\n", t,
-                t <= 30 ? "OK" : "OVER");
-    std::printf(
-        "  switching back to the dashboard (already shown):   %8.2f ms, then painting the window %.2f ms\n",
-        medianOf(back), medianOf(paint));
-    return o <= 30 && t <= 30 ? 0 : 1;
+    bool met = true;
+    const auto line = [&](const QString& what, double ms) {
+        const bool ok = ms <= targetMs;
+        met = met && ok;
+        std::printf("  %-44s %8.2f ms (ratio %5.2fx, target <= %.0f ms) %s\n", qPrintable(what), ms, ms / b,
+                    targetMs, ok ? "OK" : "OVER");
+    };
+    std::printf("opening a workspace with %d rich-text notes and %d timings from the list, longest UI "
+                "stall, median of %d\n",
+                noteCount, timingCount, rounds);
+    std::printf("  %-44s %8.2f ms\n", "baseline: bare window + sqlite3 on a thread", b);
+    line(QStringLiteral("tile clicked, workspace screen opening"), medianOf(open));
+    for (int tab = 1; tab < workspaceTabCount; ++tab)
+        line(QStringLiteral("%1 tab shown the first time").arg(QLatin1String(kTabNames[tab])),
+             medianOf(tabs[tab]));
+    std::printf("  %-44s %8.2f ms, then painting the window %.2f ms\n", "back to the notes (already shown)",
+                medianOf(back), medianOf(paint));
+    return met ? 0 : 1;
 }

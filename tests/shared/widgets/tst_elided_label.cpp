@@ -1,8 +1,33 @@
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/elided_text.h"
 #include "support/test_main.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+namespace {
+// The lines laid out over the whole text, however long: what elidedLines must give.
+QStringList wholeTextLines(const QFont& font, const QString& text, int width, int maxLines) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QFontMetrics metrics(font);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+} // namespace
 
 class ElidedLabelTest : public QObject {
     Q_OBJECT
@@ -46,6 +71,41 @@ private Q_SLOTS:
         window.resize(2000, 300);
         QTRY_COMPARE(label->text(), full);
         QCOMPARE(label->minimumHeight(), QFontMetrics(label->font()).lineSpacing());
+    }
+
+    // A long text (a note's body on its card) is laid out only as far as its lines reach; the
+    // lines are the same as over the whole text, also where its beginning holds no break or
+    // where the whole text fits after all.
+    void longTextsGiveTheLinesOfTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxLines");
+        const QString words =
+            QStringLiteral("The plan for the week was read again, and the open questions were "
+                           "put to the team; answers follow with their dates. ")
+                .repeated(40);
+        const QString arabic =
+            QStringLiteral("قرأنا خطة الأسبوع مرة أخرى وطرحنا الأسئلة على الفريق. ").repeated(60);
+        QTest::newRow("words, narrow, four lines") << words << 120 << 4;
+        QTest::newRow("words, wide, four lines") << words << 420 << 4;
+        QTest::newRow("words, one line") << words << 200 << 1;
+        QTest::newRow("one long run, then words")
+            << QString(QStringLiteral("x")).repeated(700) + words << 150 << 3;
+        QTest::newRow("right to left") << arabic << 180 << 4;
+        QTest::newRow("fits on its lines") << QStringLiteral("short words ").repeated(30) << 2000 << 4;
+        // Marks without width: a long beginning of the text fits on a line after all.
+        QTest::newRow("marks without width") << QStringLiteral("a") + QString(QChar(0x0301)).repeated(400) +
+                                                    QStringLiteral(" and then the words")
+                                             << 200 << 2;
+        QTest::newRow("ends just after the last line") << QStringLiteral("word ").repeated(80) << 90 << 4;
+    }
+    void longTextsGiveTheLinesOfTheWholeText() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, maxLines);
+        QFont font;
+        font.setPixelSize(13);
+        QCOMPARE(elidedLines(font, text, width, maxLines), wholeTextLines(font, text, width, maxLines));
     }
 
     void aNewFontReflowsTheText() {

@@ -98,19 +98,29 @@ QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
     const QString key = mapKey(workspaceId, dayKey);
     HolderSupport::publish(*this, key, {});
 
-    QList<Timing> rows;
+    QList<TimingModel> models;
     if (TimingRules::dateOfKey(dayKey).isValid()) {
-        rows = co_await _store->getTimingsByWorkspaceAndDate(workspaceId, dayKey, userId);
+        // A day's rows become models on the store's thread: a day of thousands reaches the UI
+        // thread ready to show.
+        Query<Timing> day;
+        day.where(TimingsTable::workspaceId, workspaceId).where(TimingsTable::date, dayKey);
+        if (userId)
+            day.where(TimingsTable::userId, *userId);
+        // Named: GCC 12 destroys a temporary of a co_await expression twice.
+        auto reading = _store->selectMapped(std::move(day), toTimingModel);
+        models = co_await std::move(reading);
     } else {
         // A month or a year: every day whose key starts with it, for the member asked for.
         const QList<Timing> all = co_await _store->getByWorkspace<Timing>(workspaceId);
         const QString prefix = dayKey + QLatin1Char('-');
+        QList<Timing> rows;
         for (const Timing& row : all) {
             if (row.date.startsWith(prefix) && (!userId || row.userId == userId))
                 rows << row;
         }
+        models = HolderSupport::toModels(rows, toTimingModel);
     }
-    HolderSupport::publish(*this, key, HolderSupport::toModels(rows, toTimingModel));
+    HolderSupport::publish(*this, key, std::move(models));
 }
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {

@@ -329,18 +329,22 @@ void WorkspaceScreen::showTab() {
     const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
     const QColor text = currentViewPalette(_registry).color(QStringLiteral("color-text-primary"),
                                                             palette().color(QPalette::WindowText));
+    const QString chosenStyle =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                       "padding: 6px 9px; font-weight: 600; }")
+            .arg(cssColor(kAccent), cssColor(textOnTint(kAccent)));
+    const QString restingStyle =
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                       "border-radius: 16px; padding: 6px 9px; }")
+            .arg(cssColor(text), cssColor(withOpacity(text, 0.3)));
     for (int i = 0; i < _chipList.size(); ++i) {
         QPushButton* chip = _chipList.at(i);
         chip->setChecked(i == index);
-        chip->setStyleSheet(
-            i == index
-                ? QStringLiteral(
-                      "QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                      "padding: 6px 9px; font-weight: 600; }")
-                      .arg(cssColor(kAccent), cssColor(textOnTint(kAccent)))
-                : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                 "border-radius: 16px; padding: 6px 9px; }")
-                      .arg(cssColor(text), cssColor(withOpacity(text, 0.3))));
+        // A style sheet set again, even the same one, polishes the chip and measures its text
+        // anew (its emoji decoded each time): only the chips whose look changes take theirs.
+        const QString& style = i == index ? chosenStyle : restingStyle;
+        if (chip->styleSheet() != style)
+            chip->setStyleSheet(style);
     }
     // The active chip stays in view, also when the strip is narrower than its chips.
     if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < _chipList.size())
