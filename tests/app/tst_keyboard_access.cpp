@@ -772,9 +772,9 @@ private Q_SLOTS:
     }
 
     // With keys alone, the focus is never lost: after signing in, opening Settings from the rail,
-    // choosing a theme, switching sync, saving a page and discarding an edit it is on a named,
-    // visible control of the page shown (the one changed, the one that opened an editor, or the
-    // page's first), with the ring around it.
+    // opening the themes, choosing one, going back with Escape, switching sync, saving a page and discarding
+    // an edit it is on a named, visible control of the page shown (the one changed, the one that opened an
+    // editor, or the page's first), with the ring around it.
     void focusLandsOnANamedControlAfterEachStep() {
         ApiFixture server;
         AppFixture f(false, new ApiAccountSession(*server.api));
@@ -783,9 +783,10 @@ private Q_SLOTS:
                 QWidget* w = focused();
                 QWidget* page = f.navigator()->currentPage();
                 auto* ring = f.app->findChild<FocusRing*>();
+                // A scrolling area is a frame around the page's controls, not one of them.
                 return w && page && w != page && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) &&
-                       f.app->isAncestorOf(w) && !AccessibleControls::nameOf(w).isEmpty() && ring &&
-                       ring->target() == w;
+                       !qobject_cast<QAbstractScrollArea*>(w) && f.app->isAncestorOf(w) &&
+                       !AccessibleControls::nameOf(w).isEmpty() && ring && ring->target() == w;
             };
             if (!QTest::qWaitFor(settled, 3000)) {
                 QWidget* w = focused();
@@ -834,6 +835,11 @@ private Q_SLOTS:
         QTRY_VERIFY(palette->state() != before);
         onNamedControl("after choosing a theme");
         QTRY_COMPARE(focused()->objectName(), chosen);
+        // Escape goes back to Settings, onto the row that opened the themes.
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(f.navigator()->location(), RoutePaths::settings);
+        onNamedControl("after Escape back to Settings");
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("settingsRow_theme"));
 
         // Sync switched: the row keeps the focus.
         f.navigator()->go(RoutePaths::settings);

@@ -224,10 +224,6 @@ private Q_SLOTS:
         }
         for (const QString& line : low)
             qWarning().noquote() << palette << line;
-        // Custom themes: their pages and panels are tinted a little beyond the colours their text
-        // was made readable on, and several views soften that text further; known, listed above.
-        if (palette.startsWith(QLatin1String("custom_")))
-            QEXPECT_FAIL("", "custom themes: softer texts still fall short (listed above)", Continue);
         QVERIFY2(low.isEmpty(),
                  qPrintable(QStringLiteral("%1 marks read too faintly (listed above)").arg(low.size())));
     }

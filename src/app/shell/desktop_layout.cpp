@@ -27,7 +27,6 @@ constexpr QRgb brand = 0xFF5B4EE8;
 constexpr QRgb glyphActive = 0xFF9B91F5;
 constexpr QRgb glyphInactive = 0xFF555E7A;
 constexpr QRgb mainRailDefault = 0xFF0F1117;
-constexpr QRgb contentDefault = 0xFF1C1C1E;
 constexpr QRgb danger = 0xFFD32F2F;
 constexpr const char* kNameKey = "tolvaneNameKey";
 
@@ -266,7 +265,9 @@ void DesktopLayout::refresh() {
     QColor workspaceRail = _env.token(QStringLiteral("color-primary-600")).value_or(_accent);
     workspaceRail.setAlphaF(0.30f);
     _workspaceRail->setColor(workspaceRail);
-    QColor content = _env.token(QStringLiteral("color-surface")).value_or(QColor::fromRgba(contentDefault));
+    // A palette without a surface colour (a custom theme) shows its page under the content, untinted:
+    // its texts were made readable on that page.
+    QColor content = _env.token(QStringLiteral("color-surface")).value_or(mainRail);
     content.setAlphaF(0.03f);
     _content->setColor(content);
 

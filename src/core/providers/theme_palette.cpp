@@ -2,7 +2,15 @@
 
 #include "core/utils/color_utils.h"
 
+#include <algorithm>
+
 namespace {
+// How far a panel or card may be tinted from the ground it sits on (towards black or white).
+constexpr double kGroundTint = 0.08;
+// The ratio a derived text colour is taken to, where the grounds allow it (the shipped palettes'
+// texts read 12:1 to 17:1 on their pages).
+constexpr double kDerivedTextRatio = 12.0;
+
 PaletteColors indigoColors(bool full) {
     PaletteColors c{
         {QStringLiteral("color-primary-700"), QColor::fromRgba(0xFF0F082D)},
@@ -57,24 +65,52 @@ PaletteHex paletteHex(const PaletteColors& colors) {
 }
 
 PaletteColors withReadableText(PaletteColors colors) {
-    const QStringList grounds = {QStringLiteral("color-primary-700"), QStringLiteral("color-surface"),
-                                 QStringLiteral("color-primary-600")};
-    const std::pair<QString, double> texts[] = {{QStringLiteral("color-text-primary"), 4.5},
-                                                {QStringLiteral("color-text-secondary"), 4.5},
-                                                {QStringLiteral("color-text-muted"), 3.0}};
-    for (const auto& [token, ratio] : texts) {
+    // The grounds text is written on, each also as the views tint it: panels and cards a shade
+    // darker or lighter than the page, so the text keeps reading on those too.
+    QList<QColor> grounds;
+    for (const QString& token : {QStringLiteral("color-primary-700"), QStringLiteral("color-surface"),
+                                 QStringLiteral("color-primary-600")}) {
         if (!colors.contains(token))
             continue;
-        QColor text = colors.value(token, QColor());
+        const QColor ground = colors.value(token, QColor());
+        grounds << ground << blendColors(QColor(Qt::black), ground, kGroundTint)
+                << blendColors(QColor(Qt::white), ground, kGroundTint);
+    }
+    const auto readsOnAll = [&grounds](const QColor& text, double ratio) {
+        return std::all_of(grounds.cbegin(), grounds.cend(),
+                           [&](const QColor& ground) { return readableOn(ground, text, ratio) == text; });
+    };
+    const auto settle = [&grounds](QColor text, double ratio) {
         // Two passes: a step taken for one ground can only move further from the others when the
         // grounds sit on opposite sides, and then the second pass settles on the nearer one.
         for (int pass = 0; pass < 2; ++pass) {
-            for (const QString& ground : grounds) {
-                if (colors.contains(ground))
-                    text = readableOn(colors.value(ground, QColor()), text, ratio);
-            }
+            for (const QColor& ground : grounds)
+                text = readableOn(ground, text, ratio);
         }
-        colors.insert(token, text);
+        return text;
+    };
+    const QString primary = QStringLiteral("color-text-primary");
+    if (colors.contains(primary)) {
+        const QColor text = colors.value(primary, QColor());
+        // A text colour that does not read on the theme's own grounds (one picked for a light page
+        // on a theme marked dark) is derived from the grounds, as far from them as the shipped
+        // palettes' texts are: the views soften it for hints, dates and captions, and those softer
+        // forms read only when the text itself stands well clear of its ground.
+        if (!readsOnAll(text, 4.5))
+            colors.insert(primary, settle(text, kDerivedTextRatio));
+        // Softer texts the palette lacks come from its text colour, as in the shipped palettes.
+        const QColor readable = colors.value(primary, QColor());
+        if (!colors.contains(QStringLiteral("color-text-secondary")))
+            colors.insert(QStringLiteral("color-text-secondary"), withOpacity(readable, 0.8));
+        if (!colors.contains(QStringLiteral("color-text-muted")))
+            colors.insert(QStringLiteral("color-text-muted"), withOpacity(readable, 0.62));
+    }
+    // The secondary text is body text (4.5:1); the muted one is for large hints and icons (3:1).
+    const std::pair<QString, double> softer[] = {{QStringLiteral("color-text-secondary"), 4.5},
+                                                 {QStringLiteral("color-text-muted"), 3.0}};
+    for (const auto& [token, ratio] : softer) {
+        if (colors.contains(token))
+            colors.insert(token, settle(colors.value(token, QColor()), ratio));
     }
     return colors;
 }

@@ -35,8 +35,10 @@ ThemePalette dovizedi();
 // The hex map of a palette: every token as "#rrggbb", alpha dropped.
 PaletteHex paletteHex(const PaletteColors& colors);
 
-// The palette with its text tokens made readable on its page, panel and surface colours: body
-// text at least 4.5:1, muted text 3:1. A custom theme marked dark whose text colours were picked
-// for a light page gets light text this way, keeping its hue as far as it can. Tokens that
-// already read stay as they are.
+// The palette with its text tokens made readable on its page, panel and surface colours and on
+// panels tinted a little from them: body text at least 4.5:1, muted text 3:1. A text colour that does not
+// read there (a custom theme marked dark whose text was picked for a light page) is derived from
+// the grounds, standing as clear of them as the shipped palettes' texts do, so that the softer
+// forms views make of it read too. Softer text tokens the palette lacks come from its text colour.
+// Tokens that already read stay as they are.
 PaletteColors withReadableText(PaletteColors colors);

@@ -29,17 +29,9 @@ std::optional<ThemePalette> convertCustom(const CustomPaletteSource& source) {
             return std::nullopt;
         palette.colors.insert(token, c);
     }
-    // The custom theme editor offers one text colour: the softer ones come from it as in the
-    // shipped palettes, so that views reading them get this theme's colours rather than their
-    // own fallbacks.
-    const QColor text = palette.colors.value(QStringLiteral("color-text-primary"), QColor());
-    if (text.isValid()) {
-        if (!palette.colors.contains(QStringLiteral("color-text-secondary")))
-            palette.colors.insert(QStringLiteral("color-text-secondary"), withOpacity(text, 0.8));
-        if (!palette.colors.contains(QStringLiteral("color-text-muted")))
-            palette.colors.insert(QStringLiteral("color-text-muted"), withOpacity(text, 0.62));
-    }
-    // Custom themes are picked colour by colour; their text is kept readable on their own pages.
+    // Custom themes are picked colour by colour; their text is kept readable on their own pages,
+    // and the editor offers one text colour: the softer ones come from it (as made readable), so
+    // that views reading them get this theme's colours rather than their own fallbacks.
     palette.colors = withReadableText(palette.colors);
     return palette;
 }

@@ -89,15 +89,24 @@ void RoundedPanel::updateKeyboard() {
                      : std::function<void()>());
 }
 
+namespace {
+// The shadow a raised panel casts under itself.
+const QColor kShadow(0, 0, 0, 28);
+} // namespace
+
+QColor RoundedPanel::shownOver(const QColor& ground) const {
+    const QColor under = _raised ? blendColors(kShadow, ground, kShadow.alphaF()) : ground;
+    return blendColors(_fill, under, _fill.alphaF());
+}
+
 void RoundedPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (_raised) {
         area.adjust(1, 0, -1, -3);
-        QColor shadow(0, 0, 0, 28);
         p.setPen(Qt::NoPen);
-        p.setBrush(shadow);
+        p.setBrush(kShadow);
         p.drawRoundedRect(area.translated(0, 2), _radius, _radius);
     }
     p.setBrush(_fill);

@@ -40,6 +40,9 @@ public:
     void setBorder(const QColor& color, qreal width);
     void setRadius(qreal radius);
     void setRaised(bool raised);
+    // The fill as it shows over `ground`, the shadow of a raised panel under it included: the
+    // colour its texts are read on.
+    QColor shownOver(const QColor& ground) const;
     void setOnTap(std::function<void()> onTap);
     void setOnLongPress(std::function<void()> onLongPress);
 

@@ -66,11 +66,11 @@ void ThemedInputBox::refreshLabel() {
 
 void ThemedInputBox::applyLabelColour() {
     // The softer label still reads on the box as it is painted now, resting or focused; a
-    // see-through box is read on what lies under it, which the box cannot know.
-    const QColor ground = currentBackground();
-    const QColor soft = withOpacity(_text, 0.7);
+    // see-through box as it shows over the window's colour under it.
+    const QColor box = currentBackground();
+    const QColor ground = blendColors(box, palette().color(QPalette::Window), box.alphaF());
     const QString style =
-        QStringLiteral("color: %1;").arg(cssColor(ground.alpha() == 255 ? readableOn(ground, soft) : soft));
+        QStringLiteral("color: %1;").arg(cssColor(readableOn(ground, withOpacity(_text, 0.7))));
     if (_floating->styleSheet() != style)
         _floating->setStyleSheet(style);
 }

@@ -126,6 +126,12 @@ private Q_SLOTS:
             QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-primary")), bg) >= 4.5);
             QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-secondary")), bg) >= 4.5);
             QVERIFY(ratioOn(*derived.value(QStringLiteral("color-text-muted")), bg) >= 3.0);
+            // Derived text stands clear of its grounds, as the shipped palettes' does, so that the
+            // softer forms views make of it (dates, captions at 0.62) read as body text too, also
+            // on a panel tinted a little from the ground.
+            const QColor soft = withOpacity(*derived.value(QStringLiteral("color-text-primary")), 0.62);
+            QVERIFY(ratioOn(soft, bg) >= 4.5);
+            QVERIFY(ratioOn(soft, blendColors(QColor(Qt::white), bg, 0.08)) >= 4.5);
         }
         // Lighter than its page, as a dark theme's text must be.
         QVERIFY(relativeLuminance(*derived.value(QStringLiteral("color-text-primary"))) >

@@ -24,7 +24,7 @@ RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget
     _stack->setContentsMargins(0, 0, 0, 0);
     navigatorKey()._current = this;
     connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
+    connect(qApp, &QApplication::focusChanged, this, &RootNavigator::noteFocus);
     attachRouter();
 }
 
@@ -179,9 +179,8 @@ void RootNavigator::handFocusOn(QWidget* shown, int attempt) {
     QTimer::singleShot(attempt == 0 ? 0 : 50, this, [this, page = QPointer<QWidget>(shown), attempt] {
         if (!page || currentPage() != page || !holdsFocusForPage(page, focusIn(page)))
             return;
-        QWidget* target = _lastFocusWithin.value(page);
-        if (!target || !page->isAncestorOf(target) || !target->isVisible() || !target->isEnabled() ||
-            !(target->focusPolicy() & Qt::TabFocus))
+        QWidget* target = rememberedControl(page);
+        if (!target)
             target = firstControlOf(page);
         if (target)
             target->setFocus(Qt::OtherFocusReason);
@@ -217,17 +216,44 @@ QWidget* RootNavigator::firstControlOf(QWidget* page) {
     return nullptr;
 }
 
-void RootNavigator::noteFocus(QWidget* now) {
+QWidget* RootNavigator::rememberedControl(QWidget* page) const {
+    const auto usable = [page](QWidget* w) {
+        return w && page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+               (w->focusPolicy() & Qt::TabFocus) && !holdsFocusForPage(page, w);
+    };
+    const Remembered remembered = _lastFocusWithin.value(page);
+    if (usable(remembered.widget))
+        return remembered.widget;
+    // A page that built its rows again (a settings list after a change of theme) has the control
+    // under the same name.
+    if (remembered.name.isEmpty())
+        return nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>(remembered.name)) {
+        if (usable(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void RootNavigator::noteFocus(QWidget* before, QWidget* now) {
     QWidget* page = currentPage();
     if (!now || !page || !page->isAncestorOf(now))
         return;
+    if (holdsFocusForPage(page, now)) {
+        // The focus fell onto the page's scrolling frame without coming from a control of the
+        // page (the one it was on was rebuilt or went away): it goes on to a control. Tabbing onto
+        // the frame from a control leaves it there.
+        if (!before || !page->isAncestorOf(before))
+            handFocusOn(page, 0);
+        return;
+    }
     for (auto it = _lastFocusWithin.begin(); it != _lastFocusWithin.end();) {
-        if (it.value().isNull())
+        if (it.value().widget.isNull() && it.value().name.isEmpty())
             it = _lastFocusWithin.erase(it);
         else
             ++it;
     }
-    _lastFocusWithin.insert(page, now);
+    _lastFocusWithin.insert(page, {now, now->objectName()});
 }
 
 bool RootNavigator::mayLeavePages() {

@@ -99,8 +99,12 @@ private:
     static QWidget* firstControlOf(QWidget* page);
     static bool holdsFocusForPage(const QWidget* page, const QWidget* focused);
     static QWidget* focusIn(const QWidget* page);
-    // Remembers the control the user is on in the page shown, to give it back when they return.
-    void noteFocus(QWidget* now);
+    // Remembers the control the user is on in the page shown, to give it back when they return;
+    // focus that falls onto the page's own frame (its control was rebuilt or went away) is handed
+    // on to a control again.
+    void noteFocus(QWidget* before, QWidget* now);
+    // The control remembered for the page, or the one of the same name in content built since.
+    QWidget* rememberedControl(QWidget* page) const;
 
     RouterNotifier* _routers;
     Builders _builders;
@@ -110,7 +114,11 @@ private:
     QPointer<QStackedWidget> _shellStack;
     QList<Entry> _entries;
     QList<PlainPage> _plainPages;
-    QHash<const QWidget*, QPointer<QWidget>> _lastFocusWithin;
+    struct Remembered {
+        QPointer<QWidget> widget;
+        QString name;
+    };
+    QHash<const QWidget*, Remembered> _lastFocusWithin;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the

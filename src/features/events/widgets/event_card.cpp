@@ -118,18 +118,20 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     titleFont.setStrikeOut(event.isCompleted);
     _title->setFont(titleFont);
     _title->setWordWrap(true);
-    setLabelColor(_title, event.isCompleted ? withAlphaF(colors.text, 0.6) : colors.text);
+    // The softer texts stay readable on the card as it shows over the page (its tint, below).
+    const QColor card = blendColors(colors.panel, palette().color(QPalette::Window), 0.25);
+    setLabelColor(_title, event.isCompleted ? readableOn(card, withAlphaF(colors.text, 0.6)) : colors.text);
     texts->addWidget(_title);
     QFont small = _date->font();
     small.setPixelSize(12);
     _date->setFont(small);
-    setLabelColor(_date, withAlphaF(colors.text, 0.7));
+    setLabelColor(_date, readableOn(card, withAlphaF(colors.text, 0.7)));
     texts->addWidget(_date);
     QFont smaller = _recurrence->font();
     smaller.setPixelSize(11);
     _recurrence->setFont(smaller);
     _recurrence->setTextFormat(Qt::PlainText);
-    setLabelColor(_recurrence, withAlphaF(colors.text, 0.5));
+    setLabelColor(_recurrence, readableOn(card, withAlphaF(colors.text, 0.5)));
     _recurrence->setText(QStringLiteral("🔁 ") + recurrenceLabel(event.recurrence));
     _recurrence->setVisible(event.recurrence != QLatin1String("none"));
     texts->addWidget(_recurrence);

@@ -1,5 +1,6 @@
 #include "features/notes/widgets/note_card.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/html_text.h"
 #include "shared/widgets/elided_text.h"
 
@@ -69,9 +70,10 @@ void NoteCard::paintEvent(QPaintEvent*) {
     QFont body = font();
     body.setPixelSize(qBound(12, int(box.width() / 16), 15));
     p.setFont(body);
-    QColor dim = colors().text;
-    dim.setAlphaF(0.75);
-    p.setPen(dim);
+    // The softer excerpt stays readable on the card as it shows over the page.
+    const QColor card = backgroundColor();
+    p.setPen(readableOn(blendColors(card, palette().color(QPalette::Window), card.alphaF()),
+                        withOpacity(colors().text, 0.75)));
     const int lineHeight = QFontMetrics(body).height();
     const int room = qMax(0, (inner.bottom() - y) / lineHeight);
     p.setLayoutDirection(_excerpt.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);

@@ -214,9 +214,10 @@ void PageAddEditPage::buildForm() {
     connect(_publicSwitch, &QCheckBox::toggled, this, &PageAddEditPage::setPublic);
     publicColumn->addWidget(_publicSwitch);
     auto* hint = new QLabel(t().publicPageHint(), publicBox);
-    QColor dim = _text;
-    dim.setAlphaF(0.7f);
-    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb)));
+    // Softer than the switch, but readable on the page under the box.
+    const QColor page = currentViewPalette(_registry).color(QStringLiteral("color-primary-700"), Qt::white);
+    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                            .arg(readableOn(page, withOpacity(_text, 0.7)).name(QColor::HexArgb)));
     hint->setWordWrap(true);
     publicColumn->addWidget(hint);
     column->addWidget(publicBox);

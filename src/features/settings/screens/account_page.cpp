@@ -6,6 +6,7 @@
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/widgets/sign_out.h"
 #include "features/settings/widgets/user_account_options.h"
@@ -160,9 +161,9 @@ void AccountPage::refreshColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     setLabelColor(_name, text);
-    QColor faint = text;
-    faint.setAlphaF(0.65f);
-    setLabelColor(_email, faint);
+    // The softer e-mail line stays readable on the page under it.
+    const QColor page = palette.color(QStringLiteral("color-primary-700"), Qt::white);
+    setLabelColor(_email, readableOn(page, withOpacity(text, 0.65)));
 }
 
 void AccountPage::goBack() {

@@ -1,5 +1,6 @@
 #include "features/settings/widgets/user_account_options.h"
 
+#include "core/providers/theme_provider.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
@@ -79,7 +80,9 @@ void UserAccountOptions::setColors(const QColor& card, const QColor& text) {
     setFill(card);
     setLabelColor(_title, text);
     // The softer subtitle and chevron stay readable on the card as it shows over the page.
-    const QColor shown = blendColors(card, palette().color(QPalette::Window), card.alphaF());
+    const QColor page = currentViewPalette(_registry).color(QStringLiteral("color-primary-700"),
+                                                            palette().color(QPalette::Window));
+    const QColor shown = shownOver(page);
     setLabelColor(_subtitle, readableOn(shown, withOpacity(text, 0.7)));
     _chevron->setColor(readableOn(shown, withOpacity(text, 0.7)));
 }

@@ -188,7 +188,10 @@ void WorkspaceListScreen::rebuild() {
         label->setObjectName(QStringLiteral("sectionHeader"));
         label->setTextFormat(Qt::PlainText);
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, withOpacity(text, 0.75));
+        // Softer than the names, but readable on the page under it.
+        const QColor page = currentViewPalette(_registry).color(QStringLiteral("color-primary-700"),
+                                                                p.color(QPalette::Window));
+        p.setColor(QPalette::WindowText, readableOn(page, withOpacity(text, 0.75)));
         label->setPalette(p);
         QFont f = label->font();
         f.setBold(true);

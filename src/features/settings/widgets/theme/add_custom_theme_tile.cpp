@@ -1,5 +1,6 @@
 #include "features/settings/widgets/theme/add_custom_theme_tile.h"
 
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
@@ -23,9 +24,9 @@ AddCustomThemeTile::AddCustomThemeTile(const QColor& panel, const QColor& text, 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* title = styledLabel(QString(), 15, 600, text, this);
-    QColor faint = text;
-    faint.setAlphaF(0.75f);
-    auto* subtitle = styledLabel(QString(), 12, 400, faint, this);
+    // The softer subtitle stays readable on the tile as it shows over the page.
+    const QColor shown = blendColors(panel, palette().color(QPalette::Window), panel.alphaF());
+    auto* subtitle = styledLabel(QString(), 12, 400, readableOn(shown, withOpacity(text, 0.75)), this);
     bindRetranslate(this, [title, subtitle] {
         title->setText(t().addCustomTheme());
         subtitle->setText(t().designYourOwnPalette());
