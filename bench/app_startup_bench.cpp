@@ -387,9 +387,20 @@ public:
             return QStringLiteral("no Secret Service provider (gnome-keyring-daemon)");
         _keyring.write("bench-keyring-password");
         _keyring.closeWriteChannel();
-        // It prints its environment once it serves.
-        _keyring.waitForReadyRead(10'000);
-        return QString();
+        // A lookup before it serves would make the bus start another keyring, a locked one.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QProcess ask;
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                       QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                       QStringLiteral("string:org.freedesktop.secrets")});
+            ask.waitForFinished(5000);
+            if (ask.readAllStandardOutput().contains("boolean true"))
+                return QString();
+            QThread::msleep(100);
+        }
+        return QStringLiteral("the Secret Service did not come on the bus");
     }
 
     ~SecretService() {
