@@ -27,6 +27,7 @@
 //   profiler: through the Secret Service of the session bus, if there is one (then the shipped
 //   program starts in it), else through the stand-in (`HOME=DIR bench_app_startup_bench --app`).
 #include "app/app_startup.h"
+#include "app/quit_signals.h"
 #include "app/startup_sequence.h"
 #include "app/tolvane_application.h"
 #include "core/database/app_database.h"
@@ -144,6 +145,8 @@ int runApp(int argc, char* argv[]) {
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     setApplicationIdentity(*assets);
     BenchSteps steps(std::move(assets));
+    // Ended with SIGTERM as the shipped program is: its window closes and the store with it.
+    QuitSignals quitSignals([&steps](int count) { steps.app.closeForSignal(count); });
     spawn(runStartup(steps), QStringLiteral("start-up"));
     const int code = app.exec();
     steps.app.finishPendingWork();
@@ -386,6 +389,7 @@ public:
         if (!_keyring.waitForStarted(10'000))
             return QStringLiteral("no Secret Service provider (gnome-keyring-daemon)");
         _keyring.write("bench-keyring-password");
+        _keyring.waitForBytesWritten(5000);
         _keyring.closeWriteChannel();
         // A lookup before it serves would make the bus start another keyring, a locked one.
         for (int attempt = 0; attempt < 50; ++attempt) {

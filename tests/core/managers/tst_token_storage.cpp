@@ -380,6 +380,7 @@ private Q_SLOTS:
                                        QStringLiteral("--components=secrets")});
         QVERIFY(keyring.waitForStarted(10'000));
         keyring.write("test-keyring-password");
+        keyring.waitForBytesWritten(5000);
         keyring.closeWriteChannel();
         // A lookup before it serves would make the bus start another keyring, a locked one.
         QVERIFY(secretServiceServes());
