@@ -665,7 +665,11 @@ int runParent(int argc, char* argv[]) {
             const double a = medianOf(appRuns);
             const double b = medianOf(bareRuns);
             const double ratio = a / b;
-            const bool met = a > 0 && b > 0 && ratio <= 1.5;
+            // A start that never showed its tile fails its cell, whatever the median says.
+            const auto allShown = [](const std::vector<double>& v) {
+                return std::all_of(v.cbegin(), v.cend(), [](double ms) { return ms > 0; });
+            };
+            const bool met = allShown(appRuns) && allShown(bareRuns) && ratio <= 1.5;
             failures += met ? 0 : 1;
             std::printf("%7.2fM %5s %8.0f %8.0f %28s %8.0f %28s %6.2fx %s\n", realMb, cold ? "cold" : "warm",
                         medianOf(windowRuns), a, qPrintable(runsText(appRuns)), b,
