@@ -27,6 +27,7 @@
 //   profiler: through the Secret Service of the session bus, if there is one (then the shipped
 //   program starts in it), else through the stand-in (`HOME=DIR bench_app_startup_bench --app`).
 #include "app/app_startup.h"
+#include "app/quit_signals.h"
 #include "app/startup_sequence.h"
 #include "app/tolvane_application.h"
 #include "core/database/app_database.h"
@@ -144,6 +145,8 @@ int runApp(int argc, char* argv[]) {
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     setApplicationIdentity(*assets);
     BenchSteps steps(std::move(assets));
+    // Ended with SIGTERM as the shipped program is: its window closes and the store with it.
+    QuitSignals quitSignals([&steps](int count) { steps.app.closeForSignal(count); });
     spawn(runStartup(steps), QStringLiteral("start-up"));
     const int code = app.exec();
     steps.app.finishPendingWork();
@@ -386,10 +389,22 @@ public:
         if (!_keyring.waitForStarted(10'000))
             return QStringLiteral("no Secret Service provider (gnome-keyring-daemon)");
         _keyring.write("bench-keyring-password");
+        _keyring.waitForBytesWritten(5000);
         _keyring.closeWriteChannel();
-        // It prints its environment once it serves.
-        _keyring.waitForReadyRead(10'000);
-        return QString();
+        // A lookup before it serves would make the bus start another keyring, a locked one.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QProcess ask;
+            ask.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                       QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                       QStringLiteral("string:org.freedesktop.secrets")});
+            ask.waitForFinished(5000);
+            if (ask.readAllStandardOutput().contains("boolean true"))
+                return QString();
+            QThread::msleep(100);
+        }
+        return QStringLiteral("the Secret Service did not come on the bus");
     }
 
     ~SecretService() {
@@ -650,7 +665,11 @@ int runParent(int argc, char* argv[]) {
             const double a = medianOf(appRuns);
             const double b = medianOf(bareRuns);
             const double ratio = a / b;
-            const bool met = a > 0 && b > 0 && ratio <= 1.5;
+            // A start that never showed its tile fails its cell, whatever the median says.
+            const auto allShown = [](const std::vector<double>& v) {
+                return std::all_of(v.cbegin(), v.cend(), [](double ms) { return ms > 0; });
+            };
+            const bool met = allShown(appRuns) && allShown(bareRuns) && ratio <= 1.5;
             failures += met ? 0 : 1;
             std::printf("%7.2fM %5s %8.0f %8.0f %28s %8.0f %28s %6.2fx %s\n", realMb, cold ? "cold" : "warm",
                         medianOf(windowRuns), a, qPrintable(runsText(appRuns)), b,

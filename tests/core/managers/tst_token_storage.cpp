@@ -36,6 +36,23 @@ QJsonObject readObject(const QString& path) {
 const QByteArray kLegacy =
     R"({"access":"plain-access","refresh":"plain-refresh","remember":true,"username":"old","email":null})";
 
+// Whether the Secret Service has come on the session bus, within five seconds.
+bool secretServiceServes() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                   QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                   QStringLiteral("string:org.freedesktop.secrets")});
+        ask.waitForFinished(5000);
+        if (ask.readAllStandardOutput().contains("boolean true"))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 // Signs in as the account holder does: the account request, then saving the sign-in.
 bool signIn(ApiManager& api, const QString& identifier) {
     if (!run(AccountClient(api).login(identifier, ApiFixture::kPassword)).success)
@@ -343,8 +360,9 @@ private Q_SLOTS:
     void keychainKeepsOneKeyOnARealSecretService() {
         const QString busProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         const QString keyringProgram = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (busProgram.isEmpty() || keyringProgram.isEmpty())
-            QSKIP("no dbus-daemon or gnome-keyring-daemon");
+        if (busProgram.isEmpty() || keyringProgram.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+            QSKIP("no dbus-daemon, dbus-send or gnome-keyring-daemon");
         QTemporaryDir dir;
         QProcess bus;
         bus.start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -362,9 +380,14 @@ private Q_SLOTS:
                                        QStringLiteral("--components=secrets")});
         QVERIFY(keyring.waitForStarted(10'000));
         keyring.write("test-keyring-password");
+        keyring.waitForBytesWritten(5000);
         keyring.closeWriteChannel();
-        keyring.waitForReadyRead(10'000);
+        // A lookup before it serves would make the bus start another keyring, a locked one.
+        QVERIFY(secretServiceServes());
 
+        // GLib's D-Bus client (the keychain's) ends its process with SIGTERM when its bus goes,
+        // which it does at the end of this test, failed or not.
+        std::signal(SIGTERM, SIG_IGN);
         std::optional<QByteArray> first;
         std::optional<QByteArray> second;
         {
@@ -385,8 +408,6 @@ private Q_SLOTS:
         QCOMPARE(run(next.unprotect(*first)), std::optional<QByteArray>(QByteArray("one")));
         QCOMPARE(run(next.unprotect(*second)), std::optional<QByteArray>(QByteArray("two")));
 
-        // GLib's D-Bus client (the keychain's) ends its process with SIGTERM when its bus goes.
-        std::signal(SIGTERM, SIG_IGN);
         keyring.terminate();
         keyring.waitForFinished(5000);
         bus.terminate();
