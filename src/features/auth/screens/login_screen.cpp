@@ -8,6 +8,7 @@
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/sign_in_language_choice.h"
+#include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/themed_text_field.h"
 
@@ -18,7 +19,7 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("LoginScreen"), QStringLiteral("Login"),
+    : AccountScreen(registry, QStringLiteral("LoginScreen"), t().login(),
                     QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
                     parent) {
     QVBoxLayout* rows = _frame->rows();

@@ -6,6 +6,8 @@
 #include "core/utils/spawn.h"
 #include "features/goals/providers/goal_provider.h"
 #include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
@@ -83,7 +85,7 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     , _workspaceId(workspaceId)
     , _colors(colors)
     , _title(new ElidedLabel(QString(), 2, this))
-    , _empty(new QLabel(QStringLiteral("No goals yet"), this))
+    , _empty(new QLabel(this))
     , _scroll(new QScrollArea(this))
     , _listHost(new QWidget)
     , _list(new QVBoxLayout(_listHost)) {
@@ -103,6 +105,7 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     emptyFont.setPixelSize(12);
     _empty->setFont(emptyFont);
     _empty->setAlignment(Qt::AlignCenter);
+    bindRetranslate(_empty, [label = _empty] { label->setText(t().goalNoGoals()); });
     column->addWidget(_empty, 1);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(2);

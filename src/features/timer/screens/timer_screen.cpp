@@ -106,12 +106,12 @@ void TimerScreen::showEvent(QShowEvent* event) {
     _tick->start();
     if (_firstShown) {
         // Back from a page laid over the tab: the title bar names the tab again.
-        _registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
+        _registry.read(titleBarProvider)->set(t().timer());
         return;
     }
     _firstShown = true;
     QTimer::singleShot(0, this, [this] {
-        _registry.read(titleBarProvider)->set(QStringLiteral("Timer"));
+        _registry.read(titleBarProvider)->set(t().timer());
         spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.loadState"));
     });
 }

@@ -135,7 +135,7 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
     _shown = true;
     QTimer::singleShot(0, this, [this] {
         // Bound, so that the list names the bar again after the editor or a workspace closed.
-        PageTitle::bind(_registry, this, [] { return QStringLiteral("Workspaces"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return t().workspaces(); })->refresh();
         spawn(_registry.read(workspaceListProvider)->loadWorkspaces(),
               QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });

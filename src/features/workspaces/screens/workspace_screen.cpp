@@ -12,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
@@ -283,6 +284,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     // One chip is always the chosen one. The group also carries a screen reader's "toggle" of a
     // chip, which checks it without a click, to the tab.
     AccessibleControls::setRole(chips, QAccessible::PageTabList);
+    chips->setObjectName(QStringLiteral("tabList"));
+    bindRetranslate(chips, [chips] { chips->setAccessibleName(t().workspaceTabs()); });
     auto* chipGroup = new QButtonGroup(chips);
     chipGroup->setExclusive(true);
     for (int i = 0; i < workspaceTabCount; ++i) {
