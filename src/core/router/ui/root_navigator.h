@@ -111,6 +111,7 @@ private:
     QList<Entry> _entries;
     QList<PlainPage> _plainPages;
     QHash<const QWidget*, QPointer<QWidget>> _lastFocusWithin;
+    QMetaObject::Connection _focusWatch;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the
