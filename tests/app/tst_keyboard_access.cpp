@@ -937,7 +937,6 @@ private Q_SLOTS:
         QVERIFY(add);
         const auto addRectIn = [add, view] { return QRect(add->mapTo(view, QPoint()), add->size()); };
         QTRY_VERIFY(view->rect().contains(addRectIn()));
-        const QRect addRect = addRectIn();
         // The icon inside gets its full size.
         for (QWidget* icon : add->findChildren<QWidget*>()) {
             QVERIFY(add->rect().contains(icon->geometry()));
@@ -948,8 +947,12 @@ private Q_SLOTS:
         // The cards scroll in the grid's viewport; the button sits outside it.
         auto* grid = view->findChild<QScrollArea*>();
         QVERIFY(grid);
-        const QRect gridRect(grid->viewport()->mapTo(view, QPoint()), grid->viewport()->size());
-        QVERIFY2(!gridRect.intersects(addRect), "the add button floats over the cards");
+        // Measured once the tab has laid out what it loaded: the first layout, before the cards
+        // and the button's row are in, gives the whole tab to the grid.
+        const auto gridRectIn = [grid, view] {
+            return QRect(grid->viewport()->mapTo(view, QPoint()), grid->viewport()->size());
+        };
+        QTRY_VERIFY2(!gridRectIn().intersects(addRectIn()), "the add button floats over the cards");
     }
 
     // Writes every tab and the main editors at 600x500 and 1400x900, light and dark, in English,

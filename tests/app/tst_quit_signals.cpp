@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_session_record.h"
 #include "support/app_process.h"
+#include "support/sanitizers.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
@@ -122,7 +123,9 @@ private Q_SLOTS:
         qInfo("The application ended %lld ms after the signal, %lld MB store", endedMs,
               QFileInfo(path).size() >> 20);
         QVERIFY2(output.contains("The store's check was stopped"), output.constData());
-        QVERIFY2(endedMs < 1000, qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
+        // The instrumented application (scripts/test-sanitized) does all of it several times slower.
+        QVERIFY2(endedMs < TestSupport::timeBound(1000),
+                 qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
         QCOMPARE(app->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app->exitCode(), 0);
         // Nothing was written, and nothing says the file may be trusted.

@@ -24,11 +24,14 @@ RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget
     _stack->setContentsMargins(0, 0, 0, 0);
     navigatorKey()._current = this;
     connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
-    connect(qApp, &QApplication::focusChanged, this, &RootNavigator::noteFocus);
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this, &RootNavigator::noteFocus);
     attachRouter();
 }
 
 RootNavigator::~RootNavigator() {
+    // The widget it becomes while it is taken down still closes its window, which moves the
+    // focus: what is noted then would be noted by a navigator that is gone.
+    disconnect(_focusWatch);
     if (navigatorKey()._current == this)
         navigatorKey()._current = nullptr;
 }

@@ -119,6 +119,7 @@ private:
         QString name;
     };
     QHash<const QWidget*, Remembered> _lastFocusWithin;
+    QMetaObject::Connection _focusWatch;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the
