@@ -7,7 +7,7 @@
 namespace {
 // The lines of `text` as elidedLines gives them; `complete` tells whether they are the lines of a
 // longer text that starts with this one as well (the text ran past the last line).
-QStringList layOut(const QFont& font, const QString& text, int width, int maxLines, bool* complete) {
+QStringList linesLaidOut(const QFont& font, const QString& text, int width, int maxLines, bool* complete) {
     QStringList lines;
     *complete = false;
     QTextLayout layout(text, font);
@@ -46,12 +46,12 @@ QStringList elidedLines(const QFont& font, const QString& text, int width, int m
     const qsizetype reach = qMax<qsizetype>(256, qsizetype(maxLines + 1) * width / 2);
     if (text.size() > reach) {
         bool complete = false;
-        QStringList lines = layOut(font, text.left(reach), width, maxLines, &complete);
+        QStringList lines = linesLaidOut(font, text.left(reach), width, maxLines, &complete);
         if (complete)
             return lines;
     }
     bool complete = false;
-    return layOut(font, text, width, maxLines, &complete);
+    return linesLaidOut(font, text, width, maxLines, &complete);
 }
 
 QFont fittedFont(QFont font, const QString& text, int width, qreal minPointSize) {
