@@ -4,7 +4,8 @@
 
 // What the sync engine remembers of every synced record: the server's version it last saw (the
 // server's "updated_at" text of the last pull or push answer that touched the record) and the
-// fingerprints of the texts it sent since then. It lives in the store's own file, beside the
+// fingerprints of the texts it sent since then, and, for the kinds whose changes are merged field by
+// field, the fields of that version (the base of the merge). It lives in the store's own file, beside the
 // records, so that it is written in the same transaction as the row it describes. The engine
 // makes it when it first needs it: opening a store changes nothing in its schema.
 namespace SyncVersionsTable {
@@ -17,7 +18,13 @@ inline QString createSql() {
                           "\"server_id\" TEXT NOT NULL, "
                           "\"seen\" TEXT NOT NULL, "
                           "\"sent\" TEXT NOT NULL DEFAULT '', "
+                          "\"base\" TEXT NOT NULL DEFAULT '', "
                           "PRIMARY KEY (\"type\", \"local_id\")) WITHOUT ROWID");
+}
+
+// A table made before the base was remembered gets the column; its rows start without a base.
+inline QString addBaseSql() {
+    return QStringLiteral("ALTER TABLE \"sync_versions\" ADD COLUMN \"base\" TEXT NOT NULL DEFAULT ''");
 }
 
 inline QString indexSql() {

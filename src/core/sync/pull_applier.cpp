@@ -378,7 +378,7 @@ public:
         if (keepsConcurrentCopies())
             noteOverwrite(existing, foundByServerId);
         _tx.run(upsertSql(), _values);
-        SyncVersions::remember(_tx, _kind.key(), localId, serverId, pulledVersion);
+        SyncVersions::remember(_tx, _kind.key(), localId, serverId, pulledVersion, pulledBase());
         if (_keepingFromDelete)
             _report.notDeleted.append({QString::fromLatin1(_kind.model), serverId, recordName()});
         return Skip::None;
@@ -497,9 +497,61 @@ private:
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
             if (!ownText && writeCopy())
                 _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + row.id);
+        } else if (seen && seen->serverId == serverId && !seen->base.isEmpty()) {
+            mergeFields(row.id, SyncKinds::readBase(seen->base));
         }
-        // The local edit now goes over the version just seen (which a copy keeps).
-        SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion);
+        // The local edit now goes over the version just seen (which a copy keeps, or which was
+        // merged into it).
+        SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
+    }
+
+    // The pulled fields of a kind merged field by field, as the base of the next merge.
+    QString pulledBase() const {
+        return SyncKinds::baseText(_kind, [this](const char* column) { return valueOf(column); });
+    }
+
+    // A row edited here whose record another device changed too, against the version both
+    // started from: a field changed only there takes the pulled value, a field changed here keeps
+    // this device's; where both changed the same field, this device's value stays and the user is
+    // told. The row stays flagged, so the merged record goes to the server.
+    void mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
+        const TableInfo& info = _kind.info();
+        const QList<SqlRow> rows = _tx.query(
+            PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
+        if (rows.isEmpty())
+            return;
+        QList<SqlValue> local;
+        for (qsizetype i = 0; i < qsizetype(info.columns().size()); ++i)
+            local.append(rows.first().at(int(i)));
+        QString sets;
+        QList<SqlValue> args;
+        bool bothChanged = false;
+        for (const char* column : SyncKinds::mergedColumns(_kind)) {
+            const auto was = base.constFind(QLatin1String(column));
+            const int i = info.indexOfSql(column);
+            if (was == base.constEnd() || i < 0)
+                continue;
+            const SqlValue pulled = valueOf(column);
+            if (SyncKinds::sameField(pulled, *was) || SyncKinds::sameField(pulled, local.at(i)))
+                continue;
+            if (!SyncKinds::sameField(local.at(i), *was)) {
+                bothChanged = true;
+                continue;
+            }
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('"') +
+                    QLatin1String(column) + QStringLiteral("\" = ?");
+            args.append(pulled);
+        }
+        if (!sets.isEmpty()) {
+            args.append(SqlValue(localId));
+            _tx.run(QStringLiteral("UPDATE \"") + info.name() + QStringLiteral("\" SET ") + sets +
+                        QStringLiteral(" WHERE \"id\" = ?"),
+                    args);
+            _tx.report(_kind.table);
+        }
+        if (bothChanged)
+            _report.keptHere.append({QString::fromLatin1(_kind.model ? _kind.model : _kind.typeKey),
+                                     SyncKinds::displayTitle(_kind, local)});
     }
 
     // Before a row of text is replaced by the pulled version, what it held, in case this pull

@@ -78,6 +78,9 @@ struct PullReport {
     // Notes and pages this device had sent whose text another device kept as a copy: this
     // device's text now lives in the copy ("title" of the copy) and the record holds the other.
     QList<SyncRecordName> moved;
+    // Records of the kinds merged field by field that this device and another one changed in
+    // the same field: this device's value stayed (the other fields were merged).
+    QList<SyncRecordName> keptHere;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read,

@@ -76,9 +76,14 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
 
     report.ownVersions.insert(kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString());
     // The server holds what was sent, at this version; an edit made here since is an edit of it.
-    SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString());
-    const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
+    // The fields it holds are those sent: the base of a later merge.
     const auto it = sent.constFind(*localId);
+    const QString base =
+        it == sent.constEnd() ? QString() : SyncKinds::baseText(kind, [&](const char* column) {
+            return it->value(info.indexOfSql(column));
+        });
+    SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString(), base);
+    const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
     if (it == sent.constEnd() || *it != *row) {
         // Changed after it was collected: the server's copy is older than the row. Keeping the
         // server id makes the next push an update; the flag sends the newer content.

@@ -1,6 +1,8 @@
 #include "core/sync/sync_kinds.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
 namespace SyncKinds {
@@ -405,6 +407,49 @@ QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const c
         hash.addData(QByteArrayView("\0", 1));
     }
     return QString::fromLatin1(hash.result().left(12).toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QList<const char*> mergedColumns(const Kind& kind) {
+    QList<const char*> columns;
+    if (copiedBodyColumn(kind.table))
+        return columns;
+    for (const PullField& f : kind.pull) {
+        const bool pushed = std::any_of(kind.push.begin(), kind.push.end(), [&](const PushField& p) {
+            return p.how != Push::Parent && qstrcmp(p.column, f.column) == 0;
+        });
+        if (pushed)
+            columns.append(f.column);
+    }
+    // Read apart from the other fields, as its map.
+    if (kind.table == TableId::CustomThemes)
+        columns.append("colors_json");
+    return columns;
+}
+
+QString baseText(const Kind& kind, const std::function<SqlValue(const char* column)>& value) {
+    const QList<const char*> columns = mergedColumns(kind);
+    if (columns.isEmpty())
+        return QString();
+    QJsonObject base;
+    for (const char* column : columns) {
+        const SqlValue v = value(column);
+        base.insert(QLatin1String(column), v.isNull() ? QJsonValue() : QJsonValue(v.toText()));
+    }
+    return QString::fromUtf8(QJsonDocument(base).toJson(QJsonDocument::Compact));
+}
+
+QHash<QString, SqlValue> readBase(const QString& text) {
+    QHash<QString, SqlValue> base;
+    if (text.isEmpty())
+        return base;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        base.insert(it.key(), it.value().isString() ? SqlValue(it.value().toString()) : SqlValue());
+    return base;
+}
+
+bool sameField(const SqlValue& a, const SqlValue& b) {
+    return (a.isNull() ? QString() : a.toText()) == (b.isNull() ? QString() : b.toText());
 }
 
 } // namespace SyncKinds

@@ -2,6 +2,7 @@
 
 #include "core/database/table.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -98,5 +99,17 @@ const char* copiedBodyColumn(TableId table);
 // Notes and pages are told apart by their title and body as they travel
 // (SyncVersions::fingerprint).
 QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
+
+// The fields of a record of a kind without copies that a change on two devices merges one by one:
+// what the user sets (every field both pushed and pulled), never ids, times or sharing flags. Empty
+// for the kinds with copies.
+QList<const char*> mergedColumns(const Kind& kind);
+// Those fields of a record as stored here (`value` gives a column's), as the text remembered as
+// the base of a later merge; empty for the kinds with copies.
+QString baseText(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
+// The fields of a remembered base by column; a missing column is not known.
+QHash<QString, SqlValue> readBase(const QString& text);
+// Whether two values of a merged field say the same (no value and an empty text do).
+bool sameField(const SqlValue& a, const SqlValue& b);
 
 } // namespace SyncKinds

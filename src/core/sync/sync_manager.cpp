@@ -310,6 +310,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     next.copies = _cycle.copies;
     next.copiedFrom = _cycle.copiedFrom;
     next.moved = _cycle.moved;
+    next.keptHere = _cycle.keptHere;
     next.notDeleted = _cycle.notDeleted;
     next.refused = _cycle.refused;
     next.failure = failure;
@@ -574,6 +575,7 @@ void SyncManager::afterPull(const PullReport& report) {
     _cycle.copies += report.copies;
     _cycle.copiedFrom += report.copiedFrom;
     _cycle.moved += report.moved;
+    _cycle.keptHere += report.keptHere;
     for (const PullReport::KeptRecord& kept : report.notDeleted) {
         _pending.remove(kept.model, kept.serverId);
         if (!kept.name.title.isEmpty() && !_cycle.notDeleted.contains(kept.name))

@@ -139,6 +139,7 @@ private:
         QList<SyncRecordName> copies;
         QStringList copiedFrom;
         QList<SyncRecordName> moved;
+        QList<SyncRecordName> keptHere;
         QList<SyncRecordName> notDeleted;
         // The last server delete that failed: the cycle ends as failed, the delete stays queued.
         QString deleteFailure;

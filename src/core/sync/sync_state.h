@@ -58,6 +58,9 @@ struct SyncState {
     // Notes and pages whose text this device had sent moved into a copy that another device made
     // (both had changed it): the copies named here hold this device's version.
     QList<SyncRecordName> moved;
+    // Records of the kinds without copies (workspaces, goals, alarms, …) changed here and on
+    // another device in the same field: this device's value stayed, the other fields were merged.
+    QList<SyncRecordName> keptHere;
     // Records deleted here that were not deleted on the server: another device changed them
     // after this device last saw them, so they are back.
     QList<SyncRecordName> notDeleted;

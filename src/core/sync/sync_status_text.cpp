@@ -101,6 +101,8 @@ QString notice(const SyncState& state) {
         lines << t().syncKeptBothVersions(titles(state.copies));
     if (!state.moved.isEmpty())
         lines << t().syncVersionMoved(titles(state.moved));
+    if (!state.keptHere.isEmpty())
+        lines << t().syncKeptYourChange(titles(state.keptHere));
     if (!state.notDeleted.isEmpty())
         lines << t().syncNotDeleted(int(state.notDeleted.size()), titles(state.notDeleted));
     return lines.join(QLatin1Char('\n'));

@@ -22,18 +22,24 @@ namespace SyncVersions {
 
 void ensureTable(Transaction& tx) {
     tx.run(SyncVersionsTable::createSql());
+    bool hasBase = false;
+    for (const SqlRow& column :
+         tx.query(QStringLiteral("PRAGMA table_info(") + versionsTable() + QLatin1Char(')')))
+        hasBase = hasBase || column.at(1).toText() == QLatin1String("base");
+    if (!hasBase)
+        tx.run(SyncVersionsTable::addBaseSql());
     tx.run(SyncVersionsTable::indexSql());
 }
 
 std::optional<Seen> of(Transaction& tx, const QString& type, const QString& localId) {
     const QList<SqlRow> rows =
-        tx.query(QStringLiteral("SELECT \"server_id\", \"seen\", \"sent\" FROM ") + versionsTable() +
-                     QStringLiteral(" WHERE \"type\" = ? AND \"local_id\" = ?"),
+        tx.query(QStringLiteral("SELECT \"server_id\", \"seen\", \"sent\", \"base\" FROM ") +
+                     versionsTable() + QStringLiteral(" WHERE \"type\" = ? AND \"local_id\" = ?"),
                  {SqlValue(type), SqlValue(localId)});
     if (rows.isEmpty())
         return std::nullopt;
     return Seen{rows.first().at(0).toText(), rows.first().at(1).toText(),
-                sentList(rows.first().at(2).toText())};
+                sentList(rows.first().at(2).toText()), rows.first().at(3).toText()};
 }
 
 std::optional<QString> versionByServerId(Transaction& tx, const QString& type, const QString& serverId) {
@@ -47,13 +53,14 @@ std::optional<QString> versionByServerId(Transaction& tx, const QString& type, c
 }
 
 void remember(Transaction& tx, const QString& type, const QString& localId, const QString& serverId,
-              const QString& version) {
+              const QString& version, const QString& base) {
     tx.run(QStringLiteral("INSERT INTO ") + versionsTable() +
                QStringLiteral(
-                   " (\"type\", \"local_id\", \"server_id\", \"seen\", \"sent\") VALUES (?, ?, ?, ?, '') "
-                   "ON CONFLICT(\"type\", \"local_id\") DO UPDATE SET \"server_id\" = "
-                   "excluded.\"server_id\", \"seen\" = excluded.\"seen\", \"sent\" = ''"),
-           {SqlValue(type), SqlValue(localId), SqlValue(serverId), SqlValue(version)});
+                   " (\"type\", \"local_id\", \"server_id\", \"seen\", \"sent\", \"base\") VALUES (?, ?, "
+                   "?, ?, '', ?) ON CONFLICT(\"type\", \"local_id\") DO UPDATE SET \"server_id\" = "
+                   "excluded.\"server_id\", \"seen\" = excluded.\"seen\", \"sent\" = '', \"base\" = "
+                   "excluded.\"base\""),
+           {SqlValue(type), SqlValue(localId), SqlValue(serverId), SqlValue(version), SqlValue(base)});
 }
 
 void rememberSent(Transaction& tx, const QString& type, const QString& localId, const QString& fingerprint) {

@@ -18,6 +18,8 @@ struct Seen {
     QString version;
     // Fingerprints of what was sent since that version (the kinds kept twice on a conflict).
     QStringList sent;
+    // The fields of that version as stored here (SyncKinds::baseText), empty when not known.
+    QString base;
 };
 
 // Makes the table where it is missing (a new store, or one emptied at a sign-out). Every job
@@ -28,9 +30,10 @@ void ensureTable(Transaction& tx);
 std::optional<Seen> of(Transaction& tx, const QString& type, const QString& localId);
 // The version a record was last seen at, found by its server id (the row itself may be gone).
 std::optional<QString> versionByServerId(Transaction& tx, const QString& type, const QString& serverId);
-// The server holds this version of the row now: remembered, and the sent texts forgotten.
+// The server holds this version of the row now: remembered with its fields (`base`, empty for the
+// kinds that are not merged), and the sent texts forgotten.
 void remember(Transaction& tx, const QString& type, const QString& localId, const QString& serverId,
-              const QString& version);
+              const QString& version, const QString& base = QString());
 // The server may hold this version of the row now (sent, no answer yet): kept until a version is
 // remembered, so that the text coming back is known as this device's own.
 void rememberSent(Transaction& tx, const QString& type, const QString& localId, const QString& fingerprint);

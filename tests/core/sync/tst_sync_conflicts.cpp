@@ -422,6 +422,44 @@ private Q_SLOTS:
             {QStringLiteral("Written on B"), QStringLiteral("Written on A (from another device)")});
     }
 
+    // A store whose table of remembered versions is older than the merge base gets the column at
+    // its next sync. Its records, with no base, go on as before (this device's change wins); the
+    // version seen then is the base of the next merge, which keeps both devices' changes.
+    void aStoreFromBeforeMergeBasesGetsThem() {
+        twoDevices();
+        b->exec(QStringLiteral("DROP TABLE sync_versions"));
+        b->exec(QStringLiteral("CREATE TABLE sync_versions (type TEXT NOT NULL, local_id TEXT NOT NULL, "
+                               "server_id TEXT NOT NULL, seen TEXT NOT NULL, sent TEXT NOT NULL DEFAULT '', "
+                               "PRIMARY KEY (type, local_id)) WITHOUT ROWID"));
+        const auto change = [](SyncDevice& d, const QString& set) {
+            d.exec(QStringLiteral("UPDATE workspaces SET ") + set +
+                   QStringLiteral(", updated_at = 2000000000, needs_push = 1"));
+            QCOMPARE(d.sync().kind, SyncOutcome::Kind::Done);
+        };
+        change(*a, QStringLiteral("name = 'Renamed on A'"));
+        change(*b, QStringLiteral("is_pinned = 1"));
+        QCOMPARE(
+            b->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('sync_versions') WHERE name = "
+                                     "'base'")),
+            1);
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        const QJsonObject first = server->sync().records(QStringLiteral("workspaces")).first();
+        QCOMPARE(first.value(QStringLiteral("is_pinned")).toBool(), true);
+        QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Personal"));
+
+        change(*a, QStringLiteral("name = 'Renamed again'"));
+        change(*b, QStringLiteral("is_pinned = 0"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        const QJsonObject merged = server->sync().records(QStringLiteral("workspaces")).first();
+        QCOMPARE(merged.value(QStringLiteral("name")).toString(), QStringLiteral("Renamed again"));
+        QCOMPARE(merged.value(QStringLiteral("is_pinned")).toBool(), false);
+        for (SyncDevice* d : {a.get(), b.get()})
+            QCOMPARE(
+                d->scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces WHERE name = 'Renamed again' AND "
+                                         "is_pinned = 0")),
+                1);
+    }
+
     // Both sides edit many notes offline, some of them the same ones: copies are made for those
     // alone, every text arrives everywhere once.
     void manyNotesEditedOnBothSidesConverge() {

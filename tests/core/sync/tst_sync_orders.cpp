@@ -3,6 +3,10 @@
 // records of the kind are counted on the server and on both devices: every edit is in its record
 // or in a copy, a copy exists only where both devices changed the record since the version each
 // last saw, a delete never erases an edit it did not see, and both devices hold the same records.
+// The kinds without copies merge a record changed on both devices field by field: a field changed
+// on one device only takes that change, a field changed on both keeps the last syncer's value and
+// that device is told.
+#include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
@@ -35,6 +39,78 @@ KindUnderTest kindNamed(const QString& table) {
         return {table, QStringLiteral("Timing"), QStringLiteral("title"), true};
     return {table, QStringLiteral("Workspace"), QStringLiteral("name"), false};
 }
+
+// A kind merged field by field, as the test changes it: the record "m1" made the way its screen
+// makes it ("%1" standing for the default workspace), and two fields each device sets to a value
+// of its own.
+struct MergedField {
+    QString column;
+    QString key; // on the wire
+    QString initial;
+    QString byA;
+    QString byB;
+};
+
+struct MergedKind {
+    QString table;
+    QString type; // on the wire
+    QStringList make;
+    MergedField f1;
+    MergedField f2;
+};
+
+MergedKind mergedKind(const QString& table) {
+    if (table == QLatin1String("goals"))
+        return {table,
+                table,
+                {QStringLiteral(
+                     "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', '%1', "
+                     "'Book', 5)"),
+                 QStringLiteral("INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('m1', "
+                                "'gb', 'Read', 5)")},
+                {QStringLiteral("description"), QStringLiteral("description"), QStringLiteral("Read"),
+                 QStringLiteral("Read two books"), QStringLiteral("Read a book a month")},
+                {QStringLiteral("completed"), QStringLiteral("completed"), QStringLiteral("0"),
+                 QStringLiteral("1"), QStringLiteral("1")}};
+    if (table == QLatin1String("alarms"))
+        return {
+            table,
+            table,
+            {QStringLiteral("INSERT INTO alarms (id, workspace_id, title, time, created_at) VALUES ('m1', "
+                            "'%1', 'Wake', '07:00', 5)")},
+            {QStringLiteral("time"), QStringLiteral("time"), QStringLiteral("07:00"), QStringLiteral("08:15"),
+             QStringLiteral("09:30")},
+            {QStringLiteral("is_enabled"), QStringLiteral("is_enabled"), QStringLiteral("1"),
+             QStringLiteral("0"), QStringLiteral("0")}};
+    if (table == QLatin1String("summaries"))
+        return {
+            table,
+            QStringLiteral("calendar_summaries"),
+            {QStringLiteral("INSERT INTO summaries (id, workspace_id, title, importance, created_at) VALUES "
+                            "('m1', '%1', 'Week', 'Standard', 5)")},
+            {QStringLiteral("title"), QStringLiteral("title"), QStringLiteral("Week"),
+             QStringLiteral("Week 51"), QStringLiteral("Last week")},
+            {QStringLiteral("importance"), QStringLiteral("importance"), QStringLiteral("Standard"),
+             QStringLiteral("High"), QStringLiteral("Low")}};
+    return {
+        QStringLiteral("workspaces"),
+        QStringLiteral("workspaces"),
+        {QStringLiteral("INSERT INTO workspaces (id, name, icon, color, created_at) VALUES ('m1', 'Home', "
+                        "'i', '#000', 5)")},
+        {QStringLiteral("name"), QStringLiteral("name"), QStringLiteral("Home"), QStringLiteral("House"),
+         QStringLiteral("Family")},
+        {QStringLiteral("is_pinned"), QStringLiteral("is_pinned"), QStringLiteral("0"), QStringLiteral("1"),
+         QStringLiteral("1")}};
+}
+
+// A field as the server holds it, in the store's words (a flag as 0 or 1).
+QString onServer(const QJsonValue& v) {
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.isDouble())
+        return QString::number(v.toInteger());
+    return v.toString();
+}
 } // namespace
 
 class SyncOrdersTest : public QObject {
@@ -45,8 +121,39 @@ class SyncOrdersTest : public QObject {
     std::unique_ptr<SyncDevice> b;
     KindUnderTest kind;
     QString personal;
+    // "A: title" of every record a device was told it kept its own value of (changed on both
+    // devices in the same field), over the whole run.
+    QStringList told;
 
     SyncDevice& device(QChar name) { return name == QLatin1Char('A') ? *a : *b; }
+
+    // One cycle on a device, with what it tells its user kept.
+    SyncOutcome cycle(SyncDevice& d) {
+        const SyncOutcome outcome = d.sync();
+        const SyncState& state = d.engine().syncState();
+        for (const SyncRecordName& r : state.keptHere) {
+            told << (&d == a.get() ? QStringLiteral("A: ") : QStringLiteral("B: ")) + r.title;
+            // Told in the words of the other notices, naming the record.
+            const QString notice = SyncStatusText::notice(state);
+            if (!notice.contains(r.title) || !notice.contains(QStringLiteral("another device")))
+                told << QStringLiteral("not in the notice: ") + notice;
+        }
+        return outcome;
+    }
+
+    void start() {
+        told.clear();
+        server = std::make_unique<FakeServer>();
+        server->addUser(kUser, QStringLiteral("ann@example.test"), kPassword);
+        a = std::make_unique<SyncDevice>(*server);
+        b = std::make_unique<SyncDevice>(*server);
+        a->signIn(kUser, kPassword);
+        b->signIn(kUser, kPassword);
+        personal = TestSupport::run(a->db().customSelect(QStringLiteral("SELECT id FROM workspaces")))
+                       .first()
+                       .at(0)
+                       .toText();
+    }
 
     void add(SyncDevice& d, const QString& id, const QString& text) {
         if (kind.table == QLatin1String("notes")) {
@@ -145,7 +252,8 @@ class SyncOrdersTest : public QObject {
 
     qint64 flagged(SyncDevice& d) {
         qint64 n = 0;
-        for (const char* table : {"workspaces", "notes", "pages", "events", "timings"})
+        for (const char* table : {"workspaces", "notes", "pages", "events", "timings", "goal_books", "goals",
+                                  "alarms", "summaries"})
             n += d.scalar(
                 QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1 OR server_id IS NULL")
                     .arg(QLatin1String(table)));
@@ -158,11 +266,11 @@ class SyncOrdersTest : public QObject {
         for (int round = 1; round <= 8; ++round) {
             bool quiet = true;
             for (SyncDevice* d : {a.get(), b.get()}) {
-                const SyncOutcome outcome = d->sync();
+                const SyncOutcome outcome = cycle(*d);
                 const SyncState& state = d->engine().syncState();
                 quiet = quiet && outcome.kind == SyncOutcome::Kind::Done && flagged(*d) == 0 &&
                         d->engine().lastPull().written == 0 && d->engine().lastPull().keptLocal == 0 &&
-                        state.restored.isEmpty() && state.copies.isEmpty();
+                        state.restored.isEmpty() && state.copies.isEmpty() && state.keptHere.isEmpty();
             }
             if (quiet)
                 return round;
@@ -182,13 +290,20 @@ class SyncOrdersTest : public QObject {
                 edit(d, QStringLiteral("r2"), QStringLiteral("%1 r2").arg(who));
             } else if (what == QLatin1String("del")) {
                 remove(d, QStringLiteral("r1"));
+            } else if (what == QLatin1String("f1") || what == QLatin1String("f2")) {
+                const MergedKind merged = mergedKind(kind.table);
+                const MergedField& f = what == QLatin1String("f1") ? merged.f1 : merged.f2;
+                d.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, updated_at = 2000000000, needs_push = 1 "
+                                      "WHERE id = 'm1'")
+                           .arg(merged.table, f.column),
+                       {SqlValue(who == QLatin1Char('A') ? f.byA : f.byB)});
             } else if (what == QLatin1String("sync")) {
-                const SyncOutcome outcome = d.sync();
+                const SyncOutcome outcome = cycle(d);
                 QVERIFY2(outcome.kind == SyncOutcome::Kind::Done,
                          qPrintable(step + QLatin1Char(' ') + outcome.message));
             } else if (what == QLatin1String("check")) {
                 d.engine().checkServerNextCycle();
-                QCOMPARE(d.sync().kind, SyncOutcome::Kind::Done);
+                QCOMPARE(cycle(d).kind, SyncOutcome::Kind::Done);
             } else if (what == QLatin1String("reopen")) {
                 d.reopen();
             } else {
@@ -210,6 +325,9 @@ private Q_SLOTS:
         // The texts of the kind's records at the end, everywhere; "X+" stands for X and its copy
         // "X (from another device)" where the kind keeps copies.
         QTest::addColumn<QStringList>("expected");
+        // Whether the last syncer is told that both devices changed the same field (the kinds
+        // without copies).
+        QTest::addColumn<bool>("bothTold");
 
         struct Order {
             const char* name;
@@ -262,16 +380,19 @@ private Q_SLOTS:
             const bool copies = kindNamed(QString::fromLatin1(table)).copies;
             for (const Order& o : orders) {
                 QStringList expected;
+                bool bothChanged = false;
                 for (const QString& e : o.expected) {
                     if (!e.endsWith(QLatin1Char('+'))) {
                         expected << e;
                         continue;
                     }
+                    bothChanged = true;
                     if (copies)
                         expected << e.chopped(1) + kCopy;
                 }
                 QTest::addRow("%s: %s", table, o.name)
-                    << QString::fromLatin1(table) << QString::fromLatin1(o.steps) << expected;
+                    << QString::fromLatin1(table) << QString::fromLatin1(o.steps) << expected
+                    << (bothChanged && !copies);
             }
         }
     }
@@ -279,17 +400,9 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, steps);
         QFETCH(QStringList, expected);
+        QFETCH(bool, bothTold);
         kind = kindNamed(table);
-        server = std::make_unique<FakeServer>();
-        server->addUser(kUser, QStringLiteral("ann@example.test"), kPassword);
-        a = std::make_unique<SyncDevice>(*server);
-        b = std::make_unique<SyncDevice>(*server);
-        a->signIn(kUser, kPassword);
-        b->signIn(kUser, kPassword);
-        personal = TestSupport::run(a->db().customSelect(QStringLiteral("SELECT id FROM workspaces")))
-                       .first()
-                       .at(0)
-                       .toText();
+        start();
         add(*a, QStringLiteral("r1"), QStringLiteral("r1"));
         add(*a, QStringLiteral("r2"), QStringLiteral("r2"));
         QVERIFY(converge() > 0);
@@ -303,9 +416,10 @@ private Q_SLOTS:
         // A full comparison with the server on each changes nothing more.
         for (SyncDevice* d : {a.get(), b.get()}) {
             d->engine().checkServerNextCycle();
-            QCOMPARE(d->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(cycle(*d).kind, SyncOutcome::Kind::Done);
         }
         QVERIFY(converge() > 0);
+        QVERIFY2(told.isEmpty() != bothTold, qPrintable(told.join(QStringLiteral("; "))));
 
         expected.sort();
         QCOMPARE(textsOnServer(), expected);
@@ -321,6 +435,111 @@ private Q_SLOTS:
                 QVERIFY2(bodyOn(*d, text).contains(own + QStringLiteral(" body")),
                          qPrintable(text + QStringLiteral(": ") + bodyOn(*d, text)));
         }
+        QCOMPARE(flagged(*a), 0);
+        QCOMPARE(flagged(*b), 0);
+    }
+
+    // A record of a kind without copies changed on both devices: what each changed survives on
+    // the server and both devices; where both changed the same field the last syncer's value stays
+    // and only that device is told, once.
+    void changesOfBothDevicesAreMerged_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("steps");
+        // Whose value each field holds at the end: 'A', 'B', or '-' for the value it was made with.
+        QTest::addColumn<QString>("f1");
+        QTest::addColumn<QString>("f2");
+        // The devices told that both changed the same field.
+        QTest::addColumn<QStringList>("toldOn");
+
+        struct Order {
+            const char* name;
+            const char* steps;
+            const char* f1;
+            const char* f2;
+            QStringList toldOn;
+        };
+        const QList<Order> orders{
+            {"A changes one field and syncs, then B another without syncing first",
+             "A:f1 A:sync B:f2 B:sync A:sync",
+             "A",
+             "B",
+             {}},
+            {"different fields, A syncs first", "A:f1 B:f2 A:sync B:sync", "A", "B", {}},
+            {"different fields, B syncs first", "A:f1 B:f2 B:sync A:sync", "A", "B", {}},
+            {"different fields, B reopened before its sync",
+             "A:f1 A:sync B:f2 B:reopen B:sync A:sync",
+             "A",
+             "B",
+             {}},
+            {"different fields, A offline across B's syncs", "A:f2 B:f1 B:sync B:sync A:sync", "B", "A", {}},
+            {"the same field, A syncs first", "A:f1 B:f1 A:sync B:sync", "B", "-", {"B"}},
+            {"the same field, B syncs first", "A:f1 B:f1 B:sync A:sync", "A", "-", {"A"}},
+            {"A changes both fields, B one of them and syncs last",
+             "A:f1 A:f2 B:f1 A:sync B:sync",
+             "B",
+             "A",
+             {"B"}},
+            {"merged twice, each device having seen the other's merge",
+             "A:f2 A:sync B:f1 B:sync A:f1 A:sync B:f2 B:sync A:sync",
+             "A",
+             "B",
+             {"A"}},
+        };
+        for (const char* table : {"workspaces", "goals", "alarms", "summaries"}) {
+            for (const Order& o : orders)
+                QTest::addRow("%s: %s", table, o.name)
+                    << QString::fromLatin1(table) << QString::fromLatin1(o.steps) << QString::fromLatin1(o.f1)
+                    << QString::fromLatin1(o.f2) << o.toldOn;
+        }
+    }
+    void changesOfBothDevicesAreMerged() {
+        QFETCH(QString, table);
+        QFETCH(QString, steps);
+        QFETCH(QString, f1);
+        QFETCH(QString, f2);
+        QFETCH(QStringList, toldOn);
+        const MergedKind merged = mergedKind(table);
+        kind = {table, QString(), merged.f1.column, false};
+        start();
+        for (const QString& sql : merged.make)
+            a->exec(sql.contains(QStringLiteral("%1")) ? sql.arg(personal) : sql);
+        QVERIFY(converge() > 0);
+
+        runSteps(steps);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(converge() > 0, "the devices never agree");
+        for (SyncDevice* d : {a.get(), b.get()}) {
+            d->engine().checkServerNextCycle();
+            QCOMPARE(cycle(*d).kind, SyncOutcome::Kind::Done);
+        }
+        QVERIFY(converge() > 0);
+
+        const auto value = [](const MergedField& f, const QString& whose) {
+            return whose == QLatin1String("A") ? f.byA : whose == QLatin1String("B") ? f.byB : f.initial;
+        };
+        QJsonObject record;
+        for (const QJsonObject& r : server->sync().records(merged.type)) {
+            if (r.value(QStringLiteral("id")).toString() == QLatin1String("m1"))
+                record = r;
+        }
+        QVERIFY2(!record.isEmpty(), "the record is not on the server");
+        for (const auto& [f, whose] : {std::pair{merged.f1, f1}, std::pair{merged.f2, f2}}) {
+            QCOMPARE(onServer(record.value(f.key)), value(f, whose));
+            for (SyncDevice* d : {a.get(), b.get()})
+                QCOMPARE(TestSupport::run(
+                             d->db().customSelect(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = 'm1'")
+                                                      .arg(f.column, merged.table)))
+                             .first()
+                             .at(0)
+                             .toText(),
+                         value(f, whose));
+        }
+        QCOMPARE(server->sync().count(merged.type), table == QLatin1String("workspaces") ? 2 : 1);
+        QStringList toldWho;
+        for (const QString& t : std::as_const(told))
+            toldWho << t.left(1);
+        QCOMPARE(toldWho, toldOn);
         QCOMPARE(flagged(*a), 0);
         QCOMPARE(flagged(*b), 0);
     }
