@@ -2,13 +2,13 @@
 // save overwrite the other device's version (it is kept as a copy and the user is told), and a
 // form without changes shows the pulled version, so that a later save starts from it.
 #include "../event_view_fixture.h"
-#include "core/sync/pull_applier.h"
 #include "features/events/screens/event_add_edit_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/settle.h"
+#include "support/ui/pull_from_elsewhere.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,35 +39,17 @@ struct EditorFixture : EventViewFixture {
     // Another device changed the event's description on the server; this is the pull that
     // brings it, and what the engine then publishes.
     PullReport pull(const QString& description) {
-        const QByteArray answer =
-            QJsonDocument(
-                QJsonObject{{QStringLiteral("records"),
-                             QJsonObject{{QStringLiteral("events"),
-                                          QJsonArray{QJsonObject{{"server_id", "srv-e1"},
-                                                                 {"id", "ev_1"},
-                                                                 {"workspace", "srv-ws"},
-                                                                 {"title", "Dentist"},
-                                                                 {"description", description},
-                                                                 {"date", "2025-03-09T14:00:00Z"},
-                                                                 {"recurrence", "none"},
-                                                                 {"created_at", "2020-09-13T12:26:40Z"},
-                                                                 {"updated_at", "2025-03-07T09:00:00Z"}}}}}},
-                            {QStringLiteral("server_time"), QStringLiteral("2025-03-07T09:00:01Z")}})
-                .toJson();
-        PullContext context;
-        context.unsavedInEditor = sync->unsavedInEditor();
-        context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
-        std::function<PullReport(Transaction&)> apply = [answer, context](Transaction& tx) {
-            return PullApplier::apply(tx, answer, context);
-        };
-        const PullReport report = TestSupport::run(db()->inTransaction<PullReport>(std::move(apply)));
-        SyncState state;
-        state.phase = SyncPhase::success;
-        state.copies = report.copies;
-        state.copiedFrom = report.copiedFrom;
-        sync->publish(state);
-        registry.read(syncVersionProvider)->set(registry.read(syncVersionProvider)->state() + 1);
-        return report;
+        return pullFromElsewhere(*this, QStringLiteral("events"),
+                                 QJsonObject{{"server_id", "srv-e1"},
+                                             {"id", "ev_1"},
+                                             {"workspace", "srv-ws"},
+                                             {"title", "Dentist"},
+                                             {"description", description},
+                                             {"date", "2025-03-09T14:00:00Z"},
+                                             {"recurrence", "none"},
+                                             {"created_at", "2020-09-13T12:26:40Z"},
+                                             {"updated_at", "2025-03-07T09:00:00Z"}},
+                                 QStringLiteral("2025-03-07T09:00:01Z"));
     }
 
     QString snack() {

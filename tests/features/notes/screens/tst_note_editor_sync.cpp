@@ -2,7 +2,6 @@
 // text (nor is the pulled text lost), automatic saves write only the note and sync once per pause,
 // a note that cannot be read is never turned into a new one, and a failed save says so plainly.
 #include "../note_view_fixture.h"
-#include "core/sync/pull_applier.h"
 #include "core/sync/sync_status_text.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
@@ -11,6 +10,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "support/disk_faults.h"
 #include "support/settle.h"
+#include "support/ui/pull_from_elsewhere.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -53,30 +53,15 @@ struct EditorFixture : NoteViewFixture {
 
     // Another device changed the note on the server; this is the pull that brings it.
     PullReport pull(const QString& body) {
-        const QByteArray answer =
-            QJsonDocument(
-                QJsonObject{
-                    {QStringLiteral("records"),
-                     QJsonObject{{QStringLiteral("notes"),
-                                  QJsonArray{QJsonObject{{"server_id", "srv-1"},
-                                                         {"id", "1"},
-                                                         {"workspace", "srv-ws"},
-                                                         {"title", "Groceries"},
-                                                         {"note", QStringLiteral("<p>%1</p>").arg(body)},
-                                                         {"created_at", "2020-09-13T12:26:40Z"},
-                                                         {"updated_at", "2025-03-07T09:00:00Z"}}}}}},
-                    {QStringLiteral("server_time"), QStringLiteral("2025-03-07T09:00:01Z")}})
-                .toJson();
-        PullContext context;
-        context.unsavedInEditor = sync->unsavedInEditor();
-        context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
-        std::function<PullReport(Transaction&)> apply = [answer, context](Transaction& tx) {
-            return PullApplier::apply(tx, answer, context);
-        };
-        const PullReport report = TestSupport::run(db()->inTransaction<PullReport>(std::move(apply)));
-        // As the engine does after every cycle.
-        registry.read(syncVersionProvider)->set(registry.read(syncVersionProvider)->state() + 1);
-        return report;
+        return pullFromElsewhere(*this, QStringLiteral("notes"),
+                                 QJsonObject{{"server_id", "srv-1"},
+                                             {"id", "1"},
+                                             {"workspace", "srv-ws"},
+                                             {"title", "Groceries"},
+                                             {"note", QStringLiteral("<p>%1</p>").arg(body)},
+                                             {"created_at", "2020-09-13T12:26:40Z"},
+                                             {"updated_at", "2025-03-07T09:00:00Z"}},
+                                 QStringLiteral("2025-03-07T09:00:01Z"), false);
     }
 
     QString editorText() const { return page->editor()->document()->toPlainText(); }

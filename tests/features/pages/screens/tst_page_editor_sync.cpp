@@ -2,7 +2,6 @@
 // unsaved HTML (the other device's version is kept as a copy and the user is told), and without
 // unsaved work the editor shows the pulled version.
 #include "../page_view_fixture.h"
-#include "core/sync/pull_applier.h"
 #include "features/pages/screens/page_add_edit_page.h"
 #include "features/pages/widgets/html_source_field.h"
 #include "i18n/locale_settings.h"
@@ -10,6 +9,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/settle.h"
+#include "support/ui/pull_from_elsewhere.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,33 +41,15 @@ struct EditorFixture : PageViewFixture {
     // Another device changed the page on the server; this is the pull that brings it, and what
     // the engine then publishes.
     PullReport pull(const QString& html) {
-        const QByteArray answer =
-            QJsonDocument(
-                QJsonObject{{QStringLiteral("records"),
-                             QJsonObject{{QStringLiteral("pages"),
-                                          QJsonArray{QJsonObject{{"server_id", "srv-p1"},
-                                                                 {"id", "pag_1"},
-                                                                 {"workspace", "srv-ws"},
-                                                                 {"title", "Plan"},
-                                                                 {"html_content", html},
-                                                                 {"created_at", "2020-09-13T12:26:40Z"},
-                                                                 {"updated_at", "2026-03-07T09:00:00Z"}}}}}},
-                            {QStringLiteral("server_time"), QStringLiteral("2026-03-07T09:00:01Z")}})
-                .toJson();
-        PullContext context;
-        context.unsavedInEditor = sync->unsavedInEditor();
-        context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
-        std::function<PullReport(Transaction&)> apply = [answer, context](Transaction& tx) {
-            return PullApplier::apply(tx, answer, context);
-        };
-        const PullReport report = TestSupport::run(db()->inTransaction<PullReport>(std::move(apply)));
-        SyncState state;
-        state.phase = SyncPhase::success;
-        state.copies = report.copies;
-        state.copiedFrom = report.copiedFrom;
-        sync->publish(state);
-        registry.read(syncVersionProvider)->set(registry.read(syncVersionProvider)->state() + 1);
-        return report;
+        return pullFromElsewhere(*this, QStringLiteral("pages"),
+                                 QJsonObject{{"server_id", "srv-p1"},
+                                             {"id", "pag_1"},
+                                             {"workspace", "srv-ws"},
+                                             {"title", "Plan"},
+                                             {"html_content", html},
+                                             {"created_at", "2020-09-13T12:26:40Z"},
+                                             {"updated_at", "2026-03-07T09:00:00Z"}},
+                                 QStringLiteral("2026-03-07T09:00:01Z"));
     }
 
     QString snack() {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/sync/pull_applier.h"
+#include "i18n/translation_provider.h"
+#include "support/ui/view_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// A pull that brings one record of a kind changed on another device, applied as the engine
+// applies it while editors are open; then, as the engine does after a cycle, what it found is
+// published (when asked) and the screens are told a cycle ended.
+inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const QJsonObject& record,
+                                    const QString& serverTime, bool publish = true) {
+    const QByteArray answer =
+        QJsonDocument(QJsonObject{{QStringLiteral("records"), QJsonObject{{kind, QJsonArray{record}}}},
+                                  {QStringLiteral("server_time"), serverTime}})
+            .toJson();
+    PullContext context;
+    context.unsavedInEditor = f.sync->unsavedInEditor();
+    context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
+    std::function<PullReport(Transaction&)> apply = [answer, context](Transaction& tx) {
+        return PullApplier::apply(tx, answer, context);
+    };
+    const PullReport report = TestSupport::run(f.db()->inTransaction<PullReport>(std::move(apply)));
+    if (publish) {
+        SyncState state;
+        state.phase = SyncPhase::success;
+        state.copies = report.copies;
+        state.copiedFrom = report.copiedFrom;
+        f.sync->publish(state);
+    }
+    f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
+    return report;
+}
