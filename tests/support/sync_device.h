@@ -102,3 +102,15 @@ private:
     std::unique_ptr<ApiManager> _api;
     std::unique_ptr<SyncManager> _engine;
 };
+
+// A server with one user, and two homes of that user, both signed in.
+inline void twoHomesOnOneAccount(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& a,
+                                 std::unique_ptr<SyncDevice>& b, const QString& user,
+                                 const QString& password) {
+    server = std::make_unique<FakeServer>();
+    server->addUser(user, user + QStringLiteral("@example.test"), password);
+    a = std::make_unique<SyncDevice>(*server);
+    b = std::make_unique<SyncDevice>(*server);
+    a->signIn(user, password);
+    b->signIn(user, password);
+}

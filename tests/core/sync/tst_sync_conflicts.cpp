@@ -52,14 +52,7 @@ class SyncConflictsTest : public QObject {
     std::unique_ptr<SyncDevice> a;
     std::unique_ptr<SyncDevice> b;
 
-    void twoDevices() {
-        server = std::make_unique<FakeServer>();
-        server->addUser(kUser, QStringLiteral("ann@example.test"), kPassword);
-        a = std::make_unique<SyncDevice>(*server);
-        b = std::make_unique<SyncDevice>(*server);
-        a->signIn(kUser, kPassword);
-        b->signIn(kUser, kPassword);
-    }
+    void twoDevices() { twoHomesOnOneAccount(server, a, b, kUser, kPassword); }
 
     QString personalOf(SyncDevice& d) {
         return TestSupport::run(

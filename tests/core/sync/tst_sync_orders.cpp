@@ -143,12 +143,7 @@ class SyncOrdersTest : public QObject {
 
     void start() {
         told.clear();
-        server = std::make_unique<FakeServer>();
-        server->addUser(kUser, QStringLiteral("ann@example.test"), kPassword);
-        a = std::make_unique<SyncDevice>(*server);
-        b = std::make_unique<SyncDevice>(*server);
-        a->signIn(kUser, kPassword);
-        b->signIn(kUser, kPassword);
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         personal = TestSupport::run(a->db().customSelect(QStringLiteral("SELECT id FROM workspaces")))
                        .first()
                        .at(0)
