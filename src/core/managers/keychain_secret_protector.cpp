@@ -41,8 +41,9 @@ QCoro::Task<QByteArray> KeychainSecretProtector::key(bool createWhenMissing) {
     // One lookup at a time, so that two first saves cannot make two different keys.
     while (_lookupRunning)
         co_await qCoro(this, &KeychainSecretProtector::keyLookupFinished);
+    // A copy: QCoro's task moves from an lvalue it is given, which would empty the cache.
     if (!_key.isEmpty())
-        co_return _key;
+        co_return QByteArray(_key);
     _lookupRunning = true;
     QByteArray found;
 

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -421,8 +422,12 @@ private Q_SLOTS:
         QVERIFY(first);
         QVERIFY(second);
         KeychainSecretProtector next(QStringLiteral("TolvaneTest"));
+        QSignalSpy lookups(&next, &KeychainSecretProtector::keyLookupFinished);
         QCOMPARE(run(next.unprotect(*first)), std::optional<QByteArray>(QByteArray("one")));
         QCOMPARE(run(next.unprotect(*second)), std::optional<QByteArray>(QByteArray("two")));
+        QCOMPARE(run(next.unprotect(*first)), std::optional<QByteArray>(QByteArray("one")));
+        // The key is asked of the Secret Service once; later uses take the one kept.
+        QCOMPARE(lookups.count(), 1);
 
         keyring.terminate();
         keyring.waitForFinished(5000);
