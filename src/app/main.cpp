@@ -4,7 +4,7 @@
 #include "core/database/database_connection.h"
 #include "core/managers/secret_protector.h"
 #include "core/managers/token_storage.h"
-#include "core/platform/ui/qt_audio_loop.h"
+#include "core/platform/audio_loop.h"
 #include "core/services/single_instance.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/command_line.h"
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
     // milliseconds to read; it is read meanwhile, while the toolkit connects to the display and
     // start-up builds the window.
     std::jthread fonts([] { FcInit(); });
-    QtAudioLoop::selectFfmpegBackend();
+    SystemAudio::selectFfmpegBackend();
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
     // A saved sign-in is read with the secret store's key: when there is one, the key's lookup

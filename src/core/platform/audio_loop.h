@@ -20,6 +20,16 @@ Q_SIGNALS:
     void failed();
 };
 
+namespace SystemAudio {
+// Chooses the FFmpeg back end of Qt Multimedia unless the environment names another one. Takes
+// effect only before the first media object is made.
+void selectFfmpegBackend();
+// The audio loop that plays through the system's audio output. Qt Multimedia and the sound
+// libraries under it are loaded with the first one made, not with every start of the program.
+// Where they cannot be loaded, the loop made reports failed() at each play().
+AudioLoop* createLoop(QObject* parent);
+} // namespace SystemAudio
+
 namespace RingtoneRules {
 // Audio file types the ringing page plays.
 bool isAudioFile(const QString& path);

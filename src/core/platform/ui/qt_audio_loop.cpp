@@ -8,18 +8,16 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-void QtAudioLoop::selectFfmpegBackend() {
-    // The GStreamer back end of Debian's packages plays only what the installed GStreamer plugins
-    // decode; FFmpeg decodes every format the picker offers.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+// What SystemAudio::createLoop finds in this module.
+extern "C" Q_DECL_EXPORT AudioLoop* tolvane_create_audio_loop(QObject* parent) {
+    return new QtAudioLoop(parent);
 }
 
 QtAudioLoop::QtAudioLoop(QObject* parent)
     : AudioLoop(parent) {
     // Also here for processes that never ran main(), such as tests: the back end is chosen when
     // the first player is made, and the GStreamer one can crash where GStreamer is incomplete.
-    selectFfmpegBackend();
+    SystemAudio::selectFfmpegBackend();
 }
 
 QtAudioLoop::~QtAudioLoop() {

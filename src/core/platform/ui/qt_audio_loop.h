@@ -8,6 +8,7 @@ class QMediaPlayer;
 // The audio loop over Qt Multimedia's media player with the FFmpeg back end: every format the
 // sound picker offers (MP3, WAV, OGG, M4A, AAC, FLAC, Opus, WMA), played through the system's
 // audio output. A file that cannot be decoded is reported through failed() and logged.
+// It lives in a module of its own (libtolvane_audio), loaded by SystemAudio::createLoop.
 class QtAudioLoop final : public AudioLoop {
     Q_OBJECT
 
@@ -18,10 +19,6 @@ public:
     void stop() override;
     // The length of the loaded sound in milliseconds; 0 until it is known.
     qint64 duration() const;
-
-    // Chooses the FFmpeg back end of Qt Multimedia unless the environment names another one.
-    // Takes effect only before the first media object is made: main() calls it first thing.
-    static void selectFfmpegBackend();
 
 private:
     QMediaPlayer* _player = nullptr;

@@ -5,7 +5,6 @@
 #include "core/managers/alarm_manager_provider.h"
 #include "core/managers/notification_manager.h"
 #include "core/platform/audio_loop.h"
-#include "core/platform/ui/qt_audio_loop.h"
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/asset_loader.h"
@@ -43,7 +42,7 @@ RingingScreen::RingingScreen(Registry& registry, QString payload, std::optional<
     , _registry(registry)
     , _payload(std::move(payload))
     , _ringtone(std::move(ringtone))
-    , _player(audioFactory() ? audioFactory()(this) : new QtAudioLoop(this))
+    , _player(audioFactory() ? audioFactory()(this) : SystemAudio::createLoop(this))
     , _stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("RingingScreen"));
     auto* busy = new QWidget(this);

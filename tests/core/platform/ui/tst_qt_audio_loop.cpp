@@ -9,7 +9,7 @@ class QtAudioLoopTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QtAudioLoop::selectFfmpegBackend(); }
+    void initTestCase() { SystemAudio::selectFfmpegBackend(); }
 
     // The built-in MP3 and a custom OGG are decoded: the player learns their length. No sound
     // card is needed for that.

@@ -1,0 +1,36 @@
+#include "core/platform/audio_loop.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+bool multimediaLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+} // namespace
+
+// The alarm's player is a module of its own: a process that never rings an alarm never loads
+// Qt Multimedia and the sound libraries under it. This program, like the application, does not
+// link it.
+class SystemAudioTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void thePlayerIsLoadedWithTheFirstLoop() {
+        QVERIFY(!multimediaLoaded());
+        std::unique_ptr<AudioLoop> loop(SystemAudio::createLoop(nullptr));
+        QVERIFY(loop);
+        QCOMPARE(loop->metaObject()->className(), "QtAudioLoop");
+        QVERIFY(multimediaLoaded());
+        // A file that cannot be played is reported, as from any loop.
+        QSignalSpy failed(loop.get(), &AudioLoop::failed);
+        loop->play(QStringLiteral("/nonexistent/alarm.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 10'000);
+    }
+};
+
+TOLVANE_TEST_MAIN(SystemAudioTest)
+#include "tst_system_audio.moc"
