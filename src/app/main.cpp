@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <fontconfig/fontconfig.h>
+#include <future>
 #include <thread>
 
 #ifdef __GLIBC__
@@ -49,6 +50,10 @@ int main(int argc, char* argv[]) {
     // start-up builds the window.
     std::jthread fonts([] { FcInit(); });
     SystemAudio::selectFfmpegBackend();
+    // One instance per store. Taking the lock writes its file through to the disk, which can
+    // take tens of milliseconds: it is taken on a thread while the toolkit starts.
+    SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
+    std::future<bool> locked = std::async(std::launch::async, [&instance] { return instance.takeLock(); });
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
     // A saved sign-in is read with the secret store's key: when there is one, the key's lookup
@@ -61,15 +66,15 @@ int main(int argc, char* argv[]) {
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     setApplicationIdentity(*assets);
 
-    // One instance per store: a second start brings the first one's window forward and ends.
-    // Only when the running one does not answer does this start say so itself.
-    SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
-    if (!instance.acquire()) {
+    // A second start brings the first one's window forward and ends. Only when the running one
+    // does not answer does this start say so itself.
+    if (!locked.get()) {
         if (instance.askRunningInstanceToShow())
             return 0;
         spawn(tellAlreadyRunningWithoutAnswer(), QStringLiteral("second start"));
         return app.exec();
     }
+    instance.listen();
 
     // Outlives the event loop: the window goes first, then the registry, whose store finishes
     // its queued work and closes its file.

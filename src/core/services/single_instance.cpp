@@ -37,9 +37,18 @@ QString SingleInstance::serverName() const {
 }
 
 bool SingleInstance::acquire() {
-    QDir().mkpath(QFileInfo(_lockPath).absolutePath());
-    if (!_lock.tryLock(0))
+    if (!takeLock())
         return false;
+    listen();
+    return true;
+}
+
+bool SingleInstance::takeLock() {
+    QDir().mkpath(QFileInfo(_lockPath).absolutePath());
+    return _lock.tryLock(0);
+}
+
+void SingleInstance::listen() {
     _server = new QLocalServer(this);
     // The lock proves no other instance runs, so a socket left by a crashed one can go.
     QLocalServer::removeServer(serverName());
@@ -59,7 +68,6 @@ bool SingleInstance::acquire() {
         }
     });
     _server->listen(serverName());
-    return true;
 }
 
 bool SingleInstance::askRunningInstanceToShow() {
