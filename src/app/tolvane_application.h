@@ -4,6 +4,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QApplication>
+#include <qcorotask.h>
 
 class AssetLoader;
 
@@ -28,5 +29,7 @@ private:
 
 // Names the application to the toolkit and the desktop: name and version, the window icon, and
 // the desktop entry the task bar takes the icon and name from (under Wayland the window's
-// application id). The icon is one of `assets`.
+// application id). The icon is one of `assets`; it is drawn on a worker thread and set moments
+// later, when the event loop runs (setWindowIconWhenDrawn).
 void setApplicationIdentity(const AssetLoader& assets);
+QCoro::Task<> setWindowIconWhenDrawn(QString svgPath);

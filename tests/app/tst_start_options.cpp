@@ -82,6 +82,8 @@ private Q_SLOTS:
         setApplicationIdentity(AssetLoader(QStringLiteral(TOLVANE_SOURCE_ASSETS)));
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("app.tolvane.Tolvane"));
         QCOMPARE(QCoreApplication::applicationVersion(), appVersion());
+        // Drawn on a worker thread, set when the event loop takes its answer.
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
         const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();
         QCOMPARE(icon.size(), QSize(64, 64));
         // Drawn: the tile's centre is opaque.
