@@ -5,6 +5,7 @@
 #include "core/managers/secret_protector.h"
 #include "core/managers/token_storage.h"
 #include "core/platform/audio_loop.h"
+#include "core/platform/local_notifications_dbus.h"
 #include "core/services/single_instance.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/command_line.h"
@@ -62,6 +63,8 @@ int main(int argc, char* argv[]) {
         spawn([]() -> QCoro::Task<> { co_await SecretProtector::platformDefault()->hasKey(); }(),
               QStringLiteral("secret store key"));
     }
+    // Desktop notifications speak over the session bus: its connection is made meanwhile.
+    FreedesktopNotifications::connectSessionBusMeanwhile();
     // The shipped files: one loader, with its cache, for the whole process.
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     setApplicationIdentity(*assets);

@@ -10,6 +10,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QDebug>
+#include <QThreadPool>
 #include <QTimeZone>
 
 NotificationManager::NotificationManager(QObject* parent)
@@ -58,9 +59,12 @@ LocalNotifications& NotificationManager::localNotifications() {
 
 QCoro::Task<> NotificationManager::init() {
     // Qt reads the zone database itself; a system zone it cannot name keeps UTC offsets working.
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (!zone.isValid())
-        qInfo() << "System time zone unknown; local times follow the default zone";
+    // Reading it takes some milliseconds the first window need not wait for: a worker thread
+    // reads it (and leaves it in the toolkit's cache) meanwhile.
+    QThreadPool::globalInstance()->start([] {
+        if (!QTimeZone::systemTimeZone().isValid())
+            qInfo() << "System time zone unknown; local times follow the default zone";
+    });
     // Reminders are shown inside the application, so a notification service that does not start
     // costs nothing but the cancel of old platform notices: start-up goes on.
     try {

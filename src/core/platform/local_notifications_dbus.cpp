@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QThreadPool>
 #include <qcorodbuspendingcall.h>
 #endif
 
@@ -55,6 +56,13 @@ FreedesktopNotifications::FreedesktopNotifications(NotificationBus* bus, QObject
         if (shown != _notices.constEnd() && key == QLatin1String("default"))
             Q_EMIT activated(shown->payload, shown->actionData);
     });
+}
+
+void FreedesktopNotifications::connectSessionBusMeanwhile() {
+#ifdef TOLVANE_HAS_DBUS
+    // The pool's threads end with the application object, which waits for them.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+#endif
 }
 
 FreedesktopNotifications* FreedesktopNotifications::forSessionBus(QObject* parent) {
