@@ -151,7 +151,9 @@ struct Fixture : ViewFixture {
                         return new AlarmAddEditPage(r, ws, QStringLiteral("al_1"), parent);
                     },
                     [](EditorPage* e, const QString& v) {
-                        static_cast<AlarmAddEditPage*>(e)->titleField()->setText(v);
+                        QLineEdit* title = static_cast<AlarmAddEditPage*>(e)->titleField();
+                        title->selectAll();
+                        QTest::keyClicks(title, v);
                     },
                     [](EditorPage* e) {
                         return AlarmAddEditPage::timeText(static_cast<AlarmAddEditPage*>(e)->selectedTime());
