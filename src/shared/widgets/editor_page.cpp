@@ -3,11 +3,16 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/sync/sync_kinds.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_status_text.h"
+#include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
+#include "shared/widgets/snack_bar.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -47,7 +52,81 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& n
     _stack->addWidget(_notFoundView);
 }
 
-EditorPage::~EditorPage() = default;
+EditorPage::~EditorPage() {
+    if (_toldUnsaved && _syncedId)
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, false);
+}
+
+bool EditorPage::hasUnsavedChanges() const {
+    if (_fields.isEmpty())
+        return snapshotChanged();
+    return !_loading && !_notFound && _fields.changed();
+}
+
+void EditorPage::markSaved() {
+    keepSnapshot();
+    _fields.keep();
+}
+
+void EditorPage::followSync(const QString& typeKey) {
+    const SyncKinds::Kind* kind = SyncKinds::byTypeKey(typeKey);
+    Q_ASSERT(kind);
+    if (!kind)
+        return;
+    _syncType = typeKey;
+    _syncModel = QString::fromLatin1(kind->model);
+    _syncCopies = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
+    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this,
+            [this] { spawn(refillAfterPull(), objectName() + QStringLiteral(".refill")); });
+    if (_syncCopies)
+        connect(_registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
+                &EditorPage::tellAboutCopy);
+}
+
+void EditorPage::tellSyncOfChanges() {
+    if (!_syncCopies || !_syncedId)
+        return;
+    const bool unsaved = hasUnsavedChanges();
+    if (unsaved == _toldUnsaved)
+        return;
+    _toldUnsaved = unsaved;
+    _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, unsaved);
+}
+
+QCoro::Task<> EditorPage::refillAfterPull() {
+    if (!_syncedId || _fields.isEmpty() || _loading || _saving || _notFound)
+        co_return;
+    QPointer<EditorPage> self(this);
+    std::optional<EditorFields::Values> stored;
+    try {
+        stored = co_await storedValues();
+    } catch (const std::exception& e) {
+        EditorSupport::logReadFailure(activityLog(), objectName(), e);
+        co_return;
+    }
+    // A save begun meanwhile writes what the user changed over the stored record anyway.
+    if (!self || !stored || _loading || _saving)
+        co_return;
+    const QStringList both = _fields.refill(*stored);
+    tellSyncOfChanges();
+    if (!both.isEmpty() && !_syncCopies)
+        SnackBar::show(this, t().syncKeptYourChange(SyncStatusText::titles(
+                                 {{_syncModel, _fields.value(QStringLiteral("title")).trimmed()}})));
+}
+
+void EditorPage::tellAboutCopy() {
+    const SyncState& state = _registry.read(syncServiceProvider)->syncState();
+    if (!_syncedId || !state.copiedFrom.contains(_syncType + QLatin1Char('/') + *_syncedId) ||
+        state.copies == _toldCopies)
+        return;
+    _toldCopies = state.copies;
+    QList<SyncRecordName> copies;
+    for (const SyncRecordName& copy : state.copies) {
+        if (copy.model == _syncModel)
+            copies << copy;
+    }
+    SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(copies)));
+}
 
 void EditorPage::setLoadingText(const QString& text) {
     QWidget* old = _stack->widget(0);
@@ -181,6 +260,8 @@ void EditorPage::showLoaded(const std::function<QWidget*()>& buildForm) {
     } else {
         QWidget* form = buildForm();
         keepSnapshot();
+        _fields.keep();
+        tellSyncOfChanges();
         showView(form);
     }
     finishLoading();
@@ -239,6 +320,7 @@ void EditorPage::saveSucceeded() {
     _saving = false;
     showSaveState();
     markSaved();
+    tellSyncOfChanges();
     Q_EMIT saved();
     navigateBack();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/router/ui/leave_guard.h"
+#include "core/sync/sync_state.h"
+#include "shared/widgets/editor_fields.h"
 #include "shared/widgets/editor_support.h"
 
 #include <QList>
@@ -38,8 +40,9 @@ public:
     // The back button: leaves, after asking when something changed. An editor that can keep its
     // changes by itself (an automatic save) does that here first.
     virtual void requestBack();
-    // By default, whether the inputs differ from the text kept at the load and at the last save.
-    virtual bool hasUnsavedChanges() const { return snapshotChanged(); }
+    // By default, whether the inputs differ from what they were filled with (fields(), when the
+    // editor names its inputs there), else from the text kept at the load and at the last save.
+    virtual bool hasUnsavedChanges() const;
     // Whether the editor may go while it is shown (its window closes, the user moves to another
     // place): yes without unsaved changes or once it is leaving by its own back step, else when
     // the user agrees to discard them. An editor that keeps its changes by itself says yes.
@@ -77,12 +80,34 @@ protected:
     // Shows whether a save runs (button label, inputs enabled).
     virtual void showSaveState() = 0;
     // A save went through: what is on screen is now the unchanged state.
-    virtual void markSaved() { keepSnapshot(); }
+    virtual void markSaved();
     // The editor's inputs in one text, for editors that tell a change by comparing it with the
     // text kept at the load and at the last save.
     virtual QString snapshot() const { return {}; }
     void keepSnapshot() { _keptSnapshot = snapshot(); }
     bool snapshotChanged() const { return !_loading && !_notFound && snapshot() != _keptSnapshot; }
+    // The editor's inputs one by one, with what each was filled with (kept at the load and at
+    // every save).
+    EditorFields& fields() { return _fields; }
+    const EditorFields& fields() const { return _fields; }
+
+    // Follows the sync for the record the editor opened, of the kind the sync calls `typeKey`
+    // ("calendar_timings"). After every pull the record is read again (storedValues()) and fills
+    // the inputs the user left alone, so that the form shows what another device changed and a
+    // save writes only what the user changed. For a kind whose records changed on two devices are
+    // kept twice, the sync engine is told while the form holds unsaved changes: a pull then keeps
+    // the other device's version beside the record as a copy, and the user is told its name. The
+    // other kinds merge field by field: where the user changed a field the other device changed
+    // too, the user's value stays, and the user is told.
+    void followSync(const QString& typeKey);
+    // The local id of the record once known (none: a new record, nothing to follow).
+    void setSyncedRecord(std::optional<QString> localId) { _syncedId = std::move(localId); }
+    // Tells the sync engine whether the form holds unsaved changes (kinds with copies); editors
+    // call it whenever an input changes.
+    void tellSyncOfChanges();
+    // The record as stored now by the names of fields(), shown as the form shows them; none when
+    // it is gone.
+    virtual QCoro::Task<std::optional<EditorFields::Values>> storedValues() { co_return std::nullopt; }
     // A save failed: logs and shows it in the editor's words, by default those given at
     // construction (EditorSupport::reportSaveFailure).
     virtual void reportSaveFailure(const std::exception& error);
@@ -186,6 +211,9 @@ protected:
     bool _notFound = false;
 
 private:
+    QCoro::Task<> refillAfterPull();
+    void tellAboutCopy();
+
     QStackedLayout* _stack;
     QWidget* _notFoundView;
     QLabel* _notFoundText;
@@ -197,6 +225,14 @@ private:
     // user already chose to leave.
     bool _leaving = false;
     QString _keptSnapshot;
+    EditorFields _fields;
+    QString _syncType;
+    QString _syncModel;
+    bool _syncCopies = false;
+    std::optional<QString> _syncedId;
+    // Whether the sync engine was told that the form holds unsaved changes.
+    bool _toldUnsaved = false;
+    QList<SyncRecordName> _toldCopies;
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;
     SaveFailureWords _saveFailure;

@@ -133,6 +133,14 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
     refresh();
 }
 
+void TimePicker::setText(const QString& value) {
+    const Hms shown = parse(value);
+    _hours = shown.hours;
+    _minutes = shown.minutes;
+    _seconds = shown.seconds;
+    refresh();
+}
+
 void TimePicker::refresh() {
     _hoursColumn->setValues(twoDigits(_hours), twoDigits(wrap(_hours + 1, 24)),
                             twoDigits(wrap(_hours + 23, 24)));

@@ -40,8 +40,8 @@ private:
     double _velocity = 0;
 };
 
-// Edits a duration or time of day as HH:MM:SS with three wrapping columns. Reads its start
-// value once; every step reports the new text through onChanged.
+// Edits a duration or time of day as HH:MM:SS with three wrapping columns. Every step of the
+// user's reports the new text through onChanged; setText() shows another value without a report.
 class TimePicker final : public QWidget {
     Q_OBJECT
 
@@ -50,6 +50,7 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return TimePickerRules::format({_hours, _minutes, _seconds}); }
+    void setText(const QString& value);
     QList<TimePickerColumn*> columns() const { return {_hoursColumn, _minutesColumn, _secondsColumn}; }
 
 private:

@@ -109,11 +109,12 @@ QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title
     co_return id;
 }
 
-QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, bool isEnabled, QString workspaceId,
-                                          AlarmChanges changes) {
+QCoro::Task<> AlarmsNotifier::updateAlarm(QString alarmId, std::optional<bool> enabledChange,
+                                          QString workspaceId, AlarmChanges changes) {
     const std::optional<Alarm> stored = co_await _store->getById<Alarm>(alarmId);
     if (!stored)
         co_return;
+    const bool isEnabled = enabledChange.value_or(stored->isEnabled);
     const QString title = changes.title.value_or(stored->title);
     const QString time = changes.time.value_or(stored->time);
     const QList<int> days = changes.daysOfWeek.value_or(_parseDaysOfWeek(stored->daysOfWeek));

@@ -51,8 +51,9 @@ public:
     QCoro::Task<QString> addAlarm(QString workspaceId, QString title, QString time, QList<int> daysOfWeek,
                                   bool vibrate, bool snooze, std::optional<QString> ringtone = std::nullopt);
     // An unknown id writes nothing. An alarm that never reached the server is saved locally and
-    // stays flagged, so the next push sends it as a creation.
-    QCoro::Task<> updateAlarm(QString alarmId, bool isEnabled, QString workspaceId,
+    // stays flagged, so the next push sends it as a creation. What is not given (`isEnabled`
+    // none, a change left out) stays as stored.
+    QCoro::Task<> updateAlarm(QString alarmId, std::optional<bool> isEnabled, QString workspaceId,
                               AlarmChanges changes = {});
     QCoro::Task<> deleteAlarm(QString workspaceId, QString alarmId);
     QCoro::Task<> toggleEnabled(QString workspaceId, QString alarmId);

@@ -51,6 +51,17 @@ std::optional<QTime> askTime(QWidget* parent, QTime current) {
     return edit->time();
 }
 
+QString daysText(const QList<int>& days) {
+    QStringList out;
+    for (int day : days)
+        out << QString::number(day);
+    return out.join(QLatin1Char(','));
+}
+
+QString flagText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 std::optional<QTime> parseTime(const QString& text) {
     const QStringList pieces = text.split(QLatin1Char(':'));
     if (pieces.size() != 2)
@@ -81,6 +92,7 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
     , _time(Clock::current().now().time())
     , _timeDialog(askTime) {
     _time = QTime(_time.hour(), _time.minute());
+    followSync(QStringLiteral("alarms"));
 
     // The alarm comes from the list the tab loaded; an editor opened before that list exists
     // reads the store.
@@ -119,12 +131,68 @@ AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std:
     }
 }
 
+EditorFields::Values AlarmAddEditPage::values(const AlarmModel& alarm) {
+    const std::optional<QTime> time = parseTime(alarm.time);
+    return {{QStringLiteral("title"), alarm.title},
+            {QStringLiteral("time"), time ? timeText(*time) : alarm.time},
+            {QStringLiteral("days"), daysText(alarm.daysOfWeek)},
+            {QStringLiteral("vibrate"), flagText(alarm.vibrate)},
+            {QStringLiteral("snooze"), flagText(alarm.snooze)},
+            {QStringLiteral("ringtone"), alarm.ringtone.value_or(QString())},
+            {QStringLiteral("enabled"), flagText(alarm.isEnabled)}};
+}
+
+void AlarmAddEditPage::nameFields() {
+    fields().add(
+        QStringLiteral("title"), [this] { return _title->text(); },
+        [this](const QString& v) { _title->setText(v); });
+    fields().add(
+        QStringLiteral("time"), [this] { return timeText(_time); },
+        [this](const QString& v) {
+            if (const std::optional<QTime> time = parseTime(v))
+                _time = *time;
+            refreshControls();
+        });
+    fields().add(
+        QStringLiteral("days"), [this] { return daysText(_days); },
+        [this](const QString& v) {
+            _days.clear();
+            for (const QString& day : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                _days << day.toInt();
+            refreshControls();
+        });
+    const auto flag = [this](const QString& name, bool* value, QCheckBox* box) {
+        fields().add(
+            name, [value] { return flagText(*value); },
+            [box](const QString& v) { box->setChecked(v == QLatin1String("1")); });
+    };
+    flag(QStringLiteral("vibrate"), &_vibrateOn, _vibrate);
+    flag(QStringLiteral("snooze"), &_snoozeOn, _snooze);
+    if (_enabled)
+        flag(QStringLiteral("enabled"), &_isEnabled, _enabled);
+    fields().add(
+        QStringLiteral("ringtone"), [this] { return _ringtone.value_or(QString()); },
+        [this](const QString& v) {
+            _ringtone = v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+            refreshControls();
+        });
+    fields().keep();
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> AlarmAddEditPage::storedValues() {
+    const std::optional<AlarmModel> stored = co_await _alarms->findAlarm(_loaded->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
+}
+
 QString AlarmAddEditPage::heading() const {
     return _loaded ? t().editAlarm() : t().newAlarm();
 }
 
 void AlarmAddEditPage::buildForm() {
     if (_loaded) {
+        setSyncedRecord(_loaded->id);
         if (const std::optional<QTime> time = parseTime(_loaded->time))
             _time = *time;
         _days = _loaded->daysOfWeek;
@@ -178,10 +246,6 @@ void AlarmAddEditPage::buildForm() {
     _title->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(boxStyle));
     if (_loaded)
         _title->setText(_loaded->title);
-    connect(_title, &QLineEdit::textEdited, this, [this] {
-        if (!_changed && !_loading && !_saving)
-            markChanged();
-    });
     column->addWidget(_title);
 
     auto* timeLabel = new QLabel(t().alarmTime(), body);
@@ -264,10 +328,7 @@ void AlarmAddEditPage::buildForm() {
         auto* box = new QCheckBox(label, body);
         box->setChecked(value);
         box->setCursor(Qt::PointingHandCursor);
-        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) {
-            *flag = on;
-            markChanged();
-        });
+        connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { *flag = on; });
         column->addWidget(box);
         return box;
     };
@@ -280,7 +341,7 @@ void AlarmAddEditPage::buildForm() {
     addBackButton(_page, 12);
 
     showView(_page);
-    _changed = false;
+    nameFields();
     refreshControls();
     // The title takes the focus once the editor is on screen, so typing goes there.
     setFirstField(_title);
@@ -324,10 +385,6 @@ void AlarmAddEditPage::refreshControls() {
     _saveButton->setText(_saving ? t().saving() : t().save());
 }
 
-void AlarmAddEditPage::markChanged() {
-    _changed = true;
-}
-
 void AlarmAddEditPage::pickTime() {
     if (_saving || !_timeDialog)
         return;
@@ -335,7 +392,6 @@ void AlarmAddEditPage::pickTime() {
     if (!chosen || !chosen->isValid())
         return;
     _time = QTime(chosen->hour(), chosen->minute());
-    markChanged();
     refreshControls();
 }
 
@@ -347,7 +403,6 @@ void AlarmAddEditPage::toggleDay(int day) {
     else
         _days.append(day);
     std::sort(_days.begin(), _days.end());
-    markChanged();
     refreshControls();
 }
 
@@ -355,7 +410,6 @@ void AlarmAddEditPage::clearSound() {
     if (_saving)
         return;
     _ringtone.reset();
-    markChanged();
     refreshControls();
 }
 
@@ -380,7 +434,6 @@ QCoro::Task<> AlarmAddEditPage::pickSound() {
     if (!self || !path)
         co_return;
     _ringtone = *path;
-    markChanged();
     refreshControls();
 }
 
@@ -397,21 +450,33 @@ QCoro::Task<> AlarmAddEditPage::_save() {
         if (!_loaded) {
             co_await _alarms->addAlarm(_workspaceId, title, time, _days, _vibrateOn, _snoozeOn, _ringtone);
         } else {
+            // What the user changed, over the alarm as stored now: another device's change to the
+            // rest, pulled meanwhile, stays.
+            const auto changed = [this](const char* name) { return fields().changed(QLatin1String(name)); };
             AlarmChanges changes;
-            changes.title = title;
-            changes.time = time;
-            changes.daysOfWeek = _days;
-            changes.vibrate = _vibrateOn;
-            changes.snooze = _snoozeOn;
-            changes.ringtone = _ringtone;
-            co_await _alarms->updateAlarm(_loaded->id, _isEnabled, _workspaceId, changes);
+            if (changed("title"))
+                changes.title = title;
+            // A stored time not in the form's shape ("6:45") is written as shown.
+            if (changed("time") || time != _loaded->time)
+                changes.time = time;
+            if (changed("days"))
+                changes.daysOfWeek = _days;
+            if (changed("vibrate"))
+                changes.vibrate = _vibrateOn;
+            if (changed("snooze"))
+                changes.snooze = _snoozeOn;
+            if (changed("ringtone"))
+                changes.ringtone = _ringtone;
+            const std::optional<bool> enabled =
+                changed("enabled") ? std::optional<bool>(_isEnabled) : std::nullopt;
+            co_await _alarms->updateAlarm(_loaded->id, enabled, _workspaceId, changes);
         }
     };
     co_await runSave(write);
 }
 
 void AlarmAddEditPage::markSaved() {
-    _changed = false;
+    EditorPage::markSaved();
     EditorSupport::showSuccess(window(), t().alarmSaved());
 }
 

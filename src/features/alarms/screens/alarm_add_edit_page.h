@@ -39,9 +39,10 @@ public:
     void pickTime();
     void toggleDay(int day);
     void clearSound();
-    bool hasUnsavedChanges() const override { return _changed; }
 
-    bool isChanged() const { return _changed; }
+    bool isChanged() const { return hasUnsavedChanges(); }
+    // The alarm as the form shows it, by the names of its fields.
+    static EditorFields::Values values(const AlarmModel& alarm);
     const std::optional<AlarmModel>& loadedAlarm() const { return _loaded; }
     QTime selectedTime() const { return _time; }
     QList<int> selectedDays() const { return _days; }
@@ -69,7 +70,8 @@ protected:
 private:
     void buildForm();
     void refreshControls();
-    void markChanged();
+    void nameFields();
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
     AlarmsNotifier* _alarms;
     QString _workspaceId;
@@ -80,7 +82,6 @@ private:
     bool _vibrateOn = true;
     bool _snoozeOn = true;
     std::optional<QString> _ringtone;
-    bool _changed = false;
     std::optional<AlarmModel> _loaded;
     FileDialogs* _dialogs = nullptr;
     TimeDialog _timeDialog;

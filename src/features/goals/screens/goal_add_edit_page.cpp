@@ -47,6 +47,7 @@ GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::o
         return confirmAction(parent, heading, message, t().cancel(), t().delete_());
     }) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
+    followSync(QStringLiteral("goal_books"));
 }
 
 GoalAddEditPage::~GoalAddEditPage() = default;
@@ -86,6 +87,7 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
     }
     if (_book) {
         _currentId = _book->id;
+        setSyncedRecord(_book->id);
         loadGoals = loadGoals || !_goals->state().contains(_book->id);
     }
     _loading = false;
@@ -95,7 +97,9 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
         buildForm();
         if (_book)
             _titleCtrl->setText(_book->title);
-        _initialTitle = _titleCtrl->text();
+        fields().add(
+            QStringLiteral("title"), [this] { return _titleCtrl->text(); },
+            [this](const QString& v) { _titleCtrl->setText(v); });
         showView(_page);
         if (loadGoals)
             spawn(_goals->loadGoals(_book->id), QStringLiteral("GoalAddEditPage.loadGoals"));
@@ -361,7 +365,8 @@ QCoro::Task<> GoalAddEditPage::_confirmAddGoal() {
                     _book = GoalBookModel{id, _workspaceId, title};
                 if (typedTitle.isEmpty())
                     _titleCtrl->setText(title);
-                _initialTitle = _titleCtrl->text();
+                setSyncedRecord(id);
+                fields().keep();
             }
             co_await goals->addGoal(*_currentId, text);
             if (!self)
@@ -459,7 +464,9 @@ QCoro::Task<> GoalAddEditPage::_save() {
                 co_return;
             _currentId = id;
             _book = books->book(id).value_or(GoalBookModel{id, workspaceId, title});
-        } else {
+            setSyncedRecord(id);
+        } else if (fields().changed(QStringLiteral("title"))) {
+            // A title left as it was is not written: another device's, pulled meanwhile, stays.
             const QString id = _book->id;
             co_await books->updateGoalBookTitle(id, title);
         }
@@ -467,8 +474,11 @@ QCoro::Task<> GoalAddEditPage::_save() {
     co_await runSave(write);
 }
 
-void GoalAddEditPage::markSaved() {
-    _initialTitle = _titleCtrl->text();
+QCoro::Task<std::optional<EditorFields::Values>> GoalAddEditPage::storedValues() {
+    const std::optional<GoalBookModel> stored = co_await _books->findGoalBook(_book->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return EditorFields::Values{{QStringLiteral("title"), stored->title}};
 }
 
 bool GoalAddEditPage::hasUnsavedChanges() const {
@@ -476,7 +486,7 @@ bool GoalAddEditPage::hasUnsavedChanges() const {
         return false;
     // Goals are stored as soon as they are added; what can be lost is the typed title, a goal
     // being typed and an inline edit.
-    if (_titleCtrl->text() != _initialTitle)
+    if (fields().changed())
         return true;
     if (!_pendingGoals.isEmpty() || (_addRowShown && !_addGoalCtrl->text().trimmed().isEmpty()))
         return true;

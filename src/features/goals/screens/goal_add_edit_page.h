@@ -70,7 +70,7 @@ public:
 
 protected:
     void showSaveState() override;
-    void markSaved() override;
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
     QCoro::Task<> _loadGoalBook();
@@ -93,7 +93,6 @@ private:
     bool _addRowShown = false;
     // Goals confirmed and taken from the line, stored one after the other in the order typed.
     QStringList _pendingGoals;
-    QString _initialTitle;
     QColor _cardColor;
     QColor _rowColor;
     QColor _selectedRowColor;

@@ -4,6 +4,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -94,6 +95,9 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
 
     _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
     connect(_pages, &HolderBase::changed, this, &PageListScreen::refresh);
+    // Pages another device changed (or the copies a sync kept beside them) show at once.
+    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
+            [this] { spawn(_pages->loadPages(_workspaceId), QStringLiteral("PageListScreen.sync")); });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &PageListScreen::retranslate);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PageListScreen::retranslate);

@@ -40,6 +40,7 @@ SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
     , _workspaceId(std::move(workspaceId))
     , _summaryId(std::move(summaryId)) {
     spawn(_loadSummary(), QStringLiteral("SummaryAddEditPage._loadSummary"));
+    followSync(QStringLiteral("calendar_summaries"));
 }
 
 SummaryAddEditPage::~SummaryAddEditPage() = default;
@@ -56,16 +57,48 @@ QCoro::Task<> SummaryAddEditPage::_loadSummary() {
     const bool alive = co_await readRecord(_summary, _summaryId, loaded, read);
     if (!alive)
         co_return;
-    if (_summary)
+    if (_summary) {
+        setSyncedRecord(_summary->id);
         _importance = _summary->importance;
+    }
     showLoaded([this] {
         buildForm();
         if (_summary) {
             _titleCtrl->setText(_summary->title);
             _descCtrl->setText(_summary->description.value_or(QString()));
         }
+        nameFields();
         return _page;
     });
+}
+
+EditorFields::Values SummaryAddEditPage::values(const SummaryModel& summary) {
+    return {{QStringLiteral("title"), summary.title},
+            {QStringLiteral("importance"), summary.importance},
+            {QStringLiteral("description"), summary.description.value_or(QString())}};
+}
+
+void SummaryAddEditPage::nameFields() {
+    fields().add(
+        QStringLiteral("title"), [this] { return _titleCtrl->text(); },
+        [this](const QString& v) { _titleCtrl->setText(v); });
+    fields().add(
+        QStringLiteral("importance"), [this] { return _importance; },
+        [this](const QString& v) {
+            // A value from elsewhere is listed as it is.
+            _importance = v;
+            _importanceDropdown->setItems(importanceItems(v), QVariant(v));
+        });
+    fields().add(
+        QStringLiteral("description"), [this] { return _descCtrl->text(); },
+        [this](const QString& v) { _descCtrl->setText(v); });
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> SummaryAddEditPage::storedValues() {
+    const std::optional<SummaryModel> stored = co_await _summaries->findSummary(_summary->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
 }
 
 void SummaryAddEditPage::firstFrameShown() {
@@ -111,12 +144,6 @@ void SummaryAddEditPage::showSaveState() {
     EditorSupport::updateSaveButton(_saveButton, _page, _summary.has_value(), _saving);
 }
 
-QString SummaryAddEditPage::snapshot() const {
-    if (!_titleCtrl)
-        return {};
-    return QStringList{_titleCtrl->text(), _importance, _descCtrl->text()}.join(QChar(0x1F));
-}
-
 QCoro::Task<> SummaryAddEditPage::_save() {
     const std::optional<QString> title = titleToSave(_titleCtrl ? _titleCtrl->text() : QString(),
                                                      _workspaceId, QStringLiteral("summary-title-le"));
@@ -124,10 +151,28 @@ QCoro::Task<> SummaryAddEditPage::_save() {
         co_return;
     const SummaryInput input{*title, _importance, _descCtrl->text().trimmed(), _workspaceId};
     const auto write = [this, input]() -> QCoro::Task<> {
-        if (_summary)
-            co_await _summaries->updateSummary(_summary->id, input);
-        else
+        if (!_summary) {
             co_await _summaries->addSummary(input);
+            co_return;
+        }
+        // What the user changed, over the summary as stored now: another device's change to the
+        // rest, pulled meanwhile, stays.
+        QPointer<SummaryAddEditPage> self(this);
+        SummariesNotifier* summaries = _summaries;
+        const QString id = _summary->id;
+        const std::optional<SummaryModel> stored = co_await summaries->findSummary(id);
+        if (!self)
+            co_return;
+        SummaryInput merged = input;
+        if (stored) {
+            if (!fields().changed(QStringLiteral("title")))
+                merged.title = stored->title;
+            if (!fields().changed(QStringLiteral("importance")))
+                merged.importance = stored->importance;
+            if (!fields().changed(QStringLiteral("description")))
+                merged.description = stored->description.value_or(QString());
+        }
+        co_await summaries->updateSummary(id, merged);
     };
     co_await runSave(write);
 }

@@ -28,6 +28,8 @@ public:
     const std::optional<SummaryModel>& editedSummary() const { return _summary; }
     QString importance() const { return _importance; }
     void setImportance(const QString& importance);
+    // The summary as the form shows it, by the names of its fields.
+    static EditorFields::Values values(const SummaryModel& summary);
     ThemedTextField* titleField() const { return _titleCtrl; }
     ThemedTextField* descriptionField() const { return _descCtrl; }
     ThemedDropdown* importanceDropdown() const { return _importanceDropdown; }
@@ -41,7 +43,8 @@ protected:
 private:
     QCoro::Task<> _loadSummary();
     void buildForm();
-    QString snapshot() const override;
+    void nameFields();
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
     SummariesNotifier* _summaries;
     QString _workspaceId;

@@ -102,6 +102,7 @@ TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, st
     _date = date && !date->isEmpty() ? *date : TimingRules::dayKey(Clock::current().now().date());
     _markedSwatch = int(swatchColors().indexOf(_selectedColor));
     spawn(_loadTiming(), QStringLiteral("TimingAddEditPage._loadTiming"));
+    followSync(QStringLiteral("calendar_timings"));
 }
 
 TimingAddEditPage::~TimingAddEditPage() = default;
@@ -119,6 +120,7 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     if (!alive)
         co_return;
     if (_timing) {
+        setSyncedRecord(_timing->id);
         _timeStart = _timing->timeStart.value_or(QStringLiteral("00:00:00"));
         _timeStop = _timing->timeStop.value_or(QStringLiteral("00:00:00"));
         const QString color = _timing->color.value_or(QString());
@@ -133,8 +135,62 @@ QCoro::Task<> TimingAddEditPage::_loadTiming() {
     showLoaded([this] {
         buildForm();
         fill();
+        nameFields();
         return _form;
     });
+}
+
+EditorFields::Values TimingAddEditPage::values(const TimingModel& timing) {
+    const QString color = timing.color.value_or(QString());
+    EditorFields::Values values{
+        {QStringLiteral("title"), timing.title},
+        {QStringLiteral("timeToSpendIn"), timing.timeToSpendIn.value_or(QString())},
+        {QStringLiteral("description"), timing.description.value_or(QString())},
+        {QStringLiteral("color"),
+         colorToHex(color.isEmpty() ? QColor::fromRgba(defaultColor) : parseHexColor(color))},
+        {QStringLiteral("timeStart"), timing.timeStart.value_or(QStringLiteral("00:00:00"))},
+        {QStringLiteral("timeStop"), timing.timeStop.value_or(QStringLiteral("00:00:00"))}};
+    if (!timing.date.isEmpty())
+        values.insert(QStringLiteral("date"), timing.date);
+    return values;
+}
+
+void TimingAddEditPage::nameFields() {
+    const auto text = [this](const QString& name, ThemedTextField* field) {
+        fields().add(
+            name, [field] { return field->text(); }, [field](const QString& v) { field->setText(v); });
+        connect(field, &ThemedTextField::textChanged, this, [this] { tellSyncOfChanges(); });
+    };
+    text(QStringLiteral("title"), _titleCtrl);
+    text(QStringLiteral("timeToSpendIn"), _timeSpendCtrl);
+    text(QStringLiteral("description"), _descCtrl);
+    fields().add(
+        QStringLiteral("color"), [this] { return colorToHex(_selectedColor); },
+        [this](const QString& v) { chooseColor(parseHexColor(v), std::nullopt); });
+    fields().add(
+        QStringLiteral("timeStart"), [this] { return _timeStart; },
+        [this](const QString& v) {
+            _timeStart = v;
+            _startCard->picker()->setText(v);
+            updateDuration();
+        });
+    fields().add(
+        QStringLiteral("timeStop"), [this] { return _timeStop; },
+        [this](const QString& v) {
+            _timeStop = v;
+            _stopCard->picker()->setText(v);
+            updateDuration();
+        });
+    // Not on the form: the day the timing is on now.
+    fields().add(
+        QStringLiteral("date"), [this] { return _date; }, [this](const QString& v) { _date = v; });
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> TimingAddEditPage::storedValues() {
+    const std::optional<TimingModel> stored = co_await _timings->findTiming(_timing->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
 }
 
 void TimingAddEditPage::firstFrameShown() {
@@ -200,6 +256,7 @@ void TimingAddEditPage::buildForm() {
         [this](const QString& v) {
             _timeStart = v;
             updateDuration();
+            tellSyncOfChanges();
         },
         body);
     _stopCard = new TimePickerCard(
@@ -207,6 +264,7 @@ void TimingAddEditPage::buildForm() {
         [this](const QString& v) {
             _timeStop = v;
             updateDuration();
+            tellSyncOfChanges();
         },
         body);
     times->addWidget(_startCard, 1);
@@ -251,12 +309,14 @@ void TimingAddEditPage::chooseColor(const QColor& color, std::optional<int> swat
         _swatches.at(i)->setChecked(swatch && *swatch == i);
     if (_colorPicker)
         _colorPicker->setColor(color);
+    tellSyncOfChanges();
 }
 
 void TimingAddEditPage::setTimes(const QString& start, const QString& stop) {
     _timeStart = start;
     _timeStop = stop;
     updateDuration();
+    tellSyncOfChanges();
 }
 
 QString TimingAddEditPage::_calculateDuration() const {
@@ -270,14 +330,6 @@ void TimingAddEditPage::updateDuration() {
 
 void TimingAddEditPage::showSaveState() {
     EditorSupport::updateSaveButton(_saveButton, _form, _timing.has_value(), _saving);
-}
-
-QString TimingAddEditPage::snapshot() const {
-    if (!_titleCtrl)
-        return {};
-    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(),    _descCtrl->text(), _timeStart,
-                       _timeStop,          colorToHex(_selectedColor)}
-        .join(QChar(0x1F));
 }
 
 QCoro::Task<> TimingAddEditPage::_save() {
@@ -295,6 +347,9 @@ QCoro::Task<> TimingAddEditPage::_save() {
                              _timeStart,   _timeStop};
             co_await _timings->addTiming(std::move(timing));
         } else {
+            // The whole form: while it holds changes, a pull leaves the timing under it alone
+            // (the other device's version becomes a copy), and without changes it shows the
+            // pulled version.
             TimingChanges changes;
             changes.title = title;
             changes.timeToSpendIn = _timeSpendCtrl->text().trimmed();

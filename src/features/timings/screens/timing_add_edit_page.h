@@ -65,6 +65,9 @@ public:
     TimePickerCard* startCard() const { return _startCard; }
     TimePickerCard* stopCard() const { return _stopCard; }
 
+    // The timing as the form shows it, by the names of its fields.
+    static EditorFields::Values values(const TimingModel& timing);
+
     void setTimes(const QString& start, const QString& stop);
     void chooseColor(const QColor& color, std::optional<int> swatch);
 
@@ -78,7 +81,8 @@ private:
     void buildForm();
     void fill();
     void updateDuration();
-    QString snapshot() const override;
+    void nameFields();
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
     TimingsNotifier* _timings;
     QString _workspaceId;

@@ -1,5 +1,6 @@
 #include "../../settings/screens/screenshot.h"
 #include "../page_view_fixture.h"
+#include "core/sync/sync_service.h"
 #include "features/pages/screens/page_list_screen.h"
 #include "features/pages/screens/page_preview_screen.h"
 #include "features/pages/widgets/page_card.h"
@@ -171,6 +172,20 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snack(), QStringLiteral("Page deleted"));
         QVERIFY(!TestSupport::run(f.db()->getById<Page>(QStringLiteral("pag_1"))));
         QTRY_VERIFY(!f.list->cardFor(QStringLiteral("pag_1")));
+    }
+
+    // What a sync brought (another device's change, a copy kept beside a page) shows at once.
+    void aSyncShowsWhatItBrought() {
+        ListFixture f;
+        f.seed(QStringLiteral("pag_1"));
+        f.open();
+        TestSupport::run(
+            f.db()->customStatement(QStringLiteral("UPDATE pages SET title = 'Renamed' WHERE id = 'pag_1'")));
+        f.seed(QStringLiteral("pag_2"), QStringLiteral("<p>theirs</p>"), false, {}, {},
+               QStringLiteral("Page pag_1 (from another device)"));
+        f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
+        QTRY_VERIFY(f.list->cardFor(QStringLiteral("pag_2")));
+        QCOMPARE(f.list->cardFor(QStringLiteral("pag_1"))->page().title, QStringLiteral("Renamed"));
     }
 
     // A card's title starts where the language's lines start: at the right in Arabic.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The inputs of a record editor one by one, each with the value it was filled with: what the user
+// changed is told from those, a save writes those only, and the record read again after another
+// device changed it fills the inputs the user left alone. Values are texts as the form shows them.
+class EditorFields {
+public:
+    using Values = QHash<QString, QString>;
+
+    // `read` gives the input's value as shown; `write` shows a value in it.
+    void add(const QString& name, std::function<QString()> read, std::function<void(const QString&)> write);
+    bool isEmpty() const { return _fields.isEmpty(); }
+
+    // The inputs as they are now are the unchanged state (after the form was filled, and after a
+    // save).
+    void keep();
+    // Whether any input / the named one differs from the value it was filled with.
+    bool changed() const;
+    bool changed(const QString& name) const;
+    QString value(const QString& name) const;
+
+    // The record as now stored (`stored`, by name) fills the inputs the user left alone, and is
+    // their unchanged state from now on. Returns the names of the inputs the user changed whose
+    // stored value changed too: those keep the user's value.
+    QStringList refill(const Values& stored);
+
+private:
+    struct Field {
+        QString name;
+        std::function<QString()> read;
+        std::function<void(const QString&)> write;
+        QString filled;
+    };
+    const Field* find(const QString& name) const;
+
+    QList<Field> _fields;
+};
