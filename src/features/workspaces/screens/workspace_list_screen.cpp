@@ -146,9 +146,15 @@ void WorkspaceListScreen::queueRebuild() {
         return;
     _rebuildQueued = true;
     // Rebuilt once the current event is done: a tap on a tile changes the selection, and the tile
-    // must outlive its own click.
+    // must outlive its own click. A rebuild done directly in the meantime (the constructor's)
+    // leaves this one nothing to do.
     QMetaObject::invokeMethod(
-        this, [this] { rebuild(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkspaceListScreen::rebuild() {
@@ -217,6 +223,13 @@ void WorkspaceListScreen::rebuild() {
     _scroll->setWidget(list);
     // Tab reads the screen top to bottom: the add button, the search, then the tiles in order.
     chainTabOrder(_add, QList<QWidget*>{_search} + tiles);
+    // Laid out at once rather than from the event queue: otherwise the list is painted once at
+    // the width it had without a scroll bar, and again when the scroll bar has appeared.
+    if (isVisible()) {
+        layout()->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_scroll, &request);
+    }
 }
 
 void WorkspaceListScreen::open(const QString& id) {
