@@ -119,8 +119,14 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
         add->setAccessibleName(t().newWorkspace());
         queueRebuild();
     });
-    connect(registry.read(workspaceListProvider), &HolderBase::changed, this,
-            &WorkspaceListScreen::queueRebuild);
+    // The first rows replace the progress at once, so that a frame about to be painted already
+    // shows them: while the progress shows there is no tile that could be inside its own click.
+    connect(registry.read(workspaceListProvider), &HolderBase::changed, this, [this] {
+        if (isShowingProgress())
+            rebuild();
+        else
+            queueRebuild();
+    });
     connect(registry.read(selectedWorkspaceIdProvider), &HolderBase::changed, this,
             &WorkspaceListScreen::queueRebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
