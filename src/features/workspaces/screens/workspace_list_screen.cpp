@@ -142,8 +142,11 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         // Bound, so that the list names the bar again after the editor or a workspace closed.
         PageTitle::bind(_registry, this, [] { return t().workspaces(); })->refresh();
-        spawn(_registry.read(workspaceListProvider)->loadWorkspaces(),
-              QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
+        // The holder's own first read, still running, brings the rows already: a second one
+        // would only read them again.
+        WorkspaceNotifier* workspaces = _registry.read(workspaceListProvider);
+        if (!workspaces->isFirstLoadRunning())
+            spawn(workspaces->loadWorkspaces(), QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });
 }
 
@@ -185,7 +188,9 @@ void WorkspaceListScreen::rebuild() {
 
     const std::optional<QString> selected = _registry.read(selectedWorkspaceIdProvider)->state();
     const QColor text = textColor(_registry);
-    const QDateTime now = Clock::current().now();
+    // An age is the difference of two instants: taken in UTC, the time now spares each tile one
+    // look-up of the local time zone.
+    const QDateTime now = Clock::current().now().toUTC();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
     QList<QWidget*> tiles;

@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -201,6 +202,23 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isShowingProgress());
         QVERIFY(screen->tiles().isEmpty());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
+    }
+
+    // Rows already loaded are built into tiles once, not built again from the queue.
+    void listBuildsLoadedRowsOnce() {
+        Fixture f;
+        const qint64 now = f.clock.nowSecs();
+        for (int i = 0; i < 30; ++i)
+            f.addWorkspace(QStringLiteral("ws_%1").arg(i), QStringLiteral("Space %1").arg(i), i % 3 == 0,
+                           now - i);
+        f.reload();
+        auto* screen = f.show(new WorkspaceListScreen(f.registry));
+        QCOMPARE(screen->tiles().size(), 30);
+        const QPointer<WorkspaceTile> first = screen->tiles().first();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(50);
+        QVERIFY(first);
+        QCOMPARE(screen->tiles().first(), first.data());
     }
 
     void listSectionsSearchAndTiles() {
