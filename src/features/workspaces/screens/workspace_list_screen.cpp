@@ -29,6 +29,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,6 +54,55 @@ QIcon searchIcon() {
     painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
     return QIcon(pixmap);
 }
+// A scroll bar that keeps its last drawing while nothing it shows has changed. The style's
+// drawing of a bar as tall as the list costs about as much as all the visible tiles together; a
+// frame painted again (the window exposed or repainted) reuses it. While the pointer is over the
+// bar or its handle is held, it is drawn as usual.
+class RememberingScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || isSliderDown()) {
+            _drawing = QPixmap();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(int(option.state))
+                                .arg(option.sliderPosition)
+                                .arg(option.minimum)
+                                .arg(option.maximum)
+                                .arg(option.pageStep)
+                                .arg(palette().cacheKey()) +
+                            QStringLiteral("|%1|%2").arg(int(option.direction)).arg(quintptr(style()));
+        if (_drawing.isNull() || key != _key) {
+            QPixmap drawing(size() * ratio);
+            drawing.setDevicePixelRatio(ratio);
+            drawing.fill(Qt::transparent);
+            QPainter painter(&drawing);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.end();
+            _drawing = drawing;
+            _key = key;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, _drawing);
+    }
+
+private:
+    QPixmap _drawing;
+    QString _key;
+};
 } // namespace
 
 WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
@@ -103,6 +155,7 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     _progress->setTextVisible(false);
     _progress->setMaximumWidth(120);
     column->addWidget(_progress, 1, Qt::AlignCenter);
+    _scroll->setVerticalScrollBar(new RememberingScrollBar(Qt::Vertical));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

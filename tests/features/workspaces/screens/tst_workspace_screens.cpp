@@ -50,6 +50,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -219,6 +221,25 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(first);
         QCOMPARE(screen->tiles().first(), first.data());
+
+        // The list's scroll bar looks as a plain one does, drawn again or scrolled.
+        QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        const auto plainLook = [bar] {
+            QScrollBar plain(Qt::Vertical, bar->parentWidget());
+            plain.resize(bar->size());
+            plain.setRange(bar->minimum(), bar->maximum());
+            plain.setPageStep(bar->pageStep());
+            plain.setValue(bar->value());
+            return plain.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const auto look = [bar] {
+            return bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QCOMPARE(look(), plainLook());
+        QCOMPARE(look(), plainLook());
+        bar->setValue(bar->maximum());
+        QCOMPARE(look(), plainLook());
     }
 
     void listSectionsSearchAndTiles() {
