@@ -29,6 +29,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,6 +54,55 @@ QIcon searchIcon() {
     painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
     return QIcon(pixmap);
 }
+// A scroll bar that keeps its last drawing while nothing it shows has changed. The style's
+// drawing of a bar as tall as the list costs about as much as all the visible tiles together; a
+// frame painted again (the window exposed or repainted) reuses it. While the pointer is over the
+// bar or its handle is held, it is drawn as usual.
+class RememberingScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || isSliderDown()) {
+            _drawing = QPixmap();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9")
+                                .arg(width())
+                                .arg(height())
+                                .arg(ratio)
+                                .arg(int(option.state))
+                                .arg(option.sliderPosition)
+                                .arg(option.minimum)
+                                .arg(option.maximum)
+                                .arg(option.pageStep)
+                                .arg(palette().cacheKey()) +
+                            QStringLiteral("|%1|%2").arg(int(option.direction)).arg(quintptr(style()));
+        if (_drawing.isNull() || key != _key) {
+            QPixmap drawing(size() * ratio);
+            drawing.setDevicePixelRatio(ratio);
+            drawing.fill(Qt::transparent);
+            QPainter painter(&drawing);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.end();
+            _drawing = drawing;
+            _key = key;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, _drawing);
+    }
+
+private:
+    QPixmap _drawing;
+    QString _key;
+};
 } // namespace
 
 WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
@@ -103,6 +155,7 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     _progress->setTextVisible(false);
     _progress->setMaximumWidth(120);
     column->addWidget(_progress, 1, Qt::AlignCenter);
+    _scroll->setVerticalScrollBar(new RememberingScrollBar(Qt::Vertical));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,8 +172,14 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
         add->setAccessibleName(t().newWorkspace());
         queueRebuild();
     });
-    connect(registry.read(workspaceListProvider), &HolderBase::changed, this,
-            &WorkspaceListScreen::queueRebuild);
+    // The first rows replace the progress at once, so that a frame about to be painted already
+    // shows them: while the progress shows there is no tile that could be inside its own click.
+    connect(registry.read(workspaceListProvider), &HolderBase::changed, this, [this] {
+        if (isShowingProgress())
+            rebuild();
+        else
+            queueRebuild();
+    });
     connect(registry.read(selectedWorkspaceIdProvider), &HolderBase::changed, this,
             &WorkspaceListScreen::queueRebuild);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
@@ -136,8 +195,11 @@ void WorkspaceListScreen::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         // Bound, so that the list names the bar again after the editor or a workspace closed.
         PageTitle::bind(_registry, this, [] { return t().workspaces(); })->refresh();
-        spawn(_registry.read(workspaceListProvider)->loadWorkspaces(),
-              QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
+        // The holder's own first read, still running, brings the rows already: a second one
+        // would only read them again.
+        WorkspaceNotifier* workspaces = _registry.read(workspaceListProvider);
+        if (!workspaces->isFirstLoadRunning())
+            spawn(workspaces->loadWorkspaces(), QStringLiteral("WorkspaceListScreen.loadWorkspaces"));
     });
 }
 
@@ -146,9 +208,15 @@ void WorkspaceListScreen::queueRebuild() {
         return;
     _rebuildQueued = true;
     // Rebuilt once the current event is done: a tap on a tile changes the selection, and the tile
-    // must outlive its own click.
+    // must outlive its own click. A rebuild done directly in the meantime (the constructor's)
+    // leaves this one nothing to do.
     QMetaObject::invokeMethod(
-        this, [this] { rebuild(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkspaceListScreen::rebuild() {
@@ -173,7 +241,9 @@ void WorkspaceListScreen::rebuild() {
 
     const std::optional<QString> selected = _registry.read(selectedWorkspaceIdProvider)->state();
     const QColor text = textColor(_registry);
-    const QDateTime now = Clock::current().now();
+    // An age is the difference of two instants: taken in UTC, the time now spares each tile one
+    // look-up of the local time zone.
+    const QDateTime now = Clock::current().now().toUTC();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("workspaceList"));
     QList<QWidget*> tiles;
@@ -217,6 +287,13 @@ void WorkspaceListScreen::rebuild() {
     _scroll->setWidget(list);
     // Tab reads the screen top to bottom: the add button, the search, then the tiles in order.
     chainTabOrder(_add, QList<QWidget*>{_search} + tiles);
+    // Laid out at once rather than from the event queue: otherwise the list is painted once at
+    // the width it had without a scroll bar, and again when the scroll bar has appeared.
+    if (isVisible()) {
+        layout()->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_scroll, &request);
+    }
 }
 
 void WorkspaceListScreen::open(const QString& id) {

@@ -99,9 +99,10 @@ QPixmap WorkspaceTile::iconPixmap() const {
     return pixmap;
 }
 
-void WorkspaceTile::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+void WorkspaceTile::paintEvent(QPaintEvent*) {
+    // One painter for the frame and the rest.
     QPainter p(this);
+    drawFrame(&p);
     p.setRenderHint(QPainter::Antialiasing);
     if (_selected) {
         p.setPen(Qt::NoPen);

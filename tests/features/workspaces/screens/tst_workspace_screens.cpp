@@ -47,8 +47,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -201,6 +204,42 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isShowingProgress());
         QVERIFY(screen->tiles().isEmpty());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
+    }
+
+    // Rows already loaded are built into tiles once, not built again from the queue.
+    void listBuildsLoadedRowsOnce() {
+        Fixture f;
+        const qint64 now = f.clock.nowSecs();
+        for (int i = 0; i < 30; ++i)
+            f.addWorkspace(QStringLiteral("ws_%1").arg(i), QStringLiteral("Space %1").arg(i), i % 3 == 0,
+                           now - i);
+        f.reload();
+        auto* screen = f.show(new WorkspaceListScreen(f.registry));
+        QCOMPARE(screen->tiles().size(), 30);
+        const QPointer<WorkspaceTile> first = screen->tiles().first();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(50);
+        QVERIFY(first);
+        QCOMPARE(screen->tiles().first(), first.data());
+
+        // The list's scroll bar looks as a plain one does, drawn again or scrolled.
+        QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        const auto plainLook = [bar] {
+            QScrollBar plain(Qt::Vertical, bar->parentWidget());
+            plain.resize(bar->size());
+            plain.setRange(bar->minimum(), bar->maximum());
+            plain.setPageStep(bar->pageStep());
+            plain.setValue(bar->value());
+            return plain.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const auto look = [bar] {
+            return bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QCOMPARE(look(), plainLook());
+        QCOMPARE(look(), plainLook());
+        bar->setValue(bar->maximum());
+        QCOMPARE(look(), plainLook());
     }
 
     void listSectionsSearchAndTiles() {
