@@ -714,7 +714,9 @@ private Q_SLOTS:
         // Ban, chosen with the keys in the row's menu, after a cancel that changes nothing.
         QMenu* menu = screen->tiles().at(1)->menuButton()->menu();
         menu->popup(screen->tiles().at(1)->menuButton()->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // Open as a popup; the keys go to it (the offscreen platform does not always report a
+        // popup exposed while other tests' windows linger).
+        QTRY_VERIFY(menu->isVisible() && QApplication::activePopupWidget() == menu);
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
         QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("toggleBan"));
@@ -734,7 +736,9 @@ private Q_SLOTS:
         // Remove, chosen with the keys, still asks first.
         menu = screen->tiles().at(1)->menuButton()->menu();
         menu->popup(screen->tiles().at(1)->menuButton()->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        // Open as a popup; the keys go to it (the offscreen platform does not always report a
+        // popup exposed while other tests' windows linger).
+        QTRY_VERIFY(menu->isVisible() && QApplication::activePopupWidget() == menu);
         QTest::keyClick(menu, Qt::Key_Up);
         QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("remove"));
         QTest::keyClick(menu, Qt::Key_Return);
