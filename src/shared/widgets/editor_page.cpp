@@ -80,7 +80,7 @@ void EditorPage::followSync(const QString& typeKey) {
             [this] { spawn(refillAfterPull(), objectName() + QStringLiteral(".refill")); });
     if (_syncCopies)
         connect(_registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
-                &EditorPage::tellAboutCopy);
+                [this] { tellAboutCopy(); });
 }
 
 void EditorPage::tellSyncOfChanges() {
@@ -115,14 +115,18 @@ QCoro::Task<> EditorPage::refillAfterPull() {
 }
 
 void EditorPage::tellAboutCopy() {
+    if (_syncedId)
+        tellAboutCopy(_syncType, *_syncedId, _syncModel);
+}
+
+void EditorPage::tellAboutCopy(const QString& typeKey, const QString& localId, const QString& model) {
     const SyncState& state = _registry.read(syncServiceProvider)->syncState();
-    if (!_syncedId || !state.copiedFrom.contains(_syncType + QLatin1Char('/') + *_syncedId) ||
-        state.copies == _toldCopies)
+    if (!state.copiedFrom.contains(typeKey + QLatin1Char('/') + localId) || state.copies == _toldCopies)
         return;
     _toldCopies = state.copies;
     QList<SyncRecordName> copies;
     for (const SyncRecordName& copy : state.copies) {
-        if (copy.model == _syncModel)
+        if (copy.model == model)
             copies << copy;
     }
     SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(copies)));

@@ -108,6 +108,9 @@ protected:
     // The record as stored now by the names of fields(), shown as the form shows them; none when
     // it is gone.
     virtual QCoro::Task<std::optional<EditorFields::Values>> storedValues() { co_return std::nullopt; }
+    // After a sync cycle: when it kept another device's version of this record (`typeKey`/`localId`)
+    // as a copy, a snack bar names the copies of that model, once per cycle.
+    void tellAboutCopy(const QString& typeKey, const QString& localId, const QString& model);
     // A save failed: logs and shows it in the editor's words, by default those given at
     // construction (EditorSupport::reportSaveFailure).
     virtual void reportSaveFailure(const std::exception& error);

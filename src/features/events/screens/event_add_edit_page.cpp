@@ -5,7 +5,6 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/sync/sync_service.h"
-#include "core/sync/sync_status_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -149,17 +148,8 @@ QCoro::Task<> EventAddEditPage::reloadIfChangedElsewhere() {
 }
 
 void EventAddEditPage::tellAboutCopy() {
-    const SyncState& state = _registry.read(syncServiceProvider)->syncState();
-    if (!_event || !state.copiedFrom.contains(QStringLiteral("events/") + _event->id) ||
-        state.copies == _toldCopies)
-        return;
-    _toldCopies = state.copies;
-    QList<SyncRecordName> events;
-    for (const SyncRecordName& copy : state.copies) {
-        if (copy.model == QLatin1String("Event"))
-            events << copy;
-    }
-    SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(events)));
+    if (_event)
+        EditorPage::tellAboutCopy(QStringLiteral("events"), _event->id, QStringLiteral("Event"));
 }
 
 QString EventAddEditPage::pageTitle() const {

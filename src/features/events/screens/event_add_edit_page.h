@@ -95,7 +95,6 @@ private:
     bool _changed = false;
     // The form is being filled with the version another device made: no change of the user's.
     bool _refilling = false;
-    QList<SyncRecordName> _toldCopies;
     std::optional<EventModel> _event;
     DatePicker _datePicker;
 

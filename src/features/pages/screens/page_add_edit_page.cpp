@@ -5,7 +5,6 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/sync/sync_service.h"
-#include "core/sync/sync_status_text.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
@@ -382,18 +381,8 @@ void PageAddEditPage::setDirty(bool dirty) {
 }
 
 void PageAddEditPage::tellAboutCopy() {
-    SyncService* sync = _registry.read(syncServiceProvider);
-    const SyncState& state = sync->syncState();
-    if (!_page || !state.copiedFrom.contains(QStringLiteral("pages/") + _page->id) ||
-        state.copies == _toldCopies)
-        return;
-    _toldCopies = state.copies;
-    QList<SyncRecordName> pages;
-    for (const SyncRecordName& copy : state.copies) {
-        if (copy.model == QLatin1String("Page"))
-            pages << copy;
-    }
-    SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(pages)));
+    if (_page)
+        EditorPage::tellAboutCopy(QStringLiteral("pages"), _page->id, QStringLiteral("Page"));
 }
 
 QCoro::Task<> PageAddEditPage::reloadIfChangedElsewhere() {

@@ -96,8 +96,6 @@ private:
     bool _isPublic = false;
     bool _communityVisible = true;
     bool _isDirty = false;
-    // The copies of the last cycle that this editor told about.
-    QList<SyncRecordName> _toldCopies;
 
     QWidget* _form = nullptr;
     ThemedTextField* _title = nullptr;
