@@ -57,7 +57,7 @@ QString languageCodeOf(AppLocale locale) {
 QCoro::Task<QString> loadSavedLanguage() {
     const std::optional<QString> saved = co_await Preferences::load(kLanguageKey);
     // Nothing chosen yet: the system's language, until the user picks one.
-    co_return saved.value_or(languageCodeOf(systemInterfaceLocale()));
+    co_return saved ? *saved : languageCodeOf(systemInterfaceLocale());
 }
 
 QCoro::Task<> saveLanguage(QString code) {
