@@ -15,6 +15,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
+#include "core/platform/ui/backing_store_prefault.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
@@ -173,6 +174,7 @@ void AppStartup::showRootView(Registry& registry) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
     _window->show();
+    prefaultBackingStoreMeanwhile(_window.get());
     // Without the system's frame the window brings its own resize edges.
     if (_window->windowFlags() & Qt::FramelessWindowHint)
         new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()), _window.get());
