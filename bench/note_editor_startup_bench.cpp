@@ -25,6 +25,7 @@
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/sync/sync_service.h"
+#include "core/utils/malloc_policy.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/note_editor_view.h"
 #include "features/notes/widgets/notes_list.h"
@@ -53,9 +54,6 @@
 #include <memory>
 #include <qcorotask.h>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 const QString kWorkspace = QStringLiteral("ws");
@@ -441,10 +439,8 @@ double runMemoryChild(const QString& program, const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // As the shipped program starts (see main.cpp): one malloc arena for every thread.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    // As the shipped program starts.
+    setUpMallocPolicy();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application's own files (settings, window place) go to a home of the run's own.

@@ -2,6 +2,7 @@
 // in one run: single inserts, listing one workspace's notes, and one operation's round trip.
 #include "core/database/app_database.h"
 #include "core/database/statements.h"
+#include "core/utils/malloc_policy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,10 +12,6 @@
 #include <qcorotask.h>
 #include <sqlite3.h>
 #include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 constexpr int insertRounds = 10;
@@ -169,10 +166,8 @@ void printRatio(const char* what, double ours, double raw, const char* unit, dou
 } // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef __GLIBC__
-    // The application's own setting (see its main()): one malloc arena for UI and store threads.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    // As the shipped program starts.
+    setUpMallocPolicy();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     AppDatabase db(DatabaseConnection::atPath(dir.filePath(QStringLiteral("ours.db"))));

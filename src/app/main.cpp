@@ -2,6 +2,8 @@
 #include "app/quit_signals.h"
 #include "app/tolvane_application.h"
 #include "core/database/database_connection.h"
+#include "core/managers/aes_gcm.h"
+#include "core/managers/notification_manager.h"
 #include "core/managers/secret_protector.h"
 #include "core/managers/token_storage.h"
 #include "core/platform/audio_loop.h"
@@ -9,6 +11,7 @@
 #include "core/services/single_instance.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/command_line.h"
+#include "core/utils/malloc_policy.h"
 #include "core/utils/spawn.h"
 
 #include <QFile>
@@ -18,19 +21,8 @@
 #include <future>
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 int main(int argc, char* argv[]) {
-#ifdef __GLIBC__
-    // Rows are built on the store's worker thread and freed on the UI thread. With a malloc arena
-    // of its own the worker hands that memory back to the system and faults it in again for the
-    // next list, which made listing a workspace two to three times slower than reading the same
-    // rows on one thread. One arena keeps freed memory ready for the worker's next allocation.
-    // The setting only takes hold before the process starts its second thread, hence first here.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    setUpMallocPolicy();
     // --help, --version and mistyped options are answered without a window, so they work
     // where no display is (a terminal over ssh, a packaging check).
     QStringList arguments;
@@ -46,10 +38,6 @@ int main(int argc, char* argv[]) {
         return console.exec();
     }
 
-    // The first text the window lays out waits for the font configuration, which takes tens of
-    // milliseconds to read; it is read meanwhile, while the toolkit connects to the display and
-    // start-up builds the window.
-    std::jthread fonts([] { FcInit(); });
     SystemAudio::selectFfmpegBackend();
     // One instance per store. Taking the lock writes its file through to the disk, which can
     // take tens of milliseconds: it is taken on a thread while the toolkit starts.
@@ -57,6 +45,16 @@ int main(int argc, char* argv[]) {
     std::future<bool> locked = std::async(std::launch::async, [&instance] { return instance.takeLock(); });
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
+    // Start-up reads some system files that the first screens need and that take milliseconds
+    // each: the font configuration (the first text laid out waits for it), the cipher library's
+    // configuration (a saved sign-in is opened with it) and the system time zone (local times).
+    // One thread reads them, while start-up builds the window. Not sooner: reading them while
+    // the toolkit starts slowed the toolkit's own start.
+    std::jthread readers([] {
+        FcInit();
+        AesGcm::prepare();
+        NotificationManager::readSystemTimeZone();
+    });
     // A saved sign-in is read with the secret store's key: when there is one, the key's lookup
     // starts now, on the keychain's own thread, and is done by the time start-up asks for it.
     if (QFile::exists(TokenStorage::defaultFilePath())) {

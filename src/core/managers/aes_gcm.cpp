@@ -23,6 +23,14 @@ unsigned char* bytes(QByteArray& a) {
 }
 } // namespace
 
+void AesGcm::prepare() {
+    // The first use of a cipher reads the library's configuration and finds the cipher's
+    // implementation; later uses find both ready.
+    CipherCtx ctx = newCtx();
+    if (ctx)
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+}
+
 QByteArray AesGcm::randomKey() {
     QByteArray key(kKeySize, Qt::Uninitialized);
     if (RAND_bytes(bytes(key), kKeySize) != 1)

@@ -10,7 +10,6 @@
 #include "i18n/translation_provider.h"
 
 #include <QDebug>
-#include <QThreadPool>
 #include <QTimeZone>
 
 NotificationManager::NotificationManager(QObject* parent)
@@ -57,14 +56,13 @@ LocalNotifications& NotificationManager::localNotifications() {
     return *_desktop;
 }
 
-QCoro::Task<> NotificationManager::init() {
+void NotificationManager::readSystemTimeZone() {
     // Qt reads the zone database itself; a system zone it cannot name keeps UTC offsets working.
-    // Reading it takes some milliseconds the first window need not wait for: a worker thread
-    // reads it (and leaves it in the toolkit's cache) meanwhile.
-    QThreadPool::globalInstance()->start([] {
-        if (!QTimeZone::systemTimeZone().isValid())
-            qInfo() << "System time zone unknown; local times follow the default zone";
-    });
+    if (!QTimeZone::systemTimeZone().isValid())
+        qInfo() << "System time zone unknown; local times follow the default zone";
+}
+
+QCoro::Task<> NotificationManager::init() {
     // Reminders are shown inside the application, so a notification service that does not start
     // costs nothing but the cancel of old platform notices: start-up goes on.
     try {

@@ -34,10 +34,13 @@ public:
     explicit NotificationManager(QObject* parent = nullptr);
     ~NotificationManager() override;
 
-    // The time zone and the platform's notification service. A zone that cannot be read keeps
-    // the default zone; a service that fails to start is logged and left unused, so start-up
-    // goes on.
+    // The platform's notification service. A service that fails to start is logged and left
+    // unused, so start-up goes on.
     QCoro::Task<> init();
+    // Reads the system time zone, which every local time shown follows, into the toolkit's
+    // cache; a zone that cannot be read keeps the default zone and is logged. It takes some
+    // milliseconds: start-up calls it on a thread of its own while the first window is built.
+    static void readSystemTimeZone();
 
     // Where in-app notifications go. Not owned; nullptr (the default) drops them.
     void setInAppSink(InAppNotificationSink* sink);
