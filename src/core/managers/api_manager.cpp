@@ -6,6 +6,7 @@
 #include "core/utils/spawn.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -141,6 +142,11 @@ QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QStri
         _config = config;
         _baseUrl = base;
         _tokenStorage.init(tokenFile);
+        // A saved sign-in is checked with the server as soon as it is read, which waits for the
+        // secret store's key: the connection (and its TLS handshake) is opened meanwhile, and the
+        // check goes out over it.
+        if (QFile::exists(_tokenStorage.filePath()))
+            _openConnectionAhead(baseUrl);
         co_await _loadTokens();
         _readyState = ReadyState::Ready;
     } catch (const std::exception& e) {
@@ -148,6 +154,13 @@ QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QStri
         _readyState = ReadyState::Failed;
     }
     Q_EMIT readyFinished();
+}
+
+void ApiManager::_openConnectionAhead(const QUrl& baseUrl) {
+    if (baseUrl.scheme() == QLatin1String("https"))
+        _http->connectToHostEncrypted(baseUrl.host(), quint16(baseUrl.port(443)));
+    else
+        _http->connectToHost(baseUrl.host(), quint16(baseUrl.port(80)));
 }
 
 QCoro::Task<void> ApiManager::ready() {

@@ -173,6 +173,7 @@ Q_SIGNALS:
 private:
     enum class ReadyState { Loading, Ready, Failed };
     QCoro::Task<void> _start(std::optional<QByteArray> configJson, QString tokenFile);
+    void _openConnectionAhead(const QUrl& baseUrl);
     QCoro::Task<void> _loadTokens();
     QCoro::Task<void> _saveTokens();
     QCoro::Task<void> _saveTokensWithinLimit();

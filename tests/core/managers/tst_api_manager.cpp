@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using TestSupport::run;
 
@@ -165,6 +166,44 @@ private Q_SLOTS:
         const ApiResponse r = run(restarted.get(QStringLiteral("auth/verify/")));
         QCOMPARE(r.statusCode, 200);
         QVERIFY(f.server.requests().last().bearer().startsWith(QStringLiteral("acc-")));
+    }
+
+    // A saved sign-in is checked with the server as soon as its key is found: the connection is
+    // opened while the key is looked up. Without a saved sign-in nothing contacts the server.
+    void aSavedSignInOpensTheConnectionWhileItsKeyIsLookedUp_data() {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved sign-in") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void aSavedSignInOpensTheConnectionWhileItsKeyIsLookedUp() {
+        QFETCH(bool, saved);
+        ApiFixture f;
+        if (saved) {
+            f.api->setRemember(true);
+            QVERIFY(run(AccountClient(*f.api).login(ApiFixture::kUser, ApiFixture::kPassword)).success);
+            f.api->saveSignIn();
+            QTRY_VERIFY(QFile::exists(f.tokenFile()));
+        }
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QJsonObject config = f.server.apiConfig();
+        config.insert(QStringLiteral("base_url"),
+                      QStringLiteral("http://127.0.0.1:%1/api/").arg(server.serverPort()));
+        f.protector->setDelayMs(400);
+        ApiManager::Options options;
+        options.configJson = QJsonDocument(config).toJson();
+        options.protector = f.protector;
+        options.tokenFile = f.tokenFile();
+        ApiManager restarted(options);
+        if (saved) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+            QVERIFY(!restarted.isReady());
+        } else {
+            QTest::qWait(300);
+            QVERIFY(!server.hasPendingConnections());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 5000);
     }
 
     void sendsJsonAndBearerHeaders() {
