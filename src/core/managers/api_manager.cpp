@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <coroutine>
 #include <memory>
@@ -157,10 +158,16 @@ QCoro::Task<void> ApiManager::_start(std::optional<QByteArray> configJson, QStri
 }
 
 void ApiManager::_openConnectionAhead(const QUrl& baseUrl) {
-    if (baseUrl.scheme() == QLatin1String("https"))
-        _http->connectToHostEncrypted(baseUrl.host(), quint16(baseUrl.port(443)));
-    else
+    if (baseUrl.scheme() == QLatin1String("https")) {
+        // Offered the protocols the requests themselves offer, so that they find this connection
+        // in the manager's cache (one opened for HTTP/1.1 alone would not be theirs).
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        _http->connectToHostEncrypted(baseUrl.host(), quint16(baseUrl.port(443)), tls);
+    } else {
         _http->connectToHost(baseUrl.host(), quint16(baseUrl.port(80)));
+    }
 }
 
 QCoro::Task<void> ApiManager::ready() {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 using TestSupport::run;
 
@@ -196,14 +197,24 @@ private Q_SLOTS:
         options.protector = f.protector;
         options.tokenFile = f.tokenFile();
         ApiManager restarted(options);
-        if (saved) {
-            QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
-            QVERIFY(!restarted.isReady());
-        } else {
+        if (!saved) {
             QTest::qWait(300);
             QVERIFY(!server.hasPendingConnections());
+            QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 5000);
+            return;
         }
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QVERIFY(!restarted.isReady());
+        QTcpSocket* opened = server.nextPendingConnection();
         QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 5000);
+        // The check goes out over the connection opened ahead (only that one answers).
+        connect(opened, &QTcpSocket::readyRead, opened, [opened] {
+            if (opened->readAll().startsWith("GET "))
+                opened->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+        });
+        QCOMPARE(run(restarted.get(QStringLiteral("auth/verify/"))).statusCode, 200);
+        QVERIFY(!server.hasPendingConnections());
     }
 
     void sendsJsonAndBearerHeaders() {
