@@ -15,6 +15,11 @@ public:
 
     // `read` gives the input's value as shown; `write` shows a value in it.
     void add(const QString& name, std::function<QString()> read, std::function<void(const QString&)> write);
+    // An input whose value is its text (a line edit or a text field).
+    template <typename Input> void addText(const QString& name, Input* input) {
+        add(
+            name, [input] { return input->text(); }, [input](const QString& v) { input->setText(v); });
+    }
     bool isEmpty() const { return _fields.isEmpty(); }
 
     // The inputs as they are now are the unchanged state (after the form was filled, and after a

@@ -143,9 +143,7 @@ EditorFields::Values AlarmAddEditPage::values(const AlarmModel& alarm) {
 }
 
 void AlarmAddEditPage::nameFields() {
-    fields().add(
-        QStringLiteral("title"), [this] { return _title->text(); },
-        [this](const QString& v) { _title->setText(v); });
+    fields().addText(QStringLiteral("title"), _title);
     fields().add(
         QStringLiteral("time"), [this] { return timeText(_time); },
         [this](const QString& v) {

@@ -97,9 +97,7 @@ QCoro::Task<> GoalAddEditPage::_loadGoalBook() {
         buildForm();
         if (_book)
             _titleCtrl->setText(_book->title);
-        fields().add(
-            QStringLiteral("title"), [this] { return _titleCtrl->text(); },
-            [this](const QString& v) { _titleCtrl->setText(v); });
+        fields().addText(QStringLiteral("title"), _titleCtrl);
         showView(_page);
         if (loadGoals)
             spawn(_goals->loadGoals(_book->id), QStringLiteral("GoalAddEditPage.loadGoals"));

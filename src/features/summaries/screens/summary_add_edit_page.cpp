@@ -79,9 +79,7 @@ EditorFields::Values SummaryAddEditPage::values(const SummaryModel& summary) {
 }
 
 void SummaryAddEditPage::nameFields() {
-    fields().add(
-        QStringLiteral("title"), [this] { return _titleCtrl->text(); },
-        [this](const QString& v) { _titleCtrl->setText(v); });
+    fields().addText(QStringLiteral("title"), _titleCtrl);
     fields().add(
         QStringLiteral("importance"), [this] { return _importance; },
         [this](const QString& v) {
@@ -89,9 +87,7 @@ void SummaryAddEditPage::nameFields() {
             _importance = v;
             _importanceDropdown->setItems(importanceItems(v), QVariant(v));
         });
-    fields().add(
-        QStringLiteral("description"), [this] { return _descCtrl->text(); },
-        [this](const QString& v) { _descCtrl->setText(v); });
+    fields().addText(QStringLiteral("description"), _descCtrl);
 }
 
 QCoro::Task<std::optional<EditorFields::Values>> SummaryAddEditPage::storedValues() {

@@ -157,8 +157,7 @@ EditorFields::Values TimingAddEditPage::values(const TimingModel& timing) {
 
 void TimingAddEditPage::nameFields() {
     const auto text = [this](const QString& name, ThemedTextField* field) {
-        fields().add(
-            name, [field] { return field->text(); }, [field](const QString& v) { field->setText(v); });
+        fields().addText(name, field);
         connect(field, &ThemedTextField::textChanged, this, [this] { tellSyncOfChanges(); });
     };
     text(QStringLiteral("title"), _titleCtrl);
