@@ -611,8 +611,8 @@ int runParent(int argc, char* argv[]) {
                     "shipped program\n",
                     qPrintable(noSecretService), qPrintable(app.path));
     }
-    bench.ownFiles = {app.path, bare.path, QDir(binDir).filePath(QStringLiteral("../src/libtolvane_core.so")),
-                      QDir(binDir).filePath(QStringLiteral("../src/libtolvane_ui.so"))};
+    bench.ownFiles = {app.path, bare.path, QDir(binDir).filePath(QStringLiteral("../lib/libtolvane_core.so")),
+                      QDir(binDir).filePath(QStringLiteral("../lib/libtolvane_ui.so"))};
     bench.dropCaches = qEnvironmentVariableIntValue("TOLVANE_BENCH_DROP_CACHES") == 1;
     std::printf("cold: %s\n", bench.dropCaches
                                   ? "the whole page cache dropped before each start"

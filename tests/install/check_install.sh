@@ -68,6 +68,17 @@ for lib in libtolvane_core.so libtolvane_ui.so; do
     { cat "$work/ldd.log"; fail "$lib is not taken from the prefix"; }
 done
 
+step "no library path of the program names the current directory"
+# An empty entry in a RUNPATH is the current directory: the program would load a library planted
+# in whatever folder it is started from. Checked in the build tree (what the README starts) too.
+for f in "$build/bin/tolvane" "$build"/lib/libtolvane_*.so "$prefix/bin/tolvane" "$prefix"/lib/libtolvane_*.so; do
+  path=$(readelf -d "$f" | sed -n 's/.*(R.*PATH).*\[\(.*\)\]$/\1/p')
+  [ -z "$path" ] && continue
+  case ":$path:" in
+    *::*) fail "$f's library path '$path' has an empty entry (the current directory)" ;;
+  esac
+done
+
 step "--version and --help of the installed program"
 out=$("$prefix/bin/tolvane" --version) || fail "--version exits with an error"
 [ "$out" = "tolvane $version" ] || fail "--version prints '$out'"
