@@ -12,7 +12,7 @@ QString fromTable(const TextTable& table, int index) {
 
 int indexOf(QStringView key) {
     for (int i = 0; i < kTextKeyCount; ++i) {
-        if (kTextKeys[i].name == key)
+        if (kTextKeys.name(i) == key)
             return i;
     }
     return -1;
@@ -138,7 +138,7 @@ TextLookupResult TextLookup::operator()(QStringView key) const {
     const int index = indexOf(key);
     if (index < 0)
         return std::monostate{};
-    if (kTextKeys[index].parameterCount > 0)
+    if (kTextKeys.entries[index].parameterCount > 0)
         return TextBuilder(_table, static_cast<TextKey>(index), _locale);
     return fromTable(*_table, index);
 }

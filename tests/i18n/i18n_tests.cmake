@@ -11,3 +11,4 @@ target_compile_definitions(i18n_tst_text_table_checks PRIVATE
   TOLVANE_PYTHON="${tolvane_python}"
   TOLVANE_TEXT_GENERATOR="${PROJECT_SOURCE_DIR}/src/i18n/generate_texts.py"
   TOLVANE_TEXT_TABLES="${PROJECT_SOURCE_DIR}/src/i18n/tables")
+target_compile_definitions(i18n_tst_translations PRIVATE TOLVANE_TEXT_TABLES="${PROJECT_SOURCE_DIR}/src/i18n/tables")

@@ -3,6 +3,9 @@
 #include "i18n/translations.h"
 #include "support/test_main.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <memory>
 #include <stdexcept>
 
@@ -55,6 +58,51 @@ private Q_SLOTS:
         const TranslationsEs es;
         QCOMPARE(textOf(es[u"settings"]), es.settings());
         QVERIFY(es.settings() != Translations().settings());
+    }
+
+    // The compiled tables hold every text of the shipped tables exactly, each key in its place
+    // with its parameters, the plural forms each under its category.
+    void theCompiledTablesHoldTheShippedTexts() {
+        const std::pair<const char*, const TextTable*> languages[] = {
+            {"en", &kTextsEn}, {"ar", &kTextsAr}, {"de", &kTextsDe}, {"es", &kTextsEs},
+            {"fa", &kTextsFa}, {"pt", &kTextsPt}, {"zh", &kTextsZh}};
+        const char* categories[] = {"zero", "one", "two", "few", "many", "other"};
+        QJsonObject english;
+        for (const auto& [code, table] : languages) {
+            QFile file(QStringLiteral(TOLVANE_TEXT_TABLES "/%1.json").arg(QLatin1String(code)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QJsonObject shipped = QJsonDocument::fromJson(file.readAll()).object();
+            if (english.isEmpty())
+                english = shipped;
+            QCOMPARE(shipped.size(), kTextKeyCount);
+            for (int i = 0; i < kTextKeyCount; ++i) {
+                const TextKeyInfo key = kTextKeys[i];
+                const QJsonValue value = shipped.value(key.name.toString());
+                const QString where = QStringLiteral("%1: %2").arg(QLatin1String(code), key.name);
+                QVERIFY2(!value.isUndefined(), qPrintable(where));
+                QCOMPARE(key.plural, value.isObject());
+                if (value.isObject()) {
+                    for (int c = 0; c < 6; ++c) {
+                        const QJsonObject forms = value.toObject();
+                        const QString own = forms.value(QLatin1String(categories[c])).toString();
+                        const QString expected =
+                            own.isEmpty() ? forms.value(QStringLiteral("other")).toString() : own;
+                        QVERIFY2(pluralForm((*table)[i], PluralCategory(c)) == expected, qPrintable(where));
+                    }
+                } else if (!value.toString().contains(QStringLiteral("@TOLVANE_"))) {
+                    QVERIFY2((*table)[i] == value.toString(), qPrintable(where));
+                }
+                QVERIFY((*table)[i].data()[(*table)[i].size()] == u'\0');
+                const QJsonValue inEnglish = english.value(key.name.toString());
+                const QString englishText = inEnglish.isObject()
+                                                ? inEnglish[QStringLiteral("other")].toString()
+                                                : inEnglish.toString();
+                for (int p = 0; p < key.parameterCount; ++p) {
+                    const QString placeholder = QStringLiteral("{%1}").arg(key.parameters[p].name);
+                    QVERIFY2(englishText.contains(placeholder), qPrintable(where));
+                }
+            }
+        }
     }
 
     // The settings list shows this text as the running version, so it names the version the
