@@ -130,7 +130,7 @@ for f in usr/bin/tolvane usr/lib/libtolvane_core.so usr/lib/libtolvane_ui.so usr
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for pkg in libqt6widgets6 libqt6svg6 libqcoro6core0 qt6-qpa-plugins; do
+for pkg in libqt6widgets6 libqt6svg6 libqcoro6core0 qt6-qpa-plugins libssl3; do
   grep -q "\b$pkg\b" <<<"$depends" || fail "the package does not depend on $pkg"
 done
 # Every declared dependency (with its version) is satisfied by the packages of this machine.

@@ -8,8 +8,8 @@
 namespace AesGcm {
 constexpr int kKeySize = 32;
 
-// Loads the cipher library's configuration and the cipher (a few milliseconds the first time):
-// start-up does it on a worker thread so that reading the saved sign-in need not.
+// Loads the cipher library, its configuration and the cipher (a few milliseconds the first
+// time): start-up does it on a worker thread so that reading the saved sign-in need not.
 void prepare();
 // A new random key from the system's secure source.
 QByteArray randomKey();
