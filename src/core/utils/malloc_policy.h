@@ -9,5 +9,6 @@
 // to the system at once would fault it in again for the next list, which made listing a
 // workspace two to three times slower than reading the same rows on one thread. So arenas keep
 // freed memory for reuse up to a bound, and lists of up to that size come from the arenas rather
-// than from mappings of their own.
+// than from mappings of their own. The heap the start grows into is made present ahead, on a
+// thread of its own, rather than page by page as the start first touches it.
 void setUpMallocPolicy();
