@@ -53,6 +53,7 @@ AppStartup::AppStartup(std::unique_ptr<AssetLoader> assets)
 
 AppStartup::~AppStartup() {
     // Views first, then the holders they read.
+    _backingStorePrefault.reset();
     _window.reset();
     _shell.reset();
     AssetLoader::installForDrawing(_drawingAssetsBefore);
@@ -138,6 +139,8 @@ QCoro::Task<> AppStartup::setUpWindow() {
     _window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     _window->setObjectName(QStringLiteral("mainWindow"));
     co_await WindowPlacementKeeper::restoreAndKeep(_window.get());
+    // The first frame writes the whole store: its pages are made ready while the rest starts.
+    _backingStorePrefault = std::make_unique<BackingStorePrefault>(_window.get());
 }
 
 Registry& AppStartup::createRegistry() {
@@ -217,8 +220,11 @@ void AppStartup::showRootView(Registry& registry) {
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
+    if (_backingStorePrefault)
+        _backingStorePrefault->beforeShow();
     _window->show();
-    prefaultBackingStoreMeanwhile(_window.get());
+    if (_backingStorePrefault)
+        _backingStorePrefault->afterShow();
     // A saved sign-in's pages are built after the first frame, so that the window shows as soon
     // as it can, and while the sign-in is still being restored.
     if (registry.read(authProvider)->restoring() && QFile::exists(TokenStorage::defaultFilePath()) &&

@@ -1,5 +1,7 @@
 #include "core/platform/ui/backing_store_prefault.h"
 
+#include "core/utils/page_prefault.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QThreadPool>
@@ -10,24 +12,57 @@
 #include <unistd.h>
 #endif
 
-void prefaultBackingStoreMeanwhile(QWidget* window) {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    QBackingStore* store = window ? window->backingStore() : nullptr;
-    if (!store || !window->isVisible())
-        return;
+namespace {
+// The image the store paints into, made at the window's size; null where there is none.
+const QImage* storeImage(QWidget* window) {
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return nullptr;
     if (store->size() != window->size())
         store->resize(window->size());
     const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
-    if (!image || image->isNull())
+    return image && !image->isNull() ? image : nullptr;
+}
+} // namespace
+
+BackingStorePrefault::BackingStorePrefault(QWidget* window)
+    : _window(window) {
+    if (!_window || _window->isVisible())
+        return;
+    // The native window, and with it the store.
+    _window->winId();
+    const QImage* image = storeImage(_window);
+    if (!image)
+        return;
+    _prepared = image->constBits();
+    _preparedSize = _window->size();
+    _thread = std::thread([bits = image->constBits(), size = std::size_t(image->sizeInBytes())] {
+        makePagesPresent(bits, size);
+    });
+}
+
+BackingStorePrefault::~BackingStorePrefault() {
+    beforeShow();
+}
+
+void BackingStorePrefault::beforeShow() {
+    if (_thread.joinable())
+        _thread.join();
+}
+
+void BackingStorePrefault::afterShow() {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    if (!_window || !_window->isVisible())
+        return;
+    const QImage* image = storeImage(_window);
+    if (!image || (image->constBits() == _prepared && _window->size() == _preparedSize))
         return;
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
     const auto begin = quintptr(image->constBits()) & ~(page - 1);
     const auto end = quintptr(image->constBits()) + quintptr(image->sizeInBytes());
-    // Populating only maps the pages: should the store go meanwhile, the call fails and nothing
-    // else happens.
+    // Only the kernel maps the pages here: should the store go meanwhile, the call fails and
+    // nothing else happens.
     QThreadPool::globalInstance()->start(
         [begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
-#else
-    Q_UNUSED(window);
 #endif
 }

@@ -28,8 +28,9 @@ protected:
 };
 } // namespace
 
-// The first frame of a large window need not fault in its backing store page by page on the UI
-// thread: a worker has done it, and the frame is painted as without it.
+// The first frame of a large window need not make its backing store present page by page on
+// the UI thread: a thread has done it while the window was hidden, and the frame is painted as
+// without it.
 class BackingStorePrefaultTest : public QObject {
     Q_OBJECT
 
@@ -37,25 +38,55 @@ private Q_SLOTS:
     void theStoreIsInMemoryBeforeTheFirstFrameAndPaintsAsUsual() {
         Filled window;
         window.resize(900, 700);
-        window.show();
-        prefaultBackingStoreMeanwhile(&window);
-        QThreadPool::globalInstance()->waitForDone();
+        BackingStorePrefault prefault(&window);
+        prefault.beforeShow();
+        QVERIFY(!window.isVisible());
         const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
         QVERIFY(image && !image->isNull());
         QCOMPARE(image->size(), window.size() * window.devicePixelRatio());
         const qsizetype pages = (image->sizeInBytes() + sysconf(_SC_PAGESIZE) - 1) / sysconf(_SC_PAGESIZE);
         QVERIFY(residentPages(*image) >= pages);
 
+        window.show();
+        prefault.afterShow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.grab().toImage().pixelColor(450, 350), QColor(0x12, 0x34, 0x56));
     }
 
-    void aHiddenWindowIsLeftAlone() {
-        QWidget window;
-        window.resize(300, 200);
-        prefaultBackingStoreMeanwhile(&window);
-        prefaultBackingStoreMeanwhile(nullptr);
-        QVERIFY(!window.isVisible());
+    // A window resized before it shows gets a new store; that one is mapped after the show.
+    void aStoreMadeAnewAtTheShowIsMappedToo() {
+        Filled window;
+        window.resize(400, 300);
+        BackingStorePrefault prefault(&window);
+        prefault.beforeShow();
+        window.resize(1000, 760);
+        window.show();
+        prefault.afterShow();
+        QThreadPool::globalInstance()->waitForDone();
+        const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(image && !image->isNull());
+        QCOMPARE(image->size(), window.size() * window.devicePixelRatio());
+        const qsizetype pages = (image->sizeInBytes() + sysconf(_SC_PAGESIZE) - 1) / sysconf(_SC_PAGESIZE);
+        QVERIFY(residentPages(*image) >= pages);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.grab().toImage().pixelColor(900, 700), QColor(0x12, 0x34, 0x56));
+    }
+
+    // Only a hidden window is prepared; a shown one, or none, is left alone, and the object
+    // may go without ever being asked to wait.
+    void aShownWindowOrNoneIsLeftAlone() {
+        QWidget shown;
+        shown.resize(300, 200);
+        shown.show();
+        BackingStorePrefault forShown(&shown);
+        forShown.beforeShow();
+        BackingStorePrefault forNone(nullptr);
+        forNone.beforeShow();
+        forNone.afterShow();
+        QWidget hidden;
+        hidden.resize(300, 200);
+        { BackingStorePrefault goesUnasked(&hidden); }
+        QVERIFY(!hidden.isVisible());
     }
 };
 
