@@ -220,8 +220,6 @@ void AppStartup::showRootView(Registry& registry) {
     auto* layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
-    if (_backingStorePrefault)
-        _backingStorePrefault->beforeShow();
     _window->show();
     if (_backingStorePrefault)
         _backingStorePrefault->afterShow();

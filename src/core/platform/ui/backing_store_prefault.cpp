@@ -3,6 +3,7 @@
 #include "core/utils/page_prefault.h"
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QImage>
 #include <QThreadPool>
 #include <QWidget>
@@ -36,16 +37,23 @@ BackingStorePrefault::BackingStorePrefault(QWidget* window)
         return;
     _prepared = image->constBits();
     _preparedSize = _window->size();
+    _window->installEventFilter(this);
     _thread = std::thread([bits = image->constBits(), size = std::size_t(image->sizeInBytes())] {
         makePagesPresent(bits, size);
     });
 }
 
 BackingStorePrefault::~BackingStorePrefault() {
-    beforeShow();
+    waitForThread();
 }
 
-void BackingStorePrefault::beforeShow() {
+bool BackingStorePrefault::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Show)
+        waitForThread();
+    return false;
+}
+
+void BackingStorePrefault::waitForThread() {
     if (_thread.joinable())
         _thread.join();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <thread>
 
@@ -12,21 +13,24 @@ class QWidget;
 // (core/utils/page_prefault.h); the content is not touched.
 //
 // A hidden window's store is not painted, resized or destroyed, so the thread may read it; the
-// object waits for the thread in beforeShow() (and when it goes), which must come before the
-// window is shown. Should the store be another at show (another size), afterShow() has a worker
-// map the new one's pages, which is safe while the store is in use. Nothing happens where the
-// platform does not say where the store's memory is.
-class BackingStorePrefault final {
+// object waits for the thread when the window is about to show (its show event, before anything
+// is painted) and when the object goes, which must be before the window does. Should the store
+// be another at show (another size), afterShow() has a worker map the new one's pages, which is
+// safe while the store is in use. Nothing happens where the platform does not say where the
+// store's memory is.
+class BackingStorePrefault final : public QObject {
 public:
     explicit BackingStorePrefault(QWidget* window);
-    ~BackingStorePrefault();
-    BackingStorePrefault(const BackingStorePrefault&) = delete;
-    BackingStorePrefault& operator=(const BackingStorePrefault&) = delete;
+    ~BackingStorePrefault() override;
 
-    void beforeShow();
     void afterShow();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void waitForThread();
+
     QWidget* _window;
     const void* _prepared = nullptr;
     QSize _preparedSize;

@@ -39,15 +39,14 @@ private Q_SLOTS:
         Filled window;
         window.resize(900, 700);
         BackingStorePrefault prefault(&window);
-        prefault.beforeShow();
         QVERIFY(!window.isVisible());
+        // The show waits for the thread: before anything is painted, the store is in memory.
+        window.show();
         const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
         QVERIFY(image && !image->isNull());
         QCOMPARE(image->size(), window.size() * window.devicePixelRatio());
         const qsizetype pages = (image->sizeInBytes() + sysconf(_SC_PAGESIZE) - 1) / sysconf(_SC_PAGESIZE);
         QVERIFY(residentPages(*image) >= pages);
-
-        window.show();
         prefault.afterShow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.grab().toImage().pixelColor(450, 350), QColor(0x12, 0x34, 0x56));
@@ -58,7 +57,6 @@ private Q_SLOTS:
         Filled window;
         window.resize(400, 300);
         BackingStorePrefault prefault(&window);
-        prefault.beforeShow();
         window.resize(1000, 760);
         window.show();
         prefault.afterShow();
@@ -79,9 +77,8 @@ private Q_SLOTS:
         shown.resize(300, 200);
         shown.show();
         BackingStorePrefault forShown(&shown);
-        forShown.beforeShow();
+        forShown.afterShow();
         BackingStorePrefault forNone(nullptr);
-        forNone.beforeShow();
         forNone.afterShow();
         QWidget hidden;
         hidden.resize(300, 200);
