@@ -19,7 +19,9 @@ void makePagesPresent(const void* begin, std::size_t length) {
     if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0)
         return;
 #endif
-    for (std::uintptr_t p = first; p < end; p += page)
+    // One byte of every page, each inside the range itself.
+    (void)*static_cast<const volatile char*>(begin);
+    for (std::uintptr_t p = first + page; p < end; p += page)
         (void)*reinterpret_cast<const volatile char*>(p);
 #else
     (void)begin;
