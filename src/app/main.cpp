@@ -41,8 +41,13 @@ int main(int argc, char* argv[]) {
     SystemAudio::selectFfmpegBackend();
     // One instance per store. Taking the lock writes its file through to the disk, which can
     // take tens of milliseconds: it is taken on a thread while the toolkit starts.
-    SingleInstance instance(QFileInfo(openConnection().resolvePath()).absolutePath());
-    std::future<bool> locked = std::async(std::launch::async, [&instance] { return instance.takeLock(); });
+    // The same thread has the beginning of the store read ahead, for the start's first queries.
+    const QString storePath = openConnection().resolvePath();
+    SingleInstance instance(QFileInfo(storePath).absolutePath());
+    std::future<bool> locked = std::async(std::launch::async, [&instance, storePath] {
+        readStoreBeginningAhead(storePath);
+        return instance.takeLock();
+    });
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);
     // Start-up reads some system files that the first screens need and that take milliseconds
