@@ -9,3 +9,7 @@
 // page fault. Neither step changes what the memory holds; the values read are dropped. Slow
 // (milliseconds for megabytes): for a thread of its own.
 void makePagesPresent(const void* begin, std::size_t length);
+
+// Only the first step: the kernel maps the pages, nothing of the range is read. Safe on memory
+// that may go meanwhile (the call then fails). False where nothing was mapped.
+bool mapPages(const void* begin, std::size_t length);

@@ -8,11 +8,6 @@
 #include <QThreadPool>
 #include <QWidget>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 namespace {
 // The image the store paints into, made at the window's size; null where there is none.
 const QImage* storeImage(QWidget* window) {
@@ -59,18 +54,12 @@ void BackingStorePrefault::waitForThread() {
 }
 
 void BackingStorePrefault::afterShow() {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
     if (!_window || !_window->isVisible())
         return;
     const QImage* image = storeImage(_window);
     if (!image || (image->constBits() == _prepared && _window->size() == _preparedSize))
         return;
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto begin = quintptr(image->constBits()) & ~(page - 1);
-    const auto end = quintptr(image->constBits()) + quintptr(image->sizeInBytes());
-    // Only the kernel maps the pages here: should the store go meanwhile, the call fails and
-    // nothing else happens.
+    // Only mapped: the store is in use now and may go meanwhile.
     QThreadPool::globalInstance()->start(
-        [begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
-#endif
+        [bits = image->constBits(), size = std::size_t(image->sizeInBytes())] { mapPages(bits, size); });
 }
