@@ -19,14 +19,18 @@ class SessionNotificationBus final : public NotificationBus {
 public:
     explicit SessionNotificationBus(QObject* parent)
         : NotificationBus(parent)
-        , _connection(QDBusConnection::sessionBus()) {
-        _connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                            SLOT(onActionInvoked(uint, QString)));
-    }
+        , _connection(QDBusConnection::sessionBus()) {}
 
     bool isConnected() const { return _connection.isConnected(); }
 
     QCoro::Task<uint> notify(QVariantList arguments) override {
+        // The service's clicks are listened to from the first notice on: only a notice of this
+        // process is ever clicked. Asking for them sooner would wait, at start-up, for the bus
+        // connection's own thread to finish the greeting.
+        if (!_listening) {
+            _listening = _connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                                             SLOT(onActionInvoked(uint, QString)));
+        }
         QDBusMessage call =
             QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
         call.setArguments(arguments);
@@ -44,6 +48,7 @@ public:
 
 private:
     QDBusConnection _connection;
+    bool _listening = false;
 };
 #endif
 } // namespace

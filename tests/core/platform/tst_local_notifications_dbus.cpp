@@ -3,6 +3,12 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#ifdef TOLVANE_HAS_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#endif
 
 namespace {
 LocalNotifications::Notice notice(const char* payload, bool critical = false) {
@@ -13,6 +19,22 @@ LocalNotifications::Notice notice(const char* payload, bool critical = false) {
             critical,
             QVariantMap{{QStringLiteral("screen"), QStringLiteral("events")}}};
 }
+
+// A notification service on a bus of the test's own: answers Notify with ids from 7 on.
+class NotificationService final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList summaries;
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString&,
+                const QStringList&, const QVariantMap&, int) {
+        summaries << summary;
+        return uint(6 + summaries.size());
+    }
+};
 } // namespace
 
 class LocalNotificationsDbusTest : public QObject {
@@ -97,6 +119,51 @@ private Q_SLOTS:
         QVERIFY(!TestSupport::run(notifications.show(notice("alarm_alm_1"))));
         TestSupport::run(notifications.cancel(7));
         QVERIFY(bus.closed.isEmpty());
+    }
+
+    // Last: it leaves the process on a session bus that has gone.
+    // On a real session bus: the notice goes out through the service, and the service's click on
+    // it comes back as the notice's payload (the clicks are listened to from the first notice on).
+    void onTheSessionBusAClickOnTheNoticeComesBack() {
+#ifndef TOLVANE_HAS_DBUS
+        QSKIP("built without D-Bus");
+#else
+        const QString busProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (busProgram.isEmpty())
+            QSKIP("no dbus-daemon");
+        QProcess bus;
+        bus.start(busProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForReadyRead(10'000));
+        const QByteArray address = bus.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        {
+            QDBusConnection serviceBus = QDBusConnection::connectToBus(
+                QString::fromUtf8(address), QStringLiteral("notification service"));
+            NotificationService service;
+            const QString path = QStringLiteral("/org/freedesktop/Notifications");
+            QVERIFY(serviceBus.registerObject(path, &service, QDBusConnection::ExportAllSlots));
+            QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+            QObject owner;
+            FreedesktopNotifications* notifications = FreedesktopNotifications::forSessionBus(&owner);
+            QVERIFY(notifications);
+            QSignalSpy activated(notifications, &LocalNotifications::activated);
+            QVERIFY(TestSupport::run(notifications->show(notice("event_evt_1"))));
+            QCOMPARE(service.summaries, QStringList{QStringLiteral("Wake")});
+
+            QDBusMessage click = QDBusMessage::createSignal(
+                path, QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+            click << uint(7) << QStringLiteral("default");
+            QVERIFY(serviceBus.send(click));
+            QTRY_COMPARE(activated.size(), 1);
+            QCOMPARE(activated.first().at(0).toString(), QStringLiteral("event_evt_1"));
+            serviceBus.unregisterObject(path);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("notification service"));
+        bus.kill();
+        bus.waitForFinished(5000);
+#endif
     }
 };
 
