@@ -1,5 +1,6 @@
 #include "core/utils/page_prefault.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __linux__
@@ -14,8 +15,15 @@ bool mapPages(const void* begin, std::size_t length) {
     const std::uintptr_t end = std::uintptr_t(begin) + length;
     if (length == 0 || end <= first)
         return false;
-    // Fails where the range is no longer mapped or the kernel is older.
-    return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+    // A piece at a time: while the kernel maps a piece, the process's other threads cannot map
+    // or unmap memory (a thread's start does), so they wait for one piece at most, not the whole.
+    constexpr std::uintptr_t kPiece = 256 * 1024;
+    for (std::uintptr_t at = first; at < end; at += kPiece) {
+        // Fails where the range is no longer mapped or the kernel is older.
+        if (madvise(reinterpret_cast<void*>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE) != 0)
+            return false;
+    }
+    return true;
 #else
     (void)begin;
     (void)length;

@@ -11,5 +11,6 @@
 void makePagesPresent(const void* begin, std::size_t length);
 
 // Only the first step: the kernel maps the pages, nothing of the range is read. Safe on memory
-// that may go meanwhile (the call then fails). False where nothing was mapped.
+// that may go meanwhile (the call then fails). False where the range, or a part of it, could not
+// be mapped.
 bool mapPages(const void* begin, std::size_t length);

@@ -26,23 +26,24 @@ class PagePrefaultTest : public QObject {
 
 private Q_SLOTS:
     // The range's pages are in memory afterwards, those outside it are not, and what the range
-    // held is what it holds.
+    // held is what it holds. The range is longer than the pieces the kernel is asked to map at a
+    // time, and starts and ends inside one.
     void theRangeIsMadePresentAndKeepsItsContent() {
         const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-        const std::size_t length = 64 * page;
+        const std::size_t length = 256 * page;
         void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         QVERIFY(mapping != MAP_FAILED);
         auto* bytes = static_cast<char*>(mapping);
         std::memcpy(bytes + 10 * page + 5, "kept", 4);
-        // From inside the eleventh page to inside the fortieth.
-        makePagesPresent(bytes + 10 * page + 100, 30 * page - 200);
+        // From inside the eleventh page to inside the two hundredth.
+        makePagesPresent(bytes + 10 * page + 100, 190 * page - 200);
 
         const std::vector<bool> resident = residency(mapping, length);
-        QCOMPARE(resident.size(), std::size_t(64));
+        QCOMPARE(resident.size(), std::size_t(256));
         for (std::size_t i = 0; i < resident.size(); ++i)
-            QVERIFY2(resident[i] == (i >= 10 && i < 40), qPrintable(QString::number(i)));
+            QVERIFY2(resident[i] == (i >= 10 && i < 200), qPrintable(QString::number(i)));
         QCOMPARE(QByteArray(bytes + 10 * page + 5, 4), QByteArray("kept"));
-        QVERIFY(std::all_of(bytes + 11 * page, bytes + 40 * page, [](char c) { return c == 0; }));
+        QVERIFY(std::all_of(bytes + 11 * page, bytes + 200 * page, [](char c) { return c == 0; }));
         munmap(mapping, length);
     }
 
