@@ -130,9 +130,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
         p.drawRoundedRect(square, 10, 10);
-        QFont f = font();
-        f.setPixelSize(18);
-        p.setFont(fittedFont(f, _icon, int(square.width()) - 6));
+        p.setFont(fittedFont(workspaceIconFont(font()), _icon, int(square.width()) - 6));
         p.setPen(textOnTint(_color));
         p.drawText(square, Qt::AlignCenter, _icon);
     }

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTextLayout>
+#include <utility>
 
 namespace {
 // The lines of `text` as elidedLines gives them; `complete` tells whether they are the lines of a
@@ -54,11 +55,24 @@ QStringList elidedLines(const QFont& font, const QString& text, int width, int m
     return linesLaidOut(font, text, width, maxLines, &complete);
 }
 
-QFont fittedFont(QFont font, const QString& text, int width, qreal minPointSize) {
-    // Pixel sizes are turned into point sizes first so that both kinds shrink the same way.
+namespace {
+// Pixel sizes are turned into point sizes, so that both kinds scale the same way.
+QFont inPoints(QFont font) {
     if (font.pixelSize() > 0)
         font.setPointSizeF(QFontInfo(font).pointSizeF());
+    return font;
+}
+} // namespace
+
+QFont fittedFont(QFont font, const QString& text, int width, qreal minPointSize) {
+    font = inPoints(std::move(font));
     while (font.pointSizeF() > minPointSize && QFontMetrics(font).horizontalAdvance(text) > width)
         font.setPointSizeF(qMax(minPointSize, font.pointSizeF() * 0.9));
+    return font;
+}
+
+QFont workspaceIconFont(QFont font) {
+    font = inPoints(std::move(font));
+    font.setPointSizeF(font.pointSizeF() * 1.6);
     return font;
 }

@@ -2,6 +2,7 @@
 #include "shared/widgets/elided_text.h"
 #include "support/test_main.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -119,6 +120,25 @@ private Q_SLOTS:
         QCOMPARE(label.minimumHeight(),
                  QFontMetrics(big).lineSpacing() * int(label.text().count(QLatin1Char('\n')) + 1));
         QVERIFY(label.text().endsWith(QStringLiteral("…")));
+    }
+
+    // A workspace's icon is drawn 1.6 times the text's size, whether that size is given in points
+    // or in pixels (the rail's and the list's fonts), so both load the emoji's font once. A word
+    // in place of the emoji is made smaller until it fits its box.
+    void theWorkspaceIconFontIsOneSizeAndAWordFits() {
+        QFont points;
+        points.setPointSizeF(9);
+        QCOMPARE(workspaceIconFont(points).pointSizeF(), 14.4);
+        QFont pixels;
+        pixels.setPixelSize(12);
+        const QFont scaled = workspaceIconFont(pixels);
+        QCOMPARE(scaled.pixelSize(), -1);
+        QVERIFY(qAbs(scaled.pointSizeF() - QFontInfo(pixels).pointSizeF() * 1.6) < 0.01);
+
+        const QString word = QStringLiteral("Workshop");
+        const QFont fitted = fittedFont(workspaceIconFont(points), word, 34);
+        QVERIFY(QFontMetrics(fitted).horizontalAdvance(word) <= 34 || fitted.pointSizeF() == 6);
+        QCOMPARE(fittedFont(workspaceIconFont(points), QStringLiteral("W"), 34).pointSizeF(), 14.4);
     }
 };
 

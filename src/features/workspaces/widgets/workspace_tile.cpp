@@ -74,8 +74,7 @@ QPixmap WorkspaceTile::iconPixmap() const {
     // Emoji come from a colour font whose glyphs are pictures: measuring or drawing one decodes
     // the picture again each time. The icon is therefore drawn once per text, font and screen
     // scale, and every tile that shows it reuses the drawing.
-    QFont large = font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
+    const QFont large = workspaceIconFont(font());
     const qreal ratio = devicePixelRatioF();
     const QString key = QStringLiteral("workspaceTileIcon|%1|%2|%3@%4|%5")
                             .arg(_iconText, large.key())
