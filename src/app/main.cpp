@@ -40,13 +40,17 @@ int main(int argc, char* argv[]) {
 
     SystemAudio::selectFfmpegBackend();
     // One instance per store. Taking the lock writes its file through to the disk, which can
-    // take tens of milliseconds: it is taken on a thread while the toolkit starts.
+    // take tens of milliseconds: it is taken on a thread while the toolkit starts, and the
+    // socket a later start asks over is made there too.
     // The same thread has the beginning of the store read ahead, for the start's first queries.
     const QString storePath = openConnection().resolvePath();
     SingleInstance instance(QFileInfo(storePath).absolutePath());
     std::future<bool> locked = std::async(std::launch::async, [&instance, storePath] {
         readStoreBeginningAhead(storePath);
-        return instance.takeLock();
+        const bool taken = instance.takeLock();
+        if (taken)
+            instance.prepareToListen();
+        return taken;
     });
     // The toolkit comes first: every later step uses it.
     TolvaneApplication app(argc, argv);

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 // The running instance on a thread of its own, so it answers a later start while this thread
@@ -89,6 +91,48 @@ private Q_SLOTS:
         clock.start();
         QVERIFY(!second.askRunningInstanceToShow());
         QVERIFY(clock.elapsed() < 10'000);
+    }
+
+    // As the application starts: the lock is taken and the socket made on another thread, then
+    // the server listens on its own. The socket replaces one a crashed instance left, only its
+    // user may reach it, a later start is answered over it, and it goes with the instance.
+    void socketMadeOnAnotherThreadIsTheUsersAloneAndGoesWithTheInstance() {
+        TestHome home;
+        auto first = std::make_unique<SingleInstance>(home.documents());
+        const QByteArray path = QFile::encodeName(first->socketPath());
+        {
+            QFile stale(first->socketPath());
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
+        bool taken = false;
+        std::thread([&] {
+            taken = first->takeLock();
+            first->prepareToListen();
+        }).join();
+        QVERIFY(taken);
+        first->listen();
+
+        struct stat status {};
+        QCOMPARE(::lstat(path.constData(), &status), 0);
+        QVERIFY(S_ISSOCK(status.st_mode));
+        QCOMPARE(status.st_mode & 0777, mode_t(S_IRWXU));
+
+        int shown = 0;
+        connect(first.get(), &SingleInstance::showRequested, this, [&shown] { ++shown; });
+        std::atomic<bool> answered{false};
+        std::thread later([&] {
+            SingleInstance second(home.documents());
+            answered = !second.acquire() && second.askRunningInstanceToShow();
+        });
+        QTRY_VERIFY(answered || shown == 1);
+        later.join();
+        QVERIFY(answered);
+        QCOMPARE(shown, 1);
+
+        first.reset();
+        QVERIFY(!QFile::exists(QFile::decodeName(path)));
+        SingleInstance next(home.documents());
+        QVERIFY(next.acquire());
     }
 
     void lockOfAnEndedProcessIsTakenOver() {
