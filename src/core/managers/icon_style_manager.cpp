@@ -7,7 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QRegularExpression>
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 // Icons are named by their path in the application's tree ("assets/icons/...").
@@ -27,29 +28,40 @@ QString colorMapDigest(const OrderedMap<QString>& colors) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// Replaces V in each matching attribute's value; one occurrence per attribute (the last one).
-QString replaceInAttributes(const QString& svg, const QString& attributes, const QString& variable,
-                            const QString& colour) {
-    // Compiling a pattern costs far more than matching it against an icon, and the same few
-    // colour variables come back for every icon: each pattern is compiled once per thread.
-    thread_local QHash<QString, QRegularExpression> compiled;
-    const QString source = QStringLiteral("\\b(%1)=\"([^\"]*)%2([^\"]*)\"")
-                               .arg(attributes, QRegularExpression::escape(variable));
-    auto found = compiled.constFind(source);
-    if (found == compiled.constEnd())
-        found = compiled.insert(source, QRegularExpression(source));
-    const QRegularExpression& pattern = found.value();
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Replaces `variable` by `colour` in the value of each attribute named in `names` (name="value",
+// the name a whole word); one occurrence per value, the last one. A plain scan: a pattern would
+// have to be compiled first, which costs far more than the scan of an icon.
+QString replaceInAttributes(const QString& svg, std::initializer_list<QLatin1String> names,
+                            const QString& variable, const QString& colour) {
+    const QStringView text(svg);
     QString out;
-    qsizetype last = 0;
-    auto it = pattern.globalMatch(svg);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(svg).mid(last, m.capturedStart() - last);
-        out +=
-            m.captured(1) + QStringLiteral("=\"") + m.captured(2) + colour + m.captured(3) + QLatin1Char('"');
-        last = m.capturedEnd();
+    qsizetype copied = 0;
+    for (qsizetype equals = svg.indexOf(u"=\""); equals >= 0; equals = svg.indexOf(u"=\"", equals + 1)) {
+        const bool named = std::any_of(names.begin(), names.end(), [&](QLatin1String name) {
+            const qsizetype start = equals - name.size();
+            return start >= 0 && text.sliced(start, name.size()) == name &&
+                   (start == 0 || !isWordCharacter(text.at(start - 1)));
+        });
+        if (!named)
+            continue;
+        const qsizetype value = equals + 2;
+        const qsizetype close = svg.indexOf(QLatin1Char('"'), value);
+        if (close < 0)
+            break;
+        const qsizetype found = text.sliced(value, close - value).lastIndexOf(variable);
+        if (found < 0)
+            continue;
+        out += text.sliced(copied, value + found - copied);
+        out += colour;
+        copied = value + found + variable.size();
+        // The next attribute starts after this value.
+        equals = close;
     }
-    out += QStringView(svg).mid(last);
+    out += text.sliced(copied);
     return out;
 }
 } // namespace
@@ -126,8 +138,8 @@ QString IconStyleManager::_safeReplace(QString svg, const OrderedMap<QString>& c
         const QString variable = QStringLiteral("var(--") + name + QLatin1Char(')');
         if (!svg.contains(variable))
             continue;
-        svg = replaceInAttributes(svg, QStringLiteral("fill|stroke"), variable, colour);
-        svg = replaceInAttributes(svg, QStringLiteral("style"), variable, colour);
+        svg = replaceInAttributes(
+            svg, {QLatin1String("fill"), QLatin1String("stroke"), QLatin1String("style")}, variable, colour);
     }
     return svg;
 }

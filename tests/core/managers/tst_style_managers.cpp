@@ -121,6 +121,14 @@ private Q_SLOTS:
             << "<style>.a{fill:var(--color-primary-500)}</style><g data-x=\"var(--color-primary-500)\"/>"
             << true << QString() << QString()
             << "<style>.a{fill:var(--color-primary-500)}</style><g data-x=\"var(--color-primary-500)\"/>";
+        QTest::newRow("whole attribute names only")
+            << "<g xfill=\"var(--color-primary-500)\" data-fill=\"var(--color-primary-500)\"/>" << true
+            << QString() << QString() << "<g xfill=\"var(--color-primary-500)\" data-fill=\"#3d2c8d\"/>";
+        QTest::newRow("each attribute of the icon")
+            << "<g fill=\"var(--color-primary-500)\"><path d=\"M0 0\" stroke=\"var(--color-primary-500)\" "
+               "style=\"stroke:var(--color-primary-500)\"/></g>"
+            << true << QString() << QString()
+            << "<g fill=\"#3d2c8d\"><path d=\"M0 0\" stroke=\"#3d2c8d\" style=\"stroke:#3d2c8d\"/></g>";
         QTest::newRow("last occurrence per attribute")
             << "<g fill=\"var(--color-primary-500) var(--color-primary-500)\"/>" << true << QString()
             << QString() << "<g fill=\"var(--color-primary-500) #3d2c8d\"/>";
