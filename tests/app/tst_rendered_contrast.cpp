@@ -15,9 +15,11 @@
 #include "support/ui/app_fixture.h"
 #include "support/ui/painted_contrast.h"
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 // Custom themes as users make them: the editor's default colours with "Dark theme" ticked, and a
@@ -191,8 +193,17 @@ private Q_SLOTS:
         const auto look = [&](const QString& where) {
             (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 2000);
             // The pages slide and fade in on the toolkit's animation timers, the cards of a list
-            // one after the other.
+            // one after the other; on a busy machine they end later, and the marks are read once
+            // every entrance has ended (an endless one, a busy indicator, is not waited for).
             QTest::qWait(450);
+            (void)QTest::qWaitFor(
+                [&f] {
+                    const auto animations = f.app->findChildren<QAbstractAnimation*>();
+                    return std::none_of(animations.begin(), animations.end(), [](QAbstractAnimation* a) {
+                        return a->state() == QAbstractAnimation::Running && a->loopCount() != -1;
+                    });
+                },
+                5000);
             if (!folder.isEmpty())
                 f.app->grab().save(QDir(folder).filePath(
                     QStringLiteral("contrast-%1-%2.png")
