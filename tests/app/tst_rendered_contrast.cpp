@@ -101,8 +101,8 @@ struct Seeded {
     QString whitePageId;
 };
 
-// A few records of each kind, pages among them: one that paints its own white page, a public one
-// and an empty one.
+// A few records of each kind, an event of today among them, and pages: one that paints its own
+// white page, a public one and an empty one.
 Seeded seed(Registry& registry) {
     auto* workspaces = registry.read(workspaceListProvider);
     if (!QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 5000))
@@ -113,6 +113,9 @@ Seeded seed(Registry& registry) {
     auto* events = registry.read(eventsProvider);
     auto* notes = registry.read(notesProvider);
     auto* pages = registry.read(pagesProvider);
+    // One event of today, which carries its "Today" badge.
+    TestSupport::run(events->addEvent(
+        NewEvent{.workspaceId = id, .title = QStringLiteral("Event today"), .date = Clock::current().now()}));
     for (int i = 1; i <= 3; ++i) {
         TestSupport::run(books->addGoalBook(id, QStringLiteral("Goal book %1").arg(i)));
         TestSupport::run(events->addEvent(NewEvent{.workspaceId = id,

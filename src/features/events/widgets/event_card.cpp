@@ -142,9 +142,12 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     badgeFont.setPixelSize(11);
     badgeFont.setBold(true);
     _badge->setFont(badgeFont);
+    // Orange on its own tint reads on a dark card but not on a light one: there the text darkens
+    // as far as it must.
+    const QColor badgeGround = blendColors(orange, card, 0.2);
     _badge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-            .arg(orange.name(), cssRgba(withAlphaF(orange, 0.2))));
+            .arg(readableOn(badgeGround, orange).name(), cssRgba(withAlphaF(orange, 0.2))));
     _badge->setVisible(_today);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
 
