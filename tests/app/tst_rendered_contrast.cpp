@@ -113,9 +113,18 @@ Seeded seed(Registry& registry) {
     auto* events = registry.read(eventsProvider);
     auto* notes = registry.read(notesProvider);
     auto* pages = registry.read(pagesProvider);
-    // One event of today, which carries its "Today" badge.
+    // An event of today, which carries its "Today" badge, a weekly one and a done one.
     TestSupport::run(events->addEvent(
         NewEvent{.workspaceId = id, .title = QStringLiteral("Event today"), .date = Clock::current().now()}));
+    TestSupport::run(events->addEvent(NewEvent{.workspaceId = id,
+                                               .title = QStringLiteral("Weekly event"),
+                                               .date = Clock::current().now().addDays(5),
+                                               .recurrence = QStringLiteral("weekly")}));
+    const QString done =
+        TestSupport::run(events->addEvent(NewEvent{.workspaceId = id,
+                                                   .title = QStringLiteral("Done event"),
+                                                   .date = Clock::current().now().addDays(-1)}));
+    TestSupport::run(events->toggleComplete(id, done));
     for (int i = 1; i <= 3; ++i) {
         TestSupport::run(books->addGoalBook(id, QStringLiteral("Goal book %1").arg(i)));
         TestSupport::run(events->addEvent(NewEvent{.workspaceId = id,
