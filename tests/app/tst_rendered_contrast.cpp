@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "features/community/providers/public_content_provider.h"
 #include "features/events/providers/event_provider.h"
+#include "features/events/screens/event_list_screen.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/pages/providers/pages_provider.h"
@@ -18,6 +19,7 @@
 #include <QAbstractAnimation>
 #include <QDir>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSet>
 #include <algorithm>
 
@@ -240,6 +242,13 @@ private Q_SLOTS:
             f.registry.read(selectedWorkspaceTabProvider)->set(tab);
             f.navigator()->go(workspace);
             look(QStringLiteral("tab %1").arg(tab));
+            // The done event shows under the events' Completed filter.
+            if (tab == int(WorkspaceTab::Events)) {
+                auto* events = f.app->findChild<EventListScreen*>();
+                QVERIFY(events);
+                events->completedChip()->click();
+                look(QStringLiteral("completed events"));
+            }
         }
         for (const QString& place : places) {
             f.navigator()->go(place);
