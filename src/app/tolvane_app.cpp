@@ -13,6 +13,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/label_direction.h"
 #include "shared/widgets/menu_placement.h"
 
 #include <QVBoxLayout>
@@ -55,6 +56,7 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     new FocusRing(this);
     AppKeyboard::install();
     MenuPlacement::install();
+    LabelDirection::install();
     connect(&_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
     connect(_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();

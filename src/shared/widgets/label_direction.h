@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+
+// Every label of the application places its text by the interface's direction, as PlainTextLabel
+// does: the toolkit would place a plain text by the direction of its own letters, so a date, a
+// count or a Latin word under a right-to-left interface would stand at the left, apart from the
+// texts around it. A label's start (left, leading or none) becomes the interface's start, its
+// end the interface's end, when it is first shown and whenever the direction changes. Centred,
+// justified and absolute alignments are left as they are.
+class LabelDirection final : public QObject {
+    Q_OBJECT
+
+public:
+    // Once per application; later calls do nothing.
+    static void install();
+    // The label's alignment made absolute for its current direction.
+    static void follow(QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit LabelDirection(QObject* parent);
+};
