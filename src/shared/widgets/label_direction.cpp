@@ -27,8 +27,19 @@ void LabelDirection::follow(QLabel* label) {
     // Placed here before and not changed since: the direction may have changed, so the side is
     // worked out again from what was asked.
     const QVariant placed = label->property(kPlaced);
-    if (placed.isValid() && placed.toInt() == int(asked))
+    const bool wasPlaced = placed.isValid() && placed.toInt() == int(asked);
+    if (wasPlaced)
         asked = Qt::Alignment(label->property(kAsked).toInt());
+    // Left to right, a label the toolkit places by its text's own direction stands where the
+    // interface starts (only a right-to-left text would not, and those are written into
+    // PlainTextLabel), so the labels of a left-to-right start are left as they are.
+    if (label->layoutDirection() == Qt::LeftToRight) {
+        if (wasPlaced) {
+            label->setProperty(kPlaced, QVariant());
+            label->setAlignment(asked);
+        }
+        return;
+    }
     if ((asked & Qt::AlignAbsolute) || (asked & (Qt::AlignHCenter | Qt::AlignJustify))) {
         label->setProperty(kPlaced, QVariant());
         return;
@@ -45,7 +56,9 @@ bool LabelDirection::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::Polish && type != QEvent::LayoutDirectionChange)
         return false;
-    if (auto* label = qobject_cast<QLabel*>(watched))
+    auto* label = qobject_cast<QLabel*>(watched);
+    // A label first shown left to right has nothing to change (see follow).
+    if (label && (type == QEvent::LayoutDirectionChange || label->layoutDirection() == Qt::RightToLeft))
         follow(label);
     return false;
 }

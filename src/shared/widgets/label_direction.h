@@ -4,12 +4,13 @@
 
 class QLabel;
 
-// Every label of the application places its text by the interface's direction, as PlainTextLabel
-// does: the toolkit would place a plain text by the direction of its own letters, so a date, a
-// count or a Latin word under a right-to-left interface would stand at the left, apart from the
-// texts around it. A label's start (left, leading or none) becomes the interface's start, its
-// end the interface's end, when it is first shown and whenever the direction changes. Centred,
-// justified and absolute alignments are left as they are.
+// Under a right-to-left interface every label places its text by the interface's direction, as
+// PlainTextLabel does: the toolkit would place a plain text by the direction of its own letters,
+// so a date, a count or a Latin word would stand at the left, apart from the texts around it. A
+// label's start (left, leading or none) becomes the interface's start, its end the interface's
+// end, when it is first shown and whenever the direction changes; back to left to right, the
+// label has the alignment it asked for again. Centred, justified and absolute alignments are left
+// as they are.
 class LabelDirection final : public QObject {
     Q_OBJECT
 

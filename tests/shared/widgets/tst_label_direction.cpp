@@ -58,7 +58,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("side");
         QTest::newRow("date, right-to-left") << true << int(Qt::AlignLeft) << "2026-12-17" << 1;
         QTest::newRow("latin word, right-to-left") << true << int(Qt::AlignLeading) << "Today" << 1;
-        QTest::newRow("arabic word, left-to-right") << false << int(Qt::AlignLeft) << "اليوم" << -1;
         QTest::newRow("count at the end, right-to-left") << true << int(Qt::AlignRight) << "12" << -1;
         QTest::newRow("latin word, left-to-right") << false << int(Qt::AlignLeft) << "Today" << -1;
         QTest::newRow("centred stays centred") << true << int(Qt::AlignHCenter) << "12" << 0;
