@@ -1,35 +1,8 @@
 #include "shared/widgets/label_direction.h"
 #include "support/test_main.h"
-
-#include <QImage>
-#include <QLabel>
+#include "support/ui/label_ink.h"
 
 namespace {
-// The horizontal span of the pixels the label painted in its text colour.
-std::pair<int, int> inkSpan(QLabel& label) {
-    const QImage image = label.grab().toImage();
-    int first = image.width();
-    int last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qRed(image.pixel(x, y)) > 128) {
-                first = qMin(first, x);
-                last = qMax(last, x);
-            }
-        }
-    }
-    return {first, last};
-}
-
-void paintRedOnBlack(QLabel& label) {
-    QPalette colors = label.palette();
-    colors.setColor(QPalette::Window, Qt::black);
-    colors.setColor(QPalette::WindowText, Qt::red);
-    label.setPalette(colors);
-    label.setAutoFillBackground(true);
-    label.resize(400, 30);
-}
-
 // Which side the ink is on: -1 left, 0 the middle, 1 right.
 int side(QLabel& label) {
     const auto [first, last] = inkSpan(label);

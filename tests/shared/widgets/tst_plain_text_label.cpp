@@ -1,25 +1,6 @@
 #include "shared/widgets/plain_text_label.h"
 #include "support/test_main.h"
-
-#include <QImage>
-
-namespace {
-// The horizontal span of the pixels the label painted in its text colour.
-std::pair<int, int> inkSpan(PlainTextLabel& label) {
-    const QImage image = label.grab().toImage();
-    int first = image.width();
-    int last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qRed(image.pixel(x, y)) > 128) {
-                first = qMin(first, x);
-                last = qMax(last, x);
-            }
-        }
-    }
-    return {first, last};
-}
-} // namespace
+#include "support/ui/label_ink.h"
 
 class PlainTextLabelTest : public QObject {
     Q_OBJECT
@@ -46,12 +27,7 @@ private Q_SLOTS:
         QFETCH(bool, onTheRight);
         PlainTextLabel label(text);
         label.setAlignment(Qt::Alignment(alignment) | Qt::AlignVCenter);
-        QPalette colors = label.palette();
-        colors.setColor(QPalette::Window, Qt::black);
-        colors.setColor(QPalette::WindowText, Qt::red);
-        label.setPalette(colors);
-        label.setAutoFillBackground(true);
-        label.resize(400, 30);
+        paintRedOnBlack(label);
         label.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const auto [first, last] = inkSpan(label);
         QVERIFY(last > first);
