@@ -17,12 +17,13 @@ class LabelDirection final : public QObject {
 public:
     // Once per application; later calls do nothing.
     static void install();
-    // The label's alignment made absolute for its current direction.
-    static void follow(QLabel* label);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit LabelDirection(QObject* parent);
+    // The label's alignment for its current direction: made absolute right to left, the one it
+    // asked for left to right.
+    static void follow(QLabel* label);
 };
