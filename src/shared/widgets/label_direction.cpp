@@ -22,6 +22,12 @@ LabelDirection::LabelDirection(QObject* parent)
     qApp->installEventFilter(this);
 }
 
+Qt::Alignment LabelDirection::placedFor(Qt::LayoutDirection direction, Qt::Alignment asked) {
+    if ((asked & Qt::AlignAbsolute) || (asked & (Qt::AlignHCenter | Qt::AlignJustify)))
+        return asked;
+    return QStyle::visualAlignment(direction, asked) | Qt::AlignAbsolute;
+}
+
 void LabelDirection::follow(QLabel* label) {
     Qt::Alignment asked = label->alignment();
     // Placed here before and not changed since: the direction may have changed, so the side is
@@ -40,12 +46,11 @@ void LabelDirection::follow(QLabel* label) {
         }
         return;
     }
-    if ((asked & Qt::AlignAbsolute) || (asked & (Qt::AlignHCenter | Qt::AlignJustify))) {
+    const Qt::Alignment absolute = placedFor(label->layoutDirection(), asked);
+    if (absolute == asked) {
         label->setProperty(kPlaced, QVariant());
         return;
     }
-    const Qt::Alignment absolute =
-        QStyle::visualAlignment(label->layoutDirection(), asked) | Qt::AlignAbsolute;
     label->setProperty(kAsked, int(asked));
     label->setProperty(kPlaced, int(absolute));
     if (label->alignment() != absolute)

@@ -18,6 +18,11 @@ public:
     // Once per application; later calls do nothing.
     static void install();
 
+    // The alignment that keeps a label's text where the interface's lines start: a start (left,
+    // leading or none) or an end made absolute for the direction; centred, justified and
+    // absolute alignments as asked.
+    static Qt::Alignment placedFor(Qt::LayoutDirection direction, Qt::Alignment asked);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

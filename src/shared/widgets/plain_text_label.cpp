@@ -1,7 +1,8 @@
 #include "shared/widgets/plain_text_label.h"
 
+#include "shared/widgets/label_direction.h"
+
 #include <QEvent>
-#include <QStyle>
 
 PlainTextLabel::PlainTextLabel(QWidget* parent)
     : PlainTextLabel(QString(), parent) {
@@ -28,8 +29,5 @@ void PlainTextLabel::changeEvent(QEvent* event) {
 void PlainTextLabel::applyAlignment() {
     // The label would otherwise place a text by the text's own direction; an absolute side taken
     // from the widget's direction keeps the interface's order.
-    Qt::Alignment alignment = _alignment;
-    if (!(alignment & Qt::AlignAbsolute) && !(alignment & (Qt::AlignHCenter | Qt::AlignJustify)))
-        alignment = QStyle::visualAlignment(layoutDirection(), alignment) | Qt::AlignAbsolute;
-    QLabel::setAlignment(alignment);
+    QLabel::setAlignment(LabelDirection::placedFor(layoutDirection(), _alignment));
 }
