@@ -85,3 +85,11 @@ void LocaleSettings::makeCurrent(std::optional<AppLocale> locale) {
 const Translations& t() {
     return LocaleSettings::current().currentTranslations();
 }
+
+TranslationProvider* LocaleSettings::provider() const {
+    return _provider;
+}
+
+void LocaleSettings::attach(TranslationProvider* provider) {
+    _provider = provider;
+}

@@ -46,7 +46,7 @@ public:
     std::shared_ptr<const Translations> loaded(AppLocale locale) const;
     bool isLoading(AppLocale locale) const { return _loading.count(locale) > 0; }
 
-    TranslationProvider* provider() const { return _provider; }
+    TranslationProvider* provider() const;
 
 Q_SIGNALS:
     // The current language changed (also when a failed load takes back a language that an
@@ -57,7 +57,7 @@ private:
     friend class TranslationProvider;
     QCoro::Task<> ensureLoaded(AppLocale locale);
     void makeCurrent(std::optional<AppLocale> locale);
-    void attach(TranslationProvider* provider) { _provider = provider; }
+    void attach(TranslationProvider* provider);
 
     std::map<AppLocale, std::shared_ptr<const Translations>> _loaded;
     std::set<AppLocale> _loading;

@@ -1,6 +1,7 @@
 #include "shared/widgets/kept_focus.h"
 
 #include <QApplication>
+#include <QWidget>
 
 KeptFocus::KeptFocus(const QWidget* area) {
     QWidget* focused = QApplication::focusWidget();

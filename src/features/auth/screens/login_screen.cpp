@@ -8,6 +8,7 @@
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
 #include "features/auth/widgets/sign_in_language_choice.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/themed_text_field.h"
