@@ -1,5 +1,6 @@
 // The pull: each reading of a server value, the skip rules, the cursor, and the rules that keep
 // local work safe (flagged rows, newer bodies, all-or-nothing answers).
+#include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
@@ -274,7 +275,15 @@ private Q_SLOTS:
                                   {"updated_at", kT1}});
         recs.insert(QStringLiteral("events"), events);
         all.insert(QStringLiteral("records"), recs);
-        QCOMPARE(pullWith(QJsonDocument(all).toJson()).kind, SyncOutcome::Kind::Done);
+        // Never "Sync complete": the record left out is named, with why.
+        QCOMPARE(pullWith(QJsonDocument(all).toJson()).kind, SyncOutcome::Kind::Failed);
+        const SyncState& state = device->engine().syncState();
+        QCOMPARE(state.failure, SyncFailureKind::notTaken);
+        QCOMPARE(state.notTaken.size(), 1);
+        QVERIFY2(logged.contains(state.notTaken.first().reason.left(30)),
+                 qPrintable(state.notTaken.first().reason));
+        QVERIFY(
+            SyncStatusText::reason(state).contains(SyncStatusText::kindName(state.notTaken.first().model)));
         QCOMPARE(count(QStringLiteral("events")), 1);
         QCOMPARE(device->engine().lastPull().failed, 1);
         QVERIFY2(device->errors().contains(logged), qPrintable(device->errors().join(QLatin1Char('\n'))));

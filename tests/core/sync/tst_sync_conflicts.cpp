@@ -36,6 +36,10 @@ QStringList serverNoteTitles(FakeServer& server) {
     return titles;
 }
 
+QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
+}
+
 qint64 flagged(SyncDevice& d) {
     qint64 n = 0;
     for (const char* table : {"workspaces", "notes", "pages", "goal_books", "goals"})
@@ -258,6 +262,35 @@ private Q_SLOTS:
                 d->scalar(QStringLiteral(
                     "SELECT instr(delta_json, 'Written on B text') FROM notes WHERE id = 'n1'")) > 0);
         }
+    }
+
+    // Two pushes of one note close together: B looked at the server before A's push and pushes
+    // right after it, overwriting A's text unseen. A sees its own push's version replaced within
+    // its cycle and keeps both texts, as for any conflict.
+    void aPushRightAfterAnotherDevicesPushKeepsBothTexts() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Written on A"));
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
+
+        // B's push waits until A's has been taken, then lands before A pulls.
+        server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
+        std::optional<SyncOutcome> bOutcome;
+        runInto(&b->engine(), &bOutcome);
+        QTRY_COMPARE(server->heldCount(), 1);
+        server->sync().afterPush = [this] {
+            server->sync().afterPush = nullptr;
+            server->releaseHeld();
+        };
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QTRY_VERIFY(bOutcome.has_value());
+        const QString copy = QStringLiteral("Written on B (from another device)");
+        QCOMPARE(a->engine().syncState().copies, (QList<SyncRecordName>{{QStringLiteral("Note"), copy}}));
+
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        noDuplicateOnTheServer();
+        notesEverywhere({QStringLiteral("Written on A"), copy});
     }
 
     // A note edited offline on one device only: the check of everything the server has (a
