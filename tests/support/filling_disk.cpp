@@ -182,8 +182,9 @@ FillingDisk::~FillingDisk() {
     active = nullptr;
 }
 
-void FillingDisk::fillAfter(qint64 bytes) {
+void FillingDisk::fillAfter(qint64 bytes, int refusals) {
     _left = bytes;
+    _refusalsLeft = refusals;
     _limited = true;
 }
 
@@ -197,6 +198,12 @@ bool FillingDisk::allowWrite(qint64 bytes) {
     if (_left.fetch_sub(bytes) >= bytes)
         return true;
     _left = 0;
+    if (_refusalsLeft.load() == 0) {
+        _limited = false;
+        return true;
+    }
+    if (_refusalsLeft.load() > 0)
+        --_refusalsLeft;
     ++_refused;
     return false;
 }

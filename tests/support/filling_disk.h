@@ -16,8 +16,9 @@ public:
     FillingDisk(const FillingDisk&) = delete;
     FillingDisk& operator=(const FillingDisk&) = delete;
 
-    // Lets `bytes` more bytes be written (in all files), then fails every further write.
-    void fillAfter(qint64 bytes);
+    // Lets `bytes` more bytes be written (in all files), then fails the next `refusals` writes
+    // (every further write when negative), as a disk that another program fills and then frees.
+    void fillAfter(qint64 bytes, int refusals = -1);
     // The disk has room again.
     void free();
     // Writes refused since the disk filled.
@@ -30,4 +31,5 @@ private:
     std::atomic<bool> _limited{false};
     std::atomic<qint64> _left{0};
     std::atomic<int> _refused{0};
+    std::atomic<int> _refusalsLeft{-1};
 };

@@ -137,9 +137,16 @@ private Q_SLOTS:
         QCOMPARE(notes(*b), qint64(350));
     }
 
-    // The disk fills in the middle of a pull: nothing of it stays, the cursor stays, the user
-    // reads that the disk is full, and once there is room again the next cycle brings everything.
+    // The disk fills in the middle of a pull (and another program frees some space a moment
+    // later): nothing of the pull stays, the cursor stays, the user reads that the disk is full,
+    // and the next cycle brings everything.
+    void aPullOnADiskThatFillsKeepsNothingAndTheNextCycleBringsEverything_data() {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("full for a moment") << 2;
+        QTest::newRow("full until freed") << -1;
+    }
     void aPullOnADiskThatFillsKeepsNothingAndTheNextCycleBringsEverything() {
+        QFETCH(int, refusals);
         server = std::make_unique<FakeServer>();
         server->addUser(kUser, kUser + QStringLiteral("@example.test"), kPassword);
         FillingDisk disk;
@@ -148,7 +155,7 @@ private Q_SLOTS:
         seedNotes(*a, 250, 100 * 1024);
         const std::optional<QString> before = cursor(*a);
 
-        disk.fillAfter(4 * 1024 * 1024);
+        disk.fillAfter(4 * 1024 * 1024, refusals);
         const SyncOutcome failed = a->sync();
         QCOMPARE(failed.kind, SyncOutcome::Kind::Failed);
         QVERIFY(disk.refusedWrites() > 0);
