@@ -6,6 +6,7 @@
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
 
@@ -291,6 +292,26 @@ private Q_SLOTS:
         QVERIFY(converge({a.get(), b.get()}) > 0);
         noDuplicateOnTheServer();
         notesEverywhere({QStringLiteral("Written on A"), copy});
+
+        // What no device can see without a version check on the server: a push landing after the
+        // other device's whole cycle but between this device's look at the server (the pull
+        // before its push) and its push. How long that lasts in one cycle, for the README:
+        QElapsedTimer clock;
+        clock.start();
+        qint64 looked = -1;
+        qint64 pushed = -1;
+        const auto watch =
+            connect(server.get(), &FakeServer::requestReceived, this, [&](const RecordedRequest& r) {
+                if (r.path == QLatin1String("sync/pull/") && pushed < 0)
+                    looked = clock.nsecsElapsed();
+                if (r.path == QLatin1String("sync/push/") && pushed < 0)
+                    pushed = clock.nsecsElapsed();
+            });
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B again"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        disconnect(watch);
+        QVERIFY(looked >= 0 && pushed > looked);
+        qInfo("From the pull before a push to the push: %.1f ms", (pushed - looked) / 1e6);
     }
 
     // A note edited offline on one device only: the check of everything the server has (a
