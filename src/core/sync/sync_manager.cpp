@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <qcorosignal.h>
 #include <stdexcept>
@@ -584,8 +585,11 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
 QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
     // The answer goes to a file as it arrives and is read from there a record at a time: an
     // account of any size pulls in the memory of its largest record.
-    auto file = std::make_shared<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("tolvane-pull-XXXXXX")));
+    // On disk, in the cache folder: a temporary folder may live in memory.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::tempPath();
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("pull-XXXXXX.json")));
     if (!file->open())
         throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
     AnswerSink sink{file.get(), kMaxPullBytes, 0};

@@ -105,19 +105,18 @@ QByteArray JsonStream::take(qint64 keep, bool* tooLong) {
         fail(QStringLiteral("a value is expected"));
     QByteArray out;
     bool keeping = keep > 0;
-    const qsizetype start = _pos;
+    qsizetype from = _pos;
     // Keeps what lies between `from` and the position, while the value is short enough.
-    auto keepUpTo = [&](qsizetype from) {
+    auto keepUpTo = [&](qsizetype begin) {
         if (!keeping)
             return;
-        if (out.size() + (_pos - from) > keep) {
+        if (out.size() + (_pos - begin) > keep) {
             keeping = false;
             out.clear();
             return;
         }
-        out.append(_buffer.constData() + from, _pos - from);
+        out.append(_buffer.constData() + begin, _pos - begin);
     };
-    qsizetype from = start;
     // A long value is kept (or not) a piece at a time, so that the buffer can drop what was read.
     auto flush = [&] {
         keepUpTo(from);
@@ -126,9 +125,14 @@ QByteArray JsonStream::take(qint64 keep, bool* tooLong) {
     };
     if (first != '{' && first != '[' && first != '"') {
         // A number, true, false or null: up to the next separator.
-        while (ensure(_pos) && !QByteArrayView(",:}] \t\r\n").contains(_buffer.at(_pos)))
+        bool any = false;
+        while (ensure(_pos) && !QByteArrayView(",:}] \t\r\n").contains(_buffer.at(_pos))) {
             ++_pos;
-        if (_pos == start)
+            any = true;
+            if (_pos - from >= kChunk)
+                flush();
+        }
+        if (!any)
             fail(QStringLiteral("a value is expected"));
         keepUpTo(from);
     } else {

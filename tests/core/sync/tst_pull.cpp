@@ -93,6 +93,17 @@ private Q_SLOTS:
         QTest::newRow("status 500") << 500 << QByteArray("oops") << "Pull failed: HTTP 500 oops";
         QTest::newRow("broken JSON") << 200 << QByteArray("{\"records\": [")
                                      << "The pull answer is not a JSON object";
+        // Read a record at a time, a hostile nesting costs no stack: it is refused whole.
+        QTest::newRow("nested a million deep")
+            << 200
+            << QByteArray("{\"records\":{\"notes\":[") + QByteArray(1000000, '[') + QByteArray(1000000, ']') +
+                   QByteArray("]}}")
+            << "The pull answer is not a JSON object";
+        QTest::newRow("garbage inside a record")
+            << 200
+            << QByteArray("{\"records\":{\"notes\":[{\"server_id\": "
+                          "nope}]},\"server_time\":\"2024-06-01T00:00:01Z\"}")
+            << "The pull answer is not a JSON object";
         QTest::newRow("records not an object") << 200 << QByteArray("{\"records\":[],\"server_time\":\"x\"}")
                                                << "The pull answer's \"records\" is not an object";
         QTest::newRow("server time not a text") << 200 << QByteArray("{\"records\":{},\"server_time\":5}")
