@@ -36,9 +36,7 @@ void SyncDevice::open() {
     build();
 }
 
-void SyncDevice::reopen(bool syncAtStart) {
-    settle();
-    TestSupport::run(_engine->waitUntilIdle());
+void SyncDevice::keepTokensForNextStart() {
     // Signed in with "Remember me": the tokens wait on disk for the next start.
     const QString tokens = QDir(_dir.path()).filePath(QStringLiteral("tokens.json"));
     if (!_api->remember()) {
@@ -46,6 +44,25 @@ void SyncDevice::reopen(bool syncAtStart) {
         _api->saveSignIn();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tokens), 10000);
     }
+}
+
+void SyncDevice::crashAndStart() {
+    keepTokensForNextStart();
+    // The client goes first: the requests in flight are dropped with it and their awaiters (the
+    // cycle) never resume, as in a process that is killed.
+    _api.reset();
+    _engine.reset();
+    _db.reset();
+    open();
+    settle();
+    if (!periodic)
+        _engine->stopPeriodicSync();
+}
+
+void SyncDevice::reopen(bool syncAtStart) {
+    settle();
+    TestSupport::run(_engine->waitUntilIdle());
+    keepTokensForNextStart();
     _engine.reset();
     _api.reset();
     _db.reset();

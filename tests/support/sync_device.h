@@ -58,6 +58,10 @@ public:
     // deletes), still signed in; with `syncAtStart` off the start's own cycle finds sync switched
     // off (as on a start without a network), and sync is on again when this returns.
     void reopen(bool syncAtStart = false);
+    // The application ends abruptly, in the middle of whatever it was doing (a cycle waiting for
+    // the server never goes on), and starts again on the same files, still signed in; the start's
+    // own cycle has finished when this returns.
+    void crashAndStart();
     // Publishes the signed-out state and forgets the tokens (the store is left as it is).
     void signOut();
     // Forgets the tokens and publishes the state of a session the server ended (refresh refused).
@@ -92,6 +96,7 @@ public:
 private:
     void build();
     void open();
+    void keepTokensForNextStart();
 
     QTemporaryDir _dir;
     std::optional<QJsonObject> _config;

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/sync_notices_table.h"
 #include "core/database/sync_versions_table.h"
 #include "core/utils/clock.h"
 
@@ -80,6 +81,8 @@ QCoro::Task<> AppDatabase::clearAllData() {
     // table again when it next needs it).
     auto forget = onWorker<void>([](WorkerContext& context) {
         context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncVersionsTable::name +
+                                     QLatin1Char('"'));
+        context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncNoticesTable::name +
                                      QLatin1Char('"'));
     });
     co_await forget;

@@ -264,6 +264,15 @@ int SqliteConnection::changes() const {
     return sqlite3_changes(_db);
 }
 
+bool SqliteConnection::inTransaction() const {
+    return _db && !sqlite3_get_autocommit(_db);
+}
+
+bool SqliteConnection::refusesValues(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
+}
+
 void SqliteConnection::rollbackAfterFailure() noexcept {
     if (!_db || _unusable || sqlite3_get_autocommit(_db))
         return;

@@ -69,6 +69,12 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Whether a transaction is open: SQLite ends one by itself after some failures (a full disk,
+    // an I/O error), and later statements would then each commit on their own.
+    bool inTransaction() const;
+    // Whether a result code says the statement's values were refused (a constraint, a value too
+    // large), as opposed to a failure of the store itself (a full disk, an I/O error).
+    static bool refusesValues(int code);
 
     // Ends the open transaction without keeping its changes, on the way out of a failed job:
     // SQLite may already have rolled back by itself (a full disk, an interrupt), and a failing

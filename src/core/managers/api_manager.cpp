@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -305,7 +306,7 @@ QList<QPair<QByteArray, QByteArray>> ApiManager::_headers(bool withBearer) const
 
 QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
                                            QList<QPair<QByteArray, QByteArray>> headers, JsonBody body,
-                                           int timeoutMs) {
+                                           int timeoutMs, AnswerSink* sink) {
     if (_closing)
         throw ApiAborted();
     ++_inFlight;
@@ -333,7 +334,7 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
 
     // Ended from the event loop rather than inside the signal, so that the awaiting coroutine
     // never resumes in the middle of a timer's or the reply's own emission.
-    enum class Cut { None, OverTime, TooLarge };
+    enum class Cut { None, OverTime, TooLarge, NotKept };
     Cut cut = Cut::None;
     const auto stop = [&cut, r = reply.get()](Cut why) {
         if (cut != Cut::None || r->isFinished())
@@ -345,18 +346,54 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     overall.setSingleShot(true);
     connect(&overall, &QTimer::timeout, reply.get(), [&stop] { stop(Cut::OverTime); });
     overall.start(_overallFor(timeoutMs));
-    const qint64 cap = _maxAnswerBytes;
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&stop, cap, r = reply.get()] {
+    const qint64 memoryCap = _maxAnswerBytes;
+    // An answer of status 200 goes to the sink, when there is one, as it arrives.
+    const auto streaming = [sink, r = reply.get()] {
+        return sink && r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    };
+    const auto capNow = [&streaming, sink, memoryCap] { return streaming() ? sink->maxBytes : memoryCap; };
+    QString notKept;
+    bool notKeptForSpace = false;
+    // Writes what arrived to the sink; false (and the request cut) when it cannot be written.
+    const auto drain = [&, r = reply.get()] {
+        QByteArray piece;
+        while (r->bytesAvailable() > 0) {
+            piece = r->read(kReadPiece);
+            if (piece.isEmpty())
+                break;
+            if (sink->written + piece.size() > sink->maxBytes) {
+                stop(Cut::TooLarge);
+                return false;
+            }
+            if (sink->device->write(piece) != piece.size()) {
+                notKept = sink->device->errorString();
+                const auto* file = qobject_cast<QFileDevice*>(sink->device);
+                notKeptForSpace = file && file->error() == QFileDevice::ResourceError;
+                stop(Cut::NotKept);
+                return false;
+            }
+            sink->written += piece.size();
+        }
+        return true;
+    };
+    if (sink)
+        sink->written = 0;
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&stop, &capNow, r = reply.get()] {
         const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > cap)
+        if (announced.isValid() && announced.toLongLong() > capNow())
             stop(Cut::TooLarge);
     });
-    // Nothing is read before the end, so what is available is all that arrived (the progress
-    // signal is throttled and may come only once the whole answer is in).
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&stop, cap, r = reply.get()] {
-        if (r->bytesAvailable() > cap)
-            stop(Cut::TooLarge);
-    });
+    // An answer kept in memory is not read before the end, so what is available is all that
+    // arrived (the progress signal is throttled and may come only once the whole answer is in).
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+            [&stop, &capNow, &streaming, &drain, &cut, r = reply.get()] {
+                if (cut != Cut::None)
+                    return;
+                if (streaming())
+                    drain();
+                else if (r->bytesAvailable() > capNow())
+                    stop(Cut::TooLarge);
+            });
     co_await reply.get();
     _replies.removeOne(raw);
     overall.stop();
@@ -366,7 +403,9 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     if (cut == Cut::OverTime)
         throw ApiError(QStringLiteral("The server did not answer in time."));
     if (cut == Cut::TooLarge)
-        throw ApiError(QStringLiteral("The server's answer is too large."));
+        throw ApiTooLarge();
+    if (cut == Cut::NotKept)
+        throw ApiAnswerNotKept(notKept, notKeptForSpace);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
@@ -382,8 +421,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     // of megabytes into fresh memory would hold it for tens of milliseconds. Meanwhile the reply
     // is this call's alone, so that the client going away cannot delete it under the loop.
     reply->setParent(nullptr);
-    response.body.reserve(reply->bytesAvailable());
-    while (reply->bytesAvailable() > 0) {
+    const bool toSink = streaming();
+    if (toSink && !drain()) {
+        if (cut == Cut::NotKept)
+            throw ApiAnswerNotKept(notKept, notKeptForSpace);
+        throw ApiTooLarge();
+    }
+    if (!toSink)
+        response.body.reserve(reply->bytesAvailable());
+    while (!toSink && reply->bytesAvailable() > 0) {
         const qint64 have = response.body.size();
         const qint64 piece = qMin(kReadPiece, reply->bytesAvailable());
         response.body.resize(have + piece);
@@ -404,14 +450,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     const bool decoded = !reply->rawHeader("Content-Encoding").isEmpty();
     const bool bodiless =
         response.statusCode == 204 || response.statusCode == 304 || response.statusCode < 200;
+    const qint64 received = toSink ? sink->written : response.body.size();
     if (transportError ||
-        (announced.isValid() && !decoded && !bodiless && announced.toLongLong() != response.body.size()))
-        throw ApiError(QStringLiteral("The server's answer was cut off."));
+        (announced.isValid() && !decoded && !bodiless && announced.toLongLong() != received))
+        throw ApiCutOff();
     co_return response;
 }
 
 QCoro::Task<ApiResponse> ApiManager::request(QString method, QString path, QVariantMap query, JsonBody body,
-                                             int timeoutMs) {
+                                             int timeoutMs, AnswerSink* sink) {
     co_await ready();
     const QString verb = method.toUpper();
     if (!isSupportedMethod(verb))
@@ -421,15 +468,19 @@ QCoro::Task<ApiResponse> ApiManager::request(QString method, QString path, QVari
         body = JsonBody();
     const int timeout = timeoutMs > 0 ? timeoutMs : _timeoutFor(path);
 
-    ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout);
+    ApiResponse first = co_await _send(verb, url, _headers(true), body, timeout, sink);
     if (first.statusCode == 401 && hasRefreshToken()) {
         const bool refreshed = co_await _refreshAccessToken();
         if (_closing)
             throw ApiAborted();
         if (refreshed)
-            co_return co_await _send(verb, url, _headers(true), body, timeout);
+            co_return co_await _send(verb, url, _headers(true), body, timeout, sink);
     }
     co_return first;
+}
+
+QCoro::Task<ApiResponse> ApiManager::postInto(QString path, JsonBody body, AnswerSink* sink) {
+    co_return co_await request(QStringLiteral("POST"), std::move(path), {}, std::move(body), 0, sink);
 }
 
 QCoro::Task<ApiResponse> ApiManager::get(QString path, QVariantMap query) {

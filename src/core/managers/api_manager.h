@@ -21,6 +21,7 @@
 class AssetLoader;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QIODevice;
 
 // A raw HTTP answer: any status is a response, not a failure.
 struct ApiResponse {
@@ -49,6 +50,43 @@ public:
 class ApiConfigError final : public ApiError {
 public:
     using ApiError::ApiError;
+};
+
+// The server was reached and began its answer, which stopped before its end (the connection
+// dropped, or fewer bytes came than it announced).
+class ApiCutOff final : public ApiError {
+public:
+    ApiCutOff()
+        : ApiError(QStringLiteral("The server's answer was cut off.")) {}
+};
+
+// The answer grew larger than the request allows; it was not read further.
+class ApiTooLarge final : public ApiError {
+public:
+    ApiTooLarge()
+        : ApiError(QStringLiteral("The server's answer is too large.")) {}
+};
+
+// An answer written to a file as it arrives (AnswerSink) could not be written there.
+class ApiAnswerNotKept final : public ApiError {
+public:
+    ApiAnswerNotKept(const QString& why, bool diskFull)
+        : ApiError(QStringLiteral("The server's answer could not be written to disk: ") + why)
+        , _diskFull(diskFull) {}
+    bool diskFull() const { return _diskFull; }
+
+private:
+    bool _diskFull;
+};
+
+// Where an answer of status 200 goes as it arrives, instead of into the response's body, so that
+// an answer of any size takes no memory; answers of another status stay in the body as usual.
+struct AnswerSink {
+    QIODevice* device = nullptr;
+    // A longer answer is refused (ApiTooLarge).
+    qint64 maxBytes = 0;
+    // Set by the request: the bytes written.
+    qint64 written = 0;
 };
 
 // The client ended the request itself because it is closing (finishWorkInFlight): nothing
@@ -118,7 +156,10 @@ public:
     // The request core behind the three; the method is compared without regard to case.
     // A time limit of 0 takes the one of the path (sync or default).
     QCoro::Task<ApiResponse> request(QString method, QString path, QVariantMap query = {}, JsonBody body = {},
-                                     int timeoutMs = 0);
+                                     int timeoutMs = 0, AnswerSink* sink = nullptr);
+    // POST whose answer of status 200 is written to the sink as it arrives (the response's body
+    // stays empty). The sink must outlive the call.
+    QCoro::Task<ApiResponse> postInto(QString path, JsonBody body, AnswerSink* sink);
     // POST to the configured path `pathKey` without the bearer token and without a refresh on
     // 401: the account requests that start or stand outside a sign-in.
     QCoro::Task<ApiResponse> postUnsigned(QString pathKey, JsonBody body);
@@ -182,7 +223,7 @@ private:
     QCoro::Task<bool> _sendRefresh();
     QList<QPair<QByteArray, QByteArray>> _headers(bool withBearer) const;
     QCoro::Task<ApiResponse> _send(QString method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
-                                   JsonBody body, int timeoutMs);
+                                   JsonBody body, int timeoutMs, AnswerSink* sink = nullptr);
     // The overall limit of a request whose transfer time-out is `timeoutMs`.
     int _overallFor(int timeoutMs) const;
     int _timeoutFor(const QString& path) const;

@@ -1,12 +1,15 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/sync/pending_notices.h"
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 #include "core/utils/id_source.h"
+#include "core/utils/json_stream.h"
 #include "core/utils/text_caps.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,6 +222,8 @@ public:
         , _report(report) {}
 
     // Writes one record, or tells why it was left out. Throws RecordError for a bad record.
+    // Three steps: which local row the record is (and which parents it names), what the record
+    // holds as a row of this store, and what of it is written.
     Skip apply(const QJsonValue& value, bool* keptLocal) {
         if (!value.isObject())
             throw RecordError(QStringLiteral("the record is not an object"));
@@ -237,151 +242,11 @@ public:
             _keepingFromDelete = true;
         }
 
-        _columns.clear();
-        _values.clear();
-        // Parents named by server id in other tables.
-        std::optional<LocalRow> timeline;
-        if (_kind.parents == Parents::GoalBook) {
-            const Skip s = mapParent(record, "goal_book", "goal_books", "GoalBook", "goal_book_id", nullptr);
-            if (s != Skip::None)
-                return s;
-        } else if (_kind.parents == Parents::Run || _kind.parents == Parents::RunAndTimeline) {
-            const Skip s = mapParent(record, "timer_run", "timer_history", "TimerTime", "run_id", nullptr);
-            if (s != Skip::None)
-                return s;
-            if (_kind.parents == Parents::RunAndTimeline) {
-                const Skip t =
-                    mapParent(record, "timeline", "timelines", "Timeline", "timeline_id", &timeline);
-                if (t != Skip::None)
-                    return t;
-            }
-        }
-
-        // The local row: the one that already has this server id, else the record's own id.
-        std::optional<LocalRow> existing = findRow(_tx, _kind, "server_id", serverId);
-        const bool foundByServerId = existing.has_value();
-        bool adopted = false;
-        QString localId;
-        if (existing) {
-            localId = existing->id;
-        } else {
-            const QJsonValue id = record.value(QStringLiteral("id"));
-            if (!id.isString() || id.toString().isEmpty())
-                wrongPulledType("id", "a text");
-            localId = id.toString();
-            existing = findRow(_tx, _kind, "id", localId);
-            if (existing && existing->serverId && *existing->serverId != serverId) {
-                if (!_context.fullCheck)
-                    throw PullNeedsFullCheck();
-                if (_pulled.contains(_kind.key() + QLatin1Char('/') + *existing->serverId)) {
-                    // Another record made elsewhere with the same id: this one gets an id of its own.
-                    localId += QLatin1Char('~') + serverId;
-                    existing = findRow(_tx, _kind, "id", localId);
-                } else {
-                    // The server lost the row's record and another device sent it again: the
-                    // row takes the new server id.
-                    adopted = true;
-                }
-            }
-        }
-
-        QString workspaceId;
-        if (_kind.parents == Parents::Workspace) {
-            const QJsonValue ws = record.value(QStringLiteral("workspace"));
-            if (absent(ws))
-                return Skip::OnPurpose;
-            const QString wsServerId = literalText(ws);
-            const auto it = _workspaces.constFind(wsServerId);
-            if (it == _workspaces.constEnd())
-                return parentMissing("Workspace", wsServerId, record);
-            workspaceId = *it;
-            add("workspace_id", SqlValue(workspaceId));
-        }
-        QString memberUserId;
-        if (_kind.table == TableId::WorkspaceMembers) {
-            const QJsonValue user = record.value(QStringLiteral("user_id"));
-            if (absent(user))
-                return Skip::OnPurpose;
-            memberUserId = literalText(user);
-            if (!existing) {
-                existing = findUnconfirmedMember(_tx, workspaceId, memberUserId);
-                if (existing)
-                    localId = existing->id;
-            }
-        }
-
-        add("id", SqlValue(localId));
-        add("server_id", SqlValue(serverId));
-        const bool member = _kind.table == TableId::WorkspaceMembers;
-        const SqlValue updatedAt = read(record, {"updated_at", "updated_at", Read::Time});
-        // The server stamps a record it first receives with its own time: a record made here
-        // earlier keeps the earlier one.
-        SqlValue createdAt = read(record, {member ? "joined_at" : "created_at", "", Read::Time});
-        if (existing && existing->createdAt && *existing->createdAt < createdAt.toInteger())
-            createdAt = SqlValue(*existing->createdAt);
-        add(member ? "joined_at" : "created_at", createdAt);
-        add("updated_at", updatedAt);
-        for (const SyncKinds::PullField& f : _kind.pull)
-            add(f.column, read(record, f));
-
-        switch (_kind.table) {
-        case TableId::Notes:
-            // The server keeps HTML only: for another version the editor rebuilds the Delta from
-            // it. The version the row already holds (this device's own push coming back) keeps
-            // the row's Delta; a row that holds an edit of its own is not written at all (below).
-            add("delta_json",
-                SqlValue(existing && foundByServerId && holdsVersion(*existing, serverId, pulledVersion)
-                             ? existing->extra
-                             : QString()));
-            break;
-        case TableId::TimerTimelines:
-            add("title", SqlValue(existing && foundByServerId ? existing->extra : timeline->extra));
-            break;
-        case TableId::CustomThemes:
-            add("colors_json", SqlValue(readColors(record.value(QStringLiteral("colors")))));
-            break;
-        case TableId::WorkspaceMembers: {
-            add("user_id", SqlValue(memberUserId));
-            const QJsonValue name = record.value(QStringLiteral("user"));
-            if (!absent(name) && !name.isString())
-                wrongPulledType("user", "a text");
-            add("user_name", SqlValue(absent(name) ? memberUserId : name.toString()));
-            break;
-        }
-        default:
-            break;
-        }
-        add("needs_push", SqlValue(qint64(0)));
-        // Text no screen can lay out is refused here, never stored to freeze a view later.
-        for (qsizetype i = 0; i < _columns.size(); ++i) {
-            if (!_values.at(i).isText())
-                continue;
-            if (const QString why = TextCaps::overCap(_columns.at(i), _values.at(i).toText()); !why.isEmpty())
-                throw RecordError(QLatin1Char('"') + _columns.at(i) + QStringLiteral("\": ") + why);
-        }
-
-        // A row holding a change the server has not received keeps it: the next push sends it.
-        // A note or page changed on another device meanwhile keeps that version too, as a copy.
-        const bool editedHere =
-            existing && (existing->flagged ||
-                         _context.unsavedInEditor.contains(_kind.key() + QLatin1Char('/') + existing->id));
-        if (editedHere) {
-            if (foundByServerId || adopted)
-                keepLocalEdit(*existing, serverId, pulledVersion);
-            if (adopted)
-                _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
-                            QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
-                        {SqlValue(serverId), SqlValue(existing->id)});
-            *keptLocal = true;
-            return Skip::OnPurpose;
-        }
-        if (keepsConcurrentCopies())
-            noteOverwrite(existing, foundByServerId);
-        _tx.run(upsertSql(), _values);
-        SyncVersions::remember(_tx, _kind.key(), localId, serverId, pulledVersion, pulledBase());
-        if (_keepingFromDelete)
-            _report.notDeleted.append({QString::fromLatin1(_kind.model), serverId, recordName()});
-        return Skip::None;
+        Target target;
+        if (const Skip s = findTarget(record, serverId, target); s != Skip::None)
+            return s;
+        readRecord(record, serverId, pulledVersion, target);
+        return decideAndWrite(target, serverId, pulledVersion, keptLocal);
     }
 
     // Which texts of this device moved into copies that another device made: a copy arriving in
@@ -400,11 +265,209 @@ public:
     }
 
 private:
-    bool keepsConcurrentCopies() const { return SyncKinds::copiedBodyColumn(_kind.table) != nullptr; }
+    // The local row a pulled record is, and the local ids of the parents it names.
+    struct Target {
+        std::optional<LocalRow> existing;
+        bool foundByServerId = false;
+        // The row held another server id, which the server lost: it takes the record's.
+        bool adopted = false;
+        QString localId;
+        // Parent columns and their local ids, in the order they were found.
+        QList<QPair<const char*, SqlValue>> parents;
+        std::optional<LocalRow> timeline;
+        QString memberUserId;
+    };
 
-    // Notes and pages are told apart by their title and body as they travel, the other kinds
-    // with copies by every field.
-    bool textKind() const { return _kind.table == TableId::Notes || _kind.table == TableId::Pages; }
+    // Finds the row the record is and its parents; a record whose parent is not here (or that
+    // is left out on purpose) is not written.
+    Skip findTarget(const QJsonObject& record, const QString& serverId, Target& t) {
+        // Parents named by server id in other tables.
+        if (_kind.parents == Parents::GoalBook) {
+            const Skip s =
+                mapParent(record, "goal_book", "goal_books", "GoalBook", "goal_book_id", t, nullptr);
+            if (s != Skip::None)
+                return s;
+        } else if (_kind.parents == Parents::Run || _kind.parents == Parents::RunAndTimeline) {
+            const Skip s = mapParent(record, "timer_run", "timer_history", "TimerTime", "run_id", t, nullptr);
+            if (s != Skip::None)
+                return s;
+            if (_kind.parents == Parents::RunAndTimeline) {
+                const Skip s2 =
+                    mapParent(record, "timeline", "timelines", "Timeline", "timeline_id", t, &t.timeline);
+                if (s2 != Skip::None)
+                    return s2;
+            }
+        }
+
+        // The local row: the one that already has this server id, else the record's own id.
+        t.existing = findRow(_tx, _kind, "server_id", serverId);
+        t.foundByServerId = t.existing.has_value();
+        if (t.existing) {
+            t.localId = t.existing->id;
+        } else {
+            const QJsonValue id = record.value(QStringLiteral("id"));
+            if (!id.isString() || id.toString().isEmpty())
+                wrongPulledType("id", "a text");
+            t.localId = id.toString();
+            t.existing = findRow(_tx, _kind, "id", t.localId);
+            if (t.existing && t.existing->serverId && *t.existing->serverId != serverId) {
+                if (!_context.fullCheck)
+                    throw PullNeedsFullCheck();
+                if (_pulled.contains(_kind.key() + QLatin1Char('/') + *t.existing->serverId)) {
+                    // Another record made elsewhere with the same id: this one gets an id of its own.
+                    t.localId += QLatin1Char('~') + serverId;
+                    t.existing = findRow(_tx, _kind, "id", t.localId);
+                } else {
+                    // The server lost the row's record and another device sent it again: the
+                    // row takes the new server id.
+                    t.adopted = true;
+                }
+            }
+        }
+
+        if (_kind.parents == Parents::Workspace) {
+            const QJsonValue ws = record.value(QStringLiteral("workspace"));
+            if (absent(ws))
+                return Skip::OnPurpose;
+            const QString wsServerId = literalText(ws);
+            const auto it = _workspaces.constFind(wsServerId);
+            if (it == _workspaces.constEnd())
+                return parentMissing("Workspace", wsServerId, record);
+            t.parents.append({"workspace_id", SqlValue(*it)});
+        }
+        if (_kind.table == TableId::WorkspaceMembers) {
+            const QJsonValue user = record.value(QStringLiteral("user_id"));
+            if (absent(user))
+                return Skip::OnPurpose;
+            t.memberUserId = literalText(user);
+            if (!t.existing) {
+                t.existing = findUnconfirmedMember(_tx, t.parents.last().second.toText(), t.memberUserId);
+                if (t.existing)
+                    t.localId = t.existing->id;
+            }
+        }
+        return Skip::None;
+    }
+
+    // The record as a row of this store (the change set), every field read and checked.
+    void readRecord(const QJsonObject& record, const QString& serverId, const QString& pulledVersion,
+                    const Target& t) {
+        _columns.clear();
+        _values.clear();
+        for (const auto& [column, id] : t.parents)
+            add(column, id);
+        add("id", SqlValue(t.localId));
+        add("server_id", SqlValue(serverId));
+        const bool member = _kind.table == TableId::WorkspaceMembers;
+        const SqlValue updatedAt = read(record, {"updated_at", "updated_at", Read::Time});
+        // The server stamps a record it first receives with its own time: a record made here
+        // earlier keeps the earlier one.
+        SqlValue createdAt = read(record, {member ? "joined_at" : "created_at", "", Read::Time});
+        if (t.existing && t.existing->createdAt && *t.existing->createdAt < createdAt.toInteger())
+            createdAt = SqlValue(*t.existing->createdAt);
+        add(member ? "joined_at" : "created_at", createdAt);
+        add("updated_at", updatedAt);
+        for (const SyncKinds::PullField& f : _kind.pull)
+            add(f.column, read(record, f));
+
+        switch (_kind.table) {
+        case TableId::Notes:
+            // The server keeps HTML only: for another version the editor rebuilds the Delta from
+            // it. The version the row already holds (this device's own push coming back) keeps
+            // the row's Delta; a row that holds an edit of its own is not written at all (below).
+            add("delta_json",
+                SqlValue(t.existing && t.foundByServerId && holdsVersion(*t.existing, serverId, pulledVersion)
+                             ? t.existing->extra
+                             : QString()));
+            break;
+        case TableId::TimerTimelines:
+            add("title", SqlValue(t.existing && t.foundByServerId ? t.existing->extra : t.timeline->extra));
+            break;
+        case TableId::CustomThemes:
+            add("colors_json", SqlValue(readColors(record.value(QStringLiteral("colors")))));
+            break;
+        case TableId::WorkspaceMembers: {
+            add("user_id", SqlValue(t.memberUserId));
+            const QJsonValue name = record.value(QStringLiteral("user"));
+            if (!absent(name) && !name.isString())
+                wrongPulledType("user", "a text");
+            add("user_name", SqlValue(absent(name) ? t.memberUserId : name.toString()));
+            break;
+        }
+        default:
+            break;
+        }
+        add("needs_push", SqlValue(qint64(0)));
+        // Text no screen can lay out is refused here, never stored to freeze a view later.
+        for (qsizetype i = 0; i < _columns.size(); ++i) {
+            if (!_values.at(i).isText())
+                continue;
+            if (const QString why = TextCaps::overCap(_columns.at(i), _values.at(i).toText()); !why.isEmpty())
+                throw RecordError(QLatin1Char('"') + _columns.at(i) + QStringLiteral("\": ") + why);
+        }
+    }
+
+    // Writes the record over its row, unless the row holds a change of this device: that stays
+    // (and goes to the server), and another device's concurrent version is kept beside it.
+    Skip decideAndWrite(const Target& t, const QString& serverId, const QString& pulledVersion,
+                        bool* keptLocal) {
+        // A row holding a change the server has not received keeps it: the next push sends it.
+        // A note or page changed on another device meanwhile keeps that version too, as a copy.
+        const bool editedHere =
+            t.existing && (t.existing->flagged || _context.unsavedInEditor.contains(
+                                                      _kind.key() + QLatin1Char('/') + t.existing->id));
+        if (editedHere) {
+            if (t.foundByServerId || t.adopted)
+                keepLocalEdit(*t.existing, serverId, pulledVersion);
+            if (t.adopted)
+                _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
+                            QStringLiteral("\" SET \"server_id\" = ? WHERE \"id\" = ?"),
+                        {SqlValue(serverId), SqlValue(t.existing->id)});
+            *keptLocal = true;
+            return Skip::OnPurpose;
+        }
+        if (overwrittenUnseen(t, serverId, pulledVersion)) {
+            // As for any conflict: this device's text stays and goes to the server again, the
+            // other one is kept as a copy.
+            if (writeCopy())
+                _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + t.existing->id);
+            SyncVersions::remember(_tx, _kind.key(), t.existing->id, serverId, pulledVersion, pulledBase());
+            _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
+                        QStringLiteral("\" SET \"needs_push\" = 1 WHERE \"id\" = ?"),
+                    {SqlValue(t.existing->id)});
+            _tx.report(_kind.table);
+            *keptLocal = true;
+            return Skip::OnPurpose;
+        }
+        if (keepsConcurrentCopies())
+            noteOverwrite(t.existing, t.foundByServerId);
+        _tx.run(upsertSql(), _values);
+        SyncVersions::remember(_tx, _kind.key(), t.localId, serverId, pulledVersion, pulledBase());
+        if (_keepingFromDelete)
+            _report.keptFromDelete.append({QString::fromLatin1(_kind.model), serverId, recordName()});
+        return Skip::None;
+    }
+
+    // Whether the row holds the version this device's own push made in this cycle while the
+    // server now holds another text: a push from another device landed right after this one's,
+    // made without seeing it (no user can have seen this version and changed it in between), and
+    // overwrote it. Only the kinds kept twice on a conflict are told apart so.
+    bool overwrittenUnseen(const Target& t, const QString& serverId, const QString& pulledVersion) {
+        if (!keepsConcurrentCopies() || !t.existing || !t.foundByServerId)
+            return false;
+        const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), t.existing->id);
+        if (!seen || seen->serverId != serverId || SyncVersions::sameVersion(seen->version, pulledVersion))
+            return false;
+        const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/');
+        if (!_context.ownVersions.contains(own + seen->version) ||
+            _context.ownVersions.contains(own + pulledVersion))
+            return false;
+        return !sameAsLocal(t.existing->id);
+    }
+
+    bool keepsConcurrentCopies() const {
+        return SyncKinds::onConflict(_kind) == SyncKinds::OnConflict::KeepCopy;
+    }
 
     const char* bodyColumn() const { return SyncKinds::copiedBodyColumn(_kind.table); }
 
@@ -424,9 +487,7 @@ private:
 
     // What the pulled record holds, as this device fingerprints what it sends.
     QString pulledFingerprint() const {
-        if (textKind())
-            return SyncVersions::fingerprint(valueOf("title").toText(), valueOf(bodyColumn()).toText());
-        return SyncKinds::fieldsFingerprint(_kind, [this](const char* column) { return valueOf(column); });
+        return SyncKinds::fingerprint(_kind, [this](const char* column) { return valueOf(column); });
     }
 
     SyncRecordName recordName() const {
@@ -462,11 +523,11 @@ private:
         if (!isPendingDelete(model, parentServerId))
             return Skip::ParentUnknown;
         if (_keepingFromDelete) {
-            _report.notDeleted.append({QString::fromLatin1(_kind.model),
-                                       record.value(QStringLiteral("server_id")).toString(),
-                                       SyncRecordName{QString::fromLatin1(_kind.model),
-                                                      record.value(QStringLiteral("title")).toString()}});
-            _report.notDeleted.append({QString::fromLatin1(model), parentServerId, SyncRecordName()});
+            _report.keptFromDelete.append({QString::fromLatin1(_kind.model),
+                                           record.value(QStringLiteral("server_id")).toString(),
+                                           SyncRecordName{QString::fromLatin1(_kind.model),
+                                                          record.value(QStringLiteral("title")).toString()}});
+            _report.keptFromDelete.append({QString::fromLatin1(model), parentServerId, SyncRecordName()});
             _report.needsFullPull = true;
         }
         return Skip::OnPurpose;
@@ -584,25 +645,20 @@ private:
 
     // Whether the pulled record holds what the local row holds (as the push would send it).
     bool sameAsLocal(const QString& localId) const {
-        if (!textKind()) {
-            const QList<SqlRow> rows =
-                _tx.query(PushCollector::selectColumnsSql(_kind.info(), QStringLiteral("\"id\" = ?")),
-                          {SqlValue(localId)});
-            if (rows.isEmpty())
-                return false;
-            const SqlRow& row = rows.first();
-            const TableInfo& info = _kind.info();
-            return SyncKinds::fieldsFingerprint(_kind, [&](const char* column) {
-                       return row.at(info.indexOfSql(column));
-                   }) == pulledFingerprint();
-        }
-        const std::optional<std::array<QString, 3>> stored = storedText(localId);
-        if (!stored || stored->at(0) != valueOf("title").toText())
+        const QList<SqlRow> rows = _tx.query(
+            PushCollector::selectColumnsSql(_kind.info(), QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
+        if (rows.isEmpty())
             return false;
-        const QString body = _kind.table == TableId::Notes
-                                 ? PushCollector::noteBody(stored->at(2), stored->at(1), _context.toHtml)
-                                 : stored->at(1);
-        return body == valueOf(bodyColumn()).toText();
+        const SqlRow& row = rows.first();
+        const TableInfo& info = _kind.info();
+        return SyncKinds::fingerprint(_kind, [&](const char* column) {
+                   // A note's body travels as the HTML of its Delta.
+                   if (_kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
+                       return SqlValue(PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
+                                                               row.at(info.indexOfSql("content")).toText(),
+                                                               _context.toHtml));
+                   return row.at(info.indexOfSql(column));
+               }) == pulledFingerprint();
     }
 
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
@@ -641,7 +697,7 @@ private:
     }
 
     Skip mapParent(const QJsonObject& record, const char* key, const char* table, const char* model,
-                   const char* column, std::optional<LocalRow>* found) {
+                   const char* column, Target& t, std::optional<LocalRow>* found) {
         const QJsonValue v = record.value(QLatin1String(key));
         if (absent(v))
             return Skip::OnPurpose;
@@ -650,7 +706,7 @@ private:
         const std::optional<LocalRow> parent = findParent(_tx, table, v.toString());
         if (!parent)
             return parentMissing(model, v.toString(), record);
-        add(column, SqlValue(parent->id));
+        t.parents.append({column, SqlValue(parent->id)});
         if (found)
             *found = parent;
         return Skip::None;
@@ -781,6 +837,26 @@ void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& rep
     }
 }
 
+// A record left out: logged, and named to the user with the reason.
+void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exception& e, PullReport& report) {
+    const QString reason = QString::fromUtf8(e.what());
+    ++report.failed;
+    report.failures.append({QLatin1String(kind.pullLogStart) + reason, QLatin1String(kind.pullScreen)});
+    const QJsonObject record = value.toObject();
+    QString title;
+    for (const char* key : {"title", "name", "description"}) {
+        if (const QJsonValue v = record.value(QLatin1String(key)); v.isString() && !v.toString().isEmpty()) {
+            title = v.toString();
+            break;
+        }
+    }
+    // A title too long to be taken is still a name the user knows, cut short.
+    if (title.size() > 80)
+        title = title.left(80) + QStringLiteral("…");
+    report.notTaken.append({QString::fromLatin1(kind.model ? kind.model : kind.typeKey), title,
+                            reason.size() > 160 ? reason.left(160) + QStringLiteral("…") : reason});
+}
+
 QHash<QString, QString> workspaceMap(Transaction& tx) {
     QHash<QString, QString> map;
     const QList<SqlRow> rows =
@@ -791,59 +867,154 @@ QHash<QString, QString> workspaceMap(Transaction& tx) {
         map.insert(r.at(1).toText(), r.at(0).toText());
     return map;
 }
+// The largest record taken from a pull answer: a document at its cap, every character in the
+// longest UTF-8 form, with the rest of the record. A larger one is not taken (and not held).
+constexpr qint64 kMaxRecordBytes = 4 * TextCaps::kDocument;
+
+// Where each kind's list lies in a pull answer, and its cursor.
+struct AnswerIndex {
+    QHash<QString, qint64> lists; // type key -> offset of its '['
+    std::optional<QString> serverTime;
+};
+
+// The next value of the answer as JSON, or none when it is larger than a record may be. A value
+// that is not JSON fails the whole answer.
+std::optional<QJsonValue> takeRecord(JsonStream& in) {
+    const qint64 at = in.offset();
+    bool tooLong = false;
+    const QByteArray bytes = in.take(kMaxRecordBytes, &tooLong);
+    if (tooLong)
+        return std::nullopt;
+    const bool container = bytes.startsWith('{') || bytes.startsWith('[');
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(container ? bytes : '[' + bytes + ']', &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonStream::SyntaxError(
+            QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(at + error.offset));
+    if (!container)
+        return doc.array().at(0);
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+}
+
+// Reads the answer's shape before anything is written: an object whose "records" (an object, or
+// absent) holds a list (or null) under each type key and whose "server_time" is a date-time text
+// (or absent). Collects the server id of every record when `pulled` is given.
+AnswerIndex indexAnswer(JsonStream& in, QSet<QString>* pulled) {
+    AnswerIndex index;
+    if (in.peek() != '{')
+        throw JsonStream::SyntaxError(QStringLiteral("an object is expected at byte 0"));
+    for (bool more = in.enter('{'); more; more = in.nextOrClose('}')) {
+        const QString key = in.string();
+        in.expect(':');
+        if (key == QLatin1String("server_time")) {
+            const std::optional<QJsonValue> value = takeRecord(in);
+            if (!value || !(value->isString() || value->isNull()))
+                throw std::runtime_error("The pull answer's \"server_time\" is not a text");
+            // The cursor is sent back with every later pull: one that is not a time would stop
+            // them all.
+            if (value->isString() && !WireTime::parseSeconds(value->toString()))
+                throw std::runtime_error("The pull answer's \"server_time\" is not a date-time");
+            index.serverTime = value->isString() ? std::optional<QString>(value->toString()) : std::nullopt;
+            continue;
+        }
+        if (key != QLatin1String("records")) {
+            in.skip();
+            continue;
+        }
+        index.lists.clear();
+        if (in.peek() != '{') {
+            const std::optional<QJsonValue> value = takeRecord(in);
+            if (!value || !value->isNull())
+                throw std::runtime_error("The pull answer's \"records\" is not an object");
+            continue;
+        }
+        for (bool entries = in.enter('{'); entries; entries = in.nextOrClose('}')) {
+            const QString type = in.string();
+            in.expect(':');
+            if (!SyncKinds::byTypeKey(type)) {
+                in.skip();
+                continue;
+            }
+            if (in.peek() != '[') {
+                const std::optional<QJsonValue> value = takeRecord(in);
+                if (!value || !value->isNull())
+                    throw std::runtime_error(
+                        (QStringLiteral("The pulled \"") + type + QStringLiteral("\" are not a list"))
+                            .toStdString());
+                index.lists.remove(type);
+                continue;
+            }
+            index.lists.insert(type, in.offset());
+            if (!pulled) {
+                in.skip();
+                continue;
+            }
+            for (bool records = in.enter('['); records; records = in.nextOrClose(']')) {
+                const std::optional<QJsonValue> record = takeRecord(in);
+                const QJsonValue id =
+                    record ? record->toObject().value(QStringLiteral("server_id")) : QJsonValue();
+                if (id.isString())
+                    pulled->insert(type + QLatin1Char('/') + id.toString());
+            }
+        }
+    }
+    if (!in.atEnd())
+        in.fail(QStringLiteral("text after the end of the answer"));
+    return index;
+}
+PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& context);
 } // namespace
 
 namespace PullApplier {
 
-PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& context) {
-    // Everything about the answer's shape is checked before anything is written.
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
-    if (!doc.isObject())
-        throw std::runtime_error(
-            (QStringLiteral("The pull answer is not a JSON object: ") + error.errorString()).toStdString());
-    const QJsonObject top = doc.object();
-    const QJsonValue recordsValue = top.value(QStringLiteral("records"));
-    if (!absent(recordsValue) && !recordsValue.isObject())
-        throw std::runtime_error("The pull answer's \"records\" is not an object");
-    const QJsonValue serverTime = top.value(QStringLiteral("server_time"));
-    if (!absent(serverTime) && !serverTime.isString())
-        throw std::runtime_error("The pull answer's \"server_time\" is not a text");
-    // The cursor is sent back with every later pull: one that is not a time would stop them all.
-    if (serverTime.isString() && !WireTime::parseSeconds(serverTime.toString()))
-        throw std::runtime_error("The pull answer's \"server_time\" is not a date-time");
-    const QJsonObject records = recordsValue.toObject();
-    for (const Kind* kind : SyncKinds::applyOrder()) {
-        const QJsonValue entry = records.value(kind->key());
-        if (!absent(entry) && !entry.isArray())
-            throw std::runtime_error(
-                (QStringLiteral("The pulled \"") + kind->key() + QStringLiteral("\" are not a list"))
-                    .toStdString());
+PullReport apply(Transaction& tx, QIODevice& answer, const PullContext& context) {
+    try {
+        return applyAnswer(tx, answer, context);
+    } catch (const JsonStream::SyntaxError& e) {
+        throw std::runtime_error(std::string("The pull answer is not a JSON object: ") + e.what());
     }
+}
+
+PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& context) {
+    QBuffer buffer;
+    buffer.setData(answer);
+    buffer.open(QIODevice::ReadOnly);
+    return apply(tx, buffer, context);
+}
+
+} // namespace PullApplier
+
+namespace {
+PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& context) {
+    // The answer is walked twice, a record at a time: first to find each kind's list (and, in a
+    // full check, every record's server id), then kind by kind in the order parents come first.
+    // Whatever goes wrong on the way fails the job, and the transaction keeps nothing of it.
+    JsonStream in(answer);
+    QSet<QString> pulled;
+    const AnswerIndex index = indexAnswer(in, context.fullCheck ? &pulled : nullptr);
 
     SyncVersions::ensureTable(tx);
     PullReport report;
-    // "type/serverId" of every record of a full answer, read before anything is written.
-    QSet<QString> pulled;
-    if (context.fullCheck) {
-        for (const Kind* kind : SyncKinds::applyOrder()) {
-            const QJsonArray list = records.value(kind->key()).toArray();
-            for (const QJsonValue& value : list) {
-                const QJsonValue id = value.toObject().value(QStringLiteral("server_id"));
-                if (id.isString())
-                    pulled.insert(kind->key() + QLatin1Char('/') + id.toString());
-            }
-        }
-    }
     QHash<QString, QString> workspaces;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Built once, right after the workspaces of this answer are written.
         if (kind->table == TableId::GoalBooks)
             workspaces = workspaceMap(tx);
-        const QJsonArray list = records.value(kind->key()).toArray();
         KindWriter writer(tx, *kind, context, workspaces, pulled, report);
-        for (const QJsonValue& value : list) {
+        const qint64 listAt = index.lists.value(kind->key(), -1);
+        if (listAt >= 0)
+            in.seek(listAt);
+        for (bool more = listAt >= 0 && in.enter('['); more; more = in.nextOrClose(']')) {
             tx.checkStillCurrent();
+            const std::optional<QJsonValue> taken = takeRecord(in);
+            if (!taken) {
+                refuseRecord(*kind, QJsonValue(),
+                             RecordError(QStringLiteral("the record is larger than %1 MB")
+                                             .arg(kMaxRecordBytes / (1024 * 1024))),
+                             report);
+                continue;
+            }
+            const QJsonValue& value = *taken;
             bool keptLocal = false;
             try {
                 switch (writer.apply(value, &keptLocal)) {
@@ -862,10 +1033,16 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
                 throw;
             } catch (const PullNeedsFullCheck&) {
                 throw;
+            } catch (const DatabaseError& e) {
+                // The store refusing this record's values is the record's fault; anything else (a
+                // full disk, an I/O error) ends the pull, and nothing of it stays.
+                if (!SqliteConnection::refusesValues(e.code()) || !tx.connection().inTransaction())
+                    throw;
+                refuseRecord(*kind, value, e, report);
             } catch (const std::exception& e) {
-                ++report.failed;
-                report.failures.append({QLatin1String(kind->pullLogStart) + QString::fromUtf8(e.what()),
-                                        QLatin1String(kind->pullScreen)});
+                if (!tx.connection().inTransaction())
+                    throw;
+                refuseRecord(*kind, value, e, report);
             }
         }
         writer.finish();
@@ -874,8 +1051,8 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
     if (context.fullCheck && report.failed == 0)
         settleMissing(tx, pulled, report);
 
-    if (serverTime.isString()) {
-        report.serverTime = serverTime.toString();
+    if (index.serverTime) {
+        report.serverTime = *index.serverTime;
         if (report.heldBack == 0 || context.moveCursorPastHeldRecords) {
             tx.run(QStringLiteral("INSERT INTO \"sync_meta\" (\"id\", \"last_synced_at\", \"updated_at\") "
                                   "VALUES ('singleton', ?, ?) ON CONFLICT(\"id\") DO UPDATE SET "
@@ -885,7 +1062,13 @@ PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& c
             report.cursorMoved = true;
         }
     }
+    for (const PullReport::KeptRecord& kept : std::as_const(report.keptFromDelete)) {
+        if (!kept.name.title.isEmpty() && !report.notDeleted.contains(kept.name))
+            report.notDeleted.append(kept.name);
+    }
+    // Told by the cycle when it ends, or by the next one should this one never end.
+    PendingNotices::keep(tx, report);
     return report;
 }
 
-} // namespace PullApplier
+} // namespace

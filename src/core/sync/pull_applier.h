@@ -2,6 +2,7 @@
 
 #include "core/sync/push_results.h"
 
+#include <QIODevice>
 #include <QSet>
 #include <stdexcept>
 
@@ -43,51 +44,41 @@ public:
         : std::runtime_error("A record came back under another server id") {}
 };
 
-// What applying one pull answer did.
-struct PullReport {
+// What applying one pull answer did: the counts, and what the user is told (SyncNotices: the
+// copies kept, the records restored or not taken, …).
+struct PullReport : SyncNotices {
     int written = 0;
     int keptLocal = 0; // server copies not applied because the row holds an unsent change
     int skipped = 0;   // records left out on purpose (pending deletes, malformed parents)
     int heldBack = 0;  // records whose parent is not known here yet
-    int failed = 0;    // records that could not be read
+    int failed = 0;    // records that could not be read (each also in `notTaken`)
     QList<SyncLogEntry> failures;
     std::optional<QString> serverTime;
     bool cursorMoved = false;
-    // Notes, pages, events and timings changed both here and on another device: the other
-    // version was kept as a copy of its own.
-    QList<SyncRecordName> copies;
-    // "type/localId" of the rows the copies were made beside.
-    QStringList copiedFrom;
-    // Rows this device held as synced that the server no longer had (only in a full check):
-    // they are flagged to go again as new records.
-    QList<SyncRecordName> restored;
     // Rows unchanged here that the server no longer had (only in a full check): deleted on
     // another device, so they leave this one too.
     int removed = 0;
     // Server deletes not to be sent: the server's version of the record is newer than the one
-    // the delete was made against. The record is back on this device.
+    // the delete was made against. The record is back on this device (named in `notDeleted`).
     struct KeptRecord {
         QString model;
         QString serverId;
         SyncRecordName name;
     };
-    QList<KeptRecord> notDeleted;
+    QList<KeptRecord> keptFromDelete;
     // A record kept that way lies under a parent whose delete is also pending: that delete was
     // dropped too, and only a pull of everything brings the parent back.
     bool needsFullPull = false;
-    // Notes and pages this device had sent whose text another device kept as a copy: this
-    // device's text now lives in the copy ("title" of the copy) and the record holds the other.
-    QList<SyncRecordName> moved;
-    // Records of the kinds merged field by field that this device and another one changed in
-    // the same field: this device's value stayed (the other fields were merged).
-    QList<SyncRecordName> keptHere;
 };
 
-// Applies a pull answer inside one store transaction, on the worker thread: the JSON is read,
-// every record checked and written, and the cursor moved, all or nothing.
+// Applies a pull answer inside one store transaction, on the worker thread: the JSON is read a
+// record at a time (so an answer of any size takes the memory of its largest record), every
+// record checked and written, and the cursor moved, all or nothing.
 namespace PullApplier {
 // Throws (and so changes nothing) when the answer is not a JSON object, "records" is present and
-// not an object, "server_time" is present and not a text, or a type's entry is not a list. A
-// record that cannot be read is left out, logged and counted.
+// not an object, "server_time" is present and not a date-time text, a type's entry is not a
+// list, or a record is not JSON; and when the store fails (a full disk, an I/O error). A record
+// that cannot be taken is left out, logged, counted and named in `notTaken`.
+PullReport apply(Transaction& tx, QIODevice& answer, const PullContext& context);
 PullReport apply(Transaction& tx, const QByteArray& answer, const PullContext& context);
 } // namespace PullApplier

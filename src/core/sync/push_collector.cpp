@@ -158,15 +158,12 @@ void rememberSent(Transaction& tx, const Kind& kind, const QList<SqlValue>& row,
     const TableInfo& info = kind.info();
     if (row.at(info.indexOfSql("server_id")).isNull())
         return;
-    QString fingerprint;
-    if (kind.table == TableId::Notes || kind.table == TableId::Pages) {
-        const QString body =
-            kind.table == TableId::Notes ? noteBody : row.at(info.indexOfSql("html_content")).toText();
-        fingerprint = SyncVersions::fingerprint(row.at(info.indexOfSql("title")).toText(), body);
-    } else {
-        fingerprint = SyncKinds::fieldsFingerprint(
-            kind, [&](const char* column) { return row.at(info.indexOfSql(column)); });
-    }
+    // A note's body travels as its HTML.
+    const QString fingerprint = SyncKinds::fingerprint(kind, [&](const char* column) {
+        if (kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
+            return SqlValue(noteBody);
+        return row.at(info.indexOfSql(column));
+    });
     SyncVersions::rememberSent(tx, kind.key(), row.at(0).toText(), fingerprint);
 }
 
@@ -178,7 +175,7 @@ PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, 
     for (const auto& [kind, rows] : kinds) {
         QByteArray list;
         QHash<QString, QList<SqlValue>> sent;
-        const bool text = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
+        const bool text = SyncKinds::onConflict(*kind) == SyncKinds::OnConflict::KeepCopy;
         for (const QList<SqlValue>& row : rows) {
             QString noteBody;
             const std::optional<QByteArray> record = encode(*kind, row, parents, convert, &noteBody);

@@ -1,5 +1,7 @@
 #include "core/sync/sync_kinds.h"
 
+#include "core/sync/sync_versions.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -392,7 +394,15 @@ const char* copiedBodyColumn(TableId table) {
     }
 }
 
-QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value) {
+OnConflict onConflict(const Kind& kind) {
+    return copiedBodyColumn(kind.table) ? OnConflict::KeepCopy : OnConflict::MergeFields;
+}
+
+QString fingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value) {
+    if (kind.table == TableId::Notes || kind.table == TableId::Pages) {
+        const char* body = copiedBodyColumn(kind.table);
+        return SyncVersions::fingerprint(value("title").toText(), value(body).toText());
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const PullField& f : kind.pull) {
         // Only what both directions carry: the server names the owner, for one, and this device

@@ -90,15 +90,26 @@ QList<ChildLink> childLinks(TableId parent);
 // What the user calls a record of the kind: its title, else its name, else its description.
 QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
 
-// The column of the text a user writes in the records of a kind whose records, changed on two
-// devices, are kept twice (the other device's version as a copy beside the record): notes,
-// pages, events and calendar timings. nullptr for the other kinds, whose local change wins.
+// What happens to a record changed on this device and on another one since they last agreed.
+enum class OnConflict {
+    // Notes, pages, events and calendar timings: the record keeps this device's version and the
+    // other device's version is kept beside it, as a copy of its own.
+    KeepCopy,
+    // Every other kind: merged field by field (mergedColumns), a field changed on both keeping
+    // this device's value.
+    MergeFields,
+};
+OnConflict onConflict(const Kind& kind);
+
+// The column of the text a user writes in the records of the kinds kept twice on a conflict;
+// nullptr for the kinds merged field by field.
 const char* copiedBodyColumn(TableId table);
-// A short, stable fingerprint of what a record of such a kind other than notes and pages holds:
-// every field that is both pushed and pulled, in the store's values (`value` gives a column's).
-// Notes and pages are told apart by their title and body as they travel
-// (SyncVersions::fingerprint).
-QString fieldsFingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
+// A short, stable fingerprint of what a record holds, the same whichever side reads it: the push
+// of what it sends, the pull of what it receives and of what the row holds. `value` gives a
+// column's value as it travels (for a note, "content" is the body as sent: its HTML). Notes and
+// pages are told apart by their title and body, the other kinds by every field both pushed and
+// pulled.
+QString fingerprint(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
 
 // The fields of a record of a kind without copies that a change on two devices merges one by one:
 // what the user sets (every field both pushed and pulled), never ids, times or sharing flags. Empty

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/sync/pending_notices.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
@@ -13,7 +14,11 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <qcorosignal.h>
 #include <stdexcept>
 
@@ -36,10 +41,16 @@ SyncFailureKind failureKindOf(const std::exception& e) {
         return own->kind();
     if (dynamic_cast<const ApiConfigError*>(&e))
         return SyncFailureKind::configuration;
+    if (dynamic_cast<const ApiCutOff*>(&e))
+        return SyncFailureKind::cutOff;
+    if (dynamic_cast<const ApiTooLarge*>(&e))
+        return SyncFailureKind::badAnswer;
+    if (const auto* notKept = dynamic_cast<const ApiAnswerNotKept*>(&e))
+        return notKept->diskFull() ? SyncFailureKind::storeFull : SyncFailureKind::store;
     if (dynamic_cast<const ApiError*>(&e))
         return SyncFailureKind::unreachable;
     if (const auto* store = dynamic_cast<const DatabaseError*>(&e))
-        return store->code() == 13 ? SyncFailureKind::storeFull : SyncFailureKind::store;
+        return store->diskFull() ? SyncFailureKind::storeFull : SyncFailureKind::store;
     // The answers are read inside store jobs: anything else is an answer that could not be read.
     return SyncFailureKind::badAnswer;
 }
@@ -253,7 +264,16 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
 
     SyncOutcome outcome;
     SyncFailureKind failure = SyncFailureKind::none;
+    bool noticesLoaded = false;
     try {
+        // What an earlier cycle did and never told (it was cut short) is told by this one.
+        std::function<SyncNotices(Transaction&)> loadNotices = [](Transaction& tx) {
+            return PendingNotices::all(tx);
+        };
+        QCoro::Task<SyncNotices> loading =
+            _o.db->inTransaction<SyncNotices>(guarded(generation, std::move(loadNotices)));
+        _cycle.add(co_await std::move(loading));
+        noticesLoaded = true;
         // A record edited here may have changed on another device too: what the server holds is
         // pulled first, so that the push does not overwrite it unseen (it becomes a copy). So is a
         // record deleted here: a delete is sent only when the server still has the version it was
@@ -271,8 +291,14 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
             co_await pull(generation);
         }
         ensureCurrent(generation);
-        if (_cycle.refused.isEmpty() && _cycle.deleteFailure.isEmpty()) {
+        if (_cycle.refused.isEmpty() && _cycle.notTaken.isEmpty() && _cycle.deleteFailure.isEmpty()) {
             outcome = outcomeOf(SyncOutcome::Kind::Done);
+        } else if (!_cycle.notTaken.isEmpty() && _cycle.refused.isEmpty()) {
+            // The rest of what the server sent was taken; these records are named to the user.
+            failure = SyncFailureKind::notTaken;
+            outcome = outcomeOf(
+                SyncOutcome::Kind::Failed,
+                QStringLiteral("%1 records from the server could not be taken").arg(_cycle.notTaken.size()));
         } else if (_cycle.refused.isEmpty()) {
             // The rest went through; the delete stays queued for the next cycle.
             failure = _cycle.deleteFailureKind;
@@ -294,6 +320,21 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         outcome = outcomeOf(SyncOutcome::Kind::Failed, QString::fromUtf8(e.what()));
     }
     publishEnd(outcome, failure, Clock::current().now());
+    if (noticesLoaded && outcome.kind != SyncOutcome::Kind::SkippedSignedOut) {
+        // Told now: forgotten (what a cycle that is killed before this point did is told again).
+        std::function<int(Transaction&)> clearNotices = [](Transaction& tx) {
+            PendingNotices::clear(tx);
+            return 0;
+        };
+        try {
+            QCoro::Task<int> clearing =
+                _o.db->inTransaction<int>(guarded(generation, std::move(clearNotices)));
+            co_await std::move(clearing);
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Could not forget the sync notices told: ") + QString::fromUtf8(e.what()),
+                     kScreen);
+        }
+    }
     _running = false;
     Q_EMIT cycleEnded(outcome);
     co_return outcome;
@@ -306,13 +347,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         return;
     }
     SyncState next = syncState();
-    next.restored = _cycle.restored;
-    next.copies = _cycle.copies;
-    next.copiedFrom = _cycle.copiedFrom;
-    next.moved = _cycle.moved;
-    next.keptHere = _cycle.keptHere;
-    next.notDeleted = _cycle.notDeleted;
-    next.refused = _cycle.refused;
+    static_cast<SyncNotices&>(next) = _cycle;
     next.failure = failure;
     if (outcome.kind == SyncOutcome::Kind::Done) {
         next = next.copyWith(SyncPhase::success, std::nullopt, now);
@@ -330,7 +365,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         next.failingSince = now;
     publishSyncState(next);
     // What did arrive (the records the server took, the copies) is on screen too.
-    if (failure == SyncFailureKind::refused)
+    if (failure == SyncFailureKind::refused || failure == SyncFailureKind::notTaken)
         _o.version->set(_o.version->state() + 1);
     logError(text, kScreen);
 }
@@ -548,9 +583,22 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
 }
 
 QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
-    const ApiResponse response = co_await _o.api->post(pullPath(), sinceBody(since));
+    // The answer goes to a file as it arrives and is read from there a record at a time: an
+    // account of any size pulls in the memory of its largest record.
+    // On disk, in the cache folder: a temporary folder may live in memory.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::tempPath();
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("pull-XXXXXX.json")));
+    if (!file->open())
+        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+    AnswerSink sink{file.get(), kMaxPullBytes, 0};
+    const ApiResponse response = co_await _o.api->postInto(pullPath(), sinceBody(since), &sink);
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
+    if (!file->flush())
+        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+    const QString answerPath = file->fileName();
 
     PullContext context;
     context.pendingDeletes = _pending.versions();
@@ -561,30 +609,29 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     context.unsavedInEditor = unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
     context.toHtml = _o.toHtml;
-    std::function<PullReport(Transaction&)> apply = [context, answer = response.body](Transaction& tx) {
+    std::function<PullReport(Transaction&)> apply = [context, answerPath](Transaction& tx) {
+        QFile answer(answerPath);
+        if (!answer.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                (QStringLiteral("The pull answer could not be read back: ") + answer.errorString())
+                    .toStdString());
         return PullApplier::apply(tx, answer, context);
     };
     QCoro::Task<PullReport> applying =
         _o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
-    co_return co_await std::move(applying);
+    PullReport report = co_await std::move(applying);
+    co_return report;
 }
 
 void SyncManager::afterPull(const PullReport& report) {
     _lastPull = report;
     logFailures(report.failures);
-    _cycle.copies += report.copies;
-    _cycle.copiedFrom += report.copiedFrom;
-    _cycle.moved += report.moved;
-    _cycle.keptHere += report.keptHere;
-    for (const PullReport::KeptRecord& kept : report.notDeleted) {
+    _cycle.add(report);
+    for (const PullReport::KeptRecord& kept : report.keptFromDelete)
         _pending.remove(kept.model, kept.serverId);
-        if (!kept.name.title.isEmpty() && !_cycle.notDeleted.contains(kept.name))
-            _cycle.notDeleted.append(kept.name);
-    }
     if (report.removed > 0)
         qInfo("Sync: %d records deleted on another device left this one", report.removed);
     if (!report.restored.isEmpty()) {
-        _cycle.restored += report.restored;
         _cycle.restoredByPull = true;
         logError(QStringLiteral("The server no longer had %1 records of this device: they are sent again")
                      .arg(report.restored.size()),

@@ -43,8 +43,11 @@ public:
     };
 
     static constexpr int kPeriodSeconds = 600;
-    // Answers larger than this are refused before they are read.
+    // Push answers larger than this are refused before they are read.
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+    // Pull answers larger than this are refused (they are read a record at a time, so the bound
+    // only keeps a server that never stops from filling the disk): far above any honest account.
+    static constexpr qint64 kMaxPullBytes = qint64(2) * 1024 * 1024 * 1024;
     // Pulls in a row that may hold the cursor back for records whose parent is unknown here.
     static constexpr int kHeldPullsBeforeMovingOn = 3;
     // Pushes in one cycle while records come back refused because the server no longer has
@@ -133,14 +136,7 @@ private:
     bool _checkServer = false;
 
     // What the running cycle learnt, published when it ends.
-    struct CycleReport {
-        QList<SyncRecordName> refused;
-        QList<SyncRecordName> restored;
-        QList<SyncRecordName> copies;
-        QStringList copiedFrom;
-        QList<SyncRecordName> moved;
-        QList<SyncRecordName> keptHere;
-        QList<SyncRecordName> notDeleted;
+    struct CycleReport : SyncNotices {
         // The last server delete that failed: the cycle ends as failed, the delete stays queued.
         QString deleteFailure;
         SyncFailureKind deleteFailureKind = SyncFailureKind::none;

@@ -31,21 +31,21 @@ enum class SyncFailureKind {
     storeFull,
     store,
     refused,
-    configuration
+    configuration,
+    // The server's answer stopped before its end: the server was reached.
+    cutOff,
+    // Records the server sent could not be taken here (SyncNotices::notTaken).
+    notTaken,
 };
 
-// Where the sync engine stands, as it publishes it.
-struct SyncState {
-    SyncPhase phase = SyncPhase::idle;
-    // The text of the last failed cycle or server delete.
-    std::optional<QString> errorMessage;
-    // Local clock time at which the last successful cycle ended.
-    std::optional<QDateTime> lastSyncedAtLocal;
-    // When the cycles started failing: the end of the first failed cycle after the last success.
-    std::optional<QDateTime> failingSince;
-    SyncFailureKind failure = SyncFailureKind::none;
+// What sync did to single records that the user is told about: the one outcome type of a pull
+// (PullReport), of a whole cycle (which gathers its pushes and pulls) and of the published state.
+struct SyncNotices {
     // Records the server refused in the last cycle; they stay flagged and go again.
     QList<SyncRecordName> refused;
+    // Records the server sent that this device could not take (each with the reason); the rest
+    // of the pull was taken.
+    QList<SyncRecordName> notTaken;
     // Records the last cycle sent again as new ones because the server no longer had them (or
     // their parent); told to the user once.
     QList<SyncRecordName> restored;
@@ -64,6 +64,35 @@ struct SyncState {
     // Records deleted here that were not deleted on the server: another device changed them
     // after this device last saw them, so they are back.
     QList<SyncRecordName> notDeleted;
+
+    // Appends what another step found.
+    void add(const SyncNotices& other) {
+        refused += other.refused;
+        notTaken += other.notTaken;
+        restored += other.restored;
+        copies += other.copies;
+        copiedFrom += other.copiedFrom;
+        moved += other.moved;
+        keptHere += other.keptHere;
+        for (const SyncRecordName& name : other.notDeleted) {
+            if (!name.title.isEmpty() && !notDeleted.contains(name))
+                notDeleted.append(name);
+        }
+    }
+    bool isEmpty() const { return *this == SyncNotices(); }
+    bool operator==(const SyncNotices&) const = default;
+};
+
+// Where the sync engine stands, as it publishes it, with what its last cycle told (SyncNotices).
+struct SyncState : SyncNotices {
+    SyncPhase phase = SyncPhase::idle;
+    // The text of the last failed cycle or server delete.
+    std::optional<QString> errorMessage;
+    // Local clock time at which the last successful cycle ended.
+    std::optional<QDateTime> lastSyncedAtLocal;
+    // When the cycles started failing: the end of the first failed cycle after the last success.
+    std::optional<QDateTime> failingSince;
+    SyncFailureKind failure = SyncFailureKind::none;
 
     // The phase is always replaced; the error message becomes the given one (none clears it);
     // the last sync time changes only when one is given.

@@ -89,6 +89,10 @@ QString reason(const SyncState& state) {
         return texts.syncReasonStore();
     case SyncFailureKind::refused:
         return texts.syncRefusedRecords(state.refused.size(), names(state.refused));
+    case SyncFailureKind::cutOff:
+        return texts.syncReasonCutOff();
+    case SyncFailureKind::notTaken:
+        return texts.syncNotTakenRecords(state.notTaken.size(), names(state.notTaken));
     }
     return QString();
 }

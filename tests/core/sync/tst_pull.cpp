@@ -1,5 +1,6 @@
 // The pull: each reading of a server value, the skip rules, the cursor, and the rules that keep
 // local work safe (flagged rows, newer bodies, all-or-nothing answers).
+#include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
@@ -92,6 +93,17 @@ private Q_SLOTS:
         QTest::newRow("status 500") << 500 << QByteArray("oops") << "Pull failed: HTTP 500 oops";
         QTest::newRow("broken JSON") << 200 << QByteArray("{\"records\": [")
                                      << "The pull answer is not a JSON object";
+        // Read a record at a time, a hostile nesting costs no stack: it is refused whole.
+        QTest::newRow("nested a million deep")
+            << 200
+            << QByteArray("{\"records\":{\"notes\":[") + QByteArray(1000000, '[') + QByteArray(1000000, ']') +
+                   QByteArray("]}}")
+            << "The pull answer is not a JSON object";
+        QTest::newRow("garbage inside a record")
+            << 200
+            << QByteArray("{\"records\":{\"notes\":[{\"server_id\": "
+                          "nope}]},\"server_time\":\"2024-06-01T00:00:01Z\"}")
+            << "The pull answer is not a JSON object";
         QTest::newRow("records not an object") << 200 << QByteArray("{\"records\":[],\"server_time\":\"x\"}")
                                                << "The pull answer's \"records\" is not an object";
         QTest::newRow("server time not a text") << 200 << QByteArray("{\"records\":{},\"server_time\":5}")
@@ -274,7 +286,15 @@ private Q_SLOTS:
                                   {"updated_at", kT1}});
         recs.insert(QStringLiteral("events"), events);
         all.insert(QStringLiteral("records"), recs);
-        QCOMPARE(pullWith(QJsonDocument(all).toJson()).kind, SyncOutcome::Kind::Done);
+        // Never "Sync complete": the record left out is named, with why.
+        QCOMPARE(pullWith(QJsonDocument(all).toJson()).kind, SyncOutcome::Kind::Failed);
+        const SyncState& state = device->engine().syncState();
+        QCOMPARE(state.failure, SyncFailureKind::notTaken);
+        QCOMPARE(state.notTaken.size(), 1);
+        QVERIFY2(logged.contains(state.notTaken.first().reason.left(30)),
+                 qPrintable(state.notTaken.first().reason));
+        QVERIFY(
+            SyncStatusText::reason(state).contains(SyncStatusText::kindName(state.notTaken.first().model)));
         QCOMPARE(count(QStringLiteral("events")), 1);
         QCOMPARE(device->engine().lastPull().failed, 1);
         QVERIFY2(device->errors().contains(logged), qPrintable(device->errors().join(QLatin1Char('\n'))));

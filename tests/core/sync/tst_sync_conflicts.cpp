@@ -6,6 +6,7 @@
 #include "support/sync_device.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
 
@@ -34,6 +35,10 @@ QStringList serverNoteTitles(FakeServer& server) {
         titles << n.value(QStringLiteral("title")).toString();
     titles.sort();
     return titles;
+}
+
+QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
 }
 
 qint64 flagged(SyncDevice& d) {
@@ -258,6 +263,55 @@ private Q_SLOTS:
                 d->scalar(QStringLiteral(
                     "SELECT instr(delta_json, 'Written on B text') FROM notes WHERE id = 'n1'")) > 0);
         }
+    }
+
+    // Two pushes of one note close together: B looked at the server before A's push and pushes
+    // right after it, overwriting A's text unseen. A sees its own push's version replaced within
+    // its cycle and keeps both texts, as for any conflict.
+    void aPushRightAfterAnotherDevicesPushKeepsBothTexts() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Original"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        editNote(*a, QStringLiteral("n1"), QStringLiteral("Written on A"));
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
+
+        // B's push waits until A's has been taken, then lands before A pulls.
+        server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
+        std::optional<SyncOutcome> bOutcome;
+        runInto(&b->engine(), &bOutcome);
+        QTRY_COMPARE(server->heldCount(), 1);
+        server->sync().afterPush = [this] {
+            server->sync().afterPush = nullptr;
+            server->releaseHeld();
+        };
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QTRY_VERIFY(bOutcome.has_value());
+        const QString copy = QStringLiteral("Written on B (from another device)");
+        QCOMPARE(a->engine().syncState().copies, (QList<SyncRecordName>{{QStringLiteral("Note"), copy}}));
+
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        noDuplicateOnTheServer();
+        notesEverywhere({QStringLiteral("Written on A"), copy});
+
+        // What no device can see without a version check on the server: a push landing after the
+        // other device's whole cycle but between this device's look at the server (the pull
+        // before its push) and its push. How long that lasts in one cycle, for the README:
+        QElapsedTimer clock;
+        clock.start();
+        qint64 looked = -1;
+        qint64 pushed = -1;
+        const auto watch =
+            connect(server.get(), &FakeServer::requestReceived, this, [&](const RecordedRequest& r) {
+                if (r.path == QLatin1String("sync/pull/") && pushed < 0)
+                    looked = clock.nsecsElapsed();
+                if (r.path == QLatin1String("sync/push/") && pushed < 0)
+                    pushed = clock.nsecsElapsed();
+            });
+        editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B again"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        disconnect(watch);
+        QVERIFY(looked >= 0 && pushed > looked);
+        qInfo("From the pull before a push to the push: %.1f ms", (pushed - looked) / 1e6);
     }
 
     // A note edited offline on one device only: the check of everything the server has (a
