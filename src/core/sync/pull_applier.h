@@ -78,9 +78,11 @@ struct PullReport {
     // Notes and pages this device had sent whose text another device kept as a copy: this
     // device's text now lives in the copy ("title" of the copy) and the record holds the other.
     QList<SyncRecordName> moved;
-    // Records of the kinds merged field by field that this device and another one changed in
-    // the same field: this device's value stayed (the other fields were merged).
-    QList<SyncRecordName> keptHere;
+    // Fields of records merged field by field that this device and another one changed: this
+    // device's value stayed over the other's (the other fields were merged).
+    QList<FieldConflict> keptHere;
+    // Fields this device had sent that another device's version pulled now replaced.
+    QList<FieldConflict> replacedHere;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read,

@@ -311,6 +311,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     next.copiedFrom = _cycle.copiedFrom;
     next.moved = _cycle.moved;
     next.keptHere = _cycle.keptHere;
+    next.replacedHere = _cycle.replacedHere;
     next.notDeleted = _cycle.notDeleted;
     next.refused = _cycle.refused;
     next.failure = failure;
@@ -576,6 +577,7 @@ void SyncManager::afterPull(const PullReport& report) {
     _cycle.copiedFrom += report.copiedFrom;
     _cycle.moved += report.moved;
     _cycle.keptHere += report.keptHere;
+    _cycle.replacedHere += report.replacedHere;
     for (const PullReport::KeptRecord& kept : report.notDeleted) {
         _pending.remove(kept.model, kept.serverId);
         if (!kept.name.title.isEmpty() && !_cycle.notDeleted.contains(kept.name))

@@ -139,7 +139,8 @@ private:
         QList<SyncRecordName> copies;
         QStringList copiedFrom;
         QList<SyncRecordName> moved;
-        QList<SyncRecordName> keptHere;
+        QList<FieldConflict> keptHere;
+        QList<FieldConflict> replacedHere;
         QList<SyncRecordName> notDeleted;
         // The last server delete that failed: the cycle ends as failed, the delete stays queued.
         QString deleteFailure;
