@@ -43,6 +43,10 @@ struct Homes {
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         registry = std::make_unique<Registry>();
         a->lendTo(*registry);
+        // The screens learn that a cycle ended as the application's do.
+        SyncVersionHolder* version = registry->read(syncVersionProvider);
+        QObject::connect(&a->version, &HolderBase::changed, version,
+                         [version] { version->set(version->state() + 1); });
         registry->read(selectedWorkspaceIdProvider)->set(workspaceOn(*a));
         const auto user = registry->read(selectedUserIdProvider);
         const QString userId = server->user(kUser)->id;
