@@ -6,6 +6,7 @@
 #include "app/shell/window_resize_frame.h"
 #include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
+#include "app/sync_conflict_notes.h"
 #include "app/tolvane_app.h"
 #include "app/window_placement_keeper.h"
 #include "core/database/database_provider.h"
@@ -199,7 +200,9 @@ void AppStartup::createUserState(Registry& registry) {
     // Restores the saved session in the background; until then the user is signed out.
     registry.read(authProvider);
     // The sync engine listens to the user's state from the first frame on.
-    registry.read(syncServiceProvider);
+    SyncService* sync = registry.read(syncServiceProvider);
+    if (_notificationSink)
+        followFieldConflicts(sync, _notificationSink.get());
 }
 
 void AppStartup::createNavigatorKey() {

@@ -1,5 +1,6 @@
 #include "support/sync_device.h"
 
+#include "core/database/database_provider.h"
 #include "core/session/account_client.h"
 #include "support/test_main.h"
 
@@ -77,6 +78,12 @@ void SyncDevice::reopen(bool syncAtStart) {
 }
 
 SyncDevice::~SyncDevice() {
+    if (_lent) {
+        // The registry took them down already.
+        (void)_engine.release();
+        (void)_db.release();
+        return;
+    }
     if (_engine)
         TestSupport::run(_engine->waitUntilIdle());
     _engine.reset();
@@ -162,6 +169,12 @@ void SyncDevice::expireSession() {
 
 void SyncDevice::settle() {
     QTRY_VERIFY_WITH_TIMEOUT(!_engine->isSyncing() && !_engine->defaultWorkspaceDeferred(), 20000);
+}
+
+void SyncDevice::lendTo(Registry& registry) {
+    _lent = true;
+    registry.override(databaseProvider, _db.get());
+    registry.override<SyncService>(syncServiceProvider, _engine.get());
 }
 
 SyncOutcome SyncDevice::sync() {

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/providers/registry.h"
 #include "core/sync/sync_manager.h"
 #include "support/fake_secret_protector.h"
 #include "support/fake_server.h"
@@ -73,6 +74,9 @@ public:
     qint64 scalar(const QString& sql, const QList<SqlValue>& args = {});
     // Waits until no cycle runs and nothing of a sign-in is left to do.
     void settle();
+    // Puts this device's store and sync engine in the registry's place, as the application's
+    // screens have them. The registry owns both from then on, and must go before the device.
+    void lendTo(Registry& registry);
 
     AppDatabase& db() { return *_db; }
     SyncManager& engine() { return *_engine; }
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<AppDatabase> _db;
     std::unique_ptr<ApiManager> _api;
     std::unique_ptr<SyncManager> _engine;
+    bool _lent = false;
 };
 
 // A server with one user, and two homes of that user, both signed in.

@@ -1,5 +1,6 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
@@ -416,7 +417,11 @@ private:
         const bool editedHere =
             t.existing && (t.existing->flagged || _context.unsavedInEditor.contains(
                                                       _kind.key() + QLatin1Char('/') + t.existing->id));
+        if (t.foundByServerId && !keepsConcurrentCopies())
+            noteReplacedOwnFields(*t.existing, serverId, pulledVersion);
         if (editedHere) {
+            if (t.foundByServerId && !t.existing->flagged && keepsConcurrentCopies())
+                return writeUnderEditor(*t.existing, serverId, pulledVersion);
             if (t.foundByServerId || t.adopted)
                 keepLocalEdit(*t.existing, serverId, pulledVersion);
             if (t.adopted)
@@ -566,6 +571,31 @@ private:
         SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
     }
 
+    // A row whose only change is typed in an open editor, not saved: the row takes the pulled
+    // version as an unchanged row does, so that an editor left without saving leaves the server's
+    // version here; the other device's version is also kept as a copy when the row changed there
+    // since this device last saw it, for the save that writes the typed text over it.
+    Skip writeUnderEditor(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
+        const QList<SqlValue> pulled = _values;
+        keepLocalEdit(row, serverId, pulledVersion);
+        _values = pulled;
+        _tx.run(upsertSql(), _values);
+        SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
+        return Skip::None;
+    }
+
+    // Another device's version of a merged record that replaces values this device sent: told.
+    void noteReplacedOwnFields(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
+        const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), row.id);
+        if (!seen || seen->sent.isEmpty() || seen->serverId != serverId ||
+            SyncVersions::sameVersion(seen->version, pulledVersion) ||
+            _context.ownVersions.contains(_kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
+                                          pulledVersion))
+            return;
+        _report.replacedHere += FieldConflicts::replacedOwnFields(
+            _tx, _kind, row.id, seen, [this](const char* column) { return valueOf(column); }, recordName());
+    }
+
     // The pulled fields of a kind merged field by field, as the base of the next merge.
     QString pulledBase() const {
         return SyncKinds::baseText(_kind, [this](const char* column) { return valueOf(column); });
@@ -586,7 +616,7 @@ private:
             local.append(rows.first().at(int(i)));
         QString sets;
         QList<SqlValue> args;
-        bool bothChanged = false;
+        QList<FieldConflict> both;
         for (const char* column : SyncKinds::mergedColumns(_kind)) {
             const auto was = base.constFind(QLatin1String(column));
             const int i = info.indexOfSql(column);
@@ -596,7 +626,10 @@ private:
             if (SyncKinds::sameField(pulled, *was) || SyncKinds::sameField(pulled, local.at(i)))
                 continue;
             if (!SyncKinds::sameField(local.at(i), *was)) {
-                bothChanged = true;
+                both.append({{},
+                             QString::fromLatin1(column),
+                             local.at(i).isNull() ? QString() : local.at(i).toText(),
+                             pulled.isNull() ? QString() : pulled.toText()});
                 continue;
             }
             sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('"') +
@@ -610,9 +643,11 @@ private:
                     args);
             _tx.report(_kind.table);
         }
-        if (bothChanged)
-            _report.keptHere.append({QString::fromLatin1(_kind.model ? _kind.model : _kind.typeKey),
-                                     SyncKinds::displayTitle(_kind, local)});
+        for (FieldConflict& conflict : both) {
+            conflict.record = {QString::fromLatin1(_kind.model ? _kind.model : _kind.typeKey),
+                               SyncKinds::displayTitle(_kind, local)};
+            _report.keptHere.append(conflict);
+        }
     }
 
     // Before a row of text is replaced by the pulled version, what it held, in case this pull

@@ -1,5 +1,6 @@
 #include "core/sync/push_results.h"
 
+#include "core/sync/field_conflicts.h"
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
@@ -82,7 +83,11 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         it == sent.constEnd() ? QString() : SyncKinds::baseText(kind, [&](const char* column) {
             return it->value(info.indexOfSql(column));
         });
+    const std::optional<SyncVersions::Seen> before =
+        base.isEmpty() ? std::nullopt : SyncVersions::of(tx, kind.key(), *localId);
     SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString(), base);
+    if (const QStringList own = FieldConflicts::ownFields(kind, before, base); !own.isEmpty())
+        SyncVersions::rememberOwnFields(tx, kind.key(), *localId, own);
     const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
     if (it == sent.constEnd() || *it != *row) {
         // Changed after it was collected: the server's copy is older than the row. Keeping the

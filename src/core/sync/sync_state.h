@@ -20,6 +20,16 @@ struct SyncRecordName {
     bool operator==(const SyncRecordName&) const = default;
 };
 
+// A field of a record merged field by field that this device and another one set to different
+// values: which record, which field (its column), this device's value and the other one's.
+struct FieldConflict {
+    SyncRecordName record;
+    QString field;
+    QString mine;
+    QString theirs;
+    bool operator==(const FieldConflict&) const = default;
+};
+
 // Why a cycle failed, in the words the user is shown (the details go to the log).
 // "configuration": the app's server configuration cannot be used, so nothing was sent and
 // whether the server can be reached is not known.
@@ -58,9 +68,12 @@ struct SyncNotices {
     // Notes and pages whose text this device had sent moved into a copy that another device made
     // (both had changed it): the copies named here hold this device's version.
     QList<SyncRecordName> moved;
-    // Records of the kinds without copies (workspaces, goals, alarms, …) changed here and on
-    // another device in the same field: this device's value stayed, the other fields were merged.
-    QList<SyncRecordName> keptHere;
+    // Fields of the kinds without copies (workspaces, goals, alarms, …) changed here and on
+    // another device: this device's value stayed over the other's, the other fields were merged.
+    QList<FieldConflict> keptHere;
+    // Fields this device had set that another device's later version replaced: the user may set
+    // them again.
+    QList<FieldConflict> replacedHere;
     // Records deleted here that were not deleted on the server: another device changed them
     // after this device last saw them, so they are back.
     QList<SyncRecordName> notDeleted;
@@ -74,6 +87,7 @@ struct SyncNotices {
         copiedFrom += other.copiedFrom;
         moved += other.moved;
         keptHere += other.keptHere;
+        replacedHere += other.replacedHere;
         for (const SyncRecordName& name : other.notDeleted) {
             if (!name.title.isEmpty() && !notDeleted.contains(name))
                 notDeleted.append(name);

@@ -97,6 +97,81 @@ QString reason(const SyncState& state) {
     return QString();
 }
 
+QString fieldName(const QString& column) {
+    const Translations& texts = t();
+    static const QHash<QString, QString (Translations::*)() const> fields{
+        {QStringLiteral("name"), &Translations::name},
+        {QStringLiteral("title"), &Translations::title},
+        {QStringLiteral("description"), &Translations::description},
+        {QStringLiteral("color"), &Translations::color},
+        {QStringLiteral("icon"), &Translations::syncFieldIcon},
+        {QStringLiteral("is_pinned"), &Translations::pinned},
+        {QStringLiteral("time_to_spend_in"), &Translations::timeToSpendIn},
+        {QStringLiteral("time_expect"), &Translations::expectedTime},
+        {QStringLiteral("importance"), &Translations::importance},
+        {QStringLiteral("is_dark"), &Translations::darkTheme},
+        {QStringLiteral("colors_json"), &Translations::customColors},
+        {QStringLiteral("completed"), &Translations::completed},
+        {QStringLiteral("date"), &Translations::date},
+        {QStringLiteral("time"), &Translations::time},
+        {QStringLiteral("days_of_week"), &Translations::daysOfWeek},
+        {QStringLiteral("is_enabled"), &Translations::enabled},
+        {QStringLiteral("vibrate"), &Translations::vibrate},
+        {QStringLiteral("snooze"), &Translations::snooze},
+        {QStringLiteral("ringtone"), &Translations::syncFieldRingtone},
+        {QStringLiteral("role"), &Translations::syncFieldRole},
+        // As the alarm editor names its inputs.
+        {QStringLiteral("days"), &Translations::daysOfWeek},
+        {QStringLiteral("enabled"), &Translations::enabled},
+    };
+    // The theme editor names each colour "colors/" and its token.
+    if (column.startsWith(QLatin1String("colors")))
+        return texts.customColors();
+    const auto it = fields.constFind(column);
+    return (texts.*(it == fields.constEnd() ? &Translations::syncFieldOther : *it))();
+}
+
+QString fieldValue(const QString& column, const QString& value) {
+    static const QStringList flags{QStringLiteral("is_pinned"), QStringLiteral("is_dark"),
+                                   QStringLiteral("completed"), QStringLiteral("is_enabled"),
+                                   QStringLiteral("vibrate"),   QStringLiteral("snooze"),
+                                   QStringLiteral("is_banned"), QStringLiteral("enabled")};
+    constexpr int kShown = 60;
+    QString shown = value;
+    if (flags.contains(column))
+        shown = value == QLatin1String("1") ? t().syncOn() : t().syncOff();
+    else if (shown.size() > kShown)
+        shown = shown.left(kShown).trimmed() + QStringLiteral("…");
+    return QStringLiteral("“") + shown + QStringLiteral("”");
+}
+
+QString keptYourValue(const FieldConflict& c) {
+    return t().syncKeptYourValue(t().syncFieldOfRecord(fieldName(c.field), names({c.record})),
+                                 fieldValue(c.field, c.mine), fieldValue(c.field, c.theirs));
+}
+
+QString yourValueReplaced(const FieldConflict& c) {
+    return t().syncYourValueReplaced(t().syncFieldOfRecord(fieldName(c.field), names({c.record})),
+                                     fieldValue(c.field, c.theirs), fieldValue(c.field, c.mine));
+}
+
+QString fieldConflicts(const SyncState& state) {
+    // Each field by name, a few at most.
+    QStringList lines;
+    int fields = 0;
+    for (const FieldConflict& c : state.keptHere) {
+        if (fields++ < kNamesShown)
+            lines << keptYourValue(c);
+    }
+    for (const FieldConflict& c : state.replacedHere) {
+        if (fields++ < kNamesShown)
+            lines << yourValueReplaced(c);
+    }
+    if (fields > kNamesShown)
+        lines << QStringLiteral("…");
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString notice(const SyncState& state) {
     QStringList lines;
     if (!state.restored.isEmpty())
@@ -105,8 +180,8 @@ QString notice(const SyncState& state) {
         lines << t().syncKeptBothVersions(titles(state.copies));
     if (!state.moved.isEmpty())
         lines << t().syncVersionMoved(titles(state.moved));
-    if (!state.keptHere.isEmpty())
-        lines << t().syncKeptYourChange(titles(state.keptHere));
+    if (const QString fields = fieldConflicts(state); !fields.isEmpty())
+        lines << fields;
     if (!state.notDeleted.isEmpty())
         lines << t().syncNotDeleted(int(state.notDeleted.size()), titles(state.notDeleted));
     return lines.join(QLatin1Char('\n'));

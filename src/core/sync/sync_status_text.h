@@ -17,6 +17,17 @@ QString kindName(const QString& model);
 QString names(const QList<SyncRecordName>& records);
 // "“Shopping”, “Home”": the titles alone, at most a few and then "…".
 QString titles(const QList<SyncRecordName>& records);
+// What the user calls a field of a record merged field by field, by its column ("name").
+QString fieldName(const QString& column);
+// A value of such a field as the user reads it, between quotation marks: a flag as on or off, a
+// long text cut short.
+QString fieldValue(const QString& column, const QString& value);
+// "Changed on two devices: Name of Workspace “Home” stays “Trips” as set on this device; …"
+QString keptYourValue(const FieldConflict& conflict);
+// "Changed on two devices: Name of Workspace “Home” is now “Trips” from another device, …"
+QString yourValueReplaced(const FieldConflict& conflict);
+// Every field of the last cycle's keptHere and replacedHere, one a line (a few at most).
+QString fieldConflicts(const SyncState& state);
 // What a cycle that ended left the user to know: refused, restored and copied records.
 QString notice(const SyncState& state);
 // A failed write of the store, as told to the user whose change stays on screen.

@@ -58,8 +58,10 @@ void remember(Transaction& tx, const QString& type, const QString& localId, cons
                QStringLiteral(
                    " (\"type\", \"local_id\", \"server_id\", \"seen\", \"sent\", \"base\") VALUES (?, ?, "
                    "?, ?, '', ?) ON CONFLICT(\"type\", \"local_id\") DO UPDATE SET \"server_id\" = "
-                   "excluded.\"server_id\", \"seen\" = excluded.\"seen\", \"sent\" = '', \"base\" = "
-                   "excluded.\"base\""),
+                   "excluded.\"server_id\", \"seen\" = excluded.\"seen\", \"sent\" = CASE WHEN \"seen\" = "
+                   "excluded.\"seen\" OR julianday(\"seen\") = julianday(excluded.\"seen\") THEN \"sent\" "
+                   "ELSE '' "
+                   "END, \"base\" = excluded.\"base\""),
            {SqlValue(type), SqlValue(localId), SqlValue(serverId), SqlValue(version), SqlValue(base)});
 }
 
@@ -76,6 +78,13 @@ void rememberSent(Transaction& tx, const QString& type, const QString& localId, 
     tx.run(QStringLiteral("UPDATE ") + versionsTable() +
                QStringLiteral(" SET \"sent\" = ? WHERE \"type\" = ? AND \"local_id\" = ?"),
            {SqlValue(sent.join(QLatin1Char(' '))), SqlValue(type), SqlValue(localId)});
+}
+
+void rememberOwnFields(Transaction& tx, const QString& type, const QString& localId,
+                       const QStringList& fields) {
+    tx.run(QStringLiteral("UPDATE ") + versionsTable() +
+               QStringLiteral(" SET \"sent\" = ? WHERE \"type\" = ? AND \"local_id\" = ?"),
+           {SqlValue(fields.join(QLatin1Char(' '))), SqlValue(type), SqlValue(localId)});
 }
 
 void forget(Transaction& tx, const QString& type, const QString& localId) {

@@ -16,7 +16,9 @@ struct Seen {
     QString serverId;
     // The server's "updated_at" text, exactly as the server sent it.
     QString version;
-    // Fingerprints of what was sent since that version (the kinds kept twice on a conflict).
+    // Fingerprints of what was sent since that version (the kinds kept twice on a conflict); for
+    // the kinds merged field by field, the fields this device sent since it last saw another
+    // device's version (FieldConflicts).
     QStringList sent;
     // The fields of that version as stored here (SyncKinds::baseText), empty when not known.
     QString base;
@@ -31,12 +33,15 @@ std::optional<Seen> of(Transaction& tx, const QString& type, const QString& loca
 // The version a record was last seen at, found by its server id (the row itself may be gone).
 std::optional<QString> versionByServerId(Transaction& tx, const QString& type, const QString& serverId);
 // The server holds this version of the row now: remembered with its fields (`base`, empty for the
-// kinds that are not merged), and the sent texts forgotten.
+// kinds that are not merged), and the sent texts forgotten unless it is the version remembered.
 void remember(Transaction& tx, const QString& type, const QString& localId, const QString& serverId,
               const QString& version, const QString& base = QString());
 // The server may hold this version of the row now (sent, no answer yet): kept until a version is
 // remembered, so that the text coming back is known as this device's own.
 void rememberSent(Transaction& tx, const QString& type, const QString& localId, const QString& fingerprint);
+// The fields of a merged record this device sent since it last saw another device's version.
+void rememberOwnFields(Transaction& tx, const QString& type, const QString& localId,
+                       const QStringList& fields);
 void forget(Transaction& tx, const QString& type, const QString& localId);
 
 // A short, stable fingerprint of a text record as it travels (title and body).

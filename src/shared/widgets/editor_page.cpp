@@ -1,5 +1,6 @@
 #include "shared/widgets/editor_page.h"
 
+#include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/router/ui/root_navigator.h"
@@ -27,8 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-EditorPage::EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent,
-                       SaveFailureWords saveFailure)
+EditorPage::EditorPage(Registry& registry, const QString& name, const QString& syncedKind,
+                       const QString& notFound, QWidget* parent, SaveFailureWords saveFailure)
     : QWidget(parent)
     , _registry(registry)
     , _stack(new QStackedLayout(this))
@@ -50,6 +51,7 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& n
     column->addWidget(_notFoundBack, 0, Qt::AlignCenter);
     column->addStretch(1);
     _stack->addWidget(_notFoundView);
+    followSync(syncedKind);
 }
 
 EditorPage::~EditorPage() {
@@ -76,17 +78,36 @@ void EditorPage::followSync(const QString& typeKey) {
     _syncType = typeKey;
     _syncModel = QString::fromLatin1(kind->model);
     _syncCopies = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
-    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(refillAfterPull(), objectName() + QStringLiteral(".refill")); });
+    const auto refill = [this] { spawn(refillAfterPull(), objectName() + QStringLiteral(".refill")); };
+    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, refill);
+    // A pull writes the record in the middle of a cycle: the form follows at once, so that a save
+    // made before the cycle ends writes no older value back.
+    const TableMask table = tableBit(kind->table);
+    connect(_registry.read(databaseProvider), &AppDatabase::tablesChanged, this,
+            [table, refill](TableMask changed) {
+                if (changed & table)
+                    refill();
+            });
     if (_syncCopies)
         connect(_registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
                 [this] { tellAboutCopy(); });
 }
 
+void EditorPage::setSyncedRecord(std::optional<QString> localId) {
+    if (_toldUnsaved && _syncedId && localId != _syncedId) {
+        _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, false);
+        _toldUnsaved = false;
+    }
+    _syncedId = std::move(localId);
+}
+
 void EditorPage::tellSyncOfChanges() {
+    tellSyncOfChanges(hasUnsavedChanges());
+}
+
+void EditorPage::tellSyncOfChanges(bool unsaved) {
     if (!_syncCopies || !_syncedId)
         return;
-    const bool unsaved = hasUnsavedChanges();
     if (unsaved == _toldUnsaved)
         return;
     _toldUnsaved = unsaved;
@@ -109,24 +130,28 @@ QCoro::Task<> EditorPage::refillAfterPull() {
         co_return;
     const QStringList both = _fields.refill(*stored);
     tellSyncOfChanges();
-    if (!both.isEmpty() && !_syncCopies)
-        SnackBar::show(this, t().syncKeptYourChange(SyncStatusText::titles(
-                                 {{_syncModel, _fields.value(QStringLiteral("title")).trimmed()}})));
+    if (both.isEmpty() || _syncCopies)
+        co_return;
+    // Each field the user changed that another device changed too: its value there, and the
+    // user's, which a save puts in its place.
+    QStringList told;
+    for (const QString& name : both)
+        told << t().syncFormKeepsYourValue(SyncStatusText::fieldName(name),
+                                           SyncStatusText::fieldValue(name, stored->value(name)),
+                                           SyncStatusText::fieldValue(name, _fields.value(name)));
+    SnackBar::show(this, told.join(QLatin1Char('\n')));
 }
 
 void EditorPage::tellAboutCopy() {
-    if (_syncedId)
-        tellAboutCopy(_syncType, *_syncedId, _syncModel);
-}
-
-void EditorPage::tellAboutCopy(const QString& typeKey, const QString& localId, const QString& model) {
+    if (!_syncedId)
+        return;
     const SyncState& state = _registry.read(syncServiceProvider)->syncState();
-    if (!state.copiedFrom.contains(typeKey + QLatin1Char('/') + localId) || state.copies == _toldCopies)
+    if (!state.copiedFrom.contains(_syncType + QLatin1Char('/') + *_syncedId) || state.copies == _toldCopies)
         return;
     _toldCopies = state.copies;
     QList<SyncRecordName> copies;
     for (const SyncRecordName& copy : state.copies) {
-        if (copy.model == model)
+        if (copy.model == _syncModel)
             copies << copy;
     }
     SnackBar::show(this, t().syncKeptBothVersions(SyncStatusText::titles(copies)));

@@ -67,9 +67,11 @@ protected:
         std::function<QString(const QString&)> message;
     };
 
-    // Starts on the busy indicator; `notFound` is what the not-found view says.
-    EditorPage(Registry& registry, const QString& name, const QString& notFound, QWidget* parent,
-               SaveFailureWords saveFailure = {});
+    // Starts on the busy indicator; `notFound` is what the not-found view says. Every editor
+    // edits records of one synced kind, which the sync calls `syncedKind` ("calendar_timings"):
+    // the frame follows the sync for the record it opened (see setSyncedRecord()).
+    EditorPage(Registry& registry, const QString& name, const QString& syncedKind, const QString& notFound,
+               QWidget* parent, SaveFailureWords saveFailure = {});
 
     // What the busy indicator says below its ring while the record is read (nothing by default).
     void setLoadingText(const QString& text);
@@ -91,26 +93,23 @@ protected:
     EditorFields& fields() { return _fields; }
     const EditorFields& fields() const { return _fields; }
 
-    // Follows the sync for the record the editor opened, of the kind the sync calls `typeKey`
-    // ("calendar_timings"). After every pull the record is read again (storedValues()) and fills
-    // the inputs the user left alone, so that the form shows what another device changed and a
-    // save writes only what the user changed. For a kind whose records changed on two devices are
-    // kept twice, the sync engine is told while the form holds unsaved changes: a pull then keeps
-    // the other device's version beside the record as a copy, and the user is told its name. The
-    // other kinds merge field by field: where the user changed a field the other device changed
-    // too, the user's value stays, and the user is told.
-    void followSync(const QString& typeKey);
-    // The local id of the record once known (none: a new record, nothing to follow).
-    void setSyncedRecord(std::optional<QString> localId) { _syncedId = std::move(localId); }
-    // Tells the sync engine whether the form holds unsaved changes (kinds with copies); editors
-    // call it whenever an input changes.
+    // The local id of the record once known (none: a new record, nothing to follow). From then on
+    // the frame follows the sync for it: whenever the record's table changes under the form (a
+    // pull, another screen) the record is read again (storedValues()) and fills the inputs the
+    // user left alone, so that the form shows what another device changed and a save of the whole
+    // form writes back only what the user changed. For a kind whose records changed on two devices
+    // are kept twice, the sync engine is told while the form holds unsaved changes: a pull then
+    // keeps the other device's version beside the record as a copy, and the user is told its
+    // name. The other kinds merge field by field: where the user changed a field the other device
+    // changed too, the user's value stays, and the user is told which value it replaces.
+    void setSyncedRecord(std::optional<QString> localId);
+    // Tells the sync engine whether the form holds unsaved changes (kinds with copies): by
+    // hasUnsavedChanges(), or as the editor says; editors call it whenever an input changes.
     void tellSyncOfChanges();
+    void tellSyncOfChanges(bool unsaved);
     // The record as stored now by the names of fields(), shown as the form shows them; none when
     // it is gone.
     virtual QCoro::Task<std::optional<EditorFields::Values>> storedValues() { co_return std::nullopt; }
-    // After a sync cycle: when it kept another device's version of this record (`typeKey`/`localId`)
-    // as a copy, a snack bar names the copies of that model, once per cycle.
-    void tellAboutCopy(const QString& typeKey, const QString& localId, const QString& model);
     // A save failed: logs and shows it in the editor's words, by default those given at
     // construction (EditorSupport::reportSaveFailure).
     virtual void reportSaveFailure(const std::exception& error);
@@ -214,7 +213,10 @@ protected:
     bool _notFound = false;
 
 private:
+    void followSync(const QString& typeKey);
     QCoro::Task<> refillAfterPull();
+    // After a sync cycle: when it kept another device's version of this record as a copy, a snack
+    // bar names the copies of that model, once per cycle.
     void tellAboutCopy();
 
     QStackedLayout* _stack;

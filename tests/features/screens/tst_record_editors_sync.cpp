@@ -224,14 +224,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("told");
         QTest::addColumn<QStringList>("stored");
 
+        // The record takes the pulled version under the form, whose untouched inputs show it: the
+        // save keeps both changes there, and the other version whole in the copy.
         QTest::newRow("timing, typed: the other version is a copy")
             << "timing"
             << "Standup at 10"
             << "Notes from Ana"
             << ""
-            << ""
+            << "Notes from Ana"
             << "Standup (from another device)"
-            << QStringList{"Standup (from another device)|Notes from Ana", "Standup at 10|"};
+            << QStringList{"Standup (from another device)|Notes from Ana", "Standup at 10|Notes from Ana"};
         QTest::newRow("timing, untouched: shows the pulled version")
             << "timing"
             << ""

@@ -85,14 +85,14 @@ QString AlarmAddEditPage::timeText(QTime time) {
 
 AlarmAddEditPage::AlarmAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> alarmId,
                                    QWidget* parent)
-    : EditorPage(registry, QStringLiteral("AlarmAddEditPage"), t().tooltipNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("AlarmAddEditPage"), QStringLiteral("alarms"),
+                 t().tooltipNotFound(), parent)
     , _alarms(registry.read(alarmsProvider))
     , _workspaceId(std::move(workspaceId))
     , _alarmId(std::move(alarmId))
     , _time(Clock::current().now().time())
     , _timeDialog(askTime) {
     _time = QTime(_time.hour(), _time.minute());
-    followSync(QStringLiteral("alarms"));
 
     // The alarm comes from the list the tab loaded; an editor opened before that list exists
     // reads the store.

@@ -82,7 +82,8 @@ QString EventAddEditPage::dateText(const QDateTime& date) {
 
 EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> eventId,
                                    QWidget* parent)
-    : EditorPage(registry, QStringLiteral("EventAddEditPage"), t().eventNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("EventAddEditPage"), QStringLiteral("events"), t().eventNotFound(),
+                 parent)
     , _events(registry.read(eventsProvider))
     , _workspaceId(std::move(workspaceId))
     , _eventId(std::move(eventId))
@@ -95,14 +96,9 @@ EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std:
     // both versions are kept and the user is told.
     connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
             [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("EventAddEditPage.reload")); });
-    connect(registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
-            &EventAddEditPage::tellAboutCopy);
 }
 
-EventAddEditPage::~EventAddEditPage() {
-    if (_changed && _event)
-        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("events"), _event->id, false);
-}
+EventAddEditPage::~EventAddEditPage() = default;
 
 void EventAddEditPage::setChanged(bool changed) {
     if (_refilling)
@@ -110,9 +106,7 @@ void EventAddEditPage::setChanged(bool changed) {
     _changed = changed;
     // A pull that changes this event meanwhile keeps the other device's version as a copy
     // instead of replacing the one under the form.
-    if (_event)
-        _registry.read(syncServiceProvider)
-            ->setUnsavedInEditor(QStringLiteral("events"), _event->id, changed);
+    tellSyncOfChanges(changed);
 }
 
 QCoro::Task<> EventAddEditPage::reloadIfChangedElsewhere() {
@@ -147,11 +141,6 @@ QCoro::Task<> EventAddEditPage::reloadIfChangedElsewhere() {
     _refilling = false;
 }
 
-void EventAddEditPage::tellAboutCopy() {
-    if (_event)
-        EditorPage::tellAboutCopy(QStringLiteral("events"), _event->id, QStringLiteral("Event"));
-}
-
 QString EventAddEditPage::pageTitle() const {
     return _event ? t().editEvent() : t().newEvent();
 }
@@ -165,6 +154,7 @@ QCoro::Task<> EventAddEditPage::load() {
     if (!alive)
         co_return;
     if (_event) {
+        setSyncedRecord(_event->id);
         _date = _event->date;
         _recurrence = _event->recurrence;
         _customInterval = _event->customInterval;

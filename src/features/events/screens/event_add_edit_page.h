@@ -82,7 +82,6 @@ private:
     // Records whether the form holds changes not saved yet, and tells the sync engine.
     void setChanged(bool changed);
     QCoro::Task<> reloadIfChangedElsewhere();
-    void tellAboutCopy();
 
     EventsNotifier* _events;
     QString _workspaceId;

@@ -36,7 +36,8 @@ ThemePalette editorFallback() {
 
 GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                                  QWidget* parent)
-    : EditorPage(registry, QStringLiteral("GoalAddEditPage"), t().goalBookNotFound(), parent,
+    : EditorPage(registry, QStringLiteral("GoalAddEditPage"), QStringLiteral("goal_books"),
+                 t().goalBookNotFound(), parent,
                  {QStringLiteral("Goal book save failed: "),
                   [](const QString& failure) { return t().goalSaveFailed(failure); }})
     , _books(registry.read(goalBooksProvider))
@@ -47,7 +48,6 @@ GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::o
         return confirmAction(parent, heading, message, t().cancel(), t().delete_());
     }) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
-    followSync(QStringLiteral("goal_books"));
 }
 
 GoalAddEditPage::~GoalAddEditPage() = default;

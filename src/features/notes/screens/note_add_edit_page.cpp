@@ -57,7 +57,8 @@ const QString kEmptyPlaceholder =
 
 NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> noteId,
                                  QWidget* parent)
-    : EditorPage(registry, QStringLiteral("NoteAddEditPage"), t().noteNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("NoteAddEditPage"), QStringLiteral("notes"), t().noteNotFound(),
+                 parent)
     , _notes(registry.read(notesProvider))
     , _workspaceId(std::move(workspaceId))
     , _noteId(std::move(noteId))
@@ -192,6 +193,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         showNotFound();
     } else {
         _note = NoteModel{row->id, row->title, row->content, row->createdAt.toLocal()};
+        setSyncedRecord(_note->id);
         _stored = StoredForm{row->deltaJson, row->content, row->title, row->paperColor};
         _settingContent = true;
         _titleCtrl->setText(row->title);
@@ -253,8 +255,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
 }
 
 void NoteAddEditPage::setUnsavedForSync(bool unsaved) {
-    if (_note)
-        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("notes"), _note->id, unsaved);
+    tellSyncOfChanges(unsaved);
 }
 
 void NoteAddEditPage::syncPendingNow() {
@@ -553,6 +554,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
             if (self && !_note) {
                 _note = NoteModel{id, title, body.plain, Clock::current().now()};
                 _noteId = id;
+                setSyncedRecord(id);
             }
         } else if (isAutoSave) {
             const QString id = _note->id;

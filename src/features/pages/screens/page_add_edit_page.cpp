@@ -47,7 +47,8 @@ QLabel* sectionHeading(const QString& text, const QColor& color, QWidget* parent
 
 PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> pageId,
                                  QWidget* parent)
-    : EditorPage(registry, QStringLiteral("PageAddEditPage"), t().pageNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("PageAddEditPage"), QStringLiteral("pages"), t().pageNotFound(),
+                 parent)
     , _pages(registry.read(pagesProvider))
     , _workspaceId(std::move(workspaceId))
     , _pageId(std::move(pageId)) {
@@ -57,14 +58,9 @@ PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::o
     // both versions are kept and the user is told.
     connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
             [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("PageAddEditPage.reload")); });
-    connect(registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
-            &PageAddEditPage::tellAboutCopy);
 }
 
-PageAddEditPage::~PageAddEditPage() {
-    if (_isDirty && _page)
-        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("pages"), _page->id, false);
-}
+PageAddEditPage::~PageAddEditPage() = default;
 
 void PageAddEditPage::_loadTemplates() {
     bool ok = false;
@@ -92,8 +88,10 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
         co_return;
     }
     buildForm();
-    if (_page)
+    if (_page) {
+        setSyncedRecord(_page->id);
         fillFrom(*_page);
+    }
     _loading = false;
     setDirty(false);
     rebuildChips();
@@ -376,13 +374,7 @@ void PageAddEditPage::setDirty(bool dirty) {
     _isDirty = dirty;
     // A pull that changes this page meanwhile keeps the other device's version as a copy
     // instead of replacing the one under the editor.
-    if (_page)
-        _registry.read(syncServiceProvider)->setUnsavedInEditor(QStringLiteral("pages"), _page->id, dirty);
-}
-
-void PageAddEditPage::tellAboutCopy() {
-    if (_page)
-        EditorPage::tellAboutCopy(QStringLiteral("pages"), _page->id, QStringLiteral("Page"));
+    tellSyncOfChanges(dirty);
 }
 
 QCoro::Task<> PageAddEditPage::reloadIfChangedElsewhere() {

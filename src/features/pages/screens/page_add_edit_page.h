@@ -76,7 +76,6 @@ private:
     // The form shows the stored page (no change of its own).
     void fillFrom(const PageModel& page);
     QCoro::Task<> reloadIfChangedElsewhere();
-    void tellAboutCopy();
     void focusFirstField();
     // The Undo of "Template applied": the text and the template choice from before it.
     void restoreBeforeTemplate(const QString& html, const std::optional<QString>& templateId);

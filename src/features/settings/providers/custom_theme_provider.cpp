@@ -74,6 +74,16 @@ QCoro::Task<> CustomThemesNotifier::loadCustomThemes() {
     set(themes);
 }
 
+QCoro::Task<std::optional<CustomThemeModel>> CustomThemesNotifier::findCustomTheme(QString id) {
+    const std::optional<CustomTheme> row = co_await _db->getById<CustomTheme>(id);
+    if (!row)
+        co_return std::nullopt;
+    const std::optional<OrderedMap<QString>> colors = decodeColors(row->colorsJson);
+    if (!colors || !colorsReadable(*colors))
+        co_return std::nullopt;
+    co_return CustomThemeModel{row->id, row->name, *colors, row->isDark};
+}
+
 QCoro::Task<QString> CustomThemesNotifier::addCustomTheme(QString name, OrderedMap<QString> colors,
                                                           bool isDark) {
     // The id source keeps ids apart when two themes are made within one

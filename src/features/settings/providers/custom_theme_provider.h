@@ -38,6 +38,8 @@ public:
     // Throws CustomThemeMissingError when the theme no longer exists.
     QCoro::Task<> updateCustomTheme(QString id, QString name, OrderedMap<QString> colors, bool isDark);
     QCoro::Task<> deleteCustomTheme(QString id);
+    // The theme as stored now; none when it is gone or its colours cannot be read.
+    QCoro::Task<std::optional<CustomThemeModel>> findCustomTheme(QString id);
 
     // The colour map of a stored colours_json text; none when it is not a JSON
     // object of texts.

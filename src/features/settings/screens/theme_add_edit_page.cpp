@@ -21,7 +21,8 @@
 #include <QVBoxLayout>
 
 ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomThemeModel> theme, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("ThemeAddEditPage"), QString(), parent)
+    : EditorPage(registry, QStringLiteral("ThemeAddEditPage"), QStringLiteral("custom_themes"), QString(),
+                 parent)
     , _theme(std::move(theme))
     , _nameController(new QLineEdit)
     , _colors(_theme ? inEditorOrder(_theme->colors) : defaultCustomThemeColors())
@@ -51,7 +52,26 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
     refreshPreview();
     // The name takes the focus once the editor is on screen, so typing goes there.
     setFirstField(_nameController);
+    if (_theme)
+        setSyncedRecord(_theme->id);
     finishLoading();
+}
+
+EditorFields::Values ThemeAddEditPage::values(const CustomThemeModel& theme) {
+    EditorFields::Values values{
+        {QStringLiteral("name"), theme.name},
+        {QStringLiteral("is_dark"), theme.isDark ? QStringLiteral("1") : QStringLiteral("0")}};
+    for (const auto& [token, color] : theme.colors)
+        values.insert(QStringLiteral("colors/") + token, color);
+    return values;
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> ThemeAddEditPage::storedValues() {
+    const std::optional<CustomThemeModel> stored =
+        co_await _registry.read(customThemesProvider)->findCustomTheme(_theme->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
 }
 
 QWidget* ThemeAddEditPage::buildForm() {
@@ -118,6 +138,10 @@ QWidget* ThemeAddEditPage::buildForm() {
     boxColors.setColor(QPalette::Text, text);
     _dark->setPalette(boxColors);
     connect(_dark, &QCheckBox::toggled, this, [this](bool on) { _isDark = on; });
+    fields().addText(QStringLiteral("name"), _nameController);
+    fields().add(
+        QStringLiteral("is_dark"), [this] { return _isDark ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& v) { _dark->setChecked(v == QLatin1String("1")); });
     darkRow->addWidget(_dark);
     column->addWidget(darkPanel);
 
@@ -142,6 +166,13 @@ QWidget* ThemeAddEditPage::buildForm() {
             parseHexColor(_colors.value(token, QStringLiteral("#000000"))),
             [this, token](const QColor& color) { pickColor(token, color); }, 48, row);
         picker->setObjectName(QStringLiteral("picker_") + token);
+        fields().add(
+            QStringLiteral("colors/") + token, [this, token] { return _colors.value(token, QString()); },
+            [this, token, picker](const QString& v) {
+                _colors.insert(token, v);
+                picker->setColor(parseHexColor(v));
+                refreshPreview();
+            });
         rowLayout->addWidget(picker);
         column->addWidget(row);
     }

@@ -43,10 +43,14 @@ protected:
     void showSaveState() override;
     void reportSaveFailure(const std::exception& error) override;
     void resizeEvent(QResizeEvent* event) override;
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
     QWidget* buildForm();
     void refreshPreview();
+    // The theme as the form shows it, by the names of fields(): its name, dark flag and one
+    // field per colour ("colors/" and the token).
+    static EditorFields::Values values(const CustomThemeModel& theme);
 
     std::optional<CustomThemeModel> _theme;
     QLineEdit* _nameController;

@@ -33,14 +33,14 @@ QList<ThemedDropdown::Item> importanceItems(const QString& current) {
 
 SummaryAddEditPage::SummaryAddEditPage(Registry& registry, QString workspaceId,
                                        std::optional<QString> summaryId, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), t().summaryNotFound(), parent,
+    : EditorPage(registry, QStringLiteral("SummaryAddEditPage"), QStringLiteral("calendar_summaries"),
+                 t().summaryNotFound(), parent,
                  {QStringLiteral("Summary save failed: "),
                   [](const QString& failure) { return t().summarySaveFailed(failure); }})
     , _summaries(registry.read(summariesProvider))
     , _workspaceId(std::move(workspaceId))
     , _summaryId(std::move(summaryId)) {
     spawn(_loadSummary(), QStringLiteral("SummaryAddEditPage._loadSummary"));
-    followSync(QStringLiteral("calendar_summaries"));
 }
 
 SummaryAddEditPage::~SummaryAddEditPage() = default;

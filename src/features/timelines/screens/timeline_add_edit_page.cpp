@@ -120,7 +120,8 @@ QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
 
 TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
                                          std::optional<QString> timelineId, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), t().timelineNotFound(), parent,
+    : EditorPage(registry, QStringLiteral("TimelineAddEditPage"), QStringLiteral("calendar_timelines"),
+                 t().timelineNotFound(), parent,
                  {QStringLiteral("Timeline save failed: "),
                   [](const QString& failure) { return t().timelineSaveFailed(failure); }})
     , _timelines(registry.read(timelineProvider))
@@ -143,8 +144,10 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
     const bool alive = co_await readRecord(_timeline, _timelineId, loaded, read);
     if (!alive)
         co_return;
-    if (_timeline)
+    if (_timeline) {
+        setSyncedRecord(_timeline->id);
         _timeExpect = _timeline->timeExpect.value_or(QStringLiteral("00:00:00"));
+    }
     showLoaded([this] {
         buildForm();
         if (_timeline) {
@@ -152,8 +155,35 @@ QCoro::Task<> TimelineAddEditPage::_loadTimeline() {
             _timeSpendCtrl->setText(_timeline->timeToSpendIn.value_or(QString()));
             _descCtrl->setText(_timeline->description.value_or(QString()));
         }
+        nameFields();
         return _page;
     });
+}
+
+EditorFields::Values TimelineAddEditPage::values(const TimelineModel& timeline) {
+    return {{QStringLiteral("title"), timeline.title},
+            {QStringLiteral("time_to_spend_in"), timeline.timeToSpendIn.value_or(QString())},
+            {QStringLiteral("description"), timeline.description.value_or(QString())},
+            {QStringLiteral("time_expect"), timeline.timeExpect.value_or(QStringLiteral("00:00:00"))}};
+}
+
+void TimelineAddEditPage::nameFields() {
+    fields().addText(QStringLiteral("title"), _titleCtrl);
+    fields().addText(QStringLiteral("time_to_spend_in"), _timeSpendCtrl);
+    fields().addText(QStringLiteral("description"), _descCtrl);
+    fields().add(
+        QStringLiteral("time_expect"), [this] { return _timeExpect; },
+        [this](const QString& v) {
+            _timeExpect = v;
+            _picker->setText(v);
+        });
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> TimelineAddEditPage::storedValues() {
+    const std::optional<TimelineModel> stored = co_await _timelines->findTimeline(_timeline->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
 }
 
 void TimelineAddEditPage::firstFrameShown() {
@@ -287,13 +317,6 @@ QCoro::Task<> TimelineAddEditPage::_pickFile() {
     if (!self || !path)
         co_return;
     _timeSpendCtrl->setText(*path);
-}
-
-QString TimelineAddEditPage::snapshot() const {
-    if (!_titleCtrl)
-        return {};
-    return QStringList{_titleCtrl->text(), _timeSpendCtrl->text(), _descCtrl->text(), _timeExpect}.join(
-        QChar(0x1F));
 }
 
 QCoro::Task<> TimelineAddEditPage::_save() {

@@ -92,11 +92,14 @@ protected:
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
     QCoro::Task<> _loadTimeline();
     void buildForm();
-    QString snapshot() const override;
+    // The timeline as the form shows it, by the names of fields().
+    static EditorFields::Values values(const TimelineModel& timeline);
+    void nameFields();
 
     TimelineNotifier* _timelines;
     QString _workspaceId;

@@ -93,7 +93,8 @@ const QList<QColor>& TimingAddEditPage::swatchColors() {
 
 TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> timingId,
                                      std::optional<QString> date, QWidget* parent)
-    : EditorPage(registry, QStringLiteral("TimingAddEditPage"), t().timingNotFound(), parent,
+    : EditorPage(registry, QStringLiteral("TimingAddEditPage"), QStringLiteral("calendar_timings"),
+                 t().timingNotFound(), parent,
                  {QStringLiteral("Timing save failed: "),
                   [](const QString& failure) { return t().timingSaveFailed(failure); }})
     , _timings(registry.read(timingsProvider))
@@ -102,7 +103,6 @@ TimingAddEditPage::TimingAddEditPage(Registry& registry, QString workspaceId, st
     _date = date && !date->isEmpty() ? *date : TimingRules::dayKey(Clock::current().now().date());
     _markedSwatch = int(swatchColors().indexOf(_selectedColor));
     spawn(_loadTiming(), QStringLiteral("TimingAddEditPage._loadTiming"));
-    followSync(QStringLiteral("calendar_timings"));
 }
 
 TimingAddEditPage::~TimingAddEditPage() = default;

@@ -41,7 +41,8 @@ QLabel* boldHeading(const QString& text, QWidget* parent) {
 
 WorkspaceAddEditPage::WorkspaceAddEditPage(Registry& registry, std::optional<QString> workspaceId,
                                            QWidget* parent)
-    : EditorPage(registry, QStringLiteral("WorkspaceAddEditPage"), t().workspaceNotFound(), parent)
+    : EditorPage(registry, QStringLiteral("WorkspaceAddEditPage"), QStringLiteral("workspaces"),
+                 t().workspaceNotFound(), parent)
     , _workspaceId(std::move(workspaceId))
     , _icon(WorkspaceChoices::defaultIcon)
     , _color(QColor::fromRgba(kWorkspaceFallbackColor))
@@ -196,12 +197,44 @@ QWidget* WorkspaceAddEditPage::buildForm() {
 
     refreshChoices();
     refreshSaveButton();
+    nameFields();
     return scroll;
+}
+
+void WorkspaceAddEditPage::nameFields() {
+    fields().addText(QStringLiteral("name"), _name);
+    fields().addText(QStringLiteral("description"), _description);
+    fields().add(
+        QStringLiteral("icon"), [this] { return _icon; }, [this](const QString& v) { chooseIcon(v); });
+    fields().add(
+        QStringLiteral("color"), [this] { return ColorToHex::toHex(_color); },
+        [this](const QString& v) { chooseColor(workspaceColorOf(v)); });
+    fields().add(
+        QStringLiteral("is_pinned"),
+        [this] { return _pin->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+        [this](const QString& v) { _pin->setChecked(v == QLatin1String("1")); });
+}
+
+EditorFields::Values WorkspaceAddEditPage::values(const WorkspaceModel& workspace) {
+    return {
+        {QStringLiteral("name"), workspace.name},
+        {QStringLiteral("description"), workspace.description.value_or(QString())},
+        {QStringLiteral("icon"), workspace.icon.isEmpty() ? WorkspaceChoices::defaultIcon : workspace.icon},
+        {QStringLiteral("color"), ColorToHex::toHex(workspaceColorOf(workspace.color))},
+        {QStringLiteral("is_pinned"), workspace.isPinned ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+QCoro::Task<std::optional<EditorFields::Values>> WorkspaceAddEditPage::storedValues() {
+    const std::optional<WorkspaceModel> stored =
+        co_await _registry.read(workspaceListProvider)->fetchWorkspace(_editing->id);
+    if (!stored)
+        co_return std::nullopt;
+    co_return values(*stored);
 }
 
 void WorkspaceAddEditPage::firstFrameShown() {
     if (!_workspaceId) {
-        _initial = current();
+        fields().keep();
         showForm();
         return;
     }
@@ -231,6 +264,7 @@ void WorkspaceAddEditPage::firstFrameShown() {
 
 void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
     _editing = workspace;
+    setSyncedRecord(workspace.id);
     _name->setText(workspace.name);
     _description->setText(workspace.description.value_or(QString()));
     _icon = workspace.icon.isEmpty() ? WorkspaceChoices::defaultIcon : workspace.icon;
@@ -239,7 +273,7 @@ void WorkspaceAddEditPage::fill(const WorkspaceModel& workspace) {
     _custom->setColor(_color);
     refreshChoices();
     refreshSaveButton();
-    _initial = current();
+    fields().keep();
 }
 
 void WorkspaceAddEditPage::showForm() {
@@ -281,12 +315,8 @@ void WorkspaceAddEditPage::refreshSaveButton() {
     _saveProgress->setVisible(_saving);
 }
 
-WorkspaceAddEditPage::Values WorkspaceAddEditPage::current() const {
-    return {_name->text(), _description->text(), _icon, _color, _pin->isChecked()};
-}
-
 bool WorkspaceAddEditPage::hasUnsavedChanges() const {
-    return !_loading && !_notFound && !_saving && current() != _initial;
+    return !_saving && EditorPage::hasUnsavedChanges();
 }
 
 void WorkspaceAddEditPage::save() {

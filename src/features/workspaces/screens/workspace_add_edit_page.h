@@ -47,6 +47,7 @@ protected:
     void firstFrameShown() override;
     void showSaveState() override { refreshSaveButton(); }
     void reportSaveFailure(const std::exception& error) override;
+    QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
     QWidget* buildForm();
@@ -54,22 +55,14 @@ private:
     void showForm();
     void refreshChoices();
     void refreshSaveButton();
-
-    struct Values {
-        QString name;
-        QString description;
-        QString icon;
-        QColor color;
-        bool pinned = false;
-        bool operator==(const Values&) const = default;
-    };
-    Values current() const;
+    // The workspace as the form shows it, by the names of fields().
+    static EditorFields::Values values(const WorkspaceModel& workspace);
+    void nameFields();
 
     std::optional<QString> _workspaceId;
     std::optional<WorkspaceModel> _editing;
     QString _icon;
     QColor _color;
-    Values _initial;
     QWidget* _form;
     ThemedTextField* _name = nullptr;
     ThemedTextField* _description = nullptr;

@@ -87,7 +87,8 @@ private Q_SLOTS:
         TestSupport::settle(*f.db());
         // The editor keeps what was typed; the pulled text is a note of its own.
         QVERIFY2(f.editorText().contains(QStringLiteral("buy milk and eggs")), qPrintable(f.editorText()));
-        QCOMPARE(f.row(QStringLiteral("1"))->content, QStringLiteral("buy milk"));
+        // The record itself holds the server's version until the typed text is saved over it.
+        QCOMPARE(f.row(QStringLiteral("1"))->content, QStringLiteral("<p>bread from the other device</p>"));
         QList<Note> copies;
         for (const Note& n : f.rows()) {
             if (n.id != QLatin1String("1"))

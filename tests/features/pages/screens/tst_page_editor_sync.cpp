@@ -82,7 +82,8 @@ private Q_SLOTS:
         // The editor keeps what was typed and says where the other version is.
         QVERIFY(f.editor->sourceField()->text().contains(QStringLiteral("typed here")));
         QTRY_VERIFY2(f.snack().contains(QStringLiteral("Plan (from another device)")), qPrintable(f.snack()));
-        QCOMPARE(f.row(QStringLiteral("pag_1")).htmlContent, QStringLiteral("<p>Agenda</p>"));
+        // The record itself holds the server's version until the typed text is saved over it.
+        QCOMPARE(f.row(QStringLiteral("pag_1")).htmlContent, QStringLiteral("<p>from the other device</p>"));
 
         QTest::mouseClick(f.editor->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(f.row(QStringLiteral("pag_1")).htmlContent.contains(QStringLiteral("typed here")));

@@ -1,0 +1,149 @@
+// Two homes on one account change the same field of a record merged field by field (a workspace's
+// name, an alarm's title) while neither has the other's change: the home that syncs last keeps
+// its value and is told which field and which value it replaced; the other home is told, when it
+// next pulls, that its value was replaced and what it was. Changes of different fields merge
+// without a word to either.
+#include "core/sync/sync_status_text.h"
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+namespace {
+const QString kUser = QStringLiteral("ann");
+const QString kPassword = QStringLiteral("pw");
+
+struct Record {
+    QString table;
+    QString serverId;
+};
+
+QString text(SyncDevice& device, const QString& sql, const QList<SqlValue>& args = {}) {
+    const QList<SqlRow> rows = TestSupport::run(device.db().customSelect(sql, args));
+    return rows.isEmpty() || rows.first().at(0).isNull() ? QString() : rows.first().at(0).toText();
+}
+
+// The workspace both homes hold after signing in, or a new alarm in it; on both homes.
+Record shared(const QString& kind, SyncDevice& a, SyncDevice& b, FakeServer& server) {
+    if (kind == QLatin1String("workspaces"))
+        return {QStringLiteral("workspaces"),
+                text(a, QStringLiteral("SELECT server_id FROM workspaces ORDER BY created_at LIMIT 1"))};
+    a.exec(QStringLiteral(
+               "INSERT INTO alarms (id, user_id, workspace_id, title, time, days_of_week, is_enabled, "
+               "vibrate, snooze, needs_push, created_at, updated_at) VALUES ('al_wake', ?, (SELECT id "
+               "FROM workspaces ORDER BY created_at LIMIT 1), 'Wake up', '07:00', '1,2,3', 1, 1, 1, 1, "
+               "1600000000, 1600000000)"),
+           {SqlValue(server.user(kUser)->id)});
+    a.sync();
+    b.sync();
+    return {QStringLiteral("alarms"),
+            text(a, QStringLiteral("SELECT server_id FROM alarms WHERE id = 'al_wake'"))};
+}
+
+void change(SyncDevice& device, const Record& r, const QString& column, const QString& value) {
+    device.exec(
+        QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, needs_push = 1, updated_at = updated_at + 5 WHERE "
+                       "server_id = ?")
+            .arg(r.table, column),
+        {SqlValue(value), SqlValue(r.serverId)});
+}
+
+// What the device's sync strip tells its user after its last cycle.
+QString notice(SyncDevice& device) {
+    return SyncStatusText::notice(device.engine().syncState());
+}
+
+QString column(SyncDevice& device, const Record& r, const QString& column) {
+    return text(device, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(column, r.table),
+                {SqlValue(r.serverId)});
+}
+} // namespace
+
+class FieldConflictsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bothHomesAreToldOfTheSameFieldChangedTwice_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("workspace name, A syncs first") << "workspaces"
+                                                       << "name"
+                                                       << "Name" << true;
+        QTest::newRow("workspace name, B syncs first") << "workspaces"
+                                                       << "name"
+                                                       << "Name" << false;
+        QTest::newRow("alarm title, A syncs first") << "alarms"
+                                                    << "title"
+                                                    << "Title" << true;
+        QTest::newRow("alarm title, B syncs first") << "alarms"
+                                                    << "title"
+                                                    << "Title" << false;
+    }
+
+    void bothHomesAreToldOfTheSameFieldChangedTwice() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QFETCH(bool, aFirst);
+        std::unique_ptr<FakeServer> server;
+        std::unique_ptr<SyncDevice> a, b;
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const Record r = shared(kind, *a, *b, *server);
+        QVERIFY(!r.serverId.isEmpty());
+        change(*a, r, field, QStringLiteral("Set on A"));
+        change(*b, r, field, QStringLiteral("Set on B"));
+        SyncDevice& first = aFirst ? *a : *b;
+        SyncDevice& last = aFirst ? *b : *a;
+        const QString firstValue = aFirst ? QStringLiteral("Set on A") : QStringLiteral("Set on B");
+        const QString lastValue = aFirst ? QStringLiteral("Set on B") : QStringLiteral("Set on A");
+
+        QCOMPARE(first.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(first), QString());
+        // The home that syncs last keeps its value, and names the field and the value it replaced.
+        QCOMPARE(last.sync().kind, SyncOutcome::Kind::Done);
+        const QString kept = notice(last);
+        QVERIFY2(kept.contains(label) &&
+                     kept.contains(QStringLiteral("“") + lastValue + QStringLiteral("”")) &&
+                     kept.contains(QStringLiteral("“") + firstValue + QStringLiteral("”")),
+                 qPrintable(kept));
+        // The other home learns at its next pull that its value was replaced, and what it was.
+        QCOMPARE(first.sync().kind, SyncOutcome::Kind::Done);
+        const QString replaced = notice(first);
+        QVERIFY2(replaced.contains(label) &&
+                     replaced.contains(QStringLiteral("“") + firstValue + QStringLiteral("”")) &&
+                     replaced.contains(QStringLiteral("“") + lastValue + QStringLiteral("”")),
+                 qPrintable(replaced));
+        QVERIFY2(kept != replaced, qPrintable(kept));
+
+        // Told once: the next cycles of both homes are quiet, and both hold the kept value.
+        for (SyncDevice* device : {&last, &first, &last}) {
+            QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(notice(*device), QString());
+        }
+        QCOMPARE(column(*a, r, field), lastValue);
+        QCOMPARE(column(*b, r, field), lastValue);
+    }
+
+    // A home that changed one field and another that changed another: both changes stay, and
+    // neither home is told of a conflict; a later change made on purpose after a pull is no
+    // conflict either.
+    void differentFieldsMergeWithoutAWord() {
+        std::unique_ptr<FakeServer> server;
+        std::unique_ptr<SyncDevice> a, b;
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const Record r = shared(QStringLiteral("workspaces"), *a, *b, *server);
+        change(*a, r, QStringLiteral("name"), QStringLiteral("Trips"));
+        change(*b, r, QStringLiteral("description"), QStringLiteral("Tickets"));
+        for (SyncDevice* device : {a.get(), b.get(), a.get(), b.get()}) {
+            QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(notice(*device), QString());
+        }
+        for (SyncDevice* device : {a.get(), b.get()}) {
+            QCOMPARE(column(*device, r, QStringLiteral("name")), QStringLiteral("Trips"));
+            QCOMPARE(column(*device, r, QStringLiteral("description")), QStringLiteral("Tickets"));
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(FieldConflictsTest)
+#include "tst_field_conflicts.moc"

@@ -1,0 +1,354 @@
+// Every record editor against the real sync engine, two homes on one account and the fake
+// server: a form open on one device while the other device changes another field of the same
+// record never writes that change over when it is saved; a form left with Discard after a pull
+// kept what was typed leaves the server's version on its device.
+#include "../events/event_reminders_spy.h"
+#include "core/database/database_provider.h"
+#include "core/platform/clipboard.h"
+#include "core/platform/url_opener.h"
+#include "core/providers/selected_user_provider.h"
+#include "features/events/providers/event_provider.h"
+#include "features/events/screens/event_add_edit_page.h"
+#include "features/pages/providers/pages_provider.h"
+#include "features/pages/screens/page_add_edit_page.h"
+#include "features/pages/widgets/html_source_field.h"
+#include "features/settings/providers/custom_theme_provider.h"
+#include "features/settings/screens/theme_add_edit_page.h"
+#include "features/summaries/providers/summary_provider.h"
+#include "features/summaries/screens/summary_add_edit_page.h"
+#include "features/timelines/providers/timeline_provider.h"
+#include "features/timelines/screens/timeline_add_edit_page.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
+#include "support/fake_platform.h"
+#include "support/settle.h"
+#include "support/sync_device.h"
+#include "support/test_main.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString kUser = QStringLiteral("ann");
+const QString kPassword = QStringLiteral("pw");
+
+// Two homes of one user; the editors run on home A, over its store and engine.
+struct Homes {
+    Homes() {
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        registry = std::make_unique<Registry>();
+        a->lendTo(*registry);
+        // The screens learn that a cycle ended as the application's do.
+        SyncVersionHolder* version = registry->read(syncVersionProvider);
+        QObject::connect(&a->version, &HolderBase::changed, version,
+                         [version] { version->set(version->state() + 1); });
+        registry->read(selectedWorkspaceIdProvider)->set(workspaceOn(*a));
+        const auto user = registry->read(selectedUserIdProvider);
+        const QString userId = server->user(kUser)->id;
+        const auto signedIn = [userId]() -> std::optional<QString> { return userId; };
+        registry->override<UrlOpener>(urlOpenerProvider, new FakeUrlOpener);
+        registry->override<Clipboard>(clipboardProvider, new FakeClipboard);
+        registry->override(pagesProvider, new PagesNotifier(&a->db(), &a->engine(), user, signedIn));
+        auto* reminders = new EventRemindersSpy;
+        registry->override<EventReminders>(eventRemindersProvider, reminders);
+        registry->override(eventsProvider,
+                           new EventsNotifier(&a->db(), &a->engine(), reminders, user, signedIn));
+        window.resize(1000, 760);
+        layout = new QVBoxLayout(&window);
+    }
+    ~Homes() {
+        delete editor;
+        a->settle();
+        registry.reset();
+    }
+
+    static QString text(SyncDevice& device, const QString& sql, const QList<SqlValue>& args = {}) {
+        const QList<SqlRow> rows = TestSupport::run(device.db().customSelect(sql, args));
+        return rows.isEmpty() || rows.first().at(0).isNull() ? QString() : rows.first().at(0).toText();
+    }
+    static QString workspaceOn(SyncDevice& device) {
+        return text(device, QStringLiteral("SELECT id FROM workspaces ORDER BY created_at LIMIT 1"));
+    }
+    QString serverIdOf(const QString& table, const QString& localId) {
+        return text(*a, QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table),
+                    {SqlValue(localId)});
+    }
+    // One column of the record on a device, found by its server id.
+    static QString column(SyncDevice& device, const QString& table, const QString& column,
+                          const QString& serverId) {
+        return text(device,
+                    QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(column, table),
+                    {SqlValue(serverId)});
+    }
+    // One field of the server's record, as a text ("1"/"0" for flags).
+    QString onServer(const QString& kind, const QString& key, const QString& serverId) {
+        for (const QJsonObject& r : server->sync().records(kind)) {
+            if (r.value(QStringLiteral("server_id")).toString() != serverId)
+                continue;
+            const QJsonValue v = r.value(key);
+            return v.isBool() ? (v.toBool() ? QStringLiteral("1") : QStringLiteral("0")) : v.toString();
+        }
+        return QStringLiteral("<missing>");
+    }
+    // Another device changes one column of the record and syncs.
+    void changeOnB(const QString& table, const QString& column, const QString& value,
+                   const QString& serverId) {
+        b->exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, needs_push = 1, updated_at = updated_at + 5 "
+                               "WHERE server_id = ?")
+                    .arg(table, column),
+                {SqlValue(value), SqlValue(serverId)});
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+    }
+    QString snack() {
+        SnackBar* bar = SnackBar::current(&window);
+        return bar ? bar->text() : QString();
+    }
+    EditorPage* show(EditorPage* page) {
+        editor = page;
+        editor->setBackStep([] {});
+        layout->addWidget(editor);
+        window.show();
+        [&] { QTRY_VERIFY(!editor->isLoading()); }();
+        return editor;
+    }
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<SyncDevice> a;
+    std::unique_ptr<SyncDevice> b;
+    std::unique_ptr<Registry> registry;
+    QWidget window;
+    QVBoxLayout* layout = nullptr;
+    QPointer<EditorPage> editor;
+};
+
+// One editor of a kind merged field by field: the field the user types into and the one the
+// other device changes.
+struct Form {
+    QString kind;
+    QString table;
+    QString typedColumn;
+    QString pulledColumn;
+    QString pulledValue;
+    // Makes the record on home A; returns its local id.
+    std::function<QString(Homes&)> create;
+    std::function<EditorPage*(Homes&, const QString& id)> open;
+    std::function<void(EditorPage*, const QString&)> type;
+    // What the form shows of the field the other device changed.
+    std::function<QString(EditorPage*)> shown;
+    std::function<void(EditorPage*)> save;
+};
+
+Form form(const QString& name) {
+    const auto saveTask = [](auto* page) { TestSupport::run(page->_save()); };
+    if (name == QLatin1String("workspace"))
+        return {
+            QStringLiteral("workspaces"),
+            QStringLiteral("workspaces"),
+            QStringLiteral("name"),
+            QStringLiteral("description"),
+            QStringLiteral("Trips and tickets"),
+            [](Homes& h) {
+                return TestSupport::run(
+                    h.registry->read(workspaceListProvider)
+                        ->createWorkspace(QStringLiteral("Travel"), QStringLiteral("#112233"),
+                                          QStringLiteral("Trips"), QStringLiteral("x"), false));
+            },
+            [](Homes& h, const QString& id) {
+                return h.show(new WorkspaceAddEditPage(*h.registry, id, &h.window));
+            },
+            [](EditorPage* e, const QString& v) {
+                static_cast<WorkspaceAddEditPage*>(e)->nameField()->setText(v);
+            },
+            [](EditorPage* e) { return static_cast<WorkspaceAddEditPage*>(e)->descriptionField()->text(); },
+            [](EditorPage* e) {
+                static_cast<WorkspaceAddEditPage*>(e)->save();
+                QTRY_VERIFY(!e->isSaving());
+            }};
+    if (name == QLatin1String("timeline"))
+        return {
+            QStringLiteral("calendar_timelines"),
+            QStringLiteral("timelines"),
+            QStringLiteral("title"),
+            QStringLiteral("description"),
+            QStringLiteral("Chapter two"),
+            [](Homes& h) {
+                return TestSupport::run(
+                    h.registry->read(timelineProvider)
+                        ->addTimeline({QStringLiteral("Thesis"), QString(), QStringLiteral("Chapter one"),
+                                       QStringLiteral("01:00:00"), Homes::workspaceOn(*h.a)}));
+            },
+            [](Homes& h, const QString& id) {
+                return h.show(new TimelineAddEditPage(*h.registry, Homes::workspaceOn(*h.a), id, &h.window));
+            },
+            [](EditorPage* e, const QString& v) {
+                static_cast<TimelineAddEditPage*>(e)->titleField()->setText(v);
+            },
+            [](EditorPage* e) { return static_cast<TimelineAddEditPage*>(e)->descriptionField()->text(); },
+            [saveTask](EditorPage* e) { saveTask(static_cast<TimelineAddEditPage*>(e)); }};
+    if (name == QLatin1String("summary"))
+        return {QStringLiteral("calendar_summaries"),
+                QStringLiteral("summaries"),
+                QStringLiteral("title"),
+                QStringLiteral("description"),
+                QStringLiteral("Wins and misses"),
+                [](Homes& h) {
+                    return TestSupport::run(
+                        h.registry->read(summariesProvider)
+                            ->addSummary({QStringLiteral("Weekly review"), QStringLiteral("Standard"),
+                                          QStringLiteral("Wins"), Homes::workspaceOn(*h.a)}));
+                },
+                [](Homes& h, const QString& id) {
+                    return h.show(
+                        new SummaryAddEditPage(*h.registry, Homes::workspaceOn(*h.a), id, &h.window));
+                },
+                [](EditorPage* e, const QString& v) {
+                    static_cast<SummaryAddEditPage*>(e)->titleField()->setText(v);
+                },
+                [](EditorPage* e) { return static_cast<SummaryAddEditPage*>(e)->descriptionField()->text(); },
+                [saveTask](EditorPage* e) { saveTask(static_cast<SummaryAddEditPage*>(e)); }};
+    // The custom theme: the user renames it while the other device makes it dark.
+    return {
+        QStringLiteral("custom_themes"),
+        QStringLiteral("custom_themes"),
+        QStringLiteral("name"),
+        QStringLiteral("is_dark"),
+        QStringLiteral("1"),
+        [](Homes& h) {
+            return TestSupport::run(
+                h.registry->read(customThemesProvider)
+                    ->addCustomTheme(QStringLiteral("Dusk"), defaultCustomThemeColors(), false));
+        },
+        [](Homes& h, const QString& id) {
+            std::optional<CustomThemeModel> theme;
+            for (const CustomThemeModel& t : h.registry->read(customThemesProvider)->state()) {
+                if (t.id == id)
+                    theme = t;
+            }
+            return h.show(new ThemeAddEditPage(*h.registry, theme, &h.window));
+        },
+        [](EditorPage* e, const QString& v) { static_cast<ThemeAddEditPage*>(e)->nameField()->setText(v); },
+        [](EditorPage* e) {
+            return static_cast<ThemeAddEditPage*>(e)->isDark() ? QStringLiteral("1") : QStringLiteral("0");
+        },
+        [](EditorPage* e) { TestSupport::run(static_cast<ThemeAddEditPage*>(e)->save()); }};
+}
+} // namespace
+
+class EditorFormsSyncTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aFormSavedAfterAPullKeepsTheOtherDevicesChange_data() {
+        QTest::addColumn<QString>("editor");
+        for (const char* name : {"workspace", "timeline", "summary", "custom theme"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Home A's form is open and typed in; home B changes another field of the record and syncs;
+    // A's sync brings it into the row and the form; A's save then keeps both changes, on the
+    // server and on both homes.
+    void aFormSavedAfterAPullKeepsTheOtherDevicesChange() {
+        QFETCH(QString, editor);
+        Homes h;
+        const Form f = form(editor);
+        const QString id = f.create(h);
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        const QString serverId = h.serverIdOf(f.table, id);
+        QVERIFY(!serverId.isEmpty());
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+
+        EditorPage* page = f.open(h, id);
+        f.type(page, QStringLiteral("Typed on A"));
+        QVERIFY(page->hasUnsavedChanges() || editor == QLatin1String("custom theme"));
+        h.changeOnB(f.table, f.pulledColumn, f.pulledValue, serverId);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        // The form shows what the other device changed, and keeps what was typed.
+        QTRY_COMPARE(f.shown(page), f.pulledValue);
+        f.save(page);
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+
+        const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
+        QCOMPARE((QStringList{h.onServer(f.kind, f.typedColumn, serverId),
+                              h.onServer(f.kind, f.pulledColumn, serverId)}),
+                 both);
+        for (SyncDevice* device : {h.a.get(), h.b.get()})
+            QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
+                                  Homes::column(*device, f.table, f.pulledColumn, serverId)}),
+                     both);
+    }
+
+    void discardAfterAProtectedEditLeavesTheServersVersion_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("page") << QStringLiteral("page");
+        QTest::newRow("event") << QStringLiteral("event");
+    }
+
+    // Home A's editor holds typed text when home B's change of the record arrives: the other
+    // version is kept as a copy and the user is told. The user then leaves with Discard: home A
+    // holds the server's version, as home B and the server do, and the later cycles keep it so.
+    void discardAfterAProtectedEditLeavesTheServersVersion() {
+        QFETCH(QString, editor);
+        Homes h;
+        const bool page = editor == QLatin1String("page");
+        const QString table = page ? QStringLiteral("pages") : QStringLiteral("events");
+        const QString body = page ? QStringLiteral("html_content") : QStringLiteral("description");
+        const QString ws = Homes::workspaceOn(*h.a);
+        const QString id = page ? QStringLiteral("pag_plan") : QStringLiteral("ev_dentist");
+        h.a->exec(page ? QStringLiteral(
+                             "INSERT INTO pages (id, user_id, workspace_id, title, html_content, is_public, "
+                             "community_visible, created_at, updated_at, needs_push) VALUES (?, ?, ?, "
+                             "'Plan', '<p>Agenda</p>', 0, 1, 1600000000, 1600000000, 1)")
+                       : QStringLiteral(
+                             "INSERT INTO events (id, user_id, workspace_id, title, description, date, "
+                             "recurrence, is_completed, created_at, updated_at, needs_push) VALUES (?, ?, ?, "
+                             "'Dentist', 'bring X-rays', 1741532400, 'none', 0, 1600000000, 1600000000, 1)"),
+                  {SqlValue(id), SqlValue(h.server->user(kUser)->id), SqlValue(ws)});
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        const QString serverId = h.serverIdOf(table, id);
+        QVERIFY(!serverId.isEmpty());
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+
+        EditorPage* form = page ? h.show(new PageAddEditPage(*h.registry, ws, id, &h.window))
+                                : h.show(new EventAddEditPage(*h.registry, ws, id, &h.window));
+        if (page) {
+            auto* source = static_cast<PageAddEditPage*>(form)->sourceField()->editor();
+            source->setFocus();
+            QTest::keyClicks(source, QStringLiteral("<p>typed on A</p>"));
+        } else {
+            QTest::keyClicks(static_cast<EventAddEditPage*>(form)->titleField()->lineEdit(),
+                             QStringLiteral(" at 3"));
+        }
+        QVERIFY(form->hasUnsavedChanges());
+        const QString other = page ? QStringLiteral("<p>from B</p>") : QStringLiteral("bring the card");
+        h.changeOnB(table, body, other, serverId);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        // The typed text stays in the form, and the user learns where the other version is.
+        QVERIFY(form->hasUnsavedChanges());
+        QTRY_VERIFY2(h.snack().contains(QStringLiteral("(from another device)")), qPrintable(h.snack()));
+
+        form->setDiscardConfirmation([](QWidget*) { return true; });
+        form->requestBack();
+        delete h.editor;
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        // The record holds the server's version on both homes and on the server.
+        QCOMPARE(Homes::column(*h.a, table, body, serverId), other);
+        QCOMPARE(Homes::column(*h.b, table, body, serverId), other);
+        QCOMPARE(h.onServer(table, body, serverId), other);
+        QCOMPARE(h.a->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1").arg(table)),
+                 0);
+    }
+};
+
+TOLVANE_TEST_MAIN(EditorFormsSyncTest)
+#include "tst_editor_forms_sync.moc"
