@@ -1,6 +1,8 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/quill_paper.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
@@ -63,6 +65,26 @@ private Q_SLOTS:
             empty->hasHeightForWidth() ? empty->heightForWidth(empty->width()) : empty->sizeHint().height();
         QVERIFY2(empty->height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(empty->height()).arg(wanted)));
+    }
+
+    // At scale factor 2 on a 1400x900 screen (700x450 to the application) the note editor keeps
+    // room to write, some ten lines of its text, rather than squeezing the paper between the
+    // toolbar and the bottom bar: what does not fit in the window scrolls.
+    void theNoteEditorKeepsRoomToWrite() {
+        AppFixture f(true, nullptr, QSize(700, 450));
+        auto* workspaces = f.registry.read(workspaceListProvider);
+        QTRY_VERIFY(!workspaces->state().isEmpty());
+        f.navigator()->go(RoutePaths::workspace(workspaces->state().first().id) +
+                          QStringLiteral("/note/add"));
+        NoteAddEditPage* page = nullptr;
+        QTRY_VERIFY((page = f.app->findChild<NoteAddEditPage*>()) && page->isVisible() && page->editor());
+        QTest::qWait(300);
+        NoteTextEdit* editor = page->editor();
+        const int lines =
+            editor->viewport()->height() / QFontMetrics(editor->document()->defaultFont()).lineSpacing();
+        QVERIFY2(lines >= 10, qPrintable(QStringLiteral("%1 lines in view").arg(lines)));
+        // The window stays as small as the screen: the editor scrolls, it does not push it taller.
+        QCOMPARE(f.app->height(), 450);
     }
 
     // For looking at: the main screens in Spanish, Portuguese and Arabic, in a light palette and a

@@ -7,6 +7,7 @@
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -72,13 +73,17 @@ void FloatingBottomNav::rebuildItems() {
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
-            const QString active =
-                ColorToHex::toHex(NavigationRules::selectedIconColor(_accent, _active, _text));
+            // Its one colour stands out (3:1) from its shade on the bar.
+            const QColor shade = composited(withOpacity(_active, NavItem::selectedShade), barColor());
+            const QString active = ColorToHex::toHex(
+                readableOn(shade, NavigationRules::selectedIconColor(_accent, _active, _text), 3.0));
             colors.insert(QStringLiteral("color-primary-700"), active);
             colors.insert(QStringLiteral("color-primary-600"), active);
             colors.insert(QStringLiteral("color-text-primary"), active);
         } else {
-            colors.insert(QStringLiteral("color-text-primary"), ColorToHex::toHex(_text));
+            // Its lines stand out (3:1) from the bar.
+            colors.insert(QStringLiteral("color-text-primary"),
+                          ColorToHex::toHex(readableOn(barColor(), _text, 3.0)));
         }
         const QString label = entry.textKey ? _env.text(QString::fromLatin1(entry.textKey))
                                             : QString::fromLatin1(entry.fixedLabel);
@@ -86,6 +91,7 @@ void FloatingBottomNav::rebuildItems() {
             _env.createIcon(QString::fromLatin1(entry.asset), colors, QSize(24, 24)), label, selected,
             _active, _text, [this, index] { tap(index); }, this);
         item->setObjectName(QStringLiteral("navItem%1").arg(index));
+        item->setGround(barColor());
         _row->addWidget(item, 1);
     }
 }
@@ -132,18 +138,18 @@ bool FloatingBottomNav::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// The accent at 85 % over the page colour, not over whatever scrolls beneath: row text passing
+// under the bar would otherwise run into its labels.
+QColor FloatingBottomNav::barColor() const {
+    QColor page = palette().color(QPalette::Window);
+    page.setAlpha(255);
+    return composited(withOpacity(_accent, 0.85), page);
+}
+
 void FloatingBottomNav::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor background = _accent;
-    background.setAlphaF(0.85f);
     p.setPen(Qt::NoPen);
-    // The bar is the accent at 85 % over the page colour, not over whatever scrolls beneath:
-    // row text passing under it would otherwise run into the bar's labels.
-    QColor page = palette().color(QPalette::Window);
-    page.setAlpha(255);
-    p.setBrush(page);
-    p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
-    p.setBrush(background);
+    p.setBrush(barColor());
     p.drawRoundedRect(QRectF(rect()), height / 2.0, height / 2.0);
 }

@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QColor barColor() const;
     void rebuildItems();
     void tap(int index);
 

@@ -1,5 +1,7 @@
 #include "app/shell/nav_item.h"
 
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "shared/widgets/key_activation.h"
 
 #include <QMouseEvent>
@@ -8,7 +10,7 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr qreal selectedBackground = 0.18;
+constexpr qreal selectedBackground = NavItem::selectedShade;
 constexpr int labelHeight = 16;
 } // namespace
 
@@ -66,6 +68,11 @@ void NavItem::paintEvent(QPaintEvent*) {
     QColor text = _textColor;
     if (!_selected)
         text.setAlphaF(0.6f);
+    // Softer when not chosen, as far as it still reads on the bar (and on the chosen item's shade).
+    if (_ground.isValid()) {
+        const QColor shade = withOpacity(_activeColor, _selected ? selectedBackground : 0.0);
+        text = readableOn(composited(shade, _ground), text);
+    }
     p.setPen(text);
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, _label);
 }

@@ -64,4 +64,8 @@ QRect place(const std::optional<QRect>& saved, const QList<QRect>& screens, QSiz
     return fitInto(centred, primary, minimum);
 }
 
+QRect keptOnScreen(const QRect& rect, const QRect& screen) {
+    return screen.isEmpty() ? rect : fitInto(rect, screen, QSize());
+}
+
 } // namespace WindowPlacementRules

@@ -31,4 +31,7 @@ QSize minimumOn(const QRect& available, QSize wanted);
 // result lies on one screen, so the window buttons are always reachable. `screens` are the
 // screens' available areas, primary first; without any, `preferred` at the origin.
 QRect place(const std::optional<QRect>& saved, const QList<QRect>& screens, QSize preferred, QSize minimum);
+// A dialog's or sheet's rectangle kept on the screen's available area `screen`: shrunk to fit it
+// and moved inside it. An empty screen leaves it as it is.
+QRect keptOnScreen(const QRect& rect, const QRect& screen);
 } // namespace WindowPlacementRules

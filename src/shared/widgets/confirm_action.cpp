@@ -2,7 +2,6 @@
 
 #include "core/utils/color_utils.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -36,8 +35,18 @@ bool confirmAction(QWidget* parent, const QString& heading, const QString& messa
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* keep = buttons->addButton(keepText, QDialogButtonBox::RejectRole);
     QPushButton* action = buttons->addButton(actionText, QDialogButtonBox::AcceptRole);
-    action->setStyleSheet(
-        readableStyleSheet(QStringLiteral("color: #D32F2F;"), QApplication::palette().color(QPalette::Base)));
+    // The red reads on the button's face, which the style paints in shades between the palette's
+    // button colour and its light and mid tones, pressed or not.
+    const QPalette& colours = dialog.palette();
+    const QColor shades[] = {colours.color(QPalette::Button), colours.color(QPalette::Light),
+                             colours.color(QPalette::Midlight), colours.color(QPalette::Mid),
+                             colours.color(QPalette::Light).lighter(125)};
+    QString red = QStringLiteral("color: #D32F2F;");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QColor& shade : shades)
+            red = readableStyleSheet(red, shade);
+    }
+    action->setStyleSheet(red);
     keep->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

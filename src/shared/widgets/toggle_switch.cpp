@@ -1,5 +1,7 @@
 #include "shared/widgets/toggle_switch.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,7 +38,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect track = trackRect();
-    QColor fill = isChecked() ? _on : _off;
+    // An off track stands out from the page under it (3:1), as a control's edge must.
+    QColor fill = isChecked() ? _on : readableOn(palette().color(QPalette::Window), _off, 3.0);
     if (!isEnabled())
         fill.setAlphaF(fill.alphaF() * 0.45);
     p.setPen(Qt::NoPen);

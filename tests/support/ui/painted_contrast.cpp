@@ -283,14 +283,70 @@ QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
     return QColor::fromRgb(first);
 }
 
+// The opacity that faded effects above it (a switched-off alarm's icon) give a widget.
+double fadedBy(const QWidget* widget, const QWidget* root) {
+    double opacity = 1.0;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        if (fade && fade->isEnabled())
+            opacity *= fade->opacity();
+        if (w == root)
+            break;
+    }
+    return opacity;
+}
+
+// Icons drawn from vector pictures (the themed icon sets) fill their shapes, which the recording
+// engine does not take for glyphs: each is drawn alone on a clear picture and, where it is of one
+// colour, measured as an icon.
+QList<PaintedMark> vectorIcons(QWidget* root) {
+    QList<PaintedMark> marks;
+    for (QWidget* icon : root->findChildren<QWidget*>()) {
+        if (!icon->inherits("ThemedSvgIcon") || !icon->isVisibleTo(root) || icon->visibleRegion().isEmpty())
+            continue;
+        QImage picture(icon->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        // Its own fade is counted below, not drawn twice.
+        QGraphicsEffect* own = icon->graphicsEffect();
+        const bool ownOn = own && own->isEnabled();
+        if (ownOn)
+            own->setEnabled(false);
+        icon->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        if (ownOn)
+            own->setEnabled(true);
+        const std::optional<QColor> ink = singleColour(picture);
+        if (!ink)
+            continue;
+        PaintedMark mark;
+        mark.ink = *ink;
+        mark.ink.setAlphaF(float(mark.ink.alphaF() * fadedBy(icon, root)));
+        // Read where the icon's lines lie on its own fill (a round button's disc), if it has one:
+        // the middle half of its box.
+        const QRect middle =
+            QRect(QPoint(0, 0), icon->size())
+                .adjusted(icon->width() / 4, icon->height() / 4, -icon->width() / 4, -icon->height() / 4);
+        const QRect shown = icon->visibleRegion().boundingRect() & middle;
+        if (shown.isEmpty())
+            continue;
+        mark.rect = QRect(icon->mapTo(root, shown.topLeft()), shown.size());
+        mark.widget = icon;
+        marks << mark;
+    }
+    return marks;
+}
+
+QList<PaintedMark> allMarks(QWidget* root) {
+    RecordingDevice device(root->size());
+    root->render(&device);
+    return device.engine().marks + vectorIcons(root);
+}
+
 QList<ContrastFinding> measure(QWidget* root, bool onlyLow) {
     const EffectsOff effects(root);
     const QImage image = root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const double scale = image.width() / double(std::max(1, root->width()));
-    RecordingDevice device(root->size());
-    root->render(&device);
     QList<ContrastFinding> found;
-    for (const PaintedMark& mark : device.engine().marks) {
+    for (const PaintedMark& mark : allMarks(root)) {
         // The keyboard's focus ring is measured on its own (it is an outline, not a mark to read).
         if (!mark.widget || !mark.widget->isEnabled() || mark.widget->inherits("FocusRing"))
             continue;
@@ -336,9 +392,7 @@ QString ContrastFinding::describe() const {
 
 QList<PaintedMark> paintedMarks(QWidget* root) {
     const EffectsOff effects(root);
-    RecordingDevice device(root->size());
-    root->render(&device);
-    return device.engine().marks;
+    return allMarks(root);
 }
 
 QList<ContrastFinding> lowContrastMarks(QWidget* root) {

@@ -201,7 +201,8 @@ void AlarmAddEditPage::buildForm() {
     }
     const ThemePalette palette = currentViewPalette(_registry);
     const QColor accent = palette.color(QStringLiteral("color-primary-600"), QColor(0x5B, 0x4E, 0xE8));
-    const QColor field = palette.color(QStringLiteral("color-surface-elevated"), Qt::white);
+    const QColor field = palette.color(QStringLiteral("color-surface-elevated"),
+                                       palette.color(QStringLiteral("color-surface"), Qt::white));
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const QColor border = palette.color(QStringLiteral("color-border"), Qt::gray);
 

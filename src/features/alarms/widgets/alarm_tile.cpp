@@ -1,6 +1,8 @@
 #include "features/alarms/widgets/alarm_tile.h"
 
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "core/utils/weekday_text.h"
 #include "core/utils/window_edges.h"
 #include "i18n/locale_settings.h"
@@ -19,11 +21,12 @@
 #include <QVBoxLayout>
 
 namespace {
-void dim(QLabel* label, bool dimmed) {
+// A switched-off alarm's texts are softer, as far as they still read on the card.
+void dim(QLabel* label, bool dimmed, const QColor& ground) {
     QPalette p = label->palette();
     QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(dimmed ? 0.5f : 1.0f);
-    p.setColor(QPalette::WindowText, c);
+    c.setAlphaF(1.0f);
+    p.setColor(QPalette::WindowText, dimmed ? readableOn(ground, withOpacity(c, 0.5)) : c);
     label->setPalette(p);
 }
 } // namespace
@@ -51,7 +54,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     const ThemePalette palette = currentViewPalette(registry);
     const QColor primary = palette.color(QStringLiteral("color-primary-600"), QColor(0x5B, 0x4E, 0xE8));
     const QColor error = palette.color(QStringLiteral("color-error"), QColor(0xD3, 0x2F, 0x2F));
-    QColor card = palette.color(QStringLiteral("color-surface-elevated"), Qt::white);
+    QColor card = palette.color(QStringLiteral("color-surface-elevated"),
+                                palette.color(QStringLiteral("color-surface"), Qt::white));
     card.setAlphaF(0.72f);
     QColor border = palette.color(QStringLiteral("color-border"), Qt::gray);
     border.setAlphaF(0.4f);
@@ -71,7 +75,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     icon->setObjectName(_alarm.isEnabled ? QStringLiteral("alarmOnIcon") : QStringLiteral("alarmOffIcon"));
     if (!_alarm.isEnabled) {
         auto* faded = new QGraphicsOpacityEffect(icon);
-        faded->setOpacity(0.45);
+        // Faded, yet still 3:1 on the card.
+        faded->setOpacity(0.65);
         icon->setGraphicsEffect(faded);
     }
     row->addWidget(icon);
@@ -104,8 +109,9 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     timeRow->addStretch(1);
     texts->addLayout(timeRow);
     row->addLayout(texts, 1);
-    dim(_title, !_alarm.isEnabled);
-    dim(_time, !_alarm.isEnabled);
+    const QColor ground = composited(card, QWidget::palette().color(QPalette::Window));
+    dim(_title, !_alarm.isEnabled, ground);
+    dim(_time, !_alarm.isEnabled, ground);
 
     _switch = new ToggleSwitch(QString(), this);
     _switch->setChecked(_alarm.isEnabled);

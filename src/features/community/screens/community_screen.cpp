@@ -159,7 +159,8 @@ void CommunityScreen::applyColors() {
     const QColor& text = page.text;
     const QColor& dim = page.dim;
     const QColor accent = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
-    _colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text};
+    _colors = {accent, palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77)), text,
+               page.background};
     page.applyTo(this);
     _title->setText(t().community());
     _scroll->setAccessibleName(t().communityFeed());

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_text.h"
@@ -14,6 +15,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// The card's own fill: a faint wash of the accent.
+QColor postCardFill(const QColor& accent) {
+    return withOpacity(accent, 0.05);
+}
+
 QLabel* plain(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -69,8 +75,11 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
-    QColor dim = colors.text;
-    dim.setAlphaF(0.6f);
+    // Texts read on the card's faint fill over the page; the softer ones as far as they still do.
+    const QColor ground = composited(postCardFill(colors.accent),
+                                     colors.page.isValid() ? colors.page : palette().color(QPalette::Window));
+    const QColor text = readableOn(ground, colors.text);
+    const QColor dim = readableOn(ground, withOpacity(colors.text, 0.6));
     const QString dimStyle = QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb));
 
     auto* top = new QHBoxLayout;
@@ -94,7 +103,7 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(colors.text.name()));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     column->addWidget(title);
     if (!post.excerpt.isEmpty()) {
         auto* excerpt = new TwoLineLabel(post.excerpt, this);
@@ -112,19 +121,18 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(24, 24);
-    QColor avatarFill = colors.accent;
-    avatarFill.setAlphaF(0.2f);
+    const QColor avatarFill = withOpacity(colors.accent, 0.2);
     avatar->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 12px; font-size: 11px; font-weight: 600;")
-            .arg(avatarFill.name(QColor::HexArgb), colors.text.name()));
+            .arg(avatarFill.name(QColor::HexArgb), readableOn(composited(avatarFill, ground), text).name()));
     bottom->addWidget(avatar);
     auto* author = plain(post.author, this);
-    author->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(colors.text.name()));
+    author->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(text.name()));
     bottom->addWidget(author);
     bottom->addStretch(1);
     const auto counter = [&](const QString& icon, int value, const QString& name) {
         auto* glyph = new QLabel(this);
-        glyph->setPixmap(tintedIcon(icon, dim, 14, devicePixelRatioF()));
+        glyph->setPixmap(tintedIcon(icon, composited(dim, ground), 14, devicePixelRatioF()));
         bottom->addWidget(glyph);
         auto* number = plain(QString::number(value), this);
         number->setObjectName(name);
@@ -132,7 +140,7 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
         bottom->addWidget(number);
         bottom->addSpacing(8);
     };
-    counter(QStringLiteral("icons/ui-multi/icon-eye-open.svg"), post.views, QStringLiteral("views"));
+    counter(QStringLiteral("icons/glyph/icon-eye.svg"), post.views, QStringLiteral("views"));
     counter(QStringLiteral("icons/ui/icon-heart.svg"), post.likes, QStringLiteral("likes"));
     column->addLayout(bottom);
     applyStyle(false);
@@ -152,8 +160,7 @@ QString CommunityPostCard::dateText() const {
 }
 
 void CommunityPostCard::applyStyle(bool focused) {
-    QColor fill = _colors.accent;
-    fill.setAlphaF(0.05f);
+    const QColor fill = postCardFill(_colors.accent);
     setStyleSheet(
         QStringLiteral(
             "QFrame#communityPostCard { background: %1; border: %2px solid %3; border-radius: 12px; }")

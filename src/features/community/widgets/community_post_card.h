@@ -18,6 +18,7 @@ public:
         QColor accent;
         QColor border;
         QColor text;
+        QColor page; // what the card lies on (its own fill is a faint accent)
     };
 
     CommunityPostCard(const CommunityPost& post, std::function<void()> onTap, const Colors& colors,

@@ -1,16 +1,20 @@
 #include "features/notes/widgets/note_editor_view.h"
 
+#include "core/utils/color_utils.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,14 +51,30 @@ NoteEditorView::NoteEditorView(Registry& registry, RichTextController* controlle
     column->setSpacing(0);
     column->addWidget(buildAppBar());
 
+    // The toolbar and the paper between the bars: in a short window (a large scale factor) they
+    // scroll together rather than the paper shrinking to a few lines.
+    auto* middle = new QScrollArea(this);
+    middle->setObjectName(QStringLiteral("noteBody"));
+    middle->setFrameShape(QFrame::NoFrame);
+    middle->setWidgetResizable(true);
+    middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    middle->viewport()->setAutoFillBackground(false);
+    // Clicks on the toolbar leave the keyboard in the text, not on this frame.
+    middle->setFocusPolicy(Qt::NoFocus);
+    auto* body = new QWidget(middle);
+    body->setAutoFillBackground(false);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
     // Toolbar.
     _toolbar = new QuillToolbar(
         registry, controller, _colors.primary600, _colors.primary300, _colors.text, paperColor,
-        [this](const QString& color) { _actions.paperColor(color); }, this);
-    column->addWidget(_toolbar);
+        [this](const QString& color) { _actions.paperColor(color); }, body);
+    bodyColumn->addWidget(_toolbar);
 
     // Paper.
-    _scroll = new QScrollArea(this);
+    _scroll = new QScrollArea(body);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,7 +82,12 @@ NoteEditorView::NoteEditorView(Registry& registry, RichTextController* controlle
     border.setAlphaF(0.3);
     _paper = new QuillPaper(editor, border, title, paperColor);
     _scroll->setWidget(_paper);
-    column->addWidget(_scroll, 1);
+    // Room for the title and a dozen lines of text at least.
+    _scroll->setMinimumHeight(title->sizeHint().height() +
+                              12 * QFontMetrics(editor->document()->defaultFont()).lineSpacing() + 64);
+    bodyColumn->addWidget(_scroll, 1);
+    middle->setWidget(body);
+    column->addWidget(middle, 1);
 
     column->addWidget(buildBottomBar());
     setSaving(false);
@@ -124,8 +149,8 @@ QWidget* NoteEditorView::buildBottomBar() {
                               .arg(_colors.primary600.name(), _colors.border.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(16, 8, 16, 8);
-    QColor dim = _colors.text;
-    dim.setAlphaF(0.7);
+    // Softer than the text, as far as it still reads on the bar.
+    const QColor dim = readableOn(_colors.primary600, withOpacity(_colors.text, 0.7));
     _wordLabel = new QLabel(t().wordCount(0), bottom);
     _wordLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
     row->addWidget(_wordLabel);

@@ -75,14 +75,16 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
     , _controller(controller)
     , _background(backgroundColor)
     , _accent(accentColor)
-    , _text(textColor)
+    // The palette's text, moved only as far as it takes to read on the bar, and on its chips.
+    , _text(readableOn(backgroundColor, textColor))
+    , _textOnAccent(readableOn(accentColor, textColor))
     , _paperColor(paperColor)
     , _onPaperColorChanged(std::move(onPaperColorChanged)) {
     setObjectName(QStringLiteral("QuillToolbar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, backgroundColor);
-    pal.setColor(QPalette::WindowText, textColor);
+    pal.setColor(QPalette::WindowText, _text);
     setPalette(pal);
 
     auto* column = new QVBoxLayout(this);
@@ -149,7 +151,8 @@ void QuillToolbar::refreshTabs() {
             QStringLiteral(
                 "QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                 " padding: 5px 16px; font-weight: %3; } QPushButton:focus { border: 2px solid %2; }")
-                .arg(selected ? _accent.name() : QStringLiteral("transparent"), _text.name(),
+                .arg(selected ? _accent.name() : QStringLiteral("transparent"),
+                     (selected ? _textOnAccent : _text).name(),
                      selected ? QStringLiteral("bold") : QStringLiteral("normal")));
         _tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     }
@@ -189,7 +192,7 @@ QWidget* QuillToolbar::_buildHeaderButtons() {
             QStringLiteral(
                 "QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                 " padding: 6px 9px; font-weight: bold; } QToolButton:focus { border: 2px solid %2; }")
-                .arg(_accent.name(), _text.name()));
+                .arg(_accent.name(), _textOnAccent.name()));
         connect(chip, &QToolButton::clicked, this, [this, level] {
             if (_controller)
                 _controller->formatSelection(QStringLiteral("header"), level);
@@ -201,8 +204,8 @@ QWidget* QuillToolbar::_buildHeaderButtons() {
 
 QWidget* QuillToolbar::_buildFontTab() {
     RichTextController* c = _controller;
-    _fontFamily = new FontFamilyDropdown(c, _accent, _text);
-    _fontSize = new FontSizeButton(c, _accent, _text);
+    _fontFamily = new FontFamilyDropdown(c, _accent, _textOnAccent);
+    _fontSize = new FontSizeButton(c, _accent, _textOnAccent);
     _link = plainButton(QStringLiteral("🔗"), QStringLiteral("Insert Link"));
     connect(_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
     _clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));

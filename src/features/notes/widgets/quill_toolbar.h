@@ -73,6 +73,7 @@ private:
     QColor _background;
     QColor _accent;
     QColor _text;
+    QColor _textOnAccent;
     QString _paperColor;
     PaperColorChanged _onPaperColorChanged;
     int _selectedTab = 0;

@@ -3,6 +3,7 @@
 #include "core/platform/clipboard.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/window_placement.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -182,4 +184,11 @@ void SharingBottomSheet::placeAtBottom() {
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setFixedSize(width, qMax(wanted, layout()->totalMinimumSize().height()));
     move(host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height())));
+    // A window that reaches past the screen's bottom (a large scale factor, a short screen) would
+    // take the sheet's buttons with it: the sheet, frame and all, stays on the screen.
+    if (const QScreen* screen = host->screen()) {
+        const QRect frame = frameGeometry();
+        const QRect inside = WindowPlacementRules::keptOnScreen(frame, screen->availableGeometry());
+        move(pos() + (inside.topLeft() - frame.topLeft()));
+    }
 }

@@ -118,13 +118,13 @@ void PageCard::buildMenu() {
         };
         add(QStringLiteral("edit"), QStringLiteral("icons/glyph/icon-description.svg"), t().editPage(), text);
         if (_page.isPublic)
-            add(QStringLiteral("togglePublic"), QStringLiteral("icons/ui-multi/icon-lock.svg"),
+            add(QStringLiteral("togglePublic"), QStringLiteral("icons/glyph/icon-lock.svg"),
                 t().makePrivate(), text);
         else
             add(QStringLiteral("togglePublic"), QStringLiteral("icons/glyph/icon-globe.svg"),
                 t().makePublic(), text);
         add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
-            QColor(0xFF5252));
+            readableOn(menu->palette().color(QPalette::Window), QColor(0xFF5252), 3.0));
     });
     _menu->setMenu(menu);
 }

@@ -3,6 +3,8 @@
 #include "core/managers/api_manager.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "core/utils/relative_date.h"
 #include "core/utils/spawn.h"
 #include "features/settings/services/devices_api.h"
@@ -44,6 +46,8 @@ PlatformLook platformLook(const QString& platform) {
     return {QColor(0xFF9E9E9E), G::Devices};
 }
 
+constexpr double kBadgeTint = 0.15;
+
 class PlatformBadge final : public QWidget {
 public:
     PlatformBadge(const PlatformLook& look, QWidget* parent)
@@ -52,17 +56,19 @@ public:
         setFixedSize(48, 48);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new GlyphIcon(look.glyph, look.color, 26, this), 0, Qt::AlignCenter);
+        // The glyph stands out (3:1, with room for the card's own shade) from its tinted disc.
+        const QColor disc =
+            composited(withOpacity(look.color, kBadgeTint), palette().color(QPalette::Window));
+        layout->addWidget(new GlyphIcon(look.glyph, readableOn(disc, look.color, 3.3), 26, this), 0,
+                          Qt::AlignCenter);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = _color;
-        fill.setAlphaF(0.15f);
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
+        p.setBrush(withOpacity(_color, kBadgeTint));
         p.drawEllipse(QRectF(rect()));
     }
 
@@ -224,8 +230,9 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
     row->setSpacing(14);
     row->addWidget(new PlatformBadge(platformLook(session.platform), card), 0, Qt::AlignTop);
 
-    QColor faint = text;
-    faint.setAlphaF(0.7f);
+    // Softer than the name, as far as it still reads on the tinted card.
+    const QColor faint =
+        readableOn(composited(tint, QWidget::palette().color(QPalette::Window)), withOpacity(text, 0.7));
     auto* middle = new QVBoxLayout;
     middle->setSpacing(4);
     auto* nameRow = new QHBoxLayout;
@@ -236,7 +243,11 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
     if (isCurrent) {
         auto* badge = styledLabel(QStringLiteral("Current"), 11, 600, Qt::white, card);
         badge->setObjectName(QStringLiteral("currentBadge"));
-        badge->setStyleSheet(QStringLiteral("background: #43a047; border-radius: 8px; padding: 2px 8px;"));
+        // Black or white, whichever reads on the green.
+        const QColor green(0x43, 0xA0, 0x47);
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
+                .arg(green.name(), textOnTint(green).name()));
         nameRow->addWidget(badge);
     }
     nameRow->addStretch(1);

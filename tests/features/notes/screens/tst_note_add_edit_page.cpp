@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -670,6 +671,30 @@ private Q_SLOTS:
         const Note row = *f.row(QStringLiteral("1"));
         QVERIFY(!row.isPublic);
         QCOMPARE(row.publicToken, std::nullopt);
+    }
+
+    // A window that reaches past the screen's bottom (as at scale factor 2 on a short screen)
+    // keeps the sharing sheet, "Close" and all, on the screen.
+    void theSharingSheetStaysOnTheScreen() {
+        PageFixture f;
+        f.layout->setSizeConstraint(QLayout::SetNoConstraint);
+        f.seed(QStringLiteral("1"), QStringLiteral("Groceries"), QStringLiteral("Plan buy milk"),
+               kStoredDelta, true, QStringLiteral("abc123"));
+        f.open(QStringLiteral("1"));
+        const QRect screen = f.window.screen()->availableGeometry();
+        f.window.resize(480, 450);
+        f.window.move(screen.left() + 10, screen.bottom() - 200);
+        QTRY_VERIFY(f.window.geometry().bottom() > screen.bottom());
+        SharingBottomSheet* sheet = f.page->_showSharingSheet();
+        const QRect shown(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        const QRect close(sheet->closeButton()->mapToGlobal(QPoint(0, 0)), sheet->closeButton()->size());
+        QVERIFY(screen.contains(close));
+        sheet->closeButton()->click();
     }
 
     // The message of a copied link leaves every button of the sheet in view: above the sheet

@@ -246,7 +246,9 @@ private Q_SLOTS:
     }
 
     // On the toolbar of a light palette as of a dark one, a style button's glyph reads against
-    // the toolbar (3:1) whether the style is on or off, and the two states look different.
+    // the toolbar (4.5:1) whether the style is on or off, and the two states look different; on a
+    // dark toolbar it is white when on and grey when off. The toolbar makes its buttons before it
+    // places them, as here.
     void styleButtonsReadOnLightAndDarkToolbars_data() {
         QTest::addColumn<QColor>("bar");
         QTest::addColumn<QColor>("text");
@@ -265,17 +267,23 @@ private Q_SLOTS:
         palette.setColor(QPalette::WindowText, text);
         toolbar.setPalette(palette);
         auto* bold = new StyleButton(&b.controller, QStringLiteral("bold"), QStringLiteral("B"),
-                                     QStringLiteral("Bold"), &toolbar);
+                                     QStringLiteral("Bold"));
+        bold->setParent(&toolbar);
         const auto glyph = [bold] {
             const QRegularExpression colour(QStringLiteral("[{;] *color: *(#[0-9a-fA-F]{6})"));
             return QColor(colour.match(bold->styleSheet()).captured(1));
         };
+        const bool dark = QTest::currentDataTag() == QLatin1String("dark");
         b.select(0, 5);
         const QString off = bold->styleSheet();
-        QVERIFY2(contrastRatio(glyph(), bar) >= 3.0, qPrintable(off));
+        QVERIFY2(contrastRatio(glyph(), bar) >= 4.5, qPrintable(off));
+        if (dark)
+            QCOMPARE(glyph().saturation(), 0);
         bold->click();
         QVERIFY(bold->isActive());
-        QVERIFY2(contrastRatio(glyph(), bar) >= 3.0, qPrintable(bold->styleSheet()));
+        QVERIFY2(contrastRatio(glyph(), bar) >= 4.5, qPrintable(bold->styleSheet()));
+        if (dark)
+            QCOMPARE(glyph(), QColor(Qt::white));
         QVERIFY(bold->styleSheet() != off);
     }
 

@@ -3,6 +3,8 @@
 #include "features/notes/widgets/rich_text_controller.h"
 #include "features/notes/widgets/toolbar/toolbar_button_look.h"
 
+#include <QEvent>
+
 StyleButton::StyleButton(RichTextController* controller, const QString& attribute, const QString& glyph,
                          const QString& accessibleName, QWidget* parent)
     : StyleButton(controller, attribute, true, glyph, accessibleName, parent) {
@@ -39,5 +41,14 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
 
 void StyleButton::refresh() {
     _active = _controller && _controller->selectionStyle().contains(_attribute);
-    setStyleSheet(ToolbarButtonLook::styleButtonLook(this, _active));
+    const QString look = ToolbarButtonLook::styleButtonLook(this, _active);
+    if (look != styleSheet())
+        setStyleSheet(look);
+}
+
+void StyleButton::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    // Made before it is placed on the toolbar, it takes the toolbar's colours once there.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange)
+        refresh();
 }

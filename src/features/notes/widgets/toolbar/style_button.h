@@ -24,6 +24,7 @@ protected:
     // attribute, whatever its value.
     StyleButton(RichTextController* controller, const QString& attribute, const QJsonValue& value,
                 const QString& glyph, const QString& accessibleName, QWidget* parent);
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();

@@ -16,15 +16,21 @@ QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold) {
              bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 
-// The toolbar's own text colour on a light fill when the style is on; a softer text colour,
-// still 3:1 against the toolbar, when it is off. A fixed grey and white read on the dark
-// palettes only.
+// White on a faint white fill when the style is on, grey when it is off, as on a dark toolbar;
+// each moved towards black only as far as it takes to read (4.5:1) on the toolbar under it, so
+// that on a light toolbar too both read and the fill tells them apart. The colours are the
+// toolbar's (the nearest parent that paints its own background), not the button's own, which
+// its style sheet sets.
 QString styleButtonLook(const QWidget* button, bool active) {
-    const QColor text = button->palette().color(QPalette::WindowText);
-    const QColor back = button->palette().color(QPalette::Window);
-    if (active)
-        return glyphButtonStyle(withOpacity(text, 0.2), text, true);
-    const QColor soft = blendColors(back, text, 0.4);
-    return glyphButtonStyle(QColor(), contrastRatio(soft, back) >= 3.0 ? soft : text, true);
+    const QWidget* bar = button->parentWidget() ? button->parentWidget() : button;
+    while (!bar->autoFillBackground() && bar->parentWidget())
+        bar = bar->parentWidget();
+    const QColor back = bar->palette().color(QPalette::Window);
+    if (active) {
+        const QColor fill = withOpacity(readableOn(back, Qt::white), 0.18);
+        // A little over 4.5:1: the fill's alpha is rounded to 8 bits in the style sheet.
+        return glyphButtonStyle(fill, readableOn(composited(fill, back), Qt::white, 4.7), true);
+    }
+    return glyphButtonStyle(QColor(), readableOn(back, QColor(0x9E, 0x9E, 0x9E)), true);
 }
 } // namespace ToolbarButtonLook

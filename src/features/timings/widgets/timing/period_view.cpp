@@ -2,6 +2,7 @@
 
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/material_scheme.h"
 #include "shared/widgets/flow_layout.h"
 
 #include <QGridLayout>
@@ -71,10 +72,12 @@ QAbstractButton* TimingPeriodView::makeCell(const QDate& date, const DaySummary*
                             (summary.isEmpty() ? QString() : QStringLiteral(": ") + summary));
     cell->setToolTip(cell->accessibleName());
     const QColor fill = day ? _cell : withOpacity(_cell, 0.35);
+    // A see-through cell shows the page under it.
+    const QColor ground = composited(fill, palette().color(QPalette::Window));
     cell->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                        " font-weight: %3; } QToolButton:focus { border: 2px solid %2; }")
-            .arg(cssColor(fill), cssColor(readableOn(fill, day ? _text : withOpacity(_text, 0.6))),
+            .arg(cssColor(fill), cssColor(readableOn(ground, day ? _text : withOpacity(_text, 0.6))),
                  day ? QStringLiteral("600") : QStringLiteral("400")));
     connect(cell, &QToolButton::clicked, this, [this, date] {
         if (_openDay)
