@@ -3,6 +3,7 @@
 #include "core/services/single_instance.h"
 
 #include <QString>
+#include <cstddef>
 #include <future>
 #include <thread>
 
@@ -39,7 +40,17 @@ class AssetLoader;
 //    first local time find them read. Joined when this object goes.
 //    Gain: 1.09x / 1.14x at load 34; when added, about 10 ms of the UI thread, and up to 6 ms
 //    more for the time zone's own pool thread.
-// 5. The window icon, drawn at its sizes (setApplicationIdentity).
+// 5. The heap the start grows into (3 MB of the UI thread's arena), made present for the
+//    process at once rather than one page fault at a time as the start first writes to it.
+//    Thread: one of its own, from main()'s first steps; it then frees the block, which stays in
+//    the arena (core/utils/malloc_policy.h) for the start's allocations.
+//    Waited for by: nothing; joined when this object goes.
+//    Gain: processor time to the tile 1.23x / 1.11x at load 33 (wall 1.04x / 1.15x); on this
+//    virtual machine a page first written costs 30 to 55 us of processor time: 4 MB written
+//    page by page took 30 to 55 ms, made present in one call 2 ms. The start-up bench's
+//    processor time rose from 1.52x to 1.85x of the bare window's (mean of 12 cells) when this
+//    and the window's backing store pre-fault were both gone.
+// 6. The window icon, drawn at its sizes (setApplicationIdentity).
 //    Thread: the thread pool.
 //    Waited for by: nothing; the icon is set when it is drawn.
 //    Gain: when added, about 20 ms of the first window's showing.
@@ -48,7 +59,7 @@ class AssetLoader;
 // them: main() answers it before this object exists.
 class StartupActivities final {
 public:
-    // Starts 1 for the store at `storePath` (the lock is in its folder).
+    // Starts 1 for the store at `storePath` (the lock is in its folder), and 5.
     explicit StartupActivities(const QString& storePath);
     // Waits for whatever is still running.
     ~StartupActivities();
@@ -59,14 +70,20 @@ public:
     // Waits for 1: true when this process is now the running instance, which then listens for
     // later starts.
     bool becomeTheRunningInstance();
+    // Makes the pages of [begin, begin + length) present and written once by the kernel, then
+    // reads a byte of each (what has a virtual machine build its own entry for it). False where
+    // the kernel cannot (the start then faults them in as it goes). For 5.
+    static bool makePagesPresent(void* begin, std::size_t length);
+
     // The instance a later start asks to come forward.
     SingleInstance& instance() { return _instance; }
 
-    // Starts 2 to 5, once the application object exists; `assets` holds the icon.
+    // Starts 2, 3, 4 and 6, once the application object exists; `assets` holds the icon.
     void startBesideTheWindow(const AssetLoader& assets);
 
 private:
     SingleInstance _instance;
     std::future<bool> _locked;
+    std::jthread _startHeap;
     std::jthread _systemFiles;
 };
