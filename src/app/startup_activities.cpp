@@ -21,7 +21,7 @@
 #endif
 
 namespace {
-// About what a signed-in start allocates on the UI thread before its first tile.
+// A start grows the UI thread's heap by a few megabytes.
 constexpr std::size_t kStartHeap = 3 << 20;
 } // namespace
 

@@ -47,9 +47,10 @@ class AssetLoader;
 //    Waited for by: nothing; joined when this object goes.
 //    Gain: processor time to the tile 1.23x / 1.11x at load 33 (wall 1.04x / 1.15x); on this
 //    virtual machine a page first written costs 30 to 55 us of processor time: 4 MB written
-//    page by page took 30 to 55 ms, made present in one call 2 ms. The start-up bench's
-//    processor time rose from 1.52x to 1.85x of the bare window's (mean of 12 cells) when this
-//    and the window's backing store pre-fault were both gone.
+//    page by page took 30 to 55 ms; made present in one call, 2 ms, and read once, 17 to 49
+//    ms, off the UI thread. The program's processor time to the tile (start-up bench, means of
+//    12 cells, load 27-39): 343 ms with this and the window's backing store pre-fault, 434 ms
+//    without either, 366 ms with this alone; the bare window's 231, 236 and 221 ms.
 // 6. The window icon, drawn at its sizes (setApplicationIdentity).
 //    Thread: the thread pool.
 //    Waited for by: nothing; the icon is set when it is drawn.
