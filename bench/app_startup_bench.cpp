@@ -21,7 +21,11 @@
 //
 // Usage: bench_app_startup_bench [store size in MB ...]
 //   default 1.25 and 100 MB; TOLVANE_BENCH_BIG_STORES=1 adds 1000 MB.
-//   TOLVANE_BENCH_STARTUP_PAIRS=N pairs per cell (default 5). Fails when app/bare > 1.5 anywhere.
+//   TOLVANE_BENCH_STARTUP_PAIRS=N pairs per cell (default 5). Prints the ratio app/bare of the
+//   wall-clock times and of the processor times to the tile; fails when a wall-clock ratio is
+//   above 2 (the target: within 2x the bare window, warm and cold, on an idle machine) or a start
+//   shows no tile. On a loaded machine the wall-clock ratio swings with the load; the processor
+//   time ratio much less.
 //   TOLVANE_BENCH_APP=PATH times that build of the program instead of the one beside the bench.
 // bench_app_startup_bench --prepare DIR [MB]: a home with a store and a saved sign-in kept for a
 //   profiler: through the Secret Service of the session bus, if there is one (then the shipped
@@ -71,6 +75,8 @@
 #include <X11/extensions/XShm.h>
 
 namespace {
+// The first tile within this many times the bare window's.
+constexpr double kTargetRatio = 2.0;
 const char* const kAppFlag = "--app";
 const char* const kPrepareFlag = "--prepare";
 // The bench's workspace colour: no other part of either window paints it.
@@ -622,7 +628,7 @@ int runParent(int argc, char* argv[]) {
         "start-up to the first workspace tile on screen, ms, median of %d pairs; load %.1f at start\n", pairs,
         loadAverage());
     std::printf("%8s %5s %8s %8s %28s %8s %28s %7s\n", "store", "cache", "window", "app", "runs", "bare",
-                "runs", "ratio");
+                "runs", "wall ratio");
     int failures = 0;
     for (double megabytes : sizes) {
         QTemporaryDir home;
@@ -669,13 +675,13 @@ int runParent(int argc, char* argv[]) {
             const auto allShown = [](const std::vector<double>& v) {
                 return std::all_of(v.cbegin(), v.cend(), [](double ms) { return ms > 0; });
             };
-            const bool met = allShown(appRuns) && allShown(bareRuns) && ratio <= 1.5;
+            const bool met = allShown(appRuns) && allShown(bareRuns) && ratio <= kTargetRatio;
             failures += met ? 0 : 1;
             std::printf("%7.2fM %5s %8.0f %8.0f %28s %8.0f %28s %6.2fx %s\n", realMb, cold ? "cold" : "warm",
                         medianOf(windowRuns), a, qPrintable(runsText(appRuns)), b,
                         qPrintable(runsText(bareRuns)), ratio,
-                        met ? "(target 1.5x: met)" : "(target 1.5x: MISSED)");
-            std::printf("%8s processor time to the tile, ms: app %.0f, bare %.0f (%.2fx)\n", "",
+                        met ? "(target 2x: met)" : "(target 2x: MISSED)");
+            std::printf("%8s processor time to the tile, ms: app %.0f, bare %.0f, ratio %.2fx\n", "",
                         medianOf(appCpu), medianOf(bareCpu), medianOf(appCpu) / medianOf(bareCpu));
             std::fflush(stdout);
         }

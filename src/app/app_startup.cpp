@@ -14,10 +14,9 @@
 #include "core/managers/alarm_manager_provider.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/notification_manager.h"
-#include "core/managers/token_storage.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
-#include "core/platform/ui/backing_store_prefault.h"
+#include "core/persistence/preferences.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
@@ -38,12 +37,10 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 AppStartup::AppStartup(std::unique_ptr<AssetLoader> assets)
     : _ownAssets(assets ? std::move(assets) : std::make_unique<AssetLoader>(AssetLoader::defaultRoot()))
@@ -54,7 +51,6 @@ AppStartup::AppStartup(std::unique_ptr<AssetLoader> assets)
 
 AppStartup::~AppStartup() {
     // Views first, then the holders they read.
-    _backingStorePrefault.reset();
     _window.reset();
     _shell.reset();
     AssetLoader::installForDrawing(_drawingAssetsBefore);
@@ -71,47 +67,6 @@ std::function<void()> activityLogFlush(UserActivityLogger* logger) {
         if (logger)
             spawn(logger->flushNow(), QStringLiteral("activity log flush"));
     };
-}
-
-// Runs a function on the turn of the event loop after the window's first frame, which is painted
-// while its first expose is handled.
-class AfterFirstFrame final : public QObject {
-public:
-    AfterFirstFrame(QWindow* window, std::function<void()> then)
-        : QObject(window)
-        , _window(window)
-        , _then(std::move(then)) {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == _window && event->type() == QEvent::Expose && _window->isExposed()) {
-            _window->removeEventFilter(this);
-            QTimer::singleShot(0, _window, std::move(_then));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWindow* _window;
-    std::function<void()> _then;
-};
-
-// The pages a saved sign-in shows are built while the sign-in is still being restored (its key
-// comes from the secret store, and the event loop waits for it). They are shown only when the
-// sign-in comes back as it was saved: a restore that ends otherwise, or that makes the store ready
-// for another user first, drops them unseen.
-void prepareSignedInPages(Registry& registry) {
-    AuthNotifier* auth = registry.read(authProvider);
-    if (!auth->restoring())
-        return;
-    RouterNotifier* routers = registry.read(routerProvider);
-    prepareSignedInRouter(*routers);
-    QObject::connect(auth, &AuthNotifier::restoreEnded, routers, &RouterNotifier::dropPrepared,
-                     Qt::SingleShotConnection);
-    QObject::connect(auth, &AuthNotifier::storeChangingHands, routers, &RouterNotifier::dropPrepared,
-                     Qt::SingleShotConnection);
 }
 } // namespace
 
@@ -140,8 +95,6 @@ QCoro::Task<> AppStartup::setUpWindow() {
     _window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     _window->setObjectName(QStringLiteral("mainWindow"));
     co_await WindowPlacementKeeper::restoreAndKeep(_window.get());
-    // The first frame writes the whole store: its pages are made ready while the rest starts.
-    _backingStorePrefault = std::make_unique<BackingStorePrefault>(_window.get());
 }
 
 Registry& AppStartup::createRegistry() {
@@ -224,14 +177,6 @@ void AppStartup::showRootView(Registry& registry) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(observer);
     _window->show();
-    if (_backingStorePrefault)
-        _backingStorePrefault->afterShow();
-    // A saved sign-in's pages are built after the first frame, so that the window shows as soon
-    // as it can, and while the sign-in is still being restored.
-    if (registry.read(authProvider)->restoring() && QFile::exists(TokenStorage::defaultFilePath()) &&
-        _window->windowHandle()) {
-        new AfterFirstFrame(_window->windowHandle(), [&registry] { prepareSignedInPages(registry); });
-    }
     // Without the system's frame the window brings its own resize edges.
     if (_window->windowFlags() & Qt::FramelessWindowHint)
         new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()), _window.get());
@@ -266,6 +211,8 @@ void AppStartup::closeForSignal(int count) {
 }
 
 void AppStartup::finishPendingWork() {
+    // The choices saved last (the window's placement at its close) reach the disk.
+    Preferences::waitForWrites();
     if (!_registry)
         return;
     AppDatabase* store = _registry->read(databaseProvider);

@@ -10,7 +10,6 @@ class AppShellEnvironment;
 class AssetLoader;
 class NotificationCentreSink;
 class NotificationManager;
-class BackingStorePrefault;
 class TolvaneApp;
 
 // Shown by a second start of the application on the same store when the running instance did
@@ -71,7 +70,5 @@ private:
     std::unique_ptr<AppShellEnvironment> _shell;
     std::unique_ptr<NotificationCentreSink> _notificationSink;
     std::unique_ptr<QWidget> _window;
-    // Goes before the window: it waits for its thread, which reads the window's store.
-    std::unique_ptr<BackingStorePrefault> _backingStorePrefault;
     QPointer<TolvaneApp> _rootView;
 };

@@ -5,9 +5,10 @@
 
 class Registry;
 
-// The steps start-up runs before the first frame, one method each. The application's own steps
-// bring up the real services; tests record the order. The toolkit itself (step 1) exists before
-// any of them runs.
+// The steps start-up runs on the UI thread up to the first frame, one method each. The
+// application's own steps (AppStartup) bring up the real services; tests record the order. The
+// toolkit exists before any of them runs, and what runs beside them is in
+// app/startup_activities.h.
 class StartupSteps {
 public:
     virtual ~StartupSteps() = default;
@@ -37,6 +38,7 @@ public:
     virtual void reportFailure(const QString& step, const QString& message) = 0;
 };
 
-// Runs the steps in their fixed order, each awaited before the next begins. The optional
-// platform services (notifications and time zone, the window set-up) never stop start-up.
+// Runs the steps in their fixed order, each awaited before the next begins. The two optional
+// ones, the desktop notification service and the window set-up, never stop start-up: a failure
+// is reported and the start goes on without it.
 QCoro::Task<> runStartup(StartupSteps& steps);

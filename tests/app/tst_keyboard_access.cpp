@@ -34,6 +34,7 @@
 #include "support/settle.h"
 #include "support/test_main.h"
 #include "support/ui/api_account_session.h"
+#include "support/ui/app_fixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -55,45 +56,6 @@
 #include <QTimer>
 
 namespace {
-// The whole root view over a real registry, signed in (or not) by a switch the test holds.
-class AppFixture {
-public:
-    // Signed in (or not) by the switch; with a session, signed in by that session instead.
-    explicit AppFixture(bool signedIn, AccountSession* session = nullptr)
-        : signedIn(signedIn) {
-        env = std::make_unique<AppShellEnvironment>(
-            registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
-                                                      [this](QWidget*) {
-                                                          this->signedIn = false;
-                                                          user.set(user.state() + 1);
-                                                      }});
-        if (session) {
-            registry.override(accountSessionProvider, session);
-            routers = std::make_unique<RouterNotifier>(
-                session, [session] { return session->view().status == AccountView::Status::authenticated; });
-        } else {
-            routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
-        }
-        app = std::make_unique<TolvaneApp>(registry, *routers, languageCode, *env);
-        app->resize(1280, 800);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        if (!QTest::qWaitForWindowActive(app.get()))
-            qWarning("the window did not become active");
-    }
-
-    RootNavigator* navigator() const { return app->navigator(); }
-
-    Registry registry;
-    StateHolder<int> user{0};
-    ShellUser shellUser{.username = QStringLiteral("maria")};
-    bool signedIn;
-    StateHolder<QString> languageCode{QStringLiteral("en")};
-    std::unique_ptr<AppShellEnvironment> env;
-    std::unique_ptr<RouterNotifier> routers;
-    std::unique_ptr<TolvaneApp> app;
-};
-
 QWidget* focused() {
     return QApplication::focusWidget();
 }

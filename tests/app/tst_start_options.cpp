@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 // How the program presents itself: its options, answered in the system's language and without a
 // display, and the name and icon it gives the desktop.
@@ -75,6 +77,38 @@ private Q_SLOTS:
         QVERIFY2(process.exitCode() == exitCode, qPrintable(stdErr));
         QVERIFY2(stdOut.startsWith(out) && (out.isEmpty() == stdOut.isEmpty()), qPrintable(stdOut));
         QVERIFY2(stdErr.startsWith(err), qPrintable(stdErr));
+    }
+
+    // Answering the command line starts nothing beside it: the process makes no thread.
+    void answersStartNoThread_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("unknown option") << QStringList{"--bogus"};
+    }
+
+    void answersStartNoThread() {
+        QFETCH(QStringList, arguments);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir dir;
+        const QString trace = dir.filePath(QStringLiteral("trace"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                                          QStringLiteral("trace=clone,clone3,fork,vfork"),
+                                          QStringLiteral("-o"), trace, appBinary()} +
+                                  arguments);
+        QVERIFY(process.waitForFinished(kWaitMs));
+        QFile traced(trace);
+        if (process.readAllStandardError().contains("strace:") || !traced.open(QIODevice::ReadOnly))
+            QSKIP("strace cannot trace here");
+        const QByteArray calls = traced.readAll();
+        QVERIFY2(calls.isEmpty(), calls.constData());
     }
 
     // The task bar finds the installed desktop entry by this name and shows the window's icon.

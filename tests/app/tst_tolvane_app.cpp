@@ -8,48 +8,24 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "shared/widgets/placeholder_screen.h"
 #include "support/test_main.h"
+#include "support/ui/app_fixture.h"
 
 #include <QDir>
 #include <QLineEdit>
 
 namespace {
-// The root view over a real registry (palettes, title bar, icons, texts) with a user the test
-// signs in and out.
-class AppFixture {
-public:
-    explicit AppFixture(bool signedIn)
-        : signedIn(signedIn) {
-        env = std::make_unique<AppShellEnvironment>(
-            registry, AppShellEnvironment::UserSource{&user, [this] { return shellUser; },
-                                                      [this](QWidget*) {
-                                                          this->signedIn = false;
-                                                          user.set(user.state() + 1);
-                                                      }});
-        routers = std::make_unique<RouterNotifier>(&user, [this] { return this->signedIn; });
-        app = std::make_unique<TolvaneApp>(registry, *routers, languageCode, *env);
-    }
-
-    QString screen() const {
-        QWidget* current = app->navigator()->currentPage();
-        auto* page = qobject_cast<PlaceholderScreen*>(current);
-        // Pages outside the shell stand under their own title bar.
-        if (!page && current)
-            page = current->findChild<PlaceholderScreen*>();
-        if (page)
-            return page->name();
-        // A screen that is built already names itself by its class.
-        return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
-    }
-
-    Registry registry;
-    StateHolder<int> user{0};
-    ShellUser shellUser{.username = QStringLiteral("maria")};
-    bool signedIn;
-    StateHolder<QString> languageCode{QStringLiteral("en")};
-    std::unique_ptr<AppShellEnvironment> env;
-    std::unique_ptr<RouterNotifier> routers;
-    std::unique_ptr<TolvaneApp> app;
-};
+// The page on top, by the name its placeholder shows, else by its class.
+QString screenOf(const AppFixture& f) {
+    QWidget* current = f.app->navigator()->currentPage();
+    auto* page = qobject_cast<PlaceholderScreen*>(current);
+    // Pages outside the shell stand under their own title bar.
+    if (!page && current)
+        page = current->findChild<PlaceholderScreen*>();
+    if (page)
+        return page->name();
+    // A screen that is built already names itself by its class.
+    return current ? QString::fromLatin1(current->metaObject()->className()) : QString();
+}
 } // namespace
 
 class TolvaneAppTest : public QObject {
@@ -58,14 +34,12 @@ class TolvaneAppTest : public QObject {
 private Q_SLOTS:
     void firstFrameIsTheSignInPageUntilTheSessionIsBack() {
         AppFixture f(false);
-        f.app->resize(1280, 800);
-        f.app->show();
         QCOMPARE(f.app->windowTitle(), QStringLiteral("Tolvane"));
-        QCOMPARE(f.screen(), QStringLiteral("LoginScreen"));
+        QCOMPARE(screenOf(f), QStringLiteral("LoginScreen"));
         f.signedIn = true;
         f.user.set(1);
         QCOMPARE(f.app->navigator()->location(), QStringLiteral("/workspaces"));
-        QCOMPARE(f.screen(), QStringLiteral("WorkspaceListScreen"));
+        QCOMPARE(screenOf(f), QStringLiteral("WorkspaceListScreen"));
         auto* shell = qobject_cast<MainShell*>(f.app->navigator()->shell());
         QVERIFY(shell);
         QCOMPARE(shell->mode(), MainShell::Mode::Desktop);
@@ -90,8 +64,6 @@ private Q_SLOTS:
     // starts again at the sign-in page. A page pushed without a path sits under the title bar.
     void navigationKeptAcrossAStateChangeThatKeepsTheUserSignedIn() {
         AppFixture f(true);
-        f.app->resize(1280, 800);
-        f.app->show();
         RootNavigator* navigator = f.app->navigator();
         navigator->go(QStringLiteral("/settings"));
         navigator->push(QStringLiteral("/notifications"));
@@ -121,10 +93,6 @@ private Q_SLOTS:
     // at the first page it does nothing.
     void escapeClosesPushedPages() {
         AppFixture f(true);
-        f.app->resize(1280, 800);
-        f.app->show();
-        f.app->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
         RootNavigator* navigator = f.app->navigator();
         navigator->push(QStringLiteral("/notifications"));
         auto* plain = new QLineEdit;
@@ -137,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(navigator->location(), QStringLiteral("/workspaces"));
-        QCOMPARE(f.screen(), QStringLiteral("WorkspaceListScreen"));
+        QCOMPARE(screenOf(f), QStringLiteral("WorkspaceListScreen"));
     }
 
     // Writes the wide and narrow layouts to $TOLVANE_SCREENSHOTS, for looking at them.
@@ -153,8 +121,6 @@ private Q_SLOTS:
                    {QStringLiteral("w3"), QStringLiteral("Study"), QStringLiteral("📚"),
                     QStringLiteral("#3B82F6")}});
         f.registry.read(selectedWorkspaceIdProvider)->set(QStringLiteral("w2"));
-        f.app->resize(1280, 800);
-        f.app->show();
         // Screenshots only: the shell's slides and fades run on Qt's own animation timers.
         QTest::qWait(300);
         QVERIFY(f.app->grab().save(QDir(folder).filePath(QStringLiteral("wide.png"))));

@@ -1,5 +1,7 @@
 #include "support/test_home.h"
 
+#include "core/persistence/preferences.h"
+
 #include <QDir>
 
 namespace {
@@ -25,6 +27,8 @@ TestHome::TestHome()
 }
 
 TestHome::~TestHome() {
+    // The choices saved in this home land in it, not in a folder that is gone.
+    Preferences::waitForWrites();
     setOrUnset("HOME", _oldHome);
     setOrUnset("XDG_CONFIG_HOME", _oldConfig);
     setOrUnset("XDG_DATA_HOME", _oldData);

@@ -1,49 +1,9 @@
 #include "core/database/app_database.h"
 
-#include "core/utils/paths.h"
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-
-DatabaseConnection DatabaseConnection::inDocuments() {
-    return DatabaseConnection();
-}
-
-DatabaseConnection DatabaseConnection::atPath(const QString& path) {
-    DatabaseConnection c;
-    c._path = path;
-    return c;
-}
-
-QString DatabaseConnection::resolvePath() const {
-    if (!_path.isEmpty())
-        return _path;
-    return QDir(Paths::documents()).filePath(QStringLiteral("tolvane_db.db"));
-}
-
-DatabaseConnection openConnection() {
-    return DatabaseConnection::inDocuments();
-}
-
-void readStoreBeginningAhead(const QString& path) {
-#ifdef Q_OS_LINUX
-    constexpr off_t kBeginning = 1 << 20;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::posix_fadvise(fd, 0, kBeginning, POSIX_FADV_WILLNEED);
-    ::close(fd);
-#else
-    Q_UNUSED(path);
-#endif
-}
 
 AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
     : QObject(parent)

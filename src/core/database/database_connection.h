@@ -20,9 +20,3 @@ private:
 
 // A connection that opens itself when the store first uses it.
 DatabaseConnection openConnection();
-
-// Asks the system to read the beginning of the store's file into its cache, at once and in the
-// background. A start reads the file's header, its schema and the small tables, which lie near
-// the beginning, a page at a time; when the file is not in the cache, each of those pages is a
-// wait for the disk. Nothing happens when the file is missing or already cached.
-void readStoreBeginningAhead(const QString& path);

@@ -26,30 +26,7 @@ void RouterNotifier::rebuild() {
     if (_router)
         _router->deleteLater();
     _builtFor = identity();
-    if (_prepared && _preparedFor == _builtFor) {
-        // Taken quietly: the views find it as the new state, with whatever they built for it.
-        _router = _prepared;
-        _prepared = nullptr;
-    } else {
-        dropPrepared();
-        _router = new AppRouter(_signedIn(), Redirects::initialLocation(), this);
-    }
+    _router = new AppRouter(_signedIn(), Redirects::initialLocation(), this);
     auto* refresh = new RouterRefreshStream(_userState, _router);
     connect(refresh, &RouterRefreshStream::notify, _router, &AppRouter::refresh);
-}
-
-void RouterNotifier::prepare(const QString& identity, bool signedIn) {
-    dropPrepared();
-    _preparedFor = identity;
-    _prepared = new AppRouter(signedIn, Redirects::initialLocation(), this);
-    Q_EMIT preparedChanged();
-}
-
-void RouterNotifier::dropPrepared() {
-    if (!_prepared)
-        return;
-    // Like a replaced router, deleted once the views that built pages for it have let them go.
-    _prepared->deleteLater();
-    _prepared = nullptr;
-    Q_EMIT preparedChanged();
 }

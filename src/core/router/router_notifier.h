@@ -26,19 +26,6 @@ public:
 
     AppRouter* state() const { return _router; }
 
-    // A router built ahead for an identity the user's state is about to reach (a saved sign-in
-    // being restored), so that the views can build its pages while the state is still on its
-    // way. When the state reaches that identity this router becomes the state; any other change
-    // of identity, or dropPrepared(), deletes it. Preparing again replaces the one prepared.
-    void prepare(const QString& identity, bool signedIn);
-    void dropPrepared();
-    AppRouter* prepared() const { return _prepared; }
-
-Q_SIGNALS:
-    // A router was prepared, or the prepared one was dropped. Taking it as the state emits
-    // changed() alone.
-    void preparedChanged();
-
 private:
     void rebuild();
     QString identity() const;
@@ -48,6 +35,4 @@ private:
     Identity _identity;
     QString _builtFor;
     QPointer<AppRouter> _router;
-    QString _preparedFor;
-    QPointer<AppRouter> _prepared;
 };

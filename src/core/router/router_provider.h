@@ -6,6 +6,3 @@
 // The application's router, rebuilt on every change of the user's state; only the signed-in
 // status lets the user past the sign-in page.
 extern const Provider<RouterNotifier> routerProvider;
-
-// Builds ahead the router a saved sign-in takes when it comes back (see RouterNotifier::prepare).
-void prepareSignedInRouter(RouterNotifier& routers);

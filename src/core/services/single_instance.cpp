@@ -6,17 +6,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTemporaryDir>
 #include <QThread>
-#include <cstring>
-#include <utility>
-
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
@@ -25,8 +15,6 @@ const QByteArray kShownReply = QByteArrayLiteral("shown\n");
 // listens moments after it took the lock, so a start right behind it retries for a while.
 constexpr int kAnswerWaitMs = 5000;
 constexpr int kRetryPauseMs = 50;
-// Connections waiting to be taken, as the local server has by default.
-constexpr int kListenBacklog = 50;
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
@@ -35,18 +23,6 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     , _lock(_lockPath) {
     // Stale only when its process is gone: age alone never frees a running instance's lock.
     _lock.setStaleLockTime(0);
-}
-
-SingleInstance::~SingleInstance() {
-#ifdef Q_OS_UNIX
-    if (_preparedSocket >= 0)
-        ::close(_preparedSocket);
-    // The lock is still held here, so no later instance's socket is removed.
-    if (_server && _listensOnPrepared) {
-        _server->close();
-        QFile::remove(socketPath());
-    }
-#endif
 }
 
 QString SingleInstance::serverName() const {
@@ -65,7 +41,6 @@ QString SingleInstance::socketPath() const {
 bool SingleInstance::acquire() {
     if (!takeLock())
         return false;
-    prepareToListen();
     listen();
     return true;
 }
@@ -73,39 +48,6 @@ bool SingleInstance::acquire() {
 bool SingleInstance::takeLock() {
     QDir().mkpath(QFileInfo(_lockPath).absolutePath());
     return _lock.tryLock(0);
-}
-
-void SingleInstance::prepareToListen() {
-#ifdef Q_OS_UNIX
-    if (_preparedSocket >= 0)
-        return;
-    // The lock proves no other instance runs, so a socket left by a crashed one can go.
-    QLocalServer::removeServer(serverName());
-    // As the local server makes a socket only its user may reach: bound in a private folder,
-    // made the user's alone, then moved to its name. The folder's removal, which writes to the
-    // disk, is what this spares the thread that listens.
-    const QString path = socketPath();
-    QTemporaryDir folder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    if (!folder.isValid())
-        return;
-    const QByteArray bound = QFile::encodeName(folder.filePath(QStringLiteral("s")));
-    const QByteArray target = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (std::size_t(bound.size()) >= sizeof(address.sun_path))
-        return;
-    std::memcpy(address.sun_path, bound.constData(), std::size_t(bound.size()));
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        return;
-    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(descriptor, kListenBacklog) != 0 || ::chmod(bound.constData(), S_IRWXU) != 0 ||
-        ::rename(bound.constData(), target.constData()) != 0) {
-        ::close(descriptor);
-        return;
-    }
-    _preparedSocket = descriptor;
-#endif
 }
 
 void SingleInstance::listen() {
@@ -124,14 +66,8 @@ void SingleInstance::listen() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-#ifdef Q_OS_UNIX
-    // The server owns the descriptor from here on, whether it listens or not.
-    if (_preparedSocket >= 0) {
-        _listensOnPrepared = _server->listen(qintptr(std::exchange(_preparedSocket, -1)));
-        if (_listensOnPrepared)
-            return;
-    }
-#endif
+    // The lock proves no other instance runs, so a socket left by a crashed one can go. Only this
+    // user may reach the new one; it goes when the server closes.
     QLocalServer::removeServer(serverName());
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     _server->listen(serverName());

@@ -16,17 +16,13 @@ class SingleInstance final : public QObject {
 public:
     // `folder` is the store's folder; the lock is "tolvane.lock" there.
     explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
-    ~SingleInstance() override;
 
     // True when this process is now the running instance (it then listens for later starts).
     bool acquire();
-    // acquire() in steps. takeLock() and prepareToListen() need no application object and may
-    // run on another thread (the lock file is written through to the disk, and making the socket
-    // writes to the disk too); listen() follows on the object's own thread once the lock is taken.
+    // acquire() in two steps: takeLock() needs no application object and may run on another
+    // thread (the lock file is written through to the disk); listen() follows on the object's
+    // own thread once the lock is taken.
     bool takeLock();
-    // Makes the listening socket ready (the lock must be held), so that listen() only attaches
-    // it. Without it, listen() makes the socket itself.
-    void prepareToListen();
     void listen();
     // From a later start: asks the running instance to bring its window forward. True once it
     // answered that it did; false when it did not answer within a few seconds.
@@ -46,8 +42,4 @@ private:
     QString _lockPath;
     QLockFile _lock;
     QLocalServer* _server = nullptr;
-    // A socket prepareToListen() made, not yet attached; -1 when none.
-    int _preparedSocket = -1;
-    // The server listens on a socket made ahead: its file is removed here when it closes.
-    bool _listensOnPrepared = false;
 };

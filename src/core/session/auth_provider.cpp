@@ -147,7 +147,6 @@ QCoro::Task<std::optional<QString>> AuthNotifier::_readUserId() {
 }
 
 QCoro::Task<bool> AuthNotifier::_prepareStoreFor(std::optional<QString> userId) {
-    Q_EMIT storeChangingHands();
     co_await _loadOwner();
     // A cycle of the previous session may still be writing: the store changes hands only after it.
     if (_storeGate)

@@ -67,9 +67,6 @@ public:
 
 Q_SIGNALS:
     void restoreEnded();
-    // A sign-in is about to make the store ready for its user, which can empty it or drop its
-    // untouched default workspace: what was read from the store before may no longer be there.
-    void storeChangingHands();
 
 private:
     // The restore itself; true when it ended signed in.

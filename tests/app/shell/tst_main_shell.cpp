@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 
 namespace {
 // A navigator with the real router, redirects, route screens and shell over a fake environment.
@@ -35,13 +34,11 @@ public:
         registry.override(workspaceListProvider, new WorkspaceNotifier);
         registry.override(workspaceMembersProvider, new MembersNotifier(nullptr, nullptr, nullptr, nullptr));
         routers = std::make_unique<RouterNotifier>(&env.userHolder(), [this] { return env.signedIn(); });
-        const auto page = [this](const RouterPage& routed) {
-            ++pagesBuilt;
-            lastBuilt = buildRouteScreen(routed, registry);
-            return lastBuilt.data();
-        };
-        const auto shell = [this](AppRouter* r, QWidget* child) { return new MainShell(child, r, env); };
-        navigator = std::make_unique<RootNavigator>(routers.get(), RootNavigator::Builders{page, shell});
+        navigator = std::make_unique<RootNavigator>(
+            routers.get(),
+            RootNavigator::Builders{
+                [this](const RouterPage& page) { return buildRouteScreen(page, registry); },
+                [this](AppRouter* r, QWidget* child) { return new MainShell(child, r, env); }});
         navigator->resize(width, 700);
         navigator->show();
     }
@@ -68,8 +65,6 @@ public:
     }
     template <typename T> T* find(const QString& name) const { return navigator->findChild<T*>(name); }
 
-    int pagesBuilt = 0;
-    QPointer<QWidget> lastBuilt;
     Registry registry;
     FakeShellEnvironment env;
     std::unique_ptr<RouterNotifier> routers;
@@ -108,66 +103,6 @@ private Q_SLOTS:
         QVERIFY(f.shell()->titleBar());
         QCOMPARE(f.shell()->titleBar()->height(), 56);
         QCOMPARE(f.shell()->titleBar()->property("isDesktop").toBool(), true);
-    }
-
-    // The pages of a sign-in on its way back are built out of sight; when it comes back they are
-    // the ones shown, without building them again.
-    void preparedPagesAreShownWhenTheSignInComesBack() {
-        ShellFixture f(false);
-        QCOMPARE(f.location(), QStringLiteral("/login"));
-        QWidget* const signInPage = f.navigator->currentPage();
-        const int built = f.pagesBuilt;
-
-        f.routers->prepare(QStringLiteral("signed in"), true);
-        AppRouter* const prepared = f.routers->prepared();
-        QCOMPARE(f.pagesBuilt, built + 1);
-        const QPointer<QWidget> page = f.lastBuilt;
-        QVERIFY(page);
-        QVERIFY(!page->isVisible());
-        QCOMPARE(f.navigator->currentPage(), signInPage);
-        QVERIFY(!f.shell());
-
-        f.env.setUser({.username = QStringLiteral("maria")}, true);
-        QCOMPARE(f.routers->state(), prepared);
-        QVERIFY(!f.routers->prepared());
-        QCOMPARE(f.pagesBuilt, built + 1);
-        QCOMPARE(f.location(), QStringLiteral("/workspaces"));
-        QCOMPARE(f.navigator->currentPage(), page.data());
-        QVERIFY(page->isVisible());
-        QVERIFY(f.shell() && f.shell()->isVisible());
-        QTRY_VERIFY(!f.navigator->isAncestorOf(signInPage));
-    }
-
-    // Dropped (the restore ended otherwise), or prepared for another identity than the one
-    // reached, the pages go unseen and the state's own pages are built.
-    void preparedPagesGoWhenTheSignInDoesNotComeBack_data() {
-        QTest::addColumn<bool>("drop");
-        QTest::addColumn<QString>("identity");
-        QTest::newRow("dropped") << true << QStringLiteral("signed in");
-        QTest::newRow("another identity") << false << QStringLiteral("signed in elsewhere");
-    }
-
-    void preparedPagesGoWhenTheSignInDoesNotComeBack() {
-        QFETCH(bool, drop);
-        QFETCH(QString, identity);
-        ShellFixture f(false);
-        f.routers->prepare(identity, true);
-        const QPointer<AppRouter> prepared = f.routers->prepared();
-        const QPointer<QWidget> page = f.lastBuilt;
-        const int built = f.pagesBuilt;
-        if (drop) {
-            QSignalSpy dropped(f.routers.get(), &RouterNotifier::preparedChanged);
-            f.routers->dropPrepared();
-            QCOMPARE(dropped.count(), 1);
-            QTRY_VERIFY(page.isNull());
-            QCOMPARE(f.location(), QStringLiteral("/login"));
-        }
-        f.env.setUser({.username = QStringLiteral("maria")}, true);
-        QVERIFY(f.routers->state() != prepared);
-        QCOMPARE(f.pagesBuilt, built + 1);
-        QVERIFY(f.navigator->currentPage() != page);
-        QVERIFY(f.navigator->currentPage()->isVisible());
-        QTRY_VERIFY(page.isNull() && prepared.isNull());
     }
 
     void crossingTheBreakpointKeepsThePage() {

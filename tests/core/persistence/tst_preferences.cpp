@@ -67,6 +67,9 @@ private Q_SLOTS:
 #endif
         TestHome home;
         QVERIFY(TestSupport::run(Preferences::save(QStringLiteral("palette_id"), QStringLiteral("ocean"))));
+        // The writer's thread ends here: the next one starts from this thread and so has the
+        // rights the read-only folder takes from it.
+        Preferences::waitForWrites();
         bool saved = true;
         {
             std::unique_ptr<FileSizeLimit> limit;
@@ -95,6 +98,25 @@ private Q_SLOTS:
         TestSupport::run(Preferences::save(QStringLiteral("language_code"), QStringLiteral("de")));
         QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("language_code"))),
                  std::optional<QString>(QStringLiteral("de")));
+    }
+
+    // The file is written through to the disk, which takes up to hundreds of milliseconds on a
+    // busy disk: a save leaves its caller (the UI thread) at once and the writing to a thread of
+    // its own. Meanwhile a load reads the choice saved last, and the file ends with it.
+    void aSaveLeavesTheWritingToAnotherThread() {
+        TestHome home;
+        const QString key = QStringLiteral("reminder_cursor");
+        QCoro::Task<bool> first = Preferences::save(key, QStringLiteral("1700000000"));
+        QVERIFY(!first.isReady());
+        QCoro::Task<bool> second = Preferences::save(key, QStringLiteral("1700000060"));
+        QCOMPARE(TestSupport::run(Preferences::load(key)),
+                 std::optional<QString>(QStringLiteral("1700000060")));
+        QVERIFY(TestSupport::run(std::move(first)));
+        QVERIFY(TestSupport::run(std::move(second)));
+        Preferences::waitForWrites();
+        QFile file(QDir(prefsDir(home)).filePath(key));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(R"({"value":"1700000060"})"));
     }
 
     void unwritableFolderFailsQuietly() {

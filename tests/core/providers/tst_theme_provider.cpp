@@ -169,6 +169,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         id->set(QStringLiteral("ocean"));
         QTRY_COMPARE(TestSupport::run(loadSavedPaletteId()), QStringLiteral("ocean"));
+        Preferences::waitForWrites();
         QFile::remove(file);
         id->set(QStringLiteral("ocean"));
         QVERIFY(!QFile::exists(file));

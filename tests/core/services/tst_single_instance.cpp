@@ -93,10 +93,10 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 10'000);
     }
 
-    // As the application starts: the lock is taken and the socket made on another thread, then
-    // the server listens on its own. The socket replaces one a crashed instance left, only its
-    // user may reach it, a later start is answered over it, and it goes with the instance.
-    void socketMadeOnAnotherThreadIsTheUsersAloneAndGoesWithTheInstance() {
+    // As the application starts: the lock is taken on another thread, then the server listens on
+    // the instance's own. The socket replaces one a crashed instance left, only its user may
+    // reach it, a later start is answered over it, and it goes with the instance.
+    void socketIsTheUsersAloneAndGoesWithTheInstance() {
         TestHome home;
         auto first = std::make_unique<SingleInstance>(home.documents());
         const QByteArray path = QFile::encodeName(first->socketPath());
@@ -105,10 +105,7 @@ private Q_SLOTS:
             QVERIFY(stale.open(QIODevice::WriteOnly));
         }
         bool taken = false;
-        std::thread([&] {
-            taken = first->takeLock();
-            first->prepareToListen();
-        }).join();
+        std::thread([&] { taken = first->takeLock(); }).join();
         QVERIFY(taken);
         first->listen();
 

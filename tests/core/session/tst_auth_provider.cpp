@@ -445,12 +445,7 @@ private Q_SLOTS:
                     co_return AuthNotifier::HandOver(answer);
                 });
         }
-        // Said before the store changes, so that what was read from it can be let go first.
-        int changesWhenSaid = -1;
-        QObject::connect(f.auth.get(), &AuthNotifier::storeChangingHands, f.auth.get(),
-                         [&] { changesWhenSaid = f.store->clears + f.store->defaultDrops; });
         run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
-        QCOMPARE(changesWhenSaid, 0);
         QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
         QCOMPARE(f.store->clears, clears);
         QCOMPARE(f.store->defaultDrops, defaultDrops);

@@ -24,7 +24,6 @@ RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget
     _stack->setContentsMargins(0, 0, 0, 0);
     navigatorKey()._current = this;
     connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
-    connect(_routers, &RouterNotifier::preparedChanged, this, &RootNavigator::buildPreparedPages);
     _focusWatch = connect(qApp, &QApplication::focusChanged, this, &RootNavigator::noteFocus);
     attachRouter();
 }
@@ -294,55 +293,19 @@ void RootNavigator::attachRouter() {
     }
     _plainPages.clear();
     dropShell();
-    if (_prepared.router && _prepared.router == _router) {
-        // Its pages are built: they take the place of the old router's, which go.
-        for (const Entry& old : std::as_const(_entries)) {
-            if (old.widget)
-                old.widget->deleteLater();
-        }
-        _entries = _prepared.entries;
-        _shell = _prepared.shell;
-        _shellStack = _prepared.shellStack;
-        _prepared = Mount();
-    }
     connect(_router, &AppRouter::changed, this, &RootNavigator::syncPages);
     syncPages();
 }
 
-void RootNavigator::buildPreparedPages() {
-    dropPreparedPages();
-    AppRouter* router = _routers->prepared();
-    if (!router)
-        return;
-    _prepared.router = router;
-    for (const RouterPage& page : router->pages()) {
-        QWidget* widget = buildPage(page, router, _prepared.shell, _prepared.shellStack);
-        _prepared.entries.append(Entry{page, widget});
-    }
-}
-
-void RootNavigator::dropPreparedPages() {
-    for (const Entry& entry : std::as_const(_prepared.entries)) {
-        if (entry.widget)
-            entry.widget->deleteLater();
-    }
-    if (_prepared.shell) {
-        _stack->removeWidget(_prepared.shell);
-        _prepared.shell->deleteLater();
-    }
-    _prepared = Mount();
-}
-
-QWidget* RootNavigator::buildPage(const RouterPage& page, AppRouter* router, QPointer<QWidget>& shell,
-                                  QPointer<QStackedWidget>& shellStack) {
+QWidget* RootNavigator::buildPage(const RouterPage& page) {
     QWidget* widget = _builders.page(page);
     if (page.navigator() == RouteNavigator::Shell) {
-        if (!shellStack) {
-            shellStack = new QStackedWidget;
-            shell = _builders.shell(router, shellStack);
-            _stack->addWidget(shell);
+        if (!_shellStack) {
+            _shellStack = new QStackedWidget;
+            _shell = _builders.shell(_router, _shellStack);
+            _stack->addWidget(_shell);
         }
-        shellStack->addWidget(widget);
+        _shellStack->addWidget(widget);
     } else {
         _stack->addWidget(widget);
     }
@@ -373,7 +336,7 @@ void RootNavigator::syncPages() {
                 continue;
             }
         }
-        QWidget* widget = buildPage(page, _router, _shell, _shellStack);
+        QWidget* widget = buildPage(page);
         entries.append(Entry{page, widget});
     }
     for (const Entry& old : std::as_const(_entries)) {

@@ -16,8 +16,7 @@ class RouterNotifier;
 // own nested stack) for every other page, and plain pages pushed without a path on top.
 // Covered pages stay alive. A page keeps its widget while its place in the stack and its
 // location stay the same, across routers too; the shell and its pages are built anew for every
-// router. The pages of a router the holder prepares (RouterNotifier::prepare) are built at once,
-// out of sight, and shown as they are when that router becomes the state.
+// router.
 class RootNavigator final : public QWidget {
     Q_OBJECT
 
@@ -90,21 +89,10 @@ private:
         QPointer<QWidget> over;
     };
 
-    // Where a router's pages are built: the shell, with the stack of its own pages, is made for
-    // the first page that needs it.
-    struct Mount {
-        QPointer<AppRouter> router;
-        QList<Entry> entries;
-        QPointer<QWidget> shell;
-        QPointer<QStackedWidget> shellStack;
-    };
-
     void attachRouter();
     void syncPages();
-    QWidget* buildPage(const RouterPage& page, AppRouter* router, QPointer<QWidget>& shell,
-                       QPointer<QStackedWidget>& shellStack);
-    void buildPreparedPages();
-    void dropPreparedPages();
+    // The shell, with the stack of its own pages, is made for the first page that needs it.
+    QWidget* buildPage(const RouterPage& page);
     void dropShell();
     void closePlainPages();
     QWidget* routerTop() const;
@@ -127,7 +115,6 @@ private:
     QPointer<QWidget> _shell;
     QPointer<QStackedWidget> _shellStack;
     QList<Entry> _entries;
-    Mount _prepared;
     QList<PlainPage> _plainPages;
     struct Remembered {
         QPointer<QWidget> widget;

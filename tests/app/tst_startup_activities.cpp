@@ -1,4 +1,4 @@
-#include "core/utils/page_prefault.h"
+#include "app/startup_activities.h"
 #include "support/test_main.h"
 
 #include <algorithm>
@@ -21,13 +21,15 @@ std::vector<bool> residency(void* mapping, std::size_t length) {
 }
 } // namespace
 
-class PagePrefaultTest : public QObject {
+class StartupActivitiesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The range's pages are in memory afterwards, those outside it are not, and what the range
-    // held is what it holds. The range is longer than the pieces the kernel is asked to map at a
-    // time, and starts and ends inside one.
+    // The start heap's pre-fault: fails where the kernel no longer makes the pages present (the
+    // start would then fault them in one at a time again, without a word). The range's pages are
+    // in memory afterwards, those outside it are not, and what the range held is what it holds.
+    // The range is longer than the pieces the kernel is asked for at a time, and starts and ends
+    // inside one.
     void theRangeIsMadePresentAndKeepsItsContent() {
         const auto page = std::size_t(sysconf(_SC_PAGESIZE));
         const std::size_t length = 256 * page;
@@ -36,7 +38,7 @@ private Q_SLOTS:
         auto* bytes = static_cast<char*>(mapping);
         std::memcpy(bytes + 10 * page + 5, "kept", 4);
         // From inside the eleventh page to inside the two hundredth.
-        makePagesPresent(bytes + 10 * page + 100, 190 * page - 200);
+        QVERIFY(StartupActivities::makePagesPresent(bytes + 10 * page + 100, 190 * page - 200));
 
         const std::vector<bool> resident = residency(mapping, length);
         QCOMPARE(resident.size(), std::size_t(256));
@@ -46,18 +48,7 @@ private Q_SLOTS:
         QVERIFY(std::all_of(bytes + 11 * page, bytes + 200 * page, [](char c) { return c == 0; }));
         munmap(mapping, length);
     }
-
-    void nothingHappensForAnEmptyOrUnmappedRange() {
-        const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-        void* mapping = mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        QVERIFY(mapping != MAP_FAILED);
-        makePagesPresent(mapping, 0);
-        QCOMPARE(residency(mapping, 4 * page), std::vector<bool>(4, false));
-        munmap(mapping, 4 * page);
-        // No longer mapped: the kernel refuses and nothing is read.
-        makePagesPresent(mapping, 4 * page);
-    }
 };
 
-TOLVANE_TEST_MAIN(PagePrefaultTest)
-#include "tst_page_prefault.moc"
+TOLVANE_TEST_MAIN(StartupActivitiesTest)
+#include "tst_startup_activities.moc"
