@@ -14,6 +14,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
+#include "support/fake_audio_loop.h"
 #include "support/fake_clock.h"
 #include "support/fake_notification_bus.h"
 #include "support/test_home.h"
@@ -31,27 +32,6 @@
 using TestSupport::run;
 
 namespace {
-// Records what it was asked to play; a path in `broken` fails as a missing file would.
-class FakeAudioLoop final : public AudioLoop {
-public:
-    using AudioLoop::AudioLoop;
-    static inline QStringList played;
-    static inline QStringList broken;
-    static inline int stops = 0;
-    static inline bool playing = false;
-    void play(const QString& path) override {
-        played << path;
-        playing = true;
-        if (broken.contains(path))
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT failed(); }, Qt::QueuedConnection);
-    }
-    void stop() override {
-        ++stops;
-        playing = false;
-    }
-};
-
 WorkspaceModel workspace(const QString& id, const QString& serverId) {
     WorkspaceModel model;
     model.id = id;
@@ -81,8 +61,10 @@ struct AppRun {
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(storePath)));
         NotificationManager* notifications = registry.read(notificationManagerProvider);
         notifications->setLocalNotifications(&desktop);
-        notifications->setRingingHandler(
-            [this](const QString& payload, const std::optional<QString>&) { rung << payload; });
+        notifications->setRingingHandler([this](const QString& payload, const std::optional<QString>&) {
+            rung << payload;
+            return true;
+        });
         new QVBoxLayout(&window);
     }
     // As the application quits: the checker stops and the store finishes its work.
@@ -132,10 +114,7 @@ class NotificationViewsTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        FakeAudioLoop::played.clear();
-        FakeAudioLoop::broken.clear();
-        FakeAudioLoop::stops = 0;
-        FakeAudioLoop::playing = false;
+        FakeAudioLoop::reset();
         RingingScreen::setAudioFactory([](QObject* parent) { return new FakeAudioLoop(parent); });
     }
     void cleanup() { RingingScreen::setAudioFactory({}); }
