@@ -178,6 +178,7 @@ void AppStartup::installNotificationHooks(Registry& registry) {
     NotificationManager* notifications = registry.read(notificationManagerProvider);
     notifications->setInAppSink(_notificationSink.get());
     notifications->setRingingHandler(showRingingPage);
+    notifications->setRingingGate([&registry] { return sessionSettled(registry); });
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 
