@@ -4,10 +4,13 @@
 #include "core/database/app_database.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/state_views.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,9 +52,9 @@ QWidget* checkProgressView(AppDatabase* store) {
 }
 
 // Covers its parent window, following its size, until deleted.
-class CheckCover final : public QWidget {
+class WindowCover final : public QWidget {
 public:
-    CheckCover(QWidget* window, QWidget* content)
+    WindowCover(QWidget* window, QWidget* content)
         : QWidget(window) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +75,37 @@ protected:
         return false;
     }
 };
+
+// Offers to rebuild the indexes found damaged, then shows the rebuild going on.
+QWidget* rebuildOfferView(AppDatabase* store, const QString& path) {
+    auto* rebuild = new QPushButton(t().storeRebuildIndexes());
+    rebuild->setObjectName(QStringLiteral("rebuildIndexes"));
+    rebuild->setDefault(true);
+    auto* leave = new QPushButton(t().storeLeaveAsItIs());
+    leave->setObjectName(QStringLiteral("leaveStoreAsItIs"));
+    QWidget* view = storeNoticeView(QStringLiteral("storeRebuildOffer"), t().storeIndexesDamagedTitle(),
+                                    t().storeIndexesDamagedMessage(path), {leave, rebuild});
+    auto* bar = new QProgressBar(view);
+    bar->setObjectName(QStringLiteral("storeRebuildProgress"));
+    bar->setAccessibleName(t().storeRebuildingIndexes());
+    bar->setRange(0, 0);
+    bar->setMaximumWidth(360);
+    bar->hide();
+    // Beneath the buttons, above the closing stretch.
+    auto* column = static_cast<QVBoxLayout*>(view->layout());
+    column->insertWidget(column->count() - 1, bar, 0, Qt::AlignHCenter);
+    QObject::connect(rebuild, &QPushButton::clicked, view, [store, view, rebuild, leave, bar] {
+        rebuild->setEnabled(false);
+        leave->setEnabled(false);
+        if (auto* text = view->findChild<QLabel*>(QStringLiteral("storeNoticeText")))
+            text->setText(t().storeRebuildingIndexes());
+        bar->show();
+        store->answerIndexRebuild(true);
+    });
+    QObject::connect(leave, &QPushButton::clicked, view, [store] { store->answerIndexRebuild(false); });
+    rebuild->setFocus();
+    return view;
+}
 } // namespace
 
 void showStoreCheckProgress(AppDatabase* store, QPointer<QWidget> window, Registry& registry) {
@@ -80,11 +114,73 @@ void showStoreCheckProgress(AppDatabase* store, QPointer<QWidget> window, Regist
                      [store, window, cover, &registry](qint64 bytes) {
                          if (!window || *cover || bytes < AppDatabase::kNoticeCheckBytes)
                              return;
-                         *cover = new CheckCover(window, underTitleBar(checkProgressView(store), registry));
+                         *cover = coverWindow(window, checkProgressView(store), registry);
                      });
     QObject::connect(store, &AppDatabase::integrityCheckFinished, store, [cover] {
         if (*cover)
             (*cover)->deleteLater();
         *cover = nullptr;
     });
+
+    store->offerIndexRebuild();
+    // Rebuilt, the operations waiting go on. Left as it is, or not whole after the rebuild, the
+    // opening fails, and the store's problem is told as any other (see showStoreProblemIfAny).
+    auto offer = std::make_shared<QPointer<QWidget>>();
+    const auto withdraw = [offer] {
+        if (*offer)
+            (*offer)->deleteLater();
+        *offer = nullptr;
+    };
+    QObject::connect(store, &AppDatabase::damagedIndexesFound, store,
+                     [store, window, offer, withdraw, &registry](const QString& path) {
+                         // Nobody to ask: the file stays as it is.
+                         if (!window) {
+                             store->answerIndexRebuild(false);
+                             return;
+                         }
+                         *offer = coverWindow(window, rebuildOfferView(store, path), registry);
+                         QObject::connect(
+                             (*offer)->findChild<QPushButton*>(QStringLiteral("leaveStoreAsItIs")),
+                             &QPushButton::clicked, *offer, withdraw);
+                     });
+    QObject::connect(store, &AppDatabase::indexRebuildFinished, store, withdraw);
+}
+
+QWidget* coverWindow(QWidget* window, QWidget* content, Registry& registry) {
+    return new WindowCover(window, underTitleBar(content, registry));
+}
+
+QWidget* storeNoticeView(const QString& name, const QString& heading, const QString& text,
+                         const QList<QPushButton*>& buttons) {
+    auto* view = new QWidget;
+    view->setObjectName(name);
+    view->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(view);
+    column->addStretch();
+    QLabel* title = centredLabel(view);
+    title->setObjectName(QStringLiteral("storeNoticeHeading"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    title->setFont(font);
+    title->setText(heading);
+    column->addWidget(title);
+    QLabel* body = centredLabel(view);
+    body->setObjectName(QStringLiteral("storeNoticeText"));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setMaximumWidth(600);
+    body->setText(text);
+    column->addSpacing(8);
+    column->addWidget(body, 0, Qt::AlignHCenter);
+    if (!buttons.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        for (QPushButton* button : buttons)
+            row->addWidget(button);
+        row->addStretch();
+        column->addSpacing(16);
+        column->addLayout(row);
+    }
+    column->addStretch();
+    return view;
 }

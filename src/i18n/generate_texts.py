@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 940
-ENGLISH_PARAMETRISED_COUNT = 84
+ENGLISH_KEY_COUNT = 946
+ENGLISH_PARAMETRISED_COUNT = 85
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
