@@ -8,12 +8,12 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
 #include "core/utils/asset_loader.h"
-#include "features/notifications/screens/ringing_screen.h"
 #include "support/api_fixture.h"
 #include "support/fake_audio_loop.h"
 #include "support/fake_clock.h"
 #include "support/fake_device.h"
 #include "support/test_main.h"
+#include "support/ui/fake_ringing_audio.h"
 
 #include <QFile>
 
@@ -55,12 +55,11 @@ void saveSignIn(ApiFixture& f) {
 class AlarmsAtStartTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeRingingAudio> _audio;
+
 private Q_SLOTS:
-    void init() {
-        FakeAudioLoop::reset();
-        RingingScreen::setAudioFactory([](QObject* parent) { return new FakeAudioLoop(parent); });
-    }
-    void cleanup() { RingingScreen::setAudioFactory({}); }
+    void init() { _audio = std::make_unique<FakeRingingAudio>(); }
+    void cleanup() { _audio.reset(); }
 
     // Due while the saved sign-in is still being restored: the ringing page and its sound come
     // over the user's own pages once the sign-in is back, and only that page uses a snooze up.

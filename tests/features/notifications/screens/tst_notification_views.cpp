@@ -20,6 +20,7 @@
 #include "support/test_home.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/fake_ringing_audio.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -112,12 +113,11 @@ struct AppRun {
 class NotificationViewsTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeRingingAudio> _audio;
+
 private Q_SLOTS:
-    void init() {
-        FakeAudioLoop::reset();
-        RingingScreen::setAudioFactory([](QObject* parent) { return new FakeAudioLoop(parent); });
-    }
-    void cleanup() { RingingScreen::setAudioFactory({}); }
+    void init() { _audio = std::make_unique<FakeRingingAudio>(); }
+    void cleanup() { _audio.reset(); }
 
     void ringingSoundFallsBack_data() {
         QTest::addColumn<QString>("ringtone");
