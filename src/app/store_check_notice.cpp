@@ -91,14 +91,13 @@ QWidget* rebuildOfferView(AppDatabase* store, const QString& path) {
     bar->setRange(0, 0);
     bar->setMaximumWidth(360);
     bar->hide();
-    // Beneath the buttons, above the closing stretch.
-    auto* column = static_cast<QVBoxLayout*>(view->layout());
-    column->insertWidget(column->count() - 1, bar, 0, Qt::AlignHCenter);
-    QObject::connect(rebuild, &QPushButton::clicked, view, [store, view, rebuild, leave, bar] {
+    // Beneath the buttons.
+    auto* body = view->findChild<QLabel*>(QStringLiteral("storeNoticeText"));
+    static_cast<QVBoxLayout*>(body->parentWidget()->layout())->addWidget(bar, 0, Qt::AlignHCenter);
+    QObject::connect(rebuild, &QPushButton::clicked, view, [store, body, rebuild, leave, bar] {
         rebuild->setEnabled(false);
         leave->setEnabled(false);
-        if (auto* text = view->findChild<QLabel*>(QStringLiteral("storeNoticeText")))
-            text->setText(t().storeRebuildingIndexes());
+        body->setText(t().storeRebuildingIndexes());
         bar->show();
         store->answerIndexRebuild(true);
     });
@@ -155,9 +154,12 @@ QWidget* storeNoticeView(const QString& name, const QString& heading, const QStr
     auto* view = new QWidget;
     view->setObjectName(name);
     view->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(view);
-    column->addStretch();
-    QLabel* title = centredLabel(view);
+    // The labels take the column's whole width, so that wrapped lines get the height they need.
+    auto* content = new QWidget(view);
+    content->setMaximumWidth(600);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(content);
+    QLabel* title = centredLabel(content);
     title->setObjectName(QStringLiteral("storeNoticeHeading"));
     QFont font = title->font();
     font.setBold(true);
@@ -165,13 +167,12 @@ QWidget* storeNoticeView(const QString& name, const QString& heading, const QStr
     title->setFont(font);
     title->setText(heading);
     column->addWidget(title);
-    QLabel* body = centredLabel(view);
+    QLabel* body = centredLabel(content);
     body->setObjectName(QStringLiteral("storeNoticeText"));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setMaximumWidth(600);
     body->setText(text);
     column->addSpacing(8);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    column->addWidget(body);
     if (!buttons.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->addStretch();
@@ -181,6 +182,13 @@ QWidget* storeNoticeView(const QString& name, const QString& heading, const QStr
         column->addSpacing(16);
         column->addLayout(row);
     }
-    column->addStretch();
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(content);
+    centred->addStretch();
+    auto* page = new QVBoxLayout(view);
+    page->addStretch();
+    page->addLayout(centred);
+    page->addStretch();
     return view;
 }
