@@ -132,6 +132,7 @@ void AppStartup::installNotificationHooks(Registry& registry) {
     NotificationManager* notifications = registry.read(notificationManagerProvider);
     notifications->setInAppSink(_notificationSink.get());
     notifications->setRingingHandler(showRingingPage);
+    notifications->setRingingGate([&registry] { return sessionSettled(registry); });
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 
@@ -180,7 +181,7 @@ void AppStartup::showRootView(Registry& registry) {
     // Without the system's frame the window brings its own resize edges.
     if (_window->windowFlags() & Qt::FramelessWindowHint)
         new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()), _window.get());
-    spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get()),
+    spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get(), registry),
           QStringLiteral("store check"));
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform/local_notifications_dbus.h"
 #include "core/router/redirects.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/session/auth_provider.h"
 #include "features/notifications/models/notification_rules.h"
 #include "features/workspaces/providers/workspace_providers.h"
 
@@ -11,15 +12,24 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <qcorosignal.h>
 
-void showRingingPage(const QString& payload, const std::optional<QString>& ringtonePath) {
+bool showRingingPage(const QString& payload, const std::optional<QString>& ringtonePath) {
     RootNavigator* navigator = navigatorKey().currentNavigator();
-    if (!navigator)
-        return;
+    // Signed out, the page would give way to the sign-in page.
+    if (!navigator || !navigator->router() || !navigator->router()->signedIn())
+        return false;
     // The navigator as context: the call is dropped if it goes away before the next frame.
     QTimer::singleShot(0, navigator, [navigator, location = ringingLocation(payload, ringtonePath)] {
         navigator->push(location);
     });
+    return true;
+}
+
+QCoro::Task<> sessionSettled(Registry& registry) {
+    AuthNotifier* auth = registry.read(authProvider);
+    if (auth->restoring())
+        co_await qCoro(auth, &AuthNotifier::restoreEnded);
 }
 
 void raiseForAttention(QWidget* window) {

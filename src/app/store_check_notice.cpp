@@ -4,10 +4,13 @@
 #include "core/database/app_database.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/state_views.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,9 +52,9 @@ QWidget* checkProgressView(AppDatabase* store) {
 }
 
 // Covers its parent window, following its size, until deleted.
-class CheckCover final : public QWidget {
+class WindowCover final : public QWidget {
 public:
-    CheckCover(QWidget* window, QWidget* content)
+    WindowCover(QWidget* window, QWidget* content)
         : QWidget(window) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +75,36 @@ protected:
         return false;
     }
 };
+
+// Offers to rebuild the indexes found damaged, then shows the rebuild going on.
+QWidget* rebuildOfferView(AppDatabase* store, const QString& path) {
+    auto* rebuild = new QPushButton(t().storeRebuildIndexes());
+    rebuild->setObjectName(QStringLiteral("rebuildIndexes"));
+    rebuild->setDefault(true);
+    auto* leave = new QPushButton(t().storeLeaveAsItIs());
+    leave->setObjectName(QStringLiteral("leaveStoreAsItIs"));
+    QWidget* view = storeNoticeView(QStringLiteral("storeRebuildOffer"), t().storeIndexesDamagedTitle(),
+                                    t().storeIndexesDamagedMessage(path), {leave, rebuild});
+    auto* bar = new QProgressBar(view);
+    bar->setObjectName(QStringLiteral("storeRebuildProgress"));
+    bar->setAccessibleName(t().storeRebuildingIndexes());
+    bar->setRange(0, 0);
+    bar->setMaximumWidth(360);
+    bar->hide();
+    // Beneath the buttons.
+    auto* body = view->findChild<QLabel*>(QStringLiteral("storeNoticeText"));
+    static_cast<QVBoxLayout*>(body->parentWidget()->layout())->addWidget(bar, 0, Qt::AlignHCenter);
+    QObject::connect(rebuild, &QPushButton::clicked, view, [store, body, rebuild, leave, bar] {
+        rebuild->setEnabled(false);
+        leave->setEnabled(false);
+        body->setText(t().storeRebuildingIndexes());
+        bar->show();
+        store->answerIndexRebuild(true);
+    });
+    QObject::connect(leave, &QPushButton::clicked, view, [store] { store->answerIndexRebuild(false); });
+    rebuild->setFocus();
+    return view;
+}
 } // namespace
 
 void showStoreCheckProgress(AppDatabase* store, QPointer<QWidget> window, Registry& registry) {
@@ -80,11 +113,82 @@ void showStoreCheckProgress(AppDatabase* store, QPointer<QWidget> window, Regist
                      [store, window, cover, &registry](qint64 bytes) {
                          if (!window || *cover || bytes < AppDatabase::kNoticeCheckBytes)
                              return;
-                         *cover = new CheckCover(window, underTitleBar(checkProgressView(store), registry));
+                         *cover = coverWindow(window, checkProgressView(store), registry);
                      });
     QObject::connect(store, &AppDatabase::integrityCheckFinished, store, [cover] {
         if (*cover)
             (*cover)->deleteLater();
         *cover = nullptr;
     });
+
+    store->offerIndexRebuild();
+    // Rebuilt, the operations waiting go on. Left as it is, or not whole after the rebuild, the
+    // opening fails, and the store's problem is told as any other (see showStoreProblemIfAny).
+    auto offer = std::make_shared<QPointer<QWidget>>();
+    const auto withdraw = [offer] {
+        if (*offer)
+            (*offer)->deleteLater();
+        *offer = nullptr;
+    };
+    QObject::connect(store, &AppDatabase::damagedIndexesFound, store,
+                     [store, window, offer, withdraw, &registry](const QString& path) {
+                         // Nobody to ask: the file stays as it is.
+                         if (!window) {
+                             store->answerIndexRebuild(false);
+                             return;
+                         }
+                         *offer = coverWindow(window, rebuildOfferView(store, path), registry);
+                         QObject::connect(
+                             (*offer)->findChild<QPushButton*>(QStringLiteral("leaveStoreAsItIs")),
+                             &QPushButton::clicked, *offer, withdraw);
+                     });
+    QObject::connect(store, &AppDatabase::indexRebuildFinished, store, withdraw);
+}
+
+QWidget* coverWindow(QWidget* window, QWidget* content, Registry& registry) {
+    return new WindowCover(window, underTitleBar(content, registry));
+}
+
+QWidget* storeNoticeView(const QString& name, const QString& heading, const QString& text,
+                         const QList<QPushButton*>& buttons) {
+    auto* view = new QWidget;
+    view->setObjectName(name);
+    view->setAutoFillBackground(true);
+    // The labels take the column's whole width, so that wrapped lines get the height they need.
+    auto* content = new QWidget(view);
+    content->setMaximumWidth(600);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(content);
+    QLabel* title = centredLabel(content);
+    title->setObjectName(QStringLiteral("storeNoticeHeading"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    title->setFont(font);
+    title->setText(heading);
+    column->addWidget(title);
+    QLabel* body = centredLabel(content);
+    body->setObjectName(QStringLiteral("storeNoticeText"));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setText(text);
+    column->addSpacing(8);
+    column->addWidget(body);
+    if (!buttons.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        for (QPushButton* button : buttons)
+            row->addWidget(button);
+        row->addStretch();
+        column->addSpacing(16);
+        column->addLayout(row);
+    }
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(content);
+    centred->addStretch();
+    auto* page = new QVBoxLayout(view);
+    page->addStretch();
+    page->addLayout(centred);
+    page->addStretch();
+    return view;
 }

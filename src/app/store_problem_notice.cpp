@@ -1,5 +1,6 @@
 #include "app/store_problem_notice.h"
 
+#include "app/store_check_notice.h"
 #include "core/database/app_database.h"
 #include "core/database/store_unusable_error.h"
 #include "i18n/locale_settings.h"
@@ -7,7 +8,33 @@
 
 #include <QMessageBox>
 
-QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window) {
+namespace {
+QString problemMessage(const StoreUnusableError& problem) {
+    const Translations& texts = t();
+    switch (problem.kind()) {
+    case StoreUnusableError::Kind::Newer:
+        return texts.storeNewerMessage(problem.path());
+    case StoreUnusableError::Kind::Replaced:
+        return texts.storeReplacedMessage(problem.path());
+    case StoreUnusableError::Kind::Unreadable:
+        break;
+    }
+    return texts.storeUnreadableMessage(problem.path());
+}
+
+// In place of screens that would stay empty and waiting: why, and what the user can do.
+void explainInWindow(const StoreUnusableError& problem, QWidget* window, Registry& registry) {
+    if (window->findChild<QWidget*>(QStringLiteral("storeProblemScreen")))
+        return;
+    coverWindow(
+        window,
+        storeNoticeView(QStringLiteral("storeProblemScreen"), t().storeProblemTitle(),
+                        t().storeProblemWhyEmpty() + QStringLiteral("\n\n") + problemMessage(problem)),
+        registry);
+}
+} // namespace
+
+QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window, Registry& registry) {
     std::optional<StoreUnusableError> problem;
     try {
         const QString sql = QStringLiteral("SELECT 1");
@@ -21,8 +48,10 @@ QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window
     if (!problem)
         co_return;
     qWarning("%s", problem->what());
-    if (window)
-        showStoreProblem(*problem, window);
+    if (!window)
+        co_return;
+    explainInWindow(*problem, window, registry);
+    showStoreProblem(*problem, window);
 }
 
 void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window) {
@@ -36,21 +65,8 @@ void showStoreProblem(const StoreUnusableError& problem, QWidget* window) {
     // One notice at a time: the first failing operation and the store's own report may meet.
     if (window->findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")))
         return;
-    const Translations& texts = t();
-    QString message;
-    switch (problem.kind()) {
-    case StoreUnusableError::Kind::Newer:
-        message = texts.storeNewerMessage(problem.path());
-        break;
-    case StoreUnusableError::Kind::Replaced:
-        message = texts.storeReplacedMessage(problem.path());
-        break;
-    case StoreUnusableError::Kind::Unreadable:
-        message = texts.storeUnreadableMessage(problem.path());
-        break;
-    }
-    auto* box =
-        new QMessageBox(QMessageBox::Critical, texts.storeProblemTitle(), message, QMessageBox::Ok, window);
+    auto* box = new QMessageBox(QMessageBox::Critical, t().storeProblemTitle(), problemMessage(problem),
+                                QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("storeProblemDialog"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

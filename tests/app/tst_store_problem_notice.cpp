@@ -1,21 +1,41 @@
+#include "../features/settings/screens/screenshot.h"
 #include "app/store_check_notice.h"
 #include "app/store_problem_notice.h"
 #include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_unusable_error.h"
 #include "core/providers/registry.h"
+#include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/global_title_bar.h"
+#include "support/store_damage.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 
 using TestSupport::run;
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of the screen that explains why the window is empty; empty when there is none.
+QString explanation(const QWidget& window) {
+    auto* screen = window.findChild<QWidget*>(QStringLiteral("storeProblemScreen"));
+    if (!screen || !screen->isVisible())
+        return {};
+    return screen->findChild<QLabel*>(QStringLiteral("storeNoticeText"))->text();
+}
+} // namespace
 
 // At start, a store file that cannot be used is named in a message instead of leaving the
 // window empty; the file stays as it was.
@@ -46,13 +66,15 @@ private Q_SLOTS:
             raw.runOnce(QStringLiteral("CREATE TABLE later (id TEXT)"));
             raw.runOnce(QStringLiteral("PRAGMA user_version = 18"));
         }
+        Registry registry;
         QWidget window;
         window.resize(400, 300);
         window.show();
-        run(showStoreProblemIfAny(&store.db(), &window));
+        run(showStoreProblemIfAny(&store.db(), &window, registry));
         auto* box = window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog"));
         if (words.isEmpty()) {
             QVERIFY(!box);
+            QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
             return;
         }
         QVERIFY(box);
@@ -60,6 +82,107 @@ private Q_SLOTS:
         QVERIFY2(box->text().contains(path), qPrintable(box->text()));
         QVERIFY2(box->text().contains(words), qPrintable(box->text()));
         box->accept();
+        // After the message, the window says why it shows nothing and what can be done.
+        QCOMPARE(explanation(window), t().storeProblemWhyEmpty() + QStringLiteral("\n\n") + box->text());
+    }
+
+    // Damage confined to the indexes is offered a rebuild, which keeps every row and lets the
+    // start go on; damage to a page leaves the file untouched and the window explaining.
+    void damagedIndexesAreRebuiltOnRequest_data() {
+        QTest::addColumn<bool>("pageDamage");
+        QTest::newRow("indexes") << false;
+        QTest::newRow("a page") << true;
+    }
+
+    void damagedIndexesAreRebuiltOnRequest() {
+        QFETCH(bool, pageDamage);
+        TestStore store;
+        const std::function<void(Batch&)> fill = [](Batch& b) {
+            for (int i = 0; i < 40; ++i)
+                b.insert(
+                    TestSupport::plainNote(QStringLiteral("n%1").arg(i), QString(600, QLatin1Char('n'))));
+        };
+        run(store->batch(fill));
+        store.close();
+        if (pageDamage)
+            damageNotesTable(store.filePath());
+        else
+            hideRowsFromServerIdIndex(store.filePath(), 10);
+        const QByteArray damaged = fileBytes(store.filePath());
+        store.reopen();
+
+        Registry registry;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        showStoreCheckProgress(&store.db(), &window, registry);
+        bool checked = false;
+        spawn([](AppDatabase* db, QPointer<QWidget> w, Registry& r, bool* done) -> QCoro::Task<> {
+            co_await showStoreProblemIfAny(db, w, r);
+            *done = true;
+        }(&store.db(), &window, registry, &checked));
+        if (pageDamage) {
+            QTRY_VERIFY(checked);
+            QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer")));
+            QVERIFY(window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
+            QVERIFY2(explanation(window).contains(store.filePath()), qPrintable(explanation(window)));
+            QCOMPARE(fileBytes(store.filePath()), damaged);
+            return;
+        }
+        QTRY_VERIFY(window.findChild<QPushButton*>(QStringLiteral("rebuildIndexes")));
+        auto* offer = window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer"));
+        QVERIFY(offer->isVisible());
+        QVERIFY2(
+            offer->findChild<QLabel*>(QStringLiteral("storeNoticeText"))->text().contains(store.filePath()),
+            "the offer names the file");
+        QVERIFY(!checked);
+        window.findChild<QPushButton*>(QStringLiteral("rebuildIndexes"))->click();
+        QTRY_VERIFY(checked);
+        QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer")));
+        QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
+        QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
+        QCOMPARE(run(store->select(Query<Note>())).size(), 50);
+        QVERIFY(run(store->getByServerId<Note>(QStringLiteral("srv_n3"))));
+    }
+
+    // Grabs of the window explaining a damaged store and offering to rebuild damaged indexes, in
+    // a light and a dark palette and in Arabic (TOLVANE_SCREENSHOTS names the folder).
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOLVANE_SCREENSHOTS"))
+            QSKIP("TOLVANE_SCREENSHOTS is not set");
+        for (const ScreenshotLook& shot : screenshotLooks(QStringLiteral("store"))) {
+            enterLanguage(shot.locale);
+            for (const bool pageDamage : {true, false}) {
+                TestStore store;
+                run(store->insertRow(TestSupport::plainNote(QStringLiteral("n1"))));
+                store.close();
+                if (pageDamage)
+                    damageNotesTable(store.filePath());
+                else
+                    hideRowsFromServerIdIndex(store.filePath(), 1);
+                store.reopen();
+                Registry registry;
+                QWidget window;
+                applyPalette(registry, window, shot.palette);
+                window.resize(1000, 640);
+                window.show();
+                showStoreCheckProgress(&store.db(), &window, registry);
+                spawn(showStoreProblemIfAny(&store.db(), &window, registry));
+                const QString name =
+                    pageDamage ? QStringLiteral("storeProblemScreen") : QStringLiteral("storeRebuildOffer");
+                QTRY_VERIFY(window.findChild<QWidget*>(name));
+                if (auto* box = window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog"))) {
+                    saveScreenshot(box, shot.name + QStringLiteral("_message"));
+                    box->accept();
+                }
+                saveScreenshot(&window, shot.name + (pageDamage ? QStringLiteral("_damaged")
+                                                                : QStringLiteral("_indexes")));
+                if (!pageDamage)
+                    store->answerIndexRebuild(true);
+                store.close();
+            }
+        }
+        enterLanguage(AppLocale::en);
     }
 
     // Later, in use: a store whose log was deleted under it stops writing and says so.

@@ -13,6 +13,12 @@ AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
 AppDatabase::~AppDatabase() {
     for (QueryWatch* w : std::as_const(_watches))
         w->_db = nullptr;
+    // Nobody is left to answer: an opening leaves the file as it is, without asking.
+    {
+        QMutexLocker lock(&_checkMutex);
+        _rebuildOffered = false;
+    }
+    answerIndexRebuild(false);
 }
 
 QList<const TableInfo*> AppDatabase::allSchemaEntities() {

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 #include <atomic>
 #include <chrono>
 #include <coroutine>
@@ -87,6 +88,15 @@ public:
     // How much of the running integrity check is done, from 0 to 1; nothing when no check runs
     // or the system does not tell how much the check has read.
     std::optional<double> integrityCheckProgress() const;
+    // Lets the opening ask, once, before it rebuilds damaged indexes: when the integrity check
+    // finds only indexes that disagree with their tables (the records themselves whole), the
+    // opening emits damagedIndexesFound and waits for answerIndexRebuild, and every operation
+    // waits behind it. Without it such a file fails like any damaged one, untouched.
+    void offerIndexRebuild();
+    // Rebuild: every index is made anew from its table, the whole file is checked again, and
+    // the opening goes on when it passes. Otherwise the file stays as it is and the opening fails
+    // with StoreUnusableError. Called on the UI thread.
+    void answerIndexRebuild(bool rebuild);
 
     // Operations posted to the worker whose caller has not resumed yet.
     int operationsInFlight() const { return _inFlight; }
@@ -236,6 +246,10 @@ Q_SIGNALS:
     // did not end cleanly, or when the file changed since the last clean close.
     void integrityCheckStarted(qint64 fileBytes);
     void integrityCheckFinished();
+    // The opening waits for answerIndexRebuild about the file at `path` (see offerIndexRebuild).
+    void damagedIndexesFound(const QString& path);
+    // The rebuild asked for has ended; `whole` when the file passed the check afterwards.
+    void indexRebuildFinished(bool whole);
     // The open store met a damaged file, or found its file or log deleted or replaced: from now
     // on every operation fails with `unusableError()` and nothing more is written.
     void becameUnusable();
@@ -258,9 +272,13 @@ private:
     static void close(std::unique_ptr<SqliteConnection> connection);
     static void throwIfUnusable(const QString& path, const DatabaseError& error);
     void refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck);
-    static void runIntegrityCheck(SqliteConnection& db, const QString& path);
+    // The problems the integrity check lists (IntegrityReport), none when the file is whole.
+    static QStringList runIntegrityCheck(SqliteConnection& db);
     // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading.
-    void runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path);
+    QStringList runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path);
+    // Asks (see offerIndexRebuild) and, when told to, rebuilds the indexes and checks again;
+    // the problems left.
+    QStringList rebuildIndexesIfAsked(SqliteConnection& db, const QString& path, QStringList problems);
     static void createSchema(SqliteConnection& db);
     // The lookup indexes of the sync engine (server id, workspace, flag), made when missing.
     static void createIndexes(SqliteConnection& db);
@@ -289,6 +307,11 @@ private:
     std::atomic<int> _checkThread{0};
     std::atomic<qint64> _checkReadAtStart{0};
     std::atomic<qint64> _checkExpectedRead{0};
+    // The rebuild question, under _checkMutex.
+    enum class RebuildAnswer { None, Pending, Rebuild, Leave };
+    bool _rebuildOffered = false;
+    RebuildAnswer _rebuildAnswer = RebuildAnswer::None;
+    QWaitCondition _rebuildAnswered;
     DatabaseWorker _worker;
     QList<QueryWatch*> _watches;
     int _inFlight = 0;

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/integrity_report.h"
 #include "core/database/store_session_record.h"
 #include "core/database/store_unusable_error.h"
 #include "core/database/sync_versions_table.h"
@@ -72,7 +73,7 @@ void AppDatabase::close(std::unique_ptr<SqliteConnection> connection) {
         StoreSessionRecord::markClosed(path);
 }
 
-void AppDatabase::runIntegrityCheck(SqliteConnection& db, const QString& path) {
+QStringList AppDatabase::runIntegrityCheck(SqliteConnection& db) {
     // The check walks every page once, then looks every row of a table up in each of its
     // indexes. Letting the page cache grow to hold the whole file would only cost allocations
     // (on a fresh worker thread, fresh memory for every page); the upper levels of the indexes
@@ -89,11 +90,16 @@ void AppDatabase::runIntegrityCheck(SqliteConnection& db, const QString& path) {
     });
     // Not the quick check: only this one also finds an index that lacks rows of its table or
     // holds rows it no longer has, and lookups through such an index give wrong answers.
-    const QList<SqlRow> check = db.queryOnce(QStringLiteral("PRAGMA integrity_check(1)"));
-    const QString verdict = check.isEmpty() ? QString() : check.first().at(0).toText();
-    if (verdict != QLatin1String("ok"))
-        throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
-                                 QStringLiteral("the integrity check failed: ") + verdict.left(200));
+    const auto check = [&db](int limit) {
+        QStringList lines;
+        for (const SqlRow& row : db.queryOnce(QStringLiteral("PRAGMA integrity_check(%1)").arg(limit)))
+            lines << row.at(0).toText();
+        return IntegrityReport::problems(lines);
+    };
+    // A damaged page ends the check at its first problem. Damage to an index is listed with the
+    // rest, so that a rebuild is offered only when nothing else is damaged.
+    const QStringList first = check(1);
+    return IntegrityReport::onlyIndexes(first) ? check(IntegrityReport::kLimit) : first;
 }
 
 namespace {
@@ -127,7 +133,7 @@ int currentThreadId() {
 constexpr double kCheckReadsPerFileByte = 2.0;
 } // namespace
 
-void AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path) {
+QStringList AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path) {
     {
         QMutexLocker lock(&_checkMutex);
         if (_abandoned)
@@ -145,7 +151,7 @@ void AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QSt
         _checkThread = 0;
     });
     try {
-        runIntegrityCheck(db, path);
+        return runIntegrityCheck(db);
     } catch (const DatabaseError& e) {
         if ((e.code() & 0xff) == SQLITE_INTERRUPT && _abandoned)
             qInfo("The store's check was stopped: the application is closing");
@@ -153,11 +159,74 @@ void AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QSt
     }
 }
 
+void AppDatabase::offerIndexRebuild() {
+    QMutexLocker lock(&_checkMutex);
+    _rebuildOffered = true;
+}
+
+void AppDatabase::answerIndexRebuild(bool rebuild) {
+    QMutexLocker lock(&_checkMutex);
+    if (_rebuildAnswer != RebuildAnswer::Pending)
+        return;
+    _rebuildAnswer = rebuild ? RebuildAnswer::Rebuild : RebuildAnswer::Leave;
+    _rebuildAnswered.wakeAll();
+}
+
+QStringList AppDatabase::rebuildIndexesIfAsked(SqliteConnection& db, const QString& path,
+                                               QStringList problems) {
+    {
+        QMutexLocker lock(&_checkMutex);
+        // Asked once: whatever the answer, a later opening of this process fails as it is.
+        if (!_rebuildOffered || _abandoned)
+            return problems;
+        _rebuildOffered = false;
+        _rebuildAnswer = RebuildAnswer::Pending;
+    }
+    qWarning("The store's indexes are damaged, its tables whole: %s", qUtf8Printable(problems.first()));
+    QMetaObject::invokeMethod(
+        this, [this, path] { Q_EMIT damagedIndexesFound(path); }, Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&_checkMutex);
+        while (_rebuildAnswer == RebuildAnswer::Pending && !_abandoned)
+            _rebuildAnswered.wait(&_checkMutex);
+        if (_abandoned)
+            throw DatabaseError(QStringLiteral("The store is not opened: the application is closing"),
+                                SQLITE_INTERRUPT);
+        if (_rebuildAnswer != RebuildAnswer::Rebuild)
+            return problems;
+        _checking = &db;
+    }
+    bool whole = false;
+    const auto done = qScopeGuard([this, &whole] {
+        {
+            QMutexLocker lock(&_checkMutex);
+            _checking = nullptr;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, whole] { Q_EMIT indexRebuildFinished(whole); }, Qt::QueuedConnection);
+    });
+    try {
+        // One statement: the indexes are all rebuilt from their tables, or none is.
+        db.runOnce(QStringLiteral("REINDEX"));
+        problems = runIntegrityCheck(db);
+    } catch (const DatabaseError& e) {
+        if ((e.code() & 0xff) == SQLITE_INTERRUPT && _abandoned)
+            throw;
+        // A table that cannot be read, or a unique index its table has duplicates for.
+        problems = QStringList{QStringLiteral("the indexes could not be rebuilt: ") + e.message()};
+    }
+    whole = problems.isEmpty();
+    qInfo("The store's indexes were rebuilt; %s",
+          whole ? "the file is whole" : qUtf8Printable(QStringLiteral("still: ") + problems.first()));
+    return problems;
+}
+
 void AppDatabase::abandonOpening() {
     QMutexLocker lock(&_checkMutex);
     _abandoned = true;
     if (_checking)
         _checking->interrupt();
+    _rebuildAnswered.wakeAll();
 }
 
 std::optional<double> AppDatabase::integrityCheckProgress() const {
@@ -225,6 +294,7 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
         if (tables.isEmpty())
             return; // a new file
+        QStringList problems;
         if (fullCheck) {
             const qint64 bytes = QFileInfo(path).size();
             QMetaObject::invokeMethod(
@@ -233,8 +303,14 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
                 QMetaObject::invokeMethod(
                     this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
             });
-            runInterruptibleIntegrityCheck(db, path);
+            problems = runInterruptibleIntegrityCheck(db, path);
         }
+        if (IntegrityReport::onlyIndexes(problems))
+            problems = rebuildIndexesIfAsked(db, path, problems);
+        if (!problems.isEmpty())
+            throw StoreUnusableError(StoreUnusableError::Kind::Unreadable, path,
+                                     QStringLiteral("the integrity check failed: ") +
+                                         problems.first().left(200));
     } catch (const StoreUnusableError&) {
         throw;
     } catch (const DatabaseError& e) {

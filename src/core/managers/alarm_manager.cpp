@@ -168,20 +168,28 @@ QCoro::Task<> AlarmManager::loadSnoozed(const QDateTime& now) {
 void AlarmManager::ringSnoozed(const QList<AlarmCheckEntry>& alarms, const QDateTime& now) {
     bool changed = false;
     for (qsizetype i = 0; i < _snoozed.size();) {
-        if (_snoozed.at(i).dueMs > now.toMSecsSinceEpoch()) {
+        const Snoozed due = _snoozed.at(i);
+        if (due.dueMs > now.toMSecsSinceEpoch()) {
             ++i;
             continue;
         }
-        const Snoozed due = _snoozed.takeAt(i);
-        changed = true;
         const auto alarm = std::find_if(alarms.cbegin(), alarms.cend(), [&due](const AlarmCheckEntry& a) {
             return QStringLiteral("alarm_") + a.id == due.payload;
         });
-        // Deleted since it was snoozed: nothing is left to ring.
-        if (alarm == alarms.cend())
-            continue;
-        // The alarm's own time, as its ringing page shows it.
-        ring(due.payload, due.ringtone, alarm->title, alarm->time);
+        // Deleted since it was snoozed, or kept waiting for its page past its day: nothing is
+        // left to ring. Otherwise it waits while its page cannot be shown (a notice alone would
+        // use it up unheard).
+        const bool stale = QDateTime::fromMSecsSinceEpoch(due.dueMs).date() < now.date();
+        if (alarm != alarms.cend() && !stale) {
+            if (!_notifications.showRingingScreen(due.payload, due.ringtone)) {
+                ++i;
+                continue;
+            }
+            // The alarm's own time, as its ringing page shows it.
+            alert(due.payload, alarm->title, alarm->time);
+        }
+        _snoozed.removeAt(i);
+        changed = true;
     }
     if (changed)
         saveSnoozed();
@@ -190,6 +198,10 @@ void AlarmManager::ringSnoozed(const QList<AlarmCheckEntry>& alarms, const QDate
 void AlarmManager::ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
                         const QString& time) {
     _notifications.showRingingScreen(payload, ringtone);
+    alert(payload, title, time);
+}
+
+void AlarmManager::alert(const QString& payload, const QString& title, const QString& time) {
     _notifications.alert(title, t().alarmAt(time), payload, NotificationManager::Urgency::Critical);
 }
 
@@ -200,6 +212,9 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         _triggeredToday.clear();
         _lastCheckedDay = today;
     }
+    // At start, until the user's pages are known: a pass waits with the moment it was due, so
+    // that an alarm due at start rings over the pages the user will see.
+    co_await _notifications.ringingReady();
     if (_reminderSource)
         co_await checkReminders(now);
     co_await loadSnoozed(now);

@@ -54,8 +54,10 @@ QString ringKey(const AlarmCheckEntry& alarm);
 // Makes alarms ring and event reminders appear while the application runs: a pass at start,
 // every 10 seconds, and on demand. Each alarm rings at most once per day for each time it is set
 // to; a one-time alarm switches itself off after ringing; a snoozed alarm rings again after
-// `snoozeMinutes`. A reminder is raised once when its moment comes; one whose moment passed while
-// the application was closed is raised at the first pass, marked as missed.
+// `snoozeMinutes`, and only its ringing page uses it up, never a notice alone. A reminder is
+// raised once when its moment comes; one whose moment passed while the application was closed is
+// raised at the first pass, marked as missed. Every pass waits for the reminder service's
+// ringingReady() first.
 class AlarmManager final : public QObject {
     Q_OBJECT
 
@@ -119,6 +121,8 @@ private:
     QCoro::Task<> checkReminders(const QDateTime& now);
     void ring(const QString& payload, const std::optional<QString>& ringtone, const QString& title,
               const QString& time);
+    // The in-app note, the window raised and the desktop's notification of a ringing alarm.
+    void alert(const QString& payload, const QString& title, const QString& time);
 
     NotificationManager& _notifications;
     AlarmSource _source;

@@ -81,10 +81,18 @@ void NotificationManager::setRingingHandler(RingingHandler handler) {
     _ringingHandler = std::move(handler);
 }
 
-void NotificationManager::showRingingScreen(const QString& payload,
+void NotificationManager::setRingingGate(RingingGate gate) {
+    _ringingGate = std::move(gate);
+}
+
+bool NotificationManager::showRingingScreen(const QString& payload,
                                             const std::optional<QString>& ringtonePath) {
-    if (_ringingHandler)
-        _ringingHandler(payload, ringtonePath);
+    return _ringingHandler && _ringingHandler(payload, ringtonePath);
+}
+
+QCoro::Task<> NotificationManager::ringingReady() {
+    if (_ringingGate)
+        co_await _ringingGate();
 }
 
 void NotificationManager::addInAppNotification(const QString& title, const QString& body,

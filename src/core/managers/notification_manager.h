@@ -25,8 +25,13 @@ class NotificationManager final : public QObject {
     Q_OBJECT
 
 public:
+    // Answers whether the ringing page will be seen: false when there is nothing to show it over
+    // yet, or the pages shown are not the signed-in user's.
     using RingingHandler =
-        std::function<void(const QString& payload, const std::optional<QString>& ringtonePath)>;
+        std::function<bool(const QString& payload, const std::optional<QString>& ringtonePath)>;
+    // Completes once alarms may ring: start-up holds them until the pages a ringing page is
+    // pushed over are known.
+    using RingingGate = std::function<QCoro::Task<>()>;
     // Brings the application's window to the front and asks the desktop to flag it.
     using AttentionHandler = std::function<void()>;
     enum class Urgency { Normal, Critical };
@@ -45,6 +50,7 @@ public:
     // Where in-app notifications go. Not owned; nullptr (the default) drops them.
     void setInAppSink(InAppNotificationSink* sink);
     void setRingingHandler(RingingHandler handler);
+    void setRingingGate(RingingGate gate);
     void setAttentionHandler(AttentionHandler handler);
 
     // The platform service; a desktop service that schedules nothing unless one is installed.
@@ -53,8 +59,10 @@ public:
     LocalNotifications& localNotifications();
 
     // Opens the ringing screen through the installed callback; without one, nothing happens.
-    // Payloads are "alarm_" followed by an alarm id.
-    void showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
+    // Payloads are "alarm_" followed by an alarm id. Answers whether the page will be seen.
+    bool showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
+    // What the alarm checker's passes wait for before they ring; at once without a gate.
+    QCoro::Task<> ringingReady();
     // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
     // first in the notification centre. Kept in memory only; before start-up installed the
     // centre's sink, nothing happens.
@@ -90,6 +98,7 @@ private:
     QPointer<LocalNotifications> _installed;
     InAppNotificationSink* _inAppSink = nullptr;
     RingingHandler _ringingHandler;
+    RingingGate _ringingGate;
     AttentionHandler _attentionHandler;
     std::function<void()> _checkRequest;
 };

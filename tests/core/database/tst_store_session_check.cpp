@@ -2,6 +2,7 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_session_record.h"
 #include "core/database/store_unusable_error.h"
+#include "support/store_damage.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
@@ -63,56 +64,6 @@ QByteArray fileHash(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// Overwrites the page header of the notes table's first page, the way a failing disk would.
-void damageNotesTable(const QString& path) {
-    int page = 0;
-    int pageSize = 0;
-    {
-        SqliteConnection raw(path);
-        page = int(raw.queryOnce(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'notes'"))
-                       .at(0)
-                       .at(0)
-                       .toInteger());
-        pageSize = int(raw.queryOnce(QStringLiteral("PRAGMA page_size")).at(0).at(0).toInteger());
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(qint64(page - 1) * pageSize));
-    QCOMPARE(file.write(QByteArray(64, '\xee')), qint64(64));
-}
-
-// Adds rows to the notes table that its server id index does not hold: the index is made
-// partial on nothing for the inserts, then given its definition back. Every page stays sound;
-// only comparing the index with its table shows the fault.
-void hideRowsFromServerIdIndex(const QString& path, int rows) {
-    const auto setIndexSql = [&path](const QString& sql) {
-        SqliteConnection raw(path);
-        raw.runOnce(QStringLiteral("PRAGMA writable_schema = ON"));
-        raw.runOnce(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'idx_notes_server_id'"),
-                    {SqlValue(sql)});
-    };
-    QString original;
-    {
-        SqliteConnection raw(path);
-        const QList<SqlRow> rows =
-            raw.queryOnce(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_notes_server_id'"));
-        if (!rows.isEmpty())
-            original = rows.first().at(0).toText();
-    }
-    QVERIFY(!original.isEmpty());
-    setIndexSql(original + QStringLiteral(" WHERE 0"));
-    {
-        SqliteConnection raw(path);
-        raw.runOnce(QStringLiteral("CREATE TEMP TABLE extra AS SELECT * FROM notes LIMIT %1").arg(rows));
-        raw.runOnce(QStringLiteral("UPDATE extra SET id = id || '_hidden', server_id = 'srv_' || id"));
-        raw.runOnce(QStringLiteral("INSERT INTO notes SELECT * FROM extra"));
-    }
-    setIndexSql(original);
-    SqliteConnection raw(path);
-    // The quick check finds nothing wrong with such a file.
-    QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA quick_check")).at(0).at(0).toText(), QStringLiteral("ok"));
 }
 
 #ifdef Q_OS_UNIX
@@ -220,6 +171,67 @@ private Q_SLOTS:
         }
         QCOMPARE(fileHash(path), damaged);
         QVERIFY(!StoreSessionRecord::closedCleanlyAndUnchanged(path));
+    }
+
+    // Offered a rebuild, the opening asks only about damage confined to indexes. Rebuilt, the
+    // operation that waited goes on with every row, and the file is whole; left as it is, or
+    // with a damaged page, the file is refused untouched.
+    void onlyDamagedIndexesAreRebuiltAndOnlyWhenAsked_data() {
+        QTest::addColumn<bool>("pageDamage");
+        QTest::addColumn<bool>("rebuild");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("indexes, rebuilt") << false << true << 1;
+        QTest::newRow("indexes, left as they are") << false << false << 1;
+        QTest::newRow("a page") << true << true << 0;
+    }
+
+    void onlyDamagedIndexesAreRebuiltAndOnlyWhenAsked() {
+        QFETCH(bool, pageDamage);
+        QFETCH(bool, rebuild);
+        QFETCH(int, questions);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        if (pageDamage)
+            damageNotesTable(path);
+        else
+            hideRowsFromServerIdIndex(path, 100);
+        const QByteArray damaged = fileHash(path);
+
+        AppDatabase db(DatabaseConnection::atPath(path));
+        db.offerIndexRebuild();
+        QSignalSpy asked(&db, &AppDatabase::damagedIndexesFound);
+        QSignalSpy rebuilt(&db, &AppDatabase::indexRebuildFinished);
+        connect(&db, &AppDatabase::damagedIndexesFound, &db, [&db, rebuild](const QString& file) {
+            QVERIFY(file.endsWith(QStringLiteral("store.db")));
+            db.answerIndexRebuild(rebuild);
+        });
+        std::optional<QList<Note>> notes;
+        try {
+            notes = run(db.select(Query<Note>()));
+        } catch (const StoreUnusableError& e) {
+            QCOMPARE(e.kind(), StoreUnusableError::Kind::Unreadable);
+        }
+        QCOMPARE(asked.count(), questions);
+        if (!(questions && rebuild)) {
+            QVERIFY(!notes);
+            QCOMPARE(rebuilt.count(), 0);
+            QCOMPARE(fileHash(path), damaged);
+            // Asked once: a later opening refuses the file without asking again.
+            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.getWorkspaces()));
+            QCOMPARE(asked.count(), questions);
+            return;
+        }
+        QVERIFY(notes);
+        QCOMPARE(notes->size(), kNotes + 100);
+        QCOMPARE(rebuilt.count(), 1);
+        QCOMPARE(rebuilt.first().first().toBool(), true);
+        // A lookup through the rebuilt index finds a row it lacked before.
+        QVERIFY(run(db.getByServerId<Note>(QStringLiteral("srv_n7"))));
+        QVERIFY(db.finishPendingWork());
+        SqliteConnection raw(path);
+        QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toText(),
+                 QStringLiteral("ok"));
     }
 
     void aFileReplacedWithTheSameSizeAndTimeIsChecked() {

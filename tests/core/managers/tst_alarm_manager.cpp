@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 #include "support/time_zone.h"
 
+#include <qcorosignal.h>
 #include <qcorotimer.h>
 #include <stdexcept>
 
@@ -74,6 +75,9 @@ qint64 secondsAt(int h, int m) {
 
 class AlarmManagerTest : public QObject {
     Q_OBJECT
+
+Q_SIGNALS:
+    void gateOpened();
 
 private:
     // Each test's own service: the ringing screen, the window's attention and the desktop's
@@ -157,8 +161,10 @@ private Q_SLOTS:
         ReminderRig rig(*_notifications);
         rig.alarms = {alarm("once", "07:05", std::nullopt)};
         QStringList rung;
-        _notifications->setRingingHandler(
-            [&rung](const QString& payload, const std::optional<QString>&) { rung << payload; });
+        _notifications->setRingingHandler([&rung](const QString& payload, const std::optional<QString>&) {
+            rung << payload;
+            return true;
+        });
         auto manager = rig.start();
         QStringList switchedOff;
         manager->setSwitchOff([&](QString id) -> QCoro::Task<> {
@@ -187,6 +193,7 @@ private Q_SLOTS:
         _notifications->setRingingHandler([&](const QString& payload, const std::optional<QString>& tone) {
             rung << Clock::current().now().time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
                         payload + QLatin1Char(' ') + tone.value_or(QStringLiteral("-"));
+            return true;
         });
         auto manager = rig.start();
         const auto passAt = [&](int h, int m, int s) {
@@ -209,6 +216,53 @@ private Q_SLOTS:
                                     QStringLiteral("07:25:40 alarm_a1 /tones/bell.ogg")}));
         QCOMPARE(manager->snoozedCount(), 0);
         QCOMPARE(rig.raised, 3);
+    }
+
+    // A pass waits for ringingReady() with the moment it was due; a snoozed alarm whose page
+    // cannot be shown (signed out) waits for its page, unnoticed, and is used up by the page alone.
+    void ringsWaitForTheirPage() {
+        FakeClock clock(saturdayAt(7, 5, 0));
+        ReminderRig rig(*_notifications);
+        rig.alarms = {alarm("a1", "07:05", QStringLiteral("6")), alarm("a2", "06:00", QStringLiteral("6"))};
+        bool pageShown = true;
+        QStringList rung;
+        _notifications->setRingingHandler([&](const QString& payload, const std::optional<QString>&) {
+            if (pageShown)
+                rung << payload;
+            return pageShown;
+        });
+        bool open = false;
+        _notifications->setRingingGate([this, &open]() -> QCoro::Task<> {
+            if (!open)
+                co_await qCoro(this, &AlarmManagerTest::gateOpened);
+        });
+        auto manager = rig.start();
+        manager->setSnoozeStore(
+            {[]() -> QCoro::Task<QList<AlarmManager::Snoozed>> {
+                 co_return QList<AlarmManager::Snoozed>{
+                     {QStringLiteral("alarm_a2"), std::nullopt, saturdayAt(6, 10, 0).toMSecsSinceEpoch()}};
+             },
+             [](const QList<AlarmManager::Snoozed>&) {}});
+        manager->checkNow();
+        clock.set(saturdayAt(7, 6, 30)); // the gate opens after the minute
+        QCoreApplication::processEvents();
+        QVERIFY(rung.isEmpty());
+        open = true;
+        Q_EMIT gateOpened();
+        QTRY_COMPARE(rung, (QStringList{QStringLiteral("alarm_a2"), QStringLiteral("alarm_a1")}));
+
+        manager->snooze(QStringLiteral("alarm_a1"), std::nullopt);
+        pageShown = false;
+        clock.set(saturdayAt(7, 17, 0));
+        TestSupport::run(manager->checkAlarms());
+        QCOMPARE(manager->snoozedCount(), 1);
+        QCOMPARE(rig.desktop.shown.size(), 2);
+        pageShown = true;
+        clock.set(saturdayAt(7, 20, 0));
+        TestSupport::run(manager->checkAlarms());
+        QCOMPARE(rung.last(), QStringLiteral("alarm_a1"));
+        QCOMPARE(manager->snoozedCount(), 0);
+        QCOMPARE(rig.desktop.shown.size(), 3);
     }
 
     void dueRule_data() {
@@ -262,6 +316,7 @@ private Q_SLOTS:
         _notifications->setRingingHandler(
             [&rung](const QString& payload, const std::optional<QString>& tone) {
                 rung << payload + QLatin1Char('|') + tone.value_or(QStringLiteral("-"));
+                return true;
             });
         bool fail = false;
         QList<AlarmCheckEntry> alarms{alarm("a1", "07:05", QStringLiteral("6")),
@@ -321,6 +376,7 @@ private Q_SLOTS:
         QStringList rings;
         _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) {
             rings << Clock::current().now().time().toString(QStringLiteral("HH:mm:ss"));
+            return true;
         });
         AlarmCheckEntry a1 = alarm("a1", "07:05", QStringLiteral("6,0"));
         AlarmManager manager(*_notifications, [&a1]() -> QCoro::Task<QList<AlarmCheckEntry>> {
@@ -344,7 +400,10 @@ private Q_SLOTS:
     void overlappingPassesRingOnce() {
         FakeClock clock(saturdayAt(7, 5, 2));
         int rings = 0;
-        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) { ++rings; });
+        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) {
+            ++rings;
+            return true;
+        });
         // Every read waits a little, so the three passes are all in flight at once.
         AlarmManager manager(*_notifications, []() -> QCoro::Task<QList<AlarmCheckEntry>> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
@@ -389,7 +448,10 @@ private Q_SLOTS:
         ScopedTimeZone tz(zone.constData());
         FakeClock clock(fromUtcMs);
         int rung = 0;
-        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) { ++rung; });
+        _notifications->setRingingHandler([&](const QString&, const std::optional<QString>&) {
+            ++rung;
+            return true;
+        });
         const AlarmCheckEntry entry = alarm("a1", time.toLatin1().constData(), QStringLiteral("0"));
         AlarmManager manager(*_notifications, [&entry]() -> QCoro::Task<QList<AlarmCheckEntry>> {
             co_return QList<AlarmCheckEntry>{entry};

@@ -14,11 +14,13 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
+#include "support/fake_audio_loop.h"
 #include "support/fake_clock.h"
 #include "support/fake_notification_bus.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/fake_ringing_audio.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -31,27 +33,6 @@
 using TestSupport::run;
 
 namespace {
-// Records what it was asked to play; a path in `broken` fails as a missing file would.
-class FakeAudioLoop final : public AudioLoop {
-public:
-    using AudioLoop::AudioLoop;
-    static inline QStringList played;
-    static inline QStringList broken;
-    static inline int stops = 0;
-    static inline bool playing = false;
-    void play(const QString& path) override {
-        played << path;
-        playing = true;
-        if (broken.contains(path))
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT failed(); }, Qt::QueuedConnection);
-    }
-    void stop() override {
-        ++stops;
-        playing = false;
-    }
-};
-
 WorkspaceModel workspace(const QString& id, const QString& serverId) {
     WorkspaceModel model;
     model.id = id;
@@ -81,8 +62,10 @@ struct AppRun {
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(storePath)));
         NotificationManager* notifications = registry.read(notificationManagerProvider);
         notifications->setLocalNotifications(&desktop);
-        notifications->setRingingHandler(
-            [this](const QString& payload, const std::optional<QString>&) { rung << payload; });
+        notifications->setRingingHandler([this](const QString& payload, const std::optional<QString>&) {
+            rung << payload;
+            return true;
+        });
         new QVBoxLayout(&window);
     }
     // As the application quits: the checker stops and the store finishes its work.
@@ -130,15 +113,11 @@ struct AppRun {
 class NotificationViewsTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeRingingAudio> _audio;
+
 private Q_SLOTS:
-    void init() {
-        FakeAudioLoop::played.clear();
-        FakeAudioLoop::broken.clear();
-        FakeAudioLoop::stops = 0;
-        FakeAudioLoop::playing = false;
-        RingingScreen::setAudioFactory([](QObject* parent) { return new FakeAudioLoop(parent); });
-    }
-    void cleanup() { RingingScreen::setAudioFactory({}); }
+    void init() { _audio = std::make_unique<FakeRingingAudio>(); }
+    void cleanup() { _audio.reset(); }
 
     void ringingSoundFallsBack_data() {
         QTest::addColumn<QString>("ringtone");

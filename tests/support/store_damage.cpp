@@ -1,0 +1,52 @@
+#include "support/store_damage.h"
+
+#include "core/database/sqlite_connection.h"
+
+#include <QFile>
+#include <QTest>
+
+void damageNotesTable(const QString& path) {
+    int page = 0;
+    int pageSize = 0;
+    {
+        SqliteConnection raw(path);
+        page = int(raw.queryOnce(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'notes'"))
+                       .at(0)
+                       .at(0)
+                       .toInteger());
+        pageSize = int(raw.queryOnce(QStringLiteral("PRAGMA page_size")).at(0).at(0).toInteger());
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * pageSize));
+    QCOMPARE(file.write(QByteArray(64, '\xee')), qint64(64));
+}
+
+void hideRowsFromServerIdIndex(const QString& path, int rows) {
+    const auto setIndexSql = [&path](const QString& sql) {
+        SqliteConnection raw(path);
+        raw.runOnce(QStringLiteral("PRAGMA writable_schema = ON"));
+        raw.runOnce(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'idx_notes_server_id'"),
+                    {SqlValue(sql)});
+    };
+    QString original;
+    {
+        SqliteConnection raw(path);
+        const QList<SqlRow> rows =
+            raw.queryOnce(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_notes_server_id'"));
+        if (!rows.isEmpty())
+            original = rows.first().at(0).toText();
+    }
+    QVERIFY(!original.isEmpty());
+    setIndexSql(original + QStringLiteral(" WHERE 0"));
+    {
+        SqliteConnection raw(path);
+        raw.runOnce(QStringLiteral("CREATE TEMP TABLE extra AS SELECT * FROM notes LIMIT %1").arg(rows));
+        raw.runOnce(QStringLiteral("UPDATE extra SET id = id || '_hidden', server_id = 'srv_' || id"));
+        raw.runOnce(QStringLiteral("INSERT INTO notes SELECT * FROM extra"));
+    }
+    setIndexSql(original);
+    SqliteConnection raw(path);
+    // The quick check finds nothing wrong with such a file.
+    QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA quick_check")).at(0).at(0).toText(), QStringLiteral("ok"));
+}
