@@ -4,6 +4,7 @@
 #include "core/router/ui/leave_guard.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
@@ -203,8 +204,13 @@ QWidget* RootNavigator::focusIn(const QWidget* page) {
 bool RootNavigator::holdsFocusForPage(const QWidget* page, const QWidget* focused) {
     // The page itself, or its scrolling area (where the toolkit puts the focus of a page it shows
     // instead of one it hides): frames around the controls, not controls.
-    return focused && (focused == page ||
-                       (page->isAncestorOf(focused) && qobject_cast<const QAbstractScrollArea*>(focused)));
+    return focused && (focused == page || (page->isAncestorOf(focused) && isFrame(focused)));
+}
+
+bool RootNavigator::isFrame(const QWidget* widget) {
+    // A list of entries scrolls too, but its entries are what the keys move among: it is a control.
+    return qobject_cast<const QAbstractScrollArea*>(widget) &&
+           !qobject_cast<const QAbstractItemView*>(widget);
 }
 
 QWidget* RootNavigator::firstControlOf(QWidget* page) {
@@ -214,7 +220,7 @@ QWidget* RootNavigator::firstControlOf(QWidget* page) {
     for (QWidget* w = page->nextInFocusChain(); w && w != page && steps < 2000;
          w = w->nextInFocusChain(), ++steps) {
         if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy() && !qobject_cast<QAbstractScrollArea*>(w))
+            !w->focusProxy() && !isFrame(w))
             return w;
     }
     return nullptr;

@@ -112,6 +112,7 @@ private:
     void handFocusOn(QWidget* page, int attempt);
     static QWidget* firstControlOf(QWidget* page);
     static bool holdsFocusForPage(const QWidget* page, const QWidget* focused);
+    static bool isFrame(const QWidget* widget);
     static QWidget* focusIn(const QWidget* page);
     // Remembers the control the user is on in the page shown, to give it back when they return;
     // focus that falls onto the page's own frame (its control was rebuilt or went away) is handed

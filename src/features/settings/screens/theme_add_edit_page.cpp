@@ -80,7 +80,8 @@ QWidget* ThemeAddEditPage::buildForm() {
     nameColumn->setContentsMargins(16, 12, 16, 10);
     nameColumn->addWidget(styledLabel(texts.themeNamePrompt(), 12, 500, text, namePanel));
     _nameController->setObjectName(QStringLiteral("themeName"));
-    _nameController->setAccessibleName(texts.themeNamePrompt());
+    _nameController->setAccessibleName(texts.themeName());
+    _nameController->setAccessibleDescription(texts.themeNamePrompt());
     _nameController->setMaxLength(maxNameLength);
     _nameController->setText(_theme ? _theme->name : QString());
     nameColumn->addWidget(_nameController);
@@ -142,6 +143,9 @@ QWidget* ThemeAddEditPage::buildForm() {
             parseHexColor(_colors.value(token, QStringLiteral("#000000"))),
             [this, token](const QColor& color) { pickColor(token, color); }, 48, row);
         picker->setObjectName(QStringLiteral("picker_") + token);
+        // Each is read by what it colours, not as one of thirteen "Pick a colour".
+        picker->setAccessibleName(customThemeTokenLabel(token));
+        picker->setToolTip(customThemeTokenLabel(token));
         rowLayout->addWidget(picker);
         column->addWidget(row);
     }
