@@ -1259,7 +1259,14 @@ private Q_SLOTS:
                     gesture(target, clickable.actions.value(action));
             });
         };
+        // Each trial either reaches the control and tells what the gesture or the action did, or
+        // says why it could not.
+        const auto failed = [](const QString& effect) {
+            return effect == QStringLiteral("not reached") || effect == QStringLiteral("no actions") ||
+                   effect.startsWith(QStringLiteral("offers "));
+        };
         const QString byMouse = effect(true);
+        QVERIFY2(!failed(byMouse), qPrintable(byMouse));
         QVERIFY2(byMouse != QStringLiteral("nothing"), "the gesture does nothing");
         QCOMPARE(effect(false), byMouse);
     }
