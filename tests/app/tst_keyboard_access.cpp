@@ -311,9 +311,9 @@ QString seenNow(AppFixture& f) {
         }
         QStringList controls;
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (!w->isVisible() || w->visibleRegion().isEmpty() ||
-                !(qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w) ||
-                  (w->focusPolicy() & Qt::TabFocus)))
+            // Shown, whether or not scrolled into view: where a list stands is not what a control did.
+            if (!w->isVisible() || !(qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w) ||
+                                     (w->focusPolicy() & Qt::TabFocus)))
                 continue;
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             controls << AccessibleControls::nameOf(w) +
@@ -486,8 +486,26 @@ const QMap<QString, ClickableKind>& clickableKinds() {
          {[](AppFixture& f) {
               f.registry.read(syncEnabledProvider)->set(false);
               f.navigator()->go(RoutePaths::settings);
-              return waitShown(
-                  f, [](QWidget* w) { return w->objectName() == QStringLiteral("settingsRow_syncEnable"); });
+              const auto isRow = [](QWidget* w) {
+                  return w->objectName() == QStringLiteral("settingsRow_syncEnable");
+              };
+              // The row may stand below the fold of the settings list: it is scrolled to first.
+              QWidget* row = nullptr;
+              (void)QTest::qWaitFor(
+                  [&] {
+                      const QList<QWidget*> rows =
+                          f.app->findChildren<QWidget*>(QStringLiteral("settingsRow_syncEnable"));
+                      row = rows.isEmpty() || !rows.first()->isVisible() ? nullptr : rows.first();
+                      return row != nullptr;
+                  },
+                  3000);
+              for (QWidget* w = row ? row->parentWidget() : nullptr; w; w = w->parentWidget()) {
+                  if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                      area->ensureWidgetVisible(row);
+                      break;
+                  }
+              }
+              return waitShown(f, isRow);
           },
           {{press, Gesture::Click}, {toggle, Gesture::Click}},
           [](AppFixture& f) { return QString::number(f.registry.read(syncEnabledProvider)->state()); }}},
@@ -543,21 +561,25 @@ const QMap<QString, ClickableKind>& clickableKinds() {
           }}},
         {QStringLiteral("custom theme card"),
          {[](AppFixture& f) {
-              auto* themes = f.registry.read(customThemesProvider);
-              if (themes->state().isEmpty()) {
+              f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("indigo"));
+              f.navigator()->go(routeLocation(RouteId::SettingsTheme));
+              const auto isCustom = [](QWidget* w) {
+                  return w->objectName().startsWith(QStringLiteral("themeCard_")) &&
+                         w->findChild<QWidget*>(QStringLiteral("longPressHint"));
+              };
+              waitShown(f,
+                        [](QWidget* w) { return w->objectName().startsWith(QStringLiteral("themeCard_")); });
+              // One custom theme, made by the first trial.
+              if (!waitShown(f, isCustom)) {
                   OrderedMap<QString> colors;
                   for (const CustomThemeToken& token : customThemeTokens())
                       colors.insert(token.token, QStringLiteral("#3366AA"));
-                  TestSupport::run(themes->addCustomTheme(QStringLiteral("Mine"), colors, true));
+                  TestSupport::run(f.registry.read(customThemesProvider)
+                                       ->addCustomTheme(QStringLiteral("Mine"), colors, true));
               }
-              f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("indigo"));
-              f.navigator()->go(routeLocation(RouteId::SettingsTheme));
-              return waitShown(f, [](QWidget* w) {
-                  return w->objectName().startsWith(QStringLiteral("themeCard_")) &&
-                         w->findChild<QWidget*>(QStringLiteral("longPressHint"));
-              });
+              return waitShown(f, isCustom);
           },
-          {{press, Gesture::Click}, {QStringLiteral("Edit"), Gesture::RightClick}},
+          {{press, Gesture::Click}, {toggle, Gesture::Click}, {QStringLiteral("Edit"), Gesture::RightClick}},
           [](AppFixture& f) { return f.registry.read(currentPaletteIdProvider)->state(); }}},
         {QStringLiteral("make public switch"),
          {[](AppFixture& f) {
