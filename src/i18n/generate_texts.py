@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 955
-ENGLISH_PARAMETRISED_COUNT = 89
+ENGLISH_KEY_COUNT = 963
+ENGLISH_PARAMETRISED_COUNT = 90
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -48,6 +48,7 @@ INTEGER_PARAMETERS = {
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
     "wordCount": {"count"},
+    "twoFactorDigit": {"position", "count"},
     "syncRefusedRecords": {"count"},
     "syncNotTakenRecords": {"count"},
     "syncNotDeleted": {"count"},

@@ -1,4 +1,5 @@
 #include "app/shell/app_shell_environment.h"
+#include "app/shell/desktop_layout.h"
 #include "app/tolvane_app.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
@@ -7,16 +8,31 @@
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/session/account_client.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/shortcut_table.h"
+#include "features/alarms/providers/alarm_provider.h"
 #include "features/auth/providers/account_session.h"
+#include "features/auth/screens/account_screen_support.h"
+#include "features/auth/screens/ban_screen.h"
 #include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/two_factor_digits.h"
 #include "features/events/providers/event_provider.h"
 #include "features/goals/providers/goal_provider.h"
+#include "features/newsletters/providers/newsletter_provider.h"
+#include "features/newsletters/screens/newsletter_list_screen.h"
+#include "features/newsletters/screens/newsletter_viewer_screen.h"
 #include "features/notes/providers/note_provider.h"
+#include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/settings/models/custom_theme_model.h"
+#include "features/settings/providers/custom_theme_provider.h"
+#include "features/settings/screens/theme_add_edit_page.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "features/workspaces/widgets/workspace_tile.h"
 #include "i18n/gen/text_keys.h"
@@ -24,12 +40,16 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/app_keyboard.h"
+#include "shared/widgets/color_picker_button.h"
 #include "shared/widgets/editor_page.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/hsv_color_picker.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/shortcuts_dialog.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -37,15 +57,24 @@
 #include "support/ui/app_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -54,6 +83,7 @@
 #include <QSet>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 QWidget* focused() {
@@ -222,6 +252,617 @@ void verifyNamedAndChosen(AppFixture& f) {
         QVERIFY(state.checkable);
         QCOMPARE(bool(state.checked), card->objectName() == QStringLiteral("themeCard_") + current);
     }
+}
+
+// What a user sees of the application: where the window is, and every window shown over it, a
+// menu by its entries, the window and a dialog by their named controls and what each tells is
+// checked.
+QString seenNow(AppFixture& f) {
+    QStringList windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->inherits("QTipLabel"))
+            continue;
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            QStringList entries;
+            for (QAction* entry : menu->actions()) {
+                if (entry->isVisible() && !entry->isSeparator())
+                    entries << entry->text();
+            }
+            windows << QStringLiteral("menu: ") + entries.join(QStringLiteral(", "));
+            continue;
+        }
+        QStringList controls;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            // Shown, whether or not scrolled into view: where a list stands is not what a control did.
+            if (!w->isVisible() || !(qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w) ||
+                                     (w->focusPolicy() & Qt::TabFocus)))
+                continue;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            controls << AccessibleControls::nameOf(w) +
+                            (face && face->state().checked ? QStringLiteral(" [on]") : QString());
+        }
+        controls.sort();
+        windows << QString::fromLatin1(top->metaObject()->className()) + QStringLiteral(": ") +
+                       controls.join(QStringLiteral(" | "));
+    }
+    windows.sort();
+    return f.navigator()->location() + QLatin1Char('\n') + windows.join(QLatin1Char('\n'));
+}
+
+// What `act` does, as seen once the screen has stopped changing (and what it reads from the
+// store, by `probe`); "nothing" when nothing changes. A menu or a dialog it opens is closed once
+// seen, so that one running its own loop returns.
+QString effectOf(AppFixture& f, const std::function<QString()>& probe, const std::function<void()>& act) {
+    // Records made for each trial differ only by their ids and stamps.
+    static const QRegularExpression stamp(QStringLiteral("\\d{10,}"));
+    const auto now = [&] {
+        QString seen = seenNow(f) + QStringLiteral("\nstore: ") + probe();
+        return seen.replace(stamp, QStringLiteral("#"));
+    };
+    QSet<QWidget*> shownBefore;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            shownBefore.insert(top);
+    }
+    const QString before = now();
+    QString last = before;
+    QString result;
+    QElapsedTimer sinceChange;
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(25);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString seen = now();
+        if (seen != last) {
+            last = seen;
+            sinceChange.restart();
+            return;
+        }
+        if (last == before || sinceChange.elapsed() < 300)
+            return;
+        result = seen;
+        done = true;
+        poll.stop();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || shownBefore.contains(top))
+                continue;
+            if (auto* dialog = qobject_cast<QDialog*>(top))
+                dialog->reject();
+            else if (qobject_cast<QMenu*>(top))
+                top->close();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(0, act);
+    (void)QTest::qWaitFor([&done] { return done; }, 4000);
+    return done ? result : QStringLiteral("nothing");
+}
+
+// How a user does with the mouse what an accessible action does.
+enum class Gesture { Click, DoubleClick, RightClick };
+
+void gesture(QWidget* control, Gesture kind) {
+    const QPoint middle = control->rect().center();
+    switch (kind) {
+    case Gesture::Click:
+        QTest::mouseClick(control, Qt::LeftButton, {}, middle);
+        break;
+    case Gesture::DoubleClick:
+        QTest::mouseDClick(control, Qt::LeftButton, {}, middle);
+        break;
+    case Gesture::RightClick: {
+        // What the system sends for a right click.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, middle, control->mapToGlobal(middle));
+        QApplication::sendEvent(control, &menu);
+        break;
+    }
+    }
+}
+
+// The fake server signed in with one newsletter to read.
+bool serveNewsletters(ApiFixture& server) {
+    server.server.setNewsletters(
+        QJsonArray{QJsonObject{{QStringLiteral("id"), 7},
+                               {QStringLiteral("title"), QStringLiteral("News")},
+                               {QStringLiteral("excerpt"), QStringLiteral("Short")},
+                               {QStringLiteral("html_body"), QStringLiteral("<p>Body</p>")},
+                               {QStringLiteral("published_at"), QStringLiteral("2024-03-05T09:07:00Z")},
+                               {QStringLiteral("is_read"), false}}});
+    return TestSupport::run(AccountClient(*server.api).login(ApiFixture::kUser, ApiFixture::kPassword))
+        .success;
+}
+
+// The window's newsletters come from that server.
+void readNewsletters(AppFixture& f, ApiFixture& server) {
+    f.registry.override(newslettersProvider, new NewslettersHolder(server.api.get()));
+    f.registry.override(viewNewsletterProvider(QStringLiteral("7")),
+                        new NewsletterHolder(server.api.get(), QStringLiteral("7")));
+}
+
+// One kind of clickable control: how it is reached on a fresh window, what its actions do with
+// the mouse, and what of the store it changes.
+struct ClickableKind {
+    std::function<QWidget*(AppFixture&)> reach;
+    QMap<QString, Gesture> actions;
+    std::function<QString(AppFixture&)> probe = [](AppFixture&) { return QString(); };
+};
+
+// The first shown control of the window that `wanted` accepts, once there is one.
+QWidget* waitShown(AppFixture& f, const std::function<bool(QWidget*)>& wanted) {
+    const auto find = [&f, &wanted]() -> QWidget* {
+        for (QWidget* w : f.app->findChildren<QWidget*>()) {
+            if (w->isVisible() && !w->visibleRegion().isEmpty() && wanted(w))
+                return w;
+        }
+        return nullptr;
+    };
+    (void)QTest::qWaitFor([&find] { return find() != nullptr; }, 3000);
+    // Past the page's entrance (a list may build its rows again meanwhile), so that what the
+    // control does is all that moves.
+    QTest::qWait(350);
+    return find();
+}
+
+QString firstWorkspace(AppFixture& f) {
+    auto* workspaces = f.registry.read(workspaceListProvider);
+    (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 3000);
+    return workspaces->state().isEmpty() ? QString() : workspaces->state().first().id;
+}
+
+// Opens a tab of the first workspace, with a few records of each kind in it.
+void openTab(AppFixture& f, WorkspaceTab tab) {
+    const QString id = firstWorkspace(f);
+    seedRecords(f.registry, id);
+    f.registry.read(selectedWorkspaceTabProvider)->set(int(tab));
+    f.navigator()->go(RoutePaths::workspace(id));
+}
+
+QWidget* alarmTile(AppFixture& f) {
+    const QString id = firstWorkspace(f);
+    auto* alarms = f.registry.read(alarmsProvider);
+    TestSupport::run(alarms->loadAlarms(id));
+    if (alarms->alarmsFor(id).isEmpty())
+        TestSupport::run(
+            alarms->addAlarm(id, QStringLiteral("Wake"), QStringLiteral("07:30"), {1, 2}, false, false));
+    // Each trial starts from an alarm that is on.
+    TestSupport::run(alarms->updateAlarm(alarms->alarmsFor(id).first().id, true, id));
+    openTab(f, WorkspaceTab::Alarms);
+    return waitShown(f, [](QWidget* w) { return w->inherits("AlarmTile"); });
+}
+
+// Every kind of control a click does something on, by its accessible actions and the gesture
+// that does the same with the mouse.
+const QMap<QString, ClickableKind>& clickableKinds() {
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString showMenu = QAccessibleActionInterface::showMenuAction();
+    static const QMap<QString, ClickableKind> kinds{
+        {QStringLiteral("settings row"),
+         {[](AppFixture& f) {
+              f.navigator()->go(RoutePaths::settings);
+              return waitShown(
+                  f, [](QWidget* w) { return w->objectName() == QStringLiteral("settingsRow_theme"); });
+          },
+          {{press, Gesture::Click}}}},
+        {QStringLiteral("sync switch row"),
+         {[](AppFixture& f) {
+              f.registry.read(syncEnabledProvider)->set(false);
+              f.navigator()->go(RoutePaths::settings);
+              const auto isRow = [](QWidget* w) {
+                  return w->objectName() == QStringLiteral("settingsRow_syncEnable");
+              };
+              // The row may stand below the fold of the settings list: it is scrolled to first.
+              QWidget* row = nullptr;
+              (void)QTest::qWaitFor(
+                  [&] {
+                      const QList<QWidget*> rows =
+                          f.app->findChildren<QWidget*>(QStringLiteral("settingsRow_syncEnable"));
+                      row = rows.isEmpty() || !rows.first()->isVisible() ? nullptr : rows.first();
+                      return row != nullptr;
+                  },
+                  3000);
+              for (QWidget* w = row ? row->parentWidget() : nullptr; w; w = w->parentWidget()) {
+                  if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                      area->ensureWidgetVisible(row);
+                      break;
+                  }
+              }
+              return waitShown(f, isRow);
+          },
+          {{press, Gesture::Click}, {toggle, Gesture::Click}},
+          [](AppFixture& f) { return QString::number(f.registry.read(syncEnabledProvider)->state()); }}},
+        {QStringLiteral("workspace tile"),
+         {[](AppFixture& f) {
+              firstWorkspace(f);
+              f.navigator()->go(RoutePaths::workspaces);
+              return waitShown(f, [](QWidget* w) { return qobject_cast<WorkspaceTile*>(w) != nullptr; });
+          },
+          {{press, Gesture::Click}}}},
+        {QStringLiteral("workspace options"),
+         {[](AppFixture& f) {
+              openTab(f, WorkspaceTab::Dashboard);
+              return waitShown(f,
+                               [](QWidget* w) { return w->objectName() == QStringLiteral("workspaceMenu"); });
+          },
+          {{showMenu, Gesture::Click}, {press, Gesture::Click}}}},
+        {QStringLiteral("workspace tab"),
+         {[](AppFixture& f) {
+              openTab(f, WorkspaceTab::Dashboard);
+              waitShown(f, [](QWidget* w) { return w->objectName() == QStringLiteral("tabChip"); });
+              const QList<QPushButton*> chips = f.app->findChildren<QPushButton*>(QStringLiteral("tabChip"));
+              return chips.size() == workspaceTabCount
+                         ? static_cast<QWidget*>(chips.at(int(WorkspaceTab::Notes)))
+                         : nullptr;
+          },
+          {{press, Gesture::Click}, {toggle, Gesture::Click}}}},
+        {QStringLiteral("note card"),
+         {[](AppFixture& f) {
+              f.registry.read(selectedNoteIdProvider)->set(std::nullopt);
+              openTab(f, WorkspaceTab::Notes);
+              return waitShown(f, [](QWidget* w) { return w->inherits("NoteCard"); });
+          },
+          {{press, Gesture::Click}, {QStringLiteral("Open"), Gesture::DoubleClick}},
+          [](AppFixture& f) {
+              return f.registry.read(selectedNoteIdProvider)->state().value_or(QString());
+          }}},
+        {QStringLiteral("alarm options"),
+         {[](AppFixture& f) {
+              QWidget* tile = alarmTile(f);
+              return tile ? tile->findChild<QToolButton*>() : nullptr;
+          },
+          {{showMenu, Gesture::Click}, {press, Gesture::Click}}}},
+        {QStringLiteral("alarm switch"),
+         {[](AppFixture& f) {
+              QWidget* tile = alarmTile(f);
+              return tile ? tile->findChild<QCheckBox*>() : nullptr;
+          },
+          {{press, Gesture::Click}, {toggle, Gesture::Click}},
+          [](AppFixture& f) {
+              const QList<AlarmModel> alarms = f.registry.read(alarmsProvider)->alarmsFor(firstWorkspace(f));
+              return alarms.isEmpty() ? QString() : QString::number(alarms.first().isEnabled);
+          }}},
+        {QStringLiteral("custom theme card"),
+         {[](AppFixture& f) {
+              f.registry.read(currentPaletteIdProvider)->set(QStringLiteral("indigo"));
+              f.navigator()->go(routeLocation(RouteId::SettingsTheme));
+              const auto isCustom = [](QWidget* w) {
+                  return w->objectName().startsWith(QStringLiteral("themeCard_")) &&
+                         w->findChild<QWidget*>(QStringLiteral("longPressHint"));
+              };
+              waitShown(f,
+                        [](QWidget* w) { return w->objectName().startsWith(QStringLiteral("themeCard_")); });
+              // One custom theme, made by the first trial.
+              if (!waitShown(f, isCustom)) {
+                  OrderedMap<QString> colors;
+                  for (const CustomThemeToken& token : customThemeTokens())
+                      colors.insert(token.token, QStringLiteral("#3366AA"));
+                  TestSupport::run(f.registry.read(customThemesProvider)
+                                       ->addCustomTheme(QStringLiteral("Mine"), colors, true));
+              }
+              return waitShown(f, isCustom);
+          },
+          {{press, Gesture::Click}, {toggle, Gesture::Click}, {QStringLiteral("Edit"), Gesture::RightClick}},
+          [](AppFixture& f) { return f.registry.read(currentPaletteIdProvider)->state(); }}},
+        {QStringLiteral("make public switch"),
+         {[](AppFixture& f) {
+              openTab(f, WorkspaceTab::Notes);
+              const QString id = firstWorkspace(f);
+              // A note of its own each time: the last trial's note was left public.
+              const QString title = QStringLiteral("Shared %1").arg(QDateTime::currentMSecsSinceEpoch());
+              const QString note = TestSupport::run(
+                  f.registry.read(notesProvider)
+                      ->addNote(NoteFields{.workspaceId = id,
+                                           .title = title,
+                                           .content = QStringLiteral("Some words\n"),
+                                           .deltaJson = QStringLiteral("[{\"insert\":\"Some words\\n\"}]")}));
+              f.navigator()->push(routeLocation(RouteId::NoteEdit, {id, note}));
+              QWidget* page = waitShown(f, [](QWidget* w) { return w->inherits("NoteAddEditPage"); });
+              if (!page)
+                  return static_cast<QWidget*>(nullptr);
+              // Once the note has loaded into the editor, which sets its sharing as stored.
+              (void)QTest::qWaitFor(
+                  [page, &title] {
+                      const QList<QLineEdit*> fields = page->findChildren<QLineEdit*>();
+                      return std::any_of(fields.cbegin(), fields.cend(),
+                                         [&title](QLineEdit* field) { return field->text() == title; });
+                  },
+                  3000);
+              QTest::qWait(300);
+              SharingBottomSheet* sheet = static_cast<NoteAddEditPage*>(page)->_showSharingSheet();
+              (void)QTest::qWaitForWindowExposed(sheet);
+              QTest::qWait(200);
+              for (auto* toggle : sheet->findChildren<ToggleSwitch*>()) {
+                  if (toggle->text() == t().makePublic())
+                      return static_cast<QWidget*>(toggle);
+              }
+              return static_cast<QWidget*>(nullptr);
+          },
+          {{press, Gesture::Click}, {toggle, Gesture::Click}}}},
+        {QStringLiteral("newsletter"),
+         {[](AppFixture& f) {
+              f.navigator()->go(routeLocation(RouteId::Newsletters));
+              auto* screen = qobject_cast<NewsletterListScreen*>(
+                  waitShown(f, [](QWidget* w) { return qobject_cast<NewsletterListScreen*>(w) != nullptr; }));
+              if (!screen || !QTest::qWaitFor([screen] { return screen->model()->rowCount() > 0; }, 3000))
+                  return static_cast<QWidget*>(nullptr);
+              return static_cast<QWidget*>(screen->list());
+          },
+          {{press, Gesture::Click}}}},
+    };
+    return kinds;
+}
+
+// Every window shown, the application's first: its dialogs and menus are walked as it is.
+QList<QWidget*> shownWindows(AppFixture& f) {
+    QList<QWidget*> windows{f.app.get()};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != f.app.get() && top->isVisible() && !top->inherits("QTipLabel"))
+            windows << top;
+    }
+    return windows;
+}
+
+// What a screen reader finds wrong in a state of the application: nameless or misroled
+// controls in any window shown, nameless menu entries, and controls `named` that are nameless,
+// share a name, or are named by a colour code; and where `focusIn` is given, a focus that is not
+// on a named control inside it.
+QStringList unreadable(AppFixture& f, const QList<QWidget*>& named, QWidget* focusIn) {
+    QStringList faults;
+    for (QWidget* window : shownWindows(f)) {
+        faults << namelessControls(window) << misroledControls(window);
+        if (auto* menu = qobject_cast<QMenu*>(window)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; face && i < face->childCount(); ++i) {
+                QAccessibleInterface* entry = face->child(i);
+                if (entry && entry->role() != QAccessible::Separator &&
+                    entry->text(QAccessible::Name).isEmpty())
+                    faults << QStringLiteral("menu entry %1 nameless").arg(i);
+            }
+        }
+    }
+    static const QRegularExpression code(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    QSet<QString> names;
+    for (QWidget* w : named) {
+        const QString name = w ? AccessibleControls::nameOf(w) : QString();
+        if (name.isEmpty() || code.match(name).hasMatch() || names.contains(name))
+            faults << QStringLiteral("%1 named \"%2\"")
+                          .arg(w ? pathOf(w, w->window()) : QStringLiteral("(none)"), name);
+        names.insert(name);
+    }
+    if (focusIn) {
+        QWidget* w = focused();
+        if (!w || !(w == focusIn || focusIn->isAncestorOf(w)) || AccessibleControls::nameOf(w).isEmpty())
+            faults << QStringLiteral("the focus is on %1")
+                          .arg(w ? pathOf(w, w->window()) : QStringLiteral("nothing"));
+    }
+    return faults;
+}
+
+// The controls a state of the application must name, and where its focus must be.
+struct ReadState {
+    QList<QWidget*> named;
+    QWidget* focusIn = nullptr;
+    // What else of the state a screen reader gets wrong.
+    std::function<QStringList()> faults = [] { return QStringList(); };
+};
+
+// A page pushed over the window, once it shows.
+QWidget* pushedPage(AppFixture& f, QWidget* page) {
+    f.navigator()->pushPage(page);
+    (void)QTest::qWaitFor([page] { return page->isVisible(); }, 3000);
+    QTest::qWait(350);
+    return page;
+}
+
+// The first shown top-level window of a class, once it shows.
+template <typename W> W* shownWindow() {
+    W* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&found] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && (found = qobject_cast<W*>(top)))
+                    return true;
+            }
+            return false;
+        },
+        3000);
+    QTest::qWait(150);
+    return found;
+}
+
+const QMap<QString, std::function<ReadState(AppFixture&)>>& readStates() {
+    static const QMap<QString, std::function<ReadState(AppFixture&)>> states{
+        {QStringLiteral("two-factor step"),
+         [](AppFixture& f) {
+             auto* login = qobject_cast<LoginScreen*>(
+                 waitShown(f, [](QWidget* w) { return qobject_cast<LoginScreen*>(w) != nullptr; }));
+             if (!login)
+                 return ReadState{};
+             auto* step = new TwoFactorScreen(f.registry);
+             AccountScreens::replaceWith(login, step);
+             waitShown(f, [step](QWidget* w) { return w == step; });
+             ReadState state;
+             for (QWidget* box : step->digits()->boxes())
+                 state.named << box;
+             state.focusIn = step;
+             return state;
+         }},
+        {QStringLiteral("suspended page"),
+         [](AppFixture& f) {
+             f.shellUser.isBanned = true;
+             f.shellUser.banReason = QStringLiteral("Spam");
+             f.user.set(f.user.state() + 1);
+             auto* page = qobject_cast<BanScreen*>(
+                 waitShown(f, [](QWidget* w) { return qobject_cast<BanScreen*>(w) != nullptr; }));
+             if (!page)
+                 return ReadState{};
+             return ReadState{
+                 {page->findChild<QScrollArea*>(QStringLiteral("banScroll")), page->signOutButton()}, page};
+         }},
+        {QStringLiteral("invite dialog"),
+         [](AppFixture& f) {
+             auto* dialog = new InviteDialog(f.registry, firstWorkspace(f), f.app.get());
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->open();
+             (void)QTest::qWaitForWindowExposed(dialog);
+             QTest::qWait(150);
+             return ReadState{{dialog->findChild<QLineEdit*>(QStringLiteral("inviteAddress"))}, dialog};
+         }},
+        {QStringLiteral("theme editor"),
+         [](AppFixture& f) {
+             QWidget* page = pushedPage(f, new ThemeAddEditPage(f.registry, std::nullopt));
+             ReadState state;
+             state.named << page->findChild<QLineEdit*>(QStringLiteral("themeName"));
+             for (QWidget* picker : page->findChildren<ColorPickerButton*>())
+                 state.named << picker;
+             return state;
+         }},
+        {QStringLiteral("colour picker"),
+         [](AppFixture& f) {
+             QWidget* page = pushedPage(f, new ThemeAddEditPage(f.registry, std::nullopt));
+             auto* picker = page->findChild<ColorPickerButton*>();
+             if (!picker)
+                 return ReadState{};
+             QDialog* dialog = picker->_openPicker();
+             (void)QTest::qWaitForWindowExposed(dialog);
+             QTest::qWait(150);
+             auto* hsv = dialog->findChild<HsvColorPicker*>();
+             if (!hsv)
+                 return ReadState{};
+             return ReadState{{hsv->area(), hsv->hueSlider()}, nullptr};
+         }},
+        {QStringLiteral("colour picker with its code"),
+         [](AppFixture& f) {
+             ProColorPicker* picker = nullptr;
+             f.navigator()->push(routeLocation(RouteId::WorkspaceEdit, {firstWorkspace(f)}));
+             picker = qobject_cast<ProColorPicker*>(
+                 waitShown(f, [](QWidget* w) { return qobject_cast<ProColorPicker*>(w) != nullptr; }));
+             if (!picker)
+                 return ReadState{};
+             picker->click();
+             auto* content = shownWindow<QDialog>()
+                                 ? shownWindow<QDialog>()->findChild<ColorPickerDialogContent*>()
+                                 : nullptr;
+             if (!content)
+                 return ReadState{};
+             return ReadState{
+                 {content->hexController(), content->picker()->area(), content->picker()->hueSlider()},
+                 nullptr};
+         }},
+        {QStringLiteral("timing colours"),
+         [](AppFixture& f) {
+             f.navigator()->push(routeLocation(RouteId::TimingAdd, {firstWorkspace(f)}));
+             waitShown(f, [](QWidget* w) { return w->inherits("TimingAddEditPage"); });
+             ReadState state;
+             for (QWidget* w : f.app->findChildren<QAbstractButton*>()) {
+                 if (w->inherits("ColorSwatch"))
+                     state.named << w;
+             }
+             // Two swatches may share a colour's everyday name; their codes tell them apart.
+             state.named.resize(std::min<qsizetype>(state.named.size(), 1));
+             return state;
+         }},
+        {QStringLiteral("notification centre"),
+         [](AppFixture& f) {
+             f.navigator()->go(routeLocation(RouteId::Notifications));
+             waitShown(f, [](QWidget* w) { return w->inherits("NotificationCenterScreen"); });
+             ReadState state;
+             state.faults = [&f] {
+                 // Its refresh reads the notices again: nothing failed that it would retry.
+                 QStringList faults;
+                 for (auto* button : f.app->findChildren<QToolButton*>()) {
+                     if (button->isVisible() && button->text() == QString::fromUtf8("\u21BB") &&
+                         AccessibleControls::nameOf(button) != t().tooltipRefresh())
+                         faults << QStringLiteral("the refresh is named ") +
+                                       AccessibleControls::nameOf(button);
+                 }
+                 return faults;
+             };
+             return state;
+         }},
+        {QStringLiteral("languages"),
+         [](AppFixture& f) {
+             f.navigator()->go(routeLocation(RouteId::SettingsLanguages));
+             waitShown(f, [](QWidget* w) { return w->inherits("LanguageRow"); });
+             ReadState state;
+             state.faults = [&f] {
+                 // Each language is a choice that tells whether it is the chosen one; one is.
+                 QStringList chosen;
+                 for (QWidget* row : f.app->findChildren<QWidget*>()) {
+                     if (!row->inherits("LanguageRow"))
+                         continue;
+                     const QAccessible::State told = QAccessible::queryAccessibleInterface(row)->state();
+                     if (!told.checkable)
+                         return QStringList{AccessibleControls::nameOf(row) +
+                                            QStringLiteral(" tells no choice")};
+                     if (told.checked)
+                         chosen << AccessibleControls::nameOf(row);
+                 }
+                 return chosen.size() == 1
+                            ? QStringList()
+                            : QStringList{QStringLiteral("chosen: ") + chosen.join(QLatin1Char(','))};
+             };
+             return state;
+         }},
+        {QStringLiteral("newsletters"),
+         [](AppFixture& f) {
+             f.navigator()->go(routeLocation(RouteId::Newsletters));
+             auto* screen = qobject_cast<NewsletterListScreen*>(
+                 waitShown(f, [](QWidget* w) { return qobject_cast<NewsletterListScreen*>(w) != nullptr; }));
+             if (!screen || !QTest::qWaitFor([screen] { return screen->model()->rowCount() > 0; }, 3000))
+                 return ReadState{};
+             QTest::qWait(200);
+             ReadState state{{screen->list()}, screen};
+             state.faults = [screen] {
+                 QAccessibleInterface* entry =
+                     QAccessible::queryAccessibleInterface(screen->list())->child(0);
+                 if (!entry || entry->text(QAccessible::Name).isEmpty())
+                     return QStringList{QStringLiteral("the newsletter is nameless")};
+                 return QStringList();
+             };
+             return state;
+         }},
+        {QStringLiteral("newsletter"),
+         [](AppFixture& f) {
+             f.navigator()->push(routeLocation(RouteId::Newsletter, {QStringLiteral("7")}));
+             auto* screen = qobject_cast<NewsletterViewerScreen*>(waitShown(
+                 f, [](QWidget* w) { return qobject_cast<NewsletterViewerScreen*>(w) != nullptr; }));
+             if (!screen ||
+                 !QTest::qWaitFor([screen] { return screen->shownState() == screen->contentState(); }, 3000))
+                 return ReadState{};
+             return ReadState{
+                 {screen->contentState(), screen->findChild<QWidget*>(QStringLiteral("newsletterBody"))},
+                 screen};
+         }},
+        {QStringLiteral("account menu"),
+         [](AppFixture& f) {
+             auto* desktop = f.app->findChild<DesktopLayout*>();
+             QWidget* avatar = waitShown(
+                 f, [](QWidget* w) { return w->toolTip() == t().tooltipAccount() && KeyActivation::of(w); });
+             if (!desktop || !avatar)
+                 return ReadState{};
+             avatar->setFocus(Qt::TabFocusReason);
+             KeyActivation::of(avatar)->activate();
+             QMenu* menu = shownWindow<QMenu>();
+             return ReadState{{}, menu};
+         }},
+        {QStringLiteral("workspace options"),
+         [](AppFixture& f) {
+             openTab(f, WorkspaceTab::Dashboard);
+             QWidget* button =
+                 waitShown(f, [](QWidget* w) { return w->objectName() == QStringLiteral("workspaceMenu"); });
+             if (!button)
+                 return ReadState{};
+             // Opened as the button opens it, without the button's own loop.
+             auto* tool = qobject_cast<QToolButton*>(button);
+             if (!tool || !tool->menu())
+                 return ReadState{{button}, nullptr};
+             tool->menu()->popup(tool->mapToGlobal(QPoint(0, tool->height())));
+             shownWindow<QMenu>();
+             return ReadState{{button}, nullptr};
+         }},
+    };
+    return states;
 }
 
 QString withIds(QString pattern) {
@@ -543,6 +1184,140 @@ private Q_SLOTS:
         QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("settingsRow_syncEnable") &&
                     focused() != sync);
         QCOMPARE(bool(QAccessible::queryAccessibleInterface(focused())->state().checked), !before);
+    }
+
+    // Every accessible action of every kind of clickable control does what the matching mouse
+    // gesture does (a press or a toggle a click, a card's Open a double click, a menu's ShowMenu
+    // a click on it, a card's Edit its right click), each on a fresh window; and the control
+    // offers no action that the mouse has no gesture for.
+    void everyActionDoesWhatItsGestureDoes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        for (auto kind = clickableKinds().cbegin(); kind != clickableKinds().cend(); ++kind) {
+            for (const QString& action : kind.value().actions.keys())
+                QTest::addRow("%s: %s", qPrintable(kind.key()), qPrintable(action)) << kind.key() << action;
+        }
+    }
+    void everyActionDoesWhatItsGestureDoes() {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        const ClickableKind& clickable = clickableKinds().value(kind);
+        ApiFixture server;
+        QVERIFY(serveNewsletters(server));
+        const auto effect = [&](bool byMouse) {
+            AppFixture f(true);
+            readNewsletters(f, server);
+            // The rail shows the workspaces once they are read, on every screen.
+            firstWorkspace(f);
+            QWidget* control = clickable.reach(f);
+            if (!control)
+                return QStringLiteral("not reached");
+            // A list's entries are what a user clicks; the first one stands for them all.
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QPoint at = control->rect().center();
+            if (auto* list = qobject_cast<QAbstractItemView*>(control)) {
+                face = face->child(0);
+                at = list->visualRect(list->model()->index(0, 0)).center();
+                control = list->viewport();
+            }
+            if (!face || !face->actionInterface())
+                return QStringLiteral("no actions");
+            QStringList offered = face->actionInterface()->actionNames();
+            offered.removeAll(QAccessibleActionInterface::setFocusAction());
+            offered.sort();
+            QStringList expected = clickable.actions.keys();
+            expected.sort();
+            if (offered != expected)
+                return QStringLiteral("offers ") + offered.join(QStringLiteral(", "));
+            const auto probe = [&f, &clickable] { return clickable.probe(f); };
+            QPointer<QWidget> target(control);
+            return effectOf(f, probe, [&, target, at] {
+                if (!target)
+                    return;
+                if (!byMouse)
+                    face->actionInterface()->doAction(action);
+                else if (clickable.actions.value(action) == Gesture::Click &&
+                         qobject_cast<QAbstractItemView*>(target->parentWidget()))
+                    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                else
+                    gesture(target, clickable.actions.value(action));
+            });
+        };
+        // Each trial either reaches the control and tells what the gesture or the action did, or
+        // says why it could not.
+        const auto failed = [](const QString& effect) {
+            return effect == QStringLiteral("not reached") || effect == QStringLiteral("no actions") ||
+                   effect.startsWith(QStringLiteral("offers "));
+        };
+        const QString byMouse = effect(true);
+        QVERIFY2(!failed(byMouse), qPrintable(byMouse));
+        QVERIFY2(byMouse != QStringLiteral("nothing"), "the gesture does nothing");
+        QCOMPARE(effect(false), byMouse);
+    }
+
+    // The states of the application the screens above do not reach, each as a screen reader reads
+    // it: the two-factor step, the suspended page, dialogs, the colour pickers, menus. Every
+    // control of every window shown is named and is what it is; the controls of the state are
+    // named apart (never by a colour code); after a screen change, a dialog or a menu the focus is
+    // on a named control of it.
+    void everyStateNamesItsControls_data() {
+        QTest::addColumn<QString>("state");
+        for (const QString& state : readStates().keys())
+            QTest::newRow(qPrintable(state)) << state;
+    }
+    void everyStateNamesItsControls() {
+        QFETCH(QString, state);
+        ApiFixture server;
+        QVERIFY(serveNewsletters(server));
+        const bool signedOut = state == QStringLiteral("two-factor step");
+        AppFixture f(!signedOut, signedOut ? new ApiAccountSession(*server.api) : nullptr);
+        readNewsletters(f, server);
+        if (!signedOut)
+            firstWorkspace(f);
+        const ReadState read = readStates().value(state)(f);
+        const QStringList faults = unreadable(f, read.named, read.focusIn) + read.faults();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top != f.app.get())
+                top->close();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // After a screen reader's press on the sign-in page's "Forgot password?" and then on the
+    // "Login" of that page, the focus is on a named control of the sign-in page, so typed text
+    // goes somewhere.
+    void focusFollowsAccountLinks() {
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
+        const auto pressLink = [](QWidget* page) {
+            for (auto* link : page->findChildren<AccountLink*>()) {
+                if (link->isVisible()) {
+                    QAccessible::queryAccessibleInterface(link)->actionInterface()->doAction(
+                        QAccessibleActionInterface::pressAction());
+                    return true;
+                }
+            }
+            return false;
+        };
+        auto* login = qobject_cast<LoginScreen*>(
+            waitShown(f, [](QWidget* w) { return qobject_cast<LoginScreen*>(w) != nullptr; }));
+        QVERIFY(login);
+        QPushButton* forgot = nullptr;
+        for (auto* button : login->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text() == t().forgotPassword())
+                forgot = button;
+        }
+        QVERIFY(forgot);
+        QAccessible::queryAccessibleInterface(forgot)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QWidget* page = waitShown(f, [](QWidget* w) { return w->inherits("ForgotPasswordScreen"); });
+        QVERIFY(page);
+        QVERIFY(pressLink(page));
+        QWidget* back = nullptr;
+        QTRY_VERIFY(
+            (back = waitShown(f, [page](QWidget* w) { return w != page && qobject_cast<LoginScreen*>(w); })));
+        QTRY_VERIFY(focused() && back->isAncestorOf(focused()) &&
+                    !AccessibleControls::nameOf(focused()).isEmpty());
     }
 
     void signInScreenNamesItsControls() {

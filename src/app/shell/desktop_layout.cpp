@@ -295,6 +295,8 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     // The sign-out entry is red, text included, which a plain menu entry cannot show.
     auto* logout = new QWidgetAction(menu);
     logout->setData(QStringLiteral("logout"));
+    // The entry is read by its text, as the button in it shows it.
+    logout->setText(_env.text(QStringLiteral("logout")));
     // The red is deepened or lightened as far as the menu's colour needs for the text to read.
     const QColor red =
         readableOn(_env.token(QStringLiteral("color-surface")).value_or(palette().color(QPalette::Base)),
@@ -319,4 +321,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
         _env.logout(this);
     });
     menu->popup(anchor->mapToGlobal(QPoint(anchor->width() + 4, 0)));
+    // The keys start on the one entry that does something, marked as the keys' entry.
+    menu->setActiveAction(logout);
+    button->setFocus(Qt::PopupFocusReason);
 }

@@ -1,6 +1,8 @@
 #include "shared/widgets/accessible_controls.h"
 
+#include "i18n/locale_settings.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/selectable_card.h"
 #include "shared/widgets/tap_gestures.h"
 
 #include <QAbstractButton>
@@ -9,12 +11,21 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <optional>
 
@@ -23,6 +34,11 @@ constexpr const char* kNamedByTip = "tolvaneNamedByTooltip";
 constexpr const char* kNamedByHint = "tolvaneNamedByHint";
 constexpr const char* kChosen = "tolvaneChosen";
 constexpr const char* kRole = "tolvaneAccessibleRole";
+constexpr const char* kHeldEdits = "tolvaneHeldEdits";
+constexpr const char* kPressableItems = "tolvanePressableItems";
+// The actions of hand-drawn cards that the toolkit has no name for.
+constexpr const char* kOpenAction = "Open";
+constexpr const char* kEditAction = "Edit";
 
 // What a hand-drawn tile shows in words, in reading order: its title first.
 QStringList shownTexts(const QWidget* control) {
@@ -42,6 +58,61 @@ std::function<void()> pressOf(QWidget* control) {
         return [activation] { activation->activate(); };
     if (TapGestures* gestures = control->findChild<TapGestures*>(QString(), Qt::FindDirectChildrenOnly))
         return [gestures] { Q_EMIT gestures->tapped(); };
+    return {};
+}
+
+// The steps of a hand-drawn slider (a hue strip), as its arrow keys take them.
+class Steps final : public QObject {
+public:
+    Steps(QWidget* control, std::function<void(int)> step)
+        : QObject(control)
+        , step(std::move(step)) {
+        setObjectName(QStringLiteral("accessibleSteps"));
+    }
+    static Steps* of(const QWidget* control) {
+        return control->findChild<Steps*>(QStringLiteral("accessibleSteps"), Qt::FindDirectChildrenOnly);
+    }
+    std::function<void(int)> step;
+};
+
+// What a double click on a hand-drawn card does (Enter does it too): it opens the card. Offered
+// only where something listens, so an "open" that does nothing is never offered.
+std::function<void()> openOf(QWidget* control) {
+    TapGestures* gestures = control->findChild<TapGestures*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!gestures || !gestures->doubleTapHeard())
+        return {};
+    // A card passes its gestures on as signals of its own: it opens when someone listens there.
+    if (auto* card = qobject_cast<SelectableCard*>(control); card && !card->opens())
+        return {};
+    return [gestures] { Q_EMIT gestures->doubleTapped(); };
+}
+
+// What a long press or a right click on a hand-drawn control does (the menu key does it too).
+std::function<void()> heldOf(QWidget* control) {
+    KeyActivation* activation = KeyActivation::of(control);
+    if (!activation || !activation->hasLongPress())
+        return {};
+    return [activation] { activation->longPress(); };
+}
+
+// The action a screen reader offers for the long press: its menu, or its editor where that is
+// what it opens.
+QString heldActionOf(const QWidget* control) {
+    return control->property(kHeldEdits).toBool() ? QString::fromLatin1(kEditAction)
+                                                  : QAccessibleActionInterface::showMenuAction();
+}
+
+// Runs an action that may open a menu or a dialog of its own once the screen reader's call has
+// returned: such a menu runs until it is closed.
+void later(QWidget* control, std::function<void()> action) {
+    QTimer::singleShot(0, control, std::move(action));
+}
+
+QString localizedAction(const QString& action) {
+    if (action == QLatin1String(kOpenAction))
+        return t().openAction();
+    if (action == QLatin1String(kEditAction))
+        return t().tooltipEdit();
     return {};
 }
 
@@ -108,28 +179,79 @@ public:
             if (widget()->property(kChosen).isValid())
                 names << toggleAction();
         }
+        if (openOf(widget()))
+            names << QString::fromLatin1(kOpenAction);
+        if (heldOf(widget()))
+            names << heldActionOf(widget());
+        if (Steps::of(widget()))
+            names << increaseAction() << decreaseAction();
         return names;
     }
     void doAction(const QString& action) override {
+        if (!widget()->isEnabled())
+            return;
         const auto press = pressOf(widget());
-        if (press && widget()->isEnabled() && (action == pressAction() || action == toggleAction())) {
+        if (press && (action == pressAction() || action == toggleAction())) {
             press();
+            return;
+        }
+        if (const auto open = openOf(widget()); open && action == QLatin1String(kOpenAction)) {
+            open();
+            return;
+        }
+        if (const auto held = heldOf(widget()); held && action == heldActionOf(widget())) {
+            later(widget(), held);
+            return;
+        }
+        if (Steps* steps = Steps::of(widget());
+            steps && (action == increaseAction() || action == decreaseAction())) {
+            steps->step(action == increaseAction() ? 1 : -1);
             return;
         }
         QAccessibleWidget::doAction(action);
     }
+    QString localizedActionName(const QString& action) const override {
+        const QString text = localizedAction(action);
+        return text.isEmpty() ? QAccessibleWidget::localizedActionName(action) : text;
+    }
+    QString localizedActionDescription(const QString& action) const override {
+        const QString text = localizedAction(action);
+        return text.isEmpty() ? QAccessibleWidget::localizedActionDescription(action) : text;
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// A toolkit button that is something else to the user: a page tab, or a tick that is a check
-// box. Its state follows the button (or what it was told is chosen); a press clicks it.
-class RoledButton final : public QAccessibleWidget {
+// Every button of the toolkit. What it is follows the button at each question (a menu set or a
+// role asked for after the interface was made still counts): a page tab, a tick that is a check
+// box, a button that opens a menu. Each action does what a click does: a press or a toggle clicks
+// it (so a switch changes what it switches, not only its look), and a menu button's press and
+// "show menu" open its menu.
+class ButtonControl final : public QAccessibleWidget {
 public:
-    RoledButton(QAbstractButton* button, QAccessible::Role role)
-        : QAccessibleWidget(button, role) {}
+    explicit ButtonControl(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
 
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 
+    QMenu* menu() const {
+        if (auto* tool = qobject_cast<QToolButton*>(widget()))
+            return tool->menu();
+        if (auto* push = qobject_cast<QPushButton*>(widget()))
+            return push->menu();
+        return nullptr;
+    }
+
+    QAccessible::Role role() const override {
+        if (const auto asked = askedRole(widget()))
+            return *asked;
+        if (menu())
+            return QAccessible::ButtonMenu;
+        if (qobject_cast<QCheckBox*>(widget()))
+            return QAccessible::CheckBox;
+        if (qobject_cast<QRadioButton*>(widget()))
+            return QAccessible::RadioButton;
+        return QAccessible::Button;
+    }
     QString text(QAccessible::Text kind) const override {
         QString text = QAccessibleWidget::text(kind);
         if (text.isEmpty() && kind == QAccessible::Name)
@@ -141,6 +263,13 @@ public:
         const QVariant chosen = widget()->property(kChosen);
         state.checkable = button()->isCheckable() || chosen.isValid();
         state.checked = chosen.isValid() ? chosen.toBool() : button()->isChecked();
+        state.pressed = button()->isDown();
+        if (auto* check = qobject_cast<QCheckBox*>(widget()))
+            state.checkStateMixed = check->checkState() == Qt::PartiallyChecked;
+        if (auto* push = qobject_cast<QPushButton*>(widget()))
+            state.defaultButton = push->isDefault();
+        if (role() == QAccessible::ButtonMenu)
+            state.hasPopup = true;
         if (role() == QAccessible::PageTab) {
             state.selectable = true;
             state.selected = state.checked;
@@ -148,22 +277,36 @@ public:
         return state;
     }
     QStringList actionNames() const override {
-        QStringList names = QAccessibleWidget::actionNames();
-        names << pressAction();
-        if (button()->isCheckable() || widget()->property(kChosen).isValid())
-            names << toggleAction();
-        return names;
+        QStringList names;
+        if (role() == QAccessible::ButtonMenu) {
+            names << showMenuAction() << pressAction();
+        } else {
+            names << pressAction();
+            if (button()->isCheckable() || widget()->property(kChosen).isValid())
+                names << toggleAction();
+        }
+        return names << QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override {
         if (!widget()->isEnabled())
             return;
-        if (action == pressAction() ||
-            (action == toggleAction() && !button()->isCheckable() && widget()->property(kChosen).isValid()))
+        if (role() == QAccessible::ButtonMenu && (action == showMenuAction() || action == pressAction())) {
+            // The menu of a tool button that pops up at once opens on the mouse's press, which a
+            // click() does not give.
+            QPointer<QAbstractButton> button(this->button());
+            later(button, [button] {
+                if (auto* tool = qobject_cast<QToolButton*>(button.data()); tool && tool->menu())
+                    tool->showMenu();
+                else if (auto* push = qobject_cast<QPushButton*>(button.data()); push && push->menu())
+                    push->showMenu();
+                else if (button)
+                    button->click();
+            });
+        } else if (action == pressAction() || action == toggleAction()) {
             button()->click();
-        else if (action == toggleAction() && button()->isCheckable())
-            button()->toggle();
-        else
+        } else {
             QAccessibleWidget::doAction(action);
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
@@ -206,17 +349,142 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// An entry of a list whose entries open something when clicked (a newsletter): a list item named
+// by its text, whose press does what a click on it does. (The toolkit's entries only offer a
+// toggle of their selection, which does nothing in a list that selects nothing.)
+class PressableItem final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PressableItem(QAbstractItemView* view, const QModelIndex& index)
+        : _view(view)
+        , _index(index) {}
+
+    bool isValid() const override { return _view && _index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_view); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name) {
+            const QString text = _index.data(Qt::AccessibleTextRole).toString();
+            return text.isEmpty() ? _index.data(Qt::DisplayRole).toString() : text;
+        }
+        if (kind == QAccessible::Description)
+            return _index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect shown = _view->visualRect(_index);
+        return QRect(_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid())
+            return state;
+        state.focusable = true;
+        state.focused = _view->hasFocus() && _view->currentIndex() == QModelIndex(_index);
+        state.invisible =
+            !_view->isVisible() || !_view->viewport()->rect().intersects(_view->visualRect(_index));
+        state.offscreen = state.invisible;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& action) override {
+        if (!isValid() || !_view->isEnabled())
+            return;
+        const QModelIndex index(_index);
+        if (action == setFocusAction() || action == pressAction()) {
+            _view->setCurrentIndex(index);
+            _view->setFocus(Qt::OtherFocusReason);
+        }
+        if (action == pressAction())
+            Q_EMIT _view->clicked(index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QPersistentModelIndex modelIndex() const { return _index; }
+
+private:
+    QPointer<QAbstractItemView> _view;
+    QPersistentModelIndex _index;
+};
+
+// The list holding such entries; its children are its entries, made when first asked for.
+class PressableItemList final : public QAccessibleWidget {
+public:
+    explicit PressableItemList(QAbstractItemView* view)
+        : QAccessibleWidget(view, QAccessible::List) {}
+    ~PressableItemList() override { forget(); }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    int childCount() const override {
+        return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
+    }
+    QAccessibleInterface* child(int row) const override {
+        if (row < 0 || row >= childCount())
+            return nullptr;
+        const QModelIndex index = view()->model()->index(row, 0, view()->rootIndex());
+        if (const QAccessible::Id id = _items.value(row)) {
+            auto* item = static_cast<PressableItem*>(QAccessible::accessibleInterface(id));
+            if (item && item->modelIndex() == index)
+                return item;
+            QAccessible::deleteAccessibleInterface(id);
+        }
+        auto* item = new PressableItem(view(), index);
+        _items.insert(row, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = _items.cbegin(); it != _items.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+private:
+    void forget() {
+        for (const QAccessible::Id id : std::as_const(_items))
+            QAccessible::deleteAccessibleInterface(id);
+        _items.clear();
+    }
+
+    mutable QHash<int, QAccessible::Id> _items;
+};
+
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        // Other buttons of the toolkit keep their own, richer description.
-        const auto asked = askedRole(widget);
-        return asked ? new RoledButton(button, *asked) : nullptr;
-    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return new ButtonControl(button);
     if (className == QLatin1String("QComboBox"))
         return new NamedComboBox(static_cast<QComboBox*>(widget));
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+        view && widget->property(kPressableItems).toBool())
+        return new PressableItemList(view);
     // Asked for the plain classes only, after every class derived from them had its chance: a
     // label or a field keeps the toolkit's description. Windows too.
     if (widget->isWindow())
@@ -294,10 +562,11 @@ void install() {
     QAccessible::installFactory(controlsFactory);
     // Interfaces the toolkit made before for plain controls are made again by the factory.
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->isWindow() || qobject_cast<QAbstractButton*>(widget) || !pressOf(widget))
+        const bool button = qobject_cast<QAbstractButton*>(widget);
+        if (widget->isWindow() || (!button && !pressOf(widget)))
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-        if (face && face->role() != QAccessible::Button)
+        if (face && (button ? !dynamic_cast<ButtonControl*>(face) : face->role() != QAccessible::Button))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
     }
 }
@@ -319,6 +588,25 @@ void setRole(QWidget* control, QAccessible::Role role) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
     if (face && face->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+
+void setItemsPressable(QAbstractItemView* list) {
+    list->setProperty(kPressableItems, true);
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+        face && !dynamic_cast<PressableItemList*>(face))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+
+void setSteps(QWidget* control, std::function<void(int)> step) {
+    if (Steps* steps = Steps::of(control))
+        steps->step = std::move(step);
+    else
+        new Steps(control, std::move(step));
+    setRole(control, QAccessible::Slider);
+}
+
+void setHeldOpensEditor(QWidget* control) {
+    control->setProperty(kHeldEdits, true);
 }
 
 QString nameOf(QWidget* widget) {

@@ -2,13 +2,19 @@
 
 #include <QAccessible>
 #include <QString>
+#include <functional>
 
+class QAbstractItemView;
 class QWidget;
 
 // What screen readers are told about the application's controls, for every window at once:
 // - a hand-drawn control that a click or the keyboard activates (KeyActivation, TapGestures) is
-//   a button with a press action that does what a click does, named by its accessible name, else
-//   by its tooltip, else by the first text it shows (the texts after it describe it);
+//   a button with a press action that does what a click does, an "Open" action where a double
+//   click opens it, and a "ShowMenu" (or "Edit") action where a long press or right click opens
+//   something; it is named by its accessible name, else by its tooltip, else by the first text
+//   it shows (the texts after it describe it);
+// - every toolkit button's press and toggle do what a click does, and a button that opens a
+//   menu offers "ShowMenu", which opens it;
 // - a control with a tooltip but no accessible name is named by its tooltip (and follows it when
 //   the tooltip changes with the language);
 // - a button that shows only an icon or a symbol and has a name but no tooltip gets its name as
@@ -23,6 +29,15 @@ void setChosen(QWidget* control, bool chosen);
 // is a page tab, a tick is a check box, a row that switches something on and off is a check box
 // (its state given by setChosen, else by the button's own).
 void setRole(QWidget* control, QAccessible::Role role);
+// Tells screen readers that a hand-drawn control is a slider whose Increase and Decrease take
+// one step (+1 or -1) as its arrow keys do.
+void setSteps(QWidget* control, std::function<void(int)> step);
+// Tells screen readers that the long press (or right click) of a hand-drawn control opens its
+// editor rather than a menu: it is offered as "Edit".
+void setHeldOpensEditor(QWidget* control);
+// Tells screen readers that the entries of a list do something when clicked (open what they
+// show): each is a list item whose press does what a click on it does.
+void setItemsPressable(QAbstractItemView* list);
 // The name a screen reader reads for the widget (empty when it has none).
 QString nameOf(QWidget* widget);
 } // namespace AccessibleControls

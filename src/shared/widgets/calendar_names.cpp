@@ -19,4 +19,7 @@ void nameCalendarParts(QCalendarWidget* calendar) {
     name("qt_calendar_nextmonth", texts.nextMonth());
     if (auto* days = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
         days->setAccessibleName(texts.calendar());
+    // The column of week numbers has an empty corner cell above it, which a screen reader reads
+    // as a nameless cell among the days: the days stand without it.
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 }

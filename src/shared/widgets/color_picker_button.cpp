@@ -1,5 +1,6 @@
 #include "shared/widgets/color_picker_button.h"
 
+#include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/frame_texts.h"
 #include "shared/widgets/hsv_color_picker.h"
 
@@ -47,13 +48,13 @@ ColorPickerButton::ColorPickerButton(const QColor& color, std::function<void(con
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(FrameTexts::pickColour());
     setToolTip(FrameTexts::pickColour());
-    setAccessibleDescription(_color.name(QColor::HexRgb).toUpper());
+    setAccessibleDescription(colourNameText(_color));
     connect(this, &QAbstractButton::clicked, this, [this] { _openPicker(); });
 }
 
 void ColorPickerButton::setColor(const QColor& color) {
     _color = color;
-    setAccessibleDescription(_color.name(QColor::HexRgb).toUpper());
+    setAccessibleDescription(colourNameText(_color));
     update();
 }
 

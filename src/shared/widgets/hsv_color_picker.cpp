@@ -1,8 +1,11 @@
 #include "shared/widgets/hsv_color_picker.h"
 
 #include "core/utils/color_utils.h"
+#include "i18n/locale_settings.h"
+#include "shared/widgets/accessible_controls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -11,6 +14,7 @@
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 // Room around the area so the thumb stays whole at the edges.
@@ -29,6 +33,7 @@ void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal r
 SaturationValueArea::SaturationValueArea(QWidget* parent)
     : QWidget(parent) {
     setCursor(Qt::CrossCursor);
+    setAccessibleName(t().colourShade());
 }
 
 void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
@@ -82,6 +87,31 @@ HueSlider::HueSlider(QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(22);
     setCursor(Qt::PointingHandCursor);
+    // The arrow keys and a screen reader's Increase and Decrease move it, as the mouse does.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(t().colourHue());
+    AccessibleControls::setSteps(this, [this](int steps) { step(steps); });
+}
+
+void HueSlider::step(int steps) {
+    constexpr qreal kStep = 5.0 / 360.0;
+    qreal hue = std::fmod(_hue + steps * kStep, 1.0);
+    if (hue < 0)
+        hue += 1.0;
+    _hue = hue;
+    update();
+    Q_EMIT picked(_hue);
+}
+
+void HueSlider::keyPressEvent(QKeyEvent* event) {
+    const bool back = isRightToLeft() ? event->key() == Qt::Key_Right : event->key() == Qt::Key_Left;
+    const bool on = isRightToLeft() ? event->key() == Qt::Key_Left : event->key() == Qt::Key_Right;
+    if (back || event->key() == Qt::Key_Down)
+        step(-1);
+    else if (on || event->key() == Qt::Key_Up)
+        step(1);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void HueSlider::setHue(qreal hue) {
@@ -135,6 +165,7 @@ HsvColorPicker::HsvColorPicker(const QColor& initial, int width, qreal areaHeigh
         auto* row = new QHBoxLayout;
         auto* hash = new QLabel(QStringLiteral("#"), this);
         _hex = new QLineEdit(this);
+        _hex->setAccessibleName(t().colourCode());
         _hex->setMaxLength(6);
         _hex->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]{0,6}")), _hex));

@@ -42,9 +42,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void pick(qreal x);
+    // Moves the hue by steps of 5 degrees, round the circle.
+    void step(int steps);
     qreal _hue = 0;
 };
 

@@ -34,6 +34,11 @@ void KeyActivation::activate() {
         _onActivate();
 }
 
+void KeyActivation::longPress() {
+    if (_onLongPress)
+        _onLongPress();
+}
+
 bool KeyActivation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);

@@ -21,6 +21,9 @@ public:
     static KeyActivation* of(const QWidget* control);
     // Runs the tap, as Enter would (a screen reader's press action does this).
     void activate();
+    // Whether the control has a long press, and runs it as the menu key would.
+    bool hasLongPress() const { return bool(_onLongPress); }
+    void longPress();
 
     void setOnActivate(std::function<void()> onActivate) { _onActivate = std::move(onActivate); }
     void setOnLongPress(std::function<void()> onLongPress) { _onLongPress = std::move(onLongPress); }

@@ -3,6 +3,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
+#include "i18n/locale_settings.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
@@ -151,6 +152,8 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     column->addLayout(header);
 
     auto* scroll = new QScrollArea(this);
+    // Its fields and swatches take the focus, and it follows them: no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -202,6 +205,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     hexBoxRow->setSpacing(2);
     auto* hash = new QLabel(QStringLiteral("#"), hexBox);
     _hex = new QLineEdit(hexBox);
+    _hex->setAccessibleName(t().colourCode());
     _hex->setFrame(false);
     _hex->setMaxLength(6);
     _hex->setValidator(

@@ -2,6 +2,8 @@
 
 #include "shared/widgets/tap_gestures.h"
 
+#include <QMetaMethod>
+
 SelectableCard::SelectableCard(bool isSelected, QWidget* parent, bool longPress)
     : QWidget(parent)
     , _selected(isSelected)
@@ -9,6 +11,10 @@ SelectableCard::SelectableCard(bool isSelected, QWidget* parent, bool longPress)
     setFocusPolicy(Qt::StrongFocus);
     connect(_gestures, &TapGestures::tapped, this, &SelectableCard::tapped);
     connect(_gestures, &TapGestures::doubleTapped, this, &SelectableCard::doubleTapped);
+}
+
+bool SelectableCard::opens() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&SelectableCard::doubleTapped));
 }
 
 void SelectableCard::setSelected(bool selected) {

@@ -15,6 +15,8 @@ public:
     bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     TapGestures* gestures() const { return _gestures; }
+    // Whether a double tap (or Enter) opens the card: whether anything listens for it.
+    bool opens() const;
 
 Q_SIGNALS:
     void tapped();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +28,10 @@ TapGestures::TapGestures(QWidget* target, bool longPress)
 void TapGestures::cancel() {
     _holdTimer->stop();
     _swallowRelease = true;
+}
+
+bool TapGestures::doubleTapHeard() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TapGestures::doubleTapped));
 }
 
 bool TapGestures::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,8 @@ public:
 
     // A press that ends in a drag is neither a tap nor a long press.
     void cancel();
+    // Whether anything listens for the double tap.
+    bool doubleTapHeard() const;
 
 Q_SIGNALS:
     void tapped();

@@ -2,14 +2,12 @@
 
 #include "core/router/router_notifier.h"
 #include "core/router/ui/leave_guard.h"
+#include "core/router/ui/page_focus.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
-#include <QTimer>
 
 NavigatorKey& navigatorKey() {
     static NavigatorKey key;
@@ -24,14 +22,14 @@ RootNavigator::RootNavigator(RouterNotifier* routers, Builders builders, QWidget
     _stack->setContentsMargins(0, 0, 0, 0);
     navigatorKey()._current = this;
     connect(_routers, &HolderBase::changed, this, &RootNavigator::attachRouter);
-    _focusWatch = connect(qApp, &QApplication::focusChanged, this, &RootNavigator::noteFocus);
+    _focus = std::make_unique<PageFocus>([this] { return currentPage(); });
     attachRouter();
 }
 
 RootNavigator::~RootNavigator() {
     // The widget it becomes while it is taken down still closes its window, which moves the
     // focus: what is noted then would be noted by a navigator that is gone.
-    disconnect(_focusWatch);
+    _focus.reset();
     if (navigatorKey()._current == this)
         navigatorKey()._current = nullptr;
 }
@@ -160,105 +158,6 @@ void RootNavigator::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void RootNavigator::focusCurrentPage() {
-    QWidget* page = currentPage();
-    if (!page)
-        return;
-    QWidget* focused = focusIn(page);
-    const bool inside = focused && (focused == page || page->isAncestorOf(focused));
-    if (inside && !holdsFocusForPage(page, focused))
-        return;
-    // The page holds the focus itself for now, so Escape reaches the navigator.
-    if (!inside)
-        page->setFocus(Qt::OtherFocusReason);
-    // Once the page has settled (an editor picks its first field, a list shows its rows, a page
-    // slides in), a page still holding the focus itself hands it to a control a screen reader can
-    // name and the ring can show: the one the user was on when they left the page, else the page's
-    // first control. A page still building its controls is asked again for a short while.
-    handFocusOn(page, 0);
-}
-
-void RootNavigator::handFocusOn(QWidget* shown, int attempt) {
-    QTimer::singleShot(attempt == 0 ? 0 : 50, this, [this, page = QPointer<QWidget>(shown), attempt] {
-        if (!page || currentPage() != page || !holdsFocusForPage(page, focusIn(page)))
-            return;
-        QWidget* target = rememberedControl(page);
-        if (!target)
-            target = firstControlOf(page);
-        if (target)
-            target->setFocus(Qt::OtherFocusReason);
-        else if (attempt < 40)
-            handFocusOn(page, attempt + 1);
-    });
-}
-
-QWidget* RootNavigator::focusIn(const QWidget* page) {
-    // While a dialog is open (or the window is not active) the window keeps the control that
-    // gets the focus back.
-    QWidget* focused = QApplication::focusWidget();
-    return focused && focused->window() == page->window() ? focused : page->window()->focusWidget();
-}
-
-bool RootNavigator::holdsFocusForPage(const QWidget* page, const QWidget* focused) {
-    // The page itself, or its scrolling area (where the toolkit puts the focus of a page it shows
-    // instead of one it hides): frames around the controls, not controls.
-    return focused && (focused == page ||
-                       (page->isAncestorOf(focused) && qobject_cast<const QAbstractScrollArea*>(focused)));
-}
-
-QWidget* RootNavigator::firstControlOf(QWidget* page) {
-    // The control Tab would reach first from the page; a scrolling area that Tab stops on is a
-    // frame around controls, not one of them.
-    int steps = 0;
-    for (QWidget* w = page->nextInFocusChain(); w && w != page && steps < 2000;
-         w = w->nextInFocusChain(), ++steps) {
-        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy() && !qobject_cast<QAbstractScrollArea*>(w))
-            return w;
-    }
-    return nullptr;
-}
-
-QWidget* RootNavigator::rememberedControl(QWidget* page) const {
-    const auto usable = [page](QWidget* w) {
-        return w && page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-               (w->focusPolicy() & Qt::TabFocus) && !holdsFocusForPage(page, w);
-    };
-    const Remembered remembered = _lastFocusWithin.value(page);
-    if (usable(remembered.widget))
-        return remembered.widget;
-    // A page that built its rows again (a settings list after a change of theme) has the control
-    // under the same name.
-    if (remembered.name.isEmpty())
-        return nullptr;
-    for (QWidget* w : page->findChildren<QWidget*>(remembered.name)) {
-        if (usable(w))
-            return w;
-    }
-    return nullptr;
-}
-
-void RootNavigator::noteFocus(QWidget* before, QWidget* now) {
-    QWidget* page = currentPage();
-    if (!now || !page || !page->isAncestorOf(now))
-        return;
-    if (holdsFocusForPage(page, now)) {
-        // The focus fell onto the page's scrolling frame without coming from a control of the
-        // page (the one it was on was rebuilt or went away): it goes on to a control. Tabbing onto
-        // the frame from a control leaves it there.
-        if (!before || !page->isAncestorOf(before))
-            handFocusOn(page, 0);
-        return;
-    }
-    for (auto it = _lastFocusWithin.begin(); it != _lastFocusWithin.end();) {
-        if (it.value().widget.isNull() && it.value().name.isEmpty())
-            it = _lastFocusWithin.erase(it);
-        else
-            ++it;
-    }
-    _lastFocusWithin.insert(page, {now, now->objectName()});
-}
-
 bool RootNavigator::mayLeavePages() {
     QList<QPointer<QWidget>> shown;
     for (QWidget* widget : findChildren<QWidget*>()) {
@@ -376,6 +275,6 @@ void RootNavigator::syncPages() {
             _stack->setCurrentWidget(top);
         }
     }
-    focusCurrentPage();
+    _focus->focusCurrentPage();
     Q_EMIT pagesChanged();
 }

@@ -2,12 +2,13 @@
 
 #include "core/router/app_router.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class PageFocus;
 class QStackedLayout;
 class QStackedWidget;
 class RouterNotifier;
@@ -96,17 +97,6 @@ private:
     void dropShell();
     void closePlainPages();
     QWidget* routerTop() const;
-    void focusCurrentPage();
-    void handFocusOn(QWidget* page, int attempt);
-    static QWidget* firstControlOf(QWidget* page);
-    static bool holdsFocusForPage(const QWidget* page, const QWidget* focused);
-    static QWidget* focusIn(const QWidget* page);
-    // Remembers the control the user is on in the page shown, to give it back when they return;
-    // focus that falls onto the page's own frame (its control was rebuilt or went away) is handed
-    // on to a control again.
-    void noteFocus(QWidget* before, QWidget* now);
-    // The control remembered for the page, or the one of the same name in content built since.
-    QWidget* rememberedControl(QWidget* page) const;
 
     RouterNotifier* _routers;
     Builders _builders;
@@ -116,12 +106,7 @@ private:
     QPointer<QStackedWidget> _shellStack;
     QList<Entry> _entries;
     QList<PlainPage> _plainPages;
-    struct Remembered {
-        QPointer<QWidget> widget;
-        QString name;
-    };
-    QHash<const QWidget*, Remembered> _lastFocusWithin;
-    QMetaObject::Connection _focusWatch;
+    std::unique_ptr<PageFocus> _focus;
 };
 
 // The global key of the root navigator: created on first use, never replaced. It finds the

@@ -7,6 +7,7 @@
 #include "core/utils/window_edges.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/toggle_switch.h"
@@ -125,7 +126,9 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
 
     _menu = new QToolButton(this);
     _menu->setText(QString::fromUtf8("\u22EE"));
-    _menu->setAccessibleName(t().editAlarm());
+    _menu->setAccessibleName(t().alarmOptions());
+    // It opens the alarm's menu, as the screen reader is told.
+    AccessibleControls::setRole(_menu, QAccessible::ButtonMenu);
     _menu->setAutoRaise(true);
     auto* menu = new QMenu(_menu);
     QAction* edit = menu->addAction(t().editAlarm());

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,7 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     setObjectName(QStringLiteral("BanScreen"));
     // A long reason can outgrow a small window: the notice then scrolls instead of cutting it.
     auto* scroll = new QScrollArea(this);
+    _scroll = scroll;
     scroll->setObjectName(QStringLiteral("banScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -178,6 +180,8 @@ void BanScreen::retranslate() {
     _endLabel->setText(texts.reinstatedOn());
     _support->setText(texts.contactSupportMessage());
     _signOut->setText(texts.logout());
+    // The notice scrolls with the keys when it is long: the area is read as the notice.
+    _scroll->setAccessibleName(texts.accountSuspended());
 }
 
 void BanScreen::applyColors() {
@@ -197,6 +201,16 @@ void BanScreen::applyColors() {
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));
     update();
+}
+
+void BanScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The notice stands in place of every page: the focus goes to its one control, so that it
+    // is not left on a page that is gone.
+    QTimer::singleShot(0, _signOut, [this] {
+        if (!_signOut->hasFocus())
+            _signOut->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void BanScreen::paintEvent(QPaintEvent*) {

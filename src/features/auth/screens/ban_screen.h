@@ -10,6 +10,7 @@ class PlainTextLabel;
 #include <QFrame>
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The notice a suspended user reads in place of every page: the reason the server gave and, when
 // known, the moment the account comes back. It has no controls.
@@ -32,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void retranslate();
@@ -51,5 +53,6 @@ private:
     PlainTextLabel* _end;
     PlainTextLabel* _support;
     QPushButton* _signOut;
+    QScrollArea* _scroll;
     QColor _background;
 };

@@ -53,6 +53,10 @@ void TwoFactorScreen::retranslate() {
     _frame->setTitle(t.twoFactorVerification());
     _subtitle->setText(t.twoFactorSubtitle());
     _button->setText(t.confirm());
+    // Each box is read by its place in the code.
+    const QList<TwoFactorDigitBox*>& boxes = _digits->boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes.at(i)->setAccessibleName(t.twoFactorDigit(i + 1, int(boxes.size())));
     _back->setTexts(t.backToLogin(), t.login());
 }
 

@@ -119,6 +119,8 @@ void PublicContentViewer::rebuild() {
                               ? *state.title
                               : (_isPage ? t().publicPage() : t().publicNote());
     _title->setText(title);
+    // The text is read as the note or page it shows.
+    _view->setAccessibleName(title);
     _title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));
     if (_registry.read(titleBarProvider)->state() != title && isVisible())
         _registry.read(titleBarProvider)->set(title);

@@ -178,7 +178,8 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _menu->setFlat(true);
     _menu->setCursor(Qt::PointingHandCursor);
     _menu->setFixedSize(32, 40);
-    _menu->setAccessibleName(t().editEvent() + QStringLiteral(" / ") + t().deleteEvent());
+    _menu->setAccessibleName(t().eventOptions());
+    AccessibleControls::setRole(_menu, QAccessible::ButtonMenu);
     QFont menuFont = _menu->font();
     menuFont.setPixelSize(20);
     menuFont.setBold(true);

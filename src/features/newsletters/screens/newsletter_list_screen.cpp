@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/page_title.h"
 
@@ -195,6 +196,8 @@ NewsletterListScreen::NewsletterListScreen(Registry& registry, QWidget* parent)
     _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _list->installEventFilter(this);
     connect(_list, &QListView::clicked, this, &NewsletterListScreen::open);
+    // A screen reader's press on a newsletter opens it, as a click does.
+    AccessibleControls::setItemsPressable(_list);
     connect(_retry, &QPushButton::clicked, this, [this] {
         if (_holder)
             _holder->refresh();

@@ -168,6 +168,9 @@ void NewsletterViewerScreen::render() {
     }
     const NewsletterModel& n = *state.value;
     _title->setText(n.title);
+    // The page and its text are read as the newsletter they show.
+    _scroll->setAccessibleName(n.title);
+    _body->setAccessibleName(t().newsletter());
     _date->setText(newsletterDayAndTime(n.publishedAt));
     const QString css = styleSheetFor(
         currentViewPalette(_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)));

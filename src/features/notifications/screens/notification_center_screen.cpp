@@ -244,8 +244,9 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     _refresh = new QToolButton(bar);
     _refresh->setText(QString::fromUtf8("\u21BB"));
     _refresh->setAutoRaise(true);
-    _refresh->setToolTip(t().retry());
-    _refresh->setAccessibleName(t().retry());
+    // It reads the notices again: a refresh, not a retry of something that failed.
+    _refresh->setToolTip(t().tooltipRefresh());
+    _refresh->setAccessibleName(t().tooltipRefresh());
     connect(_refresh, &QToolButton::clicked, this,
             [this] { spawn(_centre->refresh(), QStringLiteral("NotificationCenterScreen.refresh")); });
     barRow->addWidget(_refresh);

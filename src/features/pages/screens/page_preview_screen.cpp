@@ -58,6 +58,8 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
     _title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     _share->setToolTip(t().shareLink());
     _share->setAccessibleName(t().shareLink());
+    // The page's text is read as the preview it is.
+    _view->setAccessibleName(t().preview());
     layOutPageHeader(this, _header, _title, _share);
     connect(_share, &QToolButton::clicked, this, &PagePreviewScreen::_sharePublicLink);
     column->addWidget(_header);

@@ -9,6 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
@@ -33,6 +34,8 @@ LanguageRow::LanguageRow(Registry& registry, const QString& code, const QString&
     , _row(new QHBoxLayout(this)) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
+    // One language of the list is the chosen one, and a screen reader says which.
+    AccessibleControls::setRole(this, QAccessible::RadioButton);
     KeyActivation::install(this, [this] { click(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -46,6 +49,7 @@ QSize LanguageRow::sizeHint() const {
 
 void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& successColor) {
     _current = current;
+    AccessibleControls::setChosen(this, current);
     // Each name in its own script, but every row aligned the way the interface reads, whatever
     // the direction of the name's first letter.
     const bool rightToLeft = ::isRightToLeft(LocaleSettings::current().resolvedLocale());

@@ -100,7 +100,8 @@ QWidget* ThemeAddEditPage::buildForm() {
     nameColumn->setContentsMargins(16, 12, 16, 10);
     nameColumn->addWidget(styledLabel(texts.themeNamePrompt(), 12, 500, text, namePanel));
     _nameController->setObjectName(QStringLiteral("themeName"));
-    _nameController->setAccessibleName(texts.themeNamePrompt());
+    _nameController->setAccessibleName(texts.themeName());
+    _nameController->setAccessibleDescription(texts.themeNamePrompt());
     _nameController->setMaxLength(maxNameLength);
     _nameController->setText(_theme ? _theme->name : QString());
     nameColumn->addWidget(_nameController);
@@ -173,6 +174,9 @@ QWidget* ThemeAddEditPage::buildForm() {
                 picker->setColor(parseHexColor(v));
                 refreshPreview();
             });
+        // Each is read by what it colours, not as one of thirteen "Pick a colour".
+        picker->setAccessibleName(customThemeTokenLabel(token));
+        picker->setToolTip(customThemeTokenLabel(token));
         rowLayout->addWidget(picker);
         column->addWidget(row);
     }

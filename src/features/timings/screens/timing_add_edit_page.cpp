@@ -12,6 +12,7 @@
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -38,7 +39,9 @@ public:
         setCheckable(true);
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(colorToHex(color));
+        // Read by the colour's everyday name; its code describes it.
+        setAccessibleName(colourNameText(color));
+        setAccessibleDescription(colorToHex(color));
     }
 
 protected:

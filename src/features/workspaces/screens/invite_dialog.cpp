@@ -59,6 +59,9 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
     auto* label = new QLabel(t().email(), this);
     column->addWidget(label);
     _address->setObjectName(QStringLiteral("inviteAddress"));
+    // The field is read by the label above it.
+    label->setBuddy(_address);
+    _address->setAccessibleName(t().email());
     _address->setMinimumHeight(36);
     _address->setProperty("errorBorder", cssColor(error));
     column->addWidget(_address);

@@ -32,8 +32,11 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
     setOnTap(std::move(onTap));
     setAccessibleName(palette.name);
     AccessibleControls::setChosen(this, isSelected);
-    if (onLongPress)
+    if (onLongPress) {
         setOnLongPress(std::move(onLongPress));
+        // "Right-click to edit": a screen reader offers it as the card's Edit.
+        AccessibleControls::setHeldOpensEditor(this);
+    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);

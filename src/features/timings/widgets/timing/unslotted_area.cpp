@@ -72,6 +72,8 @@ TimingUnslottedArea::~TimingUnslottedArea() {
 
 void TimingUnslottedArea::retranslate() {
     _title->setText(t().unslottedTimings());
+    // The list scrolls with the keys: it is read by its title.
+    _scroll->setAccessibleName(t().unslottedTimings());
     _empty->setText(t().noTimings());
 }
 
