@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 940
-ENGLISH_PARAMETRISED_COUNT = 84
+ENGLISH_KEY_COUNT = 942
+ENGLISH_PARAMETRISED_COUNT = 86
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -48,6 +48,8 @@ INTEGER_PARAMETERS = {
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
     "wordCount": {"count"},
+    "fieldTooLong": {"limit"},
+    "noteTooLong": {"size", "limit"},
     "syncRefusedRecords": {"count"},
     "syncNotDeleted": {"count"},
     "logoutUnsyncedCount": {"count"},
