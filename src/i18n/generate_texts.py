@@ -48,7 +48,12 @@ INTEGER_PARAMETERS = {
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
     "wordCount": {"count"},
+<<<<<<< HEAD
     "twoFactorDigit": {"position", "count"},
+=======
+    "fieldTooLong": {"limit"},
+    "noteTooLong": {"size", "limit"},
+>>>>>>> s2-caps
     "syncRefusedRecords": {"count"},
     "syncNotTakenRecords": {"count"},
     "syncNotDeleted": {"count"},

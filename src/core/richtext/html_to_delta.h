@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/richtext/delta.h"
+#include "core/utils/text_caps.h"
 
 #include <QString>
 #include <optional>
@@ -13,9 +14,10 @@
 // other than http/https/mailto and images other than data:/http(s) are dropped.
 //
 // Input beyond kMaxHtmlBytes or nested deeper than kMaxDepth elements is refused (none, with the
-// reason in `error`), so a hostile document costs bounded time and memory.
+// reason in `error`), so a hostile document costs bounded time and memory. The bound is what a
+// pull or a backup takes in for a note: any note another device sent opens here.
 namespace HtmlToDelta {
-inline constexpr qsizetype kMaxHtmlBytes = 10 * 1024 * 1024;
+inline constexpr qsizetype kMaxHtmlBytes = TextCaps::kDocument.taken;
 inline constexpr int kMaxDepth = 200;
 } // namespace HtmlToDelta
 

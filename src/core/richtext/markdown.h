@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/richtext/delta.h"
+#include "core/utils/text_caps.h"
 
 #include <QString>
 #include <optional>
 
 namespace Markdown {
-inline constexpr qsizetype kMaxMarkdownBytes = 5 * 1024 * 1024;
+// As much as a note may hold (a note is imported from a Markdown file).
+inline constexpr qsizetype kMaxMarkdownBytes = TextCaps::kDocument.made;
 } // namespace Markdown
 
 // GitHub-flavoured Markdown (tables, strike-through, task lists, bare links) rendered to HTML

@@ -4,7 +4,7 @@
 
 namespace TextCaps {
 
-qsizetype capOfColumn(QStringView column) {
+Caps capsOfColumn(QStringView column) {
     static constexpr QStringView documents[] = {u"content", u"delta_json", u"html_content", u"colors_json"};
     static constexpr QStringView texts[] = {u"description", u"cover_image"};
     for (const QStringView name : documents) {
@@ -16,6 +16,10 @@ qsizetype capOfColumn(QStringView column) {
             return kText;
     }
     return kLine;
+}
+
+qsizetype capOfColumn(QStringView column) {
+    return capsOfColumn(column).taken;
 }
 
 QString overCap(QStringView column, QStringView text) {

@@ -1,5 +1,7 @@
 #include "shared/widgets/themed_text_field.h"
 
+#include "shared/widgets/input_cap.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -52,6 +54,13 @@ void ThemedTextField::setText(const QString& text) {
         _line->setText(text);
     else
         _multi->setPlainText(text);
+}
+
+void ThemedTextField::limitTo(qsizetype cap) {
+    if (_line)
+        InputCap::limit(_line, cap);
+    else
+        InputCap::limit(_multi, cap);
 }
 
 void ThemedTextField::setObscureText(bool obscure) {

@@ -20,6 +20,8 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setObscureText(bool obscure);
+    // Holds what the user types or pastes at `cap` characters, and says so (InputCap).
+    void limitTo(qsizetype cap);
     bool obscureText() const { return _obscure; }
     // The single-line editor (null for a multi-line field) and the multi-line one.
     QLineEdit* lineEdit() const { return _line; }

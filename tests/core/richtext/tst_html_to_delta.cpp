@@ -221,8 +221,9 @@ private Q_SLOTS:
             << QStringLiteral("t\n");
         QTest::newRow("10,000-deep nesting")
             << QStringLiteral("<div>").repeated(10000) + QStringLiteral("x") << QString();
-        QTest::newRow("20 MB document")
-            << QStringLiteral("<p>") + QString(20 * 1024 * 1024, QLatin1Char('a')) + QStringLiteral("</p>")
+        QTest::newRow("a document over the bound")
+            << QStringLiteral("<p>") + QString(HtmlToDelta::kMaxHtmlBytes, QLatin1Char('a')) +
+                   QStringLiteral("</p>")
             << QString();
     }
     void hostileHtmlKeepsNothingUnsafe() {
@@ -291,7 +292,8 @@ private Q_SLOTS:
                                   << QStringLiteral("ok b\n");
         QTest::newRow("10,000-deep quotes")
             << QStringLiteral(">").repeated(10000) + QStringLiteral(" x\n") << QString();
-        QTest::newRow("20 MB document") << QString(20 * 1024 * 1024, QLatin1Char('a')) << QString();
+        QTest::newRow("a document over the bound")
+            << QString(Markdown::kMaxMarkdownBytes + 1, QLatin1Char('a')) << QString();
     }
     void hostileMarkdownKeepsNothingUnsafe() {
         QFETCH(QString, markdown);

@@ -532,14 +532,14 @@ private Q_SLOTS:
                    "workspaces[1].notes[0].deltaJson: the content cannot be read (unterminated object)");
         QTest::newRow("title over its cap")
             << QStringLiteral(R"({"id": "n_x", "title": "%1", "createdAt": "2026-03-01T09:00:00"})")
-                   .arg(QString(1001, QLatin1Char('t')))
-            << QStringLiteral("workspaces[1].notes[0].title: the text is too long (1,001 characters, more "
-                              "than the 1,000 this field holds)");
+                   .arg(QString(32768, QLatin1Char('t')))
+            << QStringLiteral("workspaces[1].notes[0].title: the text is too long (32,768 characters, more "
+                              "than the 32,767 this field holds)");
         QTest::newRow("colour over its cap")
             << QStringLiteral(R"({"id": "n_x", "paperColor": "%1", "createdAt": "2026-03-01T09:00:00"})")
-                   .arg(QString(5000, QLatin1Char('f')))
-            << QStringLiteral("workspaces[1].notes[0].paperColor: the text is too long (5,000 characters, "
-                              "more than the 1,000 this field holds)");
+                   .arg(QString(50000, QLatin1Char('f')))
+            << QStringLiteral("workspaces[1].notes[0].paperColor: the text is too long (50,000 characters, "
+                              "more than the 32,767 this field holds)");
     }
     void aFailureHalfWayWritesNothing() {
         QFETCH(QString, badNote);
@@ -585,7 +585,7 @@ private Q_SLOTS:
         QCOMPARE(
             result.value(QStringLiteral("message")).toString(),
             QStringLiteral("Import failed: workspaces[0].notes[0].title: the text is too long (52,000,000 "
-                           "characters, more than the 1,000 this field holds)"));
+                           "characters, more than the 32,767 this field holds)"));
         QCOMPARE(snapshot(f.store.db()), before);
     }
 

@@ -231,10 +231,10 @@ private Q_SLOTS:
             << QJsonObject{{"notes", QJsonArray{QJsonObject{{"server_id", "x"},
                                                             {"id", "x"},
                                                             {"workspace", "$WS"},
-                                                            {"title", QString(2000, QLatin1Char('t'))},
+                                                            {"title", QString(40000, QLatin1Char('t'))},
                                                             {"created_at", kT1},
                                                             {"updated_at", kT1}}}}}
-            << "Failed to pull note record: \"title\": 2,000 characters, more than the 1,000 this field "
+            << "Failed to pull note record: \"title\": 40,000 characters, more than the 32,767 this field "
                "holds";
         QTest::newRow("integer server id")
             << QJsonObject{{"alarms", QJsonArray{QJsonObject{{"server_id", 4}}}}}

@@ -1,6 +1,8 @@
 #include "core/utils/text_caps.h"
 #include "support/test_main.h"
 
+Q_DECLARE_METATYPE(TextCaps::Caps)
+
 class TextCapsTest : public QObject {
     Q_OBJECT
 
@@ -32,11 +34,11 @@ private Q_SLOTS:
                                  "date",
                                  "role",
                                  "user_name"})
-            QTest::newRow(line) << QString::fromLatin1(line) << TextCaps::kLine;
+            QTest::newRow(line) << QString::fromLatin1(line) << TextCaps::kLine.taken;
         for (const char* text : {"description", "cover_image"})
-            QTest::newRow(text) << QString::fromLatin1(text) << TextCaps::kText;
+            QTest::newRow(text) << QString::fromLatin1(text) << TextCaps::kText.taken;
         for (const char* document : {"content", "delta_json", "html_content", "colors_json"})
-            QTest::newRow(document) << QString::fromLatin1(document) << TextCaps::kDocument;
+            QTest::newRow(document) << QString::fromLatin1(document) << TextCaps::kDocument.taken;
     }
     void eachColumnHasTheCapOfItsKind() {
         QFETCH(QString, column);
@@ -47,11 +49,26 @@ private Q_SLOTS:
     }
 
     void theRefusalNamesBothLengths() {
-        QCOMPARE(TextCaps::overCap(u"title", QString(1234, QLatin1Char('a'))),
-                 QStringLiteral("1,234 characters, more than the 1,000 this field holds"));
+        QCOMPARE(TextCaps::overCap(u"title", QString(40000, QLatin1Char('a'))),
+                 QStringLiteral("40,000 characters, more than the 32,767 this field holds"));
         QCOMPARE(TextCaps::overCap(u"title", QString()), QString());
-        // The caps stay above what the editors let a user type (a title takes 200).
-        QVERIFY(TextCaps::kLine >= 200);
+    }
+
+    // What comes in stays far above what an editor makes, so that the text of one device passes
+    // every path to the others; and a title as long as other clients make (10,000) comes in.
+    void whatComesInIsFarAboveWhatIsMade_data() {
+        QTest::addColumn<TextCaps::Caps>("caps");
+        QTest::newRow("line") << TextCaps::kLine;
+        QTest::newRow("text") << TextCaps::kText;
+        QTest::newRow("document") << TextCaps::kDocument;
+    }
+    void whatComesInIsFarAboveWhatIsMade() {
+        QFETCH(TextCaps::Caps, caps);
+        QVERIFY(caps.made > 0);
+        QVERIFY2(caps.taken >= 5 * caps.made, qPrintable(QString::number(caps.taken)));
+        QVERIFY(TextCaps::kLine.taken >= 10'000);
+        // A title as the editors' title rule allows it.
+        QCOMPARE(TextCaps::madeCap(u"title"), 200);
     }
 };
 

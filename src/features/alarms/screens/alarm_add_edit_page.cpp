@@ -8,12 +8,14 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "core/utils/weekday_text.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/settings_ui.h"
 
 #include <QCheckBox>
@@ -242,6 +244,7 @@ void AlarmAddEditPage::buildForm() {
     column->addWidget(titleLabel);
     _title = new QLineEdit(body);
     _title->setAccessibleName(t().alarmTitle());
+    InputCap::limit(_title, TextCaps::madeCap(u"title"));
     _title->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(boxStyle));
     if (_loaded)
         _title->setText(_loaded->title);

@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/widgets/event_card.h"
 #include "features/timings/models/timing_rules.h"
@@ -202,10 +203,12 @@ void EventAddEditPage::buildForm() {
 
     _title =
         new ThemedTextField(t().eventTitle(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _title->limitTo(TextCaps::madeCap(u"title"));
     setFirstField(_title->lineEdit());
     column->addWidget(_title);
     _description =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    _description->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_description);
     if (_event) {
         _title->setText(_event->title);

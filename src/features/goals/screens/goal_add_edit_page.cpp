@@ -6,6 +6,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
@@ -13,6 +14,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -132,6 +134,7 @@ void GoalAddEditPage::buildForm() {
     titleLabel->setObjectName(QStringLiteral("goalBookTitleLabel"));
     titleLabel->setAlignment(Qt::AlignCenter);
     _titleCtrl = new QLineEdit(_card);
+    InputCap::limit(_titleCtrl, TextCaps::madeCap(u"title"));
     setFirstField(_titleCtrl);
     titleLabel->setBuddy(_titleCtrl);
     _titleCtrl->setFrame(false);
@@ -165,6 +168,7 @@ void GoalAddEditPage::buildForm() {
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(6);
     _addGoalCtrl = new QLineEdit;
+    InputCap::limit(_addGoalCtrl, TextCaps::madeCap(u"description"));
     _addRow = new AddGoalRow(_registry, _addGoalCtrl, _text, _addRowColor, _listHost);
     _addRow->hide();
     connect(_addRow, &AddGoalRow::confirmed, this,

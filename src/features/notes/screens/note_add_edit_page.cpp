@@ -17,6 +17,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/services/note_body.h"
 #include "features/notes/widgets/note_editor_view.h"
@@ -27,6 +28,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QApplication>
@@ -105,6 +107,7 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
                    palette.color(QStringLiteral("color-border"), QColor(128, 128, 128, 77))};
     }
 
+    InputCap::limit(_titleCtrl, TextCaps::madeCap(u"title"));
     connect(_titleCtrl, &QLineEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
     connect(_editor, &QTextEdit::textChanged, this, &NoteAddEditPage::_onTextChanged);
     connect(_editor, &QTextEdit::cursorPositionChanged, this, &NoteAddEditPage::_onContentChanged);
@@ -533,6 +536,20 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     const NoteBody::Serialised body = co_await future;
     if (!self)
         co_return false;
+    // A note longer than a note may be is not written: every path after the store (push, the
+    // other devices' pull, a backup) takes it whole, and the user shortens it here.
+    if (const qsizetype cap = TextCaps::madeCap(u"delta_json"); body.json.size() > cap) {
+        _dirty = _dirty || wasDirty;
+        SnackBar::show(this, t().noteTooLong(body.json.size(), cap), EditorSupport::errorColor);
+        setSaveStatus(t().error());
+        if (isAutoSave) {
+            _autoSaving = false;
+        } else {
+            _saving = false;
+            showSaveState();
+        }
+        co_return false;
+    }
     const Snapshot snapshot{body.json, title, paper, isPublic, community};
     if (isAutoSave && _lastSaved && *_lastSaved == snapshot) {
         _autoSaving = false;

@@ -4,9 +4,9 @@
 #include "core/providers/registry.h"
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
-#include "core/richtext/html_to_delta.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/services/note_export_service.h"
 #include "features/notes/services/note_import_service.h"
 #include "features/notes/widgets/quill_paper.h"
@@ -32,13 +32,25 @@
 
 namespace {
 
+// A file or its note longer than a note may be.
+struct TooLongForANote {
+    qsizetype size;
+};
+
+// An outside file's text. One with more characters than a note may hold is refused whole (never
+// cut short), without reading more of it than that.
 QString readTextFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    // Outside files are read up to a bound the converters accept anyway.
-    const QByteArray bytes = file.read(HtmlToDelta::kMaxHtmlBytes + 1);
-    return QString::fromUtf8(bytes);
+    const qsizetype cap = TextCaps::madeCap(u"delta_json");
+    // Each character takes one to four bytes in UTF-8.
+    if (file.size() > 4 * cap)
+        throw TooLongForANote{qsizetype(file.size())};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.size() > cap)
+        throw TooLongForANote{text.size()};
+    return text;
 }
 } // namespace
 
@@ -208,8 +220,15 @@ QCoro::Task<> NoteDocumentActions::importFile(bool html) {
                 EditorSupport::errorColor);
             co_return;
         }
+        // A note made from the file is held to the cap of a note the editor saves.
+        if (json.size() > TextCaps::madeCap(u"delta_json"))
+            throw TooLongForANote{json.size()};
         replaceDocument(json);
         SnackBar::show(_page, t().importSuccess());
+    } catch (const TooLongForANote& tooLong) {
+        if (self)
+            SnackBar::show(_page, t().noteTooLong(tooLong.size, TextCaps::madeCap(u"delta_json")),
+                           EditorSupport::errorColor);
     } catch (const std::exception& e) {
         if (self)
             SnackBar::show(_page, t().importFailed(QString::fromUtf8(e.what())), EditorSupport::errorColor);

@@ -9,8 +9,11 @@
 #include "core/utils/html_resources.h"
 #include "core/utils/html_sanitizer.h"
 #include "core/utils/material_scheme.h"
+#include "core/utils/text_caps.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/editor_support.h"
+#include "shared/widgets/snack_bar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -150,9 +153,18 @@ bool NoteTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 void NoteTextEdit::insertFromMimeData(const QMimeData* source) {
     finishLayout();
     QTextCursor cursor = textCursor();
+    // More than a whole note may hold does not go in at all: the user is told, the note unchanged.
+    const qsizetype cap = TextCaps::madeCap(u"delta_json");
+    const auto refuse = [this, cap](qsizetype size) {
+        SnackBar::show(this, t().noteTooLong(size, cap), EditorSupport::errorColor);
+    };
     if (source->hasHtml()) {
         const std::optional<Delta> delta = htmlToDelta(source->html());
         if (delta && !delta->isEmpty()) {
+            if (const qsizetype size = delta->toJson().size(); size > cap) {
+                refuse(size);
+                return;
+            }
             QTextDocument scratch;
             DeltaDocument::load(*delta, &scratch);
             // The converter ends the document with a line break; a paste into a line keeps it.
@@ -166,6 +178,10 @@ void NoteTextEdit::insertFromMimeData(const QMimeData* source) {
         }
     }
     if (source->hasText()) {
+        if (const qsizetype size = source->text().size(); size > cap) {
+            refuse(size);
+            return;
+        }
         cursor.insertText(source->text());
         setTextCursor(cursor);
         ensureCursorVisible();

@@ -8,6 +8,7 @@
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/pages/widgets/html_source_field.h"
 #include "features/pages/widgets/public_link.h"
@@ -16,6 +17,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/tab_chain.h"
@@ -174,6 +176,7 @@ void PageAddEditPage::buildForm() {
 
     _title =
         new ThemedTextField(t().pageTitle(), _field, _accent, _text, std::nullopt, 1, false, nullptr, body);
+    _title->limitTo(TextCaps::madeCap(u"title"));
     connect(_title, &ThemedTextField::textChanged, this, &PageAddEditPage::_markDirty);
     column->addWidget(_title);
 
@@ -190,6 +193,7 @@ void PageAddEditPage::buildForm() {
     _source = new HtmlSourceField({_text, border, _accent}, body);
     _source->setFixedHeight(350);
     _source->editor()->setAccessibleName(t().htmlContent());
+    InputCap::limit(_source->editor(), TextCaps::madeCap(u"html_content"));
     connect(_source, &HtmlSourceField::textChanged, this, &PageAddEditPage::_markDirty);
     column->addWidget(_source);
 

@@ -6,6 +6,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/summaries/providers/summary_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -113,6 +114,7 @@ void SummaryAddEditPage::buildForm() {
     QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl->limitTo(TextCaps::madeCap(u"title"));
     setFirstField(_titleCtrl->lineEdit());
     column->addWidget(_titleCtrl);
     _importanceDropdown = new ThemedDropdown(
@@ -121,6 +123,7 @@ void SummaryAddEditPage::buildForm() {
     column->addWidget(_importanceDropdown);
     _descCtrl =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_descCtrl);
     column->addStretch(1);
 

@@ -9,6 +9,7 @@
 #include "core/utils/exception_text.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -230,11 +231,13 @@ void TimelineAddEditPage::buildForm() {
     QWidget* body = column->parentWidget();
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, _text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl->limitTo(TextCaps::madeCap(u"title"));
     setFirstField(_titleCtrl->lineEdit());
     column->addWidget(_titleCtrl);
     auto* spendRow = new QHBoxLayout;
     _timeSpendCtrl = new ThemedTextField(t().timeToSpendIn(), field, focused, _text, std::nullopt, 1, false,
                                          nullptr, body);
+    _timeSpendCtrl->limitTo(TextCaps::madeCap(u"time_to_spend_in"));
     spendRow->addWidget(_timeSpendCtrl, 1);
     _pickFileButton = new QPushButton(body);
     _pickFileButton->setFixedSize(48, 48);
@@ -256,6 +259,7 @@ void TimelineAddEditPage::buildForm() {
     column->addLayout(spendRow);
     _descCtrl =
         new ThemedTextField(t().description(), field, focused, _text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_descCtrl);
     auto* expectedLabel = new QLabel(t().expectedTime(), body);
     QFont labelFont = expectedLabel->font();

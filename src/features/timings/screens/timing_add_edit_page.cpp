@@ -7,6 +7,7 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/timings/models/timing_rules.h"
 #include "features/timings/providers/timing_provider.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
@@ -217,10 +218,12 @@ void TimingAddEditPage::buildForm() {
 
     _titleCtrl =
         new ThemedTextField(t().title(), field, focused, text, std::nullopt, 1, false, nullptr, body);
+    _titleCtrl->limitTo(TextCaps::madeCap(u"title"));
     setFirstField(_titleCtrl->lineEdit());
     _timeSpendCtrl =
         new ThemedTextField(t().timeToSpendIn(), field, focused, text, std::nullopt, 1, false, nullptr, body);
     column->addWidget(_titleCtrl);
+    _timeSpendCtrl->limitTo(TextCaps::madeCap(u"time_to_spend_in"));
     column->addWidget(_timeSpendCtrl);
 
     auto* colorLabel = new QLabel(t().color(), body);
@@ -249,6 +252,7 @@ void TimingAddEditPage::buildForm() {
 
     _descCtrl =
         new ThemedTextField(t().description(), field, focused, text, std::nullopt, 3, false, nullptr, body);
+    _descCtrl->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_descCtrl);
 
     auto* times = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/workspaces/models/workspace_choices.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
@@ -92,10 +93,12 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _name = new ThemedTextField(t().name(), field, withOpacity(text, 0.1), text, std::nullopt, 1, false,
                                 nullptr, content);
     _name->setObjectName(QStringLiteral("nameField"));
+    _name->limitTo(TextCaps::madeCap(u"name"));
     column->addWidget(_name);
     _description = new ThemedTextField(t().description(), field, withOpacity(text, 0.1), text, std::nullopt,
                                        3, false, nullptr, content);
     _description->setObjectName(QStringLiteral("descriptionField"));
+    _description->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_description);
 
     column->addWidget(boldHeading(t().chooseIcon(), content));

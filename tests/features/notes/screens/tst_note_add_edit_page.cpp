@@ -5,6 +5,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/notes_list.h"
 #include "features/notes/widgets/quill_paper.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -457,6 +459,39 @@ private Q_SLOTS:
         QCOMPARE(rows.first().paperColor, QStringLiteral("#F0F8FF"));
         QCOMPARE(rows.first().deltaJson, QString::fromUtf8("[{\"insert\":\"   one  two\\nthree\\n\"}]"));
         QCOMPARE(f.page->saveStatus(), QStringLiteral("Saved"));
+    }
+
+    // Nothing longer than a note may be goes into the editor: an import whose file or whose note
+    // is too long and a paste are each refused, the user told by how much, and the note stays as
+    // it was.
+    void aNoteLongerThanANoteMayBeIsRefusedAtEveryDoor() {
+        PageFixture f;
+        f.openStoredNote();
+        const qsizetype cap = TextCaps::madeCap(u"delta_json");
+        const QString tooLong = t().noteTooLong(0, cap).section(QLatin1Char(':'), 0, 0);
+
+        // A file of few characters whose formatting makes a note over the cap.
+        QByteArray html;
+        for (int i = 0; i < 250'000; ++i)
+            html += "<b>a</b><i>b</i>";
+        f.dialogs.answers.enqueue(f.writeFile(QStringLiteral("dense.html"), html));
+        TestSupport::run(f.page->_importHtml());
+        QVERIFY2(f.snack().startsWith(tooLong), qPrintable(f.snack()));
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+
+        // A file too large to hold a note is not read at all.
+        const QString huge = f.writeFile(QStringLiteral("huge.md"), "#");
+        QVERIFY(QFile::resize(huge, 4 * cap + 1));
+        f.dialogs.answers.enqueue(huge);
+        TestSupport::run(f.page->_importMarkdown());
+        QCOMPARE(f.snack(), t().noteTooLong(4 * cap + 1, cap));
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
+
+        QMimeData pasted;
+        pasted.setText(QString(cap + 1, QLatin1Char('p')));
+        f.page->editor()->pasteMimeData(&pasted);
+        QCOMPARE(f.snack(), t().noteTooLong(cap + 1, cap));
+        QCOMPARE(f.page->deltaJson(), kStoredDelta);
     }
 
     void aFailedSaveKeepsThePageAndSaysSo() {

@@ -1,3 +1,4 @@
+#include "core/richtext/markdown.h"
 #include "features/notes/services/note_export_service.h"
 #include "features/notes/services/note_import_service.h"
 #include "support/fake_clock.h"
@@ -220,7 +221,9 @@ private Q_SLOTS:
         QCOMPARE(NoteImportService::importHtml(QString()), QString());
         QCOMPARE(NoteImportService::importHtml(QStringLiteral("<script>only()</script>")), QString());
         QCOMPARE(NoteImportService::importHtml(QStringLiteral("<div>").repeated(5000)), QString());
-        QCOMPARE(NoteImportService::importMarkdown(QString(6 * 1024 * 1024, QLatin1Char('a'))), QString());
+        QCOMPARE(
+            NoteImportService::importMarkdown(QString(Markdown::kMaxMarkdownBytes + 1, QLatin1Char('a'))),
+            QString());
     }
 };
 
