@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 940
-ENGLISH_PARAMETRISED_COUNT = 84
+ENGLISH_KEY_COUNT = 970
+ENGLISH_PARAMETRISED_COUNT = 90
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -51,6 +51,7 @@ INTEGER_PARAMETERS = {
     "syncRefusedRecords": {"count"},
     "syncNotDeleted": {"count"},
     "logoutUnsyncedCount": {"count"},
+    "logoutQueuedDeletes": {"count"},
     "recordsAlreadyHere": {"count"},
     "restoredManyWorkspace": {"count"},
     "restoredManyNote": {"count"},

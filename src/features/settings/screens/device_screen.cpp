@@ -234,7 +234,7 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
     name->setObjectName(QStringLiteral("deviceName"));
     nameRow->addWidget(name);
     if (isCurrent) {
-        auto* badge = styledLabel(QStringLiteral("Current"), 11, 600, Qt::white, card);
+        auto* badge = styledLabel(t().currentDevice(), 11, 600, Qt::white, card);
         badge->setObjectName(QStringLiteral("currentBadge"));
         badge->setStyleSheet(QStringLiteral("background: #43a047; border-radius: 8px; padding: 2px 8px;"));
         nameRow->addWidget(badge);

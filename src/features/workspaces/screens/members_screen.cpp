@@ -136,7 +136,7 @@ void MembersScreen::showEvent(QShowEvent* event) {
         return;
     _started = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(_registry, this, [] { return QStringLiteral("Members"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return t().members(); })->refresh();
         load();
     });
 }
