@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 963
-ENGLISH_PARAMETRISED_COUNT = 90
+ENGLISH_KEY_COUNT = 995
+ENGLISH_PARAMETRISED_COUNT = 98
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {
@@ -48,16 +48,14 @@ INTEGER_PARAMETERS = {
     "daysAgoShort": {"days"},
     "lastDays": {"count"},
     "wordCount": {"count"},
-<<<<<<< HEAD
     "twoFactorDigit": {"position", "count"},
-=======
     "fieldTooLong": {"limit"},
     "noteTooLong": {"size", "limit"},
->>>>>>> s2-caps
     "syncRefusedRecords": {"count"},
     "syncNotTakenRecords": {"count"},
     "syncNotDeleted": {"count"},
     "logoutUnsyncedCount": {"count"},
+    "logoutQueuedDeletes": {"count"},
     "recordsAlreadyHere": {"count"},
     "restoredManyWorkspace": {"count"},
     "restoredManyNote": {"count"},

@@ -4,6 +4,7 @@
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/providers/title_bar_provider.h"
 #include "core/router/route_location.h"
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
@@ -200,12 +201,16 @@ QSet<QString> englishOnlyTexts(const TextTable& language) {
     return english;
 }
 
-// The controls of the screen named by an English text where the language has its own.
-QStringList namedInEnglish(QWidget* root, const QSet<QString>& english) {
+// The controls of the screen named by an English text where the language has its own, and the
+// texts it shows (labels, the title bar) that are such a text.
+QStringList shownInEnglish(AppFixture& f, const QSet<QString>& english) {
+    QWidget* root = f.app.get();
     QStringList found;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->visibleRegion().isEmpty())
             continue;
+        if (const auto* label = qobject_cast<QLabel*>(w); label && english.contains(label->text().trimmed()))
+            found << pathOf(w, root) + QStringLiteral(" shows ") + label->text();
         const bool control =
             qobject_cast<QAbstractButton*>(w) || KeyActivation::of(w) || (w->focusPolicy() & Qt::TabFocus);
         if (!control)
@@ -214,6 +219,9 @@ QStringList namedInEnglish(QWidget* root, const QSet<QString>& english) {
         if (english.contains(name) || english.contains(w->toolTip().trimmed()))
             found << pathOf(w, root) + QStringLiteral(": ") + name + QStringLiteral(" / ") + w->toolTip();
     }
+    const QString title = f.registry.read(titleBarProvider)->state();
+    if (english.contains(title.trimmed()))
+        found << QStringLiteral("the title bar: ") + title;
     return found;
 }
 
@@ -1020,14 +1028,15 @@ private Q_SLOTS:
 
     // Every screen: each control the keyboard or the mouse can reach has a name for screen
     // readers (the icon-only ones a tooltip too).
-    // Every screen, in English and in German: each control the keyboard or the mouse can reach
-    // is what it is to a screen reader (a button, a tab, a check box; hand-drawn ones with a press
-    // action), and is named, in the interface language.
+    // Every screen, in English, German and Spanish: each control the keyboard or the mouse can
+    // reach is what it is to a screen reader (a button, a tab, a check box; hand-drawn ones with a
+    // press action), and is named, in the interface language; no text of the tables is shown in
+    // English where the language has its own.
     void everyScreenNamesItsControls_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("language");
-        for (const char* language : {"en", "de"}) {
+        for (const char* language : {"en", "de", "es"}) {
             for (const RouteDef& route : routeTable()) {
                 if (route.id == RouteId::Ringing || route.id == RouteId::Login)
                     continue;
@@ -1078,10 +1087,27 @@ private Q_SLOTS:
             QCOMPARE(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
         }
         verifyNamedAndChosen(f);
-        if (language == QStringLiteral("de")) {
-            const QStringList inEnglish = namedInEnglish(f.app.get(), englishOnlyTexts(kTextsDe));
+        if (language != QStringLiteral("en")) {
+            const QStringList inEnglish =
+                shownInEnglish(f, englishOnlyTexts(language == QStringLiteral("de") ? kTextsDe : kTextsEs));
             QVERIFY2(inEnglish.isEmpty(), qPrintable(inEnglish.join(QLatin1Char('\n'))));
         }
+    }
+
+    // The sign-in page's title bar speaks the interface language, also when the language arrives
+    // after the page is shown (as the saved one does at start-up).
+    void theSignInTitleFollowsTheLanguage() {
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
+        const auto english = qScopeGuard([&f] {
+            f.languageCode.set(QStringLiteral("en"));
+            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+        });
+        TitleBarNotifier* title = f.registry.read(titleBarProvider);
+        QTRY_COMPARE(title->state(), QStringLiteral("Login"));
+        f.languageCode.set(QStringLiteral("es"));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        QTRY_COMPARE(title->state(), QStringLiteral("Iniciar sesión"));
     }
 
     // A screen reader's press on a hand-drawn control does what a click on it does, one of each

@@ -36,12 +36,23 @@ public:
         ++syncCalls;
         if (endState)
             publishSyncState(*endState);
+        // A cycle that ends well sends the deletes it found queued.
+        if (outcome.kind == SyncOutcome::Kind::Done)
+            _unsent.clear();
         co_return SyncOutcome(outcome);
     }
     QCoro::Task<> deleteFromServer(QString model, QString serverId) override {
         deletes << model + QLatin1Char('/') + serverId;
+        _unsent << deletes.last();
         co_return;
     }
+    bool serverDeleteQueued(const QString& model, const QString& serverId) const override {
+        return _unsent.contains(model + QLatin1Char('/') + serverId);
+    }
+
+private:
+    // Deletes asked for since the last cycle that ended well.
+    QStringList _unsent;
 };
 
 // Stands in for the backup service with scripted answers.

@@ -183,6 +183,9 @@ public:
     // Makes the default workspace ("Personal") when the store holds no workspace at all, in one
     // job so that nothing can add one in between; true when it was made.
     QCoro::Task<bool> insertDefaultWorkspaceIfNone();
+    // The condition (on the table "workspaces") of the default workspace as the store made it,
+    // untouched, never sent, with nothing that belongs to it in any table.
+    static QString untouchedDefaultWorkspaceSql();
     // Empties every record table except sync_meta and activity_logs, one statement per table.
     QCoro::Task<> clearAllData();
     QCoro::Task<QList<ActivityLog>> getUnsentActivityLogs();

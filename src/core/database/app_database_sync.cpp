@@ -3,6 +3,8 @@
 #include "core/database/sync_versions_table.h"
 #include "core/utils/clock.h"
 
+#include <QStringList>
+
 namespace {
 const QString singleton = QStringLiteral("singleton");
 }
@@ -37,6 +39,27 @@ QCoro::Task<bool> AppDatabase::insertDefaultWorkspaceIfNone() {
         return true;
     });
     co_return co_await call;
+}
+
+QString AppDatabase::untouchedDefaultWorkspaceSql() {
+    // Table and column names come only from the store's own declarations.
+    QStringList parts{
+        QStringLiteral("\"id\" LIKE 'ws\\_default\\_%' ESCAPE '\\'"),
+        QStringLiteral("\"server_id\" IS NULL"),
+        QStringLiteral("\"updated_at\" IS NULL"),
+        QStringLiteral("\"name\" = 'Personal'"),
+        QStringLiteral("\"icon\" = 'home'"),
+        QStringLiteral("\"color\" = '#5B4EE8'"),
+        QStringLiteral("\"description\" = 'Your personal workspace'"),
+        QStringLiteral("\"is_pinned\" = 1"),
+    };
+    for (const TableInfo* table : allSchemaEntities()) {
+        if (table->indexOfSql("workspace_id") >= 0)
+            parts << QStringLiteral(
+                         "NOT EXISTS (SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = \"workspaces\".\"id\")")
+                         .arg(table->name());
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
 QCoro::Task<> AppDatabase::clearAllData() {

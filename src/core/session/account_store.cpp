@@ -3,28 +3,6 @@
 #include "core/database/app_database.h"
 
 namespace {
-// The default workspace as the store's creation made it, untouched, with nothing that belongs
-// to it in any table. Table and column names come only from the store's own declarations.
-QString untouchedDefaultWorkspace() {
-    QStringList parts{
-        QStringLiteral("\"id\" LIKE 'ws\\_default\\_%' ESCAPE '\\'"),
-        QStringLiteral("\"server_id\" IS NULL"),
-        QStringLiteral("\"updated_at\" IS NULL"),
-        QStringLiteral("\"name\" = 'Personal'"),
-        QStringLiteral("\"icon\" = 'home'"),
-        QStringLiteral("\"color\" = '#5B4EE8'"),
-        QStringLiteral("\"description\" = 'Your personal workspace'"),
-        QStringLiteral("\"is_pinned\" = 1"),
-    };
-    for (const TableInfo* table : AppDatabase::allSchemaEntities()) {
-        if (table->indexOfSql("workspace_id") >= 0)
-            parts << QStringLiteral(
-                         "NOT EXISTS (SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = \"workspaces\".\"id\")")
-                         .arg(table->name());
-    }
-    return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-}
-
 // The rows of every table that exist only on this device: flagged, or never taken by the server.
 QStringList unsyncedParts(const QString& what) {
     QStringList parts;
@@ -37,7 +15,7 @@ QStringList unsyncedParts(const QString& what) {
             part += QStringLiteral(" OR \"server_id\" IS NULL");
         part += QLatin1Char(')');
         if (table->name() == QLatin1String("workspaces"))
-            part += QStringLiteral(" AND NOT ") + untouchedDefaultWorkspace();
+            part += QStringLiteral(" AND NOT ") + AppDatabase::untouchedDefaultWorkspaceSql();
         parts << part;
     }
     return parts;
@@ -81,6 +59,7 @@ QCoro::Task<bool> DatabaseAccountStore::createdNewFile() {
 }
 
 QCoro::Task<> DatabaseAccountStore::dropUntouchedDefaultWorkspace() {
-    const QString sql = QStringLiteral("DELETE FROM \"workspaces\" WHERE ") + untouchedDefaultWorkspace();
+    const QString sql =
+        QStringLiteral("DELETE FROM \"workspaces\" WHERE ") + AppDatabase::untouchedDefaultWorkspaceSql();
     co_await _db->customStatement(sql);
 }

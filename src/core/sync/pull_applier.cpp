@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -112,9 +113,9 @@ SqlValue read(const QJsonObject& record, const SyncKinds::PullField& f) {
     return SqlValue();
 }
 
-// The colour map as compact JSON text of texts; the server may send the object itself or a
-// text holding one.
-QString readColors(const QJsonValue& v) {
+// The colour map as compact JSON text of texts, in the order of the row's stored map `local`;
+// the server may send the object itself or a text holding one.
+QString readColors(const QJsonValue& v, const QString& local) {
     if (absent(v))
         return QStringLiteral("{}");
     QJsonObject colors;
@@ -131,7 +132,7 @@ QString readColors(const QJsonValue& v) {
     QJsonObject texts;
     for (auto it = colors.begin(); it != colors.end(); ++it)
         texts.insert(it.key(), absent(it.value()) ? QString() : literalText(it.value()));
-    return QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact));
+    return SyncKinds::colorsInOrderOf(texts, local);
 }
 
 struct LocalRow {
@@ -385,7 +386,8 @@ private:
             add("title", SqlValue(t.existing && t.foundByServerId ? t.existing->extra : t.timeline->extra));
             break;
         case TableId::CustomThemes:
-            add("colors_json", SqlValue(readColors(record.value(QStringLiteral("colors")))));
+            add("colors_json", SqlValue(readColors(record.value(QStringLiteral("colors")),
+                                                   t.existing ? storedColors(t.existing->id) : QString())));
             break;
         case TableId::WorkspaceMembers: {
             add("user_id", SqlValue(t.memberUserId));
@@ -448,7 +450,9 @@ private:
             noteOverwrite(t.existing, t.foundByServerId);
         _tx.run(upsertSql(), _values);
         SyncVersions::remember(_tx, _kind.key(), t.localId, serverId, pulledVersion, pulledBase());
-        if (_keepingFromDelete)
+        if (_keepingFromDelete ||
+            (_kind.model &&
+             _context.announceKept.contains(QLatin1String(_kind.model) + QLatin1Char('/') + serverId)))
             _report.keptFromDelete.append({QString::fromLatin1(_kind.model), serverId, recordName()});
         return Skip::None;
     }
@@ -508,6 +512,14 @@ private:
         return row;
     }
 
+    // A theme's colour map as the row holds it.
+    QString storedColors(const QString& localId) const {
+        const QList<SqlRow> rows =
+            _tx.query(QStringLiteral("SELECT \"colors_json\" FROM \"custom_themes\" WHERE \"id\" = ?"),
+                      {SqlValue(localId)});
+        return rows.isEmpty() ? QString() : rows.first().at(0).toText();
+    }
+
     bool deleteIsStale(const QString& serverId, const QString& pulledVersion) const {
         const QString madeAgainst =
             _context.pendingDeletes.value(QLatin1String(_kind.model) + QLatin1Char('/') + serverId);
@@ -528,11 +540,11 @@ private:
         if (!isPendingDelete(model, parentServerId))
             return Skip::ParentUnknown;
         if (_keepingFromDelete) {
+            // The user deleted the parent: it is the one named when it comes back, not this record.
             _report.keptFromDelete.append({QString::fromLatin1(_kind.model),
                                            record.value(QStringLiteral("server_id")).toString(),
-                                           SyncRecordName{QString::fromLatin1(_kind.model),
-                                                          record.value(QStringLiteral("title")).toString()}});
-            _report.keptFromDelete.append({QString::fromLatin1(model), parentServerId, SyncRecordName()});
+                                           SyncRecordName()});
+            _report.keptFromDelete.append({QString::fromLatin1(model), parentServerId, SyncRecordName(), true});
             _report.needsFullPull = true;
         }
         return Skip::OnPurpose;
@@ -623,9 +635,10 @@ private:
             if (was == base.constEnd() || i < 0)
                 continue;
             const SqlValue pulled = valueOf(column);
-            if (SyncKinds::sameField(pulled, *was) || SyncKinds::sameField(pulled, local.at(i)))
+            if (SyncKinds::sameField(column, pulled, *was) ||
+                SyncKinds::sameField(column, pulled, local.at(i)))
                 continue;
-            if (!SyncKinds::sameField(local.at(i), *was)) {
+            if (!SyncKinds::sameField(column, local.at(i), *was)) {
                 both.append({{},
                              QString::fromLatin1(column),
                              local.at(i).isNull() ? QString() : local.at(i).toText(),
@@ -697,17 +710,25 @@ private:
     }
 
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
-    // the same version already made it.
+    // the same version already made it. A copy takes a title no record of its workspace holds,
+    // so that two copies of one record are told apart.
     bool writeCopy() {
-        const QString title = _context.copyTitlePattern.arg(valueOf("title").toText());
+        const QString original = valueOf("title").toText();
         const char* body = bodyColumn();
-        const QList<SqlRow> same = _tx.query(
-            QStringLiteral(
-                "SELECT 1 FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ? AND \"%2\" IS ? LIMIT 1")
-                .arg(_kind.info().name(), QLatin1String(body)),
-            {valueOf("workspace_id"), SqlValue(title), valueOf(body)});
-        if (!same.isEmpty())
-            return false;
+        QString title;
+        for (int number = 1;; ++number) {
+            title = number == 1 ? _context.copyTitlePattern.arg(original)
+                                : _context.numberedCopyTitlePattern.arg(original, QString::number(number));
+            const QList<SqlRow> holders = _tx.query(
+                QStringLiteral("SELECT \"%2\" IS ? FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ?")
+                    .arg(_kind.info().name(), QLatin1String(body)),
+                {valueOf(body), valueOf("workspace_id"), SqlValue(title)});
+            if (holders.isEmpty())
+                break;
+            if (std::any_of(holders.begin(), holders.end(),
+                            [](const SqlRow& r) { return r.at(0).toInteger() != 0; }))
+                return false;
+        }
         set("id", SqlValue(IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_")
                                                                                    : QString())));
         set("server_id", SqlValue());

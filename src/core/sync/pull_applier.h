@@ -30,6 +30,11 @@ struct PullContext {
     // The title of the copy that keeps another device's concurrent version, "%1" standing for
     // the record's title.
     QString copyTitlePattern = QStringLiteral("%1 (from another device)");
+    // The title of a further copy when that title is taken, "%2" standing for its number.
+    QString numberedCopyTitlePattern = QStringLiteral("%1 (from another device, %2)");
+    // "Model/serverId" of records whose delete was dropped because a record kept under them came
+    // back: each is named among the records not deleted when it arrives.
+    QSet<QString> announceKept;
     // The push's converter of note bodies: a pulled note equal to the local one is this device's
     // own change coming back (its push answer was lost), not another device's.
     NoteHtmlConverter toHtml;
@@ -64,6 +69,8 @@ struct PullReport : SyncNotices {
         QString model;
         QString serverId;
         SyncRecordName name;
+        // A parent brought back for a record kept under it: named once it arrives.
+        bool parentOfKept = false;
     };
     QList<KeptRecord> keptFromDelete;
     // A record kept that way lies under a parent whose delete is also pending: that delete was

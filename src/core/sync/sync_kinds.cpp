@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace SyncKinds {
 namespace {
@@ -458,8 +459,36 @@ QHash<QString, SqlValue> readBase(const QString& text) {
     return base;
 }
 
-bool sameField(const SqlValue& a, const SqlValue& b) {
-    return (a.isNull() ? QString() : a.toText()) == (b.isNull() ? QString() : b.toText());
+bool sameField(const char* column, const SqlValue& a, const SqlValue& b) {
+    const QString first = a.isNull() ? QString() : a.toText();
+    const QString second = b.isNull() ? QString() : b.toText();
+    if (first == second)
+        return true;
+    if (qstrcmp(column, "colors_json") != 0)
+        return false;
+    const QJsonDocument one = QJsonDocument::fromJson(first.toUtf8());
+    const QJsonDocument other = QJsonDocument::fromJson(second.toUtf8());
+    return one.isObject() && other.isObject() && one.object() == other.object();
+}
+
+QString colorsInOrderOf(const QJsonObject& colors, const QString& local) {
+    const QByteArray bytes = local.toUtf8();
+    const nlohmann::ordered_json stored =
+        nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+    if (!stored.is_discarded() && stored.is_object()) {
+        for (const auto& [token, value] : stored.items()) {
+            const QString key = QString::fromStdString(token);
+            if (colors.contains(key))
+                ordered[token] = colors.value(key).toString().toStdString();
+        }
+    }
+    for (auto it = colors.begin(); it != colors.end(); ++it) {
+        const std::string token = it.key().toStdString();
+        if (!ordered.contains(token))
+            ordered[token] = it.value().toString().toStdString();
+    }
+    return QString::fromStdString(ordered.dump());
 }
 
 } // namespace SyncKinds

@@ -3,6 +3,7 @@
 #include "core/database/table.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -120,7 +121,12 @@ QList<const char*> mergedColumns(const Kind& kind);
 QString baseText(const Kind& kind, const std::function<SqlValue(const char* column)>& value);
 // The fields of a remembered base by column; a missing column is not known.
 QHash<QString, SqlValue> readBase(const QString& text);
-// Whether two values of a merged field say the same (no value and an empty text do).
-bool sameField(const SqlValue& a, const SqlValue& b);
+// Whether two values of a merged field say the same (no value and an empty text do). A colour
+// map says the same in any order of its entries.
+bool sameField(const char* column, const SqlValue& a, const SqlValue& b);
+// A pulled colour map (token to colour text) as compact JSON, its tokens in the order `local`
+// (the row's stored map, as JSON) lists them and then as they come: a pull that brings the same
+// colours leaves the stored text as it is.
+QString colorsInOrderOf(const QJsonObject& colors, const QString& local);
 
 } // namespace SyncKinds

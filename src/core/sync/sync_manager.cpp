@@ -115,6 +115,32 @@ std::function<bool(Transaction&)> editedOnServer() {
     };
 }
 
+// Whether the store holds the default workspace it made by itself, untouched and never sent (a
+// sign-in whose first cycle could not reach the server makes one).
+std::function<bool(Transaction&)> holdsUnsentDefaultWorkspace() {
+    return [](Transaction& tx) {
+        const QList<SqlRow> rows =
+            tx.query(QStringLiteral("SELECT EXISTS(SELECT 1 FROM \"workspaces\" WHERE ") +
+                     AppDatabase::untouchedDefaultWorkspaceSql() + QStringLiteral(")"));
+        return !rows.isEmpty() && rows.first().at(0).toInteger() != 0;
+    };
+}
+
+// Removes that workspace once the store holds one of the account's from the server: the account
+// has its workspaces, and sending this one would give it a second "Personal".
+std::function<int(Transaction&)> dropUnsentDefaultWorkspace() {
+    return [](Transaction& tx) {
+        const int dropped =
+            tx.run(QStringLiteral("DELETE FROM \"workspaces\" WHERE ") +
+                   AppDatabase::untouchedDefaultWorkspaceSql() +
+                   QStringLiteral(" AND EXISTS (SELECT 1 FROM \"workspaces\" AS \"held\" WHERE "
+                                  "\"held\".\"server_id\" IS NOT NULL)"));
+        if (dropped > 0)
+            tx.report(TableId::Workspaces);
+        return dropped;
+    };
+}
+
 const QString kEpoch = QStringLiteral("1970-01-01T00:00:00Z");
 const QString kScreen = QStringLiteral("SyncManager");
 const QString kDeleteScreen = QStringLiteral("SyncManager.deleteFromServer");
@@ -181,6 +207,10 @@ int SyncManager::queuedServerDeletes() const {
     if (!_session.signedIn || !_storeHolder)
         return 0;
     return static_cast<int>(_pending.entriesFor(*_storeHolder).size());
+}
+
+bool SyncManager::serverDeleteQueued(const QString& model, const QString& serverId) const {
+    return _pending.contains(model, serverId);
 }
 
 QCoro::Task<> SyncManager::firstCycleAfterSignIn(quint64 generation) {
@@ -280,8 +310,17 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         // made against.
         QCoro::Task<bool> checking = _o.db->inTransaction<bool>(editedOnServer());
         const bool edited = co_await std::move(checking);
-        if (edited || !_pending.entriesFor(_storeHolder.value_or(QString())).isEmpty())
+        // So is a default workspace made while the server could not be reached: the account may
+        // have its own, which the pull brings.
+        QCoro::Task<bool> checkingDefault = _o.db->inTransaction<bool>(holdsUnsentDefaultWorkspace());
+        const bool unsentDefault = co_await std::move(checkingDefault);
+        if (edited || unsentDefault || !_pending.entriesFor(_storeHolder.value_or(QString())).isEmpty())
             co_await pull(generation);
+        if (unsentDefault) {
+            QCoro::Task<int> dropping =
+                _o.db->inTransaction<int>(guarded(generation, dropUnsentDefaultWorkspace()));
+            co_await std::move(dropping);
+        }
         co_await retryPendingDeletes(generation);
         co_await push(generation);
         co_await pull(generation);
@@ -576,13 +615,20 @@ QCoro::Task<> SyncManager::pull(quint64 generation) {
     afterPull(*report);
     if (report->needsFullPull && !full) {
         // A record kept from a stale delete lies under a parent deleted here too: that delete was
-        // dropped, and only everything the server has brings the parent back.
-        QCoro::Task<PullReport> pulling = pullOnce(generation, kEpoch, true);
+        // dropped, and only everything the server has brings the parent back. The parent is what
+        // the user deleted, so it is the one named.
+        QSet<QString> parents;
+        for (const PullReport::KeptRecord& kept : report->keptFromDelete) {
+            if (kept.parentOfKept)
+                parents.insert(kept.model + QLatin1Char('/') + kept.serverId);
+        }
+        QCoro::Task<PullReport> pulling = pullOnce(generation, kEpoch, true, std::move(parents));
         afterPull(co_await std::move(pulling));
     }
 }
 
-QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck) {
+QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since, bool fullCheck,
+                                              QSet<QString> announceKept) {
     // The answer goes to a file as it arrives and is read from there a record at a time: an
     // account of any size pulls in the memory of its largest record.
     // On disk, in the cache folder: a temporary folder may live in memory.
@@ -608,6 +654,9 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     context.ownVersions = _cycle.ownVersions;
     context.unsavedInEditor = unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
+    context.numberedCopyTitlePattern =
+        t().fromAnotherDeviceNumbered(QStringLiteral("%1"), QStringLiteral("%2"));
+    context.announceKept = std::move(announceKept);
     context.toHtml = _o.toHtml;
     std::function<PullReport(Transaction&)> apply = [context, answerPath](Transaction& tx) {
         QFile answer(answerPath);

@@ -62,6 +62,7 @@ public:
     bool defaultWorkspaceDeferred() const override { return _defaultWorkspacePending; }
     void checkServerNextCycle() override { _checkServer = true; }
     int queuedServerDeletes() const override;
+    bool serverDeleteQueued(const QString& model, const QString& serverId) const override;
 
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -104,7 +105,9 @@ private:
     QCoro::Task<> pull(quint64 generation);
     // One pull request and its application; throws PullNeedsFullCheck when only a full pull can
     // tell what a record that came back under another server id is.
-    QCoro::Task<PullReport> pullOnce(quint64 generation, QString since, bool fullCheck);
+    // `announceKept`: records to name among those not deleted when they arrive (PullContext).
+    QCoro::Task<PullReport> pullOnce(quint64 generation, QString since, bool fullCheck,
+                                     QSet<QString> announceKept = {});
     void afterPull(const PullReport& report);
 
     enum class DeleteResult { Done, Failed, Unsendable };

@@ -49,6 +49,10 @@ public:
     // Server deletes of the signed-in user that the server has not confirmed yet; signing out
     // drops them.
     virtual int queuedServerDeletes() const { return 0; }
+    // Whether the delete of that record waits for a cycle that reaches the server.
+    virtual bool serverDeleteQueued(const QString& /*model*/, const QString& /*serverId*/) const {
+        return false;
+    }
 
     // A note or page open in an editor with changes not saved yet ("notes" or "pages" and the
     // local id): a pull treats it as changed here, so that another device's version becomes a

@@ -240,10 +240,13 @@ private Q_SLOTS:
         server->closeConnection(QStringLiteral("DELETE"), path, 2);
         deleteNow(QStringLiteral("Note"), QStringLiteral("s8"));
         QCOMPARE(device->engine().queuedServerDeletes(), 1);
+        QVERIFY(device->engine().serverDeleteQueued(QStringLiteral("Note"), QStringLiteral("s8")));
+        QVERIFY(!device->engine().serverDeleteQueued(QStringLiteral("Note"), QStringLiteral("s7")));
         const int sentBefore = server->count(QStringLiteral("DELETE"), path);
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(server->count(QStringLiteral("DELETE"), path), sentBefore + 1);
         QCOMPARE(device->engine().queuedServerDeletes(), 0);
+        QVERIFY(!device->engine().serverDeleteQueued(QStringLiteral("Note"), QStringLiteral("s8")));
         QVERIFY(PendingDeletes(device->engine().pendingDeletes().filePath()).entries().isEmpty());
     }
 };

@@ -82,6 +82,13 @@ class SyncConflictsTest : public QObject {
                 SqlValue(QStringLiteral("[{\"insert\":\"%1\\n\"}]").arg(body)), SqlValue(id)});
     }
 
+    void editBody(SyncDevice& d, const QString& id, const QString& body) {
+        d.exec(
+            QStringLiteral("UPDATE notes SET content = ?, delta_json = ?, updated_at = 100, needs_push = 1 "
+                           "WHERE id = ?"),
+            {SqlValue(body), SqlValue(QStringLiteral("[{\"insert\":\"%1\\n\"}]").arg(body)), SqlValue(id)});
+    }
+
     // Cycles on every device in turn until a round in which each ends well, with nothing left to
     // send and nothing new pulled; returns the number of rounds, -1 when they never agree.
     int converge(std::initializer_list<SyncDevice*> devices, int maxRounds = 8) {
@@ -418,6 +425,60 @@ private Q_SLOTS:
         QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(b->scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE title = 'Nobody touched'")), 0);
         QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1").arg(table)), 0);
+    }
+
+    // A workspace deleted here while another device edited a note in it comes back with the
+    // note, and the user is told which workspace was not deleted: the one they deleted.
+    void aStaleWorkspaceDeleteNamesTheWorkspace() {
+        twoDevices();
+        a->exec(QStringLiteral(
+            "INSERT INTO workspaces (id, name, icon, color, created_at) VALUES ('wsTrip', 'Trip', "
+            "'i', '#000', 5)"));
+        addNote(*a, QStringLiteral("nPack"), QStringLiteral("wsTrip"), QStringLiteral("Packing"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        editNote(*b, QStringLiteral("nPack"), QStringLiteral("Packing, edited on B"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+
+        // A, not having seen the edit, deletes the workspace with its note.
+        TestSupport::run(a->engine().deleteFromServer(
+            QStringLiteral("Note"), serverIdOf(*a, QStringLiteral("notes"), QStringLiteral("nPack"))));
+        TestSupport::run(a->engine().deleteFromServer(
+            QStringLiteral("Workspace"),
+            serverIdOf(*a, QStringLiteral("workspaces"), QStringLiteral("wsTrip"))));
+        a->exec(QStringLiteral("DELETE FROM notes WHERE id = 'nPack'"));
+        a->exec(QStringLiteral("DELETE FROM workspaces WHERE id = 'wsTrip'"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+
+        const SyncState state = a->engine().syncState();
+        QCOMPARE(state.notDeleted,
+                 (QList<SyncRecordName>{{QStringLiteral("Workspace"), QStringLiteral("Trip")}}));
+        QVERIFY2(SyncStatusText::notice(state).contains(
+                     QStringLiteral("Not deleted: “Trip” was changed on another device")),
+                 qPrintable(SyncStatusText::notice(state)));
+        QCOMPARE(
+            a->scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE title = 'Packing, edited on B' AND "
+                                     "workspace_id = 'wsTrip'")),
+            1);
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        QCOMPARE(server->sync().count(QStringLiteral("workspaces")), 2);
+    }
+
+    // A note changed on both devices again and again keeps every other version as a copy, each
+    // under a title of its own.
+    void copiesOfOneNoteNeverShareATitle() {
+        twoDevices();
+        addNote(*a, QStringLiteral("n1"), personalOf(*a), QStringLiteral("Plan"));
+        QVERIFY(converge({a.get(), b.get()}) > 0);
+        for (int round = 1; round <= 3; ++round) {
+            editBody(*b, QStringLiteral("n1"), QStringLiteral("B's text %1").arg(round));
+            QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+            editBody(*a, QStringLiteral("n1"), QStringLiteral("A's text %1").arg(round));
+            QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+            QVERIFY(converge({a.get(), b.get()}) > 0);
+        }
+        notesEverywhere({QStringLiteral("Plan"), QStringLiteral("Plan (from another device)"),
+                         QStringLiteral("Plan (from another device, 2)"),
+                         QStringLiteral("Plan (from another device, 3)")});
     }
 
     // A record deleted on one device stays deleted when another device that still holds it,

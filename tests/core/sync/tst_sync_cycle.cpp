@@ -252,6 +252,71 @@ private Q_SLOTS:
         QVERIFY(!device.engine().defaultWorkspaceDeferred());
     }
 
+    // Signing in while sync is off or the server cannot be reached makes a default workspace to
+    // work in; once a cycle reaches the server, the account's own workspaces replace it, so two
+    // tries leave the account with its one "Personal".
+    void signingInWhileSyncCannotRunAddsNoSecondDefaultWorkspace_data() {
+        QTest::addColumn<bool>("syncOff");
+        QTest::newRow("sync off") << true;
+        QTest::newRow("server failing") << false;
+    }
+    void signingInWhileSyncCannotRunAddsNoSecondDefaultWorkspace() {
+        QFETCH(bool, syncOff);
+        SyncDevice first(*server);
+        first.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        QTRY_COMPARE(server->sync().count(QStringLiteral("workspaces")), 1);
+        first.settle();
+
+        SyncDevice second(*server);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (syncOff)
+                second.enabled.set(false);
+            else
+                server->answer(QStringLiteral("POST"), kPull, 502, QByteArray("down"), 2);
+            second.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+            QCOMPARE(workspaceCount(second.db()), 1);
+            second.enabled.set(true);
+            QCOMPARE(second.sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(server->sync().count(QStringLiteral("workspaces")), 1);
+            QCOMPARE(workspaceCount(second.db()), 1);
+            QVERIFY(TestSupport::run(second.db().getWorkspaces()).first().serverId.has_value());
+            second.signOut();
+        }
+    }
+
+    // A pull of a theme leaves its colours in the order they are stored in, and a colour changed
+    // on another device merges with a rename here that the editor saved with every colour.
+    void aThemesColoursKeepTheirOrderAndMergeByValue() {
+        SyncDevice a(*server);
+        SyncDevice b(*server);
+        a.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        b.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const QString before = QStringLiteral("{\"color-primary-700\":\"#111111\",\"color-primary-500\":\"#"
+                                              "222222\",\"color-error\":\"#333333\"}");
+        const QString after = QStringLiteral("{\"color-primary-700\":\"#111111\",\"color-primary-500\":\"#"
+                                             "444444\",\"color-error\":\"#333333\"}");
+        a.exec(QStringLiteral("INSERT INTO custom_themes (id, name, colors_json) VALUES ('th', 'Dusk', ?)"),
+               {SqlValue(before)});
+        QCOMPARE(a.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(TestSupport::run(a.db().getCustomThemes()).first().colorsJson, before);
+        QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
+
+        b.exec(QStringLiteral("UPDATE custom_themes SET colors_json = ?, needs_push = 1, updated_at = 100"),
+               {SqlValue(after)});
+        QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
+        a.exec(QStringLiteral("UPDATE custom_themes SET name = 'Dawn', colors_json = ?, needs_push = 1, "
+                              "updated_at = 100"),
+               {SqlValue(before)});
+        QCOMPARE(a.sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(a.engine().syncState().keptHere.isEmpty());
+        QCOMPARE(b.sync().kind, SyncOutcome::Kind::Done);
+        for (SyncDevice* d : {&a, &b}) {
+            const CustomTheme theme = TestSupport::run(d->db().getCustomThemes()).first();
+            QCOMPARE(theme.name, QStringLiteral("Dawn"));
+            QCOMPARE(theme.colorsJson, after);
+        }
+    }
+
     void twoDevicesConvergeThroughOneServer() {
         SyncDevice a(*server);
         SyncDevice b(*server);

@@ -20,6 +20,8 @@ inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const Q
     PullContext context;
     context.unsavedInEditor = f.sync->unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
+    context.numberedCopyTitlePattern =
+        t().fromAnotherDeviceNumbered(QStringLiteral("%1"), QStringLiteral("%2"));
     std::function<PullReport(Transaction&)> apply = [answer, context](Transaction& tx) {
         return PullApplier::apply(tx, answer, context);
     };

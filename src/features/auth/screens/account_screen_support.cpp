@@ -1,12 +1,12 @@
 #include "features/auth/screens/account_screen_support.h"
 
-#include "core/providers/title_bar_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_pages.h"
 #include "features/auth/widgets/account_frame.h"
+#include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_text_field.h"
 
@@ -21,10 +21,6 @@ namespace AccountScreens {
 namespace {
 constexpr const char* kCorrectFieldProperty = "tolvaneFieldToCorrect";
 } // namespace
-
-void setTitle(Registry& registry, const QString& title) {
-    registry.read(titleBarProvider)->set(title);
-}
 
 void leaveForWorkspaces(QWidget* screen) {
     QTimer::singleShot(0, screen, [guard = QPointer<QWidget>(screen)] {
@@ -72,12 +68,12 @@ void followState(QWidget* screen, const AccountView& view, AccountPrimaryButton*
 }
 } // namespace AccountScreens
 
-AccountScreen::AccountScreen(Registry& registry, const QString& objectName, const QString& title,
+AccountScreen::AccountScreen(Registry& registry, const QString& objectName, std::function<QString()> title,
                              const QString& icon, const QString& iconStyle, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _session(registry.read(accountSessionProvider))
-    , _title(title) {
+    , _title(std::move(title)) {
     setObjectName(objectName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +87,7 @@ void AccountScreen::showEvent(QShowEvent* event) {
         return;
     _firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
-        AccountScreens::setTitle(_registry, _title);
+        PageTitle::bind(_registry, this, _title)->refresh();
         onFirstFrame();
     });
 }

@@ -29,8 +29,9 @@ public:
     AccountFrame* frame() const { return _frame; }
 
 protected:
-    AccountScreen(Registry& registry, const QString& objectName, const QString& title, const QString& icon,
-                  const QString& iconStyle, QWidget* parent);
+    // `title` names the title bar, read again whenever the page shows or the language changes.
+    AccountScreen(Registry& registry, const QString& objectName, std::function<QString()> title,
+                  const QString& icon, const QString& iconStyle, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     // Runs once, after the first frame: by default the checks on the inputs (registerInputs())
@@ -57,7 +58,7 @@ protected:
     AccountFrame* _frame;
 
 private:
-    QString _title;
+    std::function<QString()> _title;
     bool _firstFrameDone = false;
     QString _checkedPage;
     QList<CheckedInput> _checkedInputs;
@@ -66,8 +67,6 @@ private:
 
 // Steps the account screens share.
 namespace AccountScreens {
-// Sets the title bar's text (a fixed English text in every language).
-void setTitle(Registry& registry, const QString& title);
 // After the frame in which a screen saw the user signed in: on to the workspaces.
 void leaveForWorkspaces(QWidget* screen);
 // Puts `next` in the place of `screen` in the account flow.

@@ -17,9 +17,9 @@ const QColor kSentColor(0x4C, 0xAF, 0x50);
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("ForgotPasswordScreen"), QStringLiteral("Forgot Password"),
-                    QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
-                    parent) {
+    : AccountScreen(
+          registry, QStringLiteral("ForgotPasswordScreen"), [] { return QStringLiteral("Forgot Password"); },
+          QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"), parent) {
     QVBoxLayout* rows = _frame->rows();
 
     _subtitle = addSubtitle();

@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("LoginScreen"), t().login(),
-                    QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
-                    parent) {
+    : AccountScreen(
+          registry, QStringLiteral("LoginScreen"), [] { return t().login(); },
+          QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"), parent) {
     QVBoxLayout* rows = _frame->rows();
 
     _identifier = new ThemedTextField(QString(), QColor(), QColor(), QColor());

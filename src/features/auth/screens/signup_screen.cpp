@@ -33,9 +33,9 @@ ThemedTextField* makePasswordField(Registry& registry, AccountEyeToggle*& eye) {
 } // namespace
 
 SignupScreen::SignupScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("SignupScreen"), QStringLiteral("Sign Up"),
-                    QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"),
-                    parent) {
+    : AccountScreen(
+          registry, QStringLiteral("SignupScreen"), [] { return QStringLiteral("Sign Up"); },
+          QStringLiteral("assets/icons/ui-multi/icon-profile.svg"), QStringLiteral("auth_profile"), parent) {
     QVBoxLayout* rows = _frame->rows();
 
     _email = new ThemedTextField(QString(), QColor(), QColor(), QColor());

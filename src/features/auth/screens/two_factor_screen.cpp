@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 TwoFactorScreen::TwoFactorScreen(Registry& registry, QWidget* parent)
-    : AccountScreen(registry, QStringLiteral("TwoFactorScreen"), QStringLiteral("Two Factor"),
-                    QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"),
-                    parent) {
+    : AccountScreen(
+          registry, QStringLiteral("TwoFactorScreen"), [] { return QStringLiteral("Two Factor"); },
+          QStringLiteral("assets/icons/ui-multi/icon-lock.svg"), QStringLiteral("auth_lock"), parent) {
     QVBoxLayout* rows = _frame->rows();
 
     _subtitle = addSubtitle();

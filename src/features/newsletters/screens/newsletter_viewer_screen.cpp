@@ -80,7 +80,7 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     RoundBackButton* back = makePageBackButton(this, this);
     back->setObjectName(QStringLiteral("back"));
     bar->addWidget(back);
-    _heading->setText(QStringLiteral("Newsletter"));
+    _heading->setText(t().newsletter());
     bar->addWidget(_heading, 1);
     column->addLayout(bar);
 

@@ -206,9 +206,9 @@ QWidget* QuillToolbar::_buildFontTab() {
     RichTextController* c = _controller;
     _fontFamily = new FontFamilyDropdown(c, _accent, _textOnAccent);
     _fontSize = new FontSizeButton(c, _accent, _textOnAccent);
-    _link = plainButton(QStringLiteral("🔗"), QStringLiteral("Insert Link"));
+    _link = plainButton(QStringLiteral("🔗"), t().tooltipInsertLink());
     connect(_link, &QToolButton::clicked, this, &QuillToolbar::_showLinkDialog);
-    _clear = plainButton(QStringLiteral("T̸"), QStringLiteral("Clear Formatting"));
+    _clear = plainButton(QStringLiteral("T̸"), t().tooltipClearFormatting());
     connect(_clear, &QToolButton::clicked, this, [this] { _clearFormatting(_controller); });
     return _wrapSection(
         {new StyleButton(c, QStringLiteral("bold"), QStringLiteral("B"), t().tooltipBold()),
@@ -216,9 +216,9 @@ QWidget* QuillToolbar::_buildFontTab() {
          new StyleButton(c, QStringLiteral("underline"), QStringLiteral("U"), t().tooltipUnderline()),
          new StyleButton(c, QStringLiteral("strike"), QStringLiteral("S"), t().tooltipStrikethrough()),
          _buildHeaderButtons(), _fontFamily, _fontSize,
-         new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), QStringLiteral("Code")),
-         new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), QStringLiteral("Quote")),
-         _link, _clear});
+         new StyleButton(c, QStringLiteral("code-block"), QStringLiteral("</>"), t().tooltipCodeBlock()),
+         new StyleButton(c, QStringLiteral("blockquote"), QStringLiteral("❝"), t().tooltipQuote()), _link,
+         _clear});
 }
 
 namespace {

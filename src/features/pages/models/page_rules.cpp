@@ -3,7 +3,11 @@
 #include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "i18n/translations.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +55,23 @@ std::optional<QList<PageTemplateInfo>> parseTemplates(const QByteArray& json) {
         templates << PageTemplateInfo{id.toString(), name.toString(), html.toString()};
     }
     return templates;
+}
+
+QString templateLabel(const PageTemplateInfo& info) {
+    static const QHash<QString, QString (Translations::*)() const> names{
+        {QStringLiteral("dashboard"), &Translations::dashboardTemplate},
+        {QStringLiteral("project_summary"), &Translations::projectSummaryTemplate},
+        {QStringLiteral("meeting_notes"), &Translations::meetingNotesTemplate},
+        {QStringLiteral("weekly_review"), &Translations::weeklyReviewTemplate},
+    };
+    const auto name = names.constFind(info.id);
+    if (name == names.constEnd())
+        return info.name;
+    // The picture is what stands before the first blank, when the name opens with one.
+    const qsizetype blank = info.name.indexOf(QLatin1Char(' '));
+    const bool pictured = blank > 0 && !info.name.at(0).isLetterOrNumber();
+    const QString text = (t().*(*name))();
+    return pictured ? info.name.left(blank + 1) + text : text;
 }
 
 QString currentDateText(const QDate& day) {

@@ -31,6 +31,9 @@ QList<PageTemplateInfo> builtInTemplates();
 // The templates of a template file ({"templates": [{"id", "name", "html"}, ...]}); none when
 // the text is not such a file or any entry lacks one of its texts.
 std::optional<QList<PageTemplateInfo>> parseTemplates(const QByteArray& json);
+// A template's name as its chip shows it: the shipped templates in the interface's language
+// (after the picture their file gives them), any other as its file names it.
+QString templateLabel(const PageTemplateInfo& info);
 
 // "Mar 7, 2026".
 QString currentDateText(const QDate& day);

@@ -273,7 +273,8 @@ void PageAddEditPage::rebuildChips() {
     qDeleteAll(_chips);
     _chips.clear();
     for (const PageTemplateInfo& info : std::as_const(_templates)) {
-        auto* chip = new QPushButton(info.name, _chipRow);
+        const QString label = PageRules::templateLabel(info);
+        auto* chip = new QPushButton(label, _chipRow);
         chip->setCheckable(true);
         chip->setChecked(_selectedTemplateId == info.id);
         chip->setEnabled(!_saving);
@@ -295,7 +296,7 @@ void PageAddEditPage::rebuildChips() {
         // A chosen chip's text is bold: the chip is wide enough for that from the start.
         QFont bold = chip->font();
         bold.setWeight(QFont::DemiBold);
-        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(info.name) + 2 * 14 + 2 * 2 + 4);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(label) + 2 * 14 + 2 * 2 + 4);
         row->addWidget(chip);
         _chips << chip;
     }

@@ -1,21 +1,28 @@
 #include "features/settings/models/custom_theme_model.h"
 
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
 const QList<CustomThemeToken>& customThemeTokens() {
     static const QList<CustomThemeToken> tokens = {
-        {QStringLiteral("color-primary-700"), QStringLiteral("Primary (darkest)"), QStringLiteral("#7286d3")},
-        {QStringLiteral("color-primary-600"), QStringLiteral("Primary (dark)"), QStringLiteral("#8ea7e9")},
-        {QStringLiteral("color-primary-500"), QStringLiteral("Primary (mid)"), QStringLiteral("#b4c6f2")},
-        {QStringLiteral("color-primary-300"), QStringLiteral("Primary (light)"), QStringLiteral("#d0ddf7")},
-        {QStringLiteral("color-primary-100"), QStringLiteral("Primary (lightest)"),
+        {QStringLiteral("color-primary-700"), &Translations::themeColorPrimaryDarkest,
+         QStringLiteral("#7286d3")},
+        {QStringLiteral("color-primary-600"), &Translations::themeColorPrimaryDark,
+         QStringLiteral("#8ea7e9")},
+        {QStringLiteral("color-primary-500"), &Translations::themeColorPrimaryMid, QStringLiteral("#b4c6f2")},
+        {QStringLiteral("color-primary-300"), &Translations::themeColorPrimaryLight,
+         QStringLiteral("#d0ddf7")},
+        {QStringLiteral("color-primary-100"), &Translations::themeColorPrimaryLightest,
          QStringLiteral("#e8eefc")},
-        {QStringLiteral("color-text-primary"), QStringLiteral("Text"), QStringLiteral("#4a4a4a")},
-        {QStringLiteral("color-surface-muted"), QStringLiteral("Muted surface"), QStringLiteral("#f0f0f0")},
-        {QStringLiteral("color-success"), QStringLiteral("Success"), QStringLiteral("#059669")},
-        {QStringLiteral("color-warning"), QStringLiteral("Warning"), QStringLiteral("#f97316")},
-        {QStringLiteral("color-error"), QStringLiteral("Error"), QStringLiteral("#dc2626")},
-        {QStringLiteral("color-info"), QStringLiteral("Info"), QStringLiteral("#1d4ed8")},
-        {QStringLiteral("color-link"), QStringLiteral("Link"), QStringLiteral("#1d4ed8")},
-        {QStringLiteral("color-link-hover"), QStringLiteral("Link (hover)"), QStringLiteral("#112e7e")},
+        {QStringLiteral("color-text-primary"), &Translations::themeColorText, QStringLiteral("#4a4a4a")},
+        {QStringLiteral("color-surface-muted"), &Translations::themeColorMutedSurface,
+         QStringLiteral("#f0f0f0")},
+        {QStringLiteral("color-success"), &Translations::themeColorSuccess, QStringLiteral("#059669")},
+        {QStringLiteral("color-warning"), &Translations::themeColorWarning, QStringLiteral("#f97316")},
+        {QStringLiteral("color-error"), &Translations::themeColorError, QStringLiteral("#dc2626")},
+        {QStringLiteral("color-info"), &Translations::themeColorInfo, QStringLiteral("#1d4ed8")},
+        {QStringLiteral("color-link"), &Translations::themeColorLink, QStringLiteral("#1d4ed8")},
+        {QStringLiteral("color-link-hover"), &Translations::themeColorLinkHover, QStringLiteral("#112e7e")},
     };
     return tokens;
 }
@@ -39,9 +46,10 @@ OrderedMap<QString> inEditorOrder(const OrderedMap<QString>& colors) {
 }
 
 QString customThemeTokenLabel(const QString& token) {
-    for (const CustomThemeToken& t : customThemeTokens()) {
-        if (t.token == token)
-            return t.label;
+    const Translations& texts = t();
+    for (const CustomThemeToken& entry : customThemeTokens()) {
+        if (entry.token == token)
+            return (texts.*entry.label)();
     }
     return token;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/ordered_map.h"
+#include "i18n/translations.h"
 
 #include <QList>
 #include <QString>
@@ -15,11 +16,11 @@ struct CustomThemeModel {
     friend bool operator==(const CustomThemeModel&, const CustomThemeModel&) = default;
 };
 
-// The tokens a custom theme sets, in editor order, with their row labels and the colours of a
-// new theme.
+// The tokens a custom theme sets, in editor order, with their row labels (read in the interface's
+// language) and the colours of a new theme.
 struct CustomThemeToken {
     QString token;
-    QString label;
+    QString (Translations::*label)() const;
     QString defaultColor;
 };
 const QList<CustomThemeToken>& customThemeTokens();
@@ -27,7 +28,7 @@ OrderedMap<QString> defaultCustomThemeColors();
 // The same colours in the editor's order: its tokens in the table's order, then any others as
 // they come (a map read from the server may list them sorted).
 OrderedMap<QString> inEditorOrder(const OrderedMap<QString>& colors);
-// The label of a token's row (the token itself when it has none).
+// The label of a token's row in the interface's language (the token itself when it has none).
 QString customThemeTokenLabel(const QString& token);
 
 // The palette id under which a custom theme is offered.

@@ -241,7 +241,7 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
     name->setObjectName(QStringLiteral("deviceName"));
     nameRow->addWidget(name);
     if (isCurrent) {
-        auto* badge = styledLabel(QStringLiteral("Current"), 11, 600, Qt::white, card);
+        auto* badge = styledLabel(t().currentDevice(), 11, 600, Qt::white, card);
         badge->setObjectName(QStringLiteral("currentBadge"));
         // Black or white, whichever reads on the green.
         const QColor green(0x43, 0xA0, 0x47);

@@ -123,12 +123,12 @@ void UpdatePage::rebuild() {
         centred(new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui-multi/icon-update.svg"),
                                   std::nullopt, std::nullopt, QStringLiteral("page_update_checking"),
                                   content));
-        auto* checking = styledLabel(QStringLiteral("Checking for updates..."), 16, 500, text, content);
+        auto* checking = styledLabel(texts.updateChecking(), 16, 500, text, content);
         checking->setObjectName(QStringLiteral("updateChecking"));
         centred(checking);
         column->addStretch(2);
     } else if (state.error) {
-        addFailure(column, QStringLiteral("Error"), *state.error, QStringLiteral("updateError"),
+        addFailure(column, texts.error(), *state.error, QStringLiteral("updateError"),
                    [this] { spawn(_checkForUpdate(), QStringLiteral("UpdatePage")); });
     } else {
         const bool upToDate = state.isUpToDate();
@@ -138,26 +138,24 @@ void UpdatePage::rebuild() {
                          : new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui/icon-download.svg"),
                                              std::nullopt, std::nullopt,
                                              QStringLiteral("page_update_available"), content));
-        auto* heading = styledLabel(upToDate ? QStringLiteral("You are up to date!")
-                                             : QStringLiteral("New version available!"),
-                                    22, 700, text, content);
+        auto* heading = styledLabel(upToDate ? texts.updateIsCurrent() : texts.updateNewVersion(), 22, 700,
+                                    text, content);
         heading->setObjectName(QStringLiteral("updateHeading"));
         centred(heading);
-        auto* current = styledLabel(QStringLiteral("Current version: ") +
-                                        _currentVersion.value_or(QStringLiteral("Unknown")),
-                                    15, 400, text, content);
+        auto* current =
+            styledLabel(texts.updateCurrentVersion(_currentVersion.value_or(texts.updateVersionUnknown())),
+                        15, 400, text, content);
         current->setObjectName(QStringLiteral("currentVersion"));
         centred(current);
         if (state.latestVersion) {
-            auto* latest = styledLabel(QStringLiteral("Latest version: ") + *state.latestVersion, 15, 600,
+            auto* latest = styledLabel(texts.updateLatestVersion(*state.latestVersion), 15, 600,
                                        upToDate ? QColor(0xFF4CAF50) : QColor(0xFFFF9800), content);
             latest->setObjectName(QStringLiteral("latestVersion"));
             centred(latest);
         }
         if (state.releaseDate) {
-            auto* released =
-                styledLabel(QStringLiteral("Released: ") + UpdateRules::formatDate(*state.releaseDate), 14,
-                            400, faint, content);
+            auto* released = styledLabel(texts.updateReleased(UpdateRules::formatDate(*state.releaseDate)),
+                                         14, 400, faint, content);
             released->setObjectName(QStringLiteral("releaseDate"));
             centred(released);
         }
@@ -175,7 +173,7 @@ void UpdatePage::rebuild() {
         }
         if (state.releaseNotesHtml && !state.releaseNotesHtml->isEmpty()) {
             column->addSpacing(12);
-            column->addWidget(styledLabel(t().releaseNotes(), 18, 700, text, content));
+            column->addWidget(styledLabel(texts.releaseNotes(), 18, 700, text, content));
             auto* notes = new SafeHtmlView(_registry, content);
             notes->setObjectName(QStringLiteral("releaseNotes"));
             notes->setAccessibleName(t().releaseNotes());
@@ -194,9 +192,8 @@ void UpdatePage::rebuild() {
         }
         QColor fainter = text;
         fainter.setAlphaF(0.5f);
-        auto* checked =
-            styledLabel(QStringLiteral("Last checked: ") + UpdateRules::formatTime(Clock::current().now()),
-                        12, 400, fainter, content);
+        auto* checked = styledLabel(texts.updateLastChecked(UpdateRules::formatTime(Clock::current().now())),
+                                    12, 400, fainter, content);
         checked->setObjectName(QStringLiteral("lastChecked"));
         centred(checked);
     }

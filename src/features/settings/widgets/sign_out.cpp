@@ -12,6 +12,7 @@
 #include "shared/widgets/settings_ui.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <exception>
 
 namespace {
@@ -25,9 +26,17 @@ struct RunningMark {
     RunningMark& operator=(const RunningMark&) = delete;
 };
 
-QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent, int count) {
+// `records` is -1 when the store could not tell.
+QCoro::Task<bool> askToDiscardUnsynced(QWidget* parent, int records, int deletes) {
     const Translations& texts = t();
-    const QString message = count > 0 ? texts.logoutUnsyncedCount(count) : texts.logoutUnsyncedMessage();
+    // A record that never reached the server is lost; a delete that never reached it is not
+    // made, so what it deleted (or the member it removed) is still there at the next sign-in.
+    QStringList parts;
+    if (records != 0)
+        parts << (records > 0 ? texts.logoutUnsyncedCount(records) : texts.logoutUnsyncedMessage());
+    if (deletes > 0)
+        parts << texts.logoutQueuedDeletes(deletes);
+    const QString message = parts.join(QStringLiteral("\n\n"));
     const QuestionDialog question =
         makeQuestion(parent, QStringLiteral("discardUnsyncedDialog"), texts.logoutUnsyncedTitle(), message);
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.
@@ -70,17 +79,17 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
     int unsynced = -1;
     try {
         unsynced = co_await auth->countUnsyncedRecords();
-        // Deletes the server has not confirmed are dropped at sign-out too: the record would
-        // come back on the next sign-in.
-        unsynced += sync->queuedServerDeletes();
     } catch (const std::exception& e) {
         qWarning("Sign-out: could not check for unsent changes: %s", e.what());
     }
-    if (unsynced != 0) {
+    // Deletes the server has not confirmed are dropped at sign-out too: the record (or member)
+    // would come back on the next sign-in.
+    const int deletes = sync->queuedServerDeletes();
+    if (unsynced != 0 || deletes > 0) {
         // Without a view to ask over, nothing is discarded.
         if (!asker)
             co_return false;
-        const bool discard = co_await askToDiscardUnsynced(asker, unsynced);
+        const bool discard = co_await askToDiscardUnsynced(asker, unsynced, deletes);
         if (!discard)
             co_return false;
     }

@@ -128,18 +128,24 @@ QCoro::Task<> MembersNotifier::inviteMember(QString email, QString workspaceServ
     record(QStringLiteral("invite"), QString(), QJsonObject{{QStringLiteral("email"), email}});
 }
 
-QCoro::Task<> MembersNotifier::removeMember(QString memberId, QString workspaceId) {
+QCoro::Task<bool> MembersNotifier::removeMember(QString memberId, QString workspaceId) {
     const std::optional<WorkspaceMemberModel> member = _findMember(workspaceId, memberId);
     if (!member)
-        co_return;
+        co_return true;
     requireOwner(workspaceId);
-    if (member->serverId && !member->serverId->isEmpty() && _sync)
-        co_await _sync->deleteFromServer(QStringLiteral("WorkspaceMember"), *member->serverId);
+    const QString model = QStringLiteral("WorkspaceMember");
+    const QString serverId = member->serverId.value_or(QString());
+    if (!serverId.isEmpty() && _sync)
+        co_await _sync->deleteFromServer(model, serverId);
     co_await _store->deleteById<WorkspaceMember>(memberId);
     co_await loadMembers(workspaceId);
-    if (_sync)
-        spawn(_sync->syncNow(), QStringLiteral("MembersNotifier.removeMember"));
     record(QStringLiteral("remove"), workspaceId, QJsonObject{{QStringLiteral("memberId"), memberId}});
+    if (!_sync)
+        co_return true;
+    // The server keeps the member until the delete reaches it: the cycle tells whether it did
+    // (sync off, no connection or a refusal leave it queued).
+    co_await _sync->syncNow();
+    co_return serverId.isEmpty() || !_sync->serverDeleteQueued(model, serverId);
 }
 
 QCoro::Task<> MembersNotifier::toggleBan(QString workspaceId, QString memberId, bool banned) {

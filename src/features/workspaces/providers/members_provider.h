@@ -47,8 +47,10 @@ public:
     // Throws MemberPermissionError for a non-owner, MemberServerError with "Failed to invite
     // member: " and the server's answer when it refused, ApiError when it could not be reached.
     QCoro::Task<> inviteMember(QString email, QString workspaceServerId, QString workspaceId);
-    // An id that is not in the workspace's loaded list does nothing.
-    QCoro::Task<> removeMember(QString memberId, QString workspaceId);
+    // An id that is not in the workspace's loaded list does nothing. Removes the member here and
+    // runs a cycle; true when the server no longer holds the member, false while the removal
+    // waits for a cycle that reaches the server.
+    QCoro::Task<bool> removeMember(QString memberId, QString workspaceId);
     // Rewrites only the ban flag of the stored row.
     QCoro::Task<> toggleBan(QString workspaceId, QString memberId, bool banned);
     // Rewrites only the role of the stored row.

@@ -27,14 +27,17 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QColor kError(0xD3, 0x2F, 0x2F);
 
 // Runs one confirmed member change and reports its outcome on the screen.
 using Operation = std::function<QCoro::Task<>()>;
+// The text of a change that went through, read once it has.
+using SuccessText = std::function<QString()>;
 QCoro::Task<> runChange(QPointer<MembersScreen> self, QString memberId, QuestionDialog q, DialogChoice cancel,
-                        DialogChoice confirm, Operation operation, QString success, QString failurePrefix,
+                        DialogChoice confirm, Operation operation, SuccessText success, QString failurePrefix,
                         std::function<void(MembersScreen*, const QString&, bool)> setBusy) {
     const bool yes = co_await askYesNo(q.dialog, q.column, cancel, confirm);
     if (!yes || !self)
@@ -50,9 +53,15 @@ QCoro::Task<> runChange(QPointer<MembersScreen> self, QString memberId, Question
         co_return;
     setBusy(self, memberId, false);
     if (failure.isEmpty())
-        EditorSupport::showSuccess(self, success);
+        EditorSupport::showSuccess(self, success());
     else
         SnackBar::show(self, failurePrefix.arg(failure), kError, 3000);
+}
+
+// Removes the member and keeps whether the server no longer holds them.
+QCoro::Task<> removeAndTell(MembersNotifier* holder, QString memberId, QString workspaceId,
+                            std::shared_ptr<bool> reached) {
+    *reached = co_await holder->removeMember(std::move(memberId), std::move(workspaceId));
 }
 } // namespace
 
@@ -136,7 +145,7 @@ void MembersScreen::showEvent(QShowEvent* event) {
         return;
     _started = true;
     QTimer::singleShot(0, this, [this] {
-        PageTitle::bind(_registry, this, [] { return QStringLiteral("Members"); })->refresh();
+        PageTitle::bind(_registry, this, [] { return t().members(); })->refresh();
         load();
     });
 }
@@ -282,7 +291,9 @@ void MembersScreen::changeRole(const WorkspaceMemberModel& member) {
               this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
               DialogChoice{t().change(), QStringLiteral("confirm")},
               [holder, ws, id, next] { return holder->updateRole(ws, id, next); },
-              t().roleUpdated(next == MemberRules::owner ? t().owner() : t().member()),
+              [text = t().roleUpdated(next == MemberRules::owner ? t().owner() : t().member())] {
+                  return text;
+              },
               t().failedToUpdateRole(QStringLiteral("%1")),
               [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
           QStringLiteral("MembersScreen.changeRole"));
@@ -305,7 +316,9 @@ void MembersScreen::toggleBan(const WorkspaceMemberModel& member) {
             DialogChoice{banning ? QStringLiteral("Ban") : QStringLiteral("Unban"), QStringLiteral("confirm"),
                          banning ? QStringLiteral("color: #D32F2F;") : QStringLiteral("color: #2E7D32;")},
             [holder, ws, id, banning] { return holder->toggleBan(ws, id, banning); },
-            banning ? QStringLiteral("Member banned") : QStringLiteral("Member unbanned"),
+            [banning] {
+                return banning ? QStringLiteral("Member banned") : QStringLiteral("Member unbanned");
+            },
             t().failedToUpdateBan(QStringLiteral("%1")),
             [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
         QStringLiteral("MembersScreen.toggleBan"));
@@ -319,10 +332,12 @@ void MembersScreen::removeMember(const WorkspaceMemberModel& member) {
     MembersNotifier* holder = _registry.read(workspaceMembersProvider);
     const QString ws = _workspaceId;
     const QString id = member.id;
+    auto reached = std::make_shared<bool>(true);
     spawn(runChange(
               this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
               DialogChoice{t().remove(), QStringLiteral("confirm"), QStringLiteral("color: #D32F2F;")},
-              [holder, ws, id] { return holder->removeMember(id, ws); }, t().memberRemoved(),
+              [holder, ws, id, reached] { return removeAndTell(holder, id, ws, reached); },
+              [reached] { return *reached ? t().memberRemoved() : t().memberRemovalQueued(); },
               t().failedToRemoveMember(QStringLiteral("%1")),
               [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
           QStringLiteral("MembersScreen.removeMember"));

@@ -1,6 +1,10 @@
 #include "features/pages/models/page_rules.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "support/temp_assets.h"
 #include "support/test_main.h"
+
+#include <QScopeGuard>
 
 class PageRulesTest : public QObject {
     Q_OBJECT
@@ -31,6 +35,35 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const PlaceholderValues values{workspaceName, QDate(2026, 3, 7), 12, 3};
         QCOMPARE(PageRules::fillPlaceholders(html, values), expected);
+    }
+
+    // The shipped templates' chips speak the interface language and keep their pictures; a
+    // template the file adds keeps its own name.
+    void templateLabelsSpeakTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spanish");
+        QTest::newRow("dashboard") << "dashboard" << QStringLiteral("📊 Dashboard")
+                                   << QStringLiteral("📊 Panel de control");
+        QTest::newRow("meeting notes")
+            << "meeting_notes" << QStringLiteral("📝 Meeting Notes") << QStringLiteral("📝 Notas de reunión");
+        QTest::newRow("weekly review") << "weekly_review" << QStringLiteral("🗓️ Weekly Review")
+                                       << QStringLiteral("🗓️ Revisión semanal");
+        QTest::newRow("without a picture") << "project_summary" << QStringLiteral("Project Summary")
+                                           << QStringLiteral("Resumen del proyecto");
+        QTest::newRow("another template")
+            << "trip" << QStringLiteral("🧳 Trip") << QStringLiteral("🧳 Trip");
+    }
+    void templateLabelsSpeakTheInterfaceLanguage() {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, spanish);
+        const PageTemplateInfo info{id, name, QString()};
+        QCOMPARE(PageRules::templateLabel(info), name);
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        QCOMPARE(PageRules::templateLabel(info), spanish);
     }
 
     void currentDateText() {

@@ -29,6 +29,7 @@
 #include "support/ui/question_keys.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -287,6 +288,42 @@ private Q_SLOTS:
         QTRY_VERIFY(f.navigator->currentPage());
         QTest::keyClick(f.navigator->currentPage(), Qt::Key_Escape);
         QCOMPARE(f.navigator->location(), QStringLiteral("/login"));
+    }
+
+    // The question tells what a sign-out drops: unsent records are lost, while an unsent delete
+    // (a removed member too) is not made, and what it deleted comes back.
+    void theSignOutQuestionTellsWhatIsLostAndWhatComesBack_data() {
+        QTest::addColumn<bool>("unsynced");
+        QTest::addColumn<int>("queuedDeletes");
+        QTest::addColumn<bool>("saysLost");
+        QTest::addColumn<bool>("saysComesBack");
+        QTest::newRow("an unsent record") << true << 0 << true << false;
+        QTest::newRow("an unsent delete") << false << 1 << false << true;
+        QTest::newRow("both") << true << 2 << true << true;
+    }
+    void theSignOutQuestionTellsWhatIsLostAndWhatComesBack() {
+        QFETCH(bool, unsynced);
+        QFETCH(int, queuedDeletes);
+        QFETCH(bool, saysLost);
+        QFETCH(bool, saysComesBack);
+        Fixture f;
+        f.accountStore().unsynced = unsynced;
+        f.sync->queuedDeletes = queuedDeletes;
+        f.navigator->go(QStringLiteral("/settings"));
+        f.navigator->push(QStringLiteral("/settings/account"));
+        QTRY_VERIFY(f.page() && f.page()->isVisible());
+        QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.question());
+        QStringList shown;
+        for (const QLabel* label : f.question()->findChildren<QLabel*>())
+            shown << label->text();
+        const QString text = shown.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("will be lost")) == saysLost, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("comes back when you log in again")) == saysComesBack,
+                 qPrintable(text));
+        f.question()->findChild<QPushButton*>(QStringLiteral("keepSignedIn"))->click();
+        QTRY_VERIFY(!f.question());
+        QVERIFY(f.isSignedIn());
     }
 
     // A server that takes requests and never answers holds the sign-out for a few seconds at

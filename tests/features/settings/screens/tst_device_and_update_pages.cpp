@@ -39,6 +39,18 @@ QString labelText(QWidget* root, const QString& name) {
     return label ? label->text() : QString();
 }
 
+// An update page whose own server client talks to the fixture's server; `version` stands in for
+// the running version (none: the build's).
+UpdatePage* updatePageOn(Registry& registry, ApiFixture& f, std::function<QString()> version) {
+    const QByteArray config = QJsonDocument(f.server.apiConfig()).toJson();
+    return new UpdatePage(registry, {[config](QObject* parent) {
+                                         ApiManager::Options options;
+                                         options.configJson = config;
+                                         return new ApiManager(std::move(options), parent);
+                                     },
+                                     std::move(version)});
+}
+
 struct Host {
     Host() {
         window.resize(760, 720);
@@ -118,22 +130,24 @@ private Q_SLOTS:
     }
 
     // "Last active" and the time after it are one text of the interface language: never the
-    // English label before a translated time.
+    // English label before a translated time. The badge of this device speaks it too.
     void devicesLastActiveSpeaksOneLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("thisDevice");
         QTest::addColumn<QString>("otherDevice");
+        QTest::addColumn<QString>("badge");
         QTest::newRow("en") << "en" << QStringLiteral("Last active: Just now")
-                            << QStringLiteral("Last active: 1m ago");
+                            << QStringLiteral("Last active: 1m ago") << QStringLiteral("Current");
         QTest::newRow("ar") << "ar" << QStringLiteral("آخر نشاط: الآن")
-                            << QStringLiteral("آخر نشاط: منذ 1 دقيقة");
+                            << QStringLiteral("آخر نشاط: منذ 1 دقيقة") << QStringLiteral("الحالي");
         QTest::newRow("de") << "de" << QStringLiteral("Zuletzt aktiv: Gerade eben")
-                            << QStringLiteral("Zuletzt aktiv: vor 1 min");
+                            << QStringLiteral("Zuletzt aktiv: vor 1 min") << QStringLiteral("Aktuell");
     }
     void devicesLastActiveSpeaksOneLanguage() {
         QFETCH(QString, language);
         QFETCH(QString, thisDevice);
         QFETCH(QString, otherDevice);
+        QFETCH(QString, badge);
         enterLanguage(AppLocaleUtils::instance().parse(language));
         const auto backToEnglish = qScopeGuard([] { enterLanguage(AppLocale::en); });
         FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC));
@@ -155,6 +169,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(page->findChild<DeviceTile*>(QStringLiteral("deviceTile_other")),
                            QStringLiteral("deviceLastActive")),
                  otherDevice);
+        QCOMPARE(labelText(page, QStringLiteral("currentBadge")).remove(QChar(0x200F)), badge);
         saveScreenshot(&host.window, QStringLiteral("devices_page_") + language);
     }
 
@@ -202,19 +217,37 @@ private Q_SLOTS:
         ApiFixture f;
         Registry registry;
         Host host;
-        QByteArray config = QJsonDocument(f.server.apiConfig()).toJson();
-        auto* page = new UpdatePage(registry, {[config](QObject* parent) {
-                                                   ApiManager::Options options;
-                                                   options.configJson = config;
-                                                   return new ApiManager(std::move(options), parent);
-                                               },
-                                               {}});
+        auto* page = updatePageOn(registry, f, {});
         host.show(page);
         QTRY_VERIFY(!page->updateState().isLoading);
         QCOMPARE(page->currentVersion(), std::optional<QString>(appVersion()));
         const auto checks = f.server.requests(QStringLiteral("GET"), QStringLiteral("app/update/"));
         QVERIFY(!checks.isEmpty());
         QCOMPARE(checks.last().query.queryItemValue(QStringLiteral("version")), QStringLiteral("2.5.0"));
+    }
+
+    // Every text of the update page is in the interface language.
+    void updatePageSpeaksTheInterfaceLanguage() {
+        enterLanguage(AppLocale::es);
+        const auto backToEnglish = qScopeGuard([] { enterLanguage(AppLocale::en); });
+        FakeClock clock(QDateTime(QDate(2025, 3, 7), QTime(9, 5)));
+        ApiFixture f;
+        f.server.setLatestVersion(QStringLiteral("2.6.0"));
+        Registry registry;
+        Host host;
+        auto* page = updatePageOn(registry, f, [] { return QStringLiteral("2.5.0"); });
+        host.show(page);
+        QCOMPARE(labelText(page, QStringLiteral("updateChecking")),
+                 QStringLiteral("Buscando actualizaciones..."));
+        QTRY_VERIFY(!page->updateState().isLoading);
+        QCOMPARE(labelText(page, QStringLiteral("updateHeading")),
+                 QStringLiteral("¡Nueva versión disponible!"));
+        QCOMPARE(labelText(page, QStringLiteral("currentVersion")), QStringLiteral("Versión actual: 2.5.0"));
+        QCOMPARE(labelText(page, QStringLiteral("latestVersion")), QStringLiteral("Última versión: 2.6.0"));
+        QCOMPARE(labelText(page, QStringLiteral("releaseDate")), QStringLiteral("Publicada: 15/1/2026"));
+        QCOMPARE(labelText(page, QStringLiteral("lastChecked")),
+                 QStringLiteral("Última comprobación: 09:05"));
+        saveScreenshot(&host.window, QStringLiteral("update_page_es"));
     }
 
     void updatePageStates() {
@@ -224,13 +257,7 @@ private Q_SLOTS:
         auto* opener = new FakeUrlOpener;
         registry.override<UrlOpener>(urlOpenerProvider, opener);
         Host host;
-        QByteArray config = QJsonDocument(f.server.apiConfig()).toJson();
-        auto* page = new UpdatePage(registry, {[config](QObject* parent) {
-                                                   ApiManager::Options options;
-                                                   options.configJson = config;
-                                                   return new ApiManager(std::move(options), parent);
-                                               },
-                                               [] { return QStringLiteral("2.5.0"); }});
+        auto* page = updatePageOn(registry, f, [] { return QStringLiteral("2.5.0"); });
         host.show(page);
         QVERIFY(page->updateState().isLoading);
         QTRY_VERIFY(!page->updateState().isLoading);

@@ -185,6 +185,26 @@ private Q_SLOTS:
         QCOMPARE(f.actions(), QStringList{QStringLiteral("remove")});
     }
 
+    // A removal tells whether the server has it: while sync is off or the cycle fails, the
+    // member stays on the server until a later cycle sends the removal.
+    void removeTellsWhetherTheServerHasTheRemoval_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("sent") << int(SyncOutcome::Kind::Done) << true;
+        QTest::newRow("sync off") << int(SyncOutcome::Kind::SkippedSyncOff) << false;
+        QTest::newRow("cycle failed") << int(SyncOutcome::Kind::Failed) << false;
+    }
+    void removeTellsWhetherTheServerHasTheRemoval() {
+        QFETCH(int, outcome);
+        QFETCH(bool, reached);
+        Fixture f;
+        f.ownedWorkspace();
+        f.sync.outcome = {SyncOutcome::Kind(outcome), QString()};
+        QCOMPARE(TestSupport::run(f.members().removeMember(QStringLiteral("mem_b"), kWs)), reached);
+        QCOMPARE(f.sync.syncCalls, 1);
+        QCOMPARE(f.members().state().membersOf(kWs).size(), 1);
+    }
+
     void unknownMembersChangeNothing() {
         Fixture f;
         f.ownedWorkspace();

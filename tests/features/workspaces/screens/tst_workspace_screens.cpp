@@ -757,21 +757,25 @@ private Q_SLOTS:
         QCOMPARE(screen->tiles().at(1)->menuButton(), nullptr);
     }
 
-    // The tiles speak the chosen language: the badges, the role with the joined day, the menu.
+    // The tiles speak the chosen language: the badges, the role with the joined day, the menu;
+    // so does the title bar.
     void membersScreenSpeaksTheChosenLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("myBadges");
         QTest::addColumn<QStringList>("theirBadges");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("title");
         QTest::newRow("ar") << "ar" << QStringList{QStringLiteral("أنت")}
                             << QStringList{QStringLiteral("محظور")} << QStringLiteral("عضو • منذ 3 يوم")
                             << QStringList{QStringLiteral("تعيين كمالك"), QStringLiteral("إلغاء الحظر"),
-                                           QStringLiteral("إزالة")};
+                                           QStringLiteral("إزالة")}
+                            << QStringLiteral("الأعضاء");
         QTest::newRow("de") << "de" << QStringList{QStringLiteral("Du")}
                             << QStringList{QStringLiteral("Gesperrt")} << QStringLiteral("Mitglied • vor 3 T")
                             << QStringList{QStringLiteral("Zum Besitzer machen"),
-                                           QStringLiteral("Entsperren"), QStringLiteral("Entfernen")};
+                                           QStringLiteral("Entsperren"), QStringLiteral("Entfernen")}
+                            << QStringLiteral("Mitglieder");
     }
     void membersScreenSpeaksTheChosenLanguage() {
         QFETCH(QString, language);
@@ -779,6 +783,7 @@ private Q_SLOTS:
         QFETCH(QStringList, theirBadges);
         QFETCH(QString, subtitle);
         QFETCH(QStringList, menu);
+        QFETCH(QString, title);
         enterLanguage(AppLocaleUtils::instance().parse(language));
         const auto backToEnglish = qScopeGuard([] { enterLanguage(AppLocale::en); });
         Fixture f;
@@ -798,6 +803,7 @@ private Q_SLOTS:
         for (const QAction* action : theirs->menuButton()->menu()->actions())
             shown << action->text();
         QCOMPARE(shown, menu);
+        QTRY_COMPARE(QString(f.registry.read(titleBarProvider)->state()).remove(QChar(0x200F)), title);
     }
 
     // Refresh asks the server: someone who accepted an invitation shows at once, not after the
