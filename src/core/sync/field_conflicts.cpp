@@ -33,7 +33,7 @@ QStringList ownFields(const SyncKinds::Kind& kind, const std::optional<SyncVersi
         const auto to = sent.constFind(name);
         if (from == was.constEnd() || to == sent.constEnd() || own.contains(name))
             continue;
-        if (!SyncKinds::sameField(*from, *to))
+        if (!SyncKinds::sameField(column, *from, *to))
             own << name;
     }
     return own;
@@ -61,7 +61,8 @@ QList<FieldConflict> replacedOwnFields(Transaction& tx, const SyncKinds::Kind& k
         const SqlValue theirs = pulled(column);
         // Still this device's value here (a later edit here stays, and goes again), and another
         // value in the pulled version.
-        if (!SyncKinds::sameField(rows.first().at(i), *mine) || SyncKinds::sameField(theirs, *mine))
+        if (!SyncKinds::sameField(column, rows.first().at(i), *mine) ||
+            SyncKinds::sameField(column, theirs, *mine))
             continue;
         replaced.append({name, field, fieldText(*mine), fieldText(theirs)});
     }

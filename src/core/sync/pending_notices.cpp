@@ -12,20 +12,39 @@ QString quoted() {
     return QLatin1Char('"') + SyncNoticesTable::name + QLatin1Char('"');
 }
 
-QJsonArray namesToJson(const QList<SyncRecordName>& names) {
+QJsonArray toJson(const SyncRecordName& n) {
+    return QJsonArray{n.model, n.title, n.reason};
+}
+
+QJsonArray toJson(const FieldConflict& c) {
+    return QJsonArray{c.record.model, c.record.title, c.record.reason, c.field, c.mine, c.theirs};
+}
+
+void fromJson(const QJsonArray& n, SyncRecordName& out) {
+    out = {n.at(0).toString(), n.at(1).toString(), n.at(2).toString()};
+}
+
+void fromJson(const QJsonArray& n, FieldConflict& out) {
+    out = {{n.at(0).toString(), n.at(1).toString(), n.at(2).toString()},
+           n.at(3).toString(),
+           n.at(4).toString(),
+           n.at(5).toString()};
+}
+
+template <typename T> QJsonArray listToJson(const QList<T>& list) {
     QJsonArray out;
-    for (const SyncRecordName& n : names)
-        out.append(QJsonArray{n.model, n.title, n.reason});
+    for (const T& item : list)
+        out.append(toJson(item));
     return out;
 }
 
-QList<SyncRecordName> namesFromJson(const QJsonValue& value) {
-    QList<SyncRecordName> out;
+template <typename T> void listFromJson(const QJsonValue& value, QList<T>& list) {
+    list.clear();
     for (const QJsonValue& v : value.toArray()) {
-        const QJsonArray n = v.toArray();
-        out.append({n.at(0).toString(), n.at(1).toString(), n.at(2).toString()});
+        T item;
+        fromJson(v.toArray(), item);
+        list.append(item);
     }
-    return out;
 }
 
 // Every list of the notices, by the name it is kept under.
@@ -36,6 +55,7 @@ template <typename Notices, typename Visit> void eachList(Notices& n, Visit visi
     visit("copies", n.copies);
     visit("moved", n.moved);
     visit("keptHere", n.keptHere);
+    visit("replacedHere", n.replacedHere);
     visit("notDeleted", n.notDeleted);
 }
 } // namespace
@@ -47,9 +67,9 @@ void keep(Transaction& tx, const SyncNotices& notices) {
         return;
     tx.run(SyncNoticesTable::createSql());
     QJsonObject o;
-    eachList(notices, [&](const char* key, const QList<SyncRecordName>& list) {
+    eachList(notices, [&](const char* key, const auto& list) {
         if (!list.isEmpty())
-            o.insert(QLatin1String(key), namesToJson(list));
+            o.insert(QLatin1String(key), listToJson(list));
     });
     if (!notices.copiedFrom.isEmpty())
         o.insert(QStringLiteral("copiedFrom"), QJsonArray::fromStringList(notices.copiedFrom));
@@ -64,9 +84,7 @@ SyncNotices all(Transaction& tx) {
                                       QStringLiteral(" ORDER BY \"id\""))) {
         const QJsonObject o = QJsonDocument::fromJson(row.at(0).toText().toUtf8()).object();
         SyncNotices one;
-        eachList(one, [&](const char* key, QList<SyncRecordName>& list) {
-            list = namesFromJson(o.value(QLatin1String(key)));
-        });
+        eachList(one, [&](const char* key, auto& list) { listFromJson(o.value(QLatin1String(key)), list); });
         for (const QJsonValue& v : o.value(QStringLiteral("copiedFrom")).toArray())
             one.copiedFrom.append(v.toString());
         out.add(one);

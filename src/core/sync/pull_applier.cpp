@@ -925,7 +925,7 @@ QHash<QString, QString> workspaceMap(Transaction& tx) {
 }
 // The largest record taken from a pull answer: a document at its cap, every character in the
 // longest UTF-8 form, with the rest of the record. A larger one is not taken (and not held).
-constexpr qint64 kMaxRecordBytes = 4 * TextCaps::kDocument;
+constexpr qint64 kMaxRecordBytes = 4 * qint64(TextCaps::kDocument.taken);
 
 // Where each kind's list lies in a pull answer, and its cursor.
 struct AnswerIndex {
