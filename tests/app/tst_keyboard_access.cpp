@@ -628,7 +628,7 @@ QStringList unreadable(AppFixture& f, const QList<QWidget*>& named, QWidget* foc
             }
         }
     }
-    static const QRegularExpression code(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    static const QRegularExpression code(QStringLiteral("^#?([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
     QSet<QString> names;
     for (QWidget* w : named) {
         const QString name = w ? AccessibleControls::nameOf(w) : QString();
@@ -763,7 +763,8 @@ const QMap<QString, std::function<ReadState(AppFixture&)>>& readStates() {
              waitShown(f, [](QWidget* w) { return w->inherits("TimingAddEditPage"); });
              ReadState state;
              for (QWidget* w : f.app->findChildren<QAbstractButton*>()) {
-                 if (w->inherits("ColorSwatch"))
+                 // The swatches: plain checkable buttons of the toolkit's own class.
+                 if (QLatin1String(w->metaObject()->className()) == QLatin1String("QAbstractButton"))
                      state.named << w;
              }
              // Two swatches may share a colour's everyday name; their codes tell them apart.
