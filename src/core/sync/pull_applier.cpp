@@ -544,7 +544,8 @@ private:
             _report.keptFromDelete.append({QString::fromLatin1(_kind.model),
                                            record.value(QStringLiteral("server_id")).toString(),
                                            SyncRecordName()});
-            _report.keptFromDelete.append({QString::fromLatin1(model), parentServerId, SyncRecordName(), true});
+            _report.keptFromDelete.append(
+                {QString::fromLatin1(model), parentServerId, SyncRecordName(), true});
             _report.needsFullPull = true;
         }
         return Skip::OnPurpose;

@@ -373,7 +373,11 @@ private Q_SLOTS:
         QCOMPARE(logout->text(), QStringLiteral("Log Out"));
         // The current entry (under the pointer, or the keyboard's, which is styled alike) is
         // marked plainly: a frame in the entry's own colour that stands at least 3:1 against the
-        // entry as it looks when it is not current.
+        // entry as it looks when it is not current. The menu opens with the keys on it, so its
+        // plain look is taken with the focus away first.
+        QTRY_VERIFY(logout->hasFocus());
+        logout->clearFocus();
+        QTRY_VERIFY(!logout->hasFocus());
         const QImage plain = logout->grab().toImage();
         QApplication::setActiveWindow(menu);
         logout->setFocus(Qt::TabFocusReason);
