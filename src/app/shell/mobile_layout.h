@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/shell/floating_bottom_nav.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 class AppRouter;
-class FloatingBottomNav;
 class ShellEnvironment;
 
 // The narrow layout: the routed content fills the area; on the four top-level locations the

@@ -2,6 +2,8 @@
 
 // Template bodies of AppDatabase; included at the end of app_database.h only.
 
+#include "core/database/app_database.h"
+
 #include <exception>
 #include <type_traits>
 

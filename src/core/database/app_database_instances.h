@@ -5,6 +5,8 @@
 // its own copy of each coroutine (most of such a file's build time). The small inline operations
 // (getById, getByWorkspace, ...) only build a query and call these.
 
+#include "core/database/app_database.h"
+
 #define TOLVANE_DB_RECORD_OPS(Prefix, Rec)                                                                   \
     Prefix template QCoro::Task<QList<Rec>> AppDatabase::select<Rec>(Query<Rec>);                            \
     Prefix template QCoro::Task<std::optional<Rec>> AppDatabase::selectSingle<Rec>(Query<Rec>);              \

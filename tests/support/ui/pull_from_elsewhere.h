@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/pull_applier.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/ui/view_fixture.h"
 

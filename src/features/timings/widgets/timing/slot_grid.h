@@ -2,6 +2,7 @@
 
 #include "features/timings/models/timing_model.h"
 #include "features/timings/widgets/timing/timing_drag.h"
+#include "shared/widgets/entry_animation.h"
 
 #include <QColor>
 #include <QHash>
@@ -15,7 +16,6 @@ class QScrollArea;
 class TimingCard;
 class TimingSlotGridBody;
 class TimingSlotGridHeading;
-class EntryAnimator;
 
 // The slotted timings of one day on a grid of equal columns (slots) and stacked rows (lanes).
 // A long press picks a card up to move it to a free cell; its edges widen or narrow it in

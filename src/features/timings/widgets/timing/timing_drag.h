@@ -7,9 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QWidget>
 #include <optional>
-
-class QWidget;
 
 // A place a dragged timing can be dropped on: a free cell of the slot grid or the unslotted
 // area. Positions are global.
