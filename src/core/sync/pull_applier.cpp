@@ -419,7 +419,12 @@ private:
         const bool editedHere =
             t.existing && (t.existing->flagged || _context.unsavedInEditor.contains(
                                                       _kind.key() + QLatin1Char('/') + t.existing->id));
-        if (t.foundByServerId && !keepsConcurrentCopies())
+        // Another device's push that replaced this device's own of this cycle unseen: merged
+        // against the version both started from, as any conflict.
+        _raceBase = t.foundByServerId && !keepsConcurrentCopies()
+                        ? pushedOverBase(t.existing->id, serverId, pulledVersion)
+                        : std::nullopt;
+        if (t.foundByServerId && !keepsConcurrentCopies() && !_raceBase)
             noteReplacedOwnFields(*t.existing, serverId, pulledVersion);
         if (editedHere) {
             if (t.foundByServerId && !t.existing->flagged && keepsConcurrentCopies())
@@ -435,8 +440,10 @@ private:
         }
         if (overwrittenUnseen(t, serverId, pulledVersion)) {
             // As for any conflict: this device's text stays and goes to the server again, the
-            // other one is kept as a copy.
-            if (writeCopy())
+            // other one is kept as a copy, or merged field by field.
+            if (!keepsConcurrentCopies())
+                mergeFields(t.existing->id, SyncKinds::readBase(*_raceBase));
+            else if (writeCopy())
                 _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + t.existing->id);
             SyncVersions::remember(_tx, _kind.key(), t.existing->id, serverId, pulledVersion, pulledBase());
             _tx.run(QStringLiteral("UPDATE \"") + _kind.info().name() +
@@ -460,9 +467,10 @@ private:
     // Whether the row holds the version this device's own push made in this cycle while the
     // server now holds another text: a push from another device landed right after this one's,
     // made without seeing it (no user can have seen this version and changed it in between), and
-    // overwrote it. Only the kinds kept twice on a conflict are told apart so.
+    // overwrote it. A kind merged field by field is told apart so when the version that push was
+    // made against is known (_raceBase).
     bool overwrittenUnseen(const Target& t, const QString& serverId, const QString& pulledVersion) {
-        if (!keepsConcurrentCopies() || !t.existing || !t.foundByServerId)
+        if ((!keepsConcurrentCopies() && !_raceBase) || !t.existing || !t.foundByServerId)
             return false;
         const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), t.existing->id);
         if (!seen || seen->serverId != serverId || SyncVersions::sameVersion(seen->version, pulledVersion))
@@ -472,6 +480,25 @@ private:
             _context.ownVersions.contains(own + pulledVersion))
             return false;
         return !sameAsLocal(t.existing->id);
+    }
+
+    // For a kind merged field by field: the fields of the version this device's push of this
+    // cycle was made against, when the pulled version is another device's that replaced that
+    // push without seeing it.
+    std::optional<QString> pushedOverBase(const QString& localId, const QString& serverId,
+                                          const QString& pulledVersion) {
+        if (_context.ownBases.isEmpty())
+            return std::nullopt;
+        const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), localId);
+        if (!seen || seen->serverId != serverId || SyncVersions::sameVersion(seen->version, pulledVersion))
+            return std::nullopt;
+        const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/');
+        if (_context.ownVersions.contains(own + pulledVersion))
+            return std::nullopt;
+        const auto base = _context.ownBases.constFind(own + seen->version);
+        if (base == _context.ownBases.constEnd())
+            return std::nullopt;
+        return *base;
     }
 
     bool keepsConcurrentCopies() const {
@@ -576,6 +603,10 @@ private:
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
             if (!ownText && writeCopy())
                 _report.copiedFrom.append(_kind.key() + QLatin1Char('/') + row.id);
+        } else if (_raceBase) {
+            // What this device pushed was replaced unseen, so what it changed since is measured
+            // from the version that push was made against.
+            mergeFields(row.id, SyncKinds::readBase(*_raceBase));
         } else if (seen && seen->serverId == serverId && !seen->base.isEmpty()) {
             mergeFields(row.id, SyncKinds::readBase(seen->base));
         }
@@ -590,10 +621,19 @@ private:
     // since this device last saw it, for the save that writes the typed text over it.
     Skip writeUnderEditor(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
         const QList<SqlValue> pulled = _values;
+        const qsizetype copiesBefore = _report.copies.size();
         keepLocalEdit(row, serverId, pulledVersion);
+        const bool copied = _report.copies.size() > copiesBefore;
+        const QString copyId = valueOf("id").toText();
         _values = pulled;
         _tx.run(upsertSql(), _values);
         SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
+        // Should the editor be left without a save, the copy holds the record's text twice.
+        if (copied)
+            _report.protectiveCopies.append(
+                {_kind.key(), row.id, copyId,
+                 ProtectiveCopies::storedFingerprint(_tx, _kind, copyId, _context.toHtml),
+                 ProtectiveCopies::storedFingerprint(_tx, _kind, row.id, _context.toHtml)});
         return Skip::None;
     }
 
@@ -694,20 +734,8 @@ private:
 
     // Whether the pulled record holds what the local row holds (as the push would send it).
     bool sameAsLocal(const QString& localId) const {
-        const QList<SqlRow> rows = _tx.query(
-            PushCollector::selectColumnsSql(_kind.info(), QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
-        if (rows.isEmpty())
-            return false;
-        const SqlRow& row = rows.first();
-        const TableInfo& info = _kind.info();
-        return SyncKinds::fingerprint(_kind, [&](const char* column) {
-                   // A note's body travels as the HTML of its Delta.
-                   if (_kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
-                       return SqlValue(PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
-                                                               row.at(info.indexOfSql("content")).toText(),
-                                                               _context.toHtml));
-                   return row.at(info.indexOfSql(column));
-               }) == pulledFingerprint();
+        const QString stored = ProtectiveCopies::storedFingerprint(_tx, _kind, localId, _context.toHtml);
+        return !stored.isEmpty() && stored == pulledFingerprint();
     }
 
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
@@ -803,6 +831,8 @@ private:
     QStringList _columns;
     QList<SqlValue> _values;
     bool _keepingFromDelete = false;
+    // See pushedOverBase(); for the record being written.
+    std::optional<QString> _raceBase;
     // What is remembered of the row last asked about.
     std::optional<SyncVersions::Seen> _seen;
     struct Replaced {

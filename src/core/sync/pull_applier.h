@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/protective_copies.h"
 #include "core/sync/push_results.h"
 
 #include <QIODevice>
@@ -24,6 +25,9 @@ struct PullContext {
     bool fullCheck = false;
     // "type/serverId/updated_at" of the versions this device's own push made in this cycle.
     QSet<QString> ownVersions;
+    // The same versions of the kinds merged field by field: the fields of the version each push
+    // was made against (PushResultsReport::ownBases).
+    QHash<QString, QString> ownBases;
     // "type/localId" of notes and pages open in an editor with changes not saved yet: treated
     // as edited here.
     QSet<QString> unsavedInEditor;
@@ -76,6 +80,8 @@ struct PullReport : SyncNotices {
     // A record kept that way lies under a parent whose delete is also pending: that delete was
     // dropped too, and only a pull of everything brings the parent back.
     bool needsFullPull = false;
+    // Copies made only because the record was open in an editor with unsaved typing.
+    QList<ProtectiveCopy> protectiveCopies;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read a

@@ -75,7 +75,8 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         communityVisible = flagOr(item, "community_visible", true);
     }
 
-    report.ownVersions.insert(kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString());
+    const QString own = kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString();
+    report.ownVersions.insert(own);
     // The server holds what was sent, at this version; an edit made here since is an edit of it.
     // The fields it holds are those sent: the base of a later merge.
     const auto it = sent.constFind(*localId);
@@ -85,6 +86,8 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         });
     const std::optional<SyncVersions::Seen> before =
         base.isEmpty() ? std::nullopt : SyncVersions::of(tx, kind.key(), *localId);
+    if (before && before->serverId == *serverId && !before->base.isEmpty())
+        report.ownBases.insert(own, before->base);
     SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString(), base);
     if (const QStringList own = FieldConflicts::ownFields(kind, before, base); !own.isEmpty())
         SyncVersions::rememberOwnFields(tx, kind.key(), *localId, own);

@@ -3,6 +3,7 @@
 #include "core/sync/push_collector.h"
 #include "core/sync/sync_state.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,6 +35,10 @@ struct PushResultsReport {
     // "type/serverId/server_updated_at" of every record the server took: a pull that brings
     // exactly this version brings this device's own change back, not another device's.
     QSet<QString> ownVersions;
+    // For the kinds merged field by field: the fields of the version each push was made against
+    // (SyncKinds::baseText), by the same key. Should another device's push replace this one
+    // unseen, the pull merges the two against it.
+    QHash<QString, QString> ownBases;
 };
 
 // Applies the server's answer to a push inside one store transaction, on the worker thread.

@@ -4,6 +4,7 @@
 #include "core/managers/api_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/sync/pending_notices.h"
+#include "core/sync/protective_copies.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
@@ -580,6 +581,7 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
         _cycle.ownVersions = std::move(report.ownVersions);
     else
         _cycle.ownVersions.unite(report.ownVersions);
+    _cycle.ownBases.insert(report.ownBases);
     // The server made these records for rows deleted here meanwhile: they go too, as deletes of
     // the user whose cycle this is.
     ensureCurrent(generation);
@@ -652,6 +654,7 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     context.nowSeconds = Clock::current().nowSecs();
     context.fullCheck = fullCheck;
     context.ownVersions = _cycle.ownVersions;
+    context.ownBases = _cycle.ownBases;
     context.unsavedInEditor = unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
     context.numberedCopyTitlePattern =
@@ -676,6 +679,8 @@ void SyncManager::afterPull(const PullReport& report) {
     _lastPull = report;
     logFailures(report.failures);
     _cycle.add(report);
+    for (const ProtectiveCopy& copy : report.protectiveCopies)
+        _protectiveCopies[copy.type + QLatin1Char('/') + copy.originalId].append(copy);
     for (const PullReport::KeptRecord& kept : report.keptFromDelete)
         _pending.remove(kept.model, kept.serverId);
     if (report.removed > 0)
@@ -695,6 +700,50 @@ void SyncManager::afterPull(const PullReport& report) {
                      .arg(report.heldBack),
                  QStringLiteral("SyncManager._pull"));
     _heldPulls = 0;
+}
+
+// ---- Copies made under an editor ----
+
+void SyncManager::editorLeft(const QString& typeKey, const QString& localId, bool saved) {
+    QList<ProtectiveCopy> copies = _protectiveCopies.take(typeKey + QLatin1Char('/') + localId);
+    // After a save the copies hold the only place of the other device's text.
+    if (saved || copies.isEmpty())
+        return;
+    spawn(dropProtectiveCopies(std::move(copies)), QStringLiteral("SyncManager.dropProtectiveCopies"));
+}
+
+QCoro::Task<> SyncManager::dropProtectiveCopies(QList<ProtectiveCopy> copies) {
+    const quint64 generation = _generation->load();
+    const std::optional<QString> owner = _storeHolder;
+    const quint64 epoch = _holderEpoch;
+    struct Outcome {
+        QList<ProtectiveCopies::Dropped> deletes;
+        int dropped = 0;
+    };
+    std::function<Outcome(Transaction&)> drop = [copies, convert = _o.toHtml](Transaction& tx) {
+        Outcome outcome;
+        outcome.deletes = ProtectiveCopies::dropUnchanged(tx, copies, convert, &outcome.dropped);
+        return outcome;
+    };
+    Outcome outcome;
+    try {
+        QCoro::Task<Outcome> dropping = _o.db->inTransaction<Outcome>(guarded(generation, std::move(drop)));
+        outcome = co_await std::move(dropping);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Could not drop the copies kept for an editor: ") +
+                     QString::fromUtf8(e.what()),
+                 kScreen);
+        co_return;
+    }
+    if (outcome.dropped == 0)
+        co_return;
+    // Copies the server has go as any delete of the store holder's records.
+    if (owner && _holderEpoch == epoch) {
+        for (const ProtectiveCopies::Dropped& gone : std::as_const(outcome.deletes))
+            keepForRetry({gone.model, gone.serverId, *owner, gone.version});
+    }
+    QCoro::Task<SyncOutcome> syncing = syncNow();
+    co_await std::move(syncing);
 }
 
 // ---- Activity log ----

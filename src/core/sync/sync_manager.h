@@ -63,6 +63,7 @@ public:
     void checkServerNextCycle() override { _checkServer = true; }
     int queuedServerDeletes() const override;
     bool serverDeleteQueued(const QString& model, const QString& serverId) const override;
+    void editorLeft(const QString& typeKey, const QString& localId, bool saved) override;
 
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -109,6 +110,7 @@ private:
     QCoro::Task<PullReport> pullOnce(quint64 generation, QString since, bool fullCheck,
                                      QSet<QString> announceKept = {});
     void afterPull(const PullReport& report);
+    QCoro::Task<> dropProtectiveCopies(QList<ProtectiveCopy> copies);
 
     enum class DeleteResult { Done, Failed, Unsendable };
     // Sends one server delete; a failure is logged and makes the cycle end as failed.
@@ -137,6 +139,8 @@ private:
     PullReport _lastPull;
     // The next pull asks for everything and compares it with what this device holds.
     bool _checkServer = false;
+    // Copies made under an editor still open (ProtectiveCopy), by "type/localId" of its record.
+    QHash<QString, QList<ProtectiveCopy>> _protectiveCopies;
 
     // What the running cycle learnt, published when it ends.
     struct CycleReport : SyncNotices {
@@ -144,6 +148,7 @@ private:
         QString deleteFailure;
         SyncFailureKind deleteFailureKind = SyncFailureKind::none;
         QSet<QString> ownVersions;
+        QHash<QString, QString> ownBases;
         bool restoredByPull = false;
     };
     CycleReport _cycle;

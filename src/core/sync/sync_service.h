@@ -65,6 +65,10 @@ public:
             _unsavedInEditor.remove(key);
     }
     const QSet<QString>& unsavedInEditor() const { return _unsavedInEditor; }
+    // The editor open on that record went away; `saved` when its typed text was saved. Left
+    // without a save, a copy of another device's version that a pull made only to keep that text
+    // (the record took the same version) is dropped, unless it changed since.
+    virtual void editorLeft(const QString& /*typeKey*/, const QString& /*localId*/, bool /*saved*/) {}
 
     // Published after every change; nothing shows it, but tests and diagnostics read it.
     const SyncState& syncState() const { return _syncState; }

@@ -57,6 +57,24 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& s
 EditorPage::~EditorPage() {
     if (_toldUnsaved && _syncedId)
         _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, false);
+    leaveSyncedRecord(false);
+}
+
+void EditorPage::leaveSyncedRecord(bool saved) {
+    // A pull keeps a copy for the form only while the engine knows it holds unsaved changes.
+    if (_everToldUnsaved && _syncedId)
+        _registry.read(syncServiceProvider)->editorLeft(_syncType, *_syncedId, saved);
+    _everToldUnsaved = false;
+}
+
+bool EditorPage::canSave() const {
+    if (_saving || _loading || _notFound)
+        return false;
+    if (_refillsPending > 0) {
+        _saveAfterRefill = true;
+        return false;
+    }
+    return true;
 }
 
 bool EditorPage::hasUnsavedChanges() const {
@@ -78,13 +96,12 @@ void EditorPage::followSync(const QString& typeKey) {
     _syncType = typeKey;
     _syncModel = QString::fromLatin1(kind->model);
     _syncCopies = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
-    const auto refill = [this] { spawn(refillAfterPull(), objectName() + QStringLiteral(".refill")); };
-    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, refill);
+    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, [this] { refill(); });
     // A pull writes the record in the middle of a cycle: the form follows at once, so that a save
     // made before the cycle ends writes no older value back.
     const TableMask table = tableBit(kind->table);
     connect(_registry.read(databaseProvider), &AppDatabase::tablesChanged, this,
-            [table, refill](TableMask changed) {
+            [this, table](TableMask changed) {
                 if (changed & table)
                     refill();
             });
@@ -98,6 +115,8 @@ void EditorPage::setSyncedRecord(std::optional<QString> localId) {
         _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, false);
         _toldUnsaved = false;
     }
+    if (localId != _syncedId)
+        leaveSyncedRecord(false);
     _syncedId = std::move(localId);
 }
 
@@ -111,27 +130,45 @@ void EditorPage::tellSyncOfChanges(bool unsaved) {
     if (unsaved == _toldUnsaved)
         return;
     _toldUnsaved = unsaved;
+    _everToldUnsaved = _everToldUnsaved || unsaved;
     _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, unsaved);
 }
 
-QCoro::Task<> EditorPage::refillAfterPull() {
+void EditorPage::refill() {
     if (!_syncedId || _fields.isEmpty() || _loading || _saving || _notFound)
-        co_return;
+        return;
+    // Counted in this turn: a save asked for before the stored record is read waits for it.
+    ++_refillsPending;
+    spawn(refillAfterPull(), objectName() + QStringLiteral(".refill"));
+}
+
+QCoro::Task<> EditorPage::refillAfterPull() {
     QPointer<EditorPage> self(this);
     std::optional<EditorFields::Values> stored;
     try {
         stored = co_await storedValues();
     } catch (const std::exception& e) {
-        EditorSupport::logReadFailure(activityLog(), objectName(), e);
-        co_return;
+        if (self)
+            EditorSupport::logReadFailure(activityLog(), objectName(), e);
     }
-    // A save begun meanwhile writes what the user changed over the stored record anyway.
-    if (!self || !stored || _loading || _saving)
+    if (!self)
         co_return;
+    applyRefill(stored);
+    if (--_refillsPending > 0 || !_saveAfterRefill)
+        co_return;
+    // The save asked for meanwhile, now over the form as it is.
+    _saveAfterRefill = false;
+    if (_saveButton && _saveButton->isEnabled())
+        _saveButton->click();
+}
+
+void EditorPage::applyRefill(const std::optional<EditorFields::Values>& stored) {
+    if (!stored || _loading || _saving)
+        return;
     const QStringList both = _fields.refill(*stored);
     tellSyncOfChanges();
     if (both.isEmpty() || _syncCopies)
-        co_return;
+        return;
     // Each field the user changed that another device changed too: its value there, and the
     // user's, which a save puts in its place.
     QStringList told;
@@ -218,6 +255,7 @@ void EditorPage::useAsBackButton(QAbstractButton* button) {
 void EditorPage::bindSaveShortcut(QAbstractButton* save) {
     // The whole window's: the editor shown is the one document, wherever the focus is (a rail
     // button, the title bar). A covered or closed editor is not shown, so its shortcut is idle.
+    _saveButton = save;
     auto* shortcut = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WindowShortcut);
     QPointer<QAbstractButton> button(save);
     connect(shortcut, &QShortcut::activated, this, [button] {
@@ -350,6 +388,7 @@ void EditorPage::saveSucceeded() {
     showSaveState();
     markSaved();
     tellSyncOfChanges();
+    leaveSyncedRecord(true);
     Q_EMIT saved();
     navigateBack();
 }

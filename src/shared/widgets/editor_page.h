@@ -178,8 +178,10 @@ protected:
     void setFirstField(QWidget* field) { _firstField = field; }
     void focusFirstField();
 
-    // Whether a save may start: the record is read and known, and no save runs.
-    bool canSave() const { return !_saving && !_loading && !_notFound; }
+    // Whether a save may start: the record is read and known, and no save runs. Not while the
+    // form is being refilled from what the store holds now (a pull just wrote the record): the
+    // save button is pressed again once the form shows it, so that the save writes no older value.
+    bool canSave() const;
     void beginSave();
     // Leaves the editor after a save.
     void saveSucceeded();
@@ -214,7 +216,13 @@ protected:
 
 private:
     void followSync(const QString& typeKey);
+    // Starts refilling the form from the stored record, in the turn the change is known.
+    void refill();
     QCoro::Task<> refillAfterPull();
+    void applyRefill(const std::optional<EditorFields::Values>& stored);
+    // The editor goes without its record's typed text saved (or with it saved): the sync engine
+    // forgets, or drops, the copies kept for it.
+    void leaveSyncedRecord(bool saved);
     // After a sync cycle: when it kept another device's version of this record as a copy, a snack
     // bar names the copies of that model, once per cycle.
     void tellAboutCopy();
@@ -235,9 +243,14 @@ private:
     QString _syncModel;
     bool _syncCopies = false;
     std::optional<QString> _syncedId;
-    // Whether the sync engine was told that the form holds unsaved changes.
+    // Whether the sync engine was told that the form holds unsaved changes (now, and ever).
     bool _toldUnsaved = false;
+    bool _everToldUnsaved = false;
     QList<SyncRecordName> _toldCopies;
+    // Refills started and not ended; a save asked for meanwhile runs after them.
+    int _refillsPending = 0;
+    mutable bool _saveAfterRefill = false;
+    QPointer<QAbstractButton> _saveButton;
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;
     SaveFailureWords _saveFailure;

@@ -2,7 +2,7 @@
 // name, an alarm's title) while neither has the other's change: the home that syncs last keeps
 // its value and is told which field and which value it replaced; the other home is told, when it
 // next pulls, that its value was replaced and what it was. Changes of different fields merge
-// without a word to either.
+// without a word to either. So it goes when one home's push replaced the other's unseen.
 #include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
@@ -49,6 +49,10 @@ void change(SyncDevice& device, const Record& r, const QString& column, const QS
 // What the device's sync strip tells its user after its last cycle.
 QString notice(SyncDevice& device) {
     return SyncStatusText::notice(device.engine().syncState());
+}
+
+QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
 }
 
 QString column(SyncDevice& device, const Record& r, const QString& column) {
@@ -122,6 +126,85 @@ private Q_SLOTS:
         }
         QCOMPARE(column(*a, r, field), lastValue);
         QCOMPARE(column(*b, r, field), lastValue);
+    }
+
+    void aPushRightAfterAnotherDevicesPushIsMergedByField_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fieldOnA");
+        QTest::addColumn<QString>("fieldOnB");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("workspace, name on A and description on B") << "workspaces"
+                                                                   << "name"
+                                                                   << "description" << QString();
+        QTest::newRow("workspace name on both") << "workspaces"
+                                                << "name"
+                                                << "name"
+                                                << "Name";
+        QTest::newRow("alarm title on both") << "alarms"
+                                             << "title"
+                                             << "title"
+                                             << "Title";
+    }
+
+    // Home B's push lands right after home A's, made without seeing it, and replaces it whole on
+    // the server. A's pull right after its push sees that: the two versions are merged field by
+    // field as for any conflict, and A's merged record goes again. A field changed on one home
+    // only keeps that home's value without a word; one changed on both keeps A's, and both homes
+    // are told as for a same-field conflict.
+    void aPushRightAfterAnotherDevicesPushIsMergedByField() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fieldOnA);
+        QFETCH(QString, fieldOnB);
+        QFETCH(QString, label);
+        const bool sameField = fieldOnA == fieldOnB;
+        std::unique_ptr<FakeServer> server;
+        std::unique_ptr<SyncDevice> a, b;
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const Record r = shared(kind, *a, *b, *server);
+        QVERIFY(!r.serverId.isEmpty());
+        change(*a, r, fieldOnA, QStringLiteral("Set on A"));
+        change(*b, r, fieldOnB, QStringLiteral("Set on B"));
+
+        // B's push waits until A's has been taken, then lands before A pulls.
+        server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
+        std::optional<SyncOutcome> bOutcome;
+        runInto(&b->engine(), &bOutcome);
+        QTRY_COMPARE(server->heldCount(), 1);
+        server->sync().afterPush = [&server] {
+            server->sync().afterPush = nullptr;
+            server->releaseHeld();
+        };
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QTRY_VERIFY(bOutcome.has_value());
+        QCOMPARE(bOutcome->kind, SyncOutcome::Kind::Done);
+        const QString toldA = notice(*a);
+        if (sameField)
+            QVERIFY2(toldA.contains(label) && toldA.contains(QStringLiteral("“Set on A”")) &&
+                         toldA.contains(QStringLiteral("“Set on B”")),
+                     qPrintable(toldA));
+        else
+            QCOMPARE(toldA, QString());
+        // A's merged record goes to the server; B learns at its next pull what was replaced.
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(*a), QString());
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        const QString toldB = notice(*b);
+        if (sameField)
+            QVERIFY2(toldB.contains(label) && toldB.contains(QStringLiteral("“Set on A”")) &&
+                         toldB.contains(QStringLiteral("“Set on B”")) && toldB != toldA,
+                     qPrintable(toldB));
+        else
+            QCOMPARE(toldB, QString());
+
+        for (SyncDevice* device : {a.get(), b.get(), a.get()}) {
+            QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(notice(*device), QString());
+        }
+        for (SyncDevice* device : {a.get(), b.get()}) {
+            QCOMPARE(column(*device, r, fieldOnA), QStringLiteral("Set on A"));
+            if (!sameField)
+                QCOMPARE(column(*device, r, fieldOnB), QStringLiteral("Set on B"));
+        }
     }
 
     // A home that changed one field and another that changed another: both changes stay, and

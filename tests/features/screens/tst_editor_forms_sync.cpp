@@ -7,6 +7,7 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/selected_user_provider.h"
+#include "core/sync/sync_kinds.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/screens/event_add_edit_page.h"
 #include "features/pages/providers/pages_provider.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -285,17 +287,76 @@ private Q_SLOTS:
                      both);
     }
 
+    void aSaveAskedForAsAPullLandsKeepsTheOtherDevicesChange_data() {
+        aFormSavedAfterAPullKeepsTheOtherDevicesChange_data();
+    }
+
+    // As above, but the user presses Save right as the pull's write reaches the screen, before
+    // the form could show it: the save waits for the form to show the stored record, then writes.
+    void aSaveAskedForAsAPullLandsKeepsTheOtherDevicesChange() {
+        QFETCH(QString, editor);
+        Homes h;
+        const Form f = form(editor);
+        const QString id = f.create(h);
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        const QString serverId = h.serverIdOf(f.table, id);
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+
+        EditorPage* page = f.open(h, id);
+        f.type(page, QStringLiteral("Typed on A"));
+        h.changeOnB(f.table, f.pulledColumn, f.pulledValue, serverId);
+        const TableMask table = tableBit(SyncKinds::byTypeKey(f.kind)->table);
+        bool pressed = false;
+        connect(&h.a->db(), &AppDatabase::tablesChanged, page, [&, page](TableMask changed) {
+            if (!(changed & table) || pressed)
+                return;
+            pressed = true;
+            // The next thing the window does.
+            QMetaObject::invokeMethod(
+                page, [&f, page] { f.save(page); }, Qt::QueuedConnection);
+        });
+        QSignalSpy saved(page, &EditorPage::saved);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QTRY_COMPARE(saved.count(), 1);
+        QVERIFY(pressed);
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+
+        const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
+        QCOMPARE((QStringList{h.onServer(f.kind, f.typedColumn, serverId),
+                              h.onServer(f.kind, f.pulledColumn, serverId)}),
+                 both);
+        for (SyncDevice* device : {h.a.get(), h.b.get()})
+            QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
+                                  Homes::column(*device, f.table, f.pulledColumn, serverId)}),
+                     both);
+    }
+
     void discardAfterAProtectedEditLeavesTheServersVersion_data() {
         QTest::addColumn<QString>("editor");
-        QTest::newRow("page") << QStringLiteral("page");
-        QTest::newRow("event") << QStringLiteral("event");
+        // What happens to the copy before the user leaves: nothing, sent to the server, changed
+        // on this home, changed on the other home.
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("copyStays");
+        QTest::newRow("page") << QStringLiteral("page") << QString() << false;
+        QTest::newRow("event") << QStringLiteral("event") << QString() << false;
+        QTest::newRow("page, copy sent") << QStringLiteral("page") << QStringLiteral("sent") << false;
+        QTest::newRow("event, copy sent") << QStringLiteral("event") << QStringLiteral("sent") << false;
+        QTest::newRow("page, copy changed here") << QStringLiteral("page") << QStringLiteral("here") << true;
+        QTest::newRow("event, copy changed on B") << QStringLiteral("event") << QStringLiteral("B") << true;
     }
 
     // Home A's editor holds typed text when home B's change of the record arrives: the other
     // version is kept as a copy and the user is told. The user then leaves with Discard: home A
     // holds the server's version, as home B and the server do, and the later cycles keep it so.
+    // The copy, made only for the typed text, held that version twice: it goes (from the server
+    // too), unless it was changed since.
     void discardAfterAProtectedEditLeavesTheServersVersion() {
         QFETCH(QString, editor);
+        QFETCH(QString, copy);
+        QFETCH(bool, copyStays);
         Homes h;
         const bool page = editor == QLatin1String("page");
         const QString table = page ? QStringLiteral("pages") : QStringLiteral("events");
@@ -333,10 +394,29 @@ private Q_SLOTS:
         // The typed text stays in the form, and the user learns where the other version is.
         QVERIFY(form->hasUnsavedChanges());
         QTRY_VERIFY2(h.snack().contains(QStringLiteral("(from another device)")), qPrintable(h.snack()));
+        const QString copyTitle = (page ? QStringLiteral("Plan") : QStringLiteral("Dentist")) +
+                                  QStringLiteral(" (from another device)");
+        const QString copies =
+            QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE title = '%2'").arg(table, copyTitle);
+        QCOMPARE(h.a->scalar(copies), 1);
+        const QString changeCopy = QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'kept apart', needs_push = 1, "
+                                                  "updated_at = updated_at + 5 WHERE title = '%3'")
+                                       .arg(table, body, copyTitle);
+        if (copy == QLatin1String("sent") || copy == QLatin1String("B"))
+            QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        if (copy == QLatin1String("here"))
+            h.a->exec(changeCopy);
+        if (copy == QLatin1String("B")) {
+            QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+            h.b->exec(changeCopy);
+            QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        }
 
         form->setDiscardConfirmation([](QWidget*) { return true; });
         form->requestBack();
         delete h.editor;
+        QTRY_COMPARE(h.a->scalar(copies), copyStays ? 1 : 0);
         h.a->settle();
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
@@ -347,6 +427,13 @@ private Q_SLOTS:
         QCOMPARE(h.onServer(table, body, serverId), other);
         QCOMPARE(h.a->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE needs_push = 1").arg(table)),
                  0);
+        // Each text once: the copy only where it holds a text of its own.
+        int onServer = 0;
+        for (const QJsonObject& r : h.server->sync().records(table))
+            onServer += r.value(QStringLiteral("title")).toString() == copyTitle;
+        QCOMPARE(onServer, copyStays ? 1 : 0);
+        QCOMPARE(h.a->scalar(copies), copyStays ? 1 : 0);
+        QCOMPARE(h.b->scalar(copies), copyStays ? 1 : 0);
     }
 };
 
