@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -492,6 +493,31 @@ private Q_SLOTS:
         f.page->editor()->pasteMimeData(&pasted);
         QCOMPARE(f.snack(), t().noteTooLong(cap + 1, cap));
         QCOMPARE(f.page->deltaJson(), kStoredDelta);
+    }
+
+    // A note can still grow past its cap after each door let a part in (a paste is measured as
+    // text, and the stored form spells each of these characters out in six): its save is refused,
+    // the user told by how much, and the stored note stays as it was.
+    void aNoteGrownPastItsCapIsNotSaved() {
+        PageFixture f;
+        f.openStoredNote();
+        const qsizetype cap = TextCaps::madeCap(u"delta_json");
+        const QString tooLong = t().noteTooLong(0, cap).section(QLatin1Char(':'), 0, 0);
+        const QString line = QString(999, QChar(0x0001)) + QLatin1Char('\n');
+        QString text;
+        for (qsizetype lines = cap / (999 * 6) + 2; lines > 0; --lines)
+            text += line;
+        QVERIFY(text.size() < cap / 5);
+        QElapsedTimer clock;
+        clock.start();
+        QMimeData pasted;
+        pasted.setText(text);
+        f.page->editor()->pasteMimeData(&pasted);
+        QVERIFY(!TestSupport::run(f.page->_save(false)));
+        QVERIFY2(f.snack().startsWith(tooLong), qPrintable(f.snack()));
+        QCOMPARE(f.backSteps, 0);
+        QCOMPARE(f.rows().first().deltaJson, kStoredDelta);
+        qInfo("A note of %lld characters refused in %lld ms", qint64(text.size()), clock.elapsed());
     }
 
     void aFailedSaveKeepsThePageAndSaysSo() {
