@@ -598,6 +598,7 @@ private:
         const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') + pulledVersion;
         if (!changedElsewhere || _context.ownVersions.contains(own))
             return;
+        QStringList held;
         if (keepsConcurrentCopies()) {
             const QString pulled = pulledFingerprint();
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
@@ -608,11 +609,16 @@ private:
             // from the version that push was made against.
             mergeFields(row.id, SyncKinds::readBase(*_raceBase));
         } else if (seen && seen->serverId == serverId && !seen->base.isEmpty()) {
-            mergeFields(row.id, SyncKinds::readBase(seen->base));
+            held = mergeFields(row.id, SyncKinds::readBase(seen->base));
         }
         // The local edit now goes over the version just seen (which a copy keeps, or which was
         // merged into it).
         SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
+        // Values this device set that the server already holds came from this device: a push
+        // whose answer it never recorded (lost, or the application killed first). They stay its
+        // own, so that it is told should another device's version replace them.
+        if (!held.isEmpty())
+            SyncVersions::rememberOwnFields(_tx, _kind.key(), row.id, held);
     }
 
     // A row whose only change is typed in an open editor, not saved: the row takes the pulled
@@ -658,12 +664,14 @@ private:
     // started from: a field changed only there takes the pulled value, a field changed here keeps
     // this device's; where both changed the same field, this device's value stays and the user is
     // told. The row stays flagged, so the merged record goes to the server.
-    void mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
+    // Returns the fields this device changed that the pulled version already holds as here.
+    QStringList mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
         const TableInfo& info = _kind.info();
         const QList<SqlRow> rows = _tx.query(
             PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
+        QStringList held;
         if (rows.isEmpty())
-            return;
+            return held;
         QList<SqlValue> local;
         for (qsizetype i = 0; i < qsizetype(info.columns().size()); ++i)
             local.append(rows.first().at(int(i)));
@@ -676,9 +684,12 @@ private:
             if (was == base.constEnd() || i < 0)
                 continue;
             const SqlValue pulled = valueOf(column);
-            if (SyncKinds::sameField(column, pulled, *was) ||
-                SyncKinds::sameField(column, pulled, local.at(i)))
+            if (SyncKinds::sameField(column, pulled, *was))
                 continue;
+            if (SyncKinds::sameField(column, pulled, local.at(i))) {
+                held << QLatin1String(column);
+                continue;
+            }
             if (!SyncKinds::sameField(column, local.at(i), *was)) {
                 both.append({{},
                              QString::fromLatin1(column),
@@ -702,6 +713,7 @@ private:
                                SyncKinds::displayTitle(_kind, local)};
             _report.keptHere.append(conflict);
         }
+        return held;
     }
 
     // Before a row of text is replaced by the pulled version, what it held, in case this pull

@@ -96,14 +96,14 @@ void EditorPage::followSync(const QString& typeKey) {
     _syncType = typeKey;
     _syncModel = QString::fromLatin1(kind->model);
     _syncCopies = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
-    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, [this] { refill(); });
+    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, [this] { refill(false); });
     // A pull writes the record in the middle of a cycle: the form follows at once, so that a save
     // made before the cycle ends writes no older value back.
     const TableMask table = tableBit(kind->table);
     connect(_registry.read(databaseProvider), &AppDatabase::tablesChanged, this,
             [this, table](TableMask changed) {
                 if (changed & table)
-                    refill();
+                    refill(_registry.read(syncServiceProvider)->syncState().phase == SyncPhase::syncing);
             });
     if (_syncCopies)
         connect(_registry.read(syncServiceProvider), &SyncService::syncStateChanged, this,
@@ -134,15 +134,16 @@ void EditorPage::tellSyncOfChanges(bool unsaved) {
     _registry.read(syncServiceProvider)->setUnsavedInEditor(_syncType, *_syncedId, unsaved);
 }
 
-void EditorPage::refill() {
+void EditorPage::refill(bool pulled) {
     if (!_syncedId || _fields.isEmpty() || _loading || _saving || _notFound)
         return;
     // Counted in this turn: a save asked for before the stored record is read waits for it.
-    ++_refillsPending;
-    spawn(refillAfterPull(), objectName() + QStringLiteral(".refill"));
+    if (pulled)
+        ++_refillsPending;
+    spawn(refillAfterPull(pulled), objectName() + QStringLiteral(".refill"));
 }
 
-QCoro::Task<> EditorPage::refillAfterPull() {
+QCoro::Task<> EditorPage::refillAfterPull(bool counted) {
     QPointer<EditorPage> self(this);
     std::optional<EditorFields::Values> stored;
     try {
@@ -154,7 +155,7 @@ QCoro::Task<> EditorPage::refillAfterPull() {
     if (!self)
         co_return;
     applyRefill(stored);
-    if (--_refillsPending > 0 || !_saveAfterRefill)
+    if (!counted || --_refillsPending > 0 || !_saveAfterRefill)
         co_return;
     // The save asked for meanwhile, now over the form as it is.
     _saveAfterRefill = false;

@@ -216,9 +216,10 @@ protected:
 
 private:
     void followSync(const QString& typeKey);
-    // Starts refilling the form from the stored record, in the turn the change is known.
-    void refill();
-    QCoro::Task<> refillAfterPull();
+    // Starts refilling the form from the stored record, in the turn the change is known. A save
+    // asked for meanwhile waits for the refill of what a pull wrote (`pulled`).
+    void refill(bool pulled);
+    QCoro::Task<> refillAfterPull(bool counted);
     void applyRefill(const std::optional<EditorFields::Values>& stored);
     // The editor goes without its record's typed text saved (or with it saved): the sync engine
     // forgets, or drops, the copies kept for it.

@@ -207,6 +207,38 @@ private Q_SLOTS:
         }
     }
 
+    // Home A's push reached the server but A never recorded its answer (the answer was lost, or
+    // the application was killed before it stored it), and home B set the same field before
+    // seeing A's value. A's next cycle finds its own value on the server and sends it again;
+    // when B's later value replaces it, A is still told, as if A had heard back the first time.
+    void aValueSentInACycleThatNeverHeardBackIsStillTold() {
+        std::unique_ptr<FakeServer> server;
+        std::unique_ptr<SyncDevice> a, b;
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const Record r = shared(QStringLiteral("workspaces"), *a, *b, *server);
+        change(*a, r, QStringLiteral("name"), QStringLiteral("Set on A"));
+        server->answer(QStringLiteral("POST"), QStringLiteral("sync/push/"), 503, QByteArray("busy"), 1);
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
+        const QByteArray sent =
+            server->requests(QStringLiteral("POST"), QStringLiteral("sync/push/")).last().body;
+        QCOMPARE(server->sync().push(server->user(kUser)->id, sent).status, 200);
+        change(*b, r, QStringLiteral("name"), QStringLiteral("Set on B"));
+
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(*a), QString());
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        const QString kept = notice(*b);
+        QVERIFY2(kept.contains(QStringLiteral("“Set on A”")) && kept.contains(QStringLiteral("“Set on B”")),
+                 qPrintable(kept));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        const QString replaced = notice(*a);
+        QVERIFY2(replaced.contains(QStringLiteral("Name")) &&
+                     replaced.contains(QStringLiteral("“Set on A”")) &&
+                     replaced.contains(QStringLiteral("“Set on B”")) && replaced != kept,
+                 qPrintable(replaced));
+        QCOMPARE(column(*a, r, QStringLiteral("name")), QStringLiteral("Set on B"));
+    }
+
     // A home that changed one field and another that changed another: both changes stay, and
     // neither home is told of a conflict; a later change made on purpose after a pull is no
     // conflict either.
