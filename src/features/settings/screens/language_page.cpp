@@ -130,6 +130,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &LanguagePage::refresh);
+    connect(registry.read(themeDataProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     bindRetranslate(this, [this] { refresh(); });
 }
 
@@ -143,7 +144,7 @@ void LanguagePage::refresh() {
     const QColor success = palette.color(QStringLiteral("color-success"), QColor(Qt::green));
     const QString code = _registry.read(currentLanguageCodeProvider)->state();
     // The rows lie on the page itself.
-    const QColor ground = QWidget::palette().color(QPalette::Window);
+    const QColor ground = _registry.read(themeDataProvider)->state().palette.color(QPalette::Window);
     for (LanguageRow* row : std::as_const(_rows))
         row->refresh(row->code() == code, text, success, ground);
     setTitle();
