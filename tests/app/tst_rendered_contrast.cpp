@@ -83,7 +83,17 @@ QStringList paletteIds() {
         ids << palette.id;
     for (const CustomPaletteSource& theme : customThemes())
         ids << QStringLiteral("custom_") + theme.id;
-    return ids;
+    // Run in parts side by side: TOLVANE_CONTRAST_PART "i/n" keeps every n-th palette from the i-th
+    // (counted from 1).
+    const QStringList part = qEnvironmentVariable("TOLVANE_CONTRAST_PART").split(QLatin1Char('/'));
+    const int index = part.value(0).toInt();
+    const int parts = part.value(1).toInt();
+    if (parts < 1 || index < 1 || index > parts)
+        return ids;
+    QStringList kept;
+    for (qsizetype i = index - 1; i < ids.size(); i += parts)
+        kept << ids.at(i);
+    return kept;
 }
 
 // What this test still lets pass, each with its reason: marks drawn by parts it does not judge,
@@ -101,15 +111,6 @@ const Allowed kAllowed[] = {
     {"QPlainTextEdit", "the hint of an empty field (the toolkit's hint colour is checked on the palettes)"},
 };
 
-// Icons of one colour laid over a half-strength fill of that same colour (the chosen mark): read
-// here against their own fill, which no colour can clear; as a whole they stand out from what
-// is around them.
-const Allowed kAllowedIcons[] = {
-    {"ThemeCard", "the chosen theme's tick"},
-    {"LanguageRow", "the chosen language's tick"},
-    {"NavItem", "the bottom bar's chosen place"},
-};
-
 bool listed(const QWidget* widget, const Allowed* begin, const Allowed* end) {
     for (; widget; widget = widget->parentWidget()) {
         for (const Allowed* entry = begin; entry != end; ++entry) {
@@ -122,8 +123,7 @@ bool listed(const QWidget* widget, const Allowed* begin, const Allowed* end) {
 }
 
 bool allowed(const PaintedMark& mark) {
-    return listed(mark.widget, std::begin(kAllowed), std::end(kAllowed)) ||
-           (mark.text.isEmpty() && listed(mark.widget, std::begin(kAllowedIcons), std::end(kAllowedIcons)));
+    return listed(mark.widget, std::begin(kAllowed), std::end(kAllowed));
 }
 
 struct Seeded {

@@ -3,6 +3,7 @@
 #include "app/shell/nav_item.h"
 #include "app/shell/shell_environment.h"
 #include "app/shell/shell_panel.h"
+#include "core/managers/icon_style_manager.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
@@ -73,13 +74,12 @@ void FloatingBottomNav::rebuildItems() {
         // tones; an unselected one only recolours its text tone.
         QHash<QString, QString> colors;
         if (selected) {
-            // Its one colour stands out (3:1) from its shade on the bar.
+            // Its one colour stands out (3:1) from its shade on the bar and from its own fill.
             const QColor shade = composited(withOpacity(_active, NavItem::selectedShade), barColor());
-            const QString active = ColorToHex::toHex(
-                readableOn(shade, NavigationRules::selectedIconColor(_accent, _active, _text), 3.0));
-            colors.insert(QStringLiteral("color-primary-700"), active);
-            colors.insert(QStringLiteral("color-primary-600"), active);
-            colors.insert(QStringLiteral("color-text-primary"), active);
+            const ColorOverrides chosen =
+                chosenMarkColors(shade, NavigationRules::selectedIconColor(_accent, _active, _text));
+            for (const auto& [token, colour] : chosen.entries())
+                colors.insert(token, colour);
         } else {
             // Its lines stand out (3:1) from the bar.
             colors.insert(QStringLiteral("color-text-primary"),

@@ -71,7 +71,7 @@ void NavItem::paintEvent(QPaintEvent*) {
     // Softer when not chosen, as far as it still reads on the bar (and on the chosen item's shade).
     if (_ground.isValid()) {
         const QColor shade = withOpacity(_activeColor, _selected ? selectedBackground : 0.0);
-        text = readableOn(composited(shade, _ground), text);
+        text = readableOn(composited(shade, _ground), text, smallTextRatio);
     }
     p.setPen(text);
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, _label);

@@ -1,10 +1,12 @@
 #include "app/shell/workspace_rail.h"
 
 #include "app/shell/shell_environment.h"
+#include "app/shell/shell_panel.h"
 #include "core/router/app_router.h"
 #include "core/router/navigation_rules.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/rail_glyphs.h"
@@ -79,9 +81,13 @@ protected:
             p.translate(width(), 0);
             p.scale(-1, 1);
         }
-        // Its grey where that reads on the page under the rail (3:1), else moved as far as it must.
+        // Its grey where that reads on the rail's tint over the page (3:1), else moved as far as it
+        // must.
+        QColor ground = palette().color(QPalette::Window);
+        if (auto* rail = qobject_cast<ShellPanel*>(parentWidget()))
+            ground = composited(rail->color(), ground);
         RailGlyphs::draw(p, RailGlyphs::Glyph::Back, QRectF(11, 11, 22, 22),
-                         readableOn(palette().color(QPalette::Window), QColor::fromRgba(inactiveGlyph), 3.0));
+                         readableOn(ground, QColor::fromRgba(inactiveGlyph), 3.0));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))

@@ -3,8 +3,10 @@
 #include "core/managers/style_config.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/asset_loader.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QHash>
 #include <algorithm>
@@ -156,3 +158,13 @@ const Provider<IconStyleManager>
         QObject::connect(hex, &HolderBase::changed, manager, &IconStyleManager::onPaletteChanged);
         return manager;
     });
+
+ColorOverrides chosenMarkColors(const QColor& ground, const QColor& colour) {
+    // The icons lay their fill at half strength.
+    constexpr double fillOpacity = 0.5;
+    const QColor line = readableOn(ground, colour, 3.0);
+    const QString fill = ColorToHex::toHex(fillUnderLines(ground, line, line, fillOpacity));
+    return {{QStringLiteral("color-primary-700"), fill},
+            {QStringLiteral("color-primary-600"), fill},
+            {QStringLiteral("color-text-primary"), ColorToHex::toHex(line)}};
+}

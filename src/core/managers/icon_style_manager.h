@@ -20,6 +20,11 @@ struct IconStyle {
 
 using ColorOverrides = OrderedMap<QString>;
 
+// The colours of a two-tone icon (lines in color-text-primary over a half-strength fill of
+// color-primary-700) drawn as a chosen mark in one colour on `ground`: its lines in `colour`, as
+// far as they read (3:1) on the ground, over a softer fill of it that they read on too.
+ColorOverrides chosenMarkColors(const QColor& ground, const QColor& colour);
+
 // Recolours SVG icon assets for the current palette. An icon names its colours as CSS variables
 // (var(--color-primary-500)) in fill, stroke and style attributes, or as currentColor; the
 // variables become the palette's hex colours, the icon style's aliases and the caller's

@@ -131,6 +131,30 @@ QColor readableOn(const QColor& background, const QColor& preferred, double minR
     return blendColors(target, shown, high);
 }
 
+QColor fillUnderLines(const QColor& ground, const QColor& line, const QColor& preferred, double opacity,
+                      double minRatio) {
+    const auto reads = [&](const QColor& fill, double least) {
+        const QColor laid = blendColors(fill, ground, opacity);
+        return contrastRatio(blendColors(line, laid, line.alphaF()), laid) >= least;
+    };
+    if (reads(preferred, minRatio))
+        return preferred;
+    if (!reads(ground, minRatio))
+        return ground;
+    // Aimed a little above the ratio, as readableOn, so that 8-bit channels cannot fall below it.
+    const double aim = minRatio + 0.05;
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (low + high) / 2;
+        if (reads(blendColors(ground, preferred, mid), aim))
+            high = mid;
+        else
+            low = mid;
+    }
+    return blendColors(ground, preferred, high);
+}
+
 QColor textOnTint(const QColor& tint) {
     // Black, not a softer dark grey: of white and black one always reads at least 4.58:1 on any
     // colour, which no grey can promise for the mid tones.

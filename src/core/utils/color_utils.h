@@ -45,6 +45,16 @@ QRgb colorToArgb(const QColor& color);
 // judged as laid over the background), else `preferred` moved towards black or white, whichever
 // the background sets off better, just far enough. Opaque unless `preferred` is returned as is.
 QColor readableOn(const QColor& background, const QColor& preferred, double minRatio = 4.5);
+// Small text loses some of its colour at the smoothed edges of its strokes, most in thin glyphs
+// ("4", "3"): a small text's colour moved to read aims this high, so that its glyphs as drawn
+// read at 4.5:1 too.
+constexpr double smallTextRatio = 5.0;
+// The soft fill to lay at `opacity` inside an icon whose lines are `line`, on `ground` (a tick's
+// disc, a chosen place's shape): `preferred` itself where the lines read at least `minRatio` on
+// the fill as laid, else `preferred` moved towards the ground just far enough (the ground itself
+// where even that cannot make the lines read).
+QColor fillUnderLines(const QColor& ground, const QColor& line, const QColor& preferred, double opacity,
+                      double minRatio = 3.0);
 // Light or dark text for a tinted card or chip: white or black, whichever reads better (one of
 // them always reads at least 4.5:1).
 QColor textOnTint(const QColor& tint);

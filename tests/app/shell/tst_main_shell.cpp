@@ -160,15 +160,18 @@ private Q_SLOTS:
         QCOMPARE(item(1)->label(), QStringLiteral("Analytics"));
         QCOMPARE(item(2)->label(), QStringLiteral("COMMUNITY"));
         QCOMPARE(item(3)->label(), QStringLiteral("Spaces"));
-        // The selected item's icon takes one colour in all three tones: the active colour, or,
-        // as here where the active #555599 would vanish on the #444455 bar, a readable one.
+        // The selected item's icon draws its lines in one colour: the active colour, or, as here
+        // where the active #555599 would vanish on the #444455 bar, a readable one. Its fill is a
+        // softer tone of it that the lines read on.
         QCOMPARE(
             NavigationRules::selectedIconColor(QColor(0x44, 0x44, 0x55), QColor(0x55, 0x55, 0x99), Qt::black),
             QColor(Qt::white));
         const QStringList selectedColors = item(3)->findChild<QWidget*>()->property("colors").toStringList();
-        QCOMPARE(selectedColors, (QStringList{QStringLiteral("color-primary-600=#ffffff"),
-                                              QStringLiteral("color-primary-700=#ffffff"),
-                                              QStringLiteral("color-text-primary=#ffffff")}));
+        QCOMPARE(selectedColors.size(), 3);
+        QCOMPARE(selectedColors.at(2), QStringLiteral("color-text-primary=#ffffff"));
+        const QString fill = selectedColors.at(0).section(QLatin1Char('='), 1);
+        QCOMPARE(selectedColors.at(1), QStringLiteral("color-primary-700=") + fill);
+        QVERIFY2(fill != QStringLiteral("#ffffff"), qPrintable(fill));
         QCOMPARE(item(0)->findChild<QWidget*>()->property("colors").toStringList(),
                  QStringList{QStringLiteral("color-text-primary=#000000")});
 

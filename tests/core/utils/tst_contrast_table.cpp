@@ -214,6 +214,32 @@ private Q_SLOTS:
             QVERIFY(ratioOn(shown, ground) < least + 0.2);
     }
 
+    // A chosen mark's lines over a half-strength fill of their own colour: the fill is moved
+    // towards the ground only as far as the lines need to read on it.
+    void marksReadOnTheirOwnFill_data() {
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<QColor>("colour");
+        // A green tick on a light card and on a dark one, a violet place on a dark bar and on a
+        // light one.
+        QTest::newRow("green on light card") << QColor(0x8E, 0xA7, 0xE9) << QColor(0x15, 0x80, 0x3D);
+        QTest::newRow("green on dark card") << QColor(0x1E, 0x14, 0x40) << QColor(0x4C, 0xAF, 0x50);
+        QTest::newRow("violet on dark bar") << QColor(0x12, 0x0A, 0x2A) << QColor(0x7C, 0x6C, 0xF0);
+        QTest::newRow("violet on light bar") << QColor(0xDC, 0xE5, 0xFA) << QColor(0x5B, 0x4E, 0xE8);
+    }
+    void marksReadOnTheirOwnFill() {
+        QFETCH(QColor, ground);
+        QFETCH(QColor, colour);
+        // The lines as they are drawn: readable on the ground.
+        const QColor line = readableOn(ground, colour, 3.0);
+        // Of their own colour, the lines could not read on the fill.
+        QVERIFY(contrastRatio(line, blendColors(line, ground, 0.5)) < 3.0);
+        const QColor fill = fillUnderLines(ground, line, line, 0.5);
+        const QColor laid = blendColors(fill, ground, 0.5);
+        QVERIFY2(contrastRatio(line, laid) >= 3.0, qPrintable(fill.name()));
+        // Not further than needed: a little less of the step would no longer read.
+        QVERIFY2(contrastRatio(line, laid) < 3.2, qPrintable(fill.name()));
+    }
+
     void dialogStyleSheetsKeepTheirRulesWithReadableColours() {
         const QColor dialog(0x17, 0x3E, 0x52);
         const QString sheet = readableStyleSheet(QStringLiteral("color: #D32F2F; font-weight: 600;"), dialog);

@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kDpi = 96;
+constexpr double kPixelRounding = 0.03;
 
 // The single colour of a picture's opaque part, or none for a picture of several colours.
 std::optional<QColor> singleColour(const QImage& picture) {
@@ -82,17 +83,18 @@ public:
     Type type() const override { return QPaintEngine::User; }
     void drawRects(const QRect*, int) override {}
     void drawRects(const QRectF*, int) override {}
+    // Lines take no fill, whatever brush the painter holds (a round button's disc).
     void drawLines(const QLine* lines, int count) override {
         QRectF bounds;
         for (int i = 0; i < count; ++i)
             bounds |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
-        stroke(bounds);
+        stroke(bounds, true);
     }
     void drawLines(const QLineF* lines, int count) override {
         QRectF bounds;
         for (int i = 0; i < count; ++i)
             bounds |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
-        stroke(bounds);
+        stroke(bounds, true);
     }
     void drawEllipse(const QRectF& r) override { stroke(r); }
     void drawEllipse(const QRect& r) override { stroke(r); }
@@ -135,14 +137,17 @@ private:
     // A glyph drawn with the pen (the rail's and the toolbars' line icons): a small figure
     // stroked in one solid colour, at least 1.2 px wide, without a fill. Hairline frames and
     // filled shapes are no glyphs.
-    void stroke(const QRectF& bounds) {
+    void stroke(const QRectF& bounds, bool lines = false) {
         QPainter* p = painter();
         const QPen pen = p->pen();
         if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
-            p->brush().style() != Qt::NoBrush || pen.widthF() < 1.2)
+            (!lines && p->brush().style() != Qt::NoBrush) || pen.widthF() < 1.2)
             return;
+        // A straight line of a glyph (an arrow's shaft) is as thick as its pen: read it in a box
+        // of at least 3 pixels across.
         const qreal half = pen.widthF() / 2;
-        const QRectF logical = bounds.adjusted(-half, -half, half, half);
+        const qreal grow = std::max(0.0, 1.5 - half);
+        const QRectF logical = bounds.adjusted(-half, -half, half, half).adjusted(-grow, -grow, grow, grow);
         const QRectF shown = p->deviceTransform().mapRect(logical);
         if (std::max(shown.width(), shown.height()) < 8 || shown.width() > 40 || shown.height() > 40)
             return;
@@ -284,6 +289,35 @@ QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
     return QColor::fromRgb(first);
 }
 
+// The strongest pixel of a mark: of the pixels in its place that lie between the ground and the
+// mark's colour (its glyph, smoothed or faded; other colours are other marks), the one that
+// stands out most from the ground.
+double strongestPixel(const QImage& image, const QRect& rect, const QColor& ground, const QColor& ink) {
+    const QRect inside = rect & image.rect();
+    const double gr = ground.red(), gg = ground.green(), gb = ground.blue();
+    const double dr = ink.red() - gr, dg = ink.green() - gg, db = ink.blue() - gb;
+    const double length = dr * dr + dg * dg + db * db;
+    if (length < 1)
+        return 1.0;
+    double best = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb px = line[x];
+            const double t = ((qRed(px) - gr) * dr + (qGreen(px) - gg) * dg + (qBlue(px) - gb) * db) / length;
+            if (t <= 0.02)
+                continue;
+            // Off the line from the ground to the ink: another colour, not this mark.
+            const double step = std::min(t, 1.0);
+            if (std::abs(qRed(px) - (gr + dr * step)) > 14 || std::abs(qGreen(px) - (gg + dg * step)) > 14 ||
+                std::abs(qBlue(px) - (gb + db * step)) > 14)
+                continue;
+            best = std::max(best, contrastRatio(QColor::fromRgb(px), ground));
+        }
+    }
+    return best;
+}
+
 // The opacity that faded effects above it (a switched-off alarm's icon) give a widget.
 double fadedBy(const QWidget* widget, const QWidget* root) {
     double opacity = 1.0;
@@ -297,13 +331,14 @@ double fadedBy(const QWidget* widget, const QWidget* root) {
     return opacity;
 }
 
-// Icons drawn from vector pictures (the themed icon sets) fill their shapes, which the recording
-// engine does not take for glyphs: each is drawn alone on a clear picture and, where it is of one
+// Icons drawn from vector pictures (the themed icon sets, the line glyphs) fill their shapes, which the
+// recording engine does not take for glyphs: each is drawn alone on a clear picture and, where it is of one
 // colour, measured as an icon.
 QList<PaintedMark> vectorIcons(QWidget* root) {
     QList<PaintedMark> marks;
     for (QWidget* icon : root->findChildren<QWidget*>()) {
-        if (!icon->inherits("ThemedSvgIcon") || !icon->isVisibleTo(root) || icon->visibleRegion().isEmpty())
+        const bool vector = icon->inherits("ThemedSvgIcon") || icon->inherits("GlyphIcon");
+        if (!vector || !icon->isVisibleTo(root) || icon->visibleRegion().isEmpty())
             continue;
         QImage picture(icon->size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
@@ -364,7 +399,12 @@ QList<ContrastFinding> measure(QWidget* root, bool onlyLow) {
         finding.shown = blendColors(mark.ink, ground, mark.ink.alphaF());
         finding.ratio = contrastRatio(finding.shown, ground);
         finding.least = mark.text.isEmpty() || mark.large ? 3.0 : 4.5;
-        if (!onlyLow || finding.ratio < finding.least)
+        finding.sampled = strongestPixel(image, place, ground, finding.shown);
+        // The pixels are allowed what rounding to 8-bit channels takes from a colour that reads
+        // just at its least ratio.
+        const bool low = finding.ratio < finding.least ||
+                         (finding.sampled > 0 && finding.sampled < finding.least - kPixelRounding);
+        if (!onlyLow || low)
             found << finding;
     }
     return found;
@@ -380,7 +420,7 @@ QString ContrastFinding::describe() const {
         if (path.count(QLatin1Char('/')) >= 3)
             break;
     }
-    return QStringLiteral("%1:1 (needs %2) %3 %4 on %5 at %6,%7 in %8")
+    return QStringLiteral("%1:1 (pixels %9:1, needs %2) %3 %4 on %5 at %6,%7 in %8")
         .arg(ratio, 0, 'f', 2)
         .arg(least, 0, 'f', 1)
         .arg(mark.text.isEmpty() ? QStringLiteral("icon")
@@ -388,7 +428,8 @@ QString ContrastFinding::describe() const {
         .arg(shown.name(), ground.name())
         .arg(mark.rect.x())
         .arg(mark.rect.y())
-        .arg(path);
+        .arg(path)
+        .arg(sampled, 0, 'f', 2);
 }
 
 QList<PaintedMark> paintedMarks(QWidget* root) {

@@ -25,6 +25,9 @@ struct ContrastFinding {
     QColor shown;  // the mark's colour as laid over the ground
     double ratio = 0;
     double least = 0;
+    // What the pixels show: the mark's most contrasting pixel (its strongest glyph or line pixel,
+    // after smoothing, fades and blending) against the ground; 0 where no pixel of it shows.
+    double sampled = 0;
     QString describe() const;
 };
 
@@ -32,8 +35,10 @@ struct ContrastFinding {
 QList<PaintedMark> paintedMarks(QWidget* root);
 
 // Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text and
-// icons). Graphic effects (shadows) are switched off while it looks, so that the marks inside
-// them are seen one by one; a fade under way is left as it is (and what it fades is not measured).
+// icons), by its colour or by its pixels: a thin glyph whose smoothed strokes never reach their
+// full colour, or a mark under a fade, reads as its pixels show. Graphic effects (shadows) are
+// switched off while it looks, so that the marks inside them are seen one by one; a fade under
+// way is left as it is (and what it fades is not measured).
 QList<ContrastFinding> lowContrastMarks(QWidget* root);
 // Every mark measured, for reporting the figures.
 QList<ContrastFinding> measuredMarks(QWidget* root);

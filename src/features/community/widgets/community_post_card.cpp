@@ -79,7 +79,7 @@ CommunityPostCard::CommunityPostCard(const CommunityPost& post, std::function<vo
     const QColor ground = composited(postCardFill(colors.accent),
                                      colors.page.isValid() ? colors.page : palette().color(QPalette::Window));
     const QColor text = readableOn(ground, colors.text);
-    const QColor dim = readableOn(ground, withOpacity(colors.text, 0.6));
+    const QColor dim = readableOn(ground, withOpacity(colors.text, 0.6), smallTextRatio);
     const QString dimStyle = QStringLiteral("color: %1; font-size: 12px;").arg(dim.name(QColor::HexArgb));
 
     auto* top = new QHBoxLayout;

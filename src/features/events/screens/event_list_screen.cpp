@@ -198,7 +198,7 @@ void EventListScreen::retranslate() {
 void EventListScreen::styleChips() {
     const EventCard::Colors c = colors();
     // Softer than the chosen chip, as far as it still reads on the page.
-    const QColor dim = readableOn(background(), withOpacity(c.text, 0.6));
+    const QColor dim = readableOn(background(), withOpacity(c.text, 0.6), smallTextRatio);
     const QString active =
         QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; border: none;"
                        " border-radius: 18px; padding: 6px 12px; }"

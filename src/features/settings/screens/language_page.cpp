@@ -1,5 +1,6 @@
 #include "features/settings/screens/language_page.h"
 
+#include "core/managers/icon_style_manager.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
@@ -47,7 +48,8 @@ QSize LanguageRow::sizeHint() const {
     return QSize(200, 56);
 }
 
-void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& successColor) {
+void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& successColor,
+                          const QColor& ground) {
     _current = current;
     AccessibleControls::setChosen(this, current);
     // Each name in its own script, but every row aligned the way the interface reads, whatever
@@ -62,10 +64,8 @@ void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& s
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
     _textColor = textColor;
     if (current) {
-        const QString success = ColorToHex::toHex(successColor);
-        const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
-                                       {QStringLiteral("color-primary-600"), success},
-                                       {QStringLiteral("color-text-primary"), success}};
+        // The tick reads on the page and on its own disc.
+        const ColorOverrides overrides = chosenMarkColors(ground, successColor);
         if (!_tick) {
             _tick = new ThemedSvgIcon(_registry, kTick, 24.0, overrides, std::nullopt, this);
             _tick->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -130,6 +130,7 @@ LanguagePage::LanguagePage(Registry& registry, QWidget* parent)
     connect(registry.read(currentLanguageCodeProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &LanguagePage::refresh);
+    connect(registry.read(themeDataProvider), &HolderBase::changed, this, &LanguagePage::refresh);
     bindRetranslate(this, [this] { refresh(); });
 }
 
@@ -142,8 +143,10 @@ void LanguagePage::refresh() {
     const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
     const QColor success = palette.color(QStringLiteral("color-success"), QColor(Qt::green));
     const QString code = _registry.read(currentLanguageCodeProvider)->state();
+    // The rows lie on the page itself.
+    const QColor ground = _registry.read(themeDataProvider)->state().palette.color(QPalette::Window);
     for (LanguageRow* row : std::as_const(_rows))
-        row->refresh(row->code() == code, text, success);
+        row->refresh(row->code() == code, text, success, ground);
     setTitle();
 }
 

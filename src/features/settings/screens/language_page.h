@@ -19,7 +19,8 @@ public:
     bool isCurrent() const { return _current; }
     // The tick's icon while the row is current, else nullptr.
     ThemedSvgIcon* tick() const { return _tick; }
-    void refresh(bool current, const QColor& textColor, const QColor& successColor);
+    // `ground` is what the row lies on, for its tick to read there.
+    void refresh(bool current, const QColor& textColor, const QColor& successColor, const QColor& ground);
     QSize sizeHint() const override;
 
 protected:

@@ -42,14 +42,15 @@ QColor textColor(Registry& registry) {
 }
 
 // A magnifying glass drawn in a grey that reads on light and dark themes alike.
-QIcon searchIcon() {
+// The magnifying glass in its grey, as far as that stands out (3:1) from the box under it.
+QIcon searchIcon(const QColor& box) {
     const qreal ratio = qApp->devicePixelRatio();
     QPixmap pixmap(QSize(16, 16) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1.8, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(readableOn(box, QColor(0x80, 0x80, 0x80), 3.0), 1.8, Qt::SolidLine, Qt::RoundCap));
     painter.drawEllipse(QRectF(2, 2, 8.5, 8.5));
     painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
     return QIcon(pixmap);
@@ -137,7 +138,9 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
 
     _search->setObjectName(QStringLiteral("searchWorkspaces"));
     // The magnifier is a button to the toolkit: named like its field, a press puts the caret there.
-    QAction* glass = _search->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    QAction* glass =
+        _search->addAction(searchIcon(_search->palette().color(QPalette::Base)), QLineEdit::LeadingPosition);
+    _glass = glass;
     connect(glass, &QAction::triggered, _search, [this] { _search->setFocus(Qt::OtherFocusReason); });
     _search->setFrame(false);
     _search->setMinimumHeight(36);
@@ -221,6 +224,8 @@ void WorkspaceListScreen::queueRebuild() {
 
 void WorkspaceListScreen::rebuild() {
     _rebuildQueued = false;
+    // The palette may have changed: the glass follows the box's colour.
+    _glass->setIcon(searchIcon(_search->palette().color(QPalette::Base)));
     const QList<WorkspaceModel>& all = _registry.read(workspaceListProvider)->state();
     _progress->setVisible(all.isEmpty());
     _scroll->setVisible(!all.isEmpty());

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLineEdit;
 class QProgressBar;
 class QScrollArea;
@@ -36,6 +37,7 @@ private:
 
     Registry& _registry;
     QLineEdit* _search;
+    QAction* _glass = nullptr;
     QWidget* _add;
     QProgressBar* _progress;
     QScrollArea* _scroll;

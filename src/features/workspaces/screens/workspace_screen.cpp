@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +95,29 @@ QWidget* tabPlaceholder(int index, QWidget* parent) {
 int clampTab(int index) {
     return qBound(0, index, workspaceTabCount - 1);
 }
+// The narrow window's way back: the button as the style draws it, with an arrow of the line icons'
+// weight in the button's text colour (the style's own small arrow loses most of its colour to
+// smoothing and reads faintly).
+class HeaderBackArrow final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return QSize(28, 28); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(
+            QPen(palette().color(QPalette::ButtonText), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF c = QRectF(rect()).center();
+        // Towards the start of the reading direction.
+        const qreal s = width() * 0.24 * (layoutDirection() == Qt::RightToLeft ? -1 : 1);
+        p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() + s, c.y()));
+        p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() - s * 0.8));
+        p.drawLine(QPointF(c.x() - s, c.y()), QPointF(c.x() - s * 0.2, c.y() + s * 0.8));
+    }
+};
 } // namespace
 
 WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidget* parent)
@@ -203,9 +228,8 @@ void WorkspaceScreen::buildWorkspaceView() {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);
-    auto* back = new QToolButton(_page);
+    auto* back = new HeaderBackArrow(_page);
     back->setObjectName(QStringLiteral("backArrow"));
-    back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
     back->setVisible(width() < narrowBelow);
     back->setToolTip(t().tooltipBack());
     back->setAccessibleName(t().tooltipBack());

@@ -6,6 +6,34 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+// The box's opening chevron in its text colour, drawn with the toolbar icons' line: the style's
+// own small arrow loses most of its colour to smoothing and reads faintly on the accent.
+class FontBoxChevron final : public QWidget {
+public:
+    FontBoxChevron(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , _color(color) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(12, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(_color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF points[] = {{1.5, 1.5}, {6, 6}, {10.5, 1.5}};
+        p.drawPolyline(points, 3);
+    }
+
+private:
+    QColor _color;
+};
+} // namespace
 
 const QStringList& FontFamilyDropdown::families() {
     static const QStringList list{
@@ -21,7 +49,8 @@ FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QCo
                                        const QColor& text, QWidget* parent)
     : QWidget(parent)
     , _controller(controller)
-    , _combo(new QComboBox(this)) {
+    , _combo(new QComboBox(this))
+    , _chevron(new FontBoxChevron(text, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_combo);
@@ -36,10 +65,21 @@ FontFamilyDropdown::FontFamilyDropdown(RichTextController* controller, const QCo
     _combo->setStyleSheet(
         QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 8px;"
                        " padding: 6px 10px; min-width: 130px; }"
+                       "QComboBox::drop-down { border: none; width: 24px; }"
+                       "QComboBox::down-arrow { image: none; }"
                        "QComboBox:focus { border: 2px solid %2; }")
             .arg(accent.name(), text.name()));
     _combo->setCurrentText(_selectedFont);
     connect(_combo, &QComboBox::activated, this, [this](int index) { choose(_combo->itemText(index)); });
+}
+
+void FontFamilyDropdown::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Over the box's drop-down end, at the end the reading direction gives it.
+    const int inset = 12;
+    const int x = layoutDirection() == Qt::RightToLeft ? inset : width() - inset - _chevron->width();
+    _chevron->move(x, (height() - _chevron->height()) / 2);
+    _chevron->raise();
 }
 
 void FontFamilyDropdown::choose(const QString& family) {

@@ -20,8 +20,12 @@ public:
     QComboBox* comboBox() const { return _combo; }
     void choose(const QString& family);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QPointer<RichTextController> _controller;
     QString _selectedFont = QStringLiteral("Roboto");
     QComboBox* _combo;
+    QWidget* _chevron;
 };

@@ -1,5 +1,6 @@
 #include "features/settings/widgets/theme/theme_card.h"
 
+#include "core/managers/icon_style_manager.h"
 #include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -51,10 +52,8 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
         first->addWidget(new GlyphIcon(GlyphIcon::Glyph::Star, faint, 14, this));
     first->addStretch(1);
     if (isSelected) {
-        const QString success = ColorToHex::toHex(colors.success);
-        const ColorOverrides overrides{{QStringLiteral("color-primary-700"), success},
-                                       {QStringLiteral("color-primary-600"), success},
-                                       {QStringLiteral("color-text-primary"), success}};
+        // The tick reads on the card and on its own disc.
+        const ColorOverrides overrides = chosenMarkColors(colors.panel, colors.success);
         _mark = new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),
                                   28.0, overrides, std::nullopt, this);
     } else {

@@ -77,7 +77,8 @@ QAbstractButton* TimingPeriodView::makeCell(const QDate& date, const DaySummary*
     cell->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
                        " font-weight: %3; } QToolButton:focus { border: 2px solid %2; }")
-            .arg(cssColor(fill), cssColor(readableOn(ground, day ? _text : withOpacity(_text, 0.6))),
+            .arg(cssColor(fill),
+                 cssColor(readableOn(ground, day ? _text : withOpacity(_text, 0.6), smallTextRatio)),
                  day ? QStringLiteral("600") : QStringLiteral("400")));
     connect(cell, &QToolButton::clicked, this, [this, date] {
         if (_openDay)

@@ -65,6 +65,7 @@ void ViewModeChip::paintEvent(QPaintEvent*) {
     p.setFont(f);
     // On the accent, white or black as reads; else its grey where that reads on the header under
     // it, moved just far enough where not.
-    p.setPen(isChecked() ? textOnTint(kTimingAccent) : readableOn(_ground, QColor(0x75, 0x75, 0x75)));
+    p.setPen(isChecked() ? textOnTint(kTimingAccent)
+                         : readableOn(_ground, QColor(0x75, 0x75, 0x75), smallTextRatio));
     p.drawText(r, Qt::AlignCenter, text());
 }
