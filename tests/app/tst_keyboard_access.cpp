@@ -2,13 +2,16 @@
 #include "app/shell/desktop_layout.h"
 #include "app/tolvane_app.h"
 #include "core/database/database_provider.h"
+#include "core/managers/api_manager.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/router/redirects.h"
 #include "core/router/route_location.h"
 #include "core/router/route_table.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/router/ui/router_error_page.h"
 #include "core/session/account_client.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -29,9 +32,11 @@
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/pages/widgets/html_source_field.h"
 #include "features/settings/models/custom_theme_model.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/theme_add_edit_page.h"
+#include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
@@ -76,6 +81,7 @@
 #include <QListView>
 #include <QMap>
 #include <QMenu>
+#include <QPair>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -85,6 +91,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 QWidget* focused() {
@@ -877,6 +884,63 @@ const QMap<QString, std::function<ReadState(AppFixture&)>>& readStates() {
 QString withIds(QString pattern) {
     return pattern.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
 }
+
+// The texts and names of a widget that a user reads or hears: labels, button texts, tooltips and
+// the names given to screen readers.
+QStringList textsOfWidget(const QWidget* root) {
+    QStringList texts;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
+            texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+            texts << button->text();
+        for (const QString& text : {w->toolTip(), w->accessibleName()}) {
+            if (!text.isEmpty())
+                texts << text;
+        }
+    }
+    return texts;
+}
+
+// Screens and messages that showed English whatever the language, each giving what it shows in
+// the current language.
+QList<QPair<const char*, std::function<QStringList()>>> textsOnceLeftInEnglish() {
+    return {
+        {"the error page of an unknown location",
+         [] {
+             const RouterErrorPage page(resolveLocation(QStringLiteral("/nowhere"), true).error);
+             return textsOfWidget(&page);
+         }},
+        {"the colour picker's buttons",
+         [] {
+             Registry registry;
+             QWidget window;
+             auto* picker = new ProColorPicker(
+                 registry, Qt::red, [](const QColor&) {}, 32, &window);
+             QDialog* dialog = picker->_showColorPickerDialog();
+             QStringList texts;
+             for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                 if (!button->text().isEmpty())
+                     texts << button->text();
+             }
+             return texts;
+         }},
+        {"the HTML source's line numbers",
+         [] {
+             const HtmlSourceField field(HtmlSourceField::Colors{});
+             return QStringList{field.gutter()->accessibleName()};
+         }},
+        {"failed answers of the server",
+         [] {
+             return QStringList{QString::fromUtf8(ApiCutOff().what()),
+                                QString::fromUtf8(ApiTooLarge().what()),
+                                QString::fromUtf8(ApiAnswerNotKept(QStringLiteral("-"), false).what())};
+         }},
+        {"a member change by someone not an owner",
+         [] { return QStringList{QString::fromUtf8(MemberPermissionError().what())}; }},
+    };
+}
+
 } // namespace
 
 class KeyboardAccessTest : public QObject {
@@ -1109,6 +1173,27 @@ private Q_SLOTS:
         f.languageCode.set(QStringLiteral("es"));
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
         QTRY_COMPARE(title->state(), QStringLiteral("Iniciar sesión"));
+    }
+
+    // Texts that once stayed English in every language read otherwise in Spanish.
+    void onceEnglishTextsFollowTheLanguage_data() {
+        QTest::addColumn<int>("which");
+        const auto cases = textsOnceLeftInEnglish();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases.at(i).first) << i;
+    }
+    void onceEnglishTextsFollowTheLanguage() {
+        QFETCH(int, which);
+        const std::function<QStringList()> shown = textsOnceLeftInEnglish().at(which).second;
+        const QStringList english = shown();
+        QVERIFY(!english.isEmpty());
+        const auto back =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        const QStringList spanish = shown();
+        QCOMPARE(spanish.size(), english.size());
+        for (int i = 0; i < english.size(); ++i)
+            QVERIFY2(spanish.at(i) != english.at(i), qPrintable(english.at(i)));
     }
 
     // A screen reader's press on a hand-drawn control does what a click on it does, one of each

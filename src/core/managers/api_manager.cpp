@@ -4,6 +4,7 @@
 #include "core/utils/asset_loader.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
+#include "i18n/locale_settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +21,20 @@
 #include <memory>
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
+
+// What the user is told of a failed answer, in the interface language.
+ApiCutOff::ApiCutOff()
+    : ApiError(t().serverAnswerCutOff()) {
+}
+
+ApiTooLarge::ApiTooLarge()
+    : ApiError(t().serverAnswerTooLarge()) {
+}
+
+ApiAnswerNotKept::ApiAnswerNotKept(const QString& why, bool diskFull)
+    : ApiError(t().serverAnswerNotWritten(why))
+    , _diskFull(diskFull) {
+}
 
 namespace {
 // The most of an answer the UI thread copies in one go.

@@ -56,23 +56,19 @@ public:
 // dropped, or fewer bytes came than it announced).
 class ApiCutOff final : public ApiError {
 public:
-    ApiCutOff()
-        : ApiError(QStringLiteral("The server's answer was cut off.")) {}
+    ApiCutOff();
 };
 
 // The answer grew larger than the request allows; it was not read further.
 class ApiTooLarge final : public ApiError {
 public:
-    ApiTooLarge()
-        : ApiError(QStringLiteral("The server's answer is too large.")) {}
+    ApiTooLarge();
 };
 
 // An answer written to a file as it arrives (AnswerSink) could not be written there.
 class ApiAnswerNotKept final : public ApiError {
 public:
-    ApiAnswerNotKept(const QString& why, bool diskFull)
-        : ApiError(QStringLiteral("The server's answer could not be written to disk: ") + why)
-        , _diskFull(diskFull) {}
+    ApiAnswerNotKept(const QString& why, bool diskFull);
     bool diskFull() const { return _diskFull; }
 
 private:

@@ -1,6 +1,7 @@
 #include "core/router/redirects.h"
 
 #include "core/router/route_location.h"
+#include "i18n/locale_settings.h"
 
 std::optional<QString> Redirects::redirect(const QString& path, bool signedIn) {
     if (path == QLatin1String("/home"))
@@ -27,7 +28,7 @@ Resolution resolveLocation(const QString& location, bool signedIn) {
     while (auto next = Redirects::redirect(splitLocation(result.location).path, signedIn)) {
         if (result.redirectedFrom.size() == Redirects::limit) {
             const QStringList chain = QStringList(result.redirectedFrom) << result.location << *next;
-            result.error = QStringLiteral("Too many redirects: %1").arg(chain.join(QStringLiteral(" → ")));
+            result.error = t().routeTooManyRedirects(chain.join(QStringLiteral(" → ")));
             return result;
         }
         result.redirectedFrom << result.location;
@@ -35,7 +36,7 @@ Resolution resolveLocation(const QString& location, bool signedIn) {
     }
     result.pages = matchLocation(result.location);
     if (result.pages.isEmpty())
-        result.error = QStringLiteral("No page for %1").arg(result.location);
+        result.error = t().routeNoPage(result.location);
     return result;
 }
 

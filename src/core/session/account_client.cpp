@@ -1,6 +1,7 @@
 #include "core/session/account_client.h"
 
 #include "core/utils/clock.h"
+#include "i18n/locale_settings.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -168,8 +169,7 @@ AuthResult AccountClient::_apply(Op op, const std::optional<ApiResponse>& respon
             // Without the nonce the second step cannot be answered: a failure the user sees,
             // not a sign-in that silently never finishes.
             if (!nonce)
-                return AuthResult{false, QStringLiteral("The server asked for a second step without "
-                                                        "starting it. Please try again.")};
+                return AuthResult{false, t().twoFactorNotStarted()};
             // The two-factor step keeps the identity given here.
             _pending = identity;
             return AuthResult{true, QStringLiteral("2FA required."), true, nonce};

@@ -236,7 +236,7 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                          "padding: 8px 14px; font-weight: 600; }")
                               .arg(cssColor(withOpacity(textColor, 0.85))));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
+    auto* apply = new QPushButton(t().apply(), this);
     apply->setCursor(Qt::PointingHandCursor);
     const QColor onAccent = contrastRatio(accentColor, Qt::white) >= contrastRatio(accentColor, Qt::black)
                                 ? QColor(Qt::white)

@@ -2,6 +2,7 @@
 
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "i18n/locale_settings.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@ RouterErrorPage::RouterErrorPage(const QString& error, QWidget* parent)
     setObjectName(QStringLiteral("routerErrorPage"));
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
-    auto* title = new QLabel(QStringLiteral("Page not found"), this);
+    auto* title = new QLabel(t().routeNotFound(), this);
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.6);
@@ -26,7 +27,7 @@ RouterErrorPage::RouterErrorPage(const QString& error, QWidget* parent)
     detail->setWordWrap(true);
     detail->setEnabled(false);
     column->addWidget(detail);
-    auto* home = new QPushButton(QStringLiteral("Home"), this);
+    auto* home = new QPushButton(t().home(), this);
     home->setObjectName(QStringLiteral("routerErrorHome"));
     home->setCursor(Qt::PointingHandCursor);
     connect(home, &QPushButton::clicked, this, [this] {

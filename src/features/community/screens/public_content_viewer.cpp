@@ -182,8 +182,7 @@ void PublicContentViewer::rebuild() {
         return;
     }
     _shown = Shown::Empty;
-    _empty->setText(_isPage ? QStringLiteral("This page has no content.")
-                            : QStringLiteral("This note has no content."));
+    _empty->setText(_isPage ? t().emptyPageContent() : QStringLiteral("This note has no content."));
     _empty->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
     _stack->setCurrentWidget(_empty);
 }

@@ -63,7 +63,7 @@ RingingScreen::RingingScreen(Registry& registry, QString payload, std::optional<
     _playSound();
     spawn(loadAlarm(), QStringLiteral("RingingScreen.loadAlarm"));
     // The title bar above the page names it, not the screen the alarm rang over.
-    PageTitle::bind(registry, this, [] { return QStringLiteral("Alarm"); });
+    PageTitle::bind(registry, this, [] { return t().syncKindAlarm(); });
 }
 
 RingingScreen::~RingingScreen() {
@@ -112,7 +112,7 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     auto* icon = new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/glyph/icon-clock.svg"), 80,
                                    std::nullopt, std::nullopt, page);
     column->addWidget(icon, 0, Qt::AlignCenter);
-    _title = new QLabel(alarm ? alarm->title : QStringLiteral("Alarm"), page);
+    _title = new QLabel(alarm ? alarm->title : t().syncKindAlarm(), page);
     _title->setTextFormat(Qt::PlainText);
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "features/pages/widgets/html_source_field.h"
 
 #include "features/pages/models/page_rules.h"
+#include "i18n/locale_settings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ HtmlSourceField::HtmlSourceField(const Colors& colors, QWidget* parent)
     // The numbers start at the height of the first line of the source.
     _gutter->document()->setDocumentMargin(0);
     static_cast<InsetTextEdit*>(_gutter)->setViewportMargins(8, 14, 8, 14);
-    _gutter->setAccessibleName(QStringLiteral("Line numbers"));
+    _gutter->setAccessibleName(t().htmlLineNumbers());
     row->addWidget(_gutter);
 
     auto* divider = new QFrame(this);

@@ -151,7 +151,7 @@ QCoro::Task<> DeviceScreen::_revokeDevice(QString id) {
         if (!self)
             co_return;
         if (response.statusCode < 200 || response.statusCode >= 300)
-            refused = QStringLiteral("Server returned %1").arg(response.statusCode);
+            refused = t().serverReturnedStatus(QString::number(response.statusCode));
         co_await _loadDevices();
     } catch (const ApiAborted&) {
         co_return;

@@ -313,8 +313,7 @@ QCoro::Task<> SettingScreen::_launchUrl(QUrl address) {
     SpawnErrors::report(QStringLiteral("SettingScreen"),
                         QStringLiteral("Failed to launch URL: ") + address.toString());
     if (self && self->isVisible())
-        SnackBar::show(self, QStringLiteral("Could not open link. Please try again."),
-                       OutcomeColors::linkFailure);
+        SnackBar::show(self, t().couldNotOpenLink(), OutcomeColors::linkFailure);
 }
 
 QCoro::Task<> SettingScreen::_handleExport() {

@@ -228,8 +228,7 @@ void ThemeAddEditPage::showSaveState() {
 
 void ThemeAddEditPage::reportSaveFailure(const std::exception& error) {
     if (dynamic_cast<const CustomThemeMissingError*>(&error)) {
-        SnackBar::show(this, QStringLiteral("This theme no longer exists; it may have been deleted."),
-                       OutcomeColors::failure);
+        SnackBar::show(this, t().themeNoLongerExists(), OutcomeColors::failure);
         return;
     }
     SpawnErrors::report(QStringLiteral("ThemeAddEditPage"), QString::fromUtf8(error.what()));

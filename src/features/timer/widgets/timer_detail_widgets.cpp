@@ -166,14 +166,14 @@ BreaksSection::BreaksSection(Registry& registry, const TimerDetailColors& colors
     , _total(new QLabel(formatDuration(0), this)) {
     auto* heads = new QHBoxLayout;
     heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-start.svg"),
-                                QStringLiteral("Start"), this),
+                                t().timerStart(), this),
                      1);
     heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-timer.svg"),
-                                QStringLiteral("Duration"), this),
+                                t().timerDuration(), this),
                      1);
-    heads->addWidget(headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-stop.svg"),
-                                QStringLiteral("Stop"), this),
-                     1);
+    heads->addWidget(
+        headerCell(registry, QStringLiteral("assets/icons/ui-multi/icon-time-stop.svg"), t().stop(), this),
+        1);
     headerHost()->addLayout(heads);
     auto* bar = new QWidget(this);
     bar->setAutoFillBackground(true);
@@ -234,7 +234,7 @@ void BreaksSection::setBreaks(const std::optional<QList<TimerPause>>& breaks) {
 
 TimelinesSection::TimelinesSection(const TimerDetailColors& colors, QWidget* parent)
     : TimerDetailPanel(QStringLiteral("No timelines were attached to this session."), colors, parent) {
-    auto* heading = new QLabel(QStringLiteral("Timelines"), this);
+    auto* heading = new QLabel(t().timelinesTab(), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

@@ -51,9 +51,9 @@ TimerButtons::TimerButtons(Registry& registry, std::function<void(Action)> onAct
         _buttons << qMakePair(action, button);
     }
     row->addStretch(1);
-    const QStringList names{
-        t().delete_(), t().start(), t().activeTimelines(), t().timerUpload(), QStringLiteral("Pause"),
-        t().start(),   t().stop()};
+    const QStringList names{t().delete_(),     t().start(),      t().activeTimelines(),
+                            t().timerUpload(), t().pauseTimer(), t().start(),
+                            t().stop()};
     for (int i = 0; i < _buttons.size(); ++i) {
         _buttons.at(i).second->setAccessibleName(names.at(i));
         _buttons.at(i).second->setToolTip(names.at(i));

@@ -10,6 +10,7 @@
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/owner_row.h"
 #include "features/workspaces/services/members_api.h"
+#include "i18n/locale_settings.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -101,6 +102,10 @@ std::optional<WorkspaceMemberModel> MembersNotifier::_findMember(const QString& 
 
 std::optional<QString> MembersNotifier::currentUserId() const {
     return _auth ? _auth->state().userId : std::nullopt;
+}
+
+MemberPermissionError::MemberPermissionError()
+    : std::runtime_error(t().onlyOwnersManageMembers().toStdString()) {
 }
 
 bool MembersNotifier::isOwnerOf(const QString& workspaceId) const {

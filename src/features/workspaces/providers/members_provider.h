@@ -21,8 +21,7 @@ struct WorkspaceMembersCompanion;
 // A member change asked for by someone who is not an owner of the workspace.
 class MemberPermissionError : public std::runtime_error {
 public:
-    MemberPermissionError()
-        : std::runtime_error("Only owners can manage members of this workspace.") {}
+    MemberPermissionError();
 };
 
 // A refusal or failure reported by the server, with the server's answer.

@@ -310,18 +310,17 @@ void MembersScreen::toggleBan(const WorkspaceMemberModel& member) {
     MembersNotifier* holder = _registry.read(workspaceMembersProvider);
     const QString ws = _workspaceId;
     const QString id = member.id;
-    spawn(
-        runChange(
-            this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
-            DialogChoice{banning ? QStringLiteral("Ban") : QStringLiteral("Unban"), QStringLiteral("confirm"),
-                         banning ? QStringLiteral("color: #D32F2F;") : QStringLiteral("color: #2E7D32;")},
-            [holder, ws, id, banning] { return holder->toggleBan(ws, id, banning); },
-            [banning] {
-                return banning ? QStringLiteral("Member banned") : QStringLiteral("Member unbanned");
-            },
-            t().failedToUpdateBan(QStringLiteral("%1")),
-            [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
-        QStringLiteral("MembersScreen.toggleBan"));
+    spawn(runChange(
+              this, member.id, q, DialogChoice{t().cancel(), QStringLiteral("cancel")},
+              DialogChoice{banning ? t().ban() : t().unban(), QStringLiteral("confirm"),
+                           banning ? QStringLiteral("color: #D32F2F;") : QStringLiteral("color: #2E7D32;")},
+              [holder, ws, id, banning] { return holder->toggleBan(ws, id, banning); },
+              [banning] {
+                  return banning ? QStringLiteral("Member banned") : QStringLiteral("Member unbanned");
+              },
+              t().failedToUpdateBan(QStringLiteral("%1")),
+              [](MembersScreen* s, const QString& i, bool b) { s->setBusy(i, b); }),
+          QStringLiteral("MembersScreen.toggleBan"));
 }
 
 void MembersScreen::removeMember(const WorkspaceMemberModel& member) {

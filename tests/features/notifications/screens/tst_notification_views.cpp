@@ -11,6 +11,7 @@
 #include "features/notifications/screens/ringing_screen.h"
 #include "features/workspaces/models/workspace_model.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "support/api_fixture.h"
@@ -179,11 +180,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("showsTime");
         QTest::addColumn<bool>("snooze");
+        QTest::addColumn<int>("language");
+        const int en = int(AppLocale::en);
         QTest::newRow("stored alarm")
-            << QStringLiteral("alarm_alm_1") << QStringLiteral("Wake up") << true << false;
-        QTest::newRow("empty payload") << QString() << QStringLiteral("Alarm") << false << true;
+            << QStringLiteral("alarm_alm_1") << QStringLiteral("Wake up") << true << false << en;
+        QTest::newRow("empty payload") << QString() << QStringLiteral("Alarm") << false << true << en;
         QTest::newRow("deleted alarm")
-            << QStringLiteral("alarm_alm_9") << QStringLiteral("Alarm") << false << false;
+            << QStringLiteral("alarm_alm_9") << QStringLiteral("Alarm") << false << false << en;
+        QTest::newRow("deleted alarm, in Spanish")
+            << QStringLiteral("alarm_alm_9") << QStringLiteral("Alarma") << false << false
+            << int(AppLocale::es);
     }
 
     void ringingShowsTheAlarmAndStopsOnDismissOrSnooze() {
@@ -191,6 +197,9 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(bool, showsTime);
         QFETCH(bool, snooze);
+        QFETCH(int, language);
+        const auto english = qScopeGuard([] { run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        run(LocaleSettings::current().setLocale(AppLocale(language)));
         TestStore store;
         Registry registry;
         registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(

@@ -3,6 +3,7 @@
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/update_page.h"
 #include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "screenshot.h"
 #include "shared/widgets/settings_ui.h"
@@ -127,6 +128,16 @@ private Q_SLOTS:
         QTRY_COMPARE(host.snack(), QStringLiteral("Failed to revoke device: Server returned 403"));
         QCOMPARE(f.server.count(QStringLiteral("DELETE"), QStringLiteral("devices/other/")), 1);
         QTRY_COMPARE(page->devices().size(), 2);
+        // Refused in Spanish, the whole message reads in Spanish, the refusal included.
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        QTRY_VERIFY((phone = page->findChild<DeviceTile*>(QStringLiteral("deviceTile_other"))));
+        QTest::mouseClick(phone->findChild<QAbstractButton*>(QStringLiteral("revokeButton")), Qt::LeftButton);
+        QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>(QStringLiteral("revokeDialog"))));
+        dialog->findChild<QPushButton*>(QStringLiteral("confirmRevoke"))->click();
+        QTRY_COMPARE(host.snack(),
+                     QStringLiteral("Error al revocar el dispositivo: El servidor devolvió 403"));
     }
 
     // "Last active" and the time after it are one text of the interface language: never the

@@ -10,6 +10,7 @@
 #include "features/settings/screens/setting_screen.h"
 #include "features/settings/widgets/section_creator.h"
 #include "features/settings/widgets/user_account_options.h"
+#include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "screenshot.h"
@@ -317,6 +318,12 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snackText(), QStringLiteral("Could not open link. Please try again."));
         QCOMPARE(f.snackColor(), QColor(0xFFD32F2F));
         QCOMPARE(failing->asked.size(), 1);
+        // In Spanish the refusal reads in Spanish.
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        f.row(QStringLiteral("blog"))->tap();
+        QTRY_COMPARE(f.snackText(), QStringLiteral("No se pudo abrir el enlace. Inténtalo de nuevo."));
     }
 
     // Every row's icon is one of the application's own SVG icons and is found: no empty box,

@@ -7,6 +7,8 @@
 #include "features/settings/screens/theme_page.h"
 #include "features/settings/widgets/theme/section_title.h"
 #include "features/settings/widgets/theme/theme_card.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "screenshot.h"
 #include "shared/widgets/color_picker_button.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -206,7 +209,20 @@ private Q_SLOTS:
         QCOMPARE(f.editor()->nameField()->text(), QStringLiteral("Mine"));
     }
 
+    void editingAThemeThatIsGoneTellsTheUser_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("en") << int(AppLocale::en)
+                            << QStringLiteral("This theme no longer exists; it may have been deleted.");
+        QTest::newRow("es") << int(AppLocale::es)
+                            << QStringLiteral("Este tema ya no existe; puede que se haya eliminado.");
+    }
     void editingAThemeThatIsGoneTellsTheUser() {
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale(language)));
         Fixture f;
         CustomThemesNotifier* themes = f.registry.read(customThemesProvider);
         const QString id = TestSupport::run(
@@ -216,7 +232,7 @@ private Q_SLOTS:
         TestSupport::run(themes->deleteCustomTheme(id));
         TestSupport::run(f.editor()->save());
         QVERIFY(f.editor());
-        QCOMPARE(f.snack(), QStringLiteral("This theme no longer exists; it may have been deleted."));
+        QCOMPARE(f.snack(), told);
         QVERIFY(f.editor()->saveButton()->isEnabled());
     }
 
