@@ -20,6 +20,7 @@
 #include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/ban_screen.h"
+#include "features/auth/screens/forgot_password_screen.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
@@ -32,7 +33,9 @@
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/notifications/screens/notification_center_screen.h"
 #include "features/pages/widgets/html_source_field.h"
+#include "features/pages/widgets/page_card.h"
 #include "features/settings/models/custom_theme_model.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "features/settings/screens/theme_add_edit_page.h"
@@ -40,6 +43,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
+#include "features/workspaces/widgets/member_tile.h"
 #include "features/workspaces/widgets/workspace_tile.h"
 #include "i18n/gen/text_keys.h"
 #include "i18n/locale_settings.h"
@@ -65,6 +69,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -881,6 +886,26 @@ const QMap<QString, std::function<ReadState(AppFixture&)>>& readStates() {
     return states;
 }
 
+// The entry a menu that `open` opens starts on, as it shows ("" for none): watched without
+// blocking, since a button's menu runs its own loop until it is closed, which the watch does.
+QString startEntryOf(const std::function<void()>& open) {
+    std::optional<QString> seen;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&seen, &watch] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        seen = menu->activeAction() ? menu->activeAction()->text() : QString();
+        watch.stop();
+        menu->close();
+    });
+    watch.start();
+    open();
+    (void)QTest::qWaitFor([&seen] { return seen.has_value(); }, 3000);
+    return seen.value_or(QStringLiteral("(no menu)"));
+}
+
 QString withIds(QString pattern) {
     return pattern.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("x1"));
 }
@@ -1256,6 +1281,8 @@ private Q_SLOTS:
         QAccessibleInterface* chip =
             QAccessible::queryAccessibleInterface(chips.at(int(WorkspaceTab::Notes)));
         QCOMPARE(chip->role(), QAccessible::PageTab);
+        // Named by its label alone, without the emoji shown before it.
+        QCOMPARE(chip->text(QAccessible::Name), t().notesMetricLabel());
         QVERIFY(chip->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(chips.at(0))->state().selected);
 
@@ -1755,6 +1782,241 @@ private Q_SLOTS:
         // gives the activation back, by hand).
         QApplication::setActiveWindow(f.app.get());
         onNamedControl("after discarding an edit");
+    }
+
+    // A menu opened from the keyboard (Return, Space, a screen reader's action) starts on its
+    // first entry that can be chosen, marked, so the keys, the eye and a screen reader all start
+    // there; one opened by the mouse marks none. Both kinds of menu button: the toolkit's own
+    // drop-down and a button that opens its menu by hand.
+    void menusOpenedByKeysStartOnTheirFirstEntry_data() {
+        QTest::addColumn<bool>("byHand");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("marked");
+        for (const bool byHand : {false, true}) {
+            const char* kind = byHand ? "opened by hand" : "drop-down";
+            QTest::addRow("%s, Return", kind) << byHand << QStringLiteral("return") << true;
+            QTest::addRow("%s, Space", kind) << byHand << QStringLiteral("space") << true;
+            QTest::addRow("%s, show menu action", kind) << byHand << QStringLiteral("action") << true;
+            QTest::addRow("%s, click", kind) << byHand << QStringLiteral("click") << false;
+        }
+    }
+    void menusOpenedByKeysStartOnTheirFirstEntry() {
+        QFETCH(bool, byHand);
+        QFETCH(QString, how);
+        QFETCH(bool, marked);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(new QPushButton(QStringLiteral("Before"), &window));
+        auto* button = new QToolButton(&window);
+        button->setText(QString::fromUtf8("\u22EE"));
+        button->setAccessibleName(QStringLiteral("Options"));
+        auto* menu = new QMenu(button);
+        menu->addAction(QStringLiteral("Gone"))->setEnabled(false);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Edit"));
+        menu->addAction(QStringLiteral("Delete"));
+        if (byHand) {
+            // As the alarm row's button does: its own placement, the menu its child.
+            AccessibleControls::setRole(button, QAccessible::ButtonMenu);
+            connect(button, &QToolButton::clicked, menu,
+                    [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+        } else {
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setMenu(menu);
+        }
+        row->addWidget(button);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus(Qt::TabFocusReason);
+        const QString start = startEntryOf([&] {
+            if (how == QStringLiteral("return"))
+                QTest::keyClick(button, Qt::Key_Return);
+            else if (how == QStringLiteral("space"))
+                QTest::keyClick(button, Qt::Key_Space);
+            else if (how == QStringLiteral("click"))
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                    QAccessibleActionInterface::showMenuAction());
+        });
+        QCOMPARE(start, marked ? QStringLiteral("Edit") : QString());
+    }
+
+    // The "⋮" buttons of members, notifications and page cards are named by what they open, as
+    // the alarm's and the event's are, and told as menu buttons; what they belong to describes them.
+    void optionButtonsAreNamedByWhatTheyOpen() {
+        AppFixture f(true);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        const WorkspaceMemberModel member{.id = QStringLiteral("m1"),
+                                          .userId = QStringLiteral("u2"),
+                                          .userName = QStringLiteral("Ada"),
+                                          .role = QStringLiteral("member"),
+                                          .joinedAt = QDateTime::currentDateTime()};
+        auto* memberTile = new MemberTile(member, false, true, QDateTime::currentDateTime(), Qt::blue,
+                                          Qt::black, {[] {}, [] {}, [] {}}, &window);
+        NotificationModel notice;
+        notice.id = QStringLiteral("n1");
+        notice.title = QStringLiteral("Welcome");
+        notice.body = QStringLiteral("Your account is ready.");
+        notice.createdAt = QDateTime::currentDateTime();
+        auto* noticeTile = new NotificationTile(
+            f.registry, notice, [] {}, [] {}, [] {}, &window);
+        PageModel page;
+        page.id = QStringLiteral("p1");
+        page.title = QStringLiteral("Reading list");
+        auto* pageCard = new PageCard(
+            page, [] {}, [] {}, [] {}, [] {}, PageCard::Colors{}, &window);
+        for (QWidget* tile : {static_cast<QWidget*>(memberTile), static_cast<QWidget*>(noticeTile),
+                              static_cast<QWidget*>(pageCard)})
+            column->addWidget(tile);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const struct {
+            QWidget* button;
+            QString name;
+            QString description;
+        } expected[] = {{memberTile->menuButton(), t().memberOptions(), QStringLiteral("Ada")},
+                        {noticeTile->menuButton(), t().notificationOptions(), QString()},
+                        {pageCard->menuButton(), t().pageOptions(), QStringLiteral("Reading list")}};
+        for (const auto& [button, name, description] : expected) {
+            QVERIFY(button);
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(face->text(QAccessible::Name), name);
+            QCOMPARE(face->role(), QAccessible::ButtonMenu);
+            if (!description.isEmpty())
+                QCOMPARE(face->text(QAccessible::Description), description);
+        }
+    }
+
+    // The colour square moves with the keys and a screen reader's actions, as the hue strip does:
+    // up and down (Increase, Decrease) the brightness, across the saturation, more saturated to
+    // the right in either writing direction.
+    void theColourSquareMovesByKeysAndActions_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theColourSquareMovesByKeysAndActions() {
+        QFETCH(Qt::LayoutDirection, direction);
+        HsvColorPicker picker(QColor::fromHsvF(0.5f, 0.5f, 0.5f), 300, 0.6, false);
+        picker.setLayoutDirection(direction);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        SaturationValueArea* square = picker.area();
+        QVERIFY(square->focusPolicy() & Qt::TabFocus);
+        square->setFocus(Qt::TabFocusReason);
+        const auto near = [](float value, float wanted) { return qAbs(value - wanted) < 0.011f; };
+        QTest::keyClick(square, Qt::Key_Right);
+        QVERIFY2(near(picker.color().hsvSaturationF(), 0.55f), qPrintable(picker.color().name()));
+        QTest::keyClick(square, Qt::Key_Up);
+        QVERIFY2(near(picker.color().valueF(), 0.55f), qPrintable(picker.color().name()));
+        QTest::keyClick(square, Qt::Key_Left);
+        QTest::keyClick(square, Qt::Key_Left);
+        QVERIFY(near(picker.color().hsvSaturationF(), 0.45f));
+        QTest::keyClick(square, Qt::Key_Down);
+        QVERIFY(near(picker.color().valueF(), 0.5f));
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(square);
+        QCOMPARE(face->role(), QAccessible::Slider);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        QVERIFY(actions);
+        const QStringList names = actions->actionNames();
+        QVERIFY(names.contains(QAccessibleActionInterface::increaseAction()));
+        actions->doAction(QAccessibleActionInterface::increaseAction());
+        QVERIFY(near(picker.color().valueF(), 0.55f));
+        actions->doAction(QAccessibleActionInterface::decreaseAction());
+        QVERIFY(near(picker.color().valueF(), 0.5f));
+        // The other axis's two actions, named in the interface language.
+        QString more;
+        for (const QString& name : names) {
+            if (actions->localizedActionName(name) == t().colourMoreSaturated())
+                more = name;
+        }
+        QVERIFY2(!more.isEmpty(), qPrintable(names.join(QLatin1Char(','))));
+        actions->doAction(more);
+        QVERIFY(near(picker.color().hsvSaturationF(), 0.5f));
+    }
+
+    // A button that stays down tells a screen reader its state: one of a set where one alone is
+    // on (a filter chip, a theme card) as a radio button, any other (a tick of its own drawing)
+    // as a check box. Told as plain buttons, their state was never read out.
+    void choicesTellTheirState() {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* group = new QButtonGroup(&window);
+        QPushButton* chips[2];
+        for (int i = 0; i < 2; ++i) {
+            chips[i] = new QPushButton(i ? QStringLiteral("Completed") : QStringLiteral("Upcoming"), &window);
+            chips[i]->setCheckable(true);
+            group->addButton(chips[i]);
+            row->addWidget(chips[i]);
+        }
+        chips[0]->setChecked(true);
+        auto* day = new QPushButton(QStringLiteral("Mon"), &window);
+        day->setCheckable(true);
+        auto* remember = new AccountCheckBox(&window);
+        remember->setText(QStringLiteral("Remember Me"));
+        auto* card = new QWidget(&window);
+        card->setFixedSize(60, 40);
+        KeyActivation::install(card, [] {});
+        AccessibleControls::setChosen(card, true);
+        for (QWidget* w : {static_cast<QWidget*>(day), static_cast<QWidget*>(remember), card})
+            row->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto roleOf = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); };
+        QCOMPARE(roleOf(chips[0]), QAccessible::RadioButton);
+        QVERIFY(QAccessible::queryAccessibleInterface(chips[0])->state().checked);
+        QCOMPARE(roleOf(chips[1]), QAccessible::RadioButton);
+        QCOMPARE(roleOf(day), QAccessible::CheckBox);
+        QCOMPARE(roleOf(remember), QAccessible::CheckBox);
+        QCOMPARE(roleOf(card), QAccessible::RadioButton);
+        QVERIFY(QAccessible::queryAccessibleInterface(card)->state().checked);
+    }
+
+    // On the account pages Tab never stops on the page itself while it fits the window (typed
+    // text went nowhere there), and only then; the "Login" link of the password reset page
+    // leaves the focus on the sign-in page's first field, named.
+    void accountPagesStopTabOnlyOnControls() {
+        ApiFixture server;
+        AppFixture f(false, new ApiAccountSession(*server.api));
+        // The page shown of a kind (the one it replaced may linger until deleted).
+        const auto shown = [&f]<typename Screen>(Screen*) {
+            for (Screen* screen : f.app->findChildren<Screen*>()) {
+                if (screen->isVisible())
+                    return screen;
+            }
+            return static_cast<Screen*>(nullptr);
+        };
+        LoginScreen* login = nullptr;
+        QTRY_VERIFY((login = shown(login)));
+        const auto stopsOnAPage = [] {
+            for (int i = 0; i < 16; ++i) {
+                QTest::keyClick(focused() ? focused() : QApplication::activeWindow(), Qt::Key_Tab);
+                if (qobject_cast<QAbstractScrollArea*>(focused()))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!stopsOnAPage());
+        QVERIFY(tabTo([&](QWidget* w) { return w == login->forgotLink(); }));
+        press(Qt::Key_Return);
+        ForgotPasswordScreen* forgot = nullptr;
+        QTRY_VERIFY((forgot = shown(forgot)));
+        QVERIFY(!stopsOnAPage());
+        QVERIFY(tabTo([](QWidget* w) {
+            return qobject_cast<QPushButton*>(w) && w->isVisible() &&
+                   AccessibleControls::nameOf(w) == t().login();
+        }));
+        press(Qt::Key_Return);
+        QTRY_VERIFY((login = shown(static_cast<LoginScreen*>(nullptr))));
+        QTRY_COMPARE(focused(), static_cast<QWidget*>(login->identifierField()->lineEdit()));
+        QVERIFY(!AccessibleControls::nameOf(focused()).isEmpty());
+        // In a window too short for the card, the page scrolls with the keys and Tab stops on it.
+        f.app->resize(480, 320);
+        QTRY_VERIFY(stopsOnAPage());
     }
 
     // In a 600x500 window the add buttons of the goals and events tabs stay whole and leave the

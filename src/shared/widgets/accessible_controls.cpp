@@ -1,6 +1,7 @@
 #include "shared/widgets/accessible_controls.h"
 
 #include "i18n/locale_settings.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/selectable_card.h"
 #include "shared/widgets/tap_gestures.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -73,7 +75,14 @@ public:
         return control->findChild<Steps*>(QStringLiteral("accessibleSteps"), Qt::FindDirectChildrenOnly);
     }
     std::function<void(int)> step;
+    // The steps along a square's other axis, and what a screen reader calls them (+1, -1).
+    std::function<void(int)> across;
+    std::function<QString(int)> acrossName;
 };
+
+// The actions of a square's steps along its other axis, which the toolkit has no name for.
+constexpr const char* kAcrossMoreAction = "StepAcrossMore";
+constexpr const char* kAcrossLessAction = "StepAcrossLess";
 
 // What a double click on a hand-drawn card does (Enter does it too): it opens the card. Offered
 // only where something listens, so an "open" that does nothing is never offered.
@@ -137,6 +146,9 @@ public:
     QAccessible::Role role() const override {
         if (const auto asked = askedRole(widget()))
             return *asked;
+        // A card that can be the chosen one (a theme) is one choice of its set.
+        if (pressable() && widget()->property(kChosen).isValid())
+            return QAccessible::RadioButton;
         return pressable() ? QAccessible::Button : QAccessibleWidget::role();
     }
     QString text(QAccessible::Text kind) const override {
@@ -183,8 +195,11 @@ public:
             names << QString::fromLatin1(kOpenAction);
         if (heldOf(widget()))
             names << heldActionOf(widget());
-        if (Steps::of(widget()))
+        if (Steps* steps = Steps::of(widget())) {
             names << increaseAction() << decreaseAction();
+            if (steps->across)
+                names << QString::fromLatin1(kAcrossMoreAction) << QString::fromLatin1(kAcrossLessAction);
+        }
         return names;
     }
     void doAction(const QString& action) override {
@@ -208,15 +223,29 @@ public:
             steps->step(action == increaseAction() ? 1 : -1);
             return;
         }
+        if (Steps* steps = Steps::of(widget());
+            steps && steps->across &&
+            (action == QLatin1String(kAcrossMoreAction) || action == QLatin1String(kAcrossLessAction))) {
+            steps->across(action == QLatin1String(kAcrossMoreAction) ? 1 : -1);
+            return;
+        }
         QAccessibleWidget::doAction(action);
     }
     QString localizedActionName(const QString& action) const override {
-        const QString text = localizedAction(action);
+        const QString text = ownActionText(action);
         return text.isEmpty() ? QAccessibleWidget::localizedActionName(action) : text;
     }
     QString localizedActionDescription(const QString& action) const override {
-        const QString text = localizedAction(action);
+        const QString text = ownActionText(action);
         return text.isEmpty() ? QAccessibleWidget::localizedActionDescription(action) : text;
+    }
+    QString ownActionText(const QString& action) const {
+        Steps* steps = Steps::of(widget());
+        if (steps && steps->acrossName && action == QLatin1String(kAcrossMoreAction))
+            return steps->acrossName(1);
+        if (steps && steps->acrossName && action == QLatin1String(kAcrossLessAction))
+            return steps->acrossName(-1);
+        return localizedAction(action);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
@@ -250,6 +279,13 @@ public:
             return QAccessible::CheckBox;
         if (qobject_cast<QRadioButton*>(widget()))
             return QAccessible::RadioButton;
+        // A button that stays down is a choice, told with its state (a plain button's is not
+        // read out): one of a set where one alone is on (a filter chip), else a box on or off.
+        if (button()->isCheckable()) {
+            const QButtonGroup* group = button()->group();
+            return (group && group->exclusive()) || button()->autoExclusive() ? QAccessible::RadioButton
+                                                                              : QAccessible::CheckBox;
+        }
         return QAccessible::Button;
     }
     QString text(QAccessible::Text kind) const override {
@@ -294,6 +330,11 @@ public:
             // The menu of a tool button that pops up at once opens on the mouse's press, which a
             // click() does not give.
             QPointer<QAbstractButton> button(this->button());
+            // The menu opens on its first entry, as the keys open it (one the button opens by
+            // hand is its child).
+            if (QMenu* shown =
+                    menu() ? menu() : widget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+                AppKeyboard::openOnFirstEntry(shown);
             later(button, [button] {
                 if (auto* tool = qobject_cast<QToolButton*>(button.data()); tool && tool->menu())
                     tool->showMenu();
@@ -603,6 +644,14 @@ void setSteps(QWidget* control, std::function<void(int)> step) {
     else
         new Steps(control, std::move(step));
     setRole(control, QAccessible::Slider);
+}
+
+void setStepsAcross(QWidget* control, std::function<void(int)> step, std::function<QString(int)> name) {
+    Steps* steps = Steps::of(control);
+    if (!steps)
+        return;
+    steps->across = std::move(step);
+    steps->acrossName = std::move(name);
 }
 
 void setHeldOpensEditor(QWidget* control) {

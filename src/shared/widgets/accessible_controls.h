@@ -14,7 +14,9 @@ class QWidget;
 //   something; it is named by its accessible name, else by its tooltip, else by the first text
 //   it shows (the texts after it describe it);
 // - every toolkit button's press and toggle do what a click does, and a button that opens a
-//   menu offers "ShowMenu", which opens it;
+//   menu offers "ShowMenu", which opens it (on its first entry);
+// - a button that stays down, and a card that can be the chosen one, tell their state: a radio
+//   button where one of its set alone is on, else a check box;
 // - a control with a tooltip but no accessible name is named by its tooltip (and follows it when
 //   the tooltip changes with the language);
 // - a button that shows only an icon or a symbol and has a name but no tooltip gets its name as
@@ -32,6 +34,9 @@ void setRole(QWidget* control, QAccessible::Role role);
 // Tells screen readers that a hand-drawn control is a slider whose Increase and Decrease take
 // one step (+1 or -1) as its arrow keys do.
 void setSteps(QWidget* control, std::function<void(int)> step);
+// Gives a slider that setSteps made a second pair of steps, across the first (a square's other
+// axis), offered as two actions that `name` (+1, -1) names in the interface language.
+void setStepsAcross(QWidget* control, std::function<void(int)> step, std::function<QString(int)> name);
 // Tells screen readers that the long press (or right click) of a hand-drawn control opens its
 // editor rather than a menu: it is offered as "Edit".
 void setHeldOpensEditor(QWidget* control);

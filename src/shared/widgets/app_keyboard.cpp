@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -25,7 +26,20 @@ bool returnPresses(const QAbstractButton* button) {
     const bool choice = qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
     return !(choice && qobject_cast<const QDialog*>(button->window()));
 }
+
+// The entry the keys start on in a menu: its first one that can be chosen.
+QAction* firstEntry(const QMenu* menu) {
+    for (QAction* entry : menu->actions()) {
+        if (entry->isVisible() && entry->isEnabled() && !entry->isSeparator())
+            return entry;
+    }
+    return nullptr;
+}
 } // namespace
+
+void AppKeyboard::openOnFirstEntry(QMenu* menu) {
+    menu->setProperty(kOnFirstEntry, true);
+}
 
 void AppKeyboard::install() {
     if (!qApp || qApp->findChild<AppKeyboard*>(QString(), Qt::FindDirectChildrenOnly))
@@ -42,7 +56,12 @@ AppKeyboard::AppKeyboard(QObject* parent)
 
 bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        _keysLast = false;
+        break;
     case QEvent::KeyPress: {
+        _keysLast = true;
+        _sinceKey.start();
         // A key press travels up from the focused widget; it is judged once, where it starts.
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* start =
@@ -61,11 +80,25 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
         if (auto* dialog = qobject_cast<QDialog*>(watched);
             dialog && !dialog->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly))
             new FocusRing(dialog, FocusRing::Shown::FromStart);
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            startOnFirstEntry(menu);
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppKeyboard::startOnFirstEntry(QMenu* menu) {
+    const bool asked = menu->property(kOnFirstEntry).toBool();
+    menu->setProperty(kOnFirstEntry, QVariant());
+    // Opened by the mouse, the pointer marks the entry; a submenu the keys opened has its own.
+    // A key opens a menu at once (on its press or release): one shown later came another way.
+    const bool byKeys = _keysLast && _sinceKey.isValid() && _sinceKey.elapsed() < 1000;
+    if (!(asked || byKeys) || menu->activeAction())
+        return;
+    if (QAction* first = firstEntry(menu))
+        menu->setActiveAction(first);
 }
 
 bool AppKeyboard::handleKey(QWidget* target, QKeyEvent* event) {

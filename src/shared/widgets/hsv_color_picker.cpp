@@ -33,7 +33,42 @@ void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal r
 SaturationValueArea::SaturationValueArea(QWidget* parent)
     : QWidget(parent) {
     setCursor(Qt::CrossCursor);
+    // The arrow keys and a screen reader's actions move it, as the mouse does: up and down (its
+    // Increase and Decrease) the brightness, across the saturation.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(t().colourShade());
+    AccessibleControls::setSteps(this, [this](int steps) { step(0, steps); });
+    AccessibleControls::setStepsAcross(
+        this, [this](int steps) { step(steps, 0); },
+        [](int steps) { return steps > 0 ? t().colourMoreSaturated() : t().colourLessSaturated(); });
+}
+
+void SaturationValueArea::step(int saturationSteps, int valueSteps) {
+    constexpr qreal kStep = 0.05;
+    _saturation = qBound(0.0, _saturation + saturationSteps * kStep, 1.0);
+    _value = qBound(0.0, _value + valueSteps * kStep, 1.0);
+    update();
+    Q_EMIT picked(_saturation, _value);
+}
+
+void SaturationValueArea::keyPressEvent(QKeyEvent* event) {
+    // More saturated lies to the right, also in a right-to-left language: the square is a picture.
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step(1, 0);
+        break;
+    case Qt::Key_Up:
+        step(0, 1);
+        break;
+    case Qt::Key_Down:
+        step(0, -1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {

@@ -20,9 +20,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void pick(const QPointF& at);
+    // Moves the thumb by steps of 5 per cent: across for the saturation, up for the brightness.
+    void step(int saturationSteps, int valueSteps);
     qreal _hue = 0, _saturation = 0, _value = 1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
 
@@ -9,3 +10,6 @@ void makePlainVerticalScroll(QScrollArea* scroll);
 // The same, with the content set and not painting a background of its own either, so that what
 // lies behind the scroll area shows through.
 void makeClearScroll(QScrollArea* scroll, QWidget* content);
+// Lets Tab stop on the scroll area (where the arrow keys scroll it) only while it has something
+// to scroll: a page that fits is no stop where typed text would go nowhere.
+void stopTabOnlyWhenScrolling(QAbstractScrollArea* scroll);

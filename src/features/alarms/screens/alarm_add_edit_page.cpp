@@ -322,6 +322,11 @@ void AlarmAddEditPage::buildForm() {
     _clearSound->setCursor(Qt::PointingHandCursor);
     connect(_clearSound, &QToolButton::clicked, this, &AlarmAddEditPage::clearSound);
     soundRow->addWidget(_clearSound);
+    // Without a sound of its own the row shows an arrow: a picture, not a control a screen
+    // reader would read out as "›".
+    _soundChevron = new QLabel(_soundButton);
+    _soundChevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    soundRow->addWidget(_soundChevron);
     connect(_soundButton, &QPushButton::clicked, this,
             [this] { spawn(pickSound(), QStringLiteral("AlarmAddEditPage.pickSound")); });
     column->addWidget(_soundButton);
@@ -365,14 +370,16 @@ void AlarmAddEditPage::refreshControls() {
         _soundTitle->setText(slash >= 0 ? _ringtone->mid(slash + 1) : *_ringtone);
         _soundSubtitle->setText(t().customRingtoneSelected());
         _clearSound->setText(QString::fromUtf8("\u2715"));
-        _clearSound->setEnabled(true);
         _clearSound->setAccessibleName(t().defaultAlarmSound());
+        _clearSound->show();
+        _soundChevron->hide();
     } else {
         _soundTitle->setText(t().defaultAlarmSound());
         _soundSubtitle->setText(t().tapToPickCustomSound());
-        _clearSound->setText(layoutDirection() == Qt::RightToLeft ? QString::fromUtf8("\u2039")
-                                                                  : QString::fromUtf8("\u203A"));
-        _clearSound->setEnabled(false);
+        _soundChevron->setText(layoutDirection() == Qt::RightToLeft ? QString::fromUtf8("\u2039")
+                                                                    : QString::fromUtf8("\u203A"));
+        _soundChevron->show();
+        _clearSound->hide();
     }
     const bool editable = !_saving;
     _title->setEnabled(editable);

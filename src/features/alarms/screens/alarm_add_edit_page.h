@@ -96,6 +96,7 @@ private:
     QLabel* _soundTitle = nullptr;
     QLabel* _soundSubtitle = nullptr;
     QToolButton* _clearSound = nullptr;
+    QLabel* _soundChevron = nullptr;
     QCheckBox* _vibrate = nullptr;
     QCheckBox* _snooze = nullptr;
     QCheckBox* _enabled = nullptr;

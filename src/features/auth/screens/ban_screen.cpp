@@ -8,6 +8,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QFrame>
@@ -65,6 +66,7 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    stopTabOnlyWhenScrolling(scroll);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);

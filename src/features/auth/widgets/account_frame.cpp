@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/global_title_bar.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -65,6 +66,7 @@ AccountFrame::AccountFrame(Registry& registry, const QString& iconAsset, const Q
     _scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget, QWidget#accountCentre { background: transparent; }"));
     _scroll->viewport()->setAutoFillBackground(false);
+    stopTabOnlyWhenScrolling(_scroll);
     auto* centre = new QWidget(_scroll);
     centre->setObjectName(QStringLiteral("accountCentre"));
     centre->setAutoFillBackground(false);

@@ -159,6 +159,8 @@ QWidget* NoteEditorView::buildBottomBar() {
     _statusColor = dim;
     row->addWidget(_statusLabel);
     _saveButton = new QPushButton(QStringLiteral("💾 ") + t().save(), bottom);
+    // Read by its word alone: the emoji would be read out as a picture's name.
+    _saveButton->setAccessibleName(t().save());
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"

@@ -15,6 +15,7 @@
 #include "features/notes/widgets/toolbar/toolbar_button_look.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -99,6 +100,8 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
         pill->setCursor(Qt::PointingHandCursor);
         // A click on a tab leaves the keyboard in the text, like the formatting buttons.
         pill->setFocusPolicy(Qt::TabFocus);
+        // The pills are the toolbar's tabs, the open one told as selected.
+        AccessibleControls::setRole(pill, QAccessible::PageTab);
         connect(pill, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         strip->addWidget(pill);
         _tabButtons << pill;
@@ -154,7 +157,7 @@ void QuillToolbar::refreshTabs() {
                 .arg(selected ? _accent.name() : QStringLiteral("transparent"),
                      (selected ? _textOnAccent : _text).name(),
                      selected ? QStringLiteral("bold") : QStringLiteral("normal")));
-        _tabButtons.at(i)->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        AccessibleControls::setChosen(_tabButtons.at(i), selected);
     }
 }
 

@@ -174,7 +174,8 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
         }
         _menu = new QToolButton(this);
         _menu->setText(QString::fromUtf8("\u22EE"));
-        _menu->setAccessibleName(t().delete_());
+        // Named by what it opens (a menu, whose one entry deletes the notice).
+        _menu->setAccessibleName(t().notificationOptions());
         _menu->setAutoRaise(true);
         _menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(_menu);

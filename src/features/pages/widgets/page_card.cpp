@@ -157,7 +157,9 @@ QString PageCard::chipText() const {
 
 void PageCard::updateAccessibleName() {
     setAccessibleName(_page.title + QStringLiteral(", ") + chipText());
-    _menu->setAccessibleName(_page.title);
+    // Named by what it opens, not by the page, which names the card itself.
+    _menu->setAccessibleName(t().pageOptions());
+    _menu->setAccessibleDescription(_page.title);
     _menu->setToolTip(_page.title);
 }
 

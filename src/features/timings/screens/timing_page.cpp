@@ -286,6 +286,8 @@ void TimingPage::refresh() {
     _next->setColors(withOpacity(Qt::white, 0.35), text);
 
     _datePill->setText(formatDateDisplay(_view, _selectedDate) + QStringLiteral("  \u25BE"));
+    // Read as the date alone: the arrow after it would be read out as a triangle.
+    _datePill->setAccessibleName(formatDateDisplay(_view, _selectedDate));
     _today->setVisible(_selectedDate != Clock::current().now().date());
     _todayBalance->setFixedWidth(_today->sizeHint().width());
     // Wide enough for the longest date of the view, so that stepping never moves the arrows.

@@ -314,6 +314,8 @@ void WorkspaceAddEditPage::refreshChoices() {
 
 void WorkspaceAddEditPage::refreshSaveButton() {
     _save->setText(QStringLiteral("💾  ") + (_editing ? t().update() : t().create()));
+    // Read by its word alone: the emoji would be read out as a picture's name.
+    _save->setAccessibleName(_editing ? t().update() : t().create());
     _save->setEnabled(!_saving);
     _saveProgress->setVisible(_saving);
 }

@@ -318,6 +318,8 @@ void WorkspaceScreen::buildWorkspaceView() {
         chip->setCheckable(true);
         // The chips are the workspace's tabs, the chosen one selected.
         AccessibleControls::setRole(chip, QAccessible::PageTab);
+        // Read by its label alone: the emoji before it would be read out as a picture's name.
+        bindRetranslate(chip, [chip, i] { chip->setAccessibleName((t().*kTabs.at(i).label)()); });
         chip->setCursor(Qt::PointingHandCursor);
         chipGroup->addButton(chip, i);
         row->addWidget(chip);

@@ -93,7 +93,9 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
         _menu->setObjectName(QStringLiteral("memberMenu"));
         _menu->setText(QStringLiteral("⋮"));
         _menu->setPopupMode(QToolButton::InstantPopup);
-        _menu->setAccessibleName(member.userName);
+        // Named by what it opens; the member it belongs to describes it.
+        _menu->setAccessibleName(t().memberOptions());
+        _menu->setAccessibleDescription(member.userName);
         auto* menu = new TintedMenu(_menu);
         QAction* role = menu->addAction(member.isOwner() ? t().makeMember() : t().makeOwner());
         role->setObjectName(QStringLiteral("changeRole"));

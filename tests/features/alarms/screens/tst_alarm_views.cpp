@@ -188,6 +188,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->heading(), QStringLiteral("New Alarm"));
         QVERIFY(!page->enabledSwitch());
+        // Without a sound of its own the row has nothing to clear: its arrow is a picture, no
+        // button a screen reader would read out as a symbol.
+        QVERIFY(!page->clearSoundButton()->isVisibleTo(page));
 
         // Spaces only: nothing saved.
         QTest::keyClicks(page->titleField(), QStringLiteral("   "));
@@ -208,6 +211,7 @@ private Q_SLOTS:
         run(page->pickSound());
         QCOMPARE(page->soundTitle()->text(), QStringLiteral("bell.mp3"));
         QCOMPARE(page->soundSubtitle()->text(), QStringLiteral("Custom ringtone selected"));
+        QVERIFY(page->clearSoundButton()->isVisibleTo(page) && page->clearSoundButton()->isEnabled());
         run(page->_save());
         QCOMPARE(backs, 1);
         const QList<AlarmModel> saved = f.alarms()->alarmsFor(ws);

@@ -532,6 +532,8 @@ private Q_SLOTS:
         QCOMPARE(f.snack(), t().storeWriteFailedChangeKept());
         QVERIFY(!f.page->isSaving());
         QVERIFY(f.page->saveButton()->isVisible());
+        // Read by its word alone, without the emoji shown before it.
+        QCOMPARE(f.page->saveButton()->accessibleName(), t().save());
     }
 
     void aTemplateReplacesTheBodyAndIsSaved() {

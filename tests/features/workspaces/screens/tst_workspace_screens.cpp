@@ -556,6 +556,8 @@ private Q_SLOTS:
         auto* page = f.show(new WorkspaceAddEditPage(f.registry, std::nullopt));
         QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
         QCOMPARE(page->saveButton()->text().endsWith(QStringLiteral("Create")), true);
+        // Read by its word alone, without the emoji shown before it.
+        QCOMPARE(page->saveButton()->accessibleName(), QStringLiteral("Create"));
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("New Workspace"));
         page->nameField()->setText(QStringLiteral("   "));
         page->saveButton()->click();
@@ -621,6 +623,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
         QVERIFY(!loadingText->isVisible());
         QVERIFY(page->saveButton()->text().endsWith(QStringLiteral("Update")));
+        QCOMPARE(page->saveButton()->accessibleName(), QStringLiteral("Update"));
         QCOMPARE(page->nameField()->text(), QStringLiteral("Alpha"));
         QCOMPARE(page->chosenIcon(), QStringLiteral("home"));
         for (QAbstractButton* tile : page->iconTiles())
