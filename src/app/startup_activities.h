@@ -44,7 +44,9 @@ class QWidget;
 //    Thread: one of its own, from the window's set-up (prepareFirstFrame).
 //    Waited for by: the window's show, before anything is painted; and the window's end, should
 //    it go unshown.
-//    Gain: wall 1.04-1.13x, mean 1.09x (about 12-15 ms of 140); processor 1.01-1.16x.
+//    Gain: wall 1.04-1.13x, mean 1.09x (about 12-15 ms of 140); processor 1.01-1.16x. In
+//    this form, at load 19-20 (8 cells, ratios to the bare window): processor 1.36-1.68x with
+//    it, 1.61-2.12x without (means 1.53x, 1.79x); the wall clock within that load's noise.
 //    A window restored maximised gets its store at the size the window system gives it, after
 //    the show: that one is not prepared.
 //
