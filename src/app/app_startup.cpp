@@ -95,6 +95,8 @@ QCoro::Task<> AppStartup::setUpWindow() {
     _window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     _window->setObjectName(QStringLiteral("mainWindow"));
     co_await WindowPlacementKeeper::restoreAndKeep(_window.get());
+    if (_windowMade)
+        _windowMade(_window.get());
 }
 
 Registry& AppStartup::createRegistry() {

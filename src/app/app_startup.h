@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class AppShellEnvironment;
@@ -28,6 +29,8 @@ public:
     ~AppStartup() override;
 
     QWidget* window() const { return _window.get(); }
+    // Called with the window once it is made and placed, while it is still hidden.
+    void whenWindowMade(std::function<void(QWidget*)> then) { _windowMade = std::move(then); }
     TolvaneApp* rootView() const;
 
     QCoro::Task<> initNotifications() override;
@@ -70,5 +73,6 @@ private:
     std::unique_ptr<AppShellEnvironment> _shell;
     std::unique_ptr<NotificationCentreSink> _notificationSink;
     std::unique_ptr<QWidget> _window;
+    std::function<void(QWidget*)> _windowMade;
     QPointer<TolvaneApp> _rootView;
 };

@@ -54,6 +54,7 @@ int main(int argc, char* argv[]) {
     // Outlives the event loop: the window goes first, then the registry, whose store finishes
     // its queued work and closes its file.
     AppStartup startup(std::move(assets));
+    startup.whenWindowMade([&activities](QWidget* window) { activities.prepareFirstFrame(window); });
     QObject::connect(&activities.instance(), &SingleInstance::showRequested, &app,
                      [&startup] { startup.bringWindowForward(); });
     // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the

@@ -3,13 +3,13 @@
 #include "app/tolvane_application.h"
 #include "core/managers/aes_gcm.h"
 #include "core/managers/notification_manager.h"
-#include "core/managers/secret_protector.h"
-#include "core/managers/token_storage.h"
-#include "core/platform/local_notifications_dbus.h"
-#include "core/utils/spawn.h"
 
-#include <QFile>
+#include <QBackingStore>
+#include <QEvent>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,9 +23,34 @@
 namespace {
 // A start grows the UI thread's heap by a few megabytes.
 constexpr std::size_t kStartHeap = 3 << 20;
+
+// Makes the pages of a hidden window's backing store present on a thread of its own. A child of
+// the window: the thread is joined when the window is about to show (its show event comes before
+// anything is painted) or, unshown, when the window goes, whose children go before its store.
+// Until then nothing paints, resizes or replaces the store of a hidden window.
+class FirstFrameMemory final : public QObject {
+public:
+    FirstFrameMemory(QWidget* window, const void* bits, std::size_t length)
+        : QObject(window)
+        , _thread([bits, length] { StartupActivities::makePagesPresent(bits, length); }) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            _thread.join();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::jthread _thread;
+};
 } // namespace
 
-bool StartupActivities::makePagesPresent(void* begin, std::size_t length) {
+bool StartupActivities::makePagesPresent(const void* begin, std::size_t length) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = std::uintptr_t(begin) & ~(page - 1);
@@ -50,8 +75,7 @@ bool StartupActivities::makePagesPresent(void* begin, std::size_t length) {
 }
 
 StartupActivities::StartupActivities(const QString& storePath)
-    : _instance(QFileInfo(storePath).absolutePath())
-    , _locked(std::async(std::launch::async, [this] { return _instance.takeLock(); })) {
+    : _instance(QFileInfo(storePath).absolutePath()) {
     if (void* block = std::malloc(kStartHeap)) {
         _startHeap = std::jthread([block] {
             makePagesPresent(block, kStartHeap);
@@ -60,16 +84,10 @@ StartupActivities::StartupActivities(const QString& storePath)
     }
 }
 
-StartupActivities::~StartupActivities() {
-    if (_locked.valid())
-        _locked.wait();
-}
+StartupActivities::~StartupActivities() = default;
 
 bool StartupActivities::becomeTheRunningInstance() {
-    if (!_locked.get())
-        return false;
-    _instance.listen();
-    return true;
+    return _instance.acquire();
 }
 
 void StartupActivities::startBesideTheWindow(const AssetLoader& assets) {
@@ -79,10 +97,28 @@ void StartupActivities::startBesideTheWindow(const AssetLoader& assets) {
         AesGcm::prepare();
         NotificationManager::readSystemTimeZone();
     });
-    if (QFile::exists(TokenStorage::defaultFilePath())) {
-        spawn([]() -> QCoro::Task<> { co_await SecretProtector::platformDefault()->hasKey(); }(),
-              QStringLiteral("secret store key"));
-    }
-    FreedesktopNotifications::connectSessionBusMeanwhile();
     setApplicationIdentity(assets);
+}
+
+bool StartupActivities::prepareFirstFrame(QWidget* window) {
+    if (!window || !window->isWindow() || window->isVisible())
+        return false;
+    // The native window, and with it the store, made at the window's size now rather than at
+    // the first frame.
+    window->winId();
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return false;
+    if (store->size() != window->size())
+        store->resize(window->size());
+    // Where the frame will be painted: an image on every raster platform.
+    store->beginPaint(QRegion());
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    const void* bits = image && !image->isNull() ? image->constBits() : nullptr;
+    const auto length = std::size_t(image ? image->sizeInBytes() : 0);
+    store->endPaint();
+    if (!bits)
+        return false;
+    new FirstFrameMemory(window, bits, length);
+    return true;
 }

@@ -4,63 +4,63 @@
 
 #include <QString>
 #include <cstddef>
-#include <future>
 #include <thread>
 
 class AssetLoader;
+class QWidget;
 
-// What a start runs beside its steps (app/startup_sequence.h), all of it started and joined here.
-// An activity stays only while the start-up bench (bench/app_startup_bench.cpp: the shipped
-// program to its first tile on screen) shows it gaining more than the machine's noise. "Gain" is
-// the time to the tile of a start without the activity over that of one with it, both timed in
-// the bench's own interleaved pairs (9 pairs, 1.25 MB store, warm / cold); the same bench timing
-// the program against itself gave 0.67x to 1.05x (load 33-36), which is the noise those figures
-// stand in. Where the bench here cannot separate an activity from that noise, the figure
-// measured on an idle machine when it was added is given beside it.
+// What a start runs beside its steps (app/startup_sequence.h), all of it started here and joined
+// here or by the window it serves. An activity stays only while the shipped program, timed by
+// the start-up bench (bench/app_startup_bench.cpp: exec to the first workspace tile on screen),
+// starts measurably faster with it than without it. "Gain" is the time to the tile of a start
+// without the activity over that of one with it, wall clock and processor time, measured on an
+// idle machine (load 1.5-2.0) in interleaved pairs (9 pairs a cell, 1.25 MB store, warm and
+// cold, four rounds); the program timed against itself gave 0.94-1.04 (wall) and 0.96-1.07
+// (processor), the noise these figures stand in. Tiles took 115-170 ms then.
 //
-// 1. The instance lock: taking it writes its file through to the disk.
-//    Thread: one of its own, from main()'s first steps, while the toolkit starts.
-//    Waited for by: main(), before the start-up steps (this start runs, or hands over to the
-//    running one).
-//    Gain: 0.97x / 1.14x at load 34; when added, 1 to 17 ms of the UI thread, more on a busy
-//    disk (a write through took up to 190 ms at load 33).
-// 2. The secret store's key, looked up when a sign-in is saved.
-//    Thread: the keychain's own (the lookup loads the secret store's libraries and opens a bus
-//    connection of its own).
-//    Waited for by: the saved sign-in's restore (AuthNotifier), and so the workspace list.
-//    Gain: 0.91x / 0.95x at load 35; idle, the lookup is the longest path of a signed-in start
-//    (47 to 57 ms from the application object), which this starts some 30 ms sooner.
-// 3. The session bus's connection.
-//    Thread: the thread pool.
-//    Waited for by: the first desktop notice, and the clicks on notices.
-//    Gain: 1.62x / 0.75x at load 35; when added, about 5 ms of the UI thread before the window.
-// 4. The font configuration, the cipher library and the system time zone, read once.
-//    Thread: one of its own, once the toolkit is up (sooner slowed the toolkit's own start).
-//    Waited for by: nothing directly; the first text laid out, the restore's decryption and the
-//    first local time find them read. Joined when this object goes.
-//    Gain: 1.09x / 1.14x at load 34; when added, about 10 ms of the UI thread, and up to 6 ms
-//    more for the time zone's own pool thread.
-// 5. The heap the start grows into (3 MB of the UI thread's arena), made present for the
+// 1. The heap the start grows into (3 MB of the UI thread's arena), made present for the
 //    process at once rather than one page fault at a time as the start first writes to it.
 //    Thread: one of its own, from main()'s first steps; it then frees the block, which stays in
 //    the arena (core/utils/malloc_policy.h) for the start's allocations.
 //    Waited for by: nothing; joined when this object goes.
-//    Gain: processor time to the tile 1.23x / 1.11x at load 33 (wall 1.04x / 1.15x); on this
-//    virtual machine a page first written costs 30 to 55 us of processor time: 4 MB written
-//    page by page took 30 to 55 ms; made present in one call, 2 ms, and read once, 17 to 49
-//    ms, off the UI thread. The program's processor time to the tile (start-up bench, means of
-//    12 cells, load 27-39): 343 ms with this and the window's backing store pre-fault, 434 ms
-//    without either, 366 ms with this alone; the bare window's 231, 236 and 221 ms.
-// 6. The window icon, drawn at its sizes (setApplicationIdentity).
+//    Gain: not in the idle round; at load 33, processor 1.11-1.23x and wall 1.04-1.15x. On this
+//    virtual machine a page first written costs 30 to 55 us of processor time; made present in
+//    one call, 4 MB take 2 ms.
+// 2. The font configuration, the cipher library and the system time zone, read once.
+//    Thread: one of its own, once the toolkit is up (sooner slowed the toolkit's own start).
+//    Waited for by: nothing directly; the first text laid out, the restore's decryption and the
+//    first local time find them read. Joined when this object goes.
+//    Gain: wall 1.01-1.12x, mean 1.05x (about 6 ms); processor 0.97-1.07x.
+// 3. The window icon, drawn at its sizes (setApplicationIdentity).
 //    Thread: the thread pool.
 //    Waited for by: nothing; the icon is set when it is drawn.
-//    Gain: when added, about 20 ms of the first window's showing.
+//    Gain: drawn on the UI thread at start, the icon took 6.4-13.0 ms of its processor time
+//    (12-46 ms wall at load 14-18); drawn on the pool, the UI thread spends 0.4-2.0 ms on it
+//    (six fresh processes each way).
+// 4. The memory of the window's first frame: the frame paints into the window's backing store,
+//    and each of its pages, first written, stops the UI thread for the page to be made present.
+//    Made at the window's size while the window is still hidden, the store's pages are made
+//    present as in 1, and their content is left alone.
+//    Thread: one of its own, from the window's set-up (prepareFirstFrame).
+//    Waited for by: the window's show, before anything is painted; and the window's end, should
+//    it go unshown.
+//    Gain: wall 1.04-1.13x, mean 1.09x (about 12-15 ms of 140); processor 1.01-1.16x. In
+//    this form, at load 19-20 (8 cells, ratios to the bare window): processor 1.36-1.68x with
+//    it, 1.61-2.12x without (means 1.53x, 1.79x); the wall clock within that load's noise.
+//    A window restored maximised gets its store at the size the window system gives it, after
+//    the show: that one is not prepared.
+//
+// Measured and reverted, as they gained nothing above the noise: the instance lock taken on a
+// thread of its own (wall 0.97-1.21x, median 0.995x; it is taken where main() asks for it), the
+// secret store's key looked up ahead of the saved sign-in's restore (wall 0.98-1.08x, processor
+// 0.94-1.02x; the restore looks it up), and the session bus's connection made ahead (wall
+// 0.96-1.01x, processor 0.91-1.00x, a cost; the first desktop notice makes it).
 //
 // A start that answers the command line (--help, --version, a mistyped option) makes none of
 // them: main() answers it before this object exists.
 class StartupActivities final {
 public:
-    // Starts 1 for the store at `storePath` (the lock is in its folder), and 5.
+    // Starts 1. The instance lock is in the folder of the store at `storePath`.
     explicit StartupActivities(const QString& storePath);
     // Waits for whatever is still running.
     ~StartupActivities();
@@ -68,23 +68,24 @@ public:
     StartupActivities(const StartupActivities&) = delete;
     StartupActivities& operator=(const StartupActivities&) = delete;
 
-    // Waits for 1: true when this process is now the running instance, which then listens for
-    // later starts.
+    // True when this process is now the running instance, which then listens for later starts.
     bool becomeTheRunningInstance();
     // Makes the pages of [begin, begin + length) present and written once by the kernel, then
     // reads a byte of each (what has a virtual machine build its own entry for it). False where
-    // the kernel cannot (the start then faults them in as it goes). For 5.
-    static bool makePagesPresent(void* begin, std::size_t length);
+    // the kernel cannot (the start then faults them in as it goes). For 1 and 4.
+    static bool makePagesPresent(const void* begin, std::size_t length);
 
     // The instance a later start asks to come forward.
     SingleInstance& instance() { return _instance; }
 
-    // Starts 2, 3, 4 and 6, once the application object exists; `assets` holds the icon.
+    // Starts 2 and 3, once the application object exists; `assets` holds the icon.
     void startBesideTheWindow(const AssetLoader& assets);
+    // Starts 4 for `window`, which must be hidden and at the size it will show at. False where
+    // the platform does not say where the store's memory is (nothing is started).
+    bool prepareFirstFrame(QWidget* window);
 
 private:
     SingleInstance _instance;
-    std::future<bool> _locked;
     std::jthread _startHeap;
     std::jthread _systemFiles;
 };

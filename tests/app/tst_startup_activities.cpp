@@ -1,24 +1,37 @@
 #include "app/startup_activities.h"
 #include "support/test_main.h"
 
+#include <QBackingStore>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-// Which of the mapping's pages the process has in memory.
-std::vector<bool> residency(void* mapping, std::size_t length) {
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> pages((length + page - 1) / page);
-    if (mincore(mapping, length, pages.data()) != 0)
+// Which of the pages under [begin, begin + length) the process has in memory.
+std::vector<bool> residency(const void* begin, std::size_t length) {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = std::uintptr_t(begin) & ~(page - 1);
+    const std::uintptr_t end = std::uintptr_t(begin) + length;
+    std::vector<unsigned char> pages((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0)
         return {};
     std::vector<bool> resident;
     for (unsigned char p : pages)
         resident.push_back(p & 1);
     return resident;
 }
+
+class Filled final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x12, 0x34, 0x56)); }
+};
 } // namespace
 
 class StartupActivitiesTest : public QObject {
@@ -47,6 +60,34 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(bytes + 10 * page + 5, 4), QByteArray("kept"));
         QVERIFY(std::all_of(bytes + 11 * page, bytes + 200 * page, [](char c) { return c == 0; }));
         munmap(mapping, length);
+    }
+
+    // The first frame's memory: fails where the window's store is no longer prepared while the
+    // window is hidden (the first frame would then fault its pages in on the UI thread again,
+    // without a word). At the show, before anything is painted, every page under the store's
+    // image is in memory, and the frame paints as it would have anyway.
+    void theFirstFrameFindsItsMemoryPresent() {
+        QTemporaryDir dir;
+        StartupActivities activities(dir.filePath(QStringLiteral("store.db")));
+        Filled window;
+        window.resize(900, 700);
+        QVERIFY(activities.prepareFirstFrame(&window));
+        window.show();
+        const auto* image = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(image && !image->isNull());
+        QCOMPARE(image->size(), window.size() * window.devicePixelRatio());
+        const std::vector<bool> resident = residency(image->constBits(), std::size_t(image->sizeInBytes()));
+        QVERIFY(!resident.empty());
+        QVERIFY(std::all_of(resident.cbegin(), resident.cend(), [](bool r) { return r; }));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.grab().toImage().pixelColor(450, 350), QColor(0x12, 0x34, 0x56));
+
+        // A shown window is left alone, and a window that goes unshown waits for its thread.
+        QVERIFY(!activities.prepareFirstFrame(&window));
+        auto unshown = std::make_unique<Filled>();
+        unshown->resize(600, 400);
+        QVERIFY(activities.prepareFirstFrame(unshown.get()));
+        unshown.reset();
     }
 };
 

@@ -5,7 +5,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
-#include <QThreadPool>
 #include <qcorodbuspendingcall.h>
 #endif
 
@@ -61,13 +60,6 @@ FreedesktopNotifications::FreedesktopNotifications(NotificationBus* bus, QObject
         if (shown != _notices.constEnd() && key == QLatin1String("default"))
             Q_EMIT activated(shown->payload, shown->actionData);
     });
-}
-
-void FreedesktopNotifications::connectSessionBusMeanwhile() {
-#ifdef TOLVANE_HAS_DBUS
-    // The pool's threads end with the application object, which waits for them.
-    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
-#endif
 }
 
 FreedesktopNotifications* FreedesktopNotifications::forSessionBus(QObject* parent) {

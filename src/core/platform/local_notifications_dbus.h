@@ -39,10 +39,6 @@ public:
     // The session bus's service; nullptr where the application was built without D-Bus or no
     // session bus runs.
     static FreedesktopNotifications* forSessionBus(QObject* parent);
-    // Starts connecting to the session bus on a worker thread, so that forSessionBus() finds the
-    // connection made (it takes some milliseconds: the bus's greeting and authentication). Needs
-    // the application object.
-    static void connectSessionBusMeanwhile();
 
     // The arguments of Notify for a notice: app_name, replaces_id, app_icon, summary, body,
     // actions, hints, expire_timeout.

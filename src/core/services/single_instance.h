@@ -19,11 +19,6 @@ public:
 
     // True when this process is now the running instance (it then listens for later starts).
     bool acquire();
-    // acquire() in two steps: takeLock() needs no application object and may run on another
-    // thread (the lock file is written through to the disk); listen() follows on the object's
-    // own thread once the lock is taken.
-    bool takeLock();
-    void listen();
     // From a later start: asks the running instance to bring its window forward. True once it
     // answered that it did; false when it did not answer within a few seconds.
     bool askRunningInstanceToShow();
@@ -38,6 +33,8 @@ Q_SIGNALS:
 
 private:
     QString serverName() const;
+    bool takeLock();
+    void listen();
 
     QString _lockPath;
     QLockFile _lock;

@@ -93,9 +93,8 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 10'000);
     }
 
-    // As the application starts: the lock is taken on another thread, then the server listens on
-    // the instance's own. The socket replaces one a crashed instance left, only its user may
-    // reach it, a later start is answered over it, and it goes with the instance.
+    // The socket replaces one a crashed instance left, only its user may reach it, a later start
+    // is answered over it, and it goes with the instance.
     void socketIsTheUsersAloneAndGoesWithTheInstance() {
         TestHome home;
         auto first = std::make_unique<SingleInstance>(home.documents());
@@ -104,10 +103,7 @@ private Q_SLOTS:
             QFile stale(first->socketPath());
             QVERIFY(stale.open(QIODevice::WriteOnly));
         }
-        bool taken = false;
-        std::thread([&] { taken = first->takeLock(); }).join();
-        QVERIFY(taken);
-        first->listen();
+        QVERIFY(first->acquire());
 
         struct stat status {};
         QCOMPARE(::lstat(path.constData(), &status), 0);

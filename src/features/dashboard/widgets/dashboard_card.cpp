@@ -58,12 +58,17 @@ void TitledDashboardCard::setColors(const QColor& tint, const QColor& text) {
 }
 
 void setTextColor(QLabel* label, const QColor& color) {
+    // A style sheet set again, even the same one, polishes the label and lays its text out anew:
+    // the dashboard sets its colours on every refresh, so only a change is passed on.
+    const QString sheet =
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
+    if (label->styleSheet() == sheet)
+        return;
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
     label->setPalette(pal);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    label->setStyleSheet(sheet);
 }
 
 namespace {

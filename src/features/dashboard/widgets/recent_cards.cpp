@@ -53,13 +53,20 @@ DashboardListCard::DashboardListCard(const QString& objectName, Texts texts, QWi
 }
 
 void DashboardListCard::showItems(const QColor& tint, const QColor& text) {
+    QStringList shown = shownTexts();
+    if (_text.isValid() && text == _text && tint == this->tint() && shown == _shown)
+        return;
     _text = text;
+    _shown = std::move(shown);
     setRows(makeRows(text), tint, text);
 }
 
 void DashboardListCard::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && _text.isValid())
-        showItems(tint(), _text);
+    if (event->type() == QEvent::LanguageChange && _text.isValid()) {
+        const QColor text = _text;
+        _text = QColor();
+        showItems(tint(), text);
+    }
     DashboardCard::changeEvent(event);
 }
 
@@ -118,6 +125,14 @@ void RecentNotesCard::setNotes(const QList<NoteModel>& notes, const QColor& tint
     showItems(tint, text);
 }
 
+QStringList RecentNotesCard::shownTexts() const {
+    const QDateTime now = Clock::current().now();
+    QStringList shown;
+    for (const NoteModel& note : _notes)
+        shown << note.title << noteAgeText(note.createdAt, now);
+    return shown;
+}
+
 QList<QWidget*> RecentNotesCard::makeRows(const QColor& text) {
     const QDateTime now = Clock::current().now();
     QList<QWidget*> rows;
@@ -158,6 +173,13 @@ RecentGoalsCard::RecentGoalsCard(QWidget* parent)
 void RecentGoalsCard::setGoals(const QList<WorkspaceGoal>& goals, const QColor& tint, const QColor& text) {
     _goals = goals;
     showItems(tint, text);
+}
+
+QStringList RecentGoalsCard::shownTexts() const {
+    QStringList shown;
+    for (const WorkspaceGoal& goal : _goals)
+        shown << goal.description << QString::number(int(goal.completed));
+    return shown;
 }
 
 QList<QWidget*> RecentGoalsCard::makeRows(const QColor& text) {
@@ -217,6 +239,13 @@ void SummarySection::setSummaries(const QList<DashboardSummary>& summaries, cons
                                   const QColor& text) {
     _summaries = summaries;
     showItems(tint, text);
+}
+
+QStringList SummarySection::shownTexts() const {
+    QStringList shown;
+    for (const DashboardSummary& s : _summaries)
+        shown << s.title << s.importance;
+    return shown;
 }
 
 QList<QWidget*> SummarySection::makeRows(const QColor& text) {

@@ -5,6 +5,7 @@
 #include "i18n/translations.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 class ElidedLabel;
@@ -39,10 +40,13 @@ protected:
     // Starts empty, in black on the card's tint.
     DashboardListCard(const QString& objectName, Texts texts, QWidget* parent);
 
-    // Shows the card's items (see makeRows()) in these colours.
+    // Shows the card's items (see makeRows()) in these colours. Rows that would show the same
+    // texts (see shownTexts()) in the same colours are kept as they are.
     void showItems(const QColor& tint, const QColor& text);
     // A row for each of the card's items, in the text colour.
     virtual QList<QWidget*> makeRows(const QColor& text) = 0;
+    // What the rows say, row after row.
+    virtual QStringList shownTexts() const = 0;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -50,6 +54,7 @@ private:
 
     Texts _texts;
     QColor _text;
+    QStringList _shown;
     QLabel* _title;
     QPushButton* _link;
     QLabel* _empty;
@@ -80,6 +85,7 @@ public:
 
 private:
     QList<QWidget*> makeRows(const QColor& text) override;
+    QStringList shownTexts() const override;
 
     QList<NoteModel> _notes;
 };
@@ -107,6 +113,7 @@ public:
 
 private:
     QList<QWidget*> makeRows(const QColor& text) override;
+    QStringList shownTexts() const override;
 
     QList<WorkspaceGoal> _goals;
 };
@@ -138,6 +145,7 @@ public:
 
 private:
     QList<QWidget*> makeRows(const QColor& text) override;
+    QStringList shownTexts() const override;
 
     QList<DashboardSummary> _summaries;
 };

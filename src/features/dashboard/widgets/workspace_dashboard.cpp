@@ -77,8 +77,6 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     column->addWidget(_goals);
     column->addWidget(_summaries);
     column->addStretch(1);
-    _scroll->setWidget(content);
-    outer->addWidget(_scroll);
 
     const auto selectTab = [this](int tab) { _registry.read(selectedWorkspaceTabProvider)->set(tab); };
     _notes->setOnLink([selectTab] { selectTab(kNotesTab); });
@@ -99,7 +97,11 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     watch(registry.read(allPalettesProvider));
     watch(registry.read(currentPaletteIdProvider));
     watch(registry.read(selectedUserIdProvider));
+    // Filled before the scroll area measures the cards: a label measures its text again
+    // whenever its text or colours change.
     refresh();
+    _scroll->setWidget(content);
+    outer->addWidget(_scroll);
 }
 
 void WorkspaceDashboard::scheduleRefresh() {

@@ -330,6 +330,9 @@ void WorkspaceScreen::buildWorkspaceView() {
             _registry.read(selectedWorkspaceTabProvider)->set(i);
     });
     row->addStretch(1);
+    // Styled before the strip measures them: a chip measures its text again (its emoji decoded
+    // each time) whenever its style changes.
+    styleChips(clampTab(_registry.read(selectedWorkspaceTabProvider)->state()));
     strip->setWidget(chips);
     column->addWidget(strip);
 
@@ -354,8 +357,7 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
     return _tabs[index];
 }
 
-void WorkspaceScreen::showTab() {
-    const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
+void WorkspaceScreen::styleChips(int index) {
     const QColor text = currentViewPalette(_registry).color(QStringLiteral("color-text-primary"),
                                                             palette().color(QPalette::WindowText));
     const QString chosenStyle =
@@ -375,6 +377,11 @@ void WorkspaceScreen::showTab() {
         if (chip->styleSheet() != style)
             chip->setStyleSheet(style);
     }
+}
+
+void WorkspaceScreen::showTab() {
+    const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
+    styleChips(index);
     // The active chip stays in view, also when the strip is narrower than its chips.
     if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < _chipList.size())
         strip->ensureWidgetVisible(_chipList.at(index), 16, 0);

@@ -53,6 +53,8 @@ private:
     // The tab's view, built on first use.
     QWidget* ensureTab(int index);
     void showTab();
+    // Gives the chip of tab `index` the chosen look and the others the resting one.
+    void styleChips(int index);
     void leave();
 
     Registry& _registry;

@@ -95,7 +95,8 @@ private Q_SLOTS:
     }
 
     // Each list card's texts, and its rows made again in the same colours when the language
-    // changes (only once it has shown items: before that it keeps its empty state).
+    // changes (only once it has shown items: before that it keeps its empty state). The same
+    // items in the same colours, as each refresh of the dashboard gives them, keep their rows.
     void listCardsFollowTheLanguage() {
         FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
         RecentNotesCard notes;
@@ -135,6 +136,9 @@ private Q_SLOTS:
             c.show();
             QCOMPARE(c.card->rows().size(), 1);
             QPointer<QWidget> before = c.card->rows().first();
+            c.show();
+            QVERIFY(before);
+            QCOMPARE(c.card->rows(), QList<QWidget*>{before.data()});
             QCoreApplication::sendEvent(c.card, &change);
             QCOMPARE(c.card->rows().size(), 1);
             QVERIFY(!before);
