@@ -33,6 +33,7 @@ void explainInWindow(const StoreUnusableError& problem, QWidget* window, Registr
     if (inUse) {
         auto* goOn = new QPushButton(t().storeProblemGoOn());
         goOn->setObjectName(QStringLiteral("storeProblemGoOn"));
+        goOn->setDefault(true);
         buttons << goOn;
     }
     const QString why = inUse ? t().storeProblemInUse() : t().storeProblemWhyEmpty();
@@ -41,10 +42,8 @@ void explainInWindow(const StoreUnusableError& problem, QWidget* window, Registr
                     storeNoticeView(QStringLiteral("storeProblemScreen"), t().storeProblemTitle(),
                                     why + QStringLiteral("\n\n") + problemMessage(problem), buttons),
                     registry);
-    for (QPushButton* button : std::as_const(buttons)) {
+    for (QPushButton* button : std::as_const(buttons))
         QObject::connect(button, &QPushButton::clicked, cover, &QObject::deleteLater);
-        button->setFocus();
-    }
 }
 } // namespace
 

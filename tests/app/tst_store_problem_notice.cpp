@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -215,6 +216,10 @@ private Q_SLOTS:
         QWidget window;
         window.resize(800, 600);
         window.show();
+        // A form with a change not saved yet.
+        auto* form = new QLineEdit(QStringLiteral("not saved yet"), &window);
+        form->show();
+        form->setFocus();
         showStoreCheckProgress(&store.db(), &window, registry);
         showStoreProblemsInUse(&store.db(), &window, registry);
         run(store->getWorkspaces());
@@ -251,6 +256,8 @@ private Q_SLOTS:
         if (!pageDamage) {
             QTRY_VERIFY(window.findChild<QPushButton*>(QStringLiteral("rebuildIndexes")));
             QVERIFY(window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer"))->isVisible());
+            // The answer has the keys, not the form beneath.
+            QVERIFY(!form->isEnabled());
             window
                 .findChild<QPushButton*>(rebuild ? QStringLiteral("rebuildIndexes")
                                                  : QStringLiteral("leaveStoreAsItIs"))
@@ -263,18 +270,23 @@ private Q_SLOTS:
             QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
             QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
             QCOMPARE(checks.count(), 1);
+            QTRY_VERIFY(form->isEnabled());
+            QCOMPARE(form->text(), QStringLiteral("not saved yet"));
             return;
         }
         QTRY_VERIFY(window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
         window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog"))->accept();
         QVERIFY2(explanation(window).startsWith(t().storeProblemInUse()), qPrintable(explanation(window)));
         QVERIFY2(explanation(window).contains(store.filePath()), qPrintable(explanation(window)));
+        QVERIFY(!form->isEnabled());
         QTRY_VERIFY(passes > 10);
         QCOMPARE(checks.count(), 1);
         QCOMPARE(fileBytes(store.filePath()), damaged);
         // Back to what the window showed, to copy what was not saved.
         window.findChild<QPushButton*>(QStringLiteral("storeProblemGoOn"))->click();
         QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
+        QVERIFY(form->isEnabled());
+        QCOMPARE(form->text(), QStringLiteral("not saved yet"));
     }
 
     // Later, in use: a store whose log was deleted under it stops writing and says so.
