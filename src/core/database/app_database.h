@@ -251,8 +251,9 @@ public:
 Q_SIGNALS:
     // Emitted on the UI thread for every change report.
     void tablesChanged(TableMask tables);
-    // The opening reads every page of the file to make sure it is whole: after a session that
-    // did not end cleanly, or when the file changed since the last clean close.
+    // The store reads every page of the file to make sure it is whole: at an opening after a
+    // session that did not end cleanly, or when the file changed since the last clean close; in
+    // use, once an operation met a damaged file (see offerIndexRebuild).
     void integrityCheckStarted(qint64 fileBytes);
     void integrityCheckFinished();
     // The opening waits for answerIndexRebuild about the file at `path` (see offerIndexRebuild).
@@ -293,7 +294,8 @@ private:
     void refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck);
     // The problems the integrity check lists (IntegrityReport), none when the file is whole.
     static QStringList runIntegrityCheck(SqliteConnection& db);
-    // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading.
+    // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading,
+    // between integrityCheckStarted and integrityCheckFinished.
     QStringList runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path);
     // Asks (see offerIndexRebuild) and, when told to, rebuilds the indexes and checks again;
     // the problems left.

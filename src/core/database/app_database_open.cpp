@@ -108,17 +108,7 @@ void AppDatabase::checkDamageMetInUse(SqliteConnection& db, const StoreUnusableE
     bool mended = false;
     try {
         db.whileSetAside([&] {
-            QStringList problems;
-            {
-                const qint64 bytes = QFileInfo(path).size();
-                QMetaObject::invokeMethod(
-                    this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
-                const auto finished = qScopeGuard([this] {
-                    QMetaObject::invokeMethod(
-                        this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
-                });
-                problems = runInterruptibleIntegrityCheck(db, path);
-            }
+            const QStringList problems = runInterruptibleIntegrityCheck(db, path);
             qWarning("The store's check after damage met in use: %s",
                      problems.isEmpty() ? "no problem listed" : qUtf8Printable(problems.first()));
             // A check that finds nothing does not clear the damage SQLite reported: the file
@@ -205,6 +195,13 @@ constexpr double kCheckReadsPerFileByte = 2.0;
 } // namespace
 
 QStringList AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path) {
+    const qint64 bytes = QFileInfo(path).size();
+    QMetaObject::invokeMethod(
+        this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
+    const auto finished = qScopeGuard([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
+    });
     {
         QMutexLocker lock(&_checkMutex);
         if (_abandoned)
@@ -213,7 +210,7 @@ QStringList AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, co
         _checking = &db;
         const int tid = currentThreadId();
         _checkReadAtStart = bytesReadByThread(tid);
-        _checkExpectedRead = qint64(double(QFileInfo(path).size()) * kCheckReadsPerFileByte);
+        _checkExpectedRead = qint64(double(bytes) * kCheckReadsPerFileByte);
         _checkThread = _checkReadAtStart >= 0 ? tid : 0;
     }
     const auto done = qScopeGuard([this] {
@@ -366,16 +363,8 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
         if (tables.isEmpty())
             return; // a new file
         QStringList problems;
-        if (fullCheck) {
-            const qint64 bytes = QFileInfo(path).size();
-            QMetaObject::invokeMethod(
-                this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
-            const auto finished = qScopeGuard([this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
-            });
+        if (fullCheck)
             problems = runInterruptibleIntegrityCheck(db, path);
-        }
         if (IntegrityReport::onlyIndexes(problems))
             problems = rebuildIndexesIfAsked(db, path, problems);
         if (!problems.isEmpty())
