@@ -112,7 +112,7 @@ Registry& AppStartup::createRegistry() {
 void AppStartup::createStore(Registry& registry) {
     AppDatabase* store = registry.read(databaseProvider);
     showStoreCheckProgress(store, _window.get(), registry);
-    showStoreProblemsInUse(store, _window.get());
+    showStoreProblemsInUse(store, _window.get(), registry);
     // The file opens with the first operation: the alarm checker's first pass, moments later.
     registry.read(activityLoggerProvider)->init(std::make_shared<DatabaseActivityLogStore>(store));
 }

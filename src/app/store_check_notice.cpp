@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/state_views.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kProgressSteps = 100;
@@ -51,7 +53,9 @@ QWidget* checkProgressView(AppDatabase* store) {
     return view;
 }
 
-// Covers its parent window, following its size, until deleted.
+// Covers its parent window, following its size, until deleted. What it covers takes no input
+// meanwhile: neither keys nor Tab reach a form beneath (the window's pages, met in use), and the
+// cover's default button has the focus.
 class WindowCover final : public QWidget {
 public:
     WindowCover(QWidget* window, QWidget* content)
@@ -61,19 +65,65 @@ public:
         column->addWidget(content);
         window->installEventFilter(this);
         setGeometry(window->rect());
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            keepBeneath(child);
         raise();
         show();
+        const QList<QPushButton*> buttons = content->findChildren<QPushButton*>();
+        const auto chosen = std::find_if(buttons.cbegin(), buttons.cend(),
+                                         [](const QPushButton* button) { return button->isDefault(); });
+        if (chosen != buttons.cend())
+            (*chosen)->setFocus();
+        else
+            setFocus();
+    }
+
+    ~WindowCover() override {
+        for (const QPointer<QWidget>& covered : std::as_const(_covered)) {
+            if (!covered)
+                continue;
+            // Another cover may still lie over it.
+            const int covers = covered->property(kCoversProperty).toInt() - 1;
+            covered->setProperty(kCoversProperty, covers);
+            if (covers == 0)
+                covered->setEnabled(true);
+        }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
-        // Children added to the window later (the root view) stay beneath.
-        if (watched == parent() && event->type() == QEvent::ChildAdded)
+        // Children added to the window later (the root view) stay beneath; taken once they are
+        // whole, so that a dialog is told from a page.
+        if (watched == parent() && event->type() == QEvent::ChildAdded) {
             raise();
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                QMetaObject::invokeMethod(
+                    this, [this, added = QPointer<QWidget>(child)] { keepBeneath(added); },
+                    Qt::QueuedConnection);
+        }
         return false;
     }
+
+private:
+    static constexpr const char* kCoversProperty = "tolvaneWindowCovers";
+
+    void keepBeneath(QWidget* child) {
+        // Windows of their own (the store's message) and the other covers stay usable, and so
+        // does what was disabled already.
+        if (!child || child == this || child->isWindow() || dynamic_cast<WindowCover*>(child) ||
+            _covered.contains(child))
+            return;
+        const int covers = child->property(kCoversProperty).toInt();
+        if (covers == 0 && child->testAttribute(Qt::WA_Disabled))
+            return;
+        child->setProperty(kCoversProperty, covers + 1);
+        child->setEnabled(false);
+        _covered << child;
+    }
+
+    QList<QPointer<QWidget>> _covered;
 };
 
 // Offers to rebuild the indexes found damaged, then shows the rebuild going on.

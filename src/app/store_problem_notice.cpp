@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString problemMessage(const StoreUnusableError& problem) {
@@ -22,15 +23,27 @@ QString problemMessage(const StoreUnusableError& problem) {
     return texts.storeUnreadableMessage(problem.path());
 }
 
-// In place of screens that would stay empty and waiting: why, and what the user can do.
-void explainInWindow(const StoreUnusableError& problem, QWidget* window, Registry& registry) {
+// In place of screens that would stay empty and waiting: why, and what the user can do. In use
+// (`inUse`), the screens show what was read before and may hold changes not saved yet, so the
+// user can go back to them, to copy what would otherwise be lost.
+void explainInWindow(const StoreUnusableError& problem, QWidget* window, Registry& registry, bool inUse) {
     if (window->findChild<QWidget*>(QStringLiteral("storeProblemScreen")))
         return;
-    coverWindow(
-        window,
-        storeNoticeView(QStringLiteral("storeProblemScreen"), t().storeProblemTitle(),
-                        t().storeProblemWhyEmpty() + QStringLiteral("\n\n") + problemMessage(problem)),
-        registry);
+    QList<QPushButton*> buttons;
+    if (inUse) {
+        auto* goOn = new QPushButton(t().storeProblemGoOn());
+        goOn->setObjectName(QStringLiteral("storeProblemGoOn"));
+        goOn->setDefault(true);
+        buttons << goOn;
+    }
+    const QString why = inUse ? t().storeProblemInUse() : t().storeProblemWhyEmpty();
+    QWidget* cover =
+        coverWindow(window,
+                    storeNoticeView(QStringLiteral("storeProblemScreen"), t().storeProblemTitle(),
+                                    why + QStringLiteral("\n\n") + problemMessage(problem), buttons),
+                    registry);
+    for (QPushButton* button : std::as_const(buttons))
+        QObject::connect(button, &QPushButton::clicked, cover, &QObject::deleteLater);
 }
 } // namespace
 
@@ -50,14 +63,16 @@ QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window
     qWarning("%s", problem->what());
     if (!window)
         co_return;
-    explainInWindow(*problem, window, registry);
+    explainInWindow(*problem, window, registry, store->wasOpened());
     showStoreProblem(*problem, window);
 }
 
-void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window) {
-    QObject::connect(store, &AppDatabase::becameUnusable, store, [store, window] {
-        if (window && store->unusableError())
-            showStoreProblem(*store->unusableError(), window);
+void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window, Registry& registry) {
+    QObject::connect(store, &AppDatabase::becameUnusable, store, [store, window, &registry] {
+        if (!window || !store->unusableError())
+            return;
+        explainInWindow(*store->unusableError(), window, registry, store->wasOpened());
+        showStoreProblem(*store->unusableError(), window);
     });
 }
 

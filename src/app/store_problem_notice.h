@@ -14,8 +14,10 @@ class StoreUnusableError;
 // shows nothing and what the user can do. The file itself is never touched.
 QCoro::Task<> showStoreProblemIfAny(AppDatabase* store, QPointer<QWidget> window, Registry& registry);
 
-// Says the same over `window` when the open store meets a damaged file later, or finds its file
-// deleted or replaced under it: from then on nothing more is written.
-void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window);
+// Says the same over `window` whenever the store refuses its file: at an opening, or when the
+// open store meets a damaged file later or finds its file deleted or replaced under it. From
+// then on nothing more is written; met in use, the window says so and lets the user go back to
+// what it shows, changes not saved included.
+void showStoreProblemsInUse(AppDatabase* store, QPointer<QWidget> window, Registry& registry);
 
 void showStoreProblem(const StoreUnusableError& problem, QWidget* window);

@@ -16,9 +16,12 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 using TestSupport::run;
 
@@ -185,13 +188,115 @@ private Q_SLOTS:
         enterLanguage(AppLocale::en);
     }
 
+    // Damage met in use: damaged indexes are offered a rebuild, after which the work goes on;
+    // left as they are, or with a damaged page, the window says why nothing more is saved and
+    // lets the user go back to what it shows. The file is checked once meanwhile, however often
+    // the work that keeps running (an alarm pass) reads the store.
+    void damageMetInUseIsExplained_data() {
+        QTest::addColumn<bool>("pageDamage");
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("indexes, rebuilt") << false << true;
+        QTest::newRow("indexes, left as they are") << false << false;
+        QTest::newRow("a page") << true << false;
+    }
+
+    void damageMetInUseIsExplained() {
+        QFETCH(bool, pageDamage);
+        QFETCH(bool, rebuild);
+        TestStore store;
+        const std::function<void(Batch&)> fill = [](Batch& b) {
+            for (int i = 0; i < 40; ++i)
+                b.insert(
+                    TestSupport::plainNote(QStringLiteral("n%1").arg(i), QString(600, QLatin1Char('n'))));
+        };
+        run(store->batch(fill));
+        store.close();
+        store.reopen();
+        Registry registry;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        // A form with a change not saved yet.
+        auto* form = new QLineEdit(QStringLiteral("not saved yet"), &window);
+        form->show();
+        form->setFocus();
+        showStoreCheckProgress(&store.db(), &window, registry);
+        showStoreProblemsInUse(&store.db(), &window, registry);
+        run(store->getWorkspaces());
+        QSignalSpy checks(&store.db(), &AppDatabase::integrityCheckStarted);
+
+        if (pageDamage)
+            damageNotesTable(store.filePath());
+        else
+            leaveStaleEntriesInServerIdIndex(store.filePath(), 3);
+        const QByteArray damaged = fileBytes(store.filePath());
+        // Reads as an alarm pass makes them, every few moments.
+        int passes = 0;
+        QTimer ticking;
+        ticking.setInterval(20);
+        connect(&ticking, &QTimer::timeout, &window, [&store, &passes] {
+            ++passes;
+            spawn([](AppDatabase* db) -> QCoro::Task<> {
+                try {
+                    co_await db->getWorkspaces();
+                } catch (const StoreUnusableError&) {
+                }
+            }(&store.db()));
+        });
+        ticking.start();
+        try {
+            if (pageDamage)
+                run(store->select(Query<Note>()));
+            else
+                run(store->getByServerId<Note>(QStringLiteral("srv_n1")));
+            QFAIL("damage went unnoticed");
+        } catch (const StoreUnusableError&) {
+        }
+
+        if (!pageDamage) {
+            QTRY_VERIFY(window.findChild<QPushButton*>(QStringLiteral("rebuildIndexes")));
+            QVERIFY(window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer"))->isVisible());
+            // The answer has the keys, not the form beneath.
+            QVERIFY(!form->isEnabled());
+            window
+                .findChild<QPushButton*>(rebuild ? QStringLiteral("rebuildIndexes")
+                                                 : QStringLiteral("leaveStoreAsItIs"))
+                ->click();
+            QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer")));
+        }
+        if (rebuild) {
+            QCOMPARE(run(store->select(Query<Note>())).size(), 37);
+            QTRY_VERIFY(passes > 10);
+            QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
+            QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
+            QCOMPARE(checks.count(), 1);
+            QTRY_VERIFY(form->isEnabled());
+            QCOMPARE(form->text(), QStringLiteral("not saved yet"));
+            return;
+        }
+        QTRY_VERIFY(window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
+        window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog"))->accept();
+        QVERIFY2(explanation(window).startsWith(t().storeProblemInUse()), qPrintable(explanation(window)));
+        QVERIFY2(explanation(window).contains(store.filePath()), qPrintable(explanation(window)));
+        QVERIFY(!form->isEnabled());
+        QTRY_VERIFY(passes > 10);
+        QCOMPARE(checks.count(), 1);
+        QCOMPARE(fileBytes(store.filePath()), damaged);
+        // Back to what the window showed, to copy what was not saved.
+        window.findChild<QPushButton*>(QStringLiteral("storeProblemGoOn"))->click();
+        QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
+        QVERIFY(form->isEnabled());
+        QCOMPARE(form->text(), QStringLiteral("not saved yet"));
+    }
+
     // Later, in use: a store whose log was deleted under it stops writing and says so.
     void fileLostInUseIsNamed() {
         TestStore store;
         QWidget window;
         window.resize(400, 300);
         window.show();
-        showStoreProblemsInUse(&store.db(), &window);
+        Registry registry;
+        showStoreProblemsInUse(&store.db(), &window, registry);
         run(store->getWorkspaces());
         QVERIFY(QFile::remove(store.filePath() + QStringLiteral("-wal")));
         QVERIFY_THROWS_EXCEPTION(StoreUnusableError,

@@ -50,3 +50,33 @@ void hideRowsFromServerIdIndex(const QString& path, int rows) {
     // The quick check finds nothing wrong with such a file.
     QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA quick_check")).at(0).at(0).toText(), QStringLiteral("ok"));
 }
+
+void leaveStaleEntriesInServerIdIndex(const QString& path, int rows) {
+    const auto setIndexSql = [&path](const QString& sql) {
+        SqliteConnection raw(path);
+        raw.runOnce(QStringLiteral("PRAGMA writable_schema = ON"));
+        raw.runOnce(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'idx_notes_server_id'"),
+                    {SqlValue(sql)});
+    };
+    QString original;
+    {
+        SqliteConnection raw(path);
+        const QList<SqlRow> found =
+            raw.queryOnce(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_notes_server_id'"));
+        if (!found.isEmpty())
+            original = found.first().at(0).toText();
+        // Indexed as any synced note is.
+        for (int i = 0; i < rows; ++i)
+            raw.runOnce(QStringLiteral("UPDATE notes SET server_id = 'srv_' || id WHERE id = ?"),
+                        {SqlValue(QStringLiteral("n%1").arg(i))});
+    }
+    QVERIFY(!original.isEmpty());
+    setIndexSql(original + QStringLiteral(" WHERE 0"));
+    {
+        SqliteConnection raw(path);
+        for (int i = 0; i < rows; ++i)
+            raw.runOnce(QStringLiteral("DELETE FROM notes WHERE id = ?"),
+                        {SqlValue(QStringLiteral("n%1").arg(i))});
+    }
+    setIndexSql(original);
+}

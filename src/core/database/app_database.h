@@ -2,6 +2,7 @@
 
 #include "core/database/database_connection.h"
 #include "core/database/database_worker.h"
+#include "core/database/file_stamp.h"
 #include "core/database/store_unusable_error.h"
 #include "core/database/tables.h"
 #include "core/database/transaction.h"
@@ -88,15 +89,20 @@ public:
     // How much of the running integrity check is done, from 0 to 1; nothing when no check runs
     // or the system does not tell how much the check has read.
     std::optional<double> integrityCheckProgress() const;
-    // Lets the opening ask, once, before it rebuilds damaged indexes: when the integrity check
-    // finds only indexes that disagree with their tables (the records themselves whole), the
-    // opening emits damagedIndexesFound and waits for answerIndexRebuild, and every operation
-    // waits behind it. Without it such a file fails like any damaged one, untouched.
+    // Lets the store ask, once for each damage, before it rebuilds damaged indexes: when the
+    // integrity check finds only indexes that disagree with their tables (the records themselves
+    // whole), the store emits damagedIndexesFound and waits for answerIndexRebuild, and every
+    // operation waits behind it. The check runs at an opening that cannot trust the file, and in
+    // use once an operation meets a damaged file. Without the offer such a file fails like any
+    // damaged one, untouched, and damage met in use is not checked at all.
     void offerIndexRebuild();
     // Rebuild: every index is made anew from its table, the whole file is checked again, and
-    // the opening goes on when it passes. Otherwise the file stays as it is and the opening fails
-    // with StoreUnusableError. Called on the UI thread.
+    // the opening, or the work in use, goes on when it passes. Otherwise the file stays as it is
+    // and the store refuses it with StoreUnusableError. Called on the UI thread.
     void answerIndexRebuild(bool rebuild);
+    // Whether an opening of this process succeeded, so that damage told later was met in use,
+    // with the window showing what was read before.
+    bool wasOpened() const { return _opened.load(); }
 
     // Operations posted to the worker whose caller has not resumed yet.
     int operationsInFlight() const { return _inFlight; }
@@ -245,16 +251,20 @@ public:
 Q_SIGNALS:
     // Emitted on the UI thread for every change report.
     void tablesChanged(TableMask tables);
-    // The opening reads every page of the file to make sure it is whole: after a session that
-    // did not end cleanly, or when the file changed since the last clean close.
+    // The store reads every page of the file to make sure it is whole: at an opening after a
+    // session that did not end cleanly, or when the file changed since the last clean close; in
+    // use, once an operation met a damaged file (see offerIndexRebuild).
     void integrityCheckStarted(qint64 fileBytes);
     void integrityCheckFinished();
     // The opening waits for answerIndexRebuild about the file at `path` (see offerIndexRebuild).
     void damagedIndexesFound(const QString& path);
     // The rebuild asked for has ended; `whole` when the file passed the check afterwards.
     void indexRebuildFinished(bool whole);
-    // The open store met a damaged file, or found its file or log deleted or replaced: from now
-    // on every operation fails with `unusableError()` and nothing more is written.
+    // The store met a damaged file, at an opening or in use, or found its file or log deleted or
+    // replaced: from now on every operation fails with `unusableError()` at once and nothing more
+    // is read from or written to the file, until the file at its path changes (another opening
+    // then checks it again) or the process ends. Emitted once for each such damage; damaged
+    // indexes rebuilt on request (see offerIndexRebuild) are not told.
     void becameUnusable();
 
 private:
@@ -272,12 +282,20 @@ private:
     // cannot be used as it is fails with StoreUnusableError and is left untouched.
     // Runs on the worker.
     std::unique_ptr<SqliteConnection> open(const DatabaseConnection& connection);
+    std::unique_ptr<SqliteConnection> openFile(const QString& path);
+    // On the worker: tells the UI thread that the store refuses every operation (becameUnusable).
+    void reportUnusable(const StoreUnusableError& error);
+    // On the worker, next after the job that met damage in use: checks the file once and, when
+    // only its indexes are damaged, offers to rebuild them; mended, the connection goes on,
+    // otherwise the damage is told.
+    void checkDamageMetInUse(SqliteConnection& db, const StoreUnusableError& error);
     static void close(std::unique_ptr<SqliteConnection> connection);
     static void throwIfUnusable(const QString& path, const DatabaseError& error);
     void refuseUnusable(SqliteConnection& db, const QString& path, int recorded, bool fullCheck);
     // The problems the integrity check lists (IntegrityReport), none when the file is whole.
     static QStringList runIntegrityCheck(SqliteConnection& db);
-    // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading.
+    // The check, open to abandonOpening's interruption and to integrityCheckProgress's reading,
+    // between integrityCheckStarted and integrityCheckFinished.
     QStringList runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path);
     // Asks (see offerIndexRebuild) and, when told to, rebuilds the indexes and checks again;
     // the problems left.
@@ -315,6 +333,15 @@ private:
     bool _rebuildOffered = false;
     RebuildAnswer _rebuildAnswer = RebuildAnswer::None;
     QWaitCondition _rebuildAnswered;
+    std::atomic<bool> _opened{false};
+    // The last file the opening refused, as it was then (worker only): the same file is refused
+    // again without reading it, so that failing operations do not check it over and over.
+    struct Refusal {
+        std::optional<FileStamp> file;
+        std::optional<FileStamp> log;
+        StoreUnusableError error;
+    };
+    std::optional<Refusal> _refusal;
     DatabaseWorker _worker;
     QList<QueryWatch*> _watches;
     int _inFlight = 0;

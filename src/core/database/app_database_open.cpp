@@ -18,6 +18,38 @@
 
 std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& connection) {
     const QString path = connection.resolvePath();
+    const QString logPath = path + QStringLiteral("-wal");
+    // Refused already, and nothing changed at the path since: the same answer, without another
+    // read of the whole file for each operation that comes (the alarm passes, sync, saves).
+    if (_refusal && _refusal->file == FileStamp::of(path) && _refusal->log == FileStamp::of(logPath))
+        throw _refusal->error;
+    try {
+        std::unique_ptr<SqliteConnection> db = openFile(path);
+        _refusal.reset();
+        _opened = true;
+        // A file put right at its path (restored from a backup) is used again.
+        QMetaObject::invokeMethod(
+            this, [this] { _unusable.reset(); }, Qt::QueuedConnection);
+        return db;
+    } catch (const StoreUnusableError& e) {
+        // Stamped once the refused connection is closed: closing may still touch the file.
+        _refusal = Refusal{FileStamp::of(path), FileStamp::of(logPath), e};
+        reportUnusable(e);
+        throw;
+    }
+}
+
+void AppDatabase::reportUnusable(const StoreUnusableError& error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            _unusable = error;
+            Q_EMIT becameUnusable();
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<SqliteConnection> AppDatabase::openFile(const QString& path) {
     // Decided before SQLite touches the file; a file that is just being created is checked too,
     // which costs nothing.
     const bool fullCheck = !StoreSessionRecord::closedCleanlyAndUnchanged(path);
@@ -54,17 +86,46 @@ std::unique_ptr<SqliteConnection> AppDatabase::open(const DatabaseConnection& co
     db->runOnce(QStringLiteral("PRAGMA synchronous = NORMAL"));
     createIndexes(*db);
     db->watchFiles();
-    db->setUnusableListener([this](const StoreUnusableError& error) {
+    db->setUnusableListener([this, connection = db.get()](const StoreUnusableError& error) {
         qWarning("%s", error.what());
-        QMetaObject::invokeMethod(
-            this,
-            [this, error] {
-                _unusable = error;
-                Q_EMIT becameUnusable();
-            },
-            Qt::QueuedConnection);
+        bool offered = false;
+        {
+            QMutexLocker lock(&_checkMutex);
+            offered = _rebuildOffered && !_abandoned;
+        }
+        if (!offered || error.kind() != StoreUnusableError::Kind::Unreadable) {
+            reportUnusable(error);
+            return;
+        }
+        _worker.postNext(
+            [this, connection, error](WorkerContext&) { checkDamageMetInUse(*connection, error); });
     });
     return db;
+}
+
+void AppDatabase::checkDamageMetInUse(SqliteConnection& db, const StoreUnusableError& error) {
+    const QString path = db.path();
+    bool mended = false;
+    try {
+        db.whileSetAside([&] {
+            const QStringList problems = runInterruptibleIntegrityCheck(db, path);
+            qWarning("The store's check after damage met in use: %s",
+                     problems.isEmpty() ? "no problem listed" : qUtf8Printable(problems.first()));
+            // A check that finds nothing does not clear the damage SQLite reported: the file
+            // stays refused, as any damaged one.
+            if (IntegrityReport::onlyIndexes(problems)) {
+                mended = rebuildIndexesIfAsked(db, path, problems).isEmpty();
+                if (mended)
+                    db.recover();
+            }
+            return problems;
+        });
+    } catch (const DatabaseError& e) {
+        // The check itself failed on the damage, or the application is closing.
+        qWarning("The store's check after damage met in use stopped: %s", e.what());
+    }
+    if (!mended)
+        reportUnusable(error);
 }
 
 void AppDatabase::close(std::unique_ptr<SqliteConnection> connection) {
@@ -134,6 +195,13 @@ constexpr double kCheckReadsPerFileByte = 2.0;
 } // namespace
 
 QStringList AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, const QString& path) {
+    const qint64 bytes = QFileInfo(path).size();
+    QMetaObject::invokeMethod(
+        this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
+    const auto finished = qScopeGuard([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
+    });
     {
         QMutexLocker lock(&_checkMutex);
         if (_abandoned)
@@ -142,7 +210,7 @@ QStringList AppDatabase::runInterruptibleIntegrityCheck(SqliteConnection& db, co
         _checking = &db;
         const int tid = currentThreadId();
         _checkReadAtStart = bytesReadByThread(tid);
-        _checkExpectedRead = qint64(double(QFileInfo(path).size()) * kCheckReadsPerFileByte);
+        _checkExpectedRead = qint64(double(bytes) * kCheckReadsPerFileByte);
         _checkThread = _checkReadAtStart >= 0 ? tid : 0;
     }
     const auto done = qScopeGuard([this] {
@@ -176,10 +244,10 @@ QStringList AppDatabase::rebuildIndexesIfAsked(SqliteConnection& db, const QStri
                                                QStringList problems) {
     {
         QMutexLocker lock(&_checkMutex);
-        // Asked once: whatever the answer, a later opening of this process fails as it is.
+        // Asked once for each damage: whatever the answer, the store refuses the same file again
+        // without asking (see open).
         if (!_rebuildOffered || _abandoned)
             return problems;
-        _rebuildOffered = false;
         _rebuildAnswer = RebuildAnswer::Pending;
     }
     qWarning("The store's indexes are damaged, its tables whole: %s", qUtf8Printable(problems.first()));
@@ -295,16 +363,8 @@ void AppDatabase::refuseUnusable(SqliteConnection& db, const QString& path, int 
         if (tables.isEmpty())
             return; // a new file
         QStringList problems;
-        if (fullCheck) {
-            const qint64 bytes = QFileInfo(path).size();
-            QMetaObject::invokeMethod(
-                this, [this, bytes] { Q_EMIT integrityCheckStarted(bytes); }, Qt::QueuedConnection);
-            const auto finished = qScopeGuard([this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { Q_EMIT integrityCheckFinished(); }, Qt::QueuedConnection);
-            });
+        if (fullCheck)
             problems = runInterruptibleIntegrityCheck(db, path);
-        }
         if (IntegrityReport::onlyIndexes(problems))
             problems = rebuildIndexesIfAsked(db, path, problems);
         if (!problems.isEmpty())

@@ -36,6 +36,19 @@ void DatabaseWorker::post(Job job) {
     _wake.wakeOne();
 }
 
+void DatabaseWorker::postNext(Job job) {
+    {
+        QMutexLocker lock(&_mutex);
+        if (!_thread) {
+            lock.unlock();
+            post(std::move(job));
+            return;
+        }
+        _queue.push_front(std::move(job));
+    }
+    _wake.wakeOne();
+}
+
 bool DatabaseWorker::waitUntilIdle(QDeadlineTimer deadline) {
     QMutexLocker lock(&_mutex);
     while (!_queue.empty() || _running) {

@@ -47,6 +47,8 @@ public:
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
     void post(Job job);
+    // Runs `job` before every job still queued; called from a job on the worker, it runs next.
+    void postNext(Job job);
     // Waits until every posted job has run, or the deadline passed; true when idle.
     bool waitUntilIdle(QDeadlineTimer deadline);
 

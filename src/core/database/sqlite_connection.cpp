@@ -3,6 +3,7 @@
 #include "core/database/store_unusable_error.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -140,8 +141,21 @@ void SqliteConnection::throwIfUnusable() const {
         throw *_unusable;
 }
 
+QStringList SqliteConnection::whileSetAside(const std::function<QStringList()>& work) {
+    std::shared_ptr<const StoreUnusableError> kept = std::exchange(_unusable, nullptr);
+    _setAside = true;
+    _recovered = false;
+    const auto restore = qScopeGuard([this, kept] {
+        _setAside = false;
+        _unusable = std::exchange(_recovered, false) ? nullptr : kept;
+    });
+    if (_db && !sqlite3_get_autocommit(_db))
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return work();
+}
+
 void SqliteConnection::becomeUnusable(const StoreUnusableError& error) {
-    const bool first = !_unusable;
+    const bool first = !_unusable && !_setAside;
     _unusable = std::make_shared<const StoreUnusableError>(error);
     if (first && _onUnusable)
         _onUnusable(error);

@@ -5,6 +5,7 @@
 #include "core/database/store_file_guard.h"
 
 #include <QHash>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,15 @@ public:
     // Called (on the worker) the first time the connection becomes unusable after `watchFiles`.
     void setUnusableListener(std::function<void(const StoreUnusableError&)> listener);
     bool isUnusable() const { return _unusable != nullptr; }
+    // Runs `work` on a connection that became unusable as if it were not: to check its file and,
+    // when the user asks for it, rebuild the indexes. A transaction the failing job left open is
+    // rolled back first (with the write-ahead log that writes nothing to the file). Damage met
+    // meanwhile is not told to the listener again, and afterwards the connection is unusable as
+    // before unless `recover` was called.
+    QStringList whileSetAside(const std::function<QStringList()>& work);
+    // The damage was mended (the indexes rebuilt, the file whole again): the connection is usable
+    // again. Only within `whileSetAside`.
+    void recover() { _recovered = true; }
     // Closes the file (check pointing the log unless the connection is unusable). True when it
     // closed cleanly and left no log behind.
     bool close();
@@ -100,6 +110,8 @@ private:
     bool _watching = false;
     bool _filesLost = false;
     std::shared_ptr<const StoreUnusableError> _unusable;
+    bool _setAside = false;
+    bool _recovered = false;
     std::function<void(const StoreUnusableError&)> _onUnusable;
     QHash<quint64, sqlite3_stmt*> _byKey;
     QHash<QString, sqlite3_stmt*> _bySql;

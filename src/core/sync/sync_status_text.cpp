@@ -1,6 +1,7 @@
 #include "core/sync/sync_status_text.h"
 
 #include "core/database/sql_value.h"
+#include "core/database/store_unusable_error.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
@@ -188,6 +189,10 @@ QString notice(const SyncState& state) {
 }
 
 QString saveFailed(const std::exception& error) {
+    // The store refuses its file (damaged, replaced): every save fails the same way until the
+    // application starts again with a sound file.
+    if (dynamic_cast<const StoreUnusableError*>(&error))
+        return t().storeUnusableChangeKept();
     const auto* store = dynamic_cast<const DatabaseError*>(&error);
     if (store && store->code() == kDiskFull)
         return t().storeDiskFullChangeKept();

@@ -1,5 +1,6 @@
 #include "shared/widgets/editor_support.h"
 
+#include "core/database/store_unusable_error.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
@@ -167,6 +168,8 @@ void reportSaveFailure(QWidget* page, UserActivityLogger* log, const QString& ed
     const QString text = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
     spawn(log->logError(logPrefix + text, std::nullopt, editor),
           QStringLiteral("EditorSupport.reportSaveFailure"));
-    showMessage(page, message(text));
+    // A store that refuses its file says why the change stays on screen, in every editor.
+    showMessage(page, dynamic_cast<const StoreUnusableError*>(&error) ? t().storeUnusableChangeKept()
+                                                                      : message(text));
 }
 } // namespace EditorSupport

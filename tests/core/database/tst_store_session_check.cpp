@@ -234,6 +234,128 @@ private Q_SLOTS:
                  QStringLiteral("ok"));
     }
 
+    // A refused file is read through once: every later operation (an alarm pass every few
+    // seconds, sync, saves) is refused at once without a look at the file, until the file at
+    // the path changes.
+    void aRefusedFileIsCheckedOnceUntilItChanges_data() {
+        QTest::addColumn<bool>("pageDamage");
+        QTest::newRow("a page") << true;
+        QTest::newRow("indexes, left as they are") << false;
+    }
+
+    void aRefusedFileIsCheckedOnceUntilItChanges() {
+        QFETCH(bool, pageDamage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+        QByteArray whole;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            whole = file.readAll();
+        }
+        if (pageDamage)
+            damageNotesTable(path);
+        else
+            hideRowsFromServerIdIndex(path, 10);
+        const QByteArray damaged = fileHash(path);
+
+        AppDatabase db(DatabaseConnection::atPath(path));
+        db.offerIndexRebuild();
+        QSignalSpy checks(&db, &AppDatabase::integrityCheckStarted);
+        QSignalSpy asked(&db, &AppDatabase::damagedIndexesFound);
+        QSignalSpy unusable(&db, &AppDatabase::becameUnusable);
+        connect(&db, &AppDatabase::damagedIndexesFound, &db, [&db] { db.answerIndexRebuild(false); });
+        for (int pass = 0; pass < 6; ++pass)
+            QVERIFY_THROWS_EXCEPTION(StoreUnusableError, run(db.getWorkspaces()));
+        QCOMPARE(checks.count(), 1);
+        QCOMPARE(asked.count(), pageDamage ? 0 : 1);
+        QTRY_COMPARE(unusable.count(), 1);
+        QCOMPARE(db.unusableError()->kind(), StoreUnusableError::Kind::Unreadable);
+        QCOMPARE(fileHash(path), damaged);
+
+        // Put right in place (restored from a backup): read through again, and used.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(whole), whole.size());
+        }
+        QCOMPARE(run(db.select(Query<Note>())).size(), kNotes);
+        QCOMPARE(checks.count(), 2);
+        QTRY_VERIFY(!db.unusableError());
+    }
+
+    // Damage met in use is checked once, and only damaged indexes are offered a rebuild: rebuilt,
+    // the work goes on with every row and the store is whole; left as they are, or with a damaged
+    // page, the store refuses everything from then on and the file stays as it is.
+    void damageMetInUseIsCheckedOnce_data() {
+        QTest::addColumn<bool>("pageDamage");
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("indexes, rebuilt") << false << true;
+        QTest::newRow("indexes, left as they are") << false << false;
+        QTest::newRow("a page") << true << false;
+    }
+
+    void damageMetInUseIsCheckedOnce() {
+        QFETCH(bool, pageDamage);
+        QFETCH(bool, rebuild);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.db"));
+        fillAndClose(path);
+
+        AppDatabase db(DatabaseConnection::atPath(path));
+        db.offerIndexRebuild();
+        QVERIFY(!openingChecks(db));
+        QSignalSpy checks(&db, &AppDatabase::integrityCheckStarted);
+        QSignalSpy asked(&db, &AppDatabase::damagedIndexesFound);
+        QSignalSpy rebuilt(&db, &AppDatabase::indexRebuildFinished);
+        QSignalSpy unusable(&db, &AppDatabase::becameUnusable);
+        connect(&db, &AppDatabase::damagedIndexesFound, &db,
+                [&db, rebuild] { db.answerIndexRebuild(rebuild); });
+        // Damaged under the open store: the notes were not read yet.
+        if (pageDamage)
+            damageNotesTable(path);
+        else
+            leaveStaleEntriesInServerIdIndex(path, 3);
+        const QByteArray damaged = fileHash(path);
+        try {
+            if (pageDamage)
+                run(db.select(Query<Note>()));
+            else
+                run(db.getByServerId<Note>(QStringLiteral("srv_n1")));
+            QFAIL("damage went unnoticed");
+        } catch (const StoreUnusableError& e) {
+            QCOMPARE(e.kind(), StoreUnusableError::Kind::Unreadable);
+        }
+        // The operations that follow wait for the check (and the question), then go on or fail.
+        for (int pass = 0; pass < 4; ++pass) {
+            try {
+                QCOMPARE(run(db.select(Query<Note>())).size(), kNotes - 3);
+                QVERIFY(rebuild);
+            } catch (const StoreUnusableError&) {
+                QVERIFY(!rebuild);
+            }
+        }
+        QCOMPARE(checks.count(), 1);
+        QCOMPARE(asked.count(), pageDamage ? 0 : 1);
+        if (rebuild) {
+            QCOMPARE(rebuilt.count(), 1);
+            QCOMPARE(rebuilt.first().first().toBool(), true);
+            // The lookup that failed finds what the table holds: nothing.
+            QVERIFY(!run(db.getByServerId<Note>(QStringLiteral("srv_n1"))));
+            run(db.insertRow(note(QStringLiteral("after"))));
+            QVERIFY(db.finishPendingWork());
+            QCOMPARE(unusable.count(), 0);
+            SqliteConnection raw(path);
+            QCOMPARE(raw.queryOnce(QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toText(),
+                     QStringLiteral("ok"));
+            return;
+        }
+        QTRY_COMPARE(unusable.count(), 1);
+        QCOMPARE(rebuilt.count(), 0);
+        QCOMPARE(fileHash(path), damaged);
+    }
+
     void aFileReplacedWithTheSameSizeAndTimeIsChecked() {
 #ifndef Q_OS_UNIX
         QSKIP("Files are told apart by their inode on Unix only");

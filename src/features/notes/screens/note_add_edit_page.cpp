@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_unusable_error.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
@@ -565,6 +566,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     fields.communityVisible = community;
     std::optional<QString> failure;
     QString told;
+    bool storeRefuses = false;
     try {
         if (!_note) {
             const QString id = co_await _notes->addNote(fields);
@@ -583,6 +585,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         told = SyncStatusText::saveFailed(e);
+        storeRefuses = dynamic_cast<const StoreUnusableError*>(&e);
     }
     if (!self)
         co_return !failure;
@@ -616,8 +619,10 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
     spawn(_registry.read(activityLoggerProvider)
               ->logError(QStringLiteral("Note save failed: ") + *failure, std::nullopt,
                          QStringLiteral("NoteAddEditPage")));
-    // The user reads a plain sentence; the statement and its error are in the log only.
-    if (!isAutoSave)
+    // The user reads a plain sentence; the statement and its error are in the log only. An
+    // automatic save that fails says so only when the store refuses its file, once: typing on
+    // would fail every save after it the same way.
+    if (!isAutoSave || (storeRefuses && !std::exchange(_toldStoreRefuses, true)))
         SnackBar::show(this, told, EditorSupport::errorColor);
     setSaveStatus(t().error());
     if (!isAutoSave) {

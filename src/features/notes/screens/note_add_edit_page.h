@@ -189,6 +189,8 @@ private:
     // A change of text, title, paper or sharing since the last load or save.
     bool _dirty = false;
     bool _autoSaving = false;
+    // An automatic save failed because the store refuses its file, and the user was told why.
+    bool _toldStoreRefuses = false;
     int _autoSavesWritten = 0;
     std::optional<Snapshot> _lastSaved;
 

@@ -536,6 +536,24 @@ private Q_SLOTS:
         QCOMPARE(f.page->saveButton()->accessibleName(), t().save());
     }
 
+    // A store that refuses its file (here its log was deleted under it) fails every save the
+    // same way: the change stays on the page, which says why, for an automatic save too.
+    void aStoreThatRefusesItsFileKeepsTheChangeAndSaysWhy() {
+        PageFixture f;
+        f.openStoredNote();
+        // The log of the fixture's store.
+        QVERIFY(QFile::remove(f.store.filePath() + QStringLiteral(".view-wal")));
+        f.type(QStringLiteral("!"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), t().storeUnusableChangeKept(), 5000);
+        QCOMPARE(f.page->saveStatus(), QStringLiteral("Error"));
+        QVERIFY(f.page->hasUnsavedChanges());
+        QVERIFY(f.page->editor()->toPlainText().contains(QLatin1Char('!')));
+        QVERIFY(!TestSupport::run(f.page->_save(false)));
+        QCOMPARE(f.snack(), t().storeUnusableChangeKept());
+        QVERIFY(f.page->hasUnsavedChanges());
+        QCOMPARE(f.backSteps, 0);
+    }
+
     void aTemplateReplacesTheBodyAndIsSaved() {
         PageFixture f;
         f.openStoredNote();
