@@ -146,14 +146,23 @@ QString fieldValue(const QString& column, const QString& value) {
     return QStringLiteral("“") + shown + QStringLiteral("”");
 }
 
+// "Name of Workspace “Trips”", or only "Name of Workspace" when the record goes by the very
+// field in question: its title is then one of the two values, which the text names anyway.
+static QString conflictField(const FieldConflict& c) {
+    SyncRecordName record = c.record;
+    if (record.title == c.mine || record.title == c.theirs)
+        record.title.clear();
+    return t().syncFieldOfRecord(fieldName(c.field), names({record}));
+}
+
 QString keptYourValue(const FieldConflict& c) {
-    return t().syncKeptYourValue(t().syncFieldOfRecord(fieldName(c.field), names({c.record})),
-                                 fieldValue(c.field, c.mine), fieldValue(c.field, c.theirs));
+    return t().syncKeptYourValue(conflictField(c), fieldValue(c.field, c.mine),
+                                 fieldValue(c.field, c.theirs));
 }
 
 QString yourValueReplaced(const FieldConflict& c) {
-    return t().syncYourValueReplaced(t().syncFieldOfRecord(fieldName(c.field), names({c.record})),
-                                     fieldValue(c.field, c.theirs), fieldValue(c.field, c.mine));
+    return t().syncYourValueReplaced(conflictField(c), fieldValue(c.field, c.theirs),
+                                     fieldValue(c.field, c.mine));
 }
 
 QString fieldConflicts(const SyncState& state) {

@@ -118,6 +118,13 @@ private Q_SLOTS:
                      replaced.contains(QStringLiteral("“") + lastValue + QStringLiteral("”")),
                  qPrintable(replaced));
         QVERIFY2(kept != replaced, qPrintable(kept));
+        // Each value is named once: a record named by the field in question is not named by one
+        // of its two values ("Name of Workspace “B” stays “B”" says nothing of what it was).
+        for (const QString& said : {kept, replaced}) {
+            for (const QString& value : {firstValue, lastValue})
+                QVERIFY2(said.count(QStringLiteral("“") + value + QStringLiteral("”")) == 1,
+                         qPrintable(said));
+        }
 
         // Told once: the next cycles of both homes are quiet, and both hold the kept value.
         for (SyncDevice* device : {&last, &first, &last}) {

@@ -8,6 +8,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/toggle_switch.h"
@@ -84,8 +85,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = new QLabel(_alarm.title, this);
-    _title->setTextFormat(Qt::PlainText);
+    // Two lines at most: a long title never pushes the switch and the menu off the card.
+    _title = new ElidedLabel(_alarm.title, 2, this);
     QFont titleFont = _title->font();
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::DemiBold);

@@ -5,6 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
@@ -93,7 +94,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     , _event(event)
     , _colors(colors)
     , _today(event.date.date() == today)
-    , _title(new PlainTextLabel(event.title, this))
+    , _title(new ElidedLabel(event.title, 2, this))
     , _date(new QLabel(dateText(event.date), this))
     , _recurrence(new QLabel(this))
     , _badge(new QLabel(t().today(), this))
@@ -117,7 +118,6 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     titleFont.setWeight(QFont::DemiBold);
     titleFont.setStrikeOut(event.isCompleted);
     _title->setFont(titleFont);
-    _title->setWordWrap(true);
     // The softer texts stay readable on the card as it shows over the page (its tint, below).
     const QColor card = blendColors(colors.panel, palette().color(QPalette::Window), 0.25);
     setLabelColor(_title, event.isCompleted ? readableOn(card, withAlphaF(colors.text, 0.6)) : colors.text);

@@ -85,6 +85,10 @@ private Q_SLOTS:
         AlarmTile first(
             f.registry, on, [&] { ++toggles; }, [&] { ++edits; }, [&] { ++deletes; });
         AlarmTile second(f.registry, off, {}, {}, {});
+        // The title is laid out at the tile's width, as in the list.
+        first.resize(400, 80);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
         QCOMPARE(first.titleLabel()->text(), QStringLiteral("<b>Wake</b>"));
         QCOMPARE(first.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(first.daysLabel()->text(), QStringLiteral("Mon Wed Fri"));
@@ -102,6 +106,28 @@ private Q_SLOTS:
         QCOMPARE(edits, 1);
         QCOMPARE(deletes, 1);
         QCOMPARE(AlarmTile::shortDayName(7), QString());
+    }
+
+    // The longest title the editor makes (200 characters, one unbroken word) stays on a tile as
+    // wide as the window: its switch and its menu stay in view.
+    void aLongTitleLeavesTheSwitchInView() {
+        Fixture f;
+        const QString title = QString(QStringLiteral("abcdefghij")).repeated(20);
+        AlarmModel alarm{QStringLiteral("a1"), title, QStringLiteral("07:30"), {1}, true};
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* tile = new AlarmTile(f.registry, alarm, {}, {}, {});
+        column->addWidget(tile);
+        window.resize(700, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(tile->width() <= 700, qPrintable(QString::number(tile->width())));
+        for (QWidget* control :
+             {static_cast<QWidget*>(tile->enabledSwitch()), static_cast<QWidget*>(tile->menuButton())}) {
+            const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(control->objectName()));
+        }
+        QCOMPARE(tile->titleLabel()->toolTip(), title);
     }
 
     void listShowsEmptyThenRowsAndAsksBeforeDeleting() {

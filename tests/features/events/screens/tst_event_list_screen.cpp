@@ -5,6 +5,7 @@
 #include "shared/widgets/plain_text_label.h"
 #include "support/ui/chip_actions.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -161,6 +162,28 @@ private Q_SLOTS:
         QStringList titles = f.titles();
         titles.sort();
         QCOMPARE(titles, (QStringList{"Dentist (from another device)", "Dentist at 3pm"}));
+    }
+
+    // The longest title the editor makes (200 characters, here one unbroken word) stays on its
+    // card: at most two lines, each within the card's text column, cut with "…"; the whole title
+    // stays the card's tooltip.
+    void aLongTitleStaysWithinItsCard() {
+        ListFixture f;
+        const QString title =
+            QStringLiteral("Ev-") + QString(QStringLiteral("abcdefghij")).repeated(20).left(197);
+        f.seed(QStringLiteral("1"), title, f.clock.now().addDays(1));
+        f.open();
+        EventCard* card = f.card(title);
+        QVERIFY(card);
+        const PlainTextLabel* label = card->titleLabel();
+        QTRY_VERIFY(label->width() > 0);
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() <= 2, qPrintable(label->text()));
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+        QVERIFY(label->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(label->toolTip(), title);
     }
 
     void anEmptyWorkspaceShowsTheEmptyState() {
