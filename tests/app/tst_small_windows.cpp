@@ -26,7 +26,7 @@ private Q_SLOTS:
     // In a small window (600x500, and a 1400x900 screen at scale factor 2, 700x450 to the
     // application) the timings tab gives most of its height to the slot grid: its header and the
     // unslotted timings yield first, the grid scrolls, and the unslotted area's empty text shows
-    // whole.
+    // whole. The tab itself keeps room enough under the workspace's header.
     void theTimingsGridKeepsMostOfTheHeight_data() {
         QTest::addColumn<QSize>("window");
         QTest::newRow("600x500") << QSize(600, 500);
@@ -56,9 +56,13 @@ private Q_SLOTS:
                            .arg(pageHeight)
                            .arg(page->datePill()->parentWidget()->height())
                            .arg(page->unslottedArea()->height())));
-        // Two slot rows at least, and the rest scrolls.
-        QVERIFY2(body->viewport()->height() >= 2 * 48,
-                 qPrintable(QString::number(body->viewport()->height())));
+        // The slot rows take a third of the window at least (the workspace's header, tabs and
+        // member filter above the tab scroll away rather than squeezing them), and the rest
+        // scrolls.
+        QVERIFY2(body->viewport()->height() * 3 >= f.app->height(),
+                 qPrintable(QStringLiteral("%1 px of slot rows in a window %2 px high")
+                                .arg(body->viewport()->height())
+                                .arg(f.app->height())));
         QVERIFY(body->widget()->height() <= gridHeight || body->verticalScrollBar()->maximum() > 0);
         QLabel* empty = page->unslottedArea()->emptyLabel();
         QVERIFY(empty->isVisible());

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The delete entry's red icon.
@@ -159,6 +160,8 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_back)
         _back->setVisible(width() < narrowBelow);
+    if (_content)
+        _content->setMinimumHeight(std::min(int(tabRoom), _modes->height()));
 }
 
 void WorkspaceScreen::refresh() {
@@ -177,7 +180,7 @@ void WorkspaceScreen::refresh() {
     if (!_page)
         buildWorkspaceView();
     _mode = Mode::Workspace;
-    _modes->setCurrentWidget(_page);
+    _modes->setCurrentWidget(_pageScroll);
     _icon->setText(workspaceIconText(shown->icon));
     _name->setText(shown->name);
     if (_firstFrameDone && !_membersLoaded) {
@@ -195,7 +198,14 @@ void WorkspaceScreen::refresh() {
 }
 
 void WorkspaceScreen::buildWorkspaceView() {
-    _page = new QWidget(_modes);
+    _pageScroll = new QScrollArea(_modes);
+    _pageScroll->setObjectName(QStringLiteral("workspaceScroll"));
+    _pageScroll->setFrameShape(QFrame::NoFrame);
+    _pageScroll->setWidgetResizable(true);
+    _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->setFocusPolicy(Qt::NoFocus);
+    _pageScroll->viewport()->setAutoFillBackground(false);
+    _page = new QWidget;
     _page->setObjectName(QStringLiteral("workspacePage"));
     auto* column = new QVBoxLayout(_page);
     column->setContentsMargins(0, 8, 0, 0);
@@ -312,8 +322,10 @@ void WorkspaceScreen::buildWorkspaceView() {
 
     _content = new QStackedWidget(_page);
     _content->setObjectName(QStringLiteral("tabContent"));
+    _content->setMinimumHeight(std::min(int(tabRoom), _modes->height()));
     column->addWidget(_content, 1);
-    _modes->addWidget(_page);
+    _pageScroll->setWidget(_page);
+    _modes->addWidget(_pageScroll);
     showTab();
 }
 

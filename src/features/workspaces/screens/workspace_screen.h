@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class MemberFilterRow;
@@ -42,6 +43,10 @@ public:
     void goBack();
 
     static constexpr int narrowBelow = 768;
+    // The least height the open tab keeps under the header, tabs and member filter (or the whole
+    // screen's, when that is less): in a short window (a large scale factor) those scroll away
+    // rather than squeeze the tab.
+    static constexpr int tabRoom = 360;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +72,8 @@ private:
     QStackedWidget* _modes;
     QWidget* _loading;
     QWidget* _notFound;
+    // The header, the tabs, the member filter and the open tab, scrolling together.
+    QScrollArea* _pageScroll = nullptr;
     QWidget* _page = nullptr;
     QWidget* _back = nullptr;
     QLabel* _icon = nullptr;
