@@ -1,23 +1,211 @@
+#include "app/store_problem_notice.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_unusable_error.h"
+#include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
+#include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/invite_dialog.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/color_picker_button.h"
+#include "shared/widgets/confirm_action.h"
+#include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/settings_ui.h"
+#include "shared/widgets/shortcuts_dialog.h"
 #include "support/test_main.h"
 #include "support/ui/app_fixture.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+// The two small screens the dialogs open on, side by side: a 1400x900 screen at scale factor 2
+// (700x450 to the application) and a 600x500 one. The offscreen platform is given them when the
+// tests run on it.
+void useSmallScreens() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"screens": [
+        {"name": "scale factor 2 on 1400x900", "x": 0, "y": 0, "width": 700, "height": 450},
+        {"name": "600x500", "x": 700, "y": 0, "width": 600, "height": 500}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
+}
+
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return nullptr;
+}
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QDialog* shownDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// What keeps a dialog from being used on its screen: a frame past the screen's available area,
+// and buttons that cannot be brought wholly into view (scrolled to, where they scroll).
+QStringList misfits(QDialog* dialog) {
+    QStringList faults;
+    const QRect screen = dialog->screen()->availableGeometry();
+    if (!screen.contains(dialog->frameGeometry()))
+        faults << QStringLiteral("the dialog at %1 leaves the screen %2")
+                      .arg(rectText(dialog->frameGeometry()), rectText(screen));
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        for (QWidget* w = button->parentWidget(); w && w != dialog; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(button, 0, 0);
+        }
+        QCoreApplication::processEvents();
+        const QRect shown = button->visibleRegion().boundingRect();
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (shown != button->rect() || !screen.contains(onScreen))
+            faults << QStringLiteral("\"%1\" shows %2 of %3 at %4")
+                          .arg(button->text().isEmpty() ? button->accessibleName() : button->text(),
+                               rectText(shown), rectText(button->rect()), rectText(onScreen));
+    }
+    return faults;
+}
+
+// Opens a dialog with `open` and looks at it once it has settled, then closes it. `open` may run
+// the dialog's own loop (returning once the dialog is closed) or return at once.
+QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
+    QStringList faults{QStringLiteral("no dialog opened")};
+    bool looked = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QDialog* dialog = shownDialog();
+        // Some 300 ms to settle: placed, its frame known.
+        if (!dialog || ++ticks < 6)
+            return;
+        poll.stop();
+        faults = misfits(dialog);
+        looked = true;
+        dialog->reject();
+    });
+    poll.start();
+    open();
+    (void)QTest::qWaitFor([&looked] { return looked; }, 5000);
+    return faults;
+}
+
+QString firstWorkspace(AppFixture& f) {
+    auto* workspaces = f.registry.read(workspaceListProvider);
+    (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 3000);
+    return workspaces->state().isEmpty() ? QString() : workspaces->state().first().id;
+}
+
+NoteAddEditPage* openNoteEditor(AppFixture& f) {
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)) + QStringLiteral("/note/add"));
+    NoteAddEditPage* page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (page = f.app->findChild<NoteAddEditPage*>()) && page->isVisible() && page->editor(); },
+        3000);
+    QTest::qWait(300);
+    return page;
+}
+
+TimingPage* openTimings(AppFixture& f) {
+    f.registry.read(selectedWorkspaceTabProvider)->set(6);
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)));
+    TimingPage* page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (page = f.app->findChild<TimingPage*>()) && page->isVisible() && page->grid(); }, 3000);
+    QTest::qWait(300);
+    return page;
+}
+
+// Every kind of dialog the application opens, opened as it opens it.
+const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
+    static const QMap<QString, std::function<void(AppFixture&)>> openers{
+        {QStringLiteral("question"),
+         [](AppFixture& f) {
+             const QuestionDialog q = makeQuestion(f.app.get(), QStringLiteral("importDialog"),
+                                                   t().importTitle(), t().importDescription().repeated(12));
+             (void)TestSupport::run(
+                 askYesNo(q.dialog, q.column, DialogChoice{t().cancel(), QStringLiteral("importCancel")},
+                          DialogChoice{t().importData(), QStringLiteral("importConfirm")}));
+         }},
+        {QStringLiteral("deletion"),
+         [](AppFixture& f) {
+             (void)confirmAction(f.app.get(), t().deleteEvent(),
+                                 t().confirmDeleteEvent(QStringLiteral("Weekly planning ").repeated(40)),
+                                 t().cancel(), t().delete_());
+         }},
+        {QStringLiteral("shortcuts"), [](AppFixture& f) { ShortcutsDialog::showFor(f.app.get()); }},
+        {QStringLiteral("invitation"),
+         [](AppFixture& f) {
+             auto* dialog = new InviteDialog(f.registry, firstWorkspace(f), f.app.get());
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->open();
+         }},
+        {QStringLiteral("colour picker"),
+         [](AppFixture& f) { (new ColorPickerButton(Qt::red, {}, 48, f.app.get()))->_openPicker(); }},
+        {QStringLiteral("colour picker with its code"),
+         [](AppFixture& f) {
+             (new ProColorPicker(f.registry, Qt::red, {}, 32, f.app.get()))->_showColorPickerDialog();
+         }},
+        {QStringLiteral("timing date"), [](AppFixture& f) { openTimings(f)->openDatePicker(); }},
+        {QStringLiteral("note sharing"), [](AppFixture& f) { openNoteEditor(f)->_showSharingSheet(); }},
+        {QStringLiteral("note template"),
+         [](AppFixture& f) { TestSupport::run(openNoteEditor(f)->_applyTemplate()); }},
+        {QStringLiteral("note link"),
+         [](AppFixture& f) { openNoteEditor(f)->findChild<QuillToolbar*>()->_showLinkDialog(); }},
+        {QStringLiteral("note font size"),
+         [](AppFixture& f) { openNoteEditor(f)->findChild<FontSizeButton*>()->click(); }},
+        {QStringLiteral("file"),
+         [](AppFixture& f) {
+             QtFileDialogs files(f.app.get());
+             (void)TestSupport::run(files.openFile(t().importTitle(), {QStringLiteral("json")}));
+         }},
+        {QStringLiteral("store problem"),
+         [](AppFixture& f) {
+             showStoreProblem(
+                 StoreUnusableError(StoreUnusableError::Kind::Unreadable,
+                                    QDir::home().filePath(QStringLiteral("Documents/tolvane_db.db")),
+                                    QStringLiteral("file is not a database")),
+                 f.app.get());
+         }},
+    };
+    return openers;
+}
+} // namespace
 
 class SmallWindowsTest : public QObject {
     Q_OBJECT
@@ -92,6 +280,31 @@ private Q_SLOTS:
         QCOMPARE(f.app->height(), 450);
     }
 
+    // Every dialog of the application opened over the window, maximised on a small screen, lies
+    // within the screen's available area, and every button in it can be brought into view (the
+    // content scrolls where the screen is too small for it).
+    void everyDialogFitsTheScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("dialog");
+        for (const char* screen : {"scale factor 2 on 1400x900", "600x500"}) {
+            for (const QString& dialog : dialogOpeners().keys())
+                QTest::addRow("%s, %s", screen, qPrintable(dialog)) << QString::fromLatin1(screen) << dialog;
+        }
+    }
+    void everyDialogFitsTheScreen() {
+        QFETCH(QString, screen);
+        QFETCH(QString, dialog);
+        QScreen* small = screenNamed(screen);
+        if (!small)
+            QSKIP("the small screens are given to the offscreen platform only");
+        AppFixture f(true, nullptr, small->size());
+        f.app->setScreen(small);
+        f.app->showMaximized();
+        QTest::qWait(100);
+        const QStringList faults = misfitsOfDialogFrom([&f, &dialog] { dialogOpeners().value(dialog)(f); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     // For looking at: the main screens in Spanish, Portuguese and Arabic, in a light palette and a
     // dark one, at 600x500 (run with QT_SCALE_FACTOR=2 for the doubled scale), written to
     // $TOLVANE_SCREENSHOTS.
@@ -144,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-TOLVANE_TEST_MAIN(SmallWindowsTest)
+QTEST_MAIN_WRAPPER(SmallWindowsTest, TestSupport::prepareProcess(); useSmallScreens(); QTEST_MAIN_SETUP())
 #include "tst_small_windows.moc"
