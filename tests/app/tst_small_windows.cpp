@@ -76,7 +76,8 @@ QDialog* shownDialog() {
 }
 
 // What keeps a dialog from being used on its screen: a frame past the screen's available area,
-// and buttons that cannot be brought wholly into view (scrolled to, where they scroll).
+// buttons that cannot be brought wholly into view (scrolled to, where they scroll), and texts cut
+// short.
 QStringList misfits(QDialog* dialog) {
     QStringList faults;
     const QRect screen = dialog->screen()->availableGeometry();
@@ -98,6 +99,15 @@ QStringList misfits(QDialog* dialog) {
                           .arg(button->text().isEmpty() ? button->accessibleName() : button->text(),
                                rectText(shown), rectText(button->rect()), rectText(onScreen));
     }
+    // Nor is a text squeezed shorter than its lines.
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(dialog) && label->wordWrap() &&
+            label->height() < label->heightForWidth(label->width()))
+            faults << QStringLiteral("\"%1\" is cut to %2 px of %3")
+                          .arg(label->text().left(40))
+                          .arg(label->height())
+                          .arg(label->heightForWidth(label->width()));
+    }
     return faults;
 }
 
@@ -116,6 +126,10 @@ QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
             return;
         poll.stop();
         faults = misfits(dialog);
+        // For looking at, as the screenshots below.
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            dialog->grab().save(QDir(folder).filePath(
+                QStringLiteral("dialog-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         looked = true;
         dialog->reject();
     });
@@ -165,7 +179,7 @@ const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
         {QStringLiteral("deletion"),
          [](AppFixture& f) {
              (void)confirmAction(f.app.get(), t().deleteEvent(),
-                                 t().confirmDeleteEvent(QStringLiteral("Weekly planning ").repeated(40)),
+                                 t().confirmDeleteEvent(QStringLiteral("Weekly planning ").repeated(120)),
                                  t().cancel(), t().delete_());
          }},
         {QStringLiteral("shortcuts"), [](AppFixture& f) { ShortcutsDialog::showFor(f.app.get()); }},

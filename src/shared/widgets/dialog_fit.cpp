@@ -1,6 +1,7 @@
 #include "shared/widgets/dialog_fit.h"
 
 #include "core/utils/window_placement.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -137,9 +137,8 @@ void DialogFit::fitSize(QDialog* dialog) {
     QSize wanted = dialog->size();
     if (!scrolled && !arrangesItself(dialog) && dialog->layout() &&
         (least.width() > room.width() || least.height() > room.height())) {
-        scrollContent(dialog);
         // Room beside the content for the scroll bar, so that it scrolls one way only.
-        const int bar = dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dialog);
+        const int bar = scrollContent(dialog)->verticalScrollBar()->sizeHint().width();
         wanted.setWidth(std::max(wanted.width(), least.width() + bar));
         wanted.setHeight(std::max(wanted.height(), least.height()));
     }
@@ -162,7 +161,7 @@ void DialogFit::keepOnScreen(QDialog* dialog) {
         dialog->move(dialog->pos() + (inside.topLeft() - frame.topLeft()));
 }
 
-void DialogFit::scrollContent(QDialog* dialog) {
+QScrollArea* DialogFit::scrollContent(QDialog* dialog) {
     QLayout* content = dialog->layout();
     // The row of buttons that ends the dialog stays below the scrolling part, always in reach.
     QLayoutItem* buttons = nullptr;
@@ -173,24 +172,21 @@ void DialogFit::scrollContent(QDialog* dialog) {
     const QMargins margins = content->contentsMargins();
     const int spacing = std::max(0, content->spacing());
 
-    // The content moves, its layout and all, into a page of the scroll area; the page and the
-    // view paint nothing, so the dialog's own background shows as before.
+    // The content moves, its layout and all, into a page of the scroll area, as wide as the
+    // view; the page and the view paint nothing, so the dialog's own background shows as before.
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("dialogFitPage"));
     page->setLayout(content);
     auto* scroll = new QScrollArea(dialog);
     scroll->setObjectName(QStringLiteral("dialogFitScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    scroll->viewport()->setAutoFillBackground(false);
+    makeClearScroll(scroll, page);
 
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(scroll, 1);
     if (!buttons)
-        return;
+        return scroll;
     auto* foot = new QVBoxLayout;
     foot->setContentsMargins(margins.left(), spacing, margins.right(), margins.bottom());
     outer->addLayout(foot);
@@ -201,4 +197,5 @@ void DialogFit::scrollContent(QDialog* dialog) {
         foot->addWidget(buttons->widget());
         delete buttons;
     }
+    return scroll;
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QDialog;
+class QScrollArea;
 class QWidget;
 
 // Keeps every dialog of the application (questions, pickers, editors, sheets, the toolkit's
@@ -33,5 +34,5 @@ private:
     // Once shown, or moved or resized: its frame kept on the screen.
     static void keepOnScreen(QDialog* dialog);
     // Moves the dialog's content into a scroll area, leaving its last row of buttons below it.
-    static void scrollContent(QDialog* dialog);
+    static QScrollArea* scrollContent(QDialog* dialog);
 };
