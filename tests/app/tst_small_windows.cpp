@@ -14,6 +14,7 @@
 #include "features/timings/widgets/timing/unslotted_area.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
+#include "features/workspaces/screens/workspace_tab_views.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/color_picker_button.h"
@@ -319,13 +320,13 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
-    // For looking at: the main screens in Spanish, Portuguese and Arabic, in a light palette and a
-    // dark one, at 600x500 (run with QT_SCALE_FACTOR=2 for the doubled scale), written to
-    // $TOLVANE_SCREENSHOTS.
+    // For looking at: every main screen in a light palette and a dark one, in English and in
+    // Arabic (right to left), at 600x500, or at 700x450 when run with QT_SCALE_FACTOR=2 on a
+    // 1400x900 screen; written to $TOLVANE_SCREENSHOTS.
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("palette");
-        for (const char* language : {"es", "pt", "ar"}) {
+        for (const char* language : {"en", "ar"}) {
             for (const char* palette : {"golden", "arctic"})
                 QTest::addRow("%s-%s", language, palette)
                     << QString::fromLatin1(language) << QString::fromLatin1(palette);
@@ -337,7 +338,8 @@ private Q_SLOTS:
             QSKIP("TOLVANE_SCREENSHOTS is not set");
         QFETCH(QString, language);
         QFETCH(QString, palette);
-        AppFixture f(true, nullptr, QSize(600, 500));
+        const bool doubled = qgetenv("QT_SCALE_FACTOR") == "2";
+        AppFixture f(true, nullptr, doubled ? QSize(700, 450) : QSize(600, 500));
         const auto english = qScopeGuard([&f] {
             f.languageCode.set(QStringLiteral("en"));
             TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
@@ -345,26 +347,37 @@ private Q_SLOTS:
         f.languageCode.set(language);
         TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
         f.registry.read(currentPaletteIdProvider)->set(palette);
-        auto* workspaces = f.registry.read(workspaceListProvider);
-        QTRY_VERIFY(!workspaces->state().isEmpty());
-        const QString workspace = RoutePaths::workspace(workspaces->state().first().id);
-        const QString prefix = QStringLiteral("small-%1-%2-x%3-")
-                                   .arg(language, palette)
-                                   .arg(qgetenv("QT_SCALE_FACTOR").isEmpty() ? 1 : 2);
+        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
+        const QString prefix =
+            QStringLiteral("%1-%2-%3-")
+                .arg(doubled ? QStringLiteral("x2") : QStringLiteral("600x500"), language, palette);
         const auto shoot = [&](const QString& name) {
-            QTest::qWait(300);
+            QTest::qWait(400);
             QVERIFY(f.app->grab().save(QDir(folder).filePath(prefix + name + QStringLiteral(".png"))));
         };
-        for (int tab : {2, 6, 9}) {
+        for (int tab = 0; tab < workspaceTabCount; ++tab) {
             f.registry.read(selectedWorkspaceTabProvider)->set(tab);
             f.navigator()->go(workspace);
-            shoot(QStringLiteral("tab%1").arg(tab));
+            shoot(QStringLiteral("tab%1").arg(tab, 2, 10, QLatin1Char('0')));
+            // The tab scrolled into view under the workspace's header.
+            if (auto* scroll = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));
+                scroll && scroll->verticalScrollBar()->maximum() > 0) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                shoot(QStringLiteral("tab%1-scrolled").arg(tab, 2, 10, QLatin1Char('0')));
+            }
         }
-        for (const QString& place : {RoutePaths::workspaces, RoutePaths::settings, RoutePaths::analytics,
-                                     workspace + QStringLiteral("/goal/add")}) {
+        for (const QString& place :
+             {RoutePaths::workspaces, RoutePaths::settings, RoutePaths::settings + QStringLiteral("/theme"),
+              RoutePaths::settings + QStringLiteral("/languages"),
+              RoutePaths::settings + QStringLiteral("/account"),
+              RoutePaths::settings + QStringLiteral("/devices"), RoutePaths::analytics, RoutePaths::community,
+              QStringLiteral("/notifications"), workspace + QStringLiteral("/note/add"),
+              workspace + QStringLiteral("/page/add"), workspace + QStringLiteral("/goal/add"),
+              workspace + QStringLiteral("/timing/add"), workspace + QStringLiteral("/event/add"),
+              workspace + QStringLiteral("/alarm/add")}) {
             f.navigator()->go(place);
             shoot(QString(place)
-                      .replace(workspace, QStringLiteral("ws"))
+                      .replace(workspace, QStringLiteral("/ws"))
                       .mid(1)
                       .replace(QLatin1Char('/'), QLatin1Char('-')));
         }

@@ -22,6 +22,7 @@
 #include "shared/widgets/tinted_icon.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,7 +33,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 // The delete entry's red icon.
@@ -160,8 +160,19 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_back)
         _back->setVisible(width() < narrowBelow);
-    if (_content)
-        _content->setMinimumHeight(std::min(int(tabRoom), _modes->height()));
+}
+
+bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A tab's view asks for another size (a new day's grid, say).
+    if (watched == _content && event->type() == QEvent::LayoutRequest)
+        keepRoomForTab();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceScreen::keepRoomForTab() {
+    // The stack alone would keep the largest need of every tab built so far.
+    if (QWidget* tab = _content ? _content->currentWidget() : nullptr)
+        _content->setMinimumHeight(tab->minimumSizeHint().height());
 }
 
 void WorkspaceScreen::refresh() {
@@ -322,7 +333,7 @@ void WorkspaceScreen::buildWorkspaceView() {
 
     _content = new QStackedWidget(_page);
     _content->setObjectName(QStringLiteral("tabContent"));
-    _content->setMinimumHeight(std::min(int(tabRoom), _modes->height()));
+    _content->installEventFilter(this);
     column->addWidget(_content, 1);
     _pageScroll->setWidget(_page);
     _modes->addWidget(_pageScroll);
@@ -366,8 +377,10 @@ void WorkspaceScreen::showTab() {
         strip->ensureWidgetVisible(_chipList.at(index), 16, 0);
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
-    if (_content && _tabsReady)
+    if (_content && _tabsReady) {
         _content->setCurrentWidget(ensureTab(index));
+        keepRoomForTab();
+    }
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();

@@ -43,14 +43,11 @@ public:
     void goBack();
 
     static constexpr int narrowBelow = 768;
-    // The least height the open tab keeps under the header, tabs and member filter (or the whole
-    // screen's, when that is less): in a short window (a large scale factor) those scroll away
-    // rather than squeeze the tab.
-    static constexpr int tabRoom = 360;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -58,6 +55,10 @@ private:
     // The tab's view, built on first use.
     QWidget* ensureTab(int index);
     void showTab();
+    // The open tab keeps the least height its view needs (the timings grid its rows): in a short
+    // window (a large scale factor) the header, tabs and member filter scroll away above it
+    // rather than squeeze it.
+    void keepRoomForTab();
     void leave();
 
     Registry& _registry;
