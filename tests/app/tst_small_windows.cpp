@@ -273,6 +273,11 @@ private Q_SLOTS:
             empty->hasHeightForWidth() ? empty->heightForWidth(empty->width()) : empty->sizeHint().height();
         QVERIFY2(empty->height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(empty->height()).arg(wanted)));
+        // The rows are the timings tab's alone: the notes, opened next, fill the window unscrolled.
+        f.registry.read(selectedWorkspaceTabProvider)->set(5);
+        auto* workspace = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));
+        QVERIFY(workspace);
+        QTRY_COMPARE(workspace->verticalScrollBar()->maximum(), 0);
     }
 
     // At scale factor 2 on a 1400x900 screen (700x450 to the application) the note editor keeps

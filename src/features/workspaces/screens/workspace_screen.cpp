@@ -22,6 +22,7 @@
 #include "shared/widgets/tinted_icon.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,22 @@
 #include <QVBoxLayout>
 
 namespace {
+// Shows `view` in the tabs' stack, which then holds it alone: the others leave it, kept as they
+// were (hidden, still its children), so that the stack is measured by the open tab only. The
+// open tab keeps the height its view needs (the timings grid its rows), and a tab built earlier
+// (the timings grid, once opened) does not make every other tab as tall. In a short window (a
+// large scale factor) the workspace's header, tabs and member filter scroll away above a tab
+// that needs more room than is left.
+void openAlone(QStackedWidget* stack, QWidget* view) {
+    if (stack->indexOf(view) < 0)
+        stack->addWidget(view);
+    stack->setCurrentWidget(view);
+    for (int i = stack->count() - 1; i >= 0; --i) {
+        if (stack->widget(i) != view)
+            stack->removeWidget(stack->widget(i));
+    }
+}
+
 // The delete entry's red icon.
 const QColor kDeleteRed(0xFFF44336);
 
@@ -160,19 +177,6 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_back)
         _back->setVisible(width() < narrowBelow);
-}
-
-bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
-    // A tab's view asks for another size (a new day's grid, say).
-    if (watched == _content && event->type() == QEvent::LayoutRequest)
-        keepRoomForTab();
-    return QWidget::eventFilter(watched, event);
-}
-
-void WorkspaceScreen::keepRoomForTab() {
-    // The stack alone would keep the largest need of every tab built so far.
-    if (QWidget* tab = _content ? _content->currentWidget() : nullptr)
-        _content->setMinimumHeight(tab->minimumSizeHint().height());
 }
 
 void WorkspaceScreen::refresh() {
@@ -333,7 +337,6 @@ void WorkspaceScreen::buildWorkspaceView() {
 
     _content = new QStackedWidget(_page);
     _content->setObjectName(QStringLiteral("tabContent"));
-    _content->installEventFilter(this);
     column->addWidget(_content, 1);
     _pageScroll->setWidget(_page);
     _modes->addWidget(_pageScroll);
@@ -345,8 +348,8 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
         QWidget* view = buildWorkspaceTabView(WorkspaceTab(index), _registry, _workspaceId, _content);
         if (!view)
             view = tabPlaceholder(index, _content);
+        view->hide();
         _tabs[index] = view;
-        _content->addWidget(view);
     }
     return _tabs[index];
 }
@@ -378,8 +381,9 @@ void WorkspaceScreen::showTab() {
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
     if (_content && _tabsReady) {
-        _content->setCurrentWidget(ensureTab(index));
-        keepRoomForTab();
+        openAlone(_content, ensureTab(index));
+        // The page is measured anew for the open tab, also when that makes it shorter.
+        QCoreApplication::postEvent(_pageScroll, new QEvent(QEvent::LayoutRequest));
     }
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))

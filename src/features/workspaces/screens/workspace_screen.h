@@ -47,7 +47,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -55,10 +54,6 @@ private:
     // The tab's view, built on first use.
     QWidget* ensureTab(int index);
     void showTab();
-    // The open tab keeps the least height its view needs (the timings grid its rows): in a short
-    // window (a large scale factor) the header, tabs and member filter scroll away above it
-    // rather than squeeze it.
-    void keepRoomForTab();
     void leave();
 
     Registry& _registry;
