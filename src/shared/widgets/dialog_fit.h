@@ -5,7 +5,6 @@
 
 class QDialog;
 class QScrollArea;
-class QWidget;
 
 // Keeps every dialog of the application (questions, pickers, editors, sheets, the toolkit's
 // message boxes and file dialogs) on the screen it opens on, however small that is: a 1400x900
