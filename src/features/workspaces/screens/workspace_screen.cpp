@@ -18,6 +18,7 @@
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/stack_alone.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/tinted_icon.h"
 
@@ -36,22 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Shows `view` in the tabs' stack, which then holds it alone: the others leave it, kept as they
-// were (hidden, still its children), so that the stack is measured by the open tab only. The
-// open tab keeps the height its view needs (the timings grid its rows), and a tab built earlier
-// (the timings grid, once opened) does not make every other tab as tall. In a short window (a
-// large scale factor) the workspace's header, tabs and member filter scroll away above a tab
-// that needs more room than is left.
-void openAlone(QStackedWidget* stack, QWidget* view) {
-    if (stack->indexOf(view) < 0)
-        stack->addWidget(view);
-    stack->setCurrentWidget(view);
-    for (int i = stack->count() - 1; i >= 0; --i) {
-        if (stack->widget(i) != view)
-            stack->removeWidget(stack->widget(i));
-    }
-}
-
 // The delete entry's red icon.
 const QColor kDeleteRed(0xFFF44336);
 
@@ -381,7 +366,11 @@ void WorkspaceScreen::showTab() {
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
     if (_content && _tabsReady) {
-        openAlone(_content, ensureTab(index));
+        // The stack holds the open tab alone, so it is as tall as that tab needs: the timings grid
+        // its rows, while a tab opened after it fills the window as before. In a short window (a
+        // large scale factor) the header, tabs and member filter scroll away above a tab that
+        // needs more room than is left.
+        showAlone(_content, ensureTab(index));
         // The page is measured anew for the open tab, also when that makes it shorter.
         QCoreApplication::postEvent(_pageScroll, new QEvent(QEvent::LayoutRequest));
     }
