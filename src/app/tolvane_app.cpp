@@ -12,6 +12,7 @@
 #include "i18n/qt_standard_texts.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
+#include "shared/widgets/dialog_fit.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/label_direction.h"
 #include "shared/widgets/menu_placement.h"
@@ -55,6 +56,7 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     // Laid over every page: the keyboard focus shows wherever it is.
     new FocusRing(this);
     AppKeyboard::install();
+    DialogFit::install();
     MenuPlacement::install();
     LabelDirection::install();
     connect(&_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);

@@ -1,23 +1,226 @@
+#include "app/store_problem_notice.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_unusable_error.h"
+#include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
+#include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/sharing_bottom_sheet.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/invite_dialog.h"
+#include "features/workspaces/screens/workspace_tab_views.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/color_picker_button.h"
+#include "shared/widgets/confirm_action.h"
+#include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/settings_ui.h"
+#include "shared/widgets/shortcuts_dialog.h"
 #include "support/test_main.h"
 #include "support/ui/app_fixture.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+// The two small screens the dialogs open on, side by side: a 1400x900 screen at scale factor 2
+// (700x450 to the application) and a 600x500 one. The offscreen platform is given them when the
+// tests run on it.
+void useSmallScreens() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"screens": [
+        {"name": "scale factor 2 on 1400x900", "x": 0, "y": 0, "width": 700, "height": 450},
+        {"name": "600x500", "x": 700, "y": 0, "width": 600, "height": 500}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
+}
+
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return nullptr;
+}
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QDialog* shownDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// What keeps a dialog from being used on its screen: a frame past the screen's available area,
+// buttons that cannot be brought wholly into view (scrolled to, where they scroll), and texts cut
+// short.
+QStringList misfits(QDialog* dialog) {
+    QStringList faults;
+    const QRect screen = dialog->screen()->availableGeometry();
+    if (!screen.contains(dialog->frameGeometry()))
+        faults << QStringLiteral("the dialog at %1 leaves the screen %2")
+                      .arg(rectText(dialog->frameGeometry()), rectText(screen));
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        for (QWidget* w = button->parentWidget(); w && w != dialog; w = w->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                scroll->ensureWidgetVisible(button, 0, 0);
+        }
+        QCoreApplication::processEvents();
+        const QRect shown = button->visibleRegion().boundingRect();
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (shown != button->rect() || !screen.contains(onScreen))
+            faults << QStringLiteral("\"%1\" shows %2 of %3 at %4")
+                          .arg(button->text().isEmpty() ? button->accessibleName() : button->text(),
+                               rectText(shown), rectText(button->rect()), rectText(onScreen));
+    }
+    // Nor is a text squeezed shorter than its lines.
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(dialog) && label->wordWrap() &&
+            label->height() < label->heightForWidth(label->width()))
+            faults << QStringLiteral("\"%1\" is cut to %2 px of %3")
+                          .arg(label->text().left(40))
+                          .arg(label->height())
+                          .arg(label->heightForWidth(label->width()));
+    }
+    return faults;
+}
+
+// Opens a dialog with `open` and looks at it once it has settled, then closes it. `open` may run
+// the dialog's own loop (returning once the dialog is closed) or return at once.
+QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
+    QStringList faults{QStringLiteral("no dialog opened")};
+    bool looked = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QDialog* dialog = shownDialog();
+        // Some 300 ms to settle: placed, its frame known.
+        if (!dialog || ++ticks < 6)
+            return;
+        poll.stop();
+        faults = misfits(dialog);
+        // For looking at, as the screenshots below.
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            dialog->grab().save(QDir(folder).filePath(
+                QStringLiteral("dialog-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        looked = true;
+        dialog->reject();
+    });
+    poll.start();
+    open();
+    (void)QTest::qWaitFor([&looked] { return looked; }, 5000);
+    return faults;
+}
+
+QString firstWorkspace(AppFixture& f) {
+    auto* workspaces = f.registry.read(workspaceListProvider);
+    (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 3000);
+    return workspaces->state().isEmpty() ? QString() : workspaces->state().first().id;
+}
+
+NoteAddEditPage* openNoteEditor(AppFixture& f) {
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)) + QStringLiteral("/note/add"));
+    NoteAddEditPage* page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (page = f.app->findChild<NoteAddEditPage*>()) && page->isVisible() && page->editor(); },
+        3000);
+    QTest::qWait(300);
+    return page;
+}
+
+TimingPage* openTimings(AppFixture& f) {
+    f.registry.read(selectedWorkspaceTabProvider)->set(6);
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)));
+    TimingPage* page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (page = f.app->findChild<TimingPage*>()) && page->isVisible() && page->grid(); }, 3000);
+    QTest::qWait(300);
+    return page;
+}
+
+// Every kind of dialog the application opens, opened as it opens it.
+const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
+    static const QMap<QString, std::function<void(AppFixture&)>> openers{
+        {QStringLiteral("question"),
+         [](AppFixture& f) {
+             const QuestionDialog q = makeQuestion(f.app.get(), QStringLiteral("importDialog"),
+                                                   t().importTitle(), t().importDescription().repeated(12));
+             (void)TestSupport::run(
+                 askYesNo(q.dialog, q.column, DialogChoice{t().cancel(), QStringLiteral("importCancel")},
+                          DialogChoice{t().importData(), QStringLiteral("importConfirm")}));
+         }},
+        {QStringLiteral("deletion"),
+         [](AppFixture& f) {
+             (void)confirmAction(f.app.get(), t().deleteEvent(),
+                                 t().confirmDeleteEvent(QStringLiteral("Weekly planning ").repeated(120)),
+                                 t().cancel(), t().delete_());
+         }},
+        {QStringLiteral("shortcuts"), [](AppFixture& f) { ShortcutsDialog::showFor(f.app.get()); }},
+        {QStringLiteral("invitation"),
+         [](AppFixture& f) {
+             auto* dialog = new InviteDialog(f.registry, firstWorkspace(f), f.app.get());
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->open();
+         }},
+        {QStringLiteral("colour picker"),
+         [](AppFixture& f) { (new ColorPickerButton(Qt::red, {}, 48, f.app.get()))->_openPicker(); }},
+        {QStringLiteral("colour picker with its code"),
+         [](AppFixture& f) {
+             (new ProColorPicker(f.registry, Qt::red, {}, 32, f.app.get()))->_showColorPickerDialog();
+         }},
+        {QStringLiteral("timing date"), [](AppFixture& f) { openTimings(f)->openDatePicker(); }},
+        {QStringLiteral("note sharing"), [](AppFixture& f) { openNoteEditor(f)->_showSharingSheet(); }},
+        {QStringLiteral("note template"),
+         [](AppFixture& f) { TestSupport::run(openNoteEditor(f)->_applyTemplate()); }},
+        {QStringLiteral("note link"),
+         [](AppFixture& f) { openNoteEditor(f)->findChild<QuillToolbar*>()->_showLinkDialog(); }},
+        {QStringLiteral("note font size"),
+         [](AppFixture& f) { openNoteEditor(f)->findChild<FontSizeButton*>()->click(); }},
+        {QStringLiteral("file"),
+         [](AppFixture& f) {
+             QtFileDialogs files(f.app.get());
+             (void)TestSupport::run(files.openFile(t().importTitle(), {QStringLiteral("json")}));
+         }},
+        {QStringLiteral("store problem"),
+         [](AppFixture& f) {
+             showStoreProblem(
+                 StoreUnusableError(StoreUnusableError::Kind::Unreadable,
+                                    QDir::home().filePath(QStringLiteral("Documents/tolvane_db.db")),
+                                    QStringLiteral("file is not a database")),
+                 f.app.get());
+         }},
+    };
+    return openers;
+}
+} // namespace
 
 class SmallWindowsTest : public QObject {
     Q_OBJECT
@@ -26,7 +229,7 @@ private Q_SLOTS:
     // In a small window (600x500, and a 1400x900 screen at scale factor 2, 700x450 to the
     // application) the timings tab gives most of its height to the slot grid: its header and the
     // unslotted timings yield first, the grid scrolls, and the unslotted area's empty text shows
-    // whole.
+    // whole. The tab itself keeps room enough under the workspace's header.
     void theTimingsGridKeepsMostOfTheHeight_data() {
         QTest::addColumn<QSize>("window");
         QTest::newRow("600x500") << QSize(600, 500);
@@ -56,9 +259,13 @@ private Q_SLOTS:
                            .arg(pageHeight)
                            .arg(page->datePill()->parentWidget()->height())
                            .arg(page->unslottedArea()->height())));
-        // Two slot rows at least, and the rest scrolls.
-        QVERIFY2(body->viewport()->height() >= 2 * 48,
-                 qPrintable(QString::number(body->viewport()->height())));
+        // The slot rows take a third of the window at least (the workspace's header, tabs and
+        // member filter above the tab scroll away rather than squeezing them), and the rest
+        // scrolls.
+        QVERIFY2(body->viewport()->height() * 3 >= f.app->height(),
+                 qPrintable(QStringLiteral("%1 px of slot rows in a window %2 px high")
+                                .arg(body->viewport()->height())
+                                .arg(f.app->height())));
         QVERIFY(body->widget()->height() <= gridHeight || body->verticalScrollBar()->maximum() > 0);
         QLabel* empty = page->unslottedArea()->emptyLabel();
         QVERIFY(empty->isVisible());
@@ -66,6 +273,11 @@ private Q_SLOTS:
             empty->hasHeightForWidth() ? empty->heightForWidth(empty->width()) : empty->sizeHint().height();
         QVERIFY2(empty->height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(empty->height()).arg(wanted)));
+        // The rows are the timings tab's alone: the notes, opened next, fill the window unscrolled.
+        f.registry.read(selectedWorkspaceTabProvider)->set(5);
+        auto* workspace = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));
+        QVERIFY(workspace);
+        QTRY_COMPARE(workspace->verticalScrollBar()->maximum(), 0);
     }
 
     // At scale factor 2 on a 1400x900 screen (700x450 to the application) the note editor keeps
@@ -88,13 +300,38 @@ private Q_SLOTS:
         QCOMPARE(f.app->height(), 450);
     }
 
-    // For looking at: the main screens in Spanish, Portuguese and Arabic, in a light palette and a
-    // dark one, at 600x500 (run with QT_SCALE_FACTOR=2 for the doubled scale), written to
-    // $TOLVANE_SCREENSHOTS.
+    // Every dialog of the application opened over the window, maximised on a small screen, lies
+    // within the screen's available area, and every button in it can be brought into view (the
+    // content scrolls where the screen is too small for it).
+    void everyDialogFitsTheScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("dialog");
+        for (const char* screen : {"scale factor 2 on 1400x900", "600x500"}) {
+            for (const QString& dialog : dialogOpeners().keys())
+                QTest::addRow("%s, %s", screen, qPrintable(dialog)) << QString::fromLatin1(screen) << dialog;
+        }
+    }
+    void everyDialogFitsTheScreen() {
+        QFETCH(QString, screen);
+        QFETCH(QString, dialog);
+        QScreen* small = screenNamed(screen);
+        if (!small)
+            QSKIP("the small screens are given to the offscreen platform only");
+        AppFixture f(true, nullptr, small->size());
+        f.app->setScreen(small);
+        f.app->showMaximized();
+        QTest::qWait(100);
+        const QStringList faults = misfitsOfDialogFrom([&f, &dialog] { dialogOpeners().value(dialog)(f); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // For looking at: every main screen in a light palette and a dark one, in English and in
+    // Arabic (right to left), at 600x500, or at 700x450 when run with QT_SCALE_FACTOR=2 on a
+    // 1400x900 screen; written to $TOLVANE_SCREENSHOTS.
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("palette");
-        for (const char* language : {"es", "pt", "ar"}) {
+        for (const char* language : {"en", "ar"}) {
             for (const char* palette : {"golden", "arctic"})
                 QTest::addRow("%s-%s", language, palette)
                     << QString::fromLatin1(language) << QString::fromLatin1(palette);
@@ -106,7 +343,8 @@ private Q_SLOTS:
             QSKIP("TOLVANE_SCREENSHOTS is not set");
         QFETCH(QString, language);
         QFETCH(QString, palette);
-        AppFixture f(true, nullptr, QSize(600, 500));
+        const bool doubled = qgetenv("QT_SCALE_FACTOR") == "2";
+        AppFixture f(true, nullptr, doubled ? QSize(700, 450) : QSize(600, 500));
         const auto english = qScopeGuard([&f] {
             f.languageCode.set(QStringLiteral("en"));
             TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
@@ -114,31 +352,42 @@ private Q_SLOTS:
         f.languageCode.set(language);
         TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
         f.registry.read(currentPaletteIdProvider)->set(palette);
-        auto* workspaces = f.registry.read(workspaceListProvider);
-        QTRY_VERIFY(!workspaces->state().isEmpty());
-        const QString workspace = RoutePaths::workspace(workspaces->state().first().id);
-        const QString prefix = QStringLiteral("small-%1-%2-x%3-")
-                                   .arg(language, palette)
-                                   .arg(qgetenv("QT_SCALE_FACTOR").isEmpty() ? 1 : 2);
+        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
+        const QString prefix =
+            QStringLiteral("%1-%2-%3-")
+                .arg(doubled ? QStringLiteral("x2") : QStringLiteral("600x500"), language, palette);
         const auto shoot = [&](const QString& name) {
-            QTest::qWait(300);
+            QTest::qWait(400);
             QVERIFY(f.app->grab().save(QDir(folder).filePath(prefix + name + QStringLiteral(".png"))));
         };
-        for (int tab : {2, 6, 9}) {
+        for (int tab = 0; tab < workspaceTabCount; ++tab) {
             f.registry.read(selectedWorkspaceTabProvider)->set(tab);
             f.navigator()->go(workspace);
-            shoot(QStringLiteral("tab%1").arg(tab));
+            shoot(QStringLiteral("tab%1").arg(tab, 2, 10, QLatin1Char('0')));
+            // The tab scrolled into view under the workspace's header.
+            if (auto* scroll = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));
+                scroll && scroll->verticalScrollBar()->maximum() > 0) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                shoot(QStringLiteral("tab%1-scrolled").arg(tab, 2, 10, QLatin1Char('0')));
+            }
         }
-        for (const QString& place : {RoutePaths::workspaces, RoutePaths::settings, RoutePaths::analytics,
-                                     workspace + QStringLiteral("/goal/add")}) {
+        for (const QString& place :
+             {RoutePaths::workspaces, RoutePaths::settings, RoutePaths::settings + QStringLiteral("/theme"),
+              RoutePaths::settings + QStringLiteral("/languages"),
+              RoutePaths::settings + QStringLiteral("/account"),
+              RoutePaths::settings + QStringLiteral("/devices"), RoutePaths::analytics, RoutePaths::community,
+              QStringLiteral("/notifications"), workspace + QStringLiteral("/note/add"),
+              workspace + QStringLiteral("/page/add"), workspace + QStringLiteral("/goal/add"),
+              workspace + QStringLiteral("/timing/add"), workspace + QStringLiteral("/event/add"),
+              workspace + QStringLiteral("/alarm/add")}) {
             f.navigator()->go(place);
             shoot(QString(place)
-                      .replace(workspace, QStringLiteral("ws"))
+                      .replace(workspace, QStringLiteral("/ws"))
                       .mid(1)
                       .replace(QLatin1Char('/'), QLatin1Char('-')));
         }
     }
 };
 
-TOLVANE_TEST_MAIN(SmallWindowsTest)
+QTEST_MAIN_WRAPPER(SmallWindowsTest, TestSupport::prepareProcess(); useSmallScreens(); QTEST_MAIN_SETUP())
 #include "tst_small_windows.moc"

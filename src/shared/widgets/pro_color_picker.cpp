@@ -23,6 +23,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -188,7 +189,10 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     labelFont.setWeight(QFont::DemiBold);
     customLabel->setFont(labelFont);
     panelColumn->addWidget(customLabel);
-    _picker = new HsvColorPicker(initialColor, 290, 0.55, false, panel);
+    // As wide as the view leaves beside its scroll bar, which shows on a short screen: the
+    // swatches' last column is not cut off then.
+    _picker = new HsvColorPicker(initialColor, 290 - scroll->verticalScrollBar()->sizeHint().width(), 0.55,
+                                 false, panel);
     panelColumn->addWidget(_picker, 0, Qt::AlignHCenter);
     connect(_picker, &HsvColorPicker::colorChanged, this, &ColorPickerDialogContent::_updateColorFromPicker);
     bodyColumn->addWidget(panel);

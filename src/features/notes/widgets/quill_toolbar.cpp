@@ -19,6 +19,7 @@
 #include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
+#include "shared/widgets/stack_alone.h"
 
 #include <QDialogButtonBox>
 #include <QGraphicsOpacityEffect>
@@ -115,23 +116,28 @@ QuillToolbar::QuillToolbar(Registry& registry, RichTextController* controller, c
         pickerStart = currentViewPalette(registry).color(QStringLiteral("color-primary-500"), pickerStart);
 
     _tabs = new QStackedWidget(this);
-    _tabs->addWidget(_buildFontTab());
-    _tabs->addWidget(_buildColourTab(pickerStart));
-    _tabs->addWidget(_buildAlignTab());
-    _tabs->addWidget(_buildListTab());
+    _tabPages = {_buildFontTab(), _buildColourTab(pickerStart), _buildAlignTab(), _buildListTab()};
+    for (QWidget* page : _tabPages) {
+        page->setParent(_tabs);
+        page->hide();
+    }
+    // The stack holds the open tab alone, so the toolbar is as tall as that tab needs: the font
+    // tab leaves no empty band the height of the colour tab's, which in a short window (a large
+    // scale factor) goes to the paper.
+    showAlone(_tabs, _tabPages.first());
     column->addWidget(_tabs);
     refreshTabs();
 }
 
 QWidget* QuillToolbar::tabContent(int index) const {
-    return _tabs->widget(index);
+    return _tabPages.value(index);
 }
 
 void QuillToolbar::selectTab(int index) {
     if (index < 0 || index > 3 || index == _selectedTab)
         return;
     _selectedTab = index;
-    _tabs->setCurrentIndex(index);
+    showAlone(_tabs, _tabPages.at(index));
     // The new tab fades in.
     QWidget* shown = _tabs->currentWidget();
     auto* effect = new QGraphicsOpacityEffect(shown);

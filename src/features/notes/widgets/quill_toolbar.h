@@ -80,6 +80,7 @@ private:
 
     QList<QPushButton*> _tabButtons;
     QStackedWidget* _tabs = nullptr;
+    QList<QWidget*> _tabPages;
     FontFamilyDropdown* _fontFamily = nullptr;
     FontSizeButton* _fontSize = nullptr;
     QList<QToolButton*> _paperPresets;

@@ -18,10 +18,13 @@
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/stack_alone.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/tinted_icon.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -202,7 +205,7 @@ void WorkspaceScreen::refresh() {
     if (!_page)
         buildWorkspaceView();
     _mode = Mode::Workspace;
-    _modes->setCurrentWidget(_page);
+    _modes->setCurrentWidget(_pageScroll);
     _icon->setText(workspaceIconText(shown->icon));
     _name->setText(shown->name);
     if (_firstFrameDone && !_membersLoaded) {
@@ -220,7 +223,14 @@ void WorkspaceScreen::refresh() {
 }
 
 void WorkspaceScreen::buildWorkspaceView() {
-    _page = new QWidget(_modes);
+    _pageScroll = new QScrollArea(_modes);
+    _pageScroll->setObjectName(QStringLiteral("workspaceScroll"));
+    _pageScroll->setFrameShape(QFrame::NoFrame);
+    _pageScroll->setWidgetResizable(true);
+    _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->setFocusPolicy(Qt::NoFocus);
+    _pageScroll->viewport()->setAutoFillBackground(false);
+    _page = new QWidget;
     _page->setObjectName(QStringLiteral("workspacePage"));
     auto* column = new QVBoxLayout(_page);
     column->setContentsMargins(0, 8, 0, 0);
@@ -342,7 +352,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     _content = new QStackedWidget(_page);
     _content->setObjectName(QStringLiteral("tabContent"));
     column->addWidget(_content, 1);
-    _modes->addWidget(_page);
+    _pageScroll->setWidget(_page);
+    _modes->addWidget(_pageScroll);
     showTab();
 }
 
@@ -351,8 +362,8 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
         QWidget* view = buildWorkspaceTabView(WorkspaceTab(index), _registry, _workspaceId, _content);
         if (!view)
             view = tabPlaceholder(index, _content);
+        view->hide();
         _tabs[index] = view;
-        _content->addWidget(view);
     }
     return _tabs[index];
 }
@@ -387,8 +398,15 @@ void WorkspaceScreen::showTab() {
         strip->ensureWidgetVisible(_chipList.at(index), 16, 0);
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
-    if (_content && _tabsReady)
-        _content->setCurrentWidget(ensureTab(index));
+    if (_content && _tabsReady) {
+        // The stack holds the open tab alone, so it is as tall as that tab needs: the timings grid
+        // its rows, while a tab opened after it fills the window as before. In a short window (a
+        // large scale factor) the header, tabs and member filter scroll away above a tab that
+        // needs more room than is left.
+        showAlone(_content, ensureTab(index));
+        // The page is measured anew for the open tab, also when that makes it shorter.
+        QCoreApplication::postEvent(_pageScroll, new QEvent(QEvent::LayoutRequest));
+    }
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class MemberFilterRow;
@@ -69,6 +70,8 @@ private:
     QStackedWidget* _modes;
     QWidget* _loading;
     QWidget* _notFound;
+    // The header, the tabs, the member filter and the open tab, scrolling together.
+    QScrollArea* _pageScroll = nullptr;
     QWidget* _page = nullptr;
     QWidget* _back = nullptr;
     QLabel* _icon = nullptr;

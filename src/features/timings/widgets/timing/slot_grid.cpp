@@ -130,6 +130,11 @@ TimingSlotGrid::~TimingSlotGrid() {
     }
 }
 
+QSize TimingSlotGrid::minimumSizeHint() const {
+    const int bar = _bodyScroll->horizontalScrollBar()->sizeHint().height();
+    return {QWidget::minimumSizeHint().width(), headingHeight + leastRows * lanePitch + bar};
+}
+
 int TimingSlotGrid::slotLeft(int slot) const {
     return (isRightToLeft() ? _slotCount - 1 - slot : slot) * slotWidth;
 }

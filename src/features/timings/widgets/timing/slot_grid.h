@@ -39,6 +39,11 @@ public:
                    Operations operations, TimingDragController* drags, QWidget* parent = nullptr);
     ~TimingSlotGrid() override;
 
+    // The hours and four slot rows at least, with the sideways scroll bar: fewer rows leave too
+    // little to place a timing in, so a short window scrolls the page around the grid instead.
+    QSize minimumSizeHint() const override;
+    static constexpr int leastRows = 4;
+
     void setTimings(const QList<TimingModel>& timings, const std::optional<QString>& selectedId);
     void setColors(const QColor& colorPrimary100, const QColor& colorTextPrimary);
     // Lets each new card enter with the list's entry animation, once per timing.
