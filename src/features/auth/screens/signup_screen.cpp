@@ -119,6 +119,9 @@ void SignupScreen::retranslate() {
     _username->setLabel(t.username());
     _password->setLabel(t.password());
     _confirm->setLabel(t.confirmPassword());
+    // The two eyes share a name, so each tells which field it shows.
+    _passwordEye->setAccessibleDescription(t.password());
+    _confirmEye->setAccessibleDescription(t.confirmPassword());
     // The pieces stand apart by the layout's spacing, which keeps the gaps in both directions.
     _agreeText->setText(t.iAgreeToThe().trimmed());
     _terms->setText(t.termsOfService());

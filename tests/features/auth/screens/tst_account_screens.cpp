@@ -39,6 +39,7 @@
 #include "support/time_zone.h"
 #include "support/ui/api_account_session.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -406,6 +407,20 @@ private Q_SLOTS:
         QCOMPARE(flow.snack(), message);
         QCOMPARE(flow.snackColor() == kSinkErrorColor, fromSink);
         QVERIFY(flow.session->calls.isEmpty());
+    }
+
+    void signUpsTwoEyesAreToldApart() {
+        Flow flow;
+        QTRY_VERIFY(flow.top<LoginScreen>());
+        flow.top<LoginScreen>()->signupRow()->link()->click();
+        QTRY_VERIFY(flow.top<SignupScreen>());
+        SignupScreen* signup = flow.top<SignupScreen>();
+        const auto heard = [](QWidget* w) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            return face->text(QAccessible::Name) + QLatin1Char('|') + face->text(QAccessible::Description);
+        };
+        QVERIFY(heard(signup->passwordEye()) != heard(signup->confirmEye()));
+        QVERIFY(heard(signup->confirmEye()).endsWith(QStringLiteral("|Confirm Password")));
     }
 
     void signUpWithAgreementLandsOnWorkspacesAndLinksOpenOutside() {
