@@ -327,14 +327,19 @@ private Q_SLOTS:
 
     // For looking at: every main screen in a light palette and a dark one, in English and in
     // Arabic (right to left), at 600x500, or at 700x450 when run with QT_SCALE_FACTOR=2 on a
-    // 1400x900 screen; written to $TOLVANE_SCREENSHOTS.
+    // 1400x900 screen; written to $TOLVANE_SCREENSHOTS. $TOLVANE_SCREENSHOT_PALETTES (ids with
+    // commas between) takes other palettes.
     void screenshots_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("palette");
+        QStringList palettes =
+            qEnvironmentVariable("TOLVANE_SCREENSHOT_PALETTES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (palettes.isEmpty())
+            palettes = {QStringLiteral("golden"), QStringLiteral("arctic")};
         for (const char* language : {"en", "ar"}) {
-            for (const char* palette : {"golden", "arctic"})
-                QTest::addRow("%s-%s", language, palette)
-                    << QString::fromLatin1(language) << QString::fromLatin1(palette);
+            for (const QString& palette : std::as_const(palettes))
+                QTest::addRow("%s-%s", language, qPrintable(palette))
+                    << QString::fromLatin1(language) << palette;
         }
     }
     void screenshots() {
