@@ -140,5 +140,10 @@ const Provider<CustomThemesNotifier>
                 sources << paletteSource(theme);
             palettes->setCustomThemes(sources);
         });
+        // A pull may have added, renamed or removed themes: the list (and every editor opened
+        // from it) reads the store again.
+        QObject::connect(registry.read(syncVersionProvider), &HolderBase::changed, notifier, [notifier] {
+            spawn(notifier->loadCustomThemes(), QStringLiteral("CustomThemesNotifier.syncVersion"));
+        });
         return notifier;
     });

@@ -1,5 +1,6 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/sync/sync_service.h"
 #include "features/settings/providers/custom_theme_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
@@ -172,6 +173,27 @@ private Q_SLOTS:
             [&](const ThemePalette& p) { return p.id == QStringLiteral("custom_") + id && p.isCustom; }));
         // Saving a theme does not select it.
         QCOMPARE(registry.read(currentPaletteIdProvider)->state(), QStringLiteral("indigo"));
+    }
+
+    void theListFollowsWhatAPullWrote() {
+        TestStore store;
+        Registry registry;
+        auto* db = new AppDatabase(DatabaseConnection::atPath(store.filePath() + QStringLiteral(".2")));
+        registry.override(databaseProvider, db);
+        registry.override<SyncService>(syncServiceProvider, new FakeSyncService);
+        CustomThemesNotifier* themes = registry.read(customThemesProvider);
+        AllPalettesNotifier* palettes = registry.read(allPalettesProvider);
+        QTRY_VERIFY(themes->state().isEmpty());
+        // Another device's theme, written by a pull, which then moves the sync version on.
+        TestSupport::run(db->insertRow(storedRow(QStringLiteral("9"),
+                                                 QStringLiteral("{\"color-primary-700\":\"#000000\"}"), 0,
+                                                 QStringLiteral("srv-9"))));
+        SyncVersionHolder* version = registry.read(syncVersionProvider);
+        version->set(version->state() + 1);
+        QTRY_COMPARE(themes->state().size(), 1);
+        QCOMPARE(themes->state().first().name, QStringLiteral("Stored 9"));
+        QTRY_VERIFY(std::any_of(palettes->palettes().cbegin(), palettes->palettes().cend(),
+                                [](const ThemePalette& p) { return p.id == QStringLiteral("custom_9"); }));
     }
 };
 
