@@ -38,6 +38,15 @@ QString explanation(const QWidget& window) {
         return {};
     return screen->findChild<QLabel*>(QStringLiteral("storeNoticeText"))->text();
 }
+
+// Forty notes, enough pages for damage to land in.
+void fillWithNotes(TestStore& store) {
+    const std::function<void(Batch&)> fill = [](Batch& b) {
+        for (int i = 0; i < 40; ++i)
+            b.insert(TestSupport::plainNote(QStringLiteral("n%1").arg(i), QString(600, QLatin1Char('n'))));
+    };
+    run(store->batch(fill));
+}
 } // namespace
 
 // At start, a store file that cannot be used is named in a message instead of leaving the
@@ -100,12 +109,7 @@ private Q_SLOTS:
     void damagedIndexesAreRebuiltOnRequest() {
         QFETCH(bool, pageDamage);
         TestStore store;
-        const std::function<void(Batch&)> fill = [](Batch& b) {
-            for (int i = 0; i < 40; ++i)
-                b.insert(
-                    TestSupport::plainNote(QStringLiteral("n%1").arg(i), QString(600, QLatin1Char('n'))));
-        };
-        run(store->batch(fill));
+        fillWithNotes(store);
         store.close();
         if (pageDamage)
             damageNotesTable(store.filePath());
@@ -204,12 +208,7 @@ private Q_SLOTS:
         QFETCH(bool, pageDamage);
         QFETCH(bool, rebuild);
         TestStore store;
-        const std::function<void(Batch&)> fill = [](Batch& b) {
-            for (int i = 0; i < 40; ++i)
-                b.insert(
-                    TestSupport::plainNote(QStringLiteral("n%1").arg(i), QString(600, QLatin1Char('n'))));
-        };
-        run(store->batch(fill));
+        fillWithNotes(store);
         store.close();
         store.reopen();
         Registry registry;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 int channel8(float value) {
@@ -106,6 +107,23 @@ QString cssColor(const QColor& color) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+namespace {
+// The least share in [0, 1] for which `holds` is true, found by halving; `holds` must be false
+// below some share and true from it on, and true at 1.
+double leastShareThatHolds(const std::function<bool(double)>& holds) {
+    double low = 0.0;
+    double high = 1.0;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (low + high) / 2;
+        if (holds(mid))
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+} // namespace
+
 QColor readableOn(const QColor& background, const QColor& preferred, double minRatio) {
     const QColor ground = blendColors(background, QColor(Qt::white), background.alphaF());
     const QColor shown = blendColors(preferred, ground, preferred.alphaF());
@@ -119,16 +137,9 @@ QColor readableOn(const QColor& background, const QColor& preferred, double minR
     // The least step towards the target that reads, kept as close to the chosen hue as it can be;
     // aimed a little above the ratio so that rounding to 8-bit channels cannot fall below it.
     const double aim = minRatio + 0.05;
-    double low = 0.0;
-    double high = 1.0;
-    for (int i = 0; i < 16; ++i) {
-        const double mid = (low + high) / 2;
-        if (contrastRatio(blendColors(target, shown, mid), ground) >= aim)
-            high = mid;
-        else
-            low = mid;
-    }
-    return blendColors(target, shown, high);
+    return blendColors(target, shown, leastShareThatHolds([&](double share) {
+                           return contrastRatio(blendColors(target, shown, share), ground) >= aim;
+                       }));
 }
 
 QColor fillUnderLines(const QColor& ground, const QColor& line, const QColor& preferred, double opacity,
@@ -143,16 +154,9 @@ QColor fillUnderLines(const QColor& ground, const QColor& line, const QColor& pr
         return ground;
     // Aimed a little above the ratio, as readableOn, so that 8-bit channels cannot fall below it.
     const double aim = minRatio + 0.05;
-    double low = 0.0;
-    double high = 1.0;
-    for (int i = 0; i < 16; ++i) {
-        const double mid = (low + high) / 2;
-        if (reads(blendColors(ground, preferred, mid), aim))
-            high = mid;
-        else
-            low = mid;
-    }
-    return blendColors(ground, preferred, high);
+    return blendColors(ground, preferred, leastShareThatHolds([&](double share) {
+                           return reads(blendColors(ground, preferred, share), aim);
+                       }));
 }
 
 QColor textOnTint(const QColor& tint) {

@@ -239,6 +239,18 @@ Form form(const QString& name) {
         },
         [](EditorPage* e) { TestSupport::run(static_cast<ThemeAddEditPage*>(e)->save()); }};
 }
+// What A typed and what B changed, both on the server and in both stores.
+void keptBothEverywhere(Homes& h, const Form& f, const QString& serverId) {
+    const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
+    QCOMPARE((QStringList{h.onServer(f.kind, f.typedColumn, serverId),
+                          h.onServer(f.kind, f.pulledColumn, serverId)}),
+             both);
+    for (SyncDevice* device : {h.a.get(), h.b.get()})
+        QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
+                              Homes::column(*device, f.table, f.pulledColumn, serverId)}),
+                 both);
+}
+
 } // namespace
 
 class EditorFormsSyncTest : public QObject {
@@ -277,14 +289,7 @@ private Q_SLOTS:
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
 
-        const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
-        QCOMPARE((QStringList{h.onServer(f.kind, f.typedColumn, serverId),
-                              h.onServer(f.kind, f.pulledColumn, serverId)}),
-                 both);
-        for (SyncDevice* device : {h.a.get(), h.b.get()})
-            QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
-                                  Homes::column(*device, f.table, f.pulledColumn, serverId)}),
-                     both);
+        keptBothEverywhere(h, f, serverId);
     }
 
     void aSaveAskedForAsAPullLandsKeepsTheOtherDevicesChange_data() {
@@ -324,14 +329,7 @@ private Q_SLOTS:
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
 
-        const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
-        QCOMPARE((QStringList{h.onServer(f.kind, f.typedColumn, serverId),
-                              h.onServer(f.kind, f.pulledColumn, serverId)}),
-                 both);
-        for (SyncDevice* device : {h.a.get(), h.b.get()})
-            QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
-                                  Homes::column(*device, f.table, f.pulledColumn, serverId)}),
-                     both);
+        keptBothEverywhere(h, f, serverId);
     }
 
     void discardAfterAProtectedEditLeavesTheServersVersion_data() {
