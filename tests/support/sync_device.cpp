@@ -11,6 +11,10 @@
 
 namespace {
 QMutex g_convertLock;
+
+QCoro::Task<> cycleInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
+}
 } // namespace
 
 SyncDevice::SyncDevice(FakeServer& s, std::optional<QJsonObject> config)
@@ -192,4 +196,22 @@ QStringList SyncDevice::errors() {
                        .toString();
     }
     return out;
+}
+
+RacedCycles pushRightAfter(SyncDevice& early, SyncDevice& late) {
+    FakeServer& server = early.server;
+    // The late push waits until the early one has been taken.
+    server.hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
+    std::optional<SyncOutcome> lateOutcome;
+    cycleInto(&late.engine(), &lateOutcome);
+    QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000);
+    server.sync().afterPush = [&server] {
+        server.sync().afterPush = nullptr;
+        server.releaseHeld();
+    };
+    RacedCycles raced;
+    raced.early = early.sync();
+    QTest::qWaitFor([&] { return lateOutcome.has_value(); }, 20000);
+    raced.late = lateOutcome.value_or(SyncOutcome());
+    return raced;
 }

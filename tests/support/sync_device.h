@@ -113,6 +113,14 @@ private:
     bool _lent = false;
 };
 
+// Two cycles run so that `late`'s push, made without seeing `early`'s, lands on the server right
+// after `early`'s and before `early` pulls, and how each ended.
+struct RacedCycles {
+    SyncOutcome early;
+    SyncOutcome late;
+};
+RacedCycles pushRightAfter(SyncDevice& early, SyncDevice& late);
+
 // A server with one user, and two homes of that user, both signed in.
 inline void twoHomesOnOneAccount(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& a,
                                  std::unique_ptr<SyncDevice>& b, const QString& user,

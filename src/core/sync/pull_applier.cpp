@@ -1,5 +1,6 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/sync/copy_titles.h"
 #include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
 #include "core/sync/record_restore.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
 namespace {
@@ -212,16 +212,29 @@ std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QSt
     return row;
 }
 
+// What one pull learns across its kinds.
+struct PullMemo {
+    // "type/serverId" of the merged records whose remembered version carries fields this device
+    // sent: those the answer does not bring are still this device's on the server.
+    QHash<QString, SyncVersions::WithSent> withSent;
+    // "Model/serverId" of the records this pull could not take.
+    QSet<QString> refused;
+    // "type/localId" of the records deleted here that another device brought back.
+    QSet<QString> back;
+};
+
 class KindWriter {
 public:
     KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
-               const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report)
+               const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report,
+               PullMemo& memo)
         : _tx(tx)
         , _kind(kind)
         , _context(context)
         , _workspaces(workspaces)
         , _pulled(pulled)
-        , _report(report) {}
+        , _report(report)
+        , _memo(memo) {}
 
     // Writes one record, or tells why it was left out. Throws RecordError for a bad record.
     // Three steps: which local row the record is (and which parents it names), what the record
@@ -234,6 +247,7 @@ public:
         if (!serverIdValue.isString())
             wrongPulledType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
+        _memo.withSent.remove(_kind.key() + QLatin1Char('/') + serverId);
         const QString pulledVersion = record.value(QStringLiteral("updated_at")).toString();
         // A delete queued here was made against the version this device had seen; a newer one
         // on the server holds an edit the delete never saw, so the record stays.
@@ -251,18 +265,32 @@ public:
         return decideAndWrite(target, serverId, pulledVersion, keptLocal);
     }
 
-    // Which texts of this device moved into copies that another device made: a copy arriving in
-    // this pull that holds the text a row had before this pull replaced it.
+    // Once every record of the kind is written: the titles of this device's copies are settled,
+    // and the versions of this device that moved into copies another device made are named.
     void finish() {
-        if (_newBodies.isEmpty() || _replaced.isEmpty())
+        if (!keepsConcurrentCopies())
             return;
-        for (const Replaced& r : std::as_const(_replaced)) {
-            const QString body = r.note ? PushCollector::noteBody(r.delta, r.body, _context.toHtml) : r.body;
-            if (body.isEmpty())
-                continue;
-            const auto copy = _newBodies.constFind(SyncVersions::fingerprint(QString(), body));
-            if (copy != _newBodies.constEnd())
-                _report.moved.append({QString::fromLatin1(_kind.model), *copy});
+        settleCopyTitles();
+        if (_newPrints.isEmpty() || _replaced.isEmpty())
+            return;
+        const TableInfo& info = _kind.info();
+        // A copy arriving in this pull that holds what a row had before this pull replaced it, under
+        // a title made from that row's.
+        for (const QList<SqlValue>& row : std::as_const(_replaced)) {
+            const QString print = contentPrint([&](const char* column) {
+                if (_kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
+                    return SqlValue(PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
+                                                            row.at(info.indexOfSql("content")).toText(),
+                                                            _context.toHtml));
+                return row.at(info.indexOfSql(column));
+            });
+            const QString title = row.at(info.indexOfSql("title")).toText();
+            for (const QString& copy : _newPrints.values(print)) {
+                if (copy != title && copy.contains(title)) {
+                    _report.moved.append({QString::fromLatin1(_kind.model), copy});
+                    break;
+                }
+            }
         }
     }
 
@@ -455,6 +483,8 @@ private:
         }
         if (keepsConcurrentCopies())
             noteOverwrite(t.existing, t.foundByServerId);
+        if (!t.existing)
+            noteBackFromDelete(t, serverId, pulledVersion);
         _tx.run(upsertSql(), _values);
         SyncVersions::remember(_tx, _kind.key(), t.localId, serverId, pulledVersion, pulledBase());
         if (_keepingFromDelete ||
@@ -507,20 +537,6 @@ private:
 
     const char* bodyColumn() const { return SyncKinds::copiedBodyColumn(_kind.table); }
 
-    // The text a row held before this pull, by its title, body and (notes) Delta.
-    std::optional<std::array<QString, 3>> storedText(const QString& localId) const {
-        const QList<SqlRow> rows = _tx.query(
-            QStringLiteral("SELECT \"title\", \"%1\", %2 FROM \"%3\" WHERE \"id\" = ?")
-                .arg(QLatin1String(bodyColumn()),
-                     _kind.table == TableId::Notes ? QStringLiteral("\"delta_json\"") : QStringLiteral("''"),
-                     _kind.info().name()),
-            {SqlValue(localId)});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return std::array<QString, 3>{rows.first().at(0).toText(), rows.first().at(1).toText(),
-                                      rows.first().at(2).toText()};
-    }
-
     // What the pulled record holds, as this device fingerprints what it sends.
     QString pulledFingerprint() const {
         return SyncKinds::fingerprint(_kind, [this](const char* column) { return valueOf(column); });
@@ -561,9 +577,36 @@ private:
         return !SyncVersions::sameVersion(madeAgainst, pulledVersion);
     }
 
+    // A record this device held and deleted, back in another version: another device saved it
+    // after the delete (the server made it again under another server id). Told once, by what the
+    // user deleted and not by what lies below it.
+    void noteBackFromDelete(const Target& t, const QString& serverId, const QString& pulledVersion) {
+        const std::optional<SyncVersions::Seen> was = SyncVersions::of(_tx, _kind.key(), t.localId);
+        if (!was || was->serverId.isEmpty())
+            return;
+        _memo.back.insert(_kind.key() + QLatin1Char('/') + t.localId);
+        // Named as a delete that was not sent, or the very version deleted: the delete never took.
+        if (_keepingFromDelete ||
+            _context.announceKept.contains(QLatin1String(_kind.model) + QLatin1Char('/') + serverId) ||
+            (was->serverId == serverId && SyncVersions::sameVersion(was->version, pulledVersion)))
+            return;
+        for (const auto& [column, id] : t.parents) {
+            const Kind* parent = SyncKinds::byTable(SyncKinds::parentTable(column));
+            if (parent && _memo.back.contains(parent->key() + QLatin1Char('/') + id.toText()))
+                return;
+        }
+        const SyncRecordName name = recordName();
+        if (!name.title.isEmpty() && !_report.notDeleted.contains(name))
+            _report.notDeleted.append(name);
+    }
+
     // A parent that this device does not have. A record coming back from a stale delete brings
     // its parent back too when that was deleted here as well.
     Skip parentMissing(const char* model, const QString& parentServerId, const QJsonObject& record) {
+        // The parent came in this pull and could not be taken: it is named, and what lies below it
+        // does not hold the cursor for a parent that will not come.
+        if (_memo.refused.contains(QLatin1String(model) + QLatin1Char('/') + parentServerId))
+            return Skip::OnPurpose;
         if (!isPendingDelete(model, parentServerId))
             return Skip::ParentUnknown;
         if (_keepingFromDelete) {
@@ -716,21 +759,41 @@ private:
         return held;
     }
 
-    // Before a row of text is replaced by the pulled version, what it held, in case this pull
-    // also brings that text back as another device's copy.
+    // Before a row of text is replaced by the pulled version, what it held (its title or its
+    // text changed), in case this pull also brings that version back as another device's copy.
     void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId) {
         if (!existing) {
-            const QString body = valueOf(bodyColumn()).toText();
-            if (!body.isEmpty())
-                _newBodies.insert(SyncVersions::fingerprint(QString(), body), valueOf("title").toText());
+            _newPrints.insert(contentPrint([this](const char* column) { return valueOf(column); }),
+                              valueOf("title").toText());
             return;
         }
         if (!foundByServerId)
             return;
-        const std::optional<std::array<QString, 3>> stored = storedText(existing->id);
-        if (!stored || stored->at(1) == valueOf(bodyColumn()).toText())
+        const TableInfo& info = _kind.info();
+        const QList<SqlRow> rows = _tx.query(
+            PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?")), {SqlValue(existing->id)});
+        if (rows.isEmpty())
             return;
-        _replaced.append({_kind.table == TableId::Notes, stored->at(0), stored->at(1), stored->at(2)});
+        QList<SqlValue> stored;
+        for (qsizetype i = 0; i < qsizetype(info.columns().size()); ++i)
+            stored.append(rows.first().at(int(i)));
+        // A note's text is compared as it is kept: its Delta is made HTML only should a copy come
+        // in this pull.
+        const bool same = _kind.table == TableId::Notes
+                              ? stored.at(info.indexOfSql("title")) == valueOf("title") &&
+                                    stored.at(info.indexOfSql("content")) == valueOf("content")
+                              : SyncKinds::fingerprint(_kind, [&](const char* c) {
+                                    return stored.at(info.indexOfSql(c));
+                                }) == pulledFingerprint();
+        if (!same)
+            _replaced.append(stored);
+    }
+
+    // What a version of the record holds besides its title, as the push would send it.
+    QString contentPrint(const std::function<SqlValue(const char*)>& value) const {
+        return SyncKinds::fingerprint(_kind, [&](const char* column) {
+            return qstrcmp(column, "title") == 0 ? SqlValue(QString()) : value(column);
+        });
     }
 
     void set(const char* column, SqlValue value) {
@@ -750,30 +813,24 @@ private:
         return !stored.isEmpty() && stored == pulledFingerprint();
     }
 
+    CopyTitles::Patterns copyTitles() const {
+        return {_context.copyTitlePattern, _context.numberedCopyTitlePattern};
+    }
+
     // The pulled version as a record of its own, new to the server, unless an earlier pull of
     // the same version already made it. A copy takes a title no record of its workspace holds,
     // so that two copies of one record are told apart.
     bool writeCopy() {
         const QString original = valueOf("title").toText();
-        const char* body = bodyColumn();
-        QString title;
-        for (int number = 1;; ++number) {
-            title = number == 1 ? _context.copyTitlePattern.arg(original)
-                                : _context.numberedCopyTitlePattern.arg(original, QString::number(number));
-            const QList<SqlRow> holders = _tx.query(
-                QStringLiteral("SELECT \"%2\" IS ? FROM \"%1\" WHERE \"workspace_id\" = ? AND \"title\" = ?")
-                    .arg(_kind.info().name(), QLatin1String(body)),
-                {valueOf(body), valueOf("workspace_id"), SqlValue(title)});
-            if (holders.isEmpty())
-                break;
-            if (std::any_of(holders.begin(), holders.end(),
-                            [](const SqlRow& r) { return r.at(0).toInteger() != 0; }))
-                return false;
-        }
-        set("id", SqlValue(IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_")
-                                                                                   : QString())));
+        const std::optional<QString> title = CopyTitles::forNewCopy(
+            _tx, _kind, valueOf("workspace_id").toText(), original, valueOf(bodyColumn()), copyTitles());
+        if (!title)
+            return false;
+        const QString copyId =
+            IdSource::instance().next(_kind.table == TableId::Pages ? QStringLiteral("pag_") : QString());
+        set("id", SqlValue(copyId));
         set("server_id", SqlValue());
-        set("title", SqlValue(title));
+        set("title", SqlValue(*title));
         // The other side's text exactly as the server holds it: its body, and no Delta of this
         // device's (the editor rebuilds one from the body).
         if (_kind.table == TableId::Notes)
@@ -785,8 +842,33 @@ private:
         set("needs_push", SqlValue(qint64(1)));
         _tx.run(upsertSql(), _values);
         _tx.report(_kind.table);
-        _report.copies.append({QString::fromLatin1(_kind.model), title});
+        SyncVersions::rememberCopy(_tx, _kind.key(), copyId, original);
+        _madeNow.insert(copyId);
+        _report.copies.append({QString::fromLatin1(_kind.model), *title});
         return true;
+    }
+
+    // Copies of this device whose title another record of their workspace holds take another one
+    // (CopyTitles); what the user is told names them by their new titles.
+    void settleCopyTitles() {
+        const CopyTitles::Settled settled =
+            CopyTitles::settle(_tx, _kind, _madeNow, copyTitles(), _context.toHtml);
+        const QString model = QString::fromLatin1(_kind.model);
+        for (const CopyTitles::Renamed& r : settled.renamed) {
+            _report.sendAgain = _report.sendAgain || r.sent;
+            const qsizetype told = _report.copies.indexOf(SyncRecordName{model, r.from});
+            if (told >= 0)
+                _report.copies[told].title = r.to;
+            else
+                _report.copiesRenamed.append({{model, r.from}, {model, r.to}});
+            // A copy kept for an open editor is dropped on leaving it only while it holds what it
+            // was made with, which now has the new title.
+            for (ProtectiveCopy& copy : _report.protectiveCopies) {
+                if (copy.type == _kind.key() && copy.copyId == r.localId)
+                    copy.copyPrint =
+                        ProtectiveCopies::storedFingerprint(_tx, _kind, r.localId, _context.toHtml);
+            }
+        }
     }
 
     bool isPendingDelete(const char* model, const QString& serverId) const {
@@ -840,6 +922,7 @@ private:
     const QHash<QString, QString>& _workspaces;
     const QSet<QString>& _pulled;
     PullReport& _report;
+    PullMemo& _memo;
     QStringList _columns;
     QList<SqlValue> _values;
     bool _keepingFromDelete = false;
@@ -847,15 +930,12 @@ private:
     std::optional<QString> _raceBase;
     // What is remembered of the row last asked about.
     std::optional<SyncVersions::Seen> _seen;
-    struct Replaced {
-        bool note;
-        QString title;
-        QString body;
-        QString delta;
-    };
-    QList<Replaced> _replaced;
-    // Body fingerprint -> title of the records this pull brought new.
-    QHash<QString, QString> _newBodies;
+    // The rows (every column, as stored) whose title or text this pull replaced.
+    QList<QList<SqlValue>> _replaced;
+    // What the records this pull brought new hold besides their titles (contentPrint) -> title.
+    QMultiHash<QString, QString> _newPrints;
+    // The copies this pull made.
+    QSet<QString> _madeNow;
 };
 
 bool stillOnServerHere(Transaction& tx, const Kind& kind, const QString& id) {
@@ -912,12 +992,12 @@ void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& rep
         return;
     if (!anyPresent) {
         for (const Missing& m : std::as_const(missing))
-            RecordRestore::restore(tx, *m.kind, m.id, report.restored);
+            RecordRestore::restore(tx, *m.kind, m.id, report.restoring);
         return;
     }
     for (const Missing& m : std::as_const(missing)) {
         if (m.flagged || holdsUnsentChild(tx, *m.kind, m.id))
-            RecordRestore::restore(tx, *m.kind, m.id, report.restored);
+            RecordRestore::restore(tx, *m.kind, m.id, report.restoring);
     }
     for (const Missing& m : std::as_const(missing)) {
         // Restored above, with a parent, or still to be removed.
@@ -937,11 +1017,14 @@ void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& rep
 }
 
 // A record left out: logged, and named to the user with the reason.
-void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exception& e, PullReport& report) {
+void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exception& e, PullReport& report,
+                  PullMemo& memo) {
     const QString reason = QString::fromUtf8(e.what());
     ++report.failed;
     report.failures.append({QLatin1String(kind.pullLogStart) + reason, QLatin1String(kind.pullScreen)});
     const QJsonObject record = value.toObject();
+    if (const QJsonValue id = record.value(QStringLiteral("server_id")); kind.model && id.isString())
+        memo.refused.insert(QLatin1String(kind.model) + QLatin1Char('/') + id.toString());
     QString title;
     for (const char* key : {"title", "name", "description"}) {
         if (const QJsonValue v = record.value(QLatin1String(key)); v.isString() && !v.toString().isEmpty()) {
@@ -954,6 +1037,25 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
         title = title.left(80) + QStringLiteral("…");
     report.notTaken.append({QString::fromLatin1(kind.model ? kind.model : kind.typeKey), title,
                             reason.size() > 160 ? reason.left(160) + QStringLiteral("…") : reason});
+}
+
+// The fields of a merged record that this device sent stay its own, to be told should another
+// device's version replace them unseen, until a pull shows the server still holding them: a pull
+// of a later cycle than the push that does not bring the record (nothing changed it since). From
+// then on another device's change of them is an ordinary change, made after seeing them.
+void forgetOwnFieldsTheServerHolds(Transaction& tx, const PullMemo& memo, const PullContext& context) {
+    for (const SyncVersions::WithSent& row : memo.withSent) {
+        if (context.ownVersions.contains(row.type + QLatin1Char('/') + row.serverId + QLatin1Char('/') +
+                                         row.version))
+            continue;
+        const Kind* kind = SyncKinds::byTypeKey(row.type);
+        // A change made here since is not on the server yet.
+        const QList<SqlRow> rows = tx.query(QStringLiteral("SELECT \"needs_push\" FROM \"") +
+                                                kind->info().name() + QStringLiteral("\" WHERE \"id\" = ?"),
+                                            {SqlValue(row.localId)});
+        if (!rows.isEmpty() && rows.first().at(0).toInteger() == 0)
+            SyncVersions::rememberOwnFields(tx, row.type, row.localId, {});
+    }
 }
 
 QHash<QString, QString> workspaceMap(Transaction& tx) {
@@ -1094,12 +1196,18 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
 
     SyncVersions::ensureTable(tx);
     PullReport report;
+    PullMemo memo;
+    for (const SyncVersions::WithSent& row : SyncVersions::withSent(tx)) {
+        const Kind* kind = SyncKinds::byTypeKey(row.type);
+        if (kind && SyncKinds::onConflict(*kind) == SyncKinds::OnConflict::MergeFields)
+            memo.withSent.insert(row.type + QLatin1Char('/') + row.serverId, row);
+    }
     QHash<QString, QString> workspaces;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Built once, right after the workspaces of this answer are written.
         if (kind->table == TableId::GoalBooks)
             workspaces = workspaceMap(tx);
-        KindWriter writer(tx, *kind, context, workspaces, pulled, report);
+        KindWriter writer(tx, *kind, context, workspaces, pulled, report, memo);
         const qint64 listAt = index.lists.value(kind->key(), -1);
         if (listAt >= 0)
             in.seek(listAt);
@@ -1110,7 +1218,7 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
                 refuseRecord(*kind, QJsonValue(),
                              RecordError(QStringLiteral("the record is larger than %1 MB")
                                              .arg(kMaxRecordBytes / (1024 * 1024))),
-                             report);
+                             report, memo);
                 continue;
             }
             const QJsonValue& value = *taken;
@@ -1137,11 +1245,11 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
                 // full disk, an I/O error) ends the pull, and nothing of it stays.
                 if (!SqliteConnection::refusesValues(e.code()) || !tx.connection().inTransaction())
                     throw;
-                refuseRecord(*kind, value, e, report);
+                refuseRecord(*kind, value, e, report, memo);
             } catch (const std::exception& e) {
                 if (!tx.connection().inTransaction())
                     throw;
-                refuseRecord(*kind, value, e, report);
+                refuseRecord(*kind, value, e, report, memo);
             }
         }
         writer.finish();
@@ -1149,6 +1257,7 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
 
     if (context.fullCheck && report.failed == 0)
         settleMissing(tx, pulled, report);
+    forgetOwnFieldsTheServerHolds(tx, memo, context);
 
     if (index.serverTime) {
         report.serverTime = *index.serverTime;

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QSet>
 #include <stdexcept>
+#include <utility>
 
 // What the pull needs to know besides the answer.
 struct PullContext {
@@ -82,6 +83,14 @@ struct PullReport : SyncNotices {
     bool needsFullPull = false;
     // Copies made only because the record was open in an editor with unsaved typing.
     QList<ProtectiveCopy> protectiveCopies;
+    // Rows held here as synced that the server no longer had (only in a full check), made new to
+    // it with what lies below them; the user is told once the server made them again.
+    QList<RecordRestore::Restored> restoring;
+    // Copies made here in an earlier pull that took another title, since another record of their
+    // workspace held theirs (CopyTitles): the name they were told by, and the new one.
+    QList<std::pair<SyncRecordName, SyncRecordName>> copiesRenamed;
+    // A copy the server had took another title: it goes to the server again.
+    bool sendAgain = false;
 };
 
 // Applies a pull answer inside one store transaction, on the worker thread: the JSON is read a

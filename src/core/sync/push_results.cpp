@@ -77,9 +77,11 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
 
     const QString own = kind.key() + QLatin1Char('/') + *serverId + QLatin1Char('/') + when.toString();
     report.ownVersions.insert(own);
+    const auto it = sent.constFind(*localId);
+    if (it != sent.constEnd() && it->at(info.indexOfSql("server_id")).isNull())
+        report.created.insert(kind.key() + QLatin1Char('/') + *localId);
     // The server holds what was sent, at this version; an edit made here since is an edit of it.
     // The fields it holds are those sent: the base of a later merge.
-    const auto it = sent.constFind(*localId);
     const QString base =
         it == sent.constEnd() ? QString() : SyncKinds::baseText(kind, [&](const char* column) {
             return it->value(info.indexOfSql(column));
@@ -143,6 +145,23 @@ void applyRefusal(Transaction& tx, const Kind& kind, const QJsonObject& item, co
                                 .arg(name.model, name.title.left(80), localId, refusal.reason),
                             QStringLiteral("SyncManager._applyPushResults")});
 }
+
+// Whether a flagged record that the server never had lies below one the server made from this push:
+// held back by the push for want of its parent's server id, it can go now.
+bool childrenCanGo(Transaction& tx, const QSet<QString>& created) {
+    for (const Kind& parent : SyncKinds::requestOrder()) {
+        for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(parent.table)) {
+            const QList<SqlRow> rows = tx.query(
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NULL")
+                    .arg(QLatin1String(link.column), link.child->info().name()));
+            for (const SqlRow& row : rows) {
+                if (created.contains(parent.key() + QLatin1Char('/') + row.at(0).toText()))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 namespace PushResults {
@@ -194,6 +213,7 @@ PushResultsReport apply(Transaction& tx, const QByteArray& answer, const PushBat
             }
         }
     }
+    report.childrenWaiting = !report.created.isEmpty() && childrenCanGo(tx, report.created);
     return report;
 }
 

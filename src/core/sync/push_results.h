@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/push_collector.h"
+#include "core/sync/record_restore.h"
 #include "core/sync/sync_state.h"
 
 #include <QHash>
@@ -31,7 +32,12 @@ struct PushResultsReport {
     QList<SyncRecordName> refused;
     // Records the server no longer knew (or whose parent it no longer knew), made new again
     // with their parents and the records below them: the next push creates them.
-    QList<SyncRecordName> restored;
+    QList<RecordRestore::Restored> restored;
+    // "type/localId" of the records the server made from this push (sent without a server id).
+    QSet<QString> created;
+    // Records below one the server made from this push wait for a push of their own: they could
+    // not go before their parent had a server id.
+    bool childrenWaiting = false;
     // "type/serverId/server_updated_at" of every record the server took: a pull that brings
     // exactly this version brings this device's own change back, not another device's.
     QSet<QString> ownVersions;

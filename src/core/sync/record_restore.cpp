@@ -87,7 +87,7 @@ Refusal classify(const Kind& kind, const QJsonValue& errors, bool sentAsUpdate) 
     return r;
 }
 
-void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<SyncRecordName>& restored) {
+void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<Restored>& restored) {
     const TableInfo& info = kind.info();
     std::optional<QList<SqlValue>> found;
     SqliteConnection& db = tx.connection();
@@ -101,7 +101,8 @@ void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<Sy
            {SqlValue(localId)});
     tx.report(info.id);
     restored.append(
-        {QString::fromLatin1(kind.model ? kind.model : kind.typeKey), SyncKinds::displayTitle(kind, row)});
+        {kind.key() + QLatin1Char('/') + localId,
+         {QString::fromLatin1(kind.model ? kind.model : kind.typeKey), SyncKinds::displayTitle(kind, row)}});
 
     // The records below it named its old server id: they go again under the new one.
     for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(kind.table)) {
@@ -115,7 +116,7 @@ void restore(Transaction& tx, const Kind& kind, const QString& localId, QList<Sy
 }
 
 void restoreParent(Transaction& tx, const Kind& kind, const QString& localId, const char* parentColumn,
-                   QList<SyncRecordName>& restored) {
+                   QList<Restored>& restored) {
     const QList<SqlRow> rows =
         tx.query(QStringLiteral("SELECT \"") + QLatin1String(parentColumn) + QStringLiteral("\" FROM ") +
                      quotedTable(kind.info()) + QStringLiteral(" WHERE \"id\" = ?"),

@@ -34,14 +34,20 @@ struct Refusal {
 // record sent as an update can be gone.
 Refusal classify(const SyncKinds::Kind& kind, const QJsonValue& errors, bool sentAsUpdate);
 
+// A row made new to the server. The user is told of it once the server has made it again.
+struct Restored {
+    QString key; // "type/localId"
+    SyncRecordName name;
+    bool operator==(const Restored&) const = default;
+};
+
 // Makes the row and every row below it (the members of a workspace excepted) new to the server:
 // no server id, flagged. Appends what it changed to `restored`. A row already without a server id
 // is left as it is.
-void restore(Transaction& tx, const SyncKinds::Kind& kind, const QString& localId,
-             QList<SyncRecordName>& restored);
+void restore(Transaction& tx, const SyncKinds::Kind& kind, const QString& localId, QList<Restored>& restored);
 // Restores the parent named by the row's parent column, with everything below it.
 void restoreParent(Transaction& tx, const SyncKinds::Kind& kind, const QString& localId,
-                   const char* parentColumn, QList<SyncRecordName>& restored);
+                   const char* parentColumn, QList<Restored>& restored);
 // After the server lost everything of the user: every row that has a server id goes again.
 // Returns how many rows changed.
 int restoreEverything(Transaction& tx);

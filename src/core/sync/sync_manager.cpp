@@ -171,6 +171,7 @@ void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const 
     if (session != _session) {
         _session = session;
         _heldPulls = 0;
+        _restoring.clear();
         ++*_generation;
         settleQueuedDeletes(now);
     }
@@ -325,8 +326,9 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         co_await retryPendingDeletes(generation);
         co_await push(generation);
         co_await pull(generation);
-        if (_cycle.restoredByPull) {
-            // The server lost records this device holds: they go to it again at once.
+        if (_cycle.restoredByPull || _cycle.copiesRenamed) {
+            // The server lost records this device holds, or a copy took another title: they go to
+            // it again at once.
             co_await push(generation);
             co_await pull(generation);
         }
@@ -400,7 +402,9 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         return;
     }
     const QString text = QStringLiteral("Exception: ") + outcome.message;
-    next = next.copyWith(SyncPhase::error, text);
+    // Only the records named were not taken: the rest of the cycle synced.
+    next = next.copyWith(SyncPhase::error, text,
+                         failure == SyncFailureKind::notTaken ? std::optional<QDateTime>(now) : std::nullopt);
     if (!next.failingSince)
         next.failingSince = now;
     publishSyncState(next);
@@ -517,12 +521,17 @@ QCoro::Task<> SyncManager::push(quint64 generation) {
     for (int round = 0; round < kPushRounds; ++round) {
         // Refusals count as of the last round: a record refused again is the same refusal.
         _cycle.refused.clear();
-        const qsizetype restoredBefore = _cycle.restored.size();
+        const int restoredBefore = _cycle.restorations;
+        _cycle.childrenWaiting = false;
         co_await pushRound(generation);
-        if (_cycle.restored.size() == restoredBefore)
-            break;
+        const bool restored = _cycle.restorations != restoredBefore;
         // The server lost records: what else it lost is found by the pull of everything.
-        _checkServer = true;
+        if (restored)
+            _checkServer = true;
+        // Records below one the server made again go in this cycle too, so that what the user is
+        // told was restored is on the server.
+        if (!restored && !(_cycle.restorations > 0 && _cycle.childrenWaiting))
+            break;
     }
 }
 
@@ -576,7 +585,10 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
     co_await std::move(releasing);
     logFailures(report.failures);
     _cycle.refused += report.refused;
-    _cycle.restored += report.restored;
+    _restoring += report.restored;
+    _cycle.restorations += int(report.restored.size());
+    _cycle.childrenWaiting = _cycle.childrenWaiting || report.childrenWaiting;
+    confirmRestored(report.created);
     if (_cycle.ownVersions.isEmpty())
         _cycle.ownVersions = std::move(report.ownVersions);
     else
@@ -675,9 +687,31 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     co_return report;
 }
 
+void SyncManager::confirmRestored(const QSet<QString>& created) {
+    for (auto it = _restoring.begin(); it != _restoring.end();) {
+        if (!created.contains(it->key)) {
+            ++it;
+            continue;
+        }
+        if (!_cycle.restored.contains(it->name))
+            _cycle.restored.append(it->name);
+        it = _restoring.erase(it);
+    }
+}
+
 void SyncManager::afterPull(const PullReport& report) {
     _lastPull = report;
     logFailures(report.failures);
+    // A copy told by its old title in this cycle is told by its new one; one told before is told
+    // again.
+    for (const auto& [from, to] : report.copiesRenamed) {
+        const qsizetype told = _cycle.copies.indexOf(from);
+        if (told >= 0)
+            _cycle.copies[told] = to;
+        else
+            _cycle.copies.append(to);
+    }
+    _cycle.copiesRenamed = _cycle.copiesRenamed || report.sendAgain;
     _cycle.add(report);
     for (const ProtectiveCopy& copy : report.protectiveCopies)
         _protectiveCopies[copy.type + QLatin1Char('/') + copy.originalId].append(copy);
@@ -685,10 +719,11 @@ void SyncManager::afterPull(const PullReport& report) {
         _pending.remove(kept.model, kept.serverId);
     if (report.removed > 0)
         qInfo("Sync: %d records deleted on another device left this one", report.removed);
-    if (!report.restored.isEmpty()) {
+    if (!report.restoring.isEmpty()) {
         _cycle.restoredByPull = true;
+        _restoring += report.restoring;
         logError(QStringLiteral("The server no longer had %1 records of this device: they are sent again")
-                     .arg(report.restored.size()),
+                     .arg(report.restoring.size()),
                  QStringLiteral("SyncManager._pull"));
     }
     if (report.heldBack > 0 && !report.cursorMoved) {

@@ -141,6 +141,8 @@ private:
     bool _checkServer = false;
     // Copies made under an editor still open (ProtectiveCopy), by "type/localId" of its record.
     QHash<QString, QList<ProtectiveCopy>> _protectiveCopies;
+    // Records made new to the server that it has not made again yet: named as restored once it has.
+    QList<RecordRestore::Restored> _restoring;
 
     // What the running cycle learnt, published when it ends.
     struct CycleReport : SyncNotices {
@@ -150,6 +152,14 @@ private:
         QSet<QString> ownVersions;
         QHash<QString, QString> ownBases;
         bool restoredByPull = false;
+        // Records made new to the server by this cycle's pushes, and whether a push made records
+        // that others wait below for a push of their own.
+        int restorations = 0;
+        bool childrenWaiting = false;
+        // A pull gave a copy the server has another title.
+        bool copiesRenamed = false;
     };
+    // Names as restored the records the server made again from a push.
+    void confirmRestored(const QSet<QString>& created);
     CycleReport _cycle;
 };

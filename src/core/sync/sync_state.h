@@ -81,7 +81,11 @@ struct SyncNotices {
     // Appends what another step found.
     void add(const SyncNotices& other) {
         refused += other.refused;
-        notTaken += other.notTaken;
+        // A record that another pull of the same cycle brought again is the same record.
+        for (const SyncRecordName& name : other.notTaken) {
+            if (!notTaken.contains(name))
+                notTaken.append(name);
+        }
         restored += other.restored;
         copies += other.copies;
         copiedFrom += other.copiedFrom;

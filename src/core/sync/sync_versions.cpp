@@ -23,11 +23,16 @@ namespace SyncVersions {
 void ensureTable(Transaction& tx) {
     tx.run(SyncVersionsTable::createSql());
     bool hasBase = false;
+    bool hasCopyOf = false;
     for (const SqlRow& column :
-         tx.query(QStringLiteral("PRAGMA table_info(") + versionsTable() + QLatin1Char(')')))
+         tx.query(QStringLiteral("PRAGMA table_info(") + versionsTable() + QLatin1Char(')'))) {
         hasBase = hasBase || column.at(1).toText() == QLatin1String("base");
+        hasCopyOf = hasCopyOf || column.at(1).toText() == QLatin1String("copy_of");
+    }
     if (!hasBase)
         tx.run(SyncVersionsTable::addBaseSql());
+    if (!hasCopyOf)
+        tx.run(SyncVersionsTable::addCopyOfSql());
     tx.run(SyncVersionsTable::indexSql());
 }
 
@@ -91,6 +96,25 @@ void forget(Transaction& tx, const QString& type, const QString& localId) {
     tx.run(QStringLiteral("DELETE FROM ") + versionsTable() +
                QStringLiteral(" WHERE \"type\" = ? AND \"local_id\" = ?"),
            {SqlValue(type), SqlValue(localId)});
+}
+
+void rememberCopy(Transaction& tx, const QString& type, const QString& localId, const QString& original) {
+    // Not on the server yet: no server id and no version, until its push answer remembers them.
+    tx.run(QStringLiteral("INSERT INTO ") + versionsTable() +
+               QStringLiteral(
+                   " (\"type\", \"local_id\", \"server_id\", \"seen\", \"copy_of\") VALUES (?, ?, '', "
+                   "'', ?) ON CONFLICT(\"type\", \"local_id\") DO UPDATE SET \"copy_of\" = "
+                   "excluded.\"copy_of\""),
+           {SqlValue(type), SqlValue(localId), SqlValue(original)});
+}
+
+QList<WithSent> withSent(Transaction& tx) {
+    QList<WithSent> out;
+    for (const SqlRow& r :
+         tx.query(QStringLiteral("SELECT \"type\", \"local_id\", \"server_id\", \"seen\" FROM ") +
+                  versionsTable() + QStringLiteral(" WHERE \"sent\" <> ''")))
+        out.append({r.at(0).toText(), r.at(1).toText(), r.at(2).toText(), r.at(3).toText()});
+    return out;
 }
 
 QString fingerprint(const QString& title, const QString& body) {

@@ -2,6 +2,7 @@
 
 #include "core/database/transaction.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -43,6 +44,20 @@ void rememberSent(Transaction& tx, const QString& type, const QString& localId, 
 void rememberOwnFields(Transaction& tx, const QString& type, const QString& localId,
                        const QStringList& fields);
 void forget(Transaction& tx, const QString& type, const QString& localId);
+
+// A copy of another device's version that this device made, beside the record titled `original`:
+// remembered so that this device, and only this one, gives it another title should another
+// record of its workspace hold the same (CopyTitles).
+void rememberCopy(Transaction& tx, const QString& type, const QString& localId, const QString& original);
+
+// A row whose remembered version carries what this device sent since (Seen::sent).
+struct WithSent {
+    QString type;
+    QString localId;
+    QString serverId;
+    QString version;
+};
+QList<WithSent> withSent(Transaction& tx);
 
 // A short, stable fingerprint of a text record as it travels (title and body).
 QString fingerprint(const QString& title, const QString& body);

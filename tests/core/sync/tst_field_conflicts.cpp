@@ -51,10 +51,6 @@ QString notice(SyncDevice& device) {
     return SyncStatusText::notice(device.engine().syncState());
 }
 
-QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
-    *out = co_await engine->syncNow();
-}
-
 QString column(SyncDevice& device, const Record& r, const QString& column) {
     return text(device, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(column, r.table),
                 {SqlValue(r.serverId)});
@@ -173,17 +169,9 @@ private Q_SLOTS:
         change(*b, r, fieldOnB, QStringLiteral("Set on B"));
 
         // B's push waits until A's has been taken, then lands before A pulls.
-        server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
-        std::optional<SyncOutcome> bOutcome;
-        runInto(&b->engine(), &bOutcome);
-        QTRY_COMPARE(server->heldCount(), 1);
-        server->sync().afterPush = [&server] {
-            server->sync().afterPush = nullptr;
-            server->releaseHeld();
-        };
-        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
-        QTRY_VERIFY(bOutcome.has_value());
-        QCOMPARE(bOutcome->kind, SyncOutcome::Kind::Done);
+        const RacedCycles raced = pushRightAfter(*a, *b);
+        QCOMPARE(raced.early.kind, SyncOutcome::Kind::Done);
+        QCOMPARE(raced.late.kind, SyncOutcome::Kind::Done);
         const QString toldA = notice(*a);
         if (sameField)
             QVERIFY2(toldA.contains(label) && toldA.contains(QStringLiteral("“Set on A”")) &&

@@ -37,10 +37,6 @@ QStringList serverNoteTitles(FakeServer& server) {
     return titles;
 }
 
-QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
-    *out = co_await engine->syncNow();
-}
-
 qint64 flagged(SyncDevice& d) {
     qint64 n = 0;
     for (const char* table : {"workspaces", "notes", "pages", "goal_books", "goals"})
@@ -283,16 +279,9 @@ private Q_SLOTS:
         editNote(*b, QStringLiteral("n1"), QStringLiteral("Written on B"));
 
         // B's push waits until A's has been taken, then lands before A pulls.
-        server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
-        std::optional<SyncOutcome> bOutcome;
-        runInto(&b->engine(), &bOutcome);
-        QTRY_COMPARE(server->heldCount(), 1);
-        server->sync().afterPush = [this] {
-            server->sync().afterPush = nullptr;
-            server->releaseHeld();
-        };
-        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
-        QTRY_VERIFY(bOutcome.has_value());
+        const RacedCycles raced = pushRightAfter(*a, *b);
+        QCOMPARE(raced.early.kind, SyncOutcome::Kind::Done);
+        QCOMPARE(raced.late.kind, SyncOutcome::Kind::Done);
         const QString copy = QStringLiteral("Written on B (from another device)");
         QCOMPARE(a->engine().syncState().copies, (QList<SyncRecordName>{{QStringLiteral("Note"), copy}}));
 
