@@ -39,10 +39,10 @@ std::optional<QString> forNewCopy(Transaction& tx, const Kind& kind, const QStri
     const char* bodyColumn = SyncKinds::copiedBodyColumn(kind.table);
     for (int number = 1;; ++number) {
         const QString title = numbered(patterns, original, number);
-        const QList<SqlRow> holders =
-            tx.query(QStringLiteral("SELECT \"%1\" IS ? FROM ").arg(QLatin1String(bodyColumn)) +
-                         quotedKindTable(kind) + QStringLiteral(" WHERE \"workspace_id\" = ? AND \"title\" = ?"),
-                     {body, SqlValue(workspaceId), SqlValue(title)});
+        const QList<SqlRow> holders = tx.query(
+            QStringLiteral("SELECT \"%1\" IS ? FROM ").arg(QLatin1String(bodyColumn)) +
+                quotedKindTable(kind) + QStringLiteral(" WHERE \"workspace_id\" = ? AND \"title\" = ?"),
+            {body, SqlValue(workspaceId), SqlValue(title)});
         if (holders.isEmpty())
             return title;
         if (std::any_of(holders.begin(), holders.end(),
@@ -55,12 +55,13 @@ Settled settle(Transaction& tx, const Kind& kind, const QSet<QString>& madeNow, 
                const NoteHtmlConverter& toHtml) {
     Settled settled;
     const QString table = quotedKindTable(kind);
+    // From the few copies remembered to their rows (CROSS JOIN keeps that order), not from every row.
     const QList<SqlRow> clashing = tx.query(
         QStringLiteral(
-            "SELECT m.\"id\", m.\"title\", m.\"workspace_id\", m.\"server_id\", v.\"copy_of\" FROM ") +
-            table + QStringLiteral(" AS m JOIN \"") + SyncVersionsTable::name +
+            "SELECT m.\"id\", m.\"title\", m.\"workspace_id\", m.\"server_id\", v.\"copy_of\" FROM \"") +
+            SyncVersionsTable::name + QStringLiteral("\" AS v CROSS JOIN ") + table +
             QStringLiteral(
-                "\" AS v ON v.\"type\" = ? AND v.\"local_id\" = m.\"id\" WHERE v.\"copy_of\" IS NOT NULL AND "
+                " AS m ON m.\"id\" = v.\"local_id\" WHERE v.\"type\" = ? AND v.\"copy_of\" IS NOT NULL AND "
                 "EXISTS (SELECT 1 FROM ") +
             table +
             QStringLiteral(
