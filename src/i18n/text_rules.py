@@ -21,21 +21,21 @@ SAME_TEXT_GROUPS = [
 
 # Keys whose text equals the English text; every other text differs from it.
 EQUAL_TO_ENGLISH = {
-    "ar": {"arabic", "languageArabic", "dateFormatShort", "webAppUrl"},
+    "ar": {"arabic", "languageArabic", "dateFormatShort", "webAppUrl", "nameAndValue"},
     "de": {"appTitle", "timer", "appSection", "name", "version", "german", "start", "standard",
            "userName", "timerStart", "summaryStandard", "languageGerman", "tooltipDropdown",
            "tooltipVideo", "tooltipAudio", "tooltipLink", "tooltipInfo", "dashboard", "details",
            "timerTab", "board", "px", "blog", "roadmap", "chat", "dashboardTemplate", "emoji",
            "newsletter", "webAppUrl", "faq", "twitter", "github", "youtube", "instagram", "tiktok",
-           "dayMon", "dayFri", "daySat", "colourOrange", "colourIndigo"},
+           "dayMon", "dayFri", "daySat", "colourOrange", "colourIndigo", "colourCyan", "nameAndValue"},
     "es": {"appTitle", "spanish", "languageSpanish", "color", "timingColor", "total",
            "tooltipAudio", "error", "tooltipError", "px", "blog", "chat", "emoji", "legal",
            "twitter", "github", "youtube", "instagram", "tiktok", "dateFormatShort", "webAppUrl",
-           "userName"},
-    "fa": {"appTitle", "persian", "languagePersian", "webAppUrl"},
+           "userName", "nameAndValue"},
+    "fa": {"appTitle", "persian", "languagePersian", "webAppUrl", "nameAndValue"},
     "pt": {"appTitle", "userName", "webAppUrl", "portuguese", "languagePortuguese", "total",
            "tooltipLink", "px", "blog", "chat", "emoji", "newsletters", "newsletter", "faq", "legal",
-           "twitter", "github", "youtube", "instagram", "tiktok", "dateFormatShort"},
+           "twitter", "github", "youtube", "instagram", "tiktok", "dateFormatShort", "nameAndValue"},
     "zh": {"appTitle", "chinese", "languageChinese", "px", "github", "youtube", "instagram",
            "tiktok", "userName", "webAppUrl"},
 }

@@ -59,6 +59,7 @@
 #include "shared/widgets/shortcuts_dialog.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/time_picker.h"
 #include "shared/widgets/toggle_switch.h"
 #include "support/api_fixture.h"
 #include "support/settle.h"
@@ -888,6 +889,10 @@ const QMap<QString, std::function<ReadState(AppFixture&)>>& readStates() {
 
 // The entry a menu that `open` opens starts on, as it shows ("" for none): watched without
 // blocking, since a button's menu runs its own loop until it is closed, which the watch does.
+// A menu is a drop-down of its button, one the button opens by hand (its child), or one made
+// each time it opens and run until closed (the event card's).
+enum class MenuKind { DropDown, ByHand, MadeWhenOpened };
+
 QString startEntryOf(const std::function<void()>& open) {
     std::optional<QString> seen;
     QTimer watch;
@@ -1789,21 +1794,24 @@ private Q_SLOTS:
     // there; one opened by the mouse marks none. Both kinds of menu button: the toolkit's own
     // drop-down and a button that opens its menu by hand.
     void menusOpenedByKeysStartOnTheirFirstEntry_data() {
-        QTest::addColumn<bool>("byHand");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("marked");
-        for (const bool byHand : {false, true}) {
-            const char* kind = byHand ? "opened by hand" : "drop-down";
-            QTest::addRow("%s, Return", kind) << byHand << QStringLiteral("return") << true;
-            QTest::addRow("%s, Space", kind) << byHand << QStringLiteral("space") << true;
-            QTest::addRow("%s, show menu action", kind) << byHand << QStringLiteral("action") << true;
-            QTest::addRow("%s, click", kind) << byHand << QStringLiteral("click") << false;
+        for (const MenuKind kind : {MenuKind::DropDown, MenuKind::ByHand, MenuKind::MadeWhenOpened}) {
+            const char* name = kind == MenuKind::DropDown ? "drop-down"
+                               : kind == MenuKind::ByHand ? "opened by hand"
+                                                          : "made when opened";
+            QTest::addRow("%s, Return", name) << int(kind) << QStringLiteral("return") << true;
+            QTest::addRow("%s, Space", name) << int(kind) << QStringLiteral("space") << true;
+            QTest::addRow("%s, show menu action", name) << int(kind) << QStringLiteral("action") << true;
+            QTest::addRow("%s, click", name) << int(kind) << QStringLiteral("click") << false;
         }
     }
     void menusOpenedByKeysStartOnTheirFirstEntry() {
-        QFETCH(bool, byHand);
+        QFETCH(int, kind);
         QFETCH(QString, how);
         QFETCH(bool, marked);
+        const bool byHand = MenuKind(kind) == MenuKind::ByHand;
         QWidget window;
         auto* row = new QHBoxLayout(&window);
         row->addWidget(new QPushButton(QStringLiteral("Before"), &window));
@@ -1815,7 +1823,13 @@ private Q_SLOTS:
         menu->addSeparator();
         menu->addAction(QStringLiteral("Edit"));
         menu->addAction(QStringLiteral("Delete"));
-        if (byHand) {
+        if (MenuKind(kind) == MenuKind::MadeWhenOpened) {
+            // As the event card's button does: a menu of its own, run until chosen from.
+            AccessibleControls::setRole(button, QAccessible::ButtonMenu);
+            menu->setParent(&window, menu->windowFlags());
+            connect(button, &QToolButton::clicked, &window,
+                    [button, menu] { menu->exec(button->mapToGlobal(QPoint(0, button->height()))); });
+        } else if (byHand) {
             // As the alarm row's button does: its own placement, the menu its child.
             AccessibleControls::setRole(button, QAccessible::ButtonMenu);
             connect(button, &QToolButton::clicked, menu,
@@ -1829,6 +1843,8 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         button->setFocus(Qt::TabFocusReason);
+        // A screen reader's action comes with no key: the last press was the mouse's.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(1, 1));
         const QString start = startEntryOf([&] {
             if (how == QStringLiteral("return"))
                 QTest::keyClick(button, Qt::Key_Return);
@@ -1937,6 +1953,89 @@ private Q_SLOTS:
         QVERIFY2(!more.isEmpty(), qPrintable(names.join(QLatin1Char(','))));
         actions->doAction(more);
         QVERIFY(near(picker.color().hsvSaturationF(), 0.5f));
+    }
+
+    // Each wheel of a time picker takes the keys and a screen reader's actions: the arrows step
+    // it, Page Up and Page Down by ten, Home and End go to its ends, digits type it (a filled
+    // wheel hands the keys to the next), Left and Right move between wheels; Increase, Decrease
+    // and a value set do what the keys do.
+    void timeWheelsTakeKeysAndActions_data() {
+        QTest::addColumn<int>("wheel");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("focusedWheel");
+        const auto keys = [](int wheel, QList<int> keys, const char* shown, int focusedWheel) {
+            return std::make_tuple(wheel, keys, QString(), QString::fromLatin1(shown), focusedWheel);
+        };
+        const auto act = [](int wheel, const QString& action, const char* shown) {
+            return std::make_tuple(wheel, QList<int>(), action, QString::fromLatin1(shown), wheel);
+        };
+        const std::pair<const char*, std::tuple<int, QList<int>, QString, QString, int>> rows[] = {
+            {"up steps hours", keys(0, {Qt::Key_Up}, "02:30:00", 0)},
+            {"down wraps seconds", keys(2, {Qt::Key_Down}, "01:30:59", 2)},
+            {"page up minutes", keys(1, {Qt::Key_PageUp}, "01:40:00", 1)},
+            {"page down wraps hours", keys(0, {Qt::Key_PageDown}, "15:30:00", 0)},
+            {"home", keys(1, {Qt::Key_Home}, "01:00:00", 1)},
+            {"end", keys(0, {Qt::Key_End}, "23:30:00", 0)},
+            {"typed across all wheels",
+             keys(0, {Qt::Key_0, Qt::Key_8, Qt::Key_4, Qt::Key_5, Qt::Key_1, Qt::Key_5}, "08:45:15", 2)},
+            {"a digit no pair starts with", keys(1, {Qt::Key_7}, "01:07:00", 2)},
+            {"a pair past the end", keys(0, {Qt::Key_2, Qt::Key_5}, "05:30:00", 1)},
+            {"right moves on", keys(0, {Qt::Key_Right, Qt::Key_Up}, "01:31:00", 1)},
+            {"left moves back", keys(2, {Qt::Key_Left, Qt::Key_Down}, "01:29:00", 1)},
+            {"increase", act(1, QAccessibleActionInterface::increaseAction(), "01:31:00")},
+            {"decrease wraps", act(0, QAccessibleActionInterface::decreaseAction(), "00:30:00")},
+            {"value set", act(2, QStringLiteral("set 45"), "01:30:45")},
+        };
+        for (const auto& [name, row] : rows) {
+            const auto& [wheel, pressed, action, shown, focusedWheel] = row;
+            QTest::newRow(name) << wheel << pressed << action << shown << focusedWheel;
+        }
+    }
+    void timeWheelsTakeKeysAndActions() {
+        QFETCH(int, wheel);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(int, focusedWheel);
+        QStringList reported;
+        TimePicker picker(QStringLiteral("01:30:00"), [&reported](const QString& text) { reported << text; });
+        picker.setLabel(QStringLiteral("Start"));
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        const QList<TimePickerColumn*> wheels = picker.columns();
+        for (TimePickerColumn* w : wheels)
+            QVERIFY(w->focusPolicy() & Qt::TabFocus);
+        wheels.at(wheel)->setFocus(Qt::TabFocusReason);
+        for (const int key : keys)
+            press(key);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(wheels.at(wheel));
+        if (action.startsWith(QStringLiteral("set ")))
+            face->valueInterface()->setCurrentValue(action.mid(4).toInt());
+        else if (!action.isEmpty())
+            face->actionInterface()->doAction(action);
+        QCOMPARE(picker.text(), shown);
+        QCOMPARE(reported.value(reported.size() - 1), shown);
+        QCOMPARE(focused(), static_cast<QWidget*>(wheels.at(focusedWheel)));
+        // Each wheel is a spin box named by its unit, described by what the picker sets, with
+        // its value and range, and no separate texts inside.
+        const QStringList units{t().timeWheelHours(), t().timeWheelMinutes(), t().timeWheelSeconds()};
+        const TimePickerRules::Hms now = TimePickerRules::parse(shown);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* w = QAccessible::queryAccessibleInterface(wheels.at(i));
+            QCOMPARE(w->role(), QAccessible::SpinBox);
+            QCOMPARE(w->text(QAccessible::Name), units.at(i));
+            QCOMPARE(w->text(QAccessible::Description), QStringLiteral("Start"));
+            QVERIFY(w->state().focusable);
+            QCOMPARE(w->childCount(), 0);
+            QAccessibleValueInterface* value = w->valueInterface();
+            QVERIFY(value);
+            QCOMPARE(value->currentValue().toInt(), TimePickerRules::valueOf(now, TimePickerRules::Unit(i)));
+            QCOMPARE(value->maximumValue().toInt(), i == 0 ? 23 : 59);
+            QCOMPARE(value->minimumValue().toInt(), 0);
+        }
     }
 
     // A button that stays down tells a screen reader its state: one of a set where one alone is

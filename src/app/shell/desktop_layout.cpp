@@ -11,6 +11,7 @@
 #include "shared/widgets/rail_glyphs.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,6 +30,33 @@ constexpr QRgb glyphInactive = 0xFF555E7A;
 constexpr QRgb mainRailDefault = 0xFF0F1117;
 constexpr QRgb danger = 0xFFD32F2F;
 constexpr const char* kNameKey = "tolvaneNameKey";
+
+// Keeps the keys on the one entry of a menu that can be chosen: the keys that move within a menu
+// have nowhere else to go, and left to the menu they took the focus off the entry.
+class LoneMenuEntryKeys final : public QObject {
+public:
+    explicit LoneMenuEntryKeys(QWidget* entry)
+        : QObject(entry) {
+        entry->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
 
 // A brand-coloured mark with a white letter in its middle: the logo and the account avatar.
 enum class MarkShape { RoundedSquare, Circle };
@@ -314,6 +342,7 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
                        "QPushButton:hover, QPushButton:focus { border-color: %1; }")
             .arg(red.name()));
     logout->setDefaultWidget(button);
+    new LoneMenuEntryKeys(button);
     menu->addAction(logout);
     connect(button, &QPushButton::clicked, logout, &QAction::trigger);
     connect(logout, &QAction::triggered, this, [this, menu] {

@@ -1,6 +1,7 @@
 #include "core/utils/time_picker_rules.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace TimePickerRules {
 
@@ -33,6 +34,46 @@ Hms step(Hms value, Unit unit, int delta) {
         break;
     }
     return value;
+}
+
+int maximum(Unit unit) {
+    return unit == Unit::Hours ? 23 : 59;
+}
+
+int valueOf(const Hms& value, Unit unit) {
+    switch (unit) {
+    case Unit::Hours:
+        return value.hours;
+    case Unit::Minutes:
+        return value.minutes;
+    case Unit::Seconds:
+        return value.seconds;
+    }
+    return 0;
+}
+
+Hms withValue(Hms value, Unit unit, int set) {
+    const int inRange = qBound(0, set, maximum(unit));
+    switch (unit) {
+    case Unit::Hours:
+        value.hours = inRange;
+        break;
+    case Unit::Minutes:
+        value.minutes = inRange;
+        break;
+    case Unit::Seconds:
+        value.seconds = inRange;
+        break;
+    }
+    return value;
+}
+
+Typed typeDigit(Unit unit, int pending, int digit) {
+    const int largest = maximum(unit);
+    if (pending >= 0 && pending * 10 + digit <= largest)
+        return {pending * 10 + digit, -1};
+    // A first digit: it waits for a second one where a pair can still start with it.
+    return {digit, digit * 10 <= largest ? digit : -1};
 }
 
 QString twoDigits(int value) {

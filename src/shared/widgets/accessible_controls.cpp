@@ -38,6 +38,7 @@ constexpr const char* kChosen = "tolvaneChosen";
 constexpr const char* kRole = "tolvaneAccessibleRole";
 constexpr const char* kHeldEdits = "tolvaneHeldEdits";
 constexpr const char* kPressableItems = "tolvanePressableItems";
+constexpr const char* kShowsValue = "tolvaneShowsValue";
 // The actions of hand-drawn cards that the toolkit has no name for.
 constexpr const char* kOpenAction = "Open";
 constexpr const char* kEditAction = "Edit";
@@ -78,6 +79,11 @@ public:
     // The steps along a square's other axis, and what a screen reader calls them (+1, -1).
     std::function<void(int)> across;
     std::function<QString(int)> acrossName;
+    // The whole number the steps change (a time wheel's), when the control tells it.
+    int minimum = 0;
+    int maximum = 0;
+    std::function<int()> current;
+    std::function<void(int)> set;
 };
 
 // The actions of a square's steps along its other axis, which the toolkit has no name for.
@@ -136,12 +142,53 @@ std::optional<QAccessible::Role> askedRole(const QWidget* control) {
 // each question, not when the interface is made: the interface is made (and kept) as soon as
 // anything about the widget is announced, often in its constructor, before its key handling is
 // installed. A plain widget that a click or a key activates is a button with a press action.
-class PlainControl final : public QAccessibleWidget {
+class PlainControl final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     PlainControl(QWidget* control, QAccessible::Role plainRole)
         : QAccessibleWidget(control, plainRole) {}
 
     bool pressable() const { return bool(pressOf(widget())); }
+
+    // The steps of a control that tells the number they change, else nullptr.
+    Steps* valued() const {
+        Steps* steps = Steps::of(widget());
+        return steps && steps->current ? steps : nullptr;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface && valued())
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override {
+        Steps* steps = valued();
+        return steps ? QVariant(steps->current()) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        Steps* steps = valued();
+        if (steps && steps->set && widget()->isEnabled() && value.canConvert<int>())
+            steps->set(value.toInt());
+    }
+    QVariant maximumValue() const override {
+        Steps* steps = valued();
+        return steps ? QVariant(steps->maximum) : QVariant();
+    }
+    QVariant minimumValue() const override {
+        Steps* steps = valued();
+        return steps ? QVariant(steps->minimum) : QVariant();
+    }
+    QVariant minimumStepSize() const override { return valued() ? QVariant(1) : QVariant(); }
+    // A control that tells its value is one control: the numbers it shows are that value, not
+    // texts of their own.
+    int childCount() const override { return valued() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return valued() ? nullptr : QAccessibleWidget::child(index);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return valued() ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return valued() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
 
     QAccessible::Role role() const override {
         if (const auto asked = askedRole(widget()))
@@ -152,6 +199,8 @@ public:
         return pressable() ? QAccessible::Button : QAccessibleWidget::role();
     }
     QString text(QAccessible::Text kind) const override {
+        if (Steps* steps = valued(); steps && kind == QAccessible::Value)
+            return QString::number(steps->current());
         QString text = QAccessibleWidget::text(kind);
         // The inside of a scrolling area is what a screen reader says has the focus when the
         // area has it: it goes by the area's name.
@@ -215,7 +264,8 @@ public:
             return;
         }
         if (const auto held = heldOf(widget()); held && action == heldActionOf(widget())) {
-            later(widget(), held);
+            // A menu it opens starts on its first entry, as the menu key opens it.
+            later(widget(), [held] { AppKeyboard::openingOnFirstEntry(held); });
             return;
         }
         if (Steps* steps = Steps::of(widget());
@@ -288,10 +338,26 @@ public:
         }
         return QAccessible::Button;
     }
+    // What a button named for what it sets shows: its text without the symbols before it.
+    QString shownValue() const {
+        if (!widget()->property(kShowsValue).toBool())
+            return {};
+        const QString shown = button()->text();
+        qsizetype start = 0;
+        while (start < shown.size() && !shown.at(start).isLetterOrNumber())
+            ++start;
+        return shown.mid(start).trimmed();
+    }
     QString text(QAccessible::Text kind) const override {
+        const QString value = shownValue();
+        if (kind == QAccessible::Value)
+            return value;
         QString text = QAccessibleWidget::text(kind);
         if (text.isEmpty() && kind == QAccessible::Name)
             text = button()->text().remove(QLatin1Char('&'));
+        // Said with its name, where a screen reader reads no value of a button.
+        if (kind == QAccessible::Name && !value.isEmpty() && value != text)
+            text = t().nameAndValue(text, value);
         return text;
     }
     QAccessible::State state() const override {
@@ -335,13 +401,16 @@ public:
             if (QMenu* shown =
                     menu() ? menu() : widget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
                 AppKeyboard::openOnFirstEntry(shown);
+            // A menu the click makes as it opens (an event card's) starts there too.
             later(button, [button] {
-                if (auto* tool = qobject_cast<QToolButton*>(button.data()); tool && tool->menu())
-                    tool->showMenu();
-                else if (auto* push = qobject_cast<QPushButton*>(button.data()); push && push->menu())
-                    push->showMenu();
-                else if (button)
-                    button->click();
+                AppKeyboard::openingOnFirstEntry([button] {
+                    if (auto* tool = qobject_cast<QToolButton*>(button.data()); tool && tool->menu())
+                        tool->showMenu();
+                    else if (auto* push = qobject_cast<QPushButton*>(button.data()); push && push->menu())
+                        push->showMenu();
+                    else if (button)
+                        button->click();
+                });
             });
         } else if (action == pressAction() || action == toggleAction()) {
             button()->click();
@@ -652,6 +721,22 @@ void setStepsAcross(QWidget* control, std::function<void(int)> step, std::functi
         return;
     steps->across = std::move(step);
     steps->acrossName = std::move(name);
+}
+
+void setValue(QWidget* control, int minimum, int maximum, std::function<int()> current,
+              std::function<void(int)> set) {
+    Steps* steps = Steps::of(control);
+    if (!steps)
+        return;
+    steps->minimum = minimum;
+    steps->maximum = maximum;
+    steps->current = std::move(current);
+    steps->set = std::move(set);
+    setRole(control, QAccessible::SpinBox);
+}
+
+void setShowsValue(QAbstractButton* button) {
+    button->setProperty(kShowsValue, true);
 }
 
 void setHeldOpensEditor(QWidget* control) {

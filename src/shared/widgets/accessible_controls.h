@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QWidget;
 
@@ -37,6 +38,14 @@ void setSteps(QWidget* control, std::function<void(int)> step);
 // Gives a slider that setSteps made a second pair of steps, across the first (a square's other
 // axis), offered as two actions that `name` (+1, -1) names in the interface language.
 void setStepsAcross(QWidget* control, std::function<void(int)> step, std::function<QString(int)> name);
+// Tells screen readers that a control that setSteps made holds a whole number from `minimum` to
+// `maximum` (a time wheel): a spin box whose value they read through `current`, and set through
+// `set`. Its steps are its Increase and Decrease.
+void setValue(QWidget* control, int minimum, int maximum, std::function<int()> current,
+              std::function<void(int)> set);
+// Tells screen readers what a button named for what it sets ("Event Date") shows, its value
+// ("2026-12-18 12:17"): its name is read with the value, which follows the button's text.
+void setShowsValue(QAbstractButton* button);
 // Tells screen readers that the long press (or right click) of a hand-drawn control opens its
 // editor rather than a menu: it is offered as "Edit".
 void setHeldOpensEditor(QWidget* control);

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -39,6 +40,14 @@ QAction* firstEntry(const QMenu* menu) {
 
 void AppKeyboard::openOnFirstEntry(QMenu* menu) {
     menu->setProperty(kOnFirstEntry, true);
+}
+
+int AppKeyboard::s_openingOnFirstEntry = 0;
+
+void AppKeyboard::openingOnFirstEntry(const std::function<void()>& open) {
+    ++s_openingOnFirstEntry;
+    const auto done = qScopeGuard([] { --s_openingOnFirstEntry; });
+    open();
 }
 
 void AppKeyboard::install() {
@@ -90,7 +99,7 @@ bool AppKeyboard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppKeyboard::startOnFirstEntry(QMenu* menu) {
-    const bool asked = menu->property(kOnFirstEntry).toBool();
+    const bool asked = menu->property(kOnFirstEntry).toBool() || s_openingOnFirstEntry > 0;
     menu->setProperty(kOnFirstEntry, QVariant());
     // Opened by the mouse, the pointer marks the entry; a submenu the keys opened has its own.
     // A key opens a menu at once (on its press or release): one shown later came another way.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 
 class QKeyEvent;
 class QMenu;
@@ -26,6 +27,9 @@ public:
     // Opens `menu`, the next time it shows, on its first entry as the keys would (for a menu a
     // screen reader's action opens).
     static void openOnFirstEntry(QMenu* menu);
+    // Runs `open`, which opens a menu it makes itself (a screen reader's action on a button whose
+    // menu is made when it opens): every menu shown while it runs opens on its first entry.
+    static void openingOnFirstEntry(const std::function<void()>& open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +41,8 @@ private:
     static bool scrollSideways(QWidget* viewport, QWheelEvent* event);
 
     static constexpr const char* kOnFirstEntry = "tolvaneOpenOnFirstEntry";
+    // How many openings that start on the first entry are running (they may nest).
+    static int s_openingOnFirstEntry;
     // Whether the last press was a key's rather than a mouse button's.
     bool _keysLast = false;
     QElapsedTimer _sinceKey;

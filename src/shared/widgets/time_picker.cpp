@@ -1,7 +1,13 @@
 #include "shared/widgets/time_picker.h"
 
+#include "i18n/locale_settings.h"
+#include "i18n/ui/retranslate.h"
+#include "shared/widgets/accessible_controls.h"
+
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -10,6 +16,9 @@
 using namespace TimePickerRules;
 
 namespace {
+// What Page Up and Page Down move a column by.
+constexpr int kPageStep = 10;
+
 QLabel* makeLabel(int pixelSize, bool mono, qreal opacity, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
@@ -45,7 +54,16 @@ TimePickerColumn::TimePickerColumn(std::function<void()> onIncrement, std::funct
     column->addWidget(_value);
     column->addWidget(_previous);
     setCursor(Qt::SizeVerCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    AccessibleControls::setSteps(this, [this](int step) { run(step); });
     _clock.start();
+}
+
+void TimePickerColumn::setDirect(Unit unit, std::function<int()> current, std::function<void(int)> set) {
+    _unit = unit;
+    _current = std::move(current);
+    _set = std::move(set);
+    AccessibleControls::setValue(this, 0, maximum(unit), _current, _set);
 }
 
 void TimePickerColumn::setValues(const QString& value, const QString& nextValue,
@@ -53,6 +71,10 @@ void TimePickerColumn::setValues(const QString& value, const QString& nextValue,
     _value->setText(value);
     _next->setText(nextValue);
     _previous->setText(previousValue);
+    if (QAccessible::isActive() && _current) {
+        QAccessibleValueChangeEvent changed(this, _current());
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QString TimePickerColumn::value() const {
@@ -64,6 +86,80 @@ void TimePickerColumn::run(int step) {
         _onIncrement();
     else if (step < 0)
         _onDecrement();
+}
+
+void TimePickerColumn::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool digit = plain && key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (!digit)
+        _pendingDigit = -1;
+    if (!plain || !_set) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int now = _current();
+    const int largest = maximum(_unit);
+    switch (key) {
+    case Qt::Key_Up:
+        run(1);
+        return;
+    case Qt::Key_Down:
+        run(-1);
+        return;
+    case Qt::Key_PageUp:
+        _set(wrap(now + kPageStep, largest + 1));
+        return;
+    case Qt::Key_PageDown:
+        _set(wrap(now - kPageStep, largest + 1));
+        return;
+    case Qt::Key_Home:
+        _set(0);
+        return;
+    case Qt::Key_End:
+        _set(largest);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (moveAcross(key))
+            return;
+        break;
+    default:
+        break;
+    }
+    if (digit) {
+        const Typed typed = typeDigit(_unit, _pendingDigit, key - Qt::Key_0);
+        _pendingDigit = typed.pending;
+        _set(typed.value);
+        if (typed.complete())
+            Q_EMIT this->typed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TimePickerColumn::moveAcross(int key) {
+    // The column beside this one on screen, in the arrow's direction, in either writing direction.
+    QWidget* best = nullptr;
+    const int here = mapToGlobal(rect().center()).x();
+    int bestDistance = 0;
+    for (auto* other :
+         parentWidget()->findChildren<TimePickerColumn*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int distance = other->mapToGlobal(other->rect().center()).x() - here;
+        const int along = key == Qt::Key_Right ? distance : -distance;
+        if (other == this || along <= 0 || (best && along >= bestDistance))
+            continue;
+        best = other;
+        bestDistance = along;
+    }
+    if (best)
+        best->setFocus(Qt::TabFocusReason);
+    return best;
+}
+
+void TimePickerColumn::focusOutEvent(QFocusEvent* event) {
+    _pendingDigit = -1;
+    QWidget::focusOutEvent(event);
 }
 
 void TimePickerColumn::mousePressEvent(QMouseEvent* event) {
@@ -105,12 +201,14 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
     _hours = start.hours;
     _minutes = start.minutes;
     _seconds = start.seconds;
-    _hoursColumn =
-        new TimePickerColumn([this] { _update(Unit::Hours, 1); }, [this] { _update(Unit::Hours, -1); }, this);
-    _minutesColumn = new TimePickerColumn([this] { _update(Unit::Minutes, 1); },
-                                          [this] { _update(Unit::Minutes, -1); }, this);
-    _secondsColumn = new TimePickerColumn([this] { _update(Unit::Seconds, 1); },
-                                          [this] { _update(Unit::Seconds, -1); }, this);
+    _hoursColumn = makeColumn(Unit::Hours);
+    _minutesColumn = makeColumn(Unit::Minutes);
+    _secondsColumn = makeColumn(Unit::Seconds);
+    // A filled column hands the keys on, so "083000" sets 08:30:00.
+    connect(_hoursColumn, &TimePickerColumn::typed, _minutesColumn,
+            [this] { _minutesColumn->setFocus(Qt::TabFocusReason); });
+    connect(_minutesColumn, &TimePickerColumn::typed, _secondsColumn,
+            [this] { _secondsColumn->setFocus(Qt::TabFocusReason); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +228,32 @@ TimePicker::TimePicker(const QString& initialValue, std::function<void(const QSt
     row->addStretch();
     row->addWidget(_secondsColumn);
     row->addStretch();
+    bindRetranslate(this, [this] { nameColumns(); });
     refresh();
+}
+
+TimePickerColumn* TimePicker::makeColumn(Unit unit) {
+    auto* column =
+        new TimePickerColumn([this, unit] { _update(unit, 1); }, [this, unit] { _update(unit, -1); }, this);
+    column->setDirect(
+        unit,
+        [this, unit] {
+            return valueOf({_hours, _minutes, _seconds}, unit);
+        },
+        [this, unit](int value) { _set(unit, value); });
+    return column;
+}
+
+void TimePicker::nameColumns() {
+    _hoursColumn->setAccessibleName(t().timeWheelHours());
+    _minutesColumn->setAccessibleName(t().timeWheelMinutes());
+    _secondsColumn->setAccessibleName(t().timeWheelSeconds());
+}
+
+void TimePicker::setLabel(const QString& label) {
+    setAccessibleName(label);
+    for (TimePickerColumn* column : columns())
+        column->setAccessibleDescription(label);
 }
 
 void TimePicker::setText(const QString& value) {
@@ -152,6 +275,17 @@ void TimePicker::refresh() {
 
 void TimePicker::_update(Unit unit, int step) {
     const Hms next = TimePickerRules::step({_hours, _minutes, _seconds}, unit, step);
+    _hours = next.hours;
+    _minutes = next.minutes;
+    _seconds = next.seconds;
+    refresh();
+    _emit();
+}
+
+void TimePicker::_set(Unit unit, int value) {
+    const Hms next = withValue({_hours, _minutes, _seconds}, unit, value);
+    if (next == Hms{_hours, _minutes, _seconds})
+        return;
     _hours = next.hours;
     _minutes = next.minutes;
     _seconds = next.seconds;

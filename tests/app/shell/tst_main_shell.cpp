@@ -396,6 +396,33 @@ private Q_SLOTS:
         QCOMPARE(f.currentScreen(), QStringLiteral("LoginScreen"));
     }
 
+    // The account menu has one entry to choose: the keys that move within a menu leave it on
+    // "Log Out", focused and marked, and Return then logs out.
+    void theAccountMenuKeepsTheKeysOnLogOut_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("home") << int(Qt::Key_Home);
+        QTest::newRow("end") << int(Qt::Key_End);
+    }
+    void theAccountMenuKeepsTheKeysOnLogOut() {
+        QFETCH(int, key);
+        ShellFixture f(true);
+        QTest::keyClick(f.find<QWidget>(QStringLiteral("railAvatar")), Qt::Key_Return);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = f.find<QMenu>(QStringLiteral("avatarMenu"))) && menu->isVisible());
+        auto* logout = menu->findChild<QPushButton*>(QStringLiteral("avatarMenuLogout"));
+        QTRY_VERIFY(logout->hasFocus());
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QVERIFY(logout->hasFocus());
+            QCOMPARE(menu->activeAction() ? menu->activeAction()->data().toString() : QString(),
+                     QStringLiteral("logout"));
+        }
+        QTest::keyClick(logout, Qt::Key_Return);
+        QTRY_COMPARE(f.env.logoutCalls(), 1);
+    }
+
     void signedOutLandsOnLogin() {
         ShellFixture f(false);
         QCOMPARE(f.location(), QStringLiteral("/login"));

@@ -57,6 +57,49 @@ private Q_SLOTS:
         QCOMPARE(twoDigits(wrap(30 + 23, 24)), QStringLiteral("05"));
     }
 
+    // Typed digits: a first digit shows at once and waits for a second where a pair can start
+    // with it; a pair past the unit's end starts again from its second digit.
+    void typeDigit_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<int>("digit");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("stillPending");
+        const auto row = [](const char* name, Unit unit, int pending, int digit, int value,
+                            int stillPending) {
+            QTest::newRow(name) << int(unit) << pending << digit << value << stillPending;
+        };
+        row("hours 2 waits", Unit::Hours, -1, 2, 2, 2);
+        row("hours 3 cannot start a pair", Unit::Hours, -1, 3, 3, -1);
+        row("hours 2 then 3", Unit::Hours, 2, 3, 23, -1);
+        row("hours 2 then 5 starts again", Unit::Hours, 2, 5, 5, -1);
+        row("hours 0 then 8", Unit::Hours, 0, 8, 8, -1);
+        row("hours 1 then 1", Unit::Hours, 1, 1, 11, -1);
+        row("minutes 5 waits", Unit::Minutes, -1, 5, 5, 5);
+        row("minutes 5 then 9", Unit::Minutes, 5, 9, 59, -1);
+        row("minutes 6 cannot start a pair", Unit::Minutes, -1, 6, 6, -1);
+        row("seconds 0 waits", Unit::Seconds, -1, 0, 0, 0);
+    }
+    void typeDigit() {
+        QFETCH(int, unit);
+        QFETCH(int, pending);
+        QFETCH(int, digit);
+        QFETCH(int, value);
+        QFETCH(int, stillPending);
+        const Typed typed = TimePickerRules::typeDigit(Unit(unit), pending, digit);
+        QCOMPARE(typed.value, value);
+        QCOMPARE(typed.pending, stillPending);
+    }
+
+    // Home, End and a screen reader's value set a unit within its range, leaving the others.
+    void withValueStaysInRange() {
+        const Hms start{30, 75, 5};
+        QCOMPARE(format(withValue(start, Unit::Hours, 99)), QStringLiteral("23:75:05"));
+        QCOMPARE(format(withValue(start, Unit::Minutes, -4)), QStringLiteral("30:00:05"));
+        QCOMPARE(format(withValue(start, Unit::Seconds, 59)), QStringLiteral("30:75:59"));
+        QCOMPARE(valueOf(start, Unit::Minutes), 75);
+    }
+
     void gestures_data() {
         QTest::addColumn<double>("velocity");
         QTest::addColumn<int>("expected");

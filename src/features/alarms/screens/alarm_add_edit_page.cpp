@@ -14,6 +14,7 @@
 #include "features/alarms/widgets/alarm_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/input_cap.h"
 #include "shared/widgets/settings_ui.h"
@@ -255,6 +256,7 @@ void AlarmAddEditPage::buildForm() {
     _timeButton = new QPushButton(body);
     _timeButton->setCursor(Qt::PointingHandCursor);
     _timeButton->setAccessibleName(t().alarmTime());
+    AccessibleControls::setShowsValue(_timeButton);
     _timeButton->setStyleSheet(
         QStringLiteral("QPushButton { %1 text-align: left; font-size: 20px; font-weight: 600; }"
                        "QPushButton:focus { border: 2px solid %2; }")

@@ -118,6 +118,10 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     _switch = new ToggleSwitch(QString(), this);
     _switch->setChecked(_alarm.isEnabled);
     _switch->setAccessibleName(t().enabled());
+    // Which alarm it switches, and whose menu the other button opens, as the tile shows it.
+    QStringList which{_alarm.title, _alarm.time};
+    which.removeAll(QString());
+    _switch->setAccessibleDescription(which.join(QStringLiteral(", ")));
     _switch->setCursor(Qt::PointingHandCursor);
     connect(_switch, &QCheckBox::clicked, this, [this] {
         if (_onToggle)
@@ -128,6 +132,7 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     _menu = new QToolButton(this);
     _menu->setText(QString::fromUtf8("\u22EE"));
     _menu->setAccessibleName(t().alarmOptions());
+    _menu->setAccessibleDescription(_switch->accessibleDescription());
     // It opens the alarm's menu, as the screen reader is told.
     AccessibleControls::setRole(_menu, QAccessible::ButtonMenu);
     _menu->setAutoRaise(true);

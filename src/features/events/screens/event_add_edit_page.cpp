@@ -14,6 +14,7 @@
 #include "features/timings/models/timing_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/calendar_names.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
@@ -222,6 +223,7 @@ void EventAddEditPage::buildForm() {
     _dateButton = new QPushButton(body);
     _dateButton->setCursor(Qt::PointingHandCursor);
     _dateButton->setAccessibleName(t().eventDate());
+    AccessibleControls::setShowsValue(_dateButton);
     _dateButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                        " padding: 12px 14px; text-align: left; font-size: 15px; }"

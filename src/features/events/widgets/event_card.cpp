@@ -6,7 +6,6 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/elided_label.h"
-#include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -102,8 +101,10 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     , _menu(new QPushButton(QStringLiteral("⋮"), this)) {
     setAccessibleName(event.title + QStringLiteral(", ") +
                       (event.isCompleted ? t().completed() : t().upcoming()));
-    setAccessibleDescription(QStringLiteral("button"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Announced as a button, yet a tap on it does nothing: no Tab stop and no press, so the keys
+    // go straight to its tick and its menu, which do something.
+    AccessibleControls::setRole(this, QAccessible::Button);
+    setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(12);
@@ -189,8 +190,6 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
                              .arg(colors.text.name()));
     connect(_menu, &QPushButton::clicked, this, &EventCard::openMenu);
     row->addWidget(_menu, 0, Qt::AlignVCenter);
-    KeyActivation::install(
-        this, [this] { Q_EMIT tapped(); }, [this] { openMenu(); });
 }
 
 QColor EventCard::borderColor() const {
@@ -236,8 +235,7 @@ void EventCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? _colors.text : borderColor(), hasFocus() ? 1.5 : 1.0,
-                  hasFocus() ? Qt::DashLine : Qt::SolidLine));
+    p.setPen(QPen(borderColor(), 1.0));
     p.setBrush(withAlphaF(_colors.panel, 0.25));
     p.drawRoundedRect(box, 16, 16);
 }

@@ -275,6 +275,7 @@ void TimelineAddEditPage::buildForm() {
     auto* pickerLayout = new QHBoxLayout(pickerBox);
     _picker = new TimePicker(
         _timeExpect, [this](const QString& value) { _timeExpect = value; }, pickerBox);
+    _picker->setLabel(t().expectedTime());
     pickerLayout->addWidget(_picker, 0, Qt::AlignCenter);
     column->addWidget(pickerBox);
     column->addStretch(1);

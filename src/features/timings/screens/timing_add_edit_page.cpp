@@ -82,6 +82,7 @@ TimePickerCard::TimePickerCard(const QString& label, const QString& time, const 
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     _picker = new TimePicker(time, std::move(onChanged), this);
+    _picker->setLabel(label);
     column->addWidget(_picker, 0, Qt::AlignHCenter);
 }
 

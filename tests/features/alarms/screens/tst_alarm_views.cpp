@@ -10,6 +10,7 @@
 #include "features/alarms/screens/alarm_list_screen.h"
 #include "features/alarms/widgets/alarm_tile.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/entrance_host.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
@@ -75,7 +76,35 @@ class AlarmViewsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
+    void initTestCase() {
+        testLog().init(std::make_shared<MemoryActivityLogStore>());
+        // What screen readers are told, as the application tells them.
+        AppKeyboard::install();
+    }
+
+    // A screen reader hears the time the editor's button shows, and which alarm a tile's switch
+    // and menu belong to.
+    void theTimeAndTheSwitchSayWhatTheyHold() {
+        Fixture f;
+        auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
+        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        f.layout->addWidget(page);
+        f.window.show();
+        QTRY_VERIFY(!page->isLoading());
+        page->pickTime();
+        QCOMPARE(QAccessible::queryAccessibleInterface(page->timeButton())->text(QAccessible::Name),
+                 QStringLiteral("Time: 07:05"));
+
+        AlarmModel alarm{QStringLiteral("a1"), QStringLiteral("Wake"), QStringLiteral("07:30"), {1}, true};
+        AlarmTile tile(f.registry, alarm, {}, {}, {});
+        for (QWidget* control :
+             {static_cast<QWidget*>(tile.enabledSwitch()), static_cast<QWidget*>(tile.menuButton())})
+            QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                     QStringLiteral("Wake, 07:30"));
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(tile.enabledSwitch());
+        QCOMPARE(toggle->text(QAccessible::Name), QStringLiteral("Enabled"));
+        QVERIFY(toggle->state().checked);
+    }
 
     void tileShowsTimeDaysAndState() {
         Fixture f;

@@ -1,10 +1,12 @@
 #include "../../settings/screens/screenshot.h"
 #include "../event_view_fixture.h"
 #include "features/events/screens/event_add_edit_page.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -44,6 +46,20 @@ class EventAddEditPageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What screen readers are told, as the application tells them.
+    void initTestCase() { AppKeyboard::install(); }
+
+    // A screen reader hears the date the date button shows, as it changes.
+    void theDateButtonSaysTheDateItShows() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(f.editor->dateButton());
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Event Date: 2025-03-07  09:05"));
+        f.pick = QDate(2026, 12, 18);
+        f.editor->pickDate();
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Event Date: 2026-12-18  09:05"));
+    }
+
     void aNewEventKeepsTheTimeOfDayAndHasNoReminder() {
         EditorFixture f;
         f.open(std::nullopt);

@@ -2,14 +2,18 @@
 #include "../event_view_fixture.h"
 #include "core/sync/sync_service.h"
 #include "features/events/screens/event_list_screen.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/plain_text_label.h"
 #include "support/ui/chip_actions.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 struct ListFixture : EventViewFixture {
@@ -47,6 +51,9 @@ class EventListScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What screen readers are told, and the keys, as the application has them.
+    void initTestCase() { AppKeyboard::install(); }
+
     // Tab goes through the cards and on past the list, also once the list was built again: a
     // card's wrapper must not lead Tab back into the list.
     void tabLeavesTheListAfterItsLastControl() {
@@ -70,15 +77,62 @@ private Q_SLOTS:
         QTest::keyClick(after, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), before);
         // And from the list's start, through both cards to the add button.
-        f.card(QStringLiteral("Standup"))->setFocus(Qt::TabFocusReason);
+        f.card(QStringLiteral("Standup"))->tickButton()->setFocus(Qt::TabFocusReason);
         QWidget* reached = nullptr;
         for (int i = 0; i < 8 && reached != f.screen->addButton(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached = QApplication::focusWidget();
-            if (reached == f.card(QStringLiteral("Standup")))
+            if (reached == f.card(QStringLiteral("Standup"))->tickButton())
                 QFAIL("Tab came back to the first card");
         }
         QCOMPARE(reached, f.screen->addButton());
+    }
+
+    // A tap on a card does nothing, so the card is no Tab stop and offers a screen reader no
+    // press: it is announced by its title and state, and the keys go to its tick and its menu.
+    // The menu, opened by a screen reader, starts on "Edit Event", which opens the editor.
+    void theCardLeavesTheKeysToItsTickAndMenu() {
+        ListFixture f;
+        f.seed(QStringLiteral("e1"), QStringLiteral("Standup"), f.clock.now().addDays(1));
+        f.open();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        EventCard* card = f.card(QStringLiteral("Standup"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(face->role(), QAccessible::Button);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Standup, Upcoming"));
+        QCOMPARE(face->text(QAccessible::Description), QString());
+        QVERIFY(!face->state().focusable);
+        QVERIFY(!face->actionInterface() ||
+                !face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        // Tab goes from the filter to the tick and the menu, never to the card.
+        f.screen->refreshButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6 && QApplication::focusWidget() != card->tickButton(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(card->tickButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(card->menuButton()));
+
+        // Opened by the screen reader, not by a key.
+        QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(1, 1));
+        // The menu runs until chosen from: it is read, and its marked entry chosen, from within.
+        QString marked = QStringLiteral("(no menu)");
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, &watch, [&marked, &watch] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            watch.stop();
+            marked = menu->activeAction() ? menu->activeAction()->text() : QString();
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        watch.start();
+        QAccessible::queryAccessibleInterface(card->menuButton())
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_COMPARE(marked, QStringLiteral("Edit Event"));
+        QTRY_COMPARE(f.pushed, (QStringList{"/workspace/ws_1/event/e1/edit"}));
     }
 
     void theFilterSplitsByCompletionOnly() {

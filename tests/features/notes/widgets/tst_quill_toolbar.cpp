@@ -11,9 +11,11 @@
 #include "features/notes/widgets/toolbar/font_size_button.h"
 #include "features/notes/widgets/toolbar/list_button.h"
 #include "features/notes/widgets/toolbar/style_button.h"
+#include "shared/widgets/app_keyboard.h"
 #include "support/test_main.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -54,6 +56,9 @@ class QuillToolbarTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What screen readers are told, as the application tells them.
+    void initTestCase() { AppKeyboard::install(); }
+
     void eachAttributeIsSetAndStored_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
@@ -249,6 +254,41 @@ private Q_SLOTS:
     // the toolbar (4.5:1) whether the style is on or off, and the two states look different; on a
     // dark toolbar it is white when on and grey when off. The toolbar makes its buttons before it
     // places them, as here.
+    // The toolbar's toggles tell a screen reader the state they show: Bold is on once Ctrl+B
+    // makes the selection bold, an alignment once the line has one; the size button says the
+    // size it shows.
+    void togglesTellTheirStateAndTheSizeItsValue() {
+        Bench b;
+        const auto stateOf = [](QWidget* toggle) {
+            return QAccessible::queryAccessibleInterface(toggle)->state();
+        };
+        const QList<StyleButton*> styles = b.toolbar->findChildren<StyleButton*>();
+        const auto bold = std::find_if(styles.cbegin(), styles.cend(), [](const StyleButton* button) {
+            return button->attribute() == QLatin1String("bold");
+        });
+        QVERIFY(bold != styles.cend());
+        QCOMPARE(QAccessible::queryAccessibleInterface(*bold)->role(), QAccessible::CheckBox);
+        b.editor.show();
+        QApplication::setActiveWindow(&b.editor);
+        QVERIFY(QTest::qWaitForWindowActive(&b.editor));
+        b.select(0, 5);
+        QVERIFY(stateOf(*bold).checkable && !stateOf(*bold).checked);
+        QTest::keyClick(&b.editor, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY((*bold)->isActive());
+        QVERIFY(stateOf(*bold).checked);
+        b.select(13, 14);
+        QVERIFY(!stateOf(*bold).checked);
+
+        AlignButton* align = b.toolbar->findChild<AlignButton*>();
+        QVERIFY(align);
+        QVERIFY(!stateOf(align).checked);
+        b.controller.formatSelection(QStringLiteral("align"), QStringLiteral("center"));
+        QVERIFY(stateOf(align).checked);
+
+        QCOMPARE(QAccessible::queryAccessibleInterface(b.toolbar->fontSize())->text(QAccessible::Name),
+                 QStringLiteral("Font Size: 16"));
+    }
+
     void styleButtonsReadOnLightAndDarkToolbars_data() {
         QTest::addColumn<QColor>("bar");
         QTest::addColumn<QColor>("text");

@@ -3,10 +3,12 @@
 #include "core/providers/title_bar_provider.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timer/providers/timer_provider.h"
+#include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
 #include "support/fake_platform.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +33,9 @@ class TimelineAddEditPageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What screen readers are told, as the application tells them.
+    void initTestCase() { AppKeyboard::install(); }
+
     void aNewTimelineHasNoHistoryAndIsCreated() {
         EditorFixture f;
         f.open(std::nullopt);
@@ -48,6 +53,27 @@ private Q_SLOTS:
         QCOMPARE(rows.first().title, QStringLiteral("Reading"));
         QCOMPARE(rows.first().timeExpect, QStringLiteral("01:30:00"));
         QCOMPARE(rows.first().timeToSpendIn, QString());
+    }
+
+    // The expected time is set with the keys and a screen reader's actions, and saved as shown.
+    void theExpectedTimeIsSetWithoutAMouse() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.editor->titleField()->setText(QStringLiteral("Reading"));
+        const QList<TimePickerColumn*> wheels = f.editor->expectedPicker()->columns();
+        wheels.first()->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_Right, Qt::Key_PageUp})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QAccessibleInterface* seconds = QAccessible::queryAccessibleInterface(wheels.last());
+        QCOMPARE(seconds->text(QAccessible::Description), QStringLiteral("Expected Time"));
+        seconds->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        TestSupport::run(f.editor->_save());
+        const QList<Timeline> rows =
+            TestSupport::run(f.db()->getByWorkspace<Timeline>(QStringLiteral("ws_1")));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().timeExpect, std::optional<QString>(QStringLiteral("01:10:01")));
     }
 
     void aPickedFileReplacesTheTimeToSpendIn() {

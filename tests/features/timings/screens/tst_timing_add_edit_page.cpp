@@ -5,15 +5,18 @@
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "shared/widgets/time_picker.h"
 #include "support/settle.h"
 #include "support/ui/chip_actions.h"
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 struct EditorFixture : TimingViewFixture {
@@ -116,6 +119,48 @@ private Q_SLOTS:
         QCOMPARE(f.backSteps, 0);
         QVERIFY(TestSupport::run(f.db()->getByWorkspace<Timing>(QStringLiteral("ws_1"))).isEmpty());
         QVERIFY(!SnackBar::current(f.editor));
+    }
+
+    // A timing made with the keys alone: Tab reaches each wheel of the start and stop, digits
+    // and arrows set them, and the saved timing holds what they show.
+    void keysSetTheTimesThatAreSaved() {
+        EditorFixture f;
+        f.open(std::nullopt, QStringLiteral("2025-03-09"));
+        f.waitLoaded();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.editor->titleField()->setText(QStringLiteral("Standup"));
+        const QList<TimePickerColumn*> start = f.editor->startCard()->picker()->columns();
+        const QList<TimePickerColumn*> stop = f.editor->stopCard()->picker()->columns();
+        const auto keys = [](const QList<int>& pressed) {
+            for (const int key : pressed)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        };
+        start.first()->setFocus(Qt::TabFocusReason);
+        keys({Qt::Key_0, Qt::Key_9, Qt::Key_1, Qt::Key_5});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start.last()));
+        keys({Qt::Key_Tab});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(stop.first()));
+        keys({Qt::Key_1, Qt::Key_0, Qt::Key_Down, Qt::Key_Tab, Qt::Key_End});
+        QCOMPARE(f.editor->durationLabel()->text(), QStringLiteral("Duration: 01:44:59"));
+        f.save();
+        QCOMPARE(f.backSteps, 1);
+        const QList<TimingModel> day =
+            f.timings()->timingsFor(QStringLiteral("ws_1"), QStringLiteral("2025-03-09"));
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day.first().timeStart, QStringLiteral("09:15:00"));
+        QCOMPARE(day.first().timeStop, QStringLiteral("10:59:59"));
+    }
+
+    // Each of the timing colours is read by a name of its own, so a screen reader tells them apart.
+    void everySwatchHasADistinctName() {
+        EditorFixture f;
+        f.open(std::nullopt);
+        f.waitLoaded();
+        QSet<QString> names;
+        for (QAbstractButton* swatch : f.editor->swatches())
+            names.insert(QAccessible::queryAccessibleInterface(swatch)->text(QAccessible::Name));
+        QCOMPARE(names.size(), f.editor->swatches().size());
     }
 
     void swatchesAndThePickerSetTheColour() {

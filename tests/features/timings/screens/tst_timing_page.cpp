@@ -15,6 +15,7 @@
 #include "timing_view_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -163,6 +164,26 @@ private Q_SLOTS:
         QCOMPARE(f.page->viewMode(), ViewMode::Day);
         QCOMPARE(f.page->selectedDate(), QDate(2025, 3, 21));
         QTRY_VERIFY(f.card(QStringLiteral("3")));
+    }
+
+    // The month or year shown is a Tab stop only while it has something to scroll (the arrow
+    // keys scroll it then), and is named by the period it shows.
+    void thePeriodIsNamedAndATabStopOnlyWhenItScrolls() {
+        TimingPeriodView view({});
+        view.setPeriod(ViewMode::Month, QDate(2025, 3, 7), {});
+        auto* scroll = view.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(QAccessible::queryAccessibleInterface(scroll)->text(QAccessible::Name),
+                 QStringLiteral("Month: March 2025"));
+        QTRY_COMPARE(scroll->focusPolicy(), Qt::NoFocus);
+        view.resize(900, 150);
+        QTRY_COMPARE(scroll->focusPolicy(), Qt::StrongFocus);
+        view.setPeriod(ViewMode::Year, QDate(2025, 3, 7), {});
+        QCOMPARE(QAccessible::queryAccessibleInterface(scroll)->text(QAccessible::Name),
+                 QStringLiteral("Year: 2025"));
     }
 
     void theArrowsKeepTheirPlaces() {

@@ -1,6 +1,7 @@
 #include "features/notes/widgets/toolbar/align_button.h"
 
 #include "features/notes/widgets/rich_text_controller.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,9 @@ AlignButton::AlignButton(Registry& registry, RichTextController* controller, con
     setToolTip(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // On or off as it looks: a screen reader hears the state its highlight shows.
+    AccessibleControls::setRole(this, QAccessible::CheckBox);
+    AccessibleControls::setChosen(this, false);
     setFixedSize(38, 38);
     auto* icon = new ThemedSvgIcon(
         registry, QStringLiteral("assets/icons/ui-multi/") + iconName + QStringLiteral(".svg"), 22,
@@ -41,6 +45,7 @@ void AlignButton::refresh() {
                                  : style.value(QStringLiteral("direction")).toString() == _value;
     if (highlighted != _highlighted) {
         _highlighted = highlighted;
+        AccessibleControls::setChosen(this, highlighted);
         update();
     }
 }

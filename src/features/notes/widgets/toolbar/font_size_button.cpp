@@ -3,6 +3,7 @@
 #include "features/notes/widgets/rich_text_controller.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 
 FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& accent, const QColor& text,
                                QWidget* parent)
@@ -11,6 +12,7 @@ FontSizeButton::FontSizeButton(RichTextController* controller, const QColor& acc
     , _run([](QDialog* dialog) { return dialog->exec(); }) {
     setText(QString::number(qRound(_fontSize)));
     setAccessibleName(t().tooltipFontSize());
+    AccessibleControls::setShowsValue(this);
     setToolTip(t().tooltipFontSize());
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(

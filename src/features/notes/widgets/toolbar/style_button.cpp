@@ -2,6 +2,7 @@
 
 #include "features/notes/widgets/rich_text_controller.h"
 #include "features/notes/widgets/toolbar/toolbar_button_look.h"
+#include "shared/widgets/accessible_controls.h"
 
 #include <QEvent>
 
@@ -31,6 +32,8 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // On or off as it looks: a screen reader hears the state the white glyph shows.
+    AccessibleControls::setRole(this, QAccessible::CheckBox);
     connect(this, &QToolButton::clicked, this, [this] {
         if (_controller)
             _controller->formatSelection(_attribute, _value);
@@ -41,6 +44,7 @@ StyleButton::StyleButton(RichTextController* controller, const QString& attribut
 
 void StyleButton::refresh() {
     _active = _controller && _controller->selectionStyle().contains(_attribute);
+    AccessibleControls::setChosen(this, _active);
     const QString look = ToolbarButtonLook::styleButtonLook(this, _active);
     if (look != styleSheet())
         setStyleSheet(look);

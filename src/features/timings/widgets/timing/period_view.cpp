@@ -3,7 +3,10 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
 #include "core/utils/material_scheme.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/plain_scroll_area.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -34,6 +37,8 @@ TimingPeriodView::TimingPeriodView(OpenDay openDay, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
+    // Where the arrow keys scroll a period taller than the view: a Tab stop then, named by it.
+    stopTabOnlyWhenScrolling(_scroll);
     column->addWidget(_scroll);
 }
 
@@ -131,4 +136,11 @@ void TimingPeriodView::rebuild() {
     }
     column->addStretch(1);
     _scroll->setWidget(content);
+    const QLocale locale;
+    const QString year = locale.toString(_date, QStringLiteral("yyyy"));
+    _scroll->setAccessibleName(
+        _view == ViewMode::Month
+            ? t().nameAndValue(t().timingViewMonth(),
+                               locale.standaloneMonthName(_date.month()) + QLatin1Char(' ') + year)
+            : t().nameAndValue(t().timingViewYear(), year));
 }
