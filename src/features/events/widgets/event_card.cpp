@@ -102,7 +102,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     , _menu(new QPushButton(QStringLiteral("⋮"), this)) {
     setAccessibleName(event.title + QStringLiteral(", ") +
                       (event.isCompleted ? t().completed() : t().upcoming()));
-    setAccessibleDescription(QStringLiteral("button"));
+    setAccessibleDescription(t().accessibleButton());
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
