@@ -4,14 +4,18 @@
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/utils/clock.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/sharing_bottom_sheet.h"
 #include "features/notes/widgets/toolbar/font_size_button.h"
+#include "features/timings/models/timing_rules.h"
+#include "features/timings/providers/timing_provider.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
+#include "features/timings/widgets/timing/unslotted_tile.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
@@ -273,6 +277,31 @@ private Q_SLOTS:
             empty->hasHeightForWidth() ? empty->heightForWidth(empty->width()) : empty->sizeHint().height();
         QVERIFY2(empty->height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(empty->height()).arg(wanted)));
+        // A timing off the grid shows its row whole beneath the area's title.
+        auto* timings = f.registry.read(timingsProvider);
+        const QString workspaceId = workspaces->state().first().id;
+        const QString today = TimingRules::dayKey(Clock::current().now().date());
+        const QString timing = TestSupport::run(timings->addTiming(
+            NewTiming{.workspaceId = workspaceId, .date = today, .title = QStringLiteral("Read")}));
+        const auto removed =
+            qScopeGuard([&] { TestSupport::run(timings->deleteTiming(workspaceId, today, timing)); });
+        QTRY_VERIFY((page = f.app->findChild<TimingPage*>()) && page->unslottedArea()->tiles().size() == 1);
+        QTest::qWait(300);
+        // Scrolled into view as far as the tab scrolls.
+        if (auto* scroll = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll")))
+            scroll->ensureWidgetVisible(page->unslottedArea(), 0, 0);
+        QCoreApplication::processEvents();
+        UnslottedTile* row = page->unslottedArea()->tiles().first();
+        QVERIFY2(row->visibleRegion().boundingRect() == row->rect(),
+                 qPrintable(QStringLiteral("the row shows %1 of %2 px in an area %3 px high")
+                                .arg(row->visibleRegion().boundingRect().height())
+                                .arg(row->height())
+                                .arg(page->unslottedArea()->height())));
+        // And the grid keeps most of the tab.
+        QVERIFY(page->grid()->height() * 2 >= page->height());
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            f.app->grab().save(QDir(folder).filePath(
+                QStringLiteral("unslotted-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         // The rows are the timings tab's alone: the notes, opened next, fill the window unscrolled.
         f.registry.read(selectedWorkspaceTabProvider)->set(5);
         auto* workspace = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));

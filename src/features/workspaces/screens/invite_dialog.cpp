@@ -94,6 +94,11 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_invite, &QPushButton::clicked, this, &InviteDialog::invite);
+    // Return sends nothing, but says at once what is wrong with the address, as Invite would.
+    connect(_address, &QLineEdit::returnPressed, this, [this] {
+        if (!_busy)
+            setError(MemberRules::inviteAddressError(_address->text().trimmed()).value_or(QString()));
+    });
 }
 
 QString InviteDialog::errorText() const {

@@ -424,6 +424,38 @@ private Q_SLOTS:
         QCOMPARE(b.toolbar->selectedTab(), 3);
     }
 
+    // The font tab's row runs in the reading direction, as its H1-H3 group does: from the right
+    // edge, right to left.
+    void theRowRunsInTheReadingDirection_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theRowRunsInTheReadingDirection() {
+        QFETCH(Qt::LayoutDirection, direction);
+        Bench b;
+        b.toolbar->setLayoutDirection(direction);
+        b.toolbar->resize(900, 200);
+        b.toolbar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.toolbar));
+        QWidget* row = b.toolbar->tabContent(0);
+        const auto x = [row](const QString& text) {
+            for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+                if (button->text() == text)
+                    return button->mapTo(row, QPoint(button->width() / 2, 0)).x();
+            }
+            return -1;
+        };
+        // Reading order: B, I, U, S, H1, H2, H3, …
+        const QList<int> along{x(QStringLiteral("B")), x(QStringLiteral("I")), x(QStringLiteral("H1")),
+                               x(QStringLiteral("H2")), x(QStringLiteral("H3"))};
+        QVERIFY(!along.contains(-1));
+        for (qsizetype i = 1; i < along.size(); ++i)
+            QVERIFY2(direction == Qt::LeftToRight ? along.at(i - 1) < along.at(i)
+                                                  : along.at(i - 1) > along.at(i),
+                     qPrintable(QStringLiteral("%1 then %2").arg(along.at(i - 1)).arg(along.at(i))));
+    }
+
     void parseHex_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("color");

@@ -921,6 +921,36 @@ private Q_SLOTS:
                  serverId.isEmpty() && error.startsWith(QStringLiteral("Exception")) ? 1 : 0);
     }
 
+    // Return in the address sends nothing (only Invite does), but says at once what is wrong with
+    // the address, as Invite would.
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "  "
+                               << "Please enter an email address.";
+        QTest::newRow("no dot") << "a@b"
+                                << "Please enter a valid email address.";
+        QTest::newRow("good") << "a@b.c"
+                              << "";
+    }
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing() {
+        QFETCH(QString, address);
+        QFETCH(QString, error);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.reload();
+        auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
+        f.window.show();
+        dialog->show();
+        QTest::keyClicks(dialog->addressField(), address);
+        QTest::keyClick(dialog->addressField(), Qt::Key_Return);
+        QCOMPARE(dialog->errorText(), error);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isBusy());
+        QVERIFY(f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"))
+                    .isEmpty());
+    }
+
     void inviteDialogSendsTheTrimmedAddress() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
