@@ -225,6 +225,42 @@ private Q_SLOTS:
         QVERIFY(!FakeAudioLoop::playing);
     }
 
+    // A long title, of words or of one word, takes a few lines and ends in "…" within the page;
+    // the whole title stays its tooltip.
+    void aLongTitleEndsInAnEllipsis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("words") << QStringLiteral("Quarterly planning review ").repeated(7).trimmed();
+        QTest::newRow("one word") << QStringLiteral("Quarterlyplanningreview").repeated(8);
+    }
+    void aLongTitleEndsInAnEllipsis() {
+        QFETCH(QString, title);
+        TestStore store;
+        Registry registry;
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_1");
+        row.workspaceId = QStringLiteral("ws_1");
+        row.title = title;
+        row.time = QStringLiteral("06:45");
+        run(registry.read(databaseProvider)->insertRow(row));
+        QWidget window;
+        window.resize(600, 500);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new RingingScreen(registry, QStringLiteral("alarm_alm_1"), std::nullopt);
+        layout->addWidget(page);
+        window.show();
+        QTRY_VERIFY(!page->isLoading());
+        QLabel* shown = page->titleLabel();
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY2(shown->text().endsWith(QStringLiteral("…")), qPrintable(shown->text()));
+        QVERIFY2(
+            shown->sizeHint().width() <= shown->width() && shown->width() <= window.width(),
+            qPrintable(
+                QStringLiteral("%1 px of text in %2 px").arg(shown->sizeHint().width()).arg(shown->width())));
+        QCOMPARE(shown->toolTip(), title);
+    }
+
     // Snooze hands the alarm to the checker for another ring; an alarm whose "Snooze" setting is
     // off offers Dismiss only.
     void snoozeFollowsTheAlarmsSetting_data() {
