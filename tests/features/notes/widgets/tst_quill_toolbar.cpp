@@ -2,6 +2,7 @@
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
 #include "core/utils/material_scheme.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
@@ -14,6 +15,8 @@
 #include "support/test_main.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -21,6 +24,7 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -454,6 +458,27 @@ private Q_SLOTS:
             QVERIFY2(direction == Qt::LeftToRight ? along.at(i - 1) < along.at(i)
                                                   : along.at(i - 1) > along.at(i),
                      qPrintable(QStringLiteral("%1 then %2").arg(along.at(i - 1)).arg(along.at(i))));
+    }
+
+    // The link field holds a paste at the cap of a link (as a page's cover link), so that a note
+    // is never given a link of megabytes.
+    void theLinkFieldHoldsAPasteAtItsCap() {
+        Bench b;
+        b.toolbar->show();
+        b.select(0, 5);
+        qsizetype kept = -1;
+        QTimer::singleShot(0, [&kept] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (field) {
+                field->insert(QString(20'000, QLatin1Char('x')));
+                kept = field->text().size();
+            }
+            if (dialog)
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        b.toolbar->linkButton()->click();
+        QCOMPARE(kept, TextCaps::madeCap(u"cover_image"));
     }
 
     void parseHex_data() {
