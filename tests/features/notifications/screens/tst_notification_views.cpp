@@ -22,6 +22,7 @@
 #include "support/test_main.h"
 #include "support/test_store.h"
 #include "support/ui/fake_ringing_audio.h"
+#include "support/ui/screenshot_looks.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -254,8 +255,8 @@ private Q_SLOTS:
     void aLongTitleEndsInAnEllipsis() {
         QFETCH(QString, title);
         QFETCH(int, language);
-        const auto english = qScopeGuard([] { run(LocaleSettings::current().setLocale(AppLocale::en)); });
-        run(LocaleSettings::current().setLocale(AppLocale(language)));
+        const auto english = qScopeGuard([] { enterLanguage(AppLocale::en); });
+        enterLanguage(AppLocale(language));
         RingingView view(title, QStringLiteral("alarm_alm_1"), QSize(600, 500));
         QTRY_VERIFY(!view.page->isLoading());
         QLabel* shown = view.page->titleLabel();
