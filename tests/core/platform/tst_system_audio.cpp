@@ -38,9 +38,10 @@ private Q_SLOTS:
         QVERIFY(loop);
         QCOMPARE(loop->metaObject()->className(), "PlayerThreadLoop");
         QVERIFY(multimediaLoaded());
-        // Its player, and the sound back end under it, are on a thread of their own.
-        QVERIFY2(threadNames().contains(QStringLiteral("alarm player")),
-                 qPrintable(threadNames().join(", ")));
+        // Its player, and the sound back end under it, are on a thread of their own (named once it
+        // runs).
+        QTRY_VERIFY2(threadNames().contains(QStringLiteral("alarm player")),
+                     qPrintable(threadNames().join(", ")));
         // A file that cannot be played is reported, as from any loop.
         QSignalSpy failed(loop.get(), &AudioLoop::failed);
         loop->play(QStringLiteral("/nonexistent/alarm.mp3"));
