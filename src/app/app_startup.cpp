@@ -17,6 +17,7 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/managers/validator_manager.h"
 #include "core/persistence/preferences.h"
+#include "core/platform/audio_loop.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
@@ -135,6 +136,7 @@ void AppStartup::installNotificationHooks(Registry& registry) {
     notifications->setInAppSink(_notificationSink.get());
     notifications->setRingingHandler(showRingingPage);
     notifications->setRingingGate([&registry] { return sessionSettled(registry); });
+    notifications->setRingingPreparer(SystemAudio::prepareInBackground);
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 

@@ -58,6 +58,10 @@ class QWidget;
 //
 // A start that answers the command line (--help, --version, a mistyped option) makes none of
 // them: main() answers it before this object exists.
+//
+// The alarm's player is not one of them: it is loaded on the pool only once an alarm is set, by
+// the alarm checker's passes after the one at start (SystemAudio::prepareInBackground), so the
+// start shares the machine with none of it.
 class StartupActivities final {
 public:
     // Starts 1. The instance lock is in the folder of the store at `storePath`.

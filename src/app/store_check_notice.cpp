@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kProgressSteps = 100;
@@ -59,7 +60,8 @@ QWidget* checkProgressView(AppDatabase* store) {
 class WindowCover final : public QWidget {
 public:
     WindowCover(QWidget* window, QWidget* content)
-        : QWidget(window) {
+        : QWidget(window)
+        , _focusBefore(window->focusWidget()) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(content);
@@ -78,19 +80,20 @@ public:
             setFocus();
     }
 
-    ~WindowCover() override {
-        for (const QPointer<QWidget>& covered : std::as_const(_covered)) {
-            if (!covered)
-                continue;
-            // Another cover may still lie over it.
-            const int covers = covered->property(kCoversProperty).toInt() - 1;
-            covered->setProperty(kCoversProperty, covers);
-            if (covers == 0)
-                covered->setEnabled(true);
-        }
-    }
+    ~WindowCover() override { uncover(); }
 
 protected:
+    bool event(QEvent* event) override {
+        // Withdrawn (not gone with its window): the focus goes back to what had it, or to the
+        // window's first control, never nowhere.
+        if (event->type() == QEvent::DeferredDelete) {
+            uncover();
+            if (QWidget* focused = window()->focusWidget(); focused == this || isAncestorOf(focused))
+                giveFocusBack();
+        }
+        return QWidget::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
@@ -109,6 +112,19 @@ protected:
 private:
     static constexpr const char* kCoversProperty = "tolvaneWindowCovers";
 
+    void uncover() {
+        const QList<QPointer<QWidget>> beneath = std::exchange(_covered, {});
+        for (const QPointer<QWidget>& covered : beneath) {
+            if (!covered)
+                continue;
+            // Another cover may still lie over it.
+            const int covers = covered->property(kCoversProperty).toInt() - 1;
+            covered->setProperty(kCoversProperty, covers);
+            if (covers == 0)
+                covered->setEnabled(true);
+        }
+    }
+
     void keepBeneath(QWidget* child) {
         // Windows of their own (the store's message) and the other covers stay usable, and so
         // does what was disabled already.
@@ -123,7 +139,22 @@ private:
         _covered << child;
     }
 
+    void giveFocusBack() {
+        const auto usable = [this](QWidget* w) {
+            return w && w != this && !isAncestorOf(w) && w->isEnabled() && w->isVisible();
+        };
+        QWidget* target = usable(_focusBefore) ? _focusBefore.data() : nullptr;
+        for (QWidget* w = parentWidget()->nextInFocusChain(); !target && w != parentWidget();
+             w = w->nextInFocusChain()) {
+            if (usable(w) && (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+
     QList<QPointer<QWidget>> _covered;
+    QPointer<QWidget> _focusBefore;
 };
 
 // Offers to rebuild the indexes found damaged, then shows the rebuild going on.
@@ -138,6 +169,8 @@ QWidget* rebuildOfferView(AppDatabase* store, const QString& path) {
     auto* bar = new QProgressBar(view);
     bar->setObjectName(QStringLiteral("storeRebuildProgress"));
     bar->setAccessibleName(t().storeRebuildingIndexes());
+    // Holds the focus while the buttons are out of use, so that it is never nowhere.
+    bar->setFocusPolicy(Qt::TabFocus);
     bar->setRange(0, 0);
     bar->setMaximumWidth(360);
     bar->hide();
@@ -145,10 +178,11 @@ QWidget* rebuildOfferView(AppDatabase* store, const QString& path) {
     auto* body = view->findChild<QLabel*>(QStringLiteral("storeNoticeText"));
     static_cast<QVBoxLayout*>(body->parentWidget()->layout())->addWidget(bar, 0, Qt::AlignHCenter);
     QObject::connect(rebuild, &QPushButton::clicked, view, [store, body, rebuild, leave, bar] {
-        rebuild->setEnabled(false);
-        leave->setEnabled(false);
         body->setText(t().storeRebuildingIndexes());
         bar->show();
+        bar->setFocus(Qt::OtherFocusReason);
+        rebuild->setEnabled(false);
+        leave->setEnabled(false);
         store->answerIndexRebuild(true);
     });
     QObject::connect(leave, &QPushButton::clicked, view, [store] { store->answerIndexRebuild(false); });

@@ -75,7 +75,8 @@ ES_COURTESY_KEYS = {"themeNamePrompt", "fillAllFields", "enterWorkspaceName", "e
                     "noteEditorPleaseEnterTitle"}
 ES_CAPITAL_KEYS = {"personalization", "appSection", "data", "support", "syncSection", "community",
                    "hours", "minutes", "seconds"}
-DE_LOWERCASE_START_KEYS = {"px", "webAppUrl", "minutesAgo", "hoursAgo", "daysAgo", "daysAgoShort"}
+DE_LOWERCASE_START_KEYS = {"px", "webAppUrl", "minutesAgo", "hoursAgo", "daysAgo", "daysAgoShort",
+                           "textTooLong"}
 PT_EUROPEAN_WORDS = ["Definições", "Guardar", "Eliminar", "Transferir", "Partilhar",
                      "Palavra-passe", "Ficheiro", "Utilizador", "Aplicação"]
 

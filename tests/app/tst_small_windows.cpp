@@ -1,17 +1,31 @@
 #include "app/store_problem_notice.h"
+#include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/database/store_unusable_error.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/utils/clock.h"
+#include "features/alarms/providers/alarm_provider.h"
+#include "features/events/providers/event_provider.h"
+#include "features/goals/providers/goal_provider.h"
+#include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/sharing_bottom_sheet.h"
 #include "features/notes/widgets/toolbar/font_size_button.h"
+#include "features/notifications/providers/notification_provider.h"
+#include "features/pages/providers/pages_provider.h"
+#include "features/summaries/providers/summary_provider.h"
+#include "features/timelines/providers/timeline_provider.h"
+#include "features/timer/providers/timer_provider.h"
+#include "features/timings/models/timing_rules.h"
+#include "features/timings/providers/timing_provider.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/unslotted_area.h"
+#include "features/timings/widgets/timing/unslotted_tile.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
@@ -166,6 +180,109 @@ TimingPage* openTimings(AppFixture& f) {
     return page;
 }
 
+// A record of every kind with `title`, in the first workspace, which takes the name too; a member
+// of that name; a notification of that title; an active timeline on the timer.
+void seedLongTitles(AppFixture& f, const QString& title) {
+    const QString id = firstWorkspace(f);
+    auto* workspaces = f.registry.read(workspaceListProvider);
+    const WorkspaceModel workspace = workspaces->state().first();
+    TestSupport::run(workspaces->updateWorkspace(id, title, workspace.color, workspace.description,
+                                                 workspace.icon, workspace.isPinned));
+    const QDateTime now = Clock::current().now();
+    TestSupport::run(
+        f.registry.read(eventsProvider)->addEvent(NewEvent{.workspaceId = id, .title = title, .date = now}));
+    TestSupport::run(
+        f.registry.read(alarmsProvider)->addAlarm(id, title, QStringLiteral("07:30"), {1}, false, false));
+    const QString book = TestSupport::run(f.registry.read(goalBooksProvider)->addGoalBook(id, title));
+    TestSupport::run(f.registry.read(goalsProvider)->addGoal(book, title));
+    TestSupport::run(f.registry.read(notesProvider)
+                         ->addNote(NoteFields{.workspaceId = id,
+                                              .title = title,
+                                              .content = title,
+                                              .deltaJson = QStringLiteral("[{\"insert\":\"x\\n\"}]")}));
+    TestSupport::run(f.registry.read(pagesProvider)
+                         ->addPage(id, title, QStringLiteral("<p>x</p>"), false, false, std::nullopt));
+    const QString timeline = TestSupport::run(f.registry.read(timelineProvider)
+                                                  ->addTimeline(TimelineInput{.title = title,
+                                                                              .timeToSpendIn = QString(),
+                                                                              .description = QString(),
+                                                                              .timeExpect = QString(),
+                                                                              .workspaceId = id}));
+    f.registry.read(timerProvider)->addActiveTimeline(id, timeline, title);
+    TestSupport::run(f.registry.read(summariesProvider)
+                         ->addSummary(SummaryInput{.title = title,
+                                                   .importance = QStringLiteral("Standard"),
+                                                   .description = title,
+                                                   .workspaceId = id}));
+    TestSupport::run(f.registry.read(timingsProvider)
+                         ->addTiming(NewTiming{
+                             .workspaceId = id, .date = TimingRules::dayKey(now.date()), .title = title}));
+    WorkspaceMembersCompanion member;
+    member.id = QStringLiteral("mem_long");
+    member.workspaceId = id;
+    member.userId = QStringLiteral("u_long");
+    member.userName = title;
+    member.role = QStringLiteral("member");
+    TestSupport::run(f.registry.read(databaseProvider)->insertRow(member));
+    NotificationModel notice;
+    notice.id = QStringLiteral("notif_long");
+    notice.title = title;
+    notice.body = title;
+    notice.createdAt = now;
+    f.registry.read(notificationsProvider)->addNotification(notice);
+    NotificationModel other = notice;
+    other.id = QStringLiteral("notif_short");
+    other.title = QStringLiteral("Short");
+    other.body = QStringLiteral("Body");
+    f.registry.read(notificationsProvider)->addNotification(other);
+}
+
+// Where a label shows part of `title` cut without an ellipsis, or a row's label or button lies
+// past the window's side.
+QStringList cutTitles(QWidget* window, const QString& title, const QString& place) {
+    QStringList faults;
+    const QString start = title.left(12);
+    const auto outside = [window](QWidget* w) {
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        return r.left() < 0 || r.right() >= window->width() + 1;
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().contains(start))
+            continue;
+        const QString text = label->text();
+        const bool whole =
+            text == title && (label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                                : label->sizeHint().width() <= label->width() + 1);
+        if (!whole && !text.endsWith(QStringLiteral("…")))
+            faults << QStringLiteral("%1: a %2 shows %3 characters of the title in %4 px, with no ellipsis")
+                          .arg(place, QString::fromLatin1(label->metaObject()->className()))
+                          .arg(text.size())
+                          .arg(label->width());
+        else if (outside(label))
+            faults << QStringLiteral("%1: a %2 with the title lies past the window's side")
+                          .arg(place, QString::fromLatin1(label->metaObject()->className()));
+    }
+    // The rows' own buttons stay in the window ("Mark as read", "⋮").
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !outside(button))
+            continue;
+        for (QWidget* w = button->parentWidget(); w && w != window; w = w->parentWidget()) {
+            if (w->objectName() == QLatin1String("tabStrip"))
+                break;
+            if (auto* scroll = qobject_cast<QScrollArea*>(w);
+                scroll && scroll->horizontalScrollBar()->isVisible())
+                break;
+            if (w->parentWidget() == window || !w->parentWidget()) {
+                faults << QStringLiteral("%1: \"%2\" lies past the window's side")
+                              .arg(place, button->accessibleName().isEmpty() ? button->text()
+                                                                             : button->accessibleName());
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
 // Every kind of dialog the application opens, opened as it opens it.
 const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
     static const QMap<QString, std::function<void(AppFixture&)>> openers{
@@ -273,6 +390,31 @@ private Q_SLOTS:
             empty->hasHeightForWidth() ? empty->heightForWidth(empty->width()) : empty->sizeHint().height();
         QVERIFY2(empty->height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(empty->height()).arg(wanted)));
+        // A timing off the grid shows its row whole beneath the area's title.
+        auto* timings = f.registry.read(timingsProvider);
+        const QString workspaceId = workspaces->state().first().id;
+        const QString today = TimingRules::dayKey(Clock::current().now().date());
+        const QString timing = TestSupport::run(timings->addTiming(
+            NewTiming{.workspaceId = workspaceId, .date = today, .title = QStringLiteral("Read")}));
+        const auto removed =
+            qScopeGuard([&] { TestSupport::run(timings->deleteTiming(workspaceId, today, timing)); });
+        QTRY_VERIFY((page = f.app->findChild<TimingPage*>()) && page->unslottedArea()->tiles().size() == 1);
+        QTest::qWait(300);
+        // Scrolled into view as far as the tab scrolls.
+        if (auto* scroll = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll")))
+            scroll->ensureWidgetVisible(page->unslottedArea(), 0, 0);
+        QCoreApplication::processEvents();
+        UnslottedTile* row = page->unslottedArea()->tiles().first();
+        QVERIFY2(row->visibleRegion().boundingRect() == row->rect(),
+                 qPrintable(QStringLiteral("the row shows %1 of %2 px in an area %3 px high")
+                                .arg(row->visibleRegion().boundingRect().height())
+                                .arg(row->height())
+                                .arg(page->unslottedArea()->height())));
+        // And the grid keeps most of the tab.
+        QVERIFY(page->grid()->height() * 2 >= page->height());
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            f.app->grab().save(QDir(folder).filePath(
+                QStringLiteral("unslotted-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         // The rows are the timings tab's alone: the notes, opened next, fill the window unscrolled.
         f.registry.read(selectedWorkspaceTabProvider)->set(5);
         auto* workspace = f.app->findChild<QScrollArea*>(QStringLiteral("workspaceScroll"));
@@ -298,6 +440,44 @@ private Q_SLOTS:
         QVERIFY2(lines >= 10, qPrintable(QStringLiteral("%1 lines in view").arg(lines)));
         // The window stays as small as the screen: the editor scrolls, it does not push it taller.
         QCOMPARE(f.app->height(), 450);
+    }
+
+    // A long title, of words or of one word, ends in "…" wherever a row or a page shows it, and
+    // the rows keep their buttons in the window (a notification of such a title, a member of such
+    // a name).
+    void longTitlesEndInAnEllipsis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("words") << QStringLiteral("Quarterly planning review ").repeated(7).trimmed();
+        QTest::newRow("one word") << QStringLiteral("Quarterlyplanningreview").repeated(8);
+    }
+    void longTitlesEndInAnEllipsis() {
+        QFETCH(QString, title);
+        AppFixture f(true, nullptr, QSize(600, 500));
+        seedLongTitles(f, title);
+        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
+        QStringList faults;
+        const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+        const auto look = [&](const QString& place) {
+            QTest::qWait(400);
+            faults << cutTitles(f.app.get(), title, place);
+            // For looking at, as the screenshots below.
+            if (!folder.isEmpty())
+                f.app->grab().save(QDir(folder).filePath(
+                    QStringLiteral("long-%1-%2.png")
+                        .arg(QString::fromLatin1(QTest::currentDataTag()),
+                             QString(place).replace(QLatin1Char('/'), QLatin1Char('_')))));
+        };
+        for (int tab = 0; tab < workspaceTabCount; ++tab) {
+            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+            f.navigator()->go(workspace);
+            look(QStringLiteral("tab %1").arg(tab));
+        }
+        for (const QString& place : {RoutePaths::workspaces, QStringLiteral("/notifications"),
+                                     workspace + QStringLiteral("/members")}) {
+            f.navigator()->go(place);
+            look(place);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // Every dialog of the application opened over the window, maximised on a small screen, lies

@@ -121,7 +121,10 @@ private Q_SLOTS:
         Registry registry;
         QWidget window;
         window.resize(800, 600);
+        // What the user was typing in when the damage was found.
+        auto* field = new QLineEdit(&window);
         window.show();
+        field->setFocus();
         showStoreCheckProgress(&store.db(), &window, registry);
         bool checked = false;
         spawn([](AppDatabase* db, QPointer<QWidget> w, Registry& r, bool* done) -> QCoro::Task<> {
@@ -144,8 +147,14 @@ private Q_SLOTS:
             "the offer names the file");
         QVERIFY(!checked);
         window.findChild<QPushButton*>(QStringLiteral("rebuildIndexes"))->click();
+        // While the buttons are out of use, the focus is on the named progress, never nowhere;
+        // then back where it was.
+        QCOMPARE(window.focusWidget(),
+                 window.findChild<QProgressBar*>(QStringLiteral("storeRebuildProgress")));
+        QVERIFY(!window.focusWidget()->accessibleName().isEmpty());
         QTRY_VERIFY(checked);
         QTRY_VERIFY(!window.findChild<QWidget*>(QStringLiteral("storeRebuildOffer")));
+        QCOMPARE(window.focusWidget(), field);
         QVERIFY(!window.findChild<QMessageBox*>(QStringLiteral("storeProblemDialog")));
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("storeProblemScreen")));
         QCOMPARE(run(store->select(Query<Note>())).size(), 50);

@@ -5,6 +5,7 @@
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "i18n/ui/retranslate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,20 +43,20 @@ SyncStatusBar::SyncStatusBar(SyncService* sync, QWidget* parent)
     _close->setFlat(true);
     _close->setCursor(Qt::PointingHandCursor);
     _close->setFixedWidth(28);
-    _close->setToolTip(t().dismiss());
-    _close->setAccessibleName(t().dismiss());
     row->addWidget(_close);
     connect(_retry, &QPushButton::clicked, this, [this] {
         if (_sync)
             spawn(_sync->syncNow(), QStringLiteral("SyncStatusBar.retry"));
     });
     connect(_close, &QPushButton::clicked, this, [this] {
-        _dismissed = _message->text();
+        if (_sync)
+            _dismissed = static_cast<const SyncNotices&>(_sync->syncState());
         hide();
     });
     if (_sync)
         connect(_sync, &SyncService::syncStateChanged, this, &SyncStatusBar::refresh);
-    refresh();
+    // What is in view is told again in a language picked meanwhile.
+    bindRetranslate(this, [this] { refresh(); });
 }
 
 void SyncStatusBar::refresh() {
@@ -63,12 +64,26 @@ void SyncStatusBar::refresh() {
         hide();
         return;
     }
-    const SyncState state = _sync->syncState();
+    SyncState state = _sync->syncState();
+    // A retry under way keeps the failure in view until it ends.
+    if (state.phase == SyncPhase::syncing && _shownFailure && isVisible())
+        state = *_shownFailure;
+    if (!tell(state)) {
+        _shownFailure.reset();
+        hide();
+        return;
+    }
+    show();
+}
+
+bool SyncStatusBar::tell(const SyncState& state) {
     const Translations& texts = t();
+    _close->setToolTip(texts.dismiss());
+    _close->setAccessibleName(texts.dismiss());
+    _retry->setText(texts.retry());
     QString text;
-    bool failing = false;
-    if (state.phase == SyncPhase::error && state.failingSince) {
-        failing = true;
+    const bool failing = state.phase == SyncPhase::error && state.failingSince;
+    if (failing) {
         QStringList parts{texts.syncFailingSince(timeText(*state.failingSince))};
         if (const QString reason = SyncStatusText::reason(state); !reason.isEmpty())
             parts << reason;
@@ -79,18 +94,14 @@ void SyncStatusBar::refresh() {
         // What the failed cycle did get done (records sent again, copies kept) is told all the same.
         if (const QString notice = SyncStatusText::notice(state); !notice.isEmpty())
             text += QLatin1Char('\n') + notice;
-    } else if (state.phase != SyncPhase::syncing) {
+    } else if (state.phase != SyncPhase::syncing &&
+               !(_dismissed && *_dismissed == static_cast<const SyncNotices&>(state))) {
         text = SyncStatusText::notice(state);
-    } else if (isVisible() && _retry->isVisible()) {
-        // A retry under way keeps the failure in view until it ends.
-        return;
     }
-    if (text.isEmpty() || (!failing && text == _dismissed)) {
-        hide();
-        return;
-    }
+    if (text.isEmpty())
+        return false;
+    _shownFailure = failing ? std::optional<SyncState>(state) : std::nullopt;
     _message->setText(text);
-    _retry->setText(texts.retry());
     _retry->setVisible(failing);
     _close->setVisible(!failing);
     QPalette colours = palette();
@@ -98,5 +109,5 @@ void SyncStatusBar::refresh() {
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
     _message->setPalette(colours);
-    show();
+    return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/sync/sync_state.h"
+
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -23,11 +26,16 @@ public:
 
 private:
     void refresh();
+    // Writes what `state` has to say in the interface language; false when it has nothing.
+    bool tell(const SyncState& state);
 
     QPointer<SyncService> _sync;
     QLabel* _message;
     QPushButton* _retry;
     QPushButton* _close;
-    // The notice the user closed; the same one is not shown again.
-    QString _dismissed;
+    // The failure in view, kept in view while a retry is under way, and told again in another
+    // language should the user pick one meanwhile.
+    std::optional<SyncState> _shownFailure;
+    // The notices the user closed; the same ones are not shown again.
+    std::optional<SyncNotices> _dismissed;
 };

@@ -226,6 +226,13 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         qWarning("Alarm check: the alarms could not be read: %s", qUtf8Printable(currentExceptionText()));
         co_return;
     }
+    // An alarm that may ring has its sound made ready ahead; not in the pass at start, whose
+    // machine the start's own work should have to itself.
+    const bool mayRing =
+        !_snoozed.isEmpty() ||
+        std::any_of(alarms.cbegin(), alarms.cend(), [](const AlarmCheckEntry& a) { return a.isEnabled; });
+    if (_passesRead++ > 0 && mayRing)
+        _notifications.prepareRinging();
     // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
     ringSnoozed(alarms, now);
     for (const AlarmCheckEntry& alarm : std::as_const(alarms)) {

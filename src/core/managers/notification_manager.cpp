@@ -27,6 +27,15 @@ void NotificationManager::setAttentionHandler(AttentionHandler handler) {
     _attentionHandler = std::move(handler);
 }
 
+void NotificationManager::setRingingPreparer(std::function<void()> preparer) {
+    _ringingPreparer = std::move(preparer);
+}
+
+void NotificationManager::prepareRinging() {
+    if (_ringingPreparer)
+        _ringingPreparer();
+}
+
 void NotificationManager::setCheckRequest(std::function<void()> request) {
     _checkRequest = std::move(request);
 }

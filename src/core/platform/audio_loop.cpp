@@ -2,13 +2,17 @@
 
 #include "core/utils/asset_loader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMutex>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <dlfcn.h>
+#include <mutex>
 
 namespace RingtoneRules {
 
@@ -52,8 +56,6 @@ public:
     void stop() override {}
 };
 
-using CreateLoop = AudioLoop* (*)(QObject*);
-
 // The player module lies beside this library, in the build tree as where it is installed.
 QString moduleBesideThisLibrary() {
     Dl_info info{};
@@ -64,15 +66,64 @@ QString moduleBesideThisLibrary() {
         .filePath(QStringLiteral("libtolvane_audio.so"));
 }
 
-CreateLoop loadCreateLoop() {
-    static const CreateLoop create = [] {
-        QLibrary module(moduleBesideThisLibrary());
-        const auto found = reinterpret_cast<CreateLoop>(module.resolve("tolvane_create_audio_loop"));
-        if (!found)
-            qWarning().noquote() << "Alarm sounds cannot be played:" << module.errorString();
+// What the player module offers; all null where it cannot be loaded.
+struct PlayerModule {
+    AudioLoop* (*create)(QObject*) = nullptr;
+    void (*prepare)() = nullptr;
+    void (*end)() = nullptr;
+};
+
+// Loaded once, by whichever thread first asks (the pool's, when an alarm is prepared for).
+const PlayerModule& playerModule() {
+    static const PlayerModule module = [] {
+        QLibrary library(moduleBesideThisLibrary());
+        PlayerModule found{
+            reinterpret_cast<AudioLoop* (*)(QObject*)>(library.resolve("tolvane_create_audio_loop")),
+            reinterpret_cast<void (*)()>(library.resolve("tolvane_prepare_audio")),
+            reinterpret_cast<void (*)()>(library.resolve("tolvane_end_audio"))};
+        if (!found.create || !found.prepare || !found.end) {
+            qWarning().noquote() << "Alarm sounds cannot be played:" << library.errorString();
+            found = {};
+        }
         return found;
     }();
-    return create;
+    return module;
+}
+
+// The player thread ends with the application, and nothing starts it after that.
+struct PlayerLifetime {
+    QMutex lock;
+    bool ended = false;
+    bool moduleLoaded = false;
+};
+
+PlayerLifetime& playerLifetime() {
+    static PlayerLifetime lifetime;
+    return lifetime;
+}
+
+void endPlayers() {
+    PlayerLifetime& lifetime = playerLifetime();
+    const QMutexLocker locked(&lifetime.lock);
+    lifetime.ended = true;
+    if (lifetime.moduleLoaded && playerModule().end)
+        playerModule().end();
+}
+
+// Once per process, from the UI thread: the players end with the application object.
+void endPlayersWithTheApplication() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPostRoutine(endPlayers); });
+}
+
+// Runs `use` on the module, loaded if need be, unless the application has ended its players.
+template <typename Use> void withPlayerModule(Use use) {
+    const PlayerModule& module = playerModule();
+    PlayerLifetime& lifetime = playerLifetime();
+    const QMutexLocker locked(&lifetime.lock);
+    lifetime.moduleLoaded = true;
+    if (!lifetime.ended)
+        use(module);
 }
 } // namespace
 
@@ -86,9 +137,26 @@ void selectFfmpegBackend() {
 }
 
 AudioLoop* createLoop(QObject* parent) {
-    if (const CreateLoop create = loadCreateLoop())
-        return create(parent);
-    return new SilentAudioLoop(parent);
+    endPlayersWithTheApplication();
+    AudioLoop* loop = nullptr;
+    withPlayerModule([&](const PlayerModule& module) {
+        if (module.create)
+            loop = module.create(parent);
+    });
+    return loop ? loop : new SilentAudioLoop(parent);
+}
+
+void prepareInBackground() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        endPlayersWithTheApplication();
+        QThreadPool::globalInstance()->start([] {
+            withPlayerModule([](const PlayerModule& module) {
+                if (module.prepare)
+                    module.prepare();
+            });
+        });
+    });
 }
 
 } // namespace SystemAudio

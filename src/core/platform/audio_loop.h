@@ -24,10 +24,15 @@ namespace SystemAudio {
 // Chooses the FFmpeg back end of Qt Multimedia unless the environment names another one. Takes
 // effect only before the first media object is made.
 void selectFfmpegBackend();
-// The audio loop that plays through the system's audio output. Qt Multimedia and the sound
-// libraries under it are loaded with the first one made, not with every start of the program.
-// Where they cannot be loaded, the loop made reports failed() at each play().
+// The audio loop that plays through the system's audio output, its player on a thread of its
+// own. Qt Multimedia and the sound libraries under it are loaded with the first one made (or by
+// prepareInBackground), not with every start of the program. Where they cannot be loaded, the
+// loop made reports failed() at each play().
 AudioLoop* createLoop(QObject* parent);
+// Loads the player module on a thread of the pool and has the player thread start the sound back
+// end, so that the first ring finds both ready and the window's thread waits for neither. Once
+// per process; returns at once. Call it from the UI thread.
+void prepareInBackground();
 } // namespace SystemAudio
 
 namespace RingtoneRules {

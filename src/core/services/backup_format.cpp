@@ -577,9 +577,8 @@ private:
     SqlValue read(const QJsonObject& o, const Field& f, const Position& at) const {
         SqlValue value = readValue(o, f, at);
         if (value.isText()) {
-            if (const QString over = TextCaps::overCap(key(f.column), value.toText()); !over.isEmpty())
-                throw FormatError(at.text() + QLatin1Char('.') + key(f.key) +
-                                  QStringLiteral(": the text is too long (") + over + QLatin1Char(')'));
+            if (std::optional<TextCaps::Overrun> over = TextCaps::overrun(key(f.column), value.toText()))
+                throw TextCaps::OverrunError(at.text() + QLatin1Char('.') + key(f.key), std::move(*over));
         }
         return value;
     }

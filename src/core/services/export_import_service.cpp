@@ -6,6 +6,7 @@
 #include "core/services/backup_format.h"
 #include "core/utils/clock.h"
 #include "core/utils/paths.h"
+#include "core/utils/text_caps.h"
 #include "core/utils/whole_file.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -24,23 +25,23 @@ namespace Format = BackupFormat;
 
 // Runs `fn` on the thread pool and resumes on the calling thread. The result travels behind a
 // shared pointer so that large values are never copied on the UI thread; an exception thrown by
-// `fn` is thrown again here with the same text.
+// `fn` is thrown again here, the same exception.
 template <typename F> auto inBackground(F fn) -> QCoro::Task<std::shared_ptr<std::invoke_result_t<F>>> {
     using T = std::invoke_result_t<F>;
     struct Outcome {
         std::shared_ptr<T> value;
-        QString error;
+        std::exception_ptr error;
     };
     QFuture<Outcome> future = QtConcurrent::run([fn = std::move(fn)]() mutable -> Outcome {
         try {
-            return {std::make_shared<T>(fn()), {}};
-        } catch (const std::exception& e) {
-            return {nullptr, QString::fromUtf8(e.what())};
+            return {std::make_shared<T>(fn()), nullptr};
+        } catch (...) {
+            return {nullptr, std::current_exception()};
         }
     });
     Outcome outcome = co_await future;
-    if (!outcome.value)
-        throw std::runtime_error(outcome.error.toStdString());
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
     co_return outcome.value;
 }
 
@@ -387,10 +388,11 @@ QCoro::Task<QJsonObject> ExportImportService::importData(QJsonObject backup) {
     } catch (const DatabaseError& e) {
         // The store's own words for a full disk ("database or disk is full ... while running:
         // INSERT ...") tell the user nothing they can act on.
-        answer = failure(e.diskFull() ? ::t().importFailed(::t().syncReasonStoreFull())
-                                      : QStringLiteral("Import failed: ") + e.message());
+        answer = failure(::t().importFailed(e.diskFull() ? ::t().syncReasonStoreFull() : e.message()));
+    } catch (const TextCaps::OverrunError& e) {
+        answer = failure(::t().importFailed(e.text(::t())));
     } catch (const std::exception& e) {
-        answer = failure(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
+        answer = failure(::t().importFailed(QString::fromUtf8(e.what())));
     }
     if (!file->isEmpty()) {
         auto release = [file] { return std::exchange(*file, QJsonObject()).size(); };

@@ -13,7 +13,10 @@ QString quoted() {
 }
 
 QJsonArray toJson(const SyncRecordName& n) {
-    return QJsonArray{n.model, n.title, n.reason};
+    QJsonArray out{n.model, n.title, n.reason};
+    if (n.overrun)
+        out << n.overrun->column << qint64(n.overrun->size) << qint64(n.overrun->cap);
+    return out;
 }
 
 QJsonArray toJson(const FieldConflict& c) {
@@ -22,6 +25,9 @@ QJsonArray toJson(const FieldConflict& c) {
 
 void fromJson(const QJsonArray& n, SyncRecordName& out) {
     out = {n.at(0).toString(), n.at(1).toString(), n.at(2).toString()};
+    if (n.size() >= 6)
+        out.overrun = TextCaps::Overrun{n.at(3).toString(), qsizetype(n.at(4).toInteger()),
+                                        qsizetype(n.at(5).toInteger())};
 }
 
 void fromJson(const QJsonArray& n, FieldConflict& out) {

@@ -433,8 +433,10 @@ private:
         for (qsizetype i = 0; i < _columns.size(); ++i) {
             if (!_values.at(i).isText())
                 continue;
-            if (const QString why = TextCaps::overCap(_columns.at(i), _values.at(i).toText()); !why.isEmpty())
-                throw RecordError(QLatin1Char('"') + _columns.at(i) + QStringLiteral("\": ") + why);
+            if (std::optional<TextCaps::Overrun> over =
+                    TextCaps::overrun(_columns.at(i), _values.at(i).toText()))
+                throw TextCaps::OverrunError(QLatin1Char('"') + _columns.at(i) + QLatin1Char('"'),
+                                             std::move(*over));
         }
     }
 
@@ -1035,8 +1037,12 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
     // A title too long to be taken is still a name the user knows, cut short.
     if (title.size() > 80)
         title = title.left(80) + QStringLiteral("…");
-    report.notTaken.append({QString::fromLatin1(kind.model ? kind.model : kind.typeKey), title,
-                            reason.size() > 160 ? reason.left(160) + QStringLiteral("…") : reason});
+    SyncRecordName name{QString::fromLatin1(kind.model ? kind.model : kind.typeKey), title,
+                        reason.size() > 160 ? reason.left(160) + QStringLiteral("…") : reason};
+    // Told in the interface language whenever it is shown.
+    if (const auto* tooLong = dynamic_cast<const TextCaps::OverrunError*>(&e))
+        name.overrun = tooLong->overrun();
+    report.notTaken.append(std::move(name));
 }
 
 // The fields of a merged record that this device sent stay its own, to be told should another

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/text_caps.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -17,6 +19,9 @@ struct SyncRecordName {
     QString title;
     // For a refused record: the server's reason, cut to a sentence.
     QString reason = QString();
+    // For a record not taken because a text of it is too long: which one and how long, told in
+    // the interface language whenever it is shown (`reason` has it in English).
+    std::optional<TextCaps::Overrun> overrun = std::nullopt;
     bool operator==(const SyncRecordName&) const = default;
 };
 

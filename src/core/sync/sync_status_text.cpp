@@ -59,7 +59,10 @@ QString names(const QList<SyncRecordName>& records) {
     return listedRecords(records, [](const SyncRecordName& r) {
         const QString kind = kindName(r.model);
         QString part = r.title.isEmpty() ? kind : kind + QStringLiteral(" “") + r.title + QStringLiteral("”");
-        if (!r.reason.isEmpty())
+        if (r.overrun)
+            part += QStringLiteral(" (\"") + r.overrun->column + QStringLiteral("\": ") +
+                    TextCaps::overrunText(*r.overrun, t()) + QLatin1Char(')');
+        else if (!r.reason.isEmpty())
             part += QStringLiteral(" (") + r.reason + QLatin1Char(')');
         return part;
     });

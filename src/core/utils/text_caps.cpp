@@ -1,5 +1,7 @@
 #include "core/utils/text_caps.h"
 
+#include "i18n/translations.h"
+
 #include <QLocale>
 
 namespace TextCaps {
@@ -22,13 +24,30 @@ qsizetype capOfColumn(QStringView column) {
     return capsOfColumn(column).taken;
 }
 
-QString overCap(QStringView column, QStringView text) {
+std::optional<Overrun> overrun(QStringView column, QStringView text) {
     const qsizetype cap = capOfColumn(column);
     if (text.size() <= cap)
-        return QString();
-    const QLocale english(QLocale::English);
-    return QStringLiteral("%1 characters, more than the %2 this field holds")
-        .arg(english.toString(qint64(text.size())), english.toString(qint64(cap)));
+        return std::nullopt;
+    return Overrun{column.toString(), text.size(), cap};
+}
+
+QString overrunText(const Overrun& over, const Translations& texts) {
+    const QLocale numbers(languageCode(texts.locale()));
+    return texts.textTooLong(numbers.toString(qint64(over.size)), numbers.toString(qint64(over.cap)));
+}
+
+static QString placedOverrunText(const QString& place, const Overrun& over, const Translations& texts) {
+    return place + QStringLiteral(": ") + overrunText(over, texts);
+}
+
+OverrunError::OverrunError(const QString& place, Overrun over)
+    : std::runtime_error(placedOverrunText(place, over, Translations()).toStdString())
+    , _place(place)
+    , _over(std::move(over)) {
+}
+
+QString OverrunError::text(const Translations& texts) const {
+    return placedOverrunText(_place, _over, texts);
 }
 
 } // namespace TextCaps

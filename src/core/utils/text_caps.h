@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <stdexcept>
+
+class Translations;
 
 // How much text a field may hold: the one table every door uses. Each kind of text has two caps:
 // what this program lets a user make (the editors, the imports into a note, a paste), and what
@@ -43,8 +47,34 @@ inline qsizetype madeCap(QStringView column) {
 // What a pull or a backup takes in for the column.
 qsizetype capOfColumn(QStringView column);
 
-// Empty when `text` fits what `column` takes in; else why not, naming both lengths in
-// characters, e.g. "52,000,000 characters, more than the 32,767 this field holds".
-QString overCap(QStringView column, QStringView text);
+// A text longer than its column takes in: the column, the text's length and the cap.
+struct Overrun {
+    QString column;
+    qsizetype size = 0;
+    qsizetype cap = 0;
+    bool operator==(const Overrun&) const = default;
+};
+
+// None when `text` fits what `column` takes in.
+std::optional<Overrun> overrun(QStringView column, QStringView text);
+// Why such a text is refused, in the language of `texts`, both lengths written as that language
+// writes numbers: "the text is too long (52,000,000 characters, more than the 32,767 this field
+// holds)".
+QString overrunText(const Overrun& over, const Translations& texts);
+
+// A text refused for its length at `place` (a column, a place in a file). Its what() is in
+// English, for the log; what the user reads is text(), in the interface language.
+class OverrunError : public std::runtime_error {
+public:
+    OverrunError(const QString& place, Overrun over);
+    const QString& place() const { return _place; }
+    const Overrun& overrun() const { return _over; }
+    // "workspaces[0].notes[0].title: the text is too long (…)".
+    QString text(const Translations& texts) const;
+
+private:
+    QString _place;
+    Overrun _over;
+};
 
 } // namespace TextCaps

@@ -33,8 +33,20 @@ QSize ElidedLabel::minimumSizeHint() const {
     return {20, fm.lineSpacing() * std::max(1, int(text().count(QLatin1Char('\n'))) + 1)};
 }
 
+void ElidedLabel::keepToTextWidth() {
+    _toTextWidth = true;
+    setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
+    updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const {
-    return minimumSizeHint();
+    QSize hint = minimumSizeHint();
+    if (_toTextWidth) {
+        const QMargins m = contentsMargins();
+        hint.setWidth(std::max(hint.width(), QFontMetrics(font()).horizontalAdvance(_full) + m.left() +
+                                                 m.right() + 2 * margin() + 1));
+    }
+    return hint;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -45,8 +57,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::changeEvent(QEvent* event) {
     PlainTextLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         reflow();
+        updateGeometry();
+    }
 }
 
 void ElidedLabel::reflow() {

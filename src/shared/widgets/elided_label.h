@@ -18,6 +18,9 @@ public:
     const QString& fullText() const { return _full; }
     void setFullText(const QString& text);
     void setHeightMode(Height mode);
+    // As wide as its whole text where the row has room for it, narrower (the text cut) where it
+    // has not: a mark or badge after it in a row stays beside it.
+    void keepToTextWidth();
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -31,4 +34,5 @@ private:
     QString _full;
     int _maxLines;
     Height _height = Height::Lines;
+    bool _toTextWidth = false;
 };

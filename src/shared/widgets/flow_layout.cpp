@@ -1,5 +1,6 @@
 #include "shared/widgets/flow_layout.h"
 
+#include <QStyle>
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing, bool centred)
@@ -40,6 +41,8 @@ QSize FlowLayout::minimumSize() const {
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+    const Qt::LayoutDirection direction =
+        parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     int y = area.y();
     int i = 0;
     const int n = static_cast<int>(_items.size());
@@ -58,8 +61,10 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
         int x = area.x() + (_centred ? qMax(0, (area.width() - rowWidth) / 2) : 0);
         for (int k = i; k < j; ++k) {
             const QSize s = _items.at(k)->sizeHint();
+            // Right to left, the rows run from the right edge, as a box layout's do.
             if (apply)
-                _items.at(k)->setGeometry(QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s));
+                _items.at(k)->setGeometry(QStyle::visualRect(
+                    direction, area, QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s)));
             x += s.width() + _gap;
         }
         y += rowHeight + (j < n ? _gap : 0);

@@ -3,8 +3,8 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out left to right in rows that wrap at the available width, each row centred
-// or left-aligned; re-flows on resize.
+// Lays its items out in reading order in rows that wrap at the available width (right to left
+// where the widget is), each row centred or at the start; re-flows on resize.
 class FlowLayout final : public QLayout {
     Q_OBJECT
 

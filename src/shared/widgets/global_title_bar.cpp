@@ -5,7 +5,7 @@
 #include "core/utils/material_scheme.h"
 #include "i18n/locale_settings.h"
 #include "i18n/ui/retranslate.h"
-#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -65,7 +65,7 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
     , _background(backgroundColor)
     , _text(textColor)
     , _window(window ? std::move(window) : std::make_shared<QtWindowControl>(this))
-    , _title(new PlainTextLabel(this)) {
+    , _title(new ElidedLabel(QString(), 1, this)) {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont font = _title->font();
@@ -73,8 +73,8 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
     font.setWeight(QFont::DemiBold);
     _title->setFont(font);
     _title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Long titles give way to the buttons instead of pushing them out.
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Long titles give way to the buttons instead of pushing them out, and end in "…".
+    _title->setHeightMode(ElidedLabel::Height::AtLeastLines);
     _title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* row = new QHBoxLayout(this);
@@ -118,7 +118,7 @@ void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& text
 }
 
 QString GlobalTitleBar::title() const {
-    return _title->text();
+    return _title->fullText();
 }
 
 QRect GlobalTitleBar::titleArea() const {
@@ -142,7 +142,7 @@ void GlobalTitleBar::toggleMaximized() {
 }
 
 void GlobalTitleBar::refreshTitle() {
-    _title->setText(_registry.read(titleBarProvider)->state());
+    _title->setFullText(_registry.read(titleBarProvider)->state());
 }
 
 void GlobalTitleBar::paintEvent(QPaintEvent*) {

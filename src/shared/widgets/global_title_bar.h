@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class PlainTextLabel;
+class ElidedLabel;
 
 // One window button of the title bar: a small box with a drawn glyph; the close style is a red
 // box with a white glyph.
@@ -69,7 +69,7 @@ private:
     QColor _background;
     QColor _text;
     std::shared_ptr<WindowControl> _window;
-    PlainTextLabel* _title;
+    ElidedLabel* _title;
     QList<TitleBarWindowButton*> _buttons;
     bool _pressedInTitle = false;
 };

@@ -8,8 +8,10 @@
 #include "support/fake_sync_service.h"
 #include "support/test_main.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 const SyncRecordName kShopping{QStringLiteral("Note"), QStringLiteral("Shopping")};
@@ -95,6 +97,66 @@ private Q_SLOTS:
         const QColor back = bar.palette().color(QPalette::Window);
         const QColor text = bar.message()->palette().color(QPalette::WindowText);
         QVERIFY2(contrastRatio(back, text) >= 4.5, qPrintable(QString::number(contrastRatio(back, text))));
+    }
+
+    // A strip in view is told again, whole, in a language picked meanwhile: as a strip made in
+    // that language says it, Retry and the close button included.
+    void theStripInViewFollowsALanguageChange_data() {
+        QTest::addColumn<QList<SyncState>>("published");
+        SyncState failed = ended(SyncPhase::error, SyncFailureKind::unreachable);
+        QTest::newRow("failing") << QList<SyncState>{failed};
+        QTest::newRow("failing, retry under way")
+            << QList<SyncState>{failed, failed.copyWith(SyncPhase::syncing, std::nullopt)};
+        SyncState tooLong = ended(SyncPhase::error, SyncFailureKind::notTaken);
+        tooLong.notTaken = {{QStringLiteral("Note"), QStringLiteral("Big"), QStringLiteral("too long"),
+                             TextCaps::Overrun{QStringLiteral("title"), 40000, 32767}}};
+        QTest::newRow("a record too long to take") << QList<SyncState>{tooLong};
+        SyncState restored = ended(SyncPhase::success);
+        restored.restored = {kShopping};
+        QTest::newRow("notice") << QList<SyncState>{restored};
+    }
+    void theStripInViewFollowsALanguageChange() {
+        QFETCH(QList<SyncState>, published);
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        FakeSyncService sync;
+        SyncStatusBar bar(&sync);
+        bar.show();
+        for (const SyncState& state : std::as_const(published))
+            sync.publish(state);
+        QVERIFY(bar.isVisible());
+        const QString inEnglish = bar.message()->text();
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        FakeSyncService spanishSync;
+        SyncStatusBar spanish(&spanishSync);
+        spanish.show();
+        for (const SyncState& state : std::as_const(published))
+            spanishSync.publish(state);
+        QVERIFY(spanish.message()->text() != inEnglish);
+        QTRY_COMPARE(bar.message()->text(), spanish.message()->text());
+        QCOMPARE(bar.retryButton()->text(), spanish.retryButton()->text());
+        QCOMPARE(bar.closeButton()->accessibleName(), spanish.closeButton()->accessibleName());
+        QCOMPARE(bar.closeButton()->toolTip(), spanish.closeButton()->toolTip());
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            bar.grab().save(QDir(folder).filePath(
+                QStringLiteral("sync-strip-es-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    }
+
+    // A notice the user closed stays closed when the language changes.
+    void aClosedNoticeStaysClosedInAnotherLanguage() {
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        FakeSyncService sync;
+        SyncStatusBar bar(&sync);
+        bar.show();
+        SyncState restored = ended(SyncPhase::success);
+        restored.restored = {kShopping};
+        sync.publish(restored);
+        bar.closeButton()->click();
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        sync.publish(restored.copyWith(SyncPhase::idle));
+        QCoreApplication::processEvents();
+        QVERIFY(!bar.isVisible());
     }
 
     void retryStartsACycleAndAClosedNoticeStaysClosed() {

@@ -340,6 +340,31 @@ private Q_SLOTS:
         QCOMPARE(rung.size(), 2);
     }
 
+    // Ringing is made ready ahead of the first ring once an alarm may ring, in the passes after the
+    // one at start; with every alarm switched off, it is not.
+    void ringingIsPreparedOnceAnAlarmMayRing_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("prepared");
+        QTest::newRow("an alarm on") << true << 2;
+        QTest::newRow("every alarm off") << false << 0;
+    }
+    void ringingIsPreparedOnceAnAlarmMayRing() {
+        QFETCH(bool, enabled);
+        QFETCH(int, prepared);
+        FakeClock clock(saturdayAt(6, 0, 0));
+        int asked = 0;
+        _notifications->setRingingPreparer([&asked] { ++asked; });
+        const QList<AlarmCheckEntry> alarms{alarm("a1", "07:05", QStringLiteral("6"), enabled)};
+        AlarmManager manager(*_notifications, [&]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+            co_return QList<AlarmCheckEntry>(alarms);
+        });
+        TestSupport::run(manager.checkAlarms());
+        QCOMPARE(asked, 0);
+        TestSupport::run(manager.checkAlarms());
+        TestSupport::run(manager.checkAlarms());
+        QCOMPARE(asked, prepared);
+    }
+
     // One scripted pass: the clock is set, then the pass runs over the alarms as they are then.
     void ringsOncePerDayAndSetTime_data() {
         QTest::addColumn<QStringList>("script");

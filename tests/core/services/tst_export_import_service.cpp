@@ -1,5 +1,6 @@
 #include "core/services/backup_format.h"
 #include "core/services/export_import_service.h"
+#include "i18n/locale_settings.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using TestSupport::run;
@@ -556,6 +558,22 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Import failed: ") + reason);
         QCOMPARE(snapshot(f.store.db()), before);
+    }
+
+    // The refusal of a text over its cap is told in the interface language, numbers as that
+    // language writes them; the place in the file is the file's own.
+    void aTooLongTextIsToldInTheInterfaceLanguage() {
+        Fixture f;
+        const auto english = qScopeGuard([] { run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        run(LocaleSettings::current().setLocale(AppLocale::es));
+        const QJsonObject result = f.importAll(
+            backupWith(QStringLiteral(R"([{"id": "ws_bad", "createdAt": "2026-03-01T09:00:00", "notes": [
+                {"id": "n_x", "title": "%1", "createdAt": "2026-03-01T09:00:00"}]}])")
+                           .arg(QString(32768, QLatin1Char('t')))));
+        QCOMPARE(
+            result.value(QStringLiteral("message")).toString(),
+            QStringLiteral("Error en la importación: workspaces[0].notes[0].title: el texto es demasiado "
+                           "largo (32.768 caracteres, más de los 32.767 que admite este campo)"));
     }
 
     // A title of 52 million characters would freeze the notes list that lays it out: the file is

@@ -234,8 +234,9 @@ private Q_SLOTS:
                                                             {"title", QString(40000, QLatin1Char('t'))},
                                                             {"created_at", kT1},
                                                             {"updated_at", kT1}}}}}
-            << "Failed to pull note record: \"title\": 40,000 characters, more than the 32,767 this field "
-               "holds";
+            << "Failed to pull note record: \"title\": the text is too long (40,000 characters, more than "
+               "the "
+               "32,767 this field holds)";
         QTest::newRow("integer server id")
             << QJsonObject{{"alarms", QJsonArray{QJsonObject{{"server_id", 4}}}}}
             << "Failed to pull alarm record: \"server_id\" is not a text";

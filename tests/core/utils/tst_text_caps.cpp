@@ -1,5 +1,8 @@
 #include "core/utils/text_caps.h"
+#include "i18n/locale_settings.h"
 #include "support/test_main.h"
+
+#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(TextCaps::Caps)
 
@@ -44,14 +47,39 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(qsizetype, cap);
         QCOMPARE(TextCaps::capOfColumn(column), cap);
-        QCOMPARE(TextCaps::overCap(column, QString(cap, QLatin1Char('a'))), QString());
-        QVERIFY(!TextCaps::overCap(column, QString(cap + 1, QLatin1Char('a'))).isEmpty());
+        QVERIFY(!TextCaps::overrun(column, QString(cap, QLatin1Char('a'))));
+        QCOMPARE(TextCaps::overrun(column, QString(cap + 1, QLatin1Char('a'))),
+                 (TextCaps::Overrun{column, cap + 1, cap}));
     }
 
+    // The refusal names both lengths, in the language it is told in and as that language writes
+    // numbers; the log has it in English.
+    void theRefusalNamesBothLengths_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("English") << int(AppLocale::en)
+                                 << QStringLiteral("\"title\": the text is too long (40,000 characters, "
+                                                   "more than the 32,767 this field holds)");
+        QTest::newRow("Spanish") << int(AppLocale::es)
+                                 << QStringLiteral(
+                                        "\"title\": el texto es demasiado largo (40.000 caracteres, "
+                                        "más de los 32.767 que admite este campo)");
+    }
     void theRefusalNamesBothLengths() {
-        QCOMPARE(TextCaps::overCap(u"title", QString(40000, QLatin1Char('a'))),
-                 QStringLiteral("40,000 characters, more than the 32,767 this field holds"));
-        QCOMPARE(TextCaps::overCap(u"title", QString()), QString());
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        const std::optional<TextCaps::Overrun> over =
+            TextCaps::overrun(u"title", QString(40000, QLatin1Char('a')));
+        QVERIFY(over);
+        const TextCaps::OverrunError error(QStringLiteral("\"title\""), *over);
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale(language)));
+        QCOMPARE(error.text(t()), told);
+        QCOMPARE(
+            QString::fromUtf8(error.what()),
+            QStringLiteral("\"title\": the text is too long (40,000 characters, more than the 32,767 this "
+                           "field holds)"));
     }
 
     // What comes in stays far above what an editor makes, so that the text of one device passes

@@ -8,11 +8,6 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-// What SystemAudio::createLoop finds in this module.
-extern "C" Q_DECL_EXPORT AudioLoop* tolvane_create_audio_loop(QObject* parent) {
-    return new QtAudioLoop(parent);
-}
-
 QtAudioLoop::QtAudioLoop(QObject* parent)
     : AudioLoop(parent) {
     // Also here for processes that never ran main(), such as tests: the back end is chosen when

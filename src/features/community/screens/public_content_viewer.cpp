@@ -13,6 +13,7 @@
 #include "features/pages/widgets/public_link.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/settings_ui.h"
@@ -33,7 +34,7 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
     , _isPage(isPage)
     , _holder(registry.read(isPage ? publicPageProvider(_token) : publicNoteProvider(_token)))
     , _header(new QWidget(this))
-    , _title(new QLabel(_header))
+    , _title(new ElidedLabel(QString(), 1, _header))
     , _share(new QToolButton(_header))
     , _stack(new QStackedLayout)
     , _loadingView(new QWidget(this))
@@ -47,8 +48,8 @@ PublicContentViewer::PublicContentViewer(Registry& registry, QString token, bool
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    _title->setTextFormat(Qt::PlainText);
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long title ends in "…".
+    _title->setHeightMode(ElidedLabel::Height::AtLeastLines);
     layOutPageHeader(this, _header, _title, _share);
     connect(_share, &QToolButton::clicked, this, &PublicContentViewer::share);
     column->addWidget(_header);
@@ -97,7 +98,7 @@ void PublicContentViewer::showEvent(QShowEvent* event) {
 }
 
 QString PublicContentViewer::titleText() const {
-    return _title->text();
+    return _title->fullText();
 }
 
 QString PublicContentViewer::errorHeading() const {
@@ -118,7 +119,7 @@ void PublicContentViewer::rebuild() {
     const QString title = state.title && !state.title->isEmpty()
                               ? *state.title
                               : (_isPage ? t().publicPage() : t().publicNote());
-    _title->setText(title);
+    _title->setFullText(title);
     // The text is read as the note or page it shows.
     _view->setAccessibleName(title);
     _title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(text.name()));

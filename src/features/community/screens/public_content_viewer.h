@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class LoadFailureView;
 class PublicContentNotifier;
 class QLabel;
@@ -47,7 +48,7 @@ private:
     QString _rendered;
 
     QWidget* _header;
-    QLabel* _title;
+    ElidedLabel* _title;
     QToolButton* _share;
     QStackedLayout* _stack;
     QWidget* _loadingView;

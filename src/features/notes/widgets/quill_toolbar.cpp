@@ -5,6 +5,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/widgets/rich_text_controller.h"
 #include "features/notes/widgets/toolbar/align_button.h"
 #include "features/notes/widgets/toolbar/color_toolbar_swatch.h"
@@ -18,6 +19,7 @@
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/stack_alone.h"
 
@@ -385,6 +387,8 @@ void QuillToolbar::_showLinkDialog() {
     field->setPlaceholderText(QStringLiteral("https://..."));
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     field->setAccessibleName(QStringLiteral("URL"));
+    // A link is held as a page's cover link is.
+    InputCap::limit(field, TextCaps::madeCap(u"cover_image"));
     label->setBuddy(field);
     column->addWidget(label);
     column->addWidget(field);

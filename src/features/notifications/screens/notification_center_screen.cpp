@@ -14,6 +14,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/tab_chain.h"
@@ -118,11 +119,14 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     texts->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    _title = new QLabel(_notification.title, this);
-    _title->setTextFormat(Qt::PlainText);
+    // One line, however long the title: the row keeps the window's width and its buttons.
+    auto* title = new ElidedLabel(_notification.title, 1, this);
+    _title = title;
     QFont titleFont = _title->font();
     titleFont.setWeight(unread ? QFont::DemiBold : QFont::Normal);
     _title->setFont(titleFont);
+    // The dot follows the title, long or short.
+    title->keepToTextWidth();
     titleRow->addWidget(_title);
     if (unread && !local) {
         _dot = new QLabel(this);
@@ -133,10 +137,7 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     }
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    _body = new QLabel(_notification.body, this);
-    _body->setTextFormat(Qt::PlainText);
-    _body->setWordWrap(true);
-    _body->setMaximumHeight(_body->fontMetrics().lineSpacing() * 2 + 2);
+    _body = new ElidedLabel(_notification.body, 2, this);
     QPalette dimmed = _body->palette();
     dimmed.setColor(QPalette::WindowText, withAlpha(dimmed.color(QPalette::WindowText), 0.7));
     _body->setPalette(dimmed);

@@ -12,6 +12,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -112,10 +113,10 @@ QCoro::Task<> RingingScreen::loadAlarm() {
     auto* icon = new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/glyph/icon-clock.svg"), 80,
                                    std::nullopt, std::nullopt, page);
     column->addWidget(icon, 0, Qt::AlignCenter);
-    _title = new QLabel(alarm ? alarm->title : t().syncKindAlarm(), page);
-    _title->setTextFormat(Qt::PlainText);
-    _title->setAlignment(Qt::AlignCenter);
-    _title->setWordWrap(true);
+    // A long title takes a few lines and ends in "…"; the whole title is its tooltip.
+    auto* title = new ElidedLabel(alarm ? alarm->title : t().syncKindAlarm(), 3, page);
+    title->setAlignment(Qt::AlignCenter);
+    _title = title;
     QFont titleFont = _title->font();
     titleFont.setPixelSize(32);
     titleFont.setBold(true);

@@ -3,7 +3,7 @@
 #include "core/utils/duration_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -166,7 +166,8 @@ void ActiveTimelinesSection::setTimelines(const QList<ActiveTimeline>& timelines
                                           "QPushButton:focus { border: 1px dashed palette(button-text); }"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 2, 6, 2);
-        auto* title = new PlainTextLabel(texts.at(i).first, row);
+        // One line: a long title ends in "…" and leaves its time in view.
+        auto* title = new ElidedLabel(texts.at(i).first, 1, row);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* time = new QLabel(texts.at(i).second, row);
         time->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,11 +4,13 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -63,6 +65,8 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
     label->setBuddy(_address);
     _address->setAccessibleName(t().email());
     _address->setMinimumHeight(36);
+    // An address is one line of text, held where a member's e-mail is.
+    InputCap::limit(_address, TextCaps::madeCap(u"email"));
     _address->setProperty("errorBorder", cssColor(error));
     column->addWidget(_address);
     _error->setObjectName(QStringLiteral("inviteError"));
@@ -94,6 +98,11 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_invite, &QPushButton::clicked, this, &InviteDialog::invite);
+    // Return sends nothing, but says at once what is wrong with the address, as Invite would.
+    connect(_address, &QLineEdit::returnPressed, this, [this] {
+        if (!_busy)
+            setError(MemberRules::inviteAddressError(_address->text().trimmed()).value_or(QString()));
+    });
 }
 
 QString InviteDialog::errorText() const {

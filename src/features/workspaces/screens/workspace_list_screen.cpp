@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/widgets/workspace_tile.h"
@@ -14,6 +15,7 @@
 #include "i18n/translations.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/heading_style.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -144,6 +146,8 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     connect(glass, &QAction::triggered, _search, [this] { _search->setFocus(Qt::OtherFocusReason); });
     _search->setFrame(false);
     _search->setMinimumHeight(36);
+    // What is looked for is matched against names, which are no longer than this.
+    InputCap::limit(_search, TextCaps::madeCap(u"name"));
     // The clear button's icon comes from the system's icon theme, whose index is read at the first
     // request: some 10 ms the application's first frame need not wait for. An empty box shows no
     // clear button anyway, so it is set up with the first text.

@@ -14,8 +14,8 @@
 #include "i18n/translations.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_title.h"
-#include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/stack_alone.h"
@@ -207,7 +207,7 @@ void WorkspaceScreen::refresh() {
     _mode = Mode::Workspace;
     _modes->setCurrentWidget(_pageScroll);
     _icon->setText(workspaceIconText(shown->icon));
-    _name->setText(shown->name);
+    _name->setFullText(shown->name);
     if (_firstFrameDone && !_membersLoaded) {
         _membersLoaded = true;
         // The title is set once: it does not follow a later rename.
@@ -253,13 +253,14 @@ void WorkspaceScreen::buildWorkspaceView() {
     iconFont.setPointSizeF(iconFont.pointSizeF() * 1.8);
     _icon->setFont(iconFont);
     header->addWidget(_icon);
-    _name = new PlainTextLabel(_page);
+    // A long name ends in "…", leaving the buttons after it in view.
+    _name = new ElidedLabel(QString(), 1, _page);
+    _name->setHeightMode(ElidedLabel::Height::AtLeastLines);
     _name->setObjectName(QStringLiteral("headerName"));
     QFont nameFont = _name->font();
     nameFont.setBold(true);
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
     _name->setFont(nameFont);
-    _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(_name, 1);
     _members = new QToolButton(_page);
     _members->setObjectName(QStringLiteral("membersButton"));
@@ -421,7 +422,7 @@ QWidget* WorkspaceScreen::currentTabView() const {
 }
 
 QString WorkspaceScreen::headerName() const {
-    return _name ? _name->text() : QString();
+    return _name ? _name->fullText() : QString();
 }
 
 void WorkspaceScreen::editWorkspace() {

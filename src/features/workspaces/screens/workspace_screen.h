@@ -11,6 +11,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class ElidedLabel;
 class MemberFilterRow;
 class Registry;
 
@@ -75,7 +76,7 @@ private:
     QWidget* _page = nullptr;
     QWidget* _back = nullptr;
     QLabel* _icon = nullptr;
-    QLabel* _name = nullptr;
+    ElidedLabel* _name = nullptr;
     QToolButton* _members = nullptr;
     QToolButton* _menu = nullptr;
     QList<QPushButton*> _chipList;

@@ -4,7 +4,7 @@
 #include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
-#include "shared/widgets/plain_text_label.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/tinted_menu.h"
 
 #include <QHBoxLayout>
@@ -56,7 +56,9 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
 
     auto* column = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    auto* name = new PlainTextLabel(member.userName, this);
+    // One line, however long the name: the row keeps the window's width, the badges stay beside it.
+    auto* name = new ElidedLabel(member.userName, 1, this);
+    name->keepToTextWidth();
     name->setObjectName(QStringLiteral("memberName"));
     QFont f = name->font();
     f.setBold(isMe);

@@ -2,6 +2,8 @@
 #include "../event_view_fixture.h"
 #include "core/sync/sync_service.h"
 #include "features/events/screens/event_list_screen.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/plain_text_label.h"
 #include "support/ui/chip_actions.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -238,6 +241,19 @@ private Q_SLOTS:
             QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         QVERIFY(label->text().endsWith(QStringLiteral("…")));
         QCOMPARE(label->toolTip(), title);
+    }
+
+    // A card is read in the interface language, what it is ("button") too.
+    void aCardIsReadInTheInterfaceLanguage() {
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
+        ListFixture f;
+        f.seed(QStringLiteral("1"), QStringLiteral("Flight"), f.clock.now().addDays(1));
+        f.open();
+        EventCard* card = f.card(QStringLiteral("Flight"));
+        QVERIFY(card);
+        QCOMPARE(card->accessibleName(), QStringLiteral("Flight, ") + t().upcoming());
     }
 
     void anEmptyWorkspaceShowsTheEmptyState() {

@@ -1,6 +1,7 @@
 #include "../../settings/screens/screenshot.h"
 #include "../goal_view_fixture.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/text_caps.h"
 #include "features/goals/screens/goal_add_edit_page.h"
 #include "features/goals/widgets/goal/add_goal_row.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
@@ -210,6 +211,24 @@ private Q_SLOTS:
         QVERIFY(!f.editor->selectedGoalId());
         QVERIFY(!f.editor->deleteButton()->isVisible());
         QTRY_COMPARE(f.descriptions(), (QStringList{"Run"}));
+    }
+
+    // A goal edited in place holds at most what a new goal holds, so that a paste of 20,000
+    // characters saves (and pushes) no more than the cap of a goal's text.
+    void anInlineEditHoldsAGoalAtItsCap() {
+        EditorFixture f;
+        f.book(QStringLiteral("a"), QStringLiteral("Health"));
+        f.goal(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("Run"));
+        f.open(QStringLiteral("a"));
+        const qsizetype cap = TextCaps::madeCap(u"description");
+        f.editor->_enterEditMode(QStringLiteral("1"));
+        QLineEdit* field = f.editor->tileFor(QStringLiteral("1"))->editField();
+        field->setFocus();
+        field->end(false);
+        field->insert(QString(20'000, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), cap);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(TestSupport::run(f.db()->getById<Goal>(QStringLiteral("1")))->description.size(), cap);
     }
 
     // A goal book of three goals, typed with Return, in a light and a dark palette and in Arabic,

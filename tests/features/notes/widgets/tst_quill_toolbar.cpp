@@ -2,6 +2,7 @@
 #include "core/richtext/delta.h"
 #include "core/richtext/delta_document.h"
 #include "core/utils/material_scheme.h"
+#include "core/utils/text_caps.h"
 #include "features/notes/widgets/quill_paper.h"
 #include "features/notes/widgets/quill_toolbar.h"
 #include "features/notes/widgets/rich_text_controller.h"
@@ -16,6 +17,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -23,6 +26,7 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -462,6 +466,59 @@ private Q_SLOTS:
         QCOMPARE(b.toolbar->tabButtons().at(1)->text(), QStringLiteral("Colour"));
         b.toolbar->tabButtons().at(3)->click();
         QCOMPARE(b.toolbar->selectedTab(), 3);
+    }
+
+    // The font tab's row runs in the reading direction, as its H1-H3 group does: from the right
+    // edge, right to left.
+    void theRowRunsInTheReadingDirection_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theRowRunsInTheReadingDirection() {
+        QFETCH(Qt::LayoutDirection, direction);
+        Bench b;
+        b.toolbar->setLayoutDirection(direction);
+        b.toolbar->resize(900, 200);
+        b.toolbar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.toolbar));
+        QWidget* row = b.toolbar->tabContent(0);
+        const auto x = [row](const QString& text) {
+            for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+                if (button->text() == text)
+                    return button->mapTo(row, QPoint(button->width() / 2, 0)).x();
+            }
+            return -1;
+        };
+        // Reading order: B, I, U, S, H1, H2, H3, …
+        const QList<int> along{x(QStringLiteral("B")), x(QStringLiteral("I")), x(QStringLiteral("H1")),
+                               x(QStringLiteral("H2")), x(QStringLiteral("H3"))};
+        QVERIFY(!along.contains(-1));
+        for (qsizetype i = 1; i < along.size(); ++i)
+            QVERIFY2(direction == Qt::LeftToRight ? along.at(i - 1) < along.at(i)
+                                                  : along.at(i - 1) > along.at(i),
+                     qPrintable(QStringLiteral("%1 then %2").arg(along.at(i - 1)).arg(along.at(i))));
+    }
+
+    // The link field holds a paste at the cap of a link (as a page's cover link), so that a note
+    // is never given a link of megabytes.
+    void theLinkFieldHoldsAPasteAtItsCap() {
+        Bench b;
+        b.toolbar->show();
+        b.select(0, 5);
+        qsizetype kept = -1;
+        QTimer::singleShot(0, [&kept] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (field) {
+                field->insert(QString(20'000, QLatin1Char('x')));
+                kept = field->text().size();
+            }
+            if (dialog)
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        b.toolbar->linkButton()->click();
+        QCOMPARE(kept, TextCaps::madeCap(u"cover_image"));
     }
 
     void parseHex_data() {

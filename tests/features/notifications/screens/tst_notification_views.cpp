@@ -22,7 +22,9 @@
 #include "support/test_main.h"
 #include "support/test_store.h"
 #include "support/ui/fake_ringing_audio.h"
+#include "support/ui/screenshot_looks.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +57,31 @@ NotificationModel note(const QString& id, bool local, bool read,
 }
 
 const QString kUuid = QStringLiteral("0f0e0d0c-aaaa-4bbb-8ccc-0123456789ab");
+
+// A view's store holding the alarm "alm_1" of `title`, at 06:45, and the page ringing `payload`
+// in a window `size` big.
+struct RingingView {
+    RingingView(const QString& title, const QString& payload, QSize size = QSize()) {
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        AlarmsCompanion row;
+        row.id = QStringLiteral("alm_1");
+        row.workspaceId = QStringLiteral("ws_1");
+        row.title = title;
+        row.time = QStringLiteral("06:45");
+        run(registry.read(databaseProvider)->insertRow(row));
+        if (size.isValid())
+            window.resize(size);
+        auto* layout = new QVBoxLayout(&window);
+        page = new RingingScreen(registry, payload, std::nullopt);
+        layout->addWidget(page);
+        window.show();
+    }
+    TestStore store;
+    Registry registry;
+    QWidget window;
+    RingingScreen* page = nullptr;
+};
 
 // One run of the application over a store file: its alarm checker, the desktop's notification
 // service on a recording bus, and the rings it was asked to show.
@@ -200,21 +227,8 @@ private Q_SLOTS:
         QFETCH(int, language);
         const auto english = qScopeGuard([] { run(LocaleSettings::current().setLocale(AppLocale::en)); });
         run(LocaleSettings::current().setLocale(AppLocale(language)));
-        TestStore store;
-        Registry registry;
-        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
-                                                store.filePath() + QStringLiteral(".view"))));
-        AlarmsCompanion row;
-        row.id = QStringLiteral("alm_1");
-        row.workspaceId = QStringLiteral("ws_1");
-        row.title = QStringLiteral("Wake up");
-        row.time = QStringLiteral("06:45");
-        run(registry.read(databaseProvider)->insertRow(row));
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* page = new RingingScreen(registry, payload, std::nullopt);
-        layout->addWidget(page);
-        window.show();
+        RingingView view(QStringLiteral("Wake up"), payload);
+        RingingScreen* page = view.page;
         QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->titleLabel()->text(), title);
         QCOMPARE(page->timeLabel()->isVisible(), showsTime);
@@ -223,6 +237,39 @@ private Q_SLOTS:
         QVERIFY(FakeAudioLoop::playing);
         (snooze ? page->snoozeButton() : page->dismissButton())->click();
         QVERIFY(!FakeAudioLoop::playing);
+    }
+
+    // A long title, of words or of one word, takes a few lines and ends in "…" within the page, in
+    // either reading direction; the whole title stays its tooltip.
+    void aLongTitleEndsInAnEllipsis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("language");
+        const QString words = QStringLiteral("Quarterly planning review ").repeated(7).trimmed();
+        const QString oneWord = QStringLiteral("Quarterlyplanningreview").repeated(8);
+        QTest::newRow("words") << words << int(AppLocale::en);
+        QTest::newRow("one word") << oneWord << int(AppLocale::en);
+        QTest::newRow("words, in Spanish") << words << int(AppLocale::es);
+        QTest::newRow("words, in Arabic")
+            << QStringLiteral("مراجعة تخطيط الربع ").repeated(9).trimmed() << int(AppLocale::ar);
+    }
+    void aLongTitleEndsInAnEllipsis() {
+        QFETCH(QString, title);
+        QFETCH(int, language);
+        const auto english = qScopeGuard([] { enterLanguage(AppLocale::en); });
+        enterLanguage(AppLocale(language));
+        RingingView view(title, QStringLiteral("alarm_alm_1"), QSize(600, 500));
+        QTRY_VERIFY(!view.page->isLoading());
+        QLabel* shown = view.page->titleLabel();
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY2(shown->text().endsWith(QStringLiteral("…")), qPrintable(shown->text()));
+        QVERIFY2(
+            shown->sizeHint().width() <= shown->width() && shown->width() <= view.window.width(),
+            qPrintable(
+                QStringLiteral("%1 px of text in %2 px").arg(shown->sizeHint().width()).arg(shown->width())));
+        QCOMPARE(shown->toolTip(), title);
+        if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+            view.window.grab().save(QDir(folder).filePath(
+                QStringLiteral("ringing-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
 
     // Snooze hands the alarm to the checker for another ring; an alarm whose "Snooze" setting is

@@ -10,6 +10,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/session/account_client.h"
 #include "core/session/auth_state.h"
+#include "core/utils/text_caps.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/workspaces/providers/members_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -204,6 +205,32 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isShowingProgress());
         QVERIFY(screen->tiles().isEmpty());
         QTRY_COMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Workspaces"));
+    }
+
+    // The list's search and the invitation's address hold a paste at the cap of a line, as every
+    // editor's title does.
+    void textFieldsHoldAPasteAtTheCapOfALine_data() {
+        QTest::addColumn<bool>("invite");
+        QTest::newRow("search") << false;
+        QTest::newRow("invitation's address") << true;
+    }
+    void textFieldsHoldAPasteAtTheCapOfALine() {
+        QFETCH(bool, invite);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.reload();
+        QLineEdit* field = nullptr;
+        if (invite) {
+            auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
+            f.window.show();
+            dialog->show();
+            field = dialog->addressField();
+        } else {
+            field = f.show(new WorkspaceListScreen(f.registry))->searchBox();
+        }
+        field->setFocus();
+        field->insert(QString(20'000, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), TextCaps::madeCap(u"title"));
     }
 
     // Rows already loaded are built into tiles once, not built again from the queue.
@@ -919,6 +946,36 @@ private Q_SLOTS:
         QVERIFY(dialog->addressField()->isEnabled());
         QCOMPARE(f.sync->syncCalls,
                  serverId.isEmpty() && error.startsWith(QStringLiteral("Exception")) ? 1 : 0);
+    }
+
+    // Return in the address sends nothing (only Invite does), but says at once what is wrong with
+    // the address, as Invite would.
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "  "
+                               << "Please enter an email address.";
+        QTest::newRow("no dot") << "a@b"
+                                << "Please enter a valid email address.";
+        QTest::newRow("good") << "a@b.c"
+                              << "";
+    }
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing() {
+        QFETCH(QString, address);
+        QFETCH(QString, error);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.reload();
+        auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
+        f.window.show();
+        dialog->show();
+        QTest::keyClicks(dialog->addressField(), address);
+        QTest::keyClick(dialog->addressField(), Qt::Key_Return);
+        QCOMPARE(dialog->errorText(), error);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isBusy());
+        QVERIFY(f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"))
+                    .isEmpty());
     }
 
     void inviteDialogSendsTheTrimmedAddress() {

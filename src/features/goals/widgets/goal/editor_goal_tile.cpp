@@ -1,9 +1,11 @@
 #include "features/goals/widgets/goal/editor_goal_tile.h"
 
+#include "core/utils/text_caps.h"
 #include "features/goals/widgets/goal_card.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/input_cap.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -53,6 +55,8 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
         _field->setAccessibleName(t().goalDescriptionHint());
         _field->setStyleSheet(
             QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+        // A goal's text, held where the new-goal field holds it.
+        InputCap::limit(_field, TextCaps::madeCap(u"description"));
         _field->installEventFilter(this);
         row->addWidget(_field, 1);
         _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),

@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,15 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
 
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(styledLabel(palette.name, 16, 600, colors.text, this));
+    // One line: a name from another device may be longer than the card.
+    auto* name = new ElidedLabel(palette.name, 1, this);
+    name->keepToTextWidth();
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(16);
+    nameFont.setWeight(QFont::DemiBold);
+    name->setFont(nameFont);
+    setLabelColor(name, colors.text);
+    first->addWidget(name);
     // Softer than the name, as far as it still reads on the card.
     const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6));
     if (palette.isCustom)

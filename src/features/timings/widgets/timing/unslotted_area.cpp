@@ -133,15 +133,16 @@ void TimingUnslottedArea::rebuild() {
 void TimingUnslottedArea::fitHeight() {
     if (!parentWidget())
         return;
-    int wanted = heightFor(parentWidget()->height());
+    const QMargins margins = layout()->contentsMargins();
+    const int titled = margins.top() + _title->sizeHint().height() + layout()->spacing() + margins.bottom();
+    int wanted = heightFor(parentWidget()->height(), titled + UnslottedTile::rowHeight);
     if (_timings.isEmpty()) {
         // Only as high as its title and the empty text need (the grid gets the rest), and never
         // so low that the text is cut.
-        const QMargins margins = layout()->contentsMargins();
         const int textWidth = qMax(1, width() - margins.left() - margins.right());
         const int text =
             _empty->hasHeightForWidth() ? _empty->heightForWidth(textWidth) : _empty->sizeHint().height();
-        wanted = margins.top() + _title->sizeHint().height() + layout()->spacing() + text + margins.bottom();
+        wanted = titled + text;
     }
     if (height() != wanted || minimumHeight() != wanted)
         setFixedHeight(wanted);
@@ -204,9 +205,8 @@ void TimingUnslottedArea::buildMoreIfNearTheEnd() {
         buildRows(int(_tiles.size()) + rowsPerPage);
 }
 
-int TimingUnslottedArea::heightFor(int available) {
-    constexpr int titleRow = 56;
-    return qBound(titleRow, available / 5, int(areaHeight));
+int TimingUnslottedArea::heightFor(int available, int floor) {
+    return qMax(floor, qMin(available / 5, int(areaHeight)));
 }
 
 void TimingUnslottedArea::changeEvent(QEvent* event) {

@@ -24,8 +24,9 @@ class TimingUnslottedArea final : public QWidget, public TimingDropTarget {
 public:
     static constexpr int areaHeight = 150;
     // Its height beside a grid in a space `available` high: areaHeight, but never more than a
-    // fifth of the space (the grid keeps most of a small window), nor less than its title row.
-    static int heightFor(int available);
+    // fifth of the space (the grid keeps most of a small window), nor less than `floor` (its
+    // title and one whole row).
+    static int heightFor(int available, int floor);
 
     struct Operations {
         std::function<void(const TimingModel&)> onToggle;

@@ -16,7 +16,7 @@ UnslottedTile::UnslottedTile(const TimingModel& timing, bool isSelected, const Q
     , _gestures(new TapGestures(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(timing.title);
-    setMinimumHeight(44);
+    setMinimumHeight(rowHeight);
     connect(_gestures, &TapGestures::tapped, this, &UnslottedTile::tapped);
     connect(_gestures, &TapGestures::doubleTapped, this, &UnslottedTile::doubleTapped);
 }

@@ -23,7 +23,8 @@ public:
     TapGestures* gestures() const { return _gestures; }
     // The second line as shown.
     QString expectedText() const;
-    QSize sizeHint() const override { return QSize(200, 44); }
+    static constexpr int rowHeight = 44;
+    QSize sizeHint() const override { return QSize(200, rowHeight); }
 
 Q_SIGNALS:
     void tapped();
