@@ -454,7 +454,7 @@ private:
             return Skip::OnPurpose;
         }
         if (keepsConcurrentCopies())
-            noteOverwrite(t.existing, t.foundByServerId);
+            noteOverwrite(t.existing, t.foundByServerId, serverId, pulledVersion);
         _tx.run(upsertSql(), _values);
         SyncVersions::remember(_tx, _kind.key(), t.localId, serverId, pulledVersion, pulledBase());
         if (_keepingFromDelete ||
@@ -718,14 +718,17 @@ private:
 
     // Before a row of text is replaced by the pulled version, what it held, in case this pull
     // also brings that text back as another device's copy.
-    void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId) {
+    void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId, const QString& serverId,
+                       const QString& pulledVersion) {
         if (!existing) {
             const QString body = valueOf(bodyColumn()).toText();
             if (!body.isEmpty())
                 _newBodies.insert(SyncVersions::fingerprint(QString(), body), valueOf("title").toText());
             return;
         }
-        if (!foundByServerId)
+        // The version the row holds coming back (this device's own push) replaces nothing: not
+        // kept, so that a pull after a large push does not hold every text it sent.
+        if (!foundByServerId || holdsVersion(*existing, serverId, pulledVersion))
             return;
         const std::optional<std::array<QString, 3>> stored = storedText(existing->id);
         if (!stored || stored->at(1) == valueOf(bodyColumn()).toText())

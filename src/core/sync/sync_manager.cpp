@@ -527,31 +527,42 @@ QCoro::Task<> SyncManager::push(quint64 generation) {
 }
 
 QCoro::Task<> SyncManager::pushRound(quint64 generation) {
-    std::function<PushBatch(Transaction&)> first = [](Transaction& tx) {
-        return PushCollector::collectNewWorkspaces(tx);
-    };
-    QCoro::Task<PushBatch> collectingFirst =
-        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(first)));
-    PushBatch firstBatch = co_await std::move(collectingFirst);
-    auto newWorkspaces = std::make_shared<const PushBatch>(std::move(firstBatch));
-    ensureCurrent(generation);
-    const bool firstPass = !newWorkspaces->body.isEmpty();
-    if (firstPass)
-        co_await sendPush(generation, std::move(newWorkspaces));
-
-    std::function<PushBatch(Transaction&)> main = [firstPass, convert = _o.toHtml](Transaction& tx) {
-        return PushCollector::collectMain(tx, !firstPass, convert);
-    };
-    QCoro::Task<PushBatch> collectingMain =
-        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(main)));
-    PushBatch mainBatch = co_await std::move(collectingMain);
-    auto batch = std::make_shared<const PushBatch>(std::move(mainBatch));
-    ensureCurrent(generation);
-    if (!batch->body.isEmpty())
-        co_await sendPush(generation, std::move(batch));
+    // Every flagged workspace first when one of them is new, so that the records in it can name it.
+    QCoro::Task<bool> first = pushPass(generation, [](Transaction& tx, const PushPass& from) {
+        return PushCollector::collectNewWorkspaces(tx, from);
+    });
+    const bool firstPass = co_await std::move(first);
+    QCoro::Task<bool> main =
+        pushPass(generation, [firstPass, convert = _o.toHtml](Transaction& tx, const PushPass& from) {
+            return PushCollector::collectMain(tx, !firstPass, convert, from);
+        });
+    co_await std::move(main);
 }
 
-QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
+QCoro::Task<bool> SyncManager::pushPass(quint64 generation, PassCollector collect) {
+    bool sent = false;
+    for (PushPass pass; !pass.finished;) {
+        std::function<PushBatch(Transaction&)> next = [collect, pass](Transaction& tx) {
+            return collect(tx, pass);
+        };
+        QCoro::Task<PushBatch> collecting =
+            _o.db->inTransaction<PushBatch>(guarded(generation, std::move(next)));
+        PushBatch batch = co_await std::move(collecting);
+        ensureCurrent(generation);
+        pass = batch.next;
+        if (batch.records == 0)
+            continue;
+        sent = true;
+        QCoro::Task<bool> sending = sendPush(generation, std::make_shared<const PushBatch>(std::move(batch)));
+        // Records the server lost went back to being new, parents among them: the rest of the pass
+        // reads the parents' server ids again, so that none is sent under one the server lost.
+        if (co_await std::move(sending))
+            pass.parents.reset();
+    }
+    co_return sent;
+}
+
+QCoro::Task<bool> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
     const ApiResponse response = co_await _o.api->post(pushPath(), JsonBody::fromText(batch->body));
     ensureCurrent(generation);
     checkAnswer(response, "Push");
@@ -587,6 +598,7 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
     ensureCurrent(generation);
     for (const PushResultsReport::Orphan& orphan : report.orphans)
         keepForRetry({orphan.model, orphan.serverId, _storeHolder.value_or(QString()), orphan.version});
+    co_return !report.restored.isEmpty();
 }
 
 // ---- Pull ----

@@ -102,7 +102,13 @@ private:
     QCoro::Task<> retryPendingDeletes(quint64 generation);
     QCoro::Task<> push(quint64 generation);
     QCoro::Task<> pushRound(quint64 generation);
-    QCoro::Task<> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
+    // Collects one request of a pass, from where the pass stands.
+    using PassCollector = std::function<PushBatch(Transaction&, const PushPass&)>;
+    // Sends a pass a request at a time, each answer applied before the next is collected; true
+    // when it sent anything.
+    QCoro::Task<bool> pushPass(quint64 generation, PassCollector collect);
+    // True when the answer made records the server lost new again.
+    QCoro::Task<bool> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
     QCoro::Task<> pull(quint64 generation);
     // One pull request and its application; throws PullNeedsFullCheck when only a full pull can
     // tell what a record that came back under another server id is.
