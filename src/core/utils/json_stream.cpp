@@ -357,6 +357,15 @@ QByteArray JsonStream::take(qint64 keep, bool* tooLong) {
 // From after the opening quote to after the closing one.
 void JsonStream::walkString() {
     for (;;) {
+        // The plain bytes the buffer holds, in one go.
+        if (ensure(_pos)) {
+            const char* data = _buffer.constData();
+            const qsizetype end = qMin(_buffer.size(), _keptUpTo + kChunk);
+            qsizetype i = _pos;
+            while (i < end && data[i] != '"' && data[i] != '\\' && uchar(data[i]) < 0x80)
+                ++i;
+            _pos = i;
+        }
         const uchar c = uchar(at(_pos));
         ++_pos;
         if (c == '"')
