@@ -3,7 +3,9 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 constexpr qsizetype kChunk = 1024 * 1024;
@@ -41,34 +43,19 @@ QString keyAsParsed(QByteArrayView quoted) {
             continue;
         text += utf8.decode(quoted.sliced(plain, i - plain));
         const char escaped = quoted.at(++i);
-        switch (escaped) {
-        case 'b':
-            text += QLatin1Char('\b');
-            break;
-        case 'f':
-            text += QLatin1Char('\f');
-            break;
-        case 'n':
-            text += QLatin1Char('\n');
-            break;
-        case 'r':
-            text += QLatin1Char('\r');
-            break;
-        case 't':
-            text += QLatin1Char('\t');
-            break;
-        case 'u': {
+        if (escaped == 'u') {
             char16_t unit = 0;
             for (int k = 1; k <= 4; ++k)
                 unit = char16_t(unit * 16 + hexValue(quoted.at(i + k)));
             text += QChar(unit);
             i += 4;
-            break;
-        }
-        default:
-            // Any other character stands for itself, as in the whole-document parse.
-            text += QLatin1Char(escaped);
-            break;
+        } else {
+            // Five letters stand for control characters; any other character for itself, as in
+            // the whole-document parse.
+            static constexpr char kLetters[] = {'b', 'f', 'n', 'r', 't'};
+            static constexpr char kControls[] = {'\b', '\f', '\n', '\r', '\t'};
+            const auto* letter = std::find(std::begin(kLetters), std::end(kLetters), escaped);
+            text += QLatin1Char(letter == std::end(kLetters) ? escaped : kControls[letter - kLetters]);
         }
         plain = i + 1;
     }
