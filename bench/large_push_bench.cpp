@@ -5,20 +5,13 @@
 // measured (VmHWM) is the client's alone and no earlier run's freed memory hides it. The
 // baseline is what the client process holds before the push, and what the push carried: the
 // sum of its request bodies, as the server counted them.
-#include "core/database/app_database.h"
 #include "core/database/sqlite_connection.h"
-#include "core/managers/api_manager.h"
 #include "core/richtext/delta_html_writer.h"
-#include "core/session/account_client.h"
-#include "core/sync/sync_manager.h"
 #include "core/utils/malloc_policy.h"
-#include "support/fake_secret_protector.h"
-#include "support/fake_server.h"
+#include "measured_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,26 +22,7 @@ namespace {
 constexpr qint64 kPeakTargetBytes = 150'000'000;
 constexpr int kTargetRecords = 30'000;
 
-template <typename T> T wait(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
-}
-
-qint64 statusValue(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using MeasuredClient::wait;
 
 long long mb(qint64 bytes) {
     return static_cast<long long>(bytes / 1'000'000);
@@ -66,9 +40,7 @@ int serve() {
             std::fflush(stdout);
         }
     });
-    std::printf("%s\n", QJsonDocument(server.apiConfig()).toJson(QJsonDocument::Compact).constData());
-    std::printf("%s\n", qPrintable(user));
-    std::fflush(stdout);
+    MeasuredClient::announce(server, user);
     return QCoreApplication::exec();
 }
 
@@ -107,54 +79,27 @@ void fill(const QString& path, int records) {
 }
 
 int pushOnce(const QString& program, int records) {
-    QProcess child;
-    child.start(program, {QStringLiteral("--serve")});
-    if (!child.waitForStarted() || !child.waitForReadyRead(600'000)) {
-        std::fprintf(stderr, "the server did not start\n");
+    MeasuredClient::Server server;
+    if (!server.start(program, {QStringLiteral("--serve")}))
         return 1;
-    }
-    while (!child.canReadLine() || child.peek(1 << 20).count('\n') < 2)
-        child.waitForReadyRead(60'000);
-    const QJsonObject config = QJsonDocument::fromJson(child.readLine()).object();
-    const QString userId = QString::fromUtf8(child.readLine()).trimmed();
-
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("db.db"));
-    fill(path, records);
-    AppDatabase db(DatabaseConnection::atPath(path));
-    ApiManager::Options o;
-    o.configJson = QJsonDocument(config).toJson();
-    o.protector = std::make_shared<FakeSecretProtector>();
-    o.tokenFile = dir.filePath(QStringLiteral("tokens.json"));
-    ApiManager api(std::move(o));
-    wait(api.ready());
-    wait(AccountClient(api).login(QStringLiteral("bench"), QStringLiteral("bench-pw")));
-    StateHolder<AuthState> auth;
-    SyncEnabledHolder enabled{true};
-    SyncVersionHolder version{0};
-    SyncManager::Options s;
-    s.db = &db;
-    s.api = &api;
-    s.auth = &auth;
-    s.enabled = &enabled;
-    s.version = &version;
-    s.toHtml = [](const QString& delta) { return deltaJsonToHtml(delta).value_or(QString()); };
-    s.pendingDeletesFile = dir.filePath(QStringLiteral("pending.json"));
-    SyncManager engine(std::move(s));
+    fill(dir.filePath(QStringLiteral("db.db")), records);
+    MeasuredClient::Client client(dir.path(), server.config, [](const QString& delta) {
+        return deltaJsonToHtml(delta).value_or(QString());
+    });
+    AppDatabase& db = client.db;
+    SyncManager& engine = *client.engine;
     wait(db.getWorkspaces());
 
-    const qint64 start = statusValue("VmRSS:");
-    resetPeak();
+    const qint64 start = MeasuredClient::statusValue("VmRSS:");
+    MeasuredClient::resetPeak();
     QElapsedTimer t;
     t.start();
-    AuthState signedIn;
-    signedIn.status = AuthStatus::authenticated;
-    signedIn.userId = userId;
     // Signing in starts the first cycle: the push of everything pending, then a pull.
-    auth.set(signedIn);
+    client.signIn(server.userId);
     wait(engine.waitUntilIdle());
     const double seconds = t.nsecsElapsed() / 1e9;
-    const qint64 peak = statusValue("VmHWM:");
+    const qint64 peak = MeasuredClient::statusValue("VmHWM:");
     // What stays once the cycle is over and the program idles.
     QElapsedTimer idle;
     idle.start();
@@ -162,7 +107,7 @@ int pushOnce(const QString& program, int records) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
-    const qint64 settled = statusValue("VmRSS:");
+    const qint64 settled = MeasuredClient::statusValue("VmRSS:");
     const qint64 left =
         wait(db.customSelect(
                  QStringLiteral("SELECT (SELECT COUNT(*) FROM notes WHERE needs_push = 1) + (SELECT COUNT(*) "
@@ -172,11 +117,11 @@ int pushOnce(const QString& program, int records) {
             .toInteger();
     const bool synced = engine.syncState().phase == SyncPhase::success && left == 0;
 
-    child.kill();
-    child.waitForFinished();
+    server.process.kill();
+    server.process.waitForFinished();
     qint64 sent = 0;
     int requests = 0;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : server.process.readAllStandardOutput().split('\n')) {
         if (line.startsWith("push ")) {
             sent += line.mid(5).toLongLong();
             ++requests;
