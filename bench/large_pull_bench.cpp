@@ -6,7 +6,6 @@
 #include "measured_client.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <qcorotask.h>
@@ -50,15 +49,8 @@ int pullOnce(const QString& program, int megabytes) {
     AppDatabase& db = client.db;
     SyncManager& engine = *client.engine;
 
-    const qint64 start = MeasuredClient::statusValue("VmRSS:");
-    MeasuredClient::resetPeak();
-    QElapsedTimer t;
-    t.start();
     // Signing in starts the first cycle: a full pull of the account.
-    client.signIn(server.userId);
-    wait(engine.waitUntilIdle());
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const qint64 peak = MeasuredClient::statusValue("VmHWM:");
+    const auto [start, peak, seconds] = client.signInAndMeasure(server.userId);
     const qint64 notes =
         wait(db.customSelect(QStringLiteral("SELECT COUNT(*) FROM notes"))).first().at(0).toInteger();
     std::printf("pull of %d MB (%lld notes of 200 KB): %.1f s, %s; peak memory %lld MB (%lld MB above the "

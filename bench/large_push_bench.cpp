@@ -91,15 +91,8 @@ int pushOnce(const QString& program, int records) {
     SyncManager& engine = *client.engine;
     wait(db.getWorkspaces());
 
-    const qint64 start = MeasuredClient::statusValue("VmRSS:");
-    MeasuredClient::resetPeak();
-    QElapsedTimer t;
-    t.start();
     // Signing in starts the first cycle: the push of everything pending, then a pull.
-    client.signIn(server.userId);
-    wait(engine.waitUntilIdle());
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const qint64 peak = MeasuredClient::statusValue("VmHWM:");
+    const auto [start, peak, seconds] = client.signInAndMeasure(server.userId);
     // What stays once the cycle is over and the program idles.
     QElapsedTimer idle;
     idle.start();
@@ -131,10 +124,10 @@ int pushOnce(const QString& program, int records) {
         "push of %d pending records (%d notes, %d timings): %.1f s, %s, %d requests carrying %lld MB\n",
         records, records * 2 / 3, records - records * 2 / 3, seconds, synced ? "synced" : "FAILED", requests,
         mb(sent));
-    std::printf("  memory: %lld MB before, peak %lld MB (%lld MB above its start, %.2f of what was carried), "
-                "%lld MB after (%lld MB above its start)\n",
-                mb(start), mb(peak), mb(peak - start), sent > 0 ? double(peak - start) / double(sent) : 0.0,
-                mb(settled), mb(settled - start));
+    std::printf("  memory: %lld MB before, peak %lld MB (%.2f times before; %lld MB above its start, %.2f of "
+                "what was carried), %lld MB after (%lld MB above its start)\n",
+                mb(start), mb(peak), start > 0 ? double(peak) / double(start) : 0.0, mb(peak - start),
+                sent > 0 ? double(peak - start) / double(sent) : 0.0, mb(settled), mb(settled - start));
     const bool withinTarget = records < kTargetRecords || peak < kPeakTargetBytes;
     if (records >= kTargetRecords)
         std::printf("  target (peak under %lld MB with %d records): %s\n", mb(kPeakTargetBytes),

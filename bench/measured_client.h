@@ -11,6 +11,7 @@
 #include "support/fake_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -100,12 +101,29 @@ struct Client {
         engine = std::make_unique<SyncManager>(std::move(s));
     }
 
-    // Publishes the signed-in state: the engine's first cycle begins.
-    void signIn(const QString& userId) {
+    // What the engine's first cycle took: the memory held as it began, the peak while it ran, its
+    // seconds.
+    struct Cycle {
+        qint64 start = 0;
+        qint64 peak = 0;
+        double seconds = 0;
+    };
+    // Publishes the signed-in state, which starts the engine's first cycle, and measures that
+    // cycle to its end.
+    Cycle signInAndMeasure(const QString& userId) {
+        Cycle cycle;
+        cycle.start = statusValue("VmRSS:");
+        resetPeak();
+        QElapsedTimer t;
+        t.start();
         AuthState signedIn;
         signedIn.status = AuthStatus::authenticated;
         signedIn.userId = userId;
         auth.set(signedIn);
+        wait(engine->waitUntilIdle());
+        cycle.seconds = double(t.nsecsElapsed()) / 1e9;
+        cycle.peak = statusValue("VmHWM:");
+        return cycle;
     }
 
 private:

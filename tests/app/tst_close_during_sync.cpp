@@ -93,12 +93,7 @@ class CloseDuringSyncTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        server = std::make_unique<FakeServer>();
-        server->addUser(QStringLiteral("ann"), QStringLiteral("ann@example.test"), QStringLiteral("pw"));
-        device = std::make_unique<SyncDevice>(*server);
-        device->signIn(QStringLiteral("ann"), QStringLiteral("pw"));
-    }
+    void init() { oneHomeSignedIn(server, device, QStringLiteral("ann"), QStringLiteral("pw")); }
     void cleanup() {
         device.reset();
         server.reset();

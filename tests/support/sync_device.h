@@ -124,6 +124,15 @@ private:
     bool _lent = false;
 };
 
+// A server with one user, and one home of that user, signed in.
+inline void oneHomeSignedIn(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& device,
+                            const QString& user, const QString& password) {
+    server = std::make_unique<FakeServer>();
+    server->addUser(user, user + QStringLiteral("@example.test"), password);
+    device = std::make_unique<SyncDevice>(*server);
+    device->signIn(user, password);
+}
+
 // A server with one user, and two homes of that user, both signed in.
 inline void twoHomesOnOneAccount(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& a,
                                  std::unique_ptr<SyncDevice>& b, const QString& user,
