@@ -22,6 +22,7 @@
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/providers/work_in_flight.h"
 #include "core/router/router_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
@@ -220,6 +221,12 @@ void AppStartup::finishPendingWork() {
     Preferences::waitForWrites();
     if (!_registry)
         return;
+    // A long pull or push stops at its next record rather than hold the end up until it is done:
+    // a pull is fetched again, what a push did not send stays flagged.
+    if (_registry->contains(syncServiceProvider)) {
+        if (auto* sync = dynamic_cast<WorkInFlight*>(_registry->read(syncServiceProvider)))
+            sync->finishWorkInFlight();
+    }
     AppDatabase* store = _registry->read(databaseProvider);
     // A check of the whole file still running would hold the end up for as long as it reads.
     store->abandonOpening();

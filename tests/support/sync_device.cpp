@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QThread>
 
 namespace {
 QMutex g_convertLock;
@@ -71,6 +72,19 @@ void SyncDevice::reopen(bool syncAtStart) {
     _engine.reset();
     _api.reset();
     _db.reset();
+    startAgain(syncAtStart);
+}
+
+void SyncDevice::startAgainAfterLoan() {
+    QVERIFY(_lent);
+    _lent = false;
+    (void)_engine.release();
+    (void)_db.release();
+    _api.reset();
+    startAgain(false);
+}
+
+void SyncDevice::startAgain(bool syncAtStart) {
     const bool wasOn = enabled.state();
     if (!syncAtStart)
         enabled.set(false);
@@ -103,6 +117,8 @@ void SyncDevice::build() {
     o.logger = &_logger;
     // Runs on the store's worker.
     o.toHtml = [this](const QString& delta) {
+        if (const int delay = converterDelayMs.load())
+            QThread::msleep(delay);
         const QMutexLocker lock(&g_convertLock);
         converted << delta;
         if (converterFails)
@@ -111,6 +127,11 @@ void SyncDevice::build() {
     };
     o.pendingDeletesFile = QDir(_dir.path()).filePath(QStringLiteral("pending_deletes.json"));
     _engine = std::make_unique<SyncManager>(std::move(o));
+}
+
+qsizetype SyncDevice::convertedCount() {
+    const QMutexLocker lock(&g_convertLock);
+    return converted.size();
 }
 
 QString SyncDevice::storePath() const {

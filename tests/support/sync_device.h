@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,12 @@ public:
     // the server never goes on), and starts again on the same files, still signed in; the start's
     // own cycle has finished when this returns.
     void crashAndStart();
+    // After the registry this device's store and engine were lent to took them down (the program
+    // closed): starts again on the same files, still signed in, the start's own cycle finding
+    // sync switched off.
+    void startAgainAfterLoan();
+    // Signed in with "Remember me": the tokens wait on disk for the next start.
+    void keepTokensForNextStart();
     // Publishes the signed-out state and forgets the tokens (the store is left as it is).
     void signOut();
     // Forgets the tokens and publishes the state of a session the server ended (refresh refused).
@@ -93,6 +100,10 @@ public:
     QStringList converted;
     // When set, the converter fails for every note.
     bool converterFails = false;
+    // How long the converter takes for each note, as a long rich text does.
+    std::atomic<int> converterDelayMs{0};
+    // How many notes the converter was given so far.
+    qsizetype convertedCount();
     // Whether the periodic cycles keep running after a sign-in; off, so that every cycle a test
     // sees is one it started.
     bool periodic = false;
@@ -100,7 +111,7 @@ public:
 private:
     void build();
     void open();
-    void keepTokensForNextStart();
+    void startAgain(bool syncAtStart);
 
     QTemporaryDir _dir;
     std::optional<QJsonObject> _config;
@@ -120,6 +131,15 @@ struct RacedCycles {
     SyncOutcome late;
 };
 RacedCycles pushRightAfter(SyncDevice& early, SyncDevice& late);
+
+// A server with one user, and one home of that user, signed in.
+inline void oneHomeSignedIn(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& device,
+                            const QString& user, const QString& password) {
+    server = std::make_unique<FakeServer>();
+    server->addUser(user, user + QStringLiteral("@example.test"), password);
+    device = std::make_unique<SyncDevice>(*server);
+    device->signIn(user, password);
+}
 
 // A server with one user, and two homes of that user, both signed in.
 inline void twoHomesOnOneAccount(std::unique_ptr<FakeServer>& server, std::unique_ptr<SyncDevice>& a,

@@ -3,12 +3,12 @@
 #include "core/sync/copy_titles.h"
 #include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
+#include "core/sync/pull_answer.h"
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
 #include "core/sync/wire_time.h"
 #include "core/utils/id_source.h"
-#include "core/utils/json_stream.h"
 #include "core/utils/text_caps.h"
 
 #include <QBuffer>
@@ -484,7 +484,7 @@ private:
             return Skip::OnPurpose;
         }
         if (keepsConcurrentCopies())
-            noteOverwrite(t.existing, t.foundByServerId);
+            noteOverwrite(t.existing, t.foundByServerId, serverId, pulledVersion);
         if (!t.existing)
             noteBackFromDelete(t, serverId, pulledVersion);
         _tx.run(upsertSql(), _values);
@@ -763,13 +763,16 @@ private:
 
     // Before a row of text is replaced by the pulled version, what it held (its title or its
     // text changed), in case this pull also brings that version back as another device's copy.
-    void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId) {
+    void noteOverwrite(const std::optional<LocalRow>& existing, bool foundByServerId, const QString& serverId,
+                       const QString& pulledVersion) {
         if (!existing) {
             _newPrints.insert(contentPrint([this](const char* column) { return valueOf(column); }),
                               valueOf("title").toText());
             return;
         }
-        if (!foundByServerId)
+        // The version the row holds coming back (this device's own push) replaces nothing: not
+        // kept, so that a pull after a large push does not hold every text it sent.
+        if (!foundByServerId || holdsVersion(*existing, serverId, pulledVersion))
             return;
         const TableInfo& info = _kind.info();
         const QList<SqlRow> rows = _tx.query(
@@ -1074,101 +1077,6 @@ QHash<QString, QString> workspaceMap(Transaction& tx) {
         map.insert(r.at(1).toText(), r.at(0).toText());
     return map;
 }
-// The largest record taken from a pull answer: a document at its cap, every character in the
-// longest UTF-8 form, with the rest of the record. A larger one is not taken (and not held).
-constexpr qint64 kMaxRecordBytes = 4 * qint64(TextCaps::kDocument.taken);
-
-// Where each kind's list lies in a pull answer, and its cursor.
-struct AnswerIndex {
-    QHash<QString, qint64> lists; // type key -> offset of its '['
-    std::optional<QString> serverTime;
-};
-
-// The next value of the answer as JSON, or none when it is larger than a record may be. A value
-// that is not JSON fails the whole answer.
-std::optional<QJsonValue> takeRecord(JsonStream& in) {
-    const qint64 at = in.offset();
-    bool tooLong = false;
-    const QByteArray bytes = in.take(kMaxRecordBytes, &tooLong);
-    if (tooLong)
-        return std::nullopt;
-    const bool container = bytes.startsWith('{') || bytes.startsWith('[');
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(container ? bytes : '[' + bytes + ']', &error);
-    if (error.error != QJsonParseError::NoError)
-        throw JsonStream::SyntaxError(
-            QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(at + error.offset));
-    if (!container)
-        return doc.array().at(0);
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-}
-
-// Reads the answer's shape before anything is written: an object whose "records" (an object, or
-// absent) holds a list (or null) under each type key and whose "server_time" is a date-time text
-// (or absent). Collects the server id of every record when `pulled` is given.
-AnswerIndex indexAnswer(JsonStream& in, QSet<QString>* pulled) {
-    AnswerIndex index;
-    if (in.peek() != '{')
-        throw JsonStream::SyntaxError(QStringLiteral("an object is expected at byte 0"));
-    for (bool more = in.enter('{'); more; more = in.nextOrClose('}')) {
-        const QString key = in.string();
-        in.expect(':');
-        if (key == QLatin1String("server_time")) {
-            const std::optional<QJsonValue> value = takeRecord(in);
-            if (!value || !(value->isString() || value->isNull()))
-                throw std::runtime_error("The pull answer's \"server_time\" is not a text");
-            // The cursor is sent back with every later pull: one that is not a time would stop
-            // them all.
-            if (value->isString() && !WireTime::parseSeconds(value->toString()))
-                throw std::runtime_error("The pull answer's \"server_time\" is not a date-time");
-            index.serverTime = value->isString() ? std::optional<QString>(value->toString()) : std::nullopt;
-            continue;
-        }
-        if (key != QLatin1String("records")) {
-            in.skip();
-            continue;
-        }
-        index.lists.clear();
-        if (in.peek() != '{') {
-            const std::optional<QJsonValue> value = takeRecord(in);
-            if (!value || !value->isNull())
-                throw std::runtime_error("The pull answer's \"records\" is not an object");
-            continue;
-        }
-        for (bool entries = in.enter('{'); entries; entries = in.nextOrClose('}')) {
-            const QString type = in.string();
-            in.expect(':');
-            if (!SyncKinds::byTypeKey(type)) {
-                in.skip();
-                continue;
-            }
-            if (in.peek() != '[') {
-                const std::optional<QJsonValue> value = takeRecord(in);
-                if (!value || !value->isNull())
-                    throw std::runtime_error(
-                        (QStringLiteral("The pulled \"") + type + QStringLiteral("\" are not a list"))
-                            .toStdString());
-                index.lists.remove(type);
-                continue;
-            }
-            index.lists.insert(type, in.offset());
-            if (!pulled) {
-                in.skip();
-                continue;
-            }
-            for (bool records = in.enter('['); records; records = in.nextOrClose(']')) {
-                const std::optional<QJsonValue> record = takeRecord(in);
-                const QJsonValue id =
-                    record ? record->toObject().value(QStringLiteral("server_id")) : QJsonValue();
-                if (id.isString())
-                    pulled->insert(type + QLatin1Char('/') + id.toString());
-            }
-        }
-    }
-    if (!in.atEnd())
-        in.fail(QStringLiteral("text after the end of the answer"));
-    return index;
-}
 PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& context);
 } // namespace
 
@@ -1196,9 +1104,8 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
     // The answer is walked twice, a record at a time: first to find each kind's list (and, in a
     // full check, every record's server id), then kind by kind in the order parents come first.
     // Whatever goes wrong on the way fails the job, and the transaction keeps nothing of it.
-    JsonStream in(answer);
-    QSet<QString> pulled;
-    const AnswerIndex index = indexAnswer(in, context.fullCheck ? &pulled : nullptr);
+    PullAnswer in(answer, context.fullCheck, [&tx] { tx.checkStillCurrent(); });
+    const QSet<QString>& pulled = in.ids();
 
     SyncVersions::ensureTable(tx);
     PullReport report;
@@ -1214,16 +1121,13 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
         if (kind->table == TableId::GoalBooks)
             workspaces = workspaceMap(tx);
         KindWriter writer(tx, *kind, context, workspaces, pulled, report, memo);
-        const qint64 listAt = index.lists.value(kind->key(), -1);
-        if (listAt >= 0)
-            in.seek(listAt);
-        for (bool more = listAt >= 0 && in.enter('['); more; more = in.nextOrClose(']')) {
+        for (bool more = in.openList(kind->key()); more; more = in.nextRecord()) {
             tx.checkStillCurrent();
-            const std::optional<QJsonValue> taken = takeRecord(in);
+            const std::optional<QJsonValue> taken = in.takeRecord();
             if (!taken) {
                 refuseRecord(*kind, QJsonValue(),
                              RecordError(QStringLiteral("the record is larger than %1 MB")
-                                             .arg(kMaxRecordBytes / (1024 * 1024))),
+                                             .arg(PullAnswer::kMaxRecordBytes / (1024 * 1024))),
                              report, memo);
                 continue;
             }
@@ -1265,8 +1169,8 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
         settleMissing(tx, pulled, report);
     forgetOwnFieldsTheServerHolds(tx, memo, context);
 
-    if (index.serverTime) {
-        report.serverTime = *index.serverTime;
+    if (in.serverTime()) {
+        report.serverTime = in.serverTime();
         if (report.heldBack == 0 || context.moveCursorPastHeldRecords) {
             tx.run(QStringLiteral("INSERT INTO \"sync_meta\" (\"id\", \"last_synced_at\", \"updated_at\") "
                                   "VALUES ('singleton', ?, ?) ON CONFLICT(\"id\") DO UPDATE SET "

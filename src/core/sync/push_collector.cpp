@@ -16,14 +16,6 @@ using SyncKinds::Push;
 
 using IdMap = QHash<QString, std::optional<QString>>; // local id -> server id
 
-QList<QList<SqlValue>> flaggedRows(Transaction& tx, const TableInfo& info) {
-    QList<QList<SqlValue>> rows;
-    SqliteConnection& db = tx.connection();
-    db.forEachRow(db.cached(PushCollector::selectColumnsSql(info, QStringLiteral("\"needs_push\" = 1"))), {},
-                  [&](const QList<SqlValue>& values) { rows.append(values); });
-    return rows;
-}
-
 IdMap serverIds(Transaction& tx, const QString& table) {
     IdMap map;
     SqliteConnection& db = tx.connection();
@@ -36,13 +28,14 @@ IdMap serverIds(Transaction& tx, const QString& table) {
     return map;
 }
 
-// The parents' server ids, read once per push.
-struct ParentMaps {
-    Transaction& tx;
+} // namespace
+
+// The parents' server ids, each table read once per pass, when a record first needs it.
+struct PushParentIds {
     std::optional<IdMap> workspaces, goalBooks, runs, timelines;
 
-    const IdMap& of(const QString& column) {
-        auto load = [this](std::optional<IdMap>& slot, const char* table) -> const IdMap& {
+    const IdMap& of(Transaction& tx, const QString& column) {
+        auto load = [&tx](std::optional<IdMap>& slot, const char* table) -> const IdMap& {
             if (!slot)
                 slot = serverIds(tx, QString::fromLatin1(table));
             return *slot;
@@ -56,13 +49,14 @@ struct ParentMaps {
         return load(timelines, "timelines");
     }
     // The parent's server id, or none when the parent is missing or not on the server yet.
-    std::optional<QString> serverIdOf(const QString& column, const SqlValue& localId) {
+    std::optional<QString> serverIdOf(Transaction& tx, const QString& column, const SqlValue& localId) {
         if (localId.isNull())
             return std::nullopt;
-        return of(column).value(localId.toText());
+        return of(tx, column).value(localId.toText());
     }
 };
 
+namespace {
 QString noteHtml(const QList<SqlValue>& row, const TableInfo& info, const NoteHtmlConverter& convert) {
     return PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
                                    row.at(info.indexOfSql("content")).toText(), convert);
@@ -89,8 +83,9 @@ void writeSqlValue(JsonWriter& w, const SqlValue& v) {
 }
 
 // One record, or none when its parents are not on the server yet.
-std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, ParentMaps& parents,
-                                 const NoteHtmlConverter& convert, QString* noteBody) {
+std::optional<QByteArray> encode(Transaction& tx, const Kind& kind, const QList<SqlValue>& row,
+                                 PushParentIds& parents, const NoteHtmlConverter& convert,
+                                 QString* noteBody) {
     const TableInfo& info = kind.info();
     // Parents first: a held-back record costs no encoding.
     QList<QString> parentIds;
@@ -98,7 +93,8 @@ std::optional<QByteArray> encode(const Kind& kind, const QList<SqlValue>& row, P
         if (f.how != Push::Parent)
             continue;
         const QString column = QString::fromLatin1(f.column);
-        const std::optional<QString> serverId = parents.serverIdOf(column, row.at(info.indexOfSql(f.column)));
+        const std::optional<QString> serverId =
+            parents.serverIdOf(tx, column, row.at(info.indexOfSql(f.column)));
         if (!serverId)
             return std::nullopt;
         parentIds.append(*serverId);
@@ -167,38 +163,91 @@ void rememberSent(Transaction& tx, const Kind& kind, const QList<SqlValue>& row,
     SyncVersions::rememberSent(tx, kind.key(), row.at(0).toText(), fingerprint);
 }
 
-PushBatch write(const QList<QPair<const Kind*, QList<QList<SqlValue>>>>& kinds, ParentMaps& parents,
-                const NoteHtmlConverter& convert) {
+// What a row holds in memory, roughly: its texts (as UTF-16) and a little for each value.
+qint64 rowBytes(const QList<SqlValue>& row) {
+    qint64 bytes = 0;
+    for (const SqlValue& v : row)
+        bytes += 16 + (v.isText() ? 2 * v.toText().size() : 0);
+    return bytes;
+}
+
+// The next flagged rows of a table after the row `afterRow` (by rowid), in the store's order.
+QList<QPair<qint64, QList<SqlValue>>> flaggedRowsAfter(Transaction& tx, const TableInfo& info,
+                                                       qint64 afterRow, int count) {
+    QList<QPair<qint64, QList<SqlValue>>> rows;
+    SqliteConnection& db = tx.connection();
+    // Every column, after the rowid.
+    const QString select =
+        QStringLiteral("SELECT rowid, ") +
+        PushCollector::selectColumnsSql(info, QStringLiteral("\"needs_push\" = 1 AND rowid > ?"))
+            .mid(qstrlen("SELECT ")) +
+        QStringLiteral(" ORDER BY rowid LIMIT ?");
+    db.forEachRow(db.cached(select), {SqlValue(afterRow), SqlValue(qint64(count))},
+                  [&](const QList<SqlValue>& values) {
+                      rows.append({values.first().toInteger(), values.mid(1)});
+                  });
+    return rows;
+}
+
+// Rows are read this many at a time; the ones a full request leaves are read again by the next.
+constexpr int kRowsPerRead = 256;
+
+PushBatch collect(Transaction& tx, const QList<const Kind*>& kinds, PushPass pass,
+                  const NoteHtmlConverter& convert, const PushLimits& limits) {
     PushBatch batch;
+    pass.started = true;
+    if (!pass.parents)
+        pass.parents = std::make_shared<PushParentIds>();
     QByteArray body = "{";
-    bool firstKind = true;
-    for (const auto& [kind, rows] : kinds) {
+    qint64 bytes = 0;
+    bool full = false;
+    for (; pass.kind < kinds.size() && !full; ++pass.kind, pass.afterRow = 0) {
+        const Kind& kind = *kinds.at(pass.kind);
         QByteArray list;
         QHash<QString, QList<SqlValue>> sent;
-        const bool text = SyncKinds::onConflict(*kind) == SyncKinds::OnConflict::KeepCopy;
-        for (const QList<SqlValue>& row : rows) {
-            QString noteBody;
-            const std::optional<QByteArray> record = encode(*kind, row, parents, convert, &noteBody);
-            if (!record)
-                continue;
-            if (text)
-                rememberSent(parents.tx, *kind, row, noteBody);
-            if (!list.isEmpty())
-                list += ',';
-            list += *record;
-            sent.insert(row.at(0).toText(), row);
+        const bool text = SyncKinds::onConflict(kind) == SyncKinds::OnConflict::KeepCopy;
+        for (bool more = true; more && !full;) {
+            const auto rows = flaggedRowsAfter(tx, kind.info(), pass.afterRow, kRowsPerRead);
+            more = rows.size() == kRowsPerRead;
+            for (const auto& [rowId, row] : rows) {
+                const int records = batch.records + int(sent.size());
+                full = records >= limits.records || (records > 0 && bytes >= limits.bytes);
+                if (full)
+                    break;
+                // A close of the program ends a long collection here, without writing.
+                tx.checkStillCurrent();
+                pass.afterRow = rowId;
+                QString noteBody;
+                const std::optional<QByteArray> record =
+                    encode(tx, kind, row, *pass.parents, convert, &noteBody);
+                if (!record)
+                    continue;
+                if (text)
+                    rememberSent(tx, kind, row, noteBody);
+                if (!list.isEmpty())
+                    list += ',';
+                list += *record;
+                bytes += record->size() + rowBytes(row);
+                sent.insert(row.at(0).toText(), row);
+            }
         }
-        if (sent.isEmpty())
+        if (sent.isEmpty()) {
+            if (full)
+                break;
             continue;
-        if (!firstKind)
+        }
+        if (batch.records > 0)
             body += ',';
-        firstKind = false;
-        JsonWriter::appendString(body, kind->key());
+        JsonWriter::appendString(body, kind.key());
         body += ":[" + list + ']';
         batch.records += int(sent.size());
-        batch.sent.insert(kind->key(), std::move(sent));
+        batch.sent.insert(kind.key(), std::move(sent));
+        if (full)
+            break;
     }
     body += '}';
+    pass.finished = pass.kind >= kinds.size();
+    batch.next = std::move(pass);
     if (batch.records > 0)
         batch.body = std::move(body);
     return batch;
@@ -236,30 +285,30 @@ QString selectColumnsSql(const TableInfo& info, const QString& where) {
     return sql;
 }
 
-PushBatch collectNewWorkspaces(Transaction& tx) {
+PushBatch collectNewWorkspaces(Transaction& tx, const PushPass& from, const PushLimits& limits) {
     const Kind& workspaces = *SyncKinds::byTable(TableId::Workspaces);
-    QList<QList<SqlValue>> rows = flaggedRows(tx, workspaces.info());
-    const int serverIdColumn = workspaces.info().indexOfSql("server_id");
-    const bool anyNew = std::any_of(rows.begin(), rows.end(),
-                                    [&](const auto& row) { return row.at(serverIdColumn).isNull(); });
-    if (!anyNew)
-        return PushBatch();
-    ParentMaps parents{tx, {}, {}, {}, {}};
-    QList<QPair<const Kind*, QList<QList<SqlValue>>>> kinds;
-    kinds.append({&workspaces, std::move(rows)});
-    return write(kinds, parents, {});
+    if (!from.started) {
+        const QList<SqlRow> anyNew =
+            tx.query(QStringLiteral("SELECT EXISTS(SELECT 1 FROM \"workspaces\" WHERE \"needs_push\" = 1 AND "
+                                    "\"server_id\" IS NULL)"));
+        if (anyNew.isEmpty() || anyNew.first().at(0).toInteger() == 0) {
+            PushBatch none;
+            none.next.started = none.next.finished = true;
+            return none;
+        }
+    }
+    return collect(tx, {&workspaces}, from, {}, limits);
 }
 
-PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert) {
+PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert,
+                      const PushPass& from, const PushLimits& limits) {
     SyncVersions::ensureTable(tx);
-    ParentMaps parents{tx, {}, {}, {}, {}};
-    QList<QPair<const Kind*, QList<QList<SqlValue>>>> kinds;
+    QList<const Kind*> kinds;
     for (const Kind& kind : SyncKinds::requestOrder()) {
-        if (kind.table == TableId::Workspaces && !withWorkspaces)
-            continue;
-        kinds.append({&kind, flaggedRows(tx, kind.info())});
+        if (kind.table != TableId::Workspaces || withWorkspaces)
+            kinds.append(&kind);
     }
-    return write(kinds, parents, convert);
+    return collect(tx, kinds, from, convert, limits);
 }
 
 } // namespace PushCollector

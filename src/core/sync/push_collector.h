@@ -6,10 +6,33 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Turns a note's Delta JSON into the HTML the server keeps. A converter that cannot convert
 // returns a null text or throws; the note then travels with its plain content.
 using NoteHtmlConverter = std::function<QString(const QString& deltaJson)>;
+
+struct PushParentIds;
+
+// Where a pass of the push stands between its requests: the kind it collects next, the last row
+// of that kind already collected, and the parents' server ids as the pass first read them. So a
+// parent that gets its server id from this pass's own answers has its records sent by the next
+// cycle, as when the whole pass went in one request.
+struct PushPass {
+    int kind = 0;
+    qint64 afterRow = 0;
+    bool started = false;
+    bool finished = false;
+    std::shared_ptr<PushParentIds> parents;
+};
+
+// How much one push request carries at most: a push of any size goes in requests of this size,
+// so that it needs the memory of one of them. A record larger than the bytes goes alone.
+struct PushLimits {
+    int records = 1000;
+    // The encoded records and the rows they were read from, as held in memory.
+    qint64 bytes = 8 * 1024 * 1024;
+};
 
 // One push request as collected on the store's worker.
 struct PushBatch {
@@ -19,17 +42,21 @@ struct PushBatch {
     // Each record's row exactly as it was read, by type key and local id: a result is applied in
     // full only to a row that still holds these values.
     QHash<QString, QHash<QString, QList<SqlValue>>> sent;
+    // Where the pass goes on with its next request.
+    PushPass next;
 };
 
-// Collects flagged rows with one query per type and writes the push request, keys in the order
-// the server expects. Runs inside a store transaction, on the worker thread.
+// Collects flagged rows with one query per type and writes push requests, keys in the order the
+// server expects, each request taking up where the one before it ended. Runs inside a store
+// transaction, on the worker thread.
 namespace PushCollector {
-// The first pass: every flagged workspace, when at least one of them has no server id yet;
-// otherwise an empty batch.
-PushBatch collectNewWorkspaces(Transaction& tx);
-// The main request. Workspaces come along only when the first pass did not run; a record whose
+// The first pass: every flagged workspace, when at least one of them has no server id yet as the
+// pass begins; otherwise an empty batch that ends the pass.
+PushBatch collectNewWorkspaces(Transaction& tx, const PushPass& from = {}, const PushLimits& limits = {});
+// The main pass. Workspaces come along only when the first pass did not run; a record whose
 // parent has no server id yet stays flagged for a later cycle.
-PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert);
+PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert,
+                      const PushPass& from = {}, const PushLimits& limits = {});
 
 // The body a note travels with: its Delta as HTML, or its plain content when that cannot be made.
 QString noteBody(const QString& deltaJson, const QString& content, const NoteHtmlConverter& convert);

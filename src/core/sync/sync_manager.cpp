@@ -17,7 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <qcorosignal.h>
@@ -142,6 +146,38 @@ std::function<int(Transaction&)> dropUnsentDefaultWorkspace() {
     };
 }
 
+const QString kAnswerFileTemplate = QStringLiteral("pull-XXXXXX.json");
+
+// Where pull answers are written: the application's cache folder.
+QString answerFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+// Removes the answers a run of the program left when it ended in the middle of a pull (killed,
+// or ended by the system), once per process: the files the pull names (kAnswerFileTemplate) in
+// the cache folder, nothing else. The folder's lock is then held until the process ends, so a
+// later start of the program (on another store) does not remove an answer this one is reading;
+// while another process holds it, nothing is removed.
+void clearLeftoverAnswers() {
+    static std::unique_ptr<QLockFile> held;
+    if (held)
+        return;
+    const QString folder = answerFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QDir dir(folder);
+    held = std::make_unique<QLockFile>(dir.filePath(QStringLiteral("pull.lock")));
+    // Only a lock whose process has ended is taken over, however old the lock of a running one.
+    held->setStaleLockTime(0);
+    if (!held->tryLock(0))
+        return;
+    static const QRegularExpression answerName(QStringLiteral("^pull-[A-Za-z0-9]{6}\\.json$"));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (answerName.match(name).hasMatch() && !QFile::remove(dir.filePath(name)))
+            qWarning("Could not remove the answer file %s left by an earlier run", qPrintable(name));
+    }
+}
+
 const QString kEpoch = QStringLiteral("1970-01-01T00:00:00Z");
 const QString kScreen = QStringLiteral("SyncManager");
 const QString kDeleteScreen = QStringLiteral("SyncManager.deleteFromServer");
@@ -151,6 +187,7 @@ SyncManager::SyncManager(Options options, QObject* parent)
     : SyncService(parent)
     , _o(std::move(options))
     , _pending(_o.pendingDeletesFile) {
+    clearLeftoverAnswers();
     _periodic.setInterval(DelayScale::seconds(kPeriodSeconds));
     connect(&_periodic, &QTimer::timeout, this, [this] {
         if (_o.enabled->state())
@@ -162,7 +199,19 @@ SyncManager::SyncManager(Options options, QObject* parent)
     onAuthChanged(std::nullopt, _o.auth->state());
 }
 
-SyncManager::~SyncManager() = default;
+SyncManager::~SyncManager() {
+    // A pull whose end this process will not see (the program closes during it) leaves no answer
+    // behind; a reader still at it keeps the open file.
+    if (!_answerFile.isEmpty())
+        QFile::remove(_answerFile);
+}
+
+void SyncManager::finishWorkInFlight() {
+    _closing = true;
+    stopPeriodicSync();
+    // Every job of the cycle checks the generation before each record it writes or reads.
+    ++*_generation;
+}
 
 void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const AuthState& now) {
     const bool was = previous && previous->status == AuthStatus::authenticated;
@@ -281,7 +330,7 @@ QCoro::Task<SyncOutcome> SyncManager::syncNow() {
     }
     if (!_o.enabled->state())
         co_return outcomeOf(SyncOutcome::Kind::SkippedSyncOff);
-    if (!signedIn())
+    if (!signedIn() || _closing)
         co_return outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
     co_return co_await runCycle();
 }
@@ -536,31 +585,42 @@ QCoro::Task<> SyncManager::push(quint64 generation) {
 }
 
 QCoro::Task<> SyncManager::pushRound(quint64 generation) {
-    std::function<PushBatch(Transaction&)> first = [](Transaction& tx) {
-        return PushCollector::collectNewWorkspaces(tx);
-    };
-    QCoro::Task<PushBatch> collectingFirst =
-        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(first)));
-    PushBatch firstBatch = co_await std::move(collectingFirst);
-    auto newWorkspaces = std::make_shared<const PushBatch>(std::move(firstBatch));
-    ensureCurrent(generation);
-    const bool firstPass = !newWorkspaces->body.isEmpty();
-    if (firstPass)
-        co_await sendPush(generation, std::move(newWorkspaces));
-
-    std::function<PushBatch(Transaction&)> main = [firstPass, convert = _o.toHtml](Transaction& tx) {
-        return PushCollector::collectMain(tx, !firstPass, convert);
-    };
-    QCoro::Task<PushBatch> collectingMain =
-        _o.db->inTransaction<PushBatch>(guarded(generation, std::move(main)));
-    PushBatch mainBatch = co_await std::move(collectingMain);
-    auto batch = std::make_shared<const PushBatch>(std::move(mainBatch));
-    ensureCurrent(generation);
-    if (!batch->body.isEmpty())
-        co_await sendPush(generation, std::move(batch));
+    // Every flagged workspace first when one of them is new, so that the records in it can name it.
+    QCoro::Task<bool> first = pushPass(generation, [](Transaction& tx, const PushPass& from) {
+        return PushCollector::collectNewWorkspaces(tx, from);
+    });
+    const bool firstPass = co_await std::move(first);
+    QCoro::Task<bool> main =
+        pushPass(generation, [firstPass, convert = _o.toHtml](Transaction& tx, const PushPass& from) {
+            return PushCollector::collectMain(tx, !firstPass, convert, from);
+        });
+    co_await std::move(main);
 }
 
-QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
+QCoro::Task<bool> SyncManager::pushPass(quint64 generation, PassCollector collect) {
+    bool sent = false;
+    for (PushPass pass; !pass.finished;) {
+        std::function<PushBatch(Transaction&)> next = [collect, pass](Transaction& tx) {
+            return collect(tx, pass);
+        };
+        QCoro::Task<PushBatch> collecting =
+            _o.db->inTransaction<PushBatch>(guarded(generation, std::move(next)));
+        PushBatch batch = co_await std::move(collecting);
+        ensureCurrent(generation);
+        pass = batch.next;
+        if (batch.records == 0)
+            continue;
+        sent = true;
+        QCoro::Task<bool> sending = sendPush(generation, std::make_shared<const PushBatch>(std::move(batch)));
+        // Records the server lost went back to being new, parents among them: the rest of the pass
+        // reads the parents' server ids again, so that none is sent under one the server lost.
+        if (co_await std::move(sending))
+            pass.parents.reset();
+    }
+    co_return sent;
+}
+
+QCoro::Task<bool> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
     const ApiResponse response = co_await _o.api->post(pushPath(), JsonBody::fromText(batch->body));
     ensureCurrent(generation);
     checkAnswer(response, "Push");
@@ -599,6 +659,7 @@ QCoro::Task<> SyncManager::sendPush(quint64 generation, std::shared_ptr<const Pu
     ensureCurrent(generation);
     for (const PushResultsReport::Orphan& orphan : report.orphans)
         keepForRetry({orphan.model, orphan.serverId, _storeHolder.value_or(QString()), orphan.version});
+    co_return !report.restored.isEmpty();
 }
 
 // ---- Pull ----
@@ -646,12 +707,14 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     // The answer goes to a file as it arrives and is read from there a record at a time: an
     // account of any size pulls in the memory of its largest record.
     // On disk, in the cache folder: a temporary folder may live in memory.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QString folder = answerFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::tempPath();
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("pull-XXXXXX.json")));
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(kAnswerFileTemplate));
     if (!file->open())
         throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+    _answerFile = file->fileName();
+    const auto forget = qScopeGuard([this] { _answerFile.clear(); });
     AnswerSink sink{file.get(), kMaxPullBytes, 0};
     const ApiResponse response = co_await _o.api->postInto(pullPath(), sinceBody(since), &sink);
     ensureCurrent(generation);

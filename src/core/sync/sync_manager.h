@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/work_in_flight.h"
 #include "core/session/auth_state.h"
 #include "core/sync/pending_deletes.h"
 #include "core/sync/pull_applier.h"
@@ -26,7 +27,11 @@ class Transaction;
 // soon as that user signs out or another signs in. Server deletes still queued belong to the
 // user whose records the store holds: a sign-out drops them with the records, a session that
 // expired keeps them for that user's next sign-in, and no other user ever sends them.
-class SyncManager final : public SyncService {
+//
+// A pull's answer waits in a file of the cache folder ("pull-*.json") while it is applied; the
+// file goes with the pull, however it ends, and the first engine of a process clears the ones a
+// killed run left there.
+class SyncManager final : public SyncService, public WorkInFlight {
     Q_OBJECT
 
 public:
@@ -64,6 +69,9 @@ public:
     int queuedServerDeletes() const override;
     bool serverDeleteQueued(const QString& model, const QString& serverId) const override;
     void editorLeft(const QString& typeKey, const QString& localId, bool saved) override;
+    // The program is closing: the running cycle stops at its next record without writing (a pull
+    // is fetched again next time, what a push did not send stays flagged), and none starts again.
+    void finishWorkInFlight() override;
 
     void startPeriodicSync();
     void stopPeriodicSync();
@@ -102,7 +110,13 @@ private:
     QCoro::Task<> retryPendingDeletes(quint64 generation);
     QCoro::Task<> push(quint64 generation);
     QCoro::Task<> pushRound(quint64 generation);
-    QCoro::Task<> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
+    // Collects one request of a pass, from where the pass stands.
+    using PassCollector = std::function<PushBatch(Transaction&, const PushPass&)>;
+    // Sends a pass a request at a time, each answer applied before the next is collected; true
+    // when it sent anything.
+    QCoro::Task<bool> pushPass(quint64 generation, PassCollector collect);
+    // True when the answer made records the server lost new again.
+    QCoro::Task<bool> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
     QCoro::Task<> pull(quint64 generation);
     // One pull request and its application; throws PullNeedsFullCheck when only a full pull can
     // tell what a record that came back under another server id is.
@@ -162,4 +176,7 @@ private:
     // Names as restored the records the server made again from a push.
     void confirmRestored(const QSet<QString>& created);
     CycleReport _cycle;
+    bool _closing = false;
+    // The answer file of the pull under way, removed by the pull as it ends, or with the engine.
+    QString _answerFile;
 };

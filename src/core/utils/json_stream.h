@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class QIODevice;
@@ -9,10 +10,13 @@ class QIODevice;
 // Walks the JSON text of a device without holding more of it than the value at hand: a
 // document far larger than memory is read a value at a time (each value taken is handed back as
 // its own bytes, to be parsed on its own), and any value can be stepped over without being kept.
-// The separators between members and entries are checked as they are walked, and every string
-// and bracket must close; a value's own syntax is checked when the caller parses what `take`
-// hands back. Nesting costs no stack, so however
-// deep a value is nested, walking it cannot overflow.
+//
+// Everything walked is checked as the whole-document parse (QJsonDocument) checks it, a value
+// stepped over as much as one taken: the grammar, the escapes and the UTF-8 of texts, numbers a
+// double can hold, the nesting counted from the document's root (at most kMaxDepth), and an
+// optional byte-order mark at the very start. So a document is refused here exactly when that
+// parse refuses it, and a value taken parses to what that parse reads at its place. Nesting costs
+// no call stack: however deep a value is nested, walking it cannot overflow.
 class JsonStream {
 public:
     // The text is not JSON, or ends too early; the message names the byte where it was met.
@@ -28,7 +32,15 @@ public:
             : std::runtime_error(message.toStdString()) {}
     };
 
+    // The deepest nesting of objects and arrays the whole-document parse takes, the root's
+    // own included.
+    static constexpr int kMaxDepth = 1024;
+
     explicit JsonStream(QIODevice& device);
+
+    // Called each time another piece of the device (about a megabyte) is read; whatever it
+    // throws ends the walk there. Lets a long walk stop when its work is no longer wanted.
+    void setOnEachPiece(std::function<void()> check) { _onEachPiece = std::move(check); }
 
     // The next byte after blanks, without taking it; 0 at the end of the text.
     char peek();
@@ -39,7 +51,8 @@ public:
     bool enter(char open);
     // Takes a "," (true) or the closing byte (false) that follows a member or an entry.
     bool nextOrClose(char close);
-    // Takes a string (a key) and gives its text.
+    // Takes a string (a key) and gives its text as the whole-document parse reads it; a text
+    // longer than a megabyte is checked and stepped over, and given as a null string.
     QString string();
     // Takes the next value: its bytes when it is at most `keep` bytes long, else an empty array
     // and `*tooLong` set (the value is stepped over all the same).
@@ -51,8 +64,10 @@ public:
 
     // Where the next byte comes from, counted from the start of the device.
     qint64 offset() const { return _base + _pos; }
-    // Goes back (or on) to an offset met before.
-    void seek(qint64 offset);
+    // How many objects and arrays enclose the position.
+    int depth() const { return _depth; }
+    // Goes back (or on) to an offset met before, `depth` objects and arrays deep.
+    void seek(qint64 offset, int depth);
 
     [[noreturn]] void fail(const QString& what) const;
 
@@ -61,9 +76,27 @@ private:
     char at(qsizetype i);
     void skipSpace();
     void compact();
+    void open(char bracket, QByteArray& nesting);
+    // Each walks one token of a value being taken, from its first byte.
+    void walkString();
+    void walkNumber();
+    void walkLiteral();
+    void walkUtf8Sequence(uchar lead);
+    // Keeps the bytes walked since the last call, while the value is short enough to be kept.
+    void keepWalked();
+    // Called as a long token is walked: lets the buffer drop what was walked.
+    void keepUpIfLong();
 
     QIODevice& _device;
     QByteArray _buffer;
     qint64 _base = 0; // device offset of _buffer[0]
     qsizetype _pos = 0;
+    int _depth = 0;
+    bool _startChecked = false;
+    std::function<void()> _onEachPiece;
+    // The value being taken: what is kept of it so far, from where on it is not kept yet.
+    QByteArray _kept;
+    qsizetype _keptUpTo = 0;
+    qint64 _keepLimit = 0;
+    bool _keeping = false;
 };

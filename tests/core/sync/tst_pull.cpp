@@ -112,6 +112,28 @@ private Q_SLOTS:
         QTest::newRow("server time not a time")
             << 200 << QByteArray("{\"records\":{},\"server_time\":\"not a time\"}")
             << "The pull answer's \"server_time\" is not a date-time";
+        // A value the pull steps over is checked all the same: a broken one refuses the whole
+        // answer, as the parse of the whole document would, before the records beside it are
+        // written or the cursor moves.
+        const QByteArray workspace =
+            R"("workspaces":[{"server_id":"w-new","id":"w-new","created_at":"2024-05-10T08:30:00Z",)"
+            R"("updated_at":"2024-05-10T08:30:00Z"}])";
+        const QByteArray time = R"("server_time":"2024-06-01T00:00:01Z")";
+        QTest::newRow("broken value under a key the pull does not know")
+            << 200 << R"({"junk":[1,,2 tru ],"records":{)" + workspace + "}," + time + "}"
+            << "The pull answer is not a JSON object";
+        QTest::newRow("broken list of a kind the pull does not know")
+            << 200 << R"({"records":{"gizmos":[1,,2],)" + workspace + "}," + time + "}"
+            << "The pull answer is not a JSON object";
+        QTest::newRow("broken list that a later key replaces")
+            << 200 << R"({"records":{"notes":[{"a":1 "b":2}],"notes":[],)" + workspace + "}," + time + "}"
+            << "The pull answer is not a JSON object";
+        // Fine on its own, too deep where it is: the nesting counts from the answer's root.
+        QTest::newRow("record nested too deep for its place")
+            << 200
+            << R"({"records":{)" + workspace + R"(,"notes":[)" + QByteArray(1022, '[') +
+                   QByteArray(1022, ']') + "]}," + time + "}"
+            << "The pull answer is not a JSON object";
         QTest::newRow("a later type not a list: the earlier ones are not written either")
             << 200
             << answerOf(QJsonObject{

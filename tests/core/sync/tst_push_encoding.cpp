@@ -21,6 +21,21 @@ class PushEncodingTest : public QObject {
     Q_OBJECT
 
     PushBatch collect(TestStore& store, bool withWorkspaces, const QStringList& statements) {
+        fill(store, statements);
+        return collectFrom(store, withWorkspaces, PushPass(), PushLimits());
+    }
+
+    static PushBatch collectFrom(TestStore& store, bool withWorkspaces, const PushPass& from,
+                                 const PushLimits& limits) {
+        const auto convert = [](const QString& delta) { return QStringLiteral("<html>") + delta; };
+        return TestSupport::run(store->inTransaction<PushBatch>([=](Transaction& tx) {
+            return PushCollector::collectMain(tx, withWorkspaces, convert, from, limits);
+        }));
+    }
+
+    // The flagged rows, over parents already on the server, a workspace and a goal book that are
+    // not, and a deleted workspace.
+    static void fill(TestStore& store, const QStringList& statements) {
         TestSupport::run(store->customStatement(QStringLiteral("DELETE FROM workspaces")));
         const QStringList parents{
             "INSERT INTO workspaces (id, server_id, name, icon, color, is_pinned, needs_push, created_at) "
@@ -39,9 +54,6 @@ class PushEncodingTest : public QObject {
         };
         for (const QString& s : parents + statements)
             TestSupport::run(store->customStatement(sql(s)));
-        const auto convert = [](const QString& delta) { return QStringLiteral("<html>") + delta; };
-        return TestSupport::run(store->inTransaction<PushBatch>(
-            [=](Transaction& tx) { return PushCollector::collectMain(tx, withWorkspaces, convert); }));
     }
 
 private Q_SLOTS:
@@ -185,6 +197,69 @@ private Q_SLOTS:
         const PushBatch batch = collect(store, true, rows);
         QCOMPARE(batch.body, body);
         QCOMPARE(batch.records, int(rows.size()));
+    }
+
+    // A push goes in requests of bounded size, each taking up where the one before it ended:
+    // together they carry what one request would, in its order, each record once, and a record
+    // waiting for its parent in none of them.
+    void requestsOfBoundedSizeCarryWhatOneRequestWould_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("one record a request") << 1 << qint64(1 << 30) << 8;
+        QTest::newRow("two records, but one by their bytes") << 2 << qint64(1) << 8;
+        QTest::newRow("two records a request") << 2 << qint64(1 << 30) << 4;
+        QTest::newRow("four records a request") << 4 << qint64(1 << 30) << 2;
+        QTest::newRow("everything in one request") << 1000 << qint64(1 << 30) << 1;
+    }
+    void requestsOfBoundedSizeCarryWhatOneRequestWould() {
+        QFETCH(int, records);
+        QFETCH(qint64, bytes);
+        QFETCH(int, requests);
+        TestStore store;
+        fill(store,
+             {"INSERT INTO workspaces (id, name, icon, color, created_at) VALUES ('w9', 'W', 'i', '#000', 1)",
+              "INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+              "VALUES ('n1', 'ws1', 'A', 'a', '[]', 1), ('n2', 'ws2', 'B', 'b', '[]', 1), "
+              "('n3', 'ws1', 'C', 'c', '[]', 1), ('n4', 'ws1', 'D', 'd', '[]', 1)",
+              "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g1', 'gb2', 'x', 1), "
+              "('g2', 'gb1', 'y', 1)",
+              "INSERT INTO timings (id, workspace_id, date, title, created_at) VALUES "
+              "('t1', 'ws1', '2024-05-10', 'T', 1), ('t2', 'gone', '2024-05-10', 'U', 1), "
+              "('t3', 'ws1', '2024-05-10', 'V', 1)",
+              "INSERT INTO events (id, workspace_id, title, date, recurrence) VALUES "
+              "('e1', 'ws1', 'E', 1715329800, 'none')"});
+        const PushBatch whole = collectFrom(store, true, PushPass(), PushLimits());
+        QCOMPARE(whole.records, 8);
+        QVERIFY(whole.next.finished);
+
+        QHash<QString, QJsonArray> carried;
+        int made = 0;
+        for (PushPass pass; !pass.finished;) {
+            const PushBatch batch = collectFrom(store, true, pass, PushLimits{records, bytes});
+            pass = batch.next;
+            if (batch.records == 0)
+                continue;
+            ++made;
+            QVERIFY(batch.records <= records);
+            const QJsonObject body = QJsonDocument::fromJson(batch.body).object();
+            for (auto it = body.begin(); it != body.end(); ++it) {
+                QStringList sent = batch.sent.value(it.key()).keys();
+                QStringList ids;
+                for (const QJsonValue& record : it.value().toArray()) {
+                    carried[it.key()].append(record);
+                    ids << record.toObject().value(QStringLiteral("local_id")).toString();
+                }
+                sent.sort();
+                ids.sort();
+                QCOMPARE(ids, sent);
+            }
+        }
+        QCOMPARE(made, requests);
+        const QJsonObject expected = QJsonDocument::fromJson(whole.body).object();
+        QCOMPARE(carried.keys().size(), expected.keys().size());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(carried.value(it.key()), it.value().toArray());
     }
 
     void recordsWaitForTheirParentsOnTheServer_data() {

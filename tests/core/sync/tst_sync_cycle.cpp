@@ -212,6 +212,50 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::run(device.db().getAllForPush<Note>()).size(), 0);
     }
 
+    // A push larger than one request goes in several, one after the other, each within its
+    // bounds: the server gets every record once, this device marks each one sent, and the pull
+    // that brings them back tells of nothing.
+    void aLargePushGoesInRequestsOfBoundedSize() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        const QString ws = TestSupport::run(device.db().getWorkspaces()).first().id;
+        const QList<QPair<QString, QString>> kinds{
+            {QStringLiteral("notes"),
+             QStringLiteral(
+                 "INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+                 "SELECT 'n' || i, ?, 'Note ' || i, 'text', '[{\"insert\":\"text\\n\"}]', 1 FROM n")},
+            {QStringLiteral("calendar_timings"),
+             QStringLiteral("INSERT INTO timings (id, workspace_id, date, title, created_at) "
+                            "SELECT 't' || i, ?, '2024-05-10', 'Timing ' || i, 1 FROM n")}};
+        const int each = 1'300;
+        for (const auto& [type, insert] : kinds)
+            device.exec(QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(each) +
+                            insert,
+                        {SqlValue(ws)});
+        server->clearLog();
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        const QList<RecordedRequest> pushes = server->requests(QStringLiteral("POST"), kPush);
+        QVERIFY(pushes.size() > 1);
+        for (const auto& [type, insert] : kinds) {
+            qsizetype sent = 0;
+            for (const RecordedRequest& push : pushes) {
+                qsizetype records = 0;
+                for (const QJsonValue& list : push.object())
+                    records += list.toArray().size();
+                QVERIFY(records <= PushLimits().records);
+                sent += push.object().value(type).toArray().size();
+            }
+            QCOMPARE(sent, each);
+            QCOMPARE(server->sync().count(type), each);
+        }
+        QCOMPARE(device.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM notes WHERE needs_push = 1) + "
+                                              "(SELECT COUNT(*) FROM timings WHERE needs_push = 1)")),
+                 0);
+        QVERIFY(static_cast<const SyncNotices&>(device.engine().syncState()).isEmpty());
+    }
+
     void aGoalOfANewGoalBookFollowsOneCycleLater() {
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
