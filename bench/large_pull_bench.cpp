@@ -93,13 +93,11 @@ int pullOnce(const QString& program, int megabytes) {
     wait(AccountClient(api).login(QStringLiteral("bench"), QStringLiteral("bench-pw")));
     StateHolder<AuthState> auth;
     SyncEnabledHolder enabled{true};
-    SyncVersionHolder version{0};
     SyncManager::Options s;
     s.db = &db;
     s.api = &api;
     s.auth = &auth;
     s.enabled = &enabled;
-    s.version = &version;
     s.pendingDeletesFile = dir.filePath(QStringLiteral("pending.json"));
     SyncManager engine(std::move(s));
 

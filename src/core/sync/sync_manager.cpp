@@ -231,7 +231,6 @@ QCoro::Task<> SyncManager::firstCycleAfterSignIn(quint64 generation) {
     if (_generation->load() != generation)
         co_return;
     if (made) {
-        _o.version->set(_o.version->state() + 1);
         // Starts at once (the running flag is set before this returns), so the deferral below
         // ends only when the new workspace is on its way to the server.
         spawn(syncNow(), QStringLiteral("SyncManager.defaultWorkspace"));
@@ -393,7 +392,6 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         next = next.copyWith(SyncPhase::success, std::nullopt, now);
         next.failingSince.reset();
         publishSyncState(next);
-        _o.version->set(_o.version->state() + 1);
         QJsonObject metadata;
         metadata.insert(QStringLiteral("timestamp"), now.toLocalTime().toString(Qt::ISODateWithMs));
         log(QStringLiteral("success"), metadata);
@@ -404,9 +402,6 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     if (!next.failingSince)
         next.failingSince = now;
     publishSyncState(next);
-    // What did arrive (the records the server took, the copies) is on screen too.
-    if (failure == SyncFailureKind::refused || failure == SyncFailureKind::notTaken)
-        _o.version->set(_o.version->state() + 1);
     logError(text, kScreen);
 }
 
