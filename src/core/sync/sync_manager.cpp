@@ -11,6 +11,7 @@
 #include "core/utils/api_path.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/disk_full.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -44,6 +45,8 @@ SyncFailureKind failureKindOf(const std::exception& e) {
         return SyncFailureKind::configuration;
     if (dynamic_cast<const ApiCutOff*>(&e))
         return SyncFailureKind::cutOff;
+    if (dynamic_cast<const ApiTooSlow*>(&e))
+        return SyncFailureKind::tooSlow;
     if (dynamic_cast<const ApiTooLarge*>(&e))
         return SyncFailureKind::badAnswer;
     if (const auto* notKept = dynamic_cast<const ApiAnswerNotKept*>(&e))
@@ -634,13 +637,13 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
         folder = QDir::tempPath();
     auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("pull-XXXXXX.json")));
     if (!file->open())
-        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+        throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
     AnswerSink sink{file.get(), kMaxPullBytes, 0};
     const ApiResponse response = co_await _o.api->postInto(pullPath(), sinceBody(since), &sink);
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
-    if (!file->flush())
-        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+    if (!DiskFull::flush(*file))
+        throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
     const QString answerPath = file->fileName();
 
     PullContext context;
