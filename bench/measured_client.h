@@ -82,7 +82,6 @@ struct Client {
     ApiManager api;
     StateHolder<AuthState> auth;
     SyncEnabledHolder enabled{true};
-    SyncVersionHolder version{0};
     std::unique_ptr<SyncManager> engine;
 
     Client(const QString& folder, const QJsonObject& config, NoteHtmlConverter toHtml = {})
@@ -95,7 +94,6 @@ struct Client {
         s.api = &api;
         s.auth = &auth;
         s.enabled = &enabled;
-        s.version = &version;
         s.toHtml = std::move(toHtml);
         s.pendingDeletesFile = QDir(folder).filePath(QStringLiteral("pending.json"));
         engine = std::make_unique<SyncManager>(std::move(s));

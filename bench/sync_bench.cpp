@@ -77,7 +77,6 @@ struct Device {
     std::unique_ptr<ApiManager> api;
     StateHolder<AuthState> auth;
     SyncEnabledHolder enabled{false};
-    SyncVersionHolder version{0};
     std::unique_ptr<SyncManager> engine;
 
     Device(const QJsonObject& config, const QString& userId) {
@@ -95,7 +94,6 @@ struct Device {
         s.api = api.get();
         s.auth = &auth;
         s.enabled = &enabled;
-        s.version = &version;
         s.toHtml = [](const QString& delta) {
             return QStringLiteral("<p>") + delta + QStringLiteral("</p>");
         };

@@ -39,6 +39,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -235,10 +237,22 @@ void AppStartup::finishPendingWork() {
                              << "operations unfinished";
 }
 
-QCoro::Task<> tellAlreadyRunningWithoutAnswer() {
+namespace {
+QString whyNotStartedText(SingleInstance::Start start, const SingleInstance& instance) {
+    if (start == SingleInstance::Start::StillClosing)
+        return t().appStillClosing();
+    if (start != SingleInstance::Start::Unwritable)
+        return t().appAlreadyRunningNoAnswer();
+    const WholeFile::Result& failure = instance.writeFailure();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(instance.lockPath()).absolutePath());
+    return t().appCannotStart(folder, failure.diskFull ? t().syncReasonStoreFull() : failure.error);
+}
+} // namespace
+
+QCoro::Task<> tellWhyNotStarted(SingleInstance::Start start, const SingleInstance& instance) {
     const QString code = co_await ::loadSavedLanguage();
     co_await LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(code));
-    auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), t().appAlreadyRunningNoAnswer(),
+    auto* box = new QMessageBox(QMessageBox::Information, t().appTitle(), whyNotStartedText(start, instance),
                                 QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, qApp, &QCoreApplication::quit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup_sequence.h"
+#include "core/services/single_instance.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,9 +14,10 @@ class NotificationCentreSink;
 class NotificationManager;
 class TolvaneApp;
 
-// Shown by a second start of the application on the same store when the running instance did
-// not answer its request to come forward; the second start ends when the message is closed.
-QCoro::Task<> tellAlreadyRunningWithoutAnswer();
+// Shown by a start of the application that cannot run (`start`, as `instance` found it: another
+// instance did not answer or is still closing, or its folder cannot be written); the start ends
+// when the message is closed.
+QCoro::Task<> tellWhyNotStarted(SingleInstance::Start start, const SingleInstance& instance);
 
 // The application's own start-up steps. Owns what start-up creates for the life of the
 // process: the window is closed and destroyed before the registry, so views never outlive the

@@ -42,12 +42,13 @@ int main(int argc, char* argv[]) {
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     activities.startBesideTheWindow(*assets);
 
-    // A second start on the same store brings the first one's window forward and ends. Only when
-    // the running one does not answer does this start say so itself.
-    if (!activities.becomeTheRunningInstance()) {
-        if (activities.instance().askRunningInstanceToShow())
+    // A second start on the same store brings the first one's window forward and ends; one whose
+    // window is gone is waited for. Only when neither comes of it does this start say why itself.
+    if (const SingleInstance::Start start = activities.becomeTheRunningInstance();
+        start != SingleInstance::Start::Running) {
+        if (start == SingleInstance::Start::Shown)
             return 0;
-        spawn(tellAlreadyRunningWithoutAnswer(), QStringLiteral("second start"));
+        spawn(tellWhyNotStarted(start, activities.instance()), QStringLiteral("second start"));
         return app.exec();
     }
 
@@ -57,6 +58,10 @@ int main(int argc, char* argv[]) {
     startup.whenWindowMade([&activities](QWidget* window) { activities.prepareFirstFrame(window); });
     QObject::connect(&activities.instance(), &SingleInstance::showRequested, &app,
                      [&startup] { startup.bringWindowForward(); });
+    // Once its window is gone the process only finishes its work: a later start waits for its end.
+    const auto closing = [&activities] { activities.instance().markClosing(); };
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, closing);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, closing);
     // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the
     // store closes cleanly and the next start need not read it through.
     QuitSignals quitSignals([&startup](int count) { startup.closeForSignal(count); });

@@ -86,8 +86,8 @@ StartupActivities::StartupActivities(const QString& storePath)
 
 StartupActivities::~StartupActivities() = default;
 
-bool StartupActivities::becomeTheRunningInstance() {
-    return _instance.acquire();
+SingleInstance::Start StartupActivities::becomeTheRunningInstance() {
+    return _instance.start();
 }
 
 void StartupActivities::startBesideTheWindow(const AssetLoader& assets) {

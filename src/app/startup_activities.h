@@ -72,8 +72,9 @@ public:
     StartupActivities(const StartupActivities&) = delete;
     StartupActivities& operator=(const StartupActivities&) = delete;
 
-    // True when this process is now the running instance, which then listens for later starts.
-    bool becomeTheRunningInstance();
+    // Running when this process is now the running instance, which then listens for later starts;
+    // else why not (SingleInstance::start).
+    SingleInstance::Start becomeTheRunningInstance();
     // Makes the pages of [begin, begin + length) present and written once by the kernel, then
     // reads a byte of each (what has a virtual machine build its own entry for it). False where
     // the kernel cannot (the start then faults them in as it goes). For 1 and 4.

@@ -5,6 +5,7 @@
 #include "app/shell/main_shell.h"
 #include "app/shell/theme_applier.h"
 #include "app/theme_cross_fade.h"
+#include "core/persistence/choice_saves.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
@@ -13,9 +14,11 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/dialog_fit.h"
+#include "shared/widgets/editor_support.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/label_direction.h"
 #include "shared/widgets/menu_placement.h"
+#include "shared/widgets/snack_bar.h"
 
 #include <QVBoxLayout>
 
@@ -59,6 +62,10 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     DialogFit::install();
     MenuPlacement::install();
     LabelDirection::install();
+    // A palette or language that could not be saved is in use only until the application ends:
+    // the user reads so at once, wherever they chose it.
+    connect(_registry.read(choiceSavesProvider), &ChoiceSaves::notSaved, this,
+            [this](const QString& message) { SnackBar::show(this, message, EditorSupport::errorColor); });
     connect(&_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
     connect(_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();

@@ -1,12 +1,18 @@
 #include "app/shell/app_shell_environment.h"
 #include "app/shell/main_shell.h"
 #include "app/tolvane_app.h"
+#include "core/persistence/preferences.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "features/settings/providers/language_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/placeholder_screen.h"
+#include "shared/widgets/snack_bar.h"
+#include "support/disk_faults.h"
 #include "support/test_main.h"
 #include "support/ui/app_fixture.h"
 
@@ -32,6 +38,40 @@ class TolvaneAppTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A palette or a language picked while the disk is full is in use at once, is not saved (the
+    // next start has the one saved before), and the window says so, with why.
+    void aChoiceTheDiskCannotTakeIsToldAsNotSaved_data() {
+        QTest::addColumn<bool>("palette");
+        QTest::newRow("palette") << true;
+        QTest::newRow("language") << false;
+    }
+    void aChoiceTheDiskCannotTakeIsToldAsNotSaved() {
+        QFETCH(bool, palette);
+#ifndef Q_OS_LINUX
+        QSKIP("The file-size limit exists on Linux only");
+#endif
+        AppFixture f(false);
+        f.registry.read(paletteIdPersistenceProvider);
+        const QString key = palette ? QStringLiteral("palette_id") : QStringLiteral("language_code");
+        const QString before = palette ? QStringLiteral("ocean") : QStringLiteral("de");
+        const QString chosen = palette ? QStringLiteral("arctic") : QStringLiteral("en");
+        QVERIFY(TestSupport::run(Preferences::save(key, before)));
+        {
+            const FileSizeLimit full(8);
+            if (palette)
+                f.registry.read(currentPaletteIdProvider)->set(chosen);
+            else
+                chooseLanguage(f.registry, chosen);
+            Preferences::waitForWrites();
+        }
+        QTRY_VERIFY(SnackBar::current(f.app.get()));
+        QCOMPARE(SnackBar::current(f.app.get())->text(), t().choiceNotSaved(t().syncReasonStoreFull()));
+        QCOMPARE(palette ? f.registry.read(currentPaletteIdProvider)->state()
+                         : f.registry.read(currentLanguageCodeProvider)->state(),
+                 chosen);
+        QCOMPARE(TestSupport::run(Preferences::load(key)), std::optional<QString>(before));
+    }
+
     void firstFrameIsTheSignInPageUntilTheSessionIsBack() {
         AppFixture f(false);
         QCOMPARE(f.app->windowTitle(), QStringLiteral("Tolvane"));

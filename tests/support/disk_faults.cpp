@@ -3,6 +3,15 @@
 #include <QFile>
 #include <csignal>
 
+UnwritableFolder::UnwritableFolder(const QString& path, bool full) {
+    if (full)
+        _full = std::make_unique<FileSizeLimit>(8);
+    else
+        _readOnly = std::make_unique<ReadOnlyFolder>(path);
+}
+
+UnwritableFolder::~UnwritableFolder() = default;
+
 #ifdef Q_OS_LINUX
 #include <linux/capability.h>
 #include <sys/resource.h>

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // Faults of the disk that tests can cause without special devices. Both act on the calling
 // process (or thread) for their lifetime and restore what was there before.
@@ -34,4 +35,18 @@ public:
 private:
     QString _path;
     bool _droppedOverride = false;
+};
+
+// A folder that cannot take a new file's content while the object lives: as on a full disk
+// (`full`: the file-size limit at a few bytes, for the whole process) or as a read-only folder.
+class UnwritableFolder {
+public:
+    UnwritableFolder(const QString& path, bool full);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+private:
+    std::unique_ptr<FileSizeLimit> _full;
+    std::unique_ptr<ReadOnlyFolder> _readOnly;
 };

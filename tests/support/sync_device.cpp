@@ -113,7 +113,6 @@ void SyncDevice::build() {
     o.api = _api.get();
     o.auth = &auth;
     o.enabled = &enabled;
-    o.version = &version;
     o.logger = &_logger;
     // Runs on the store's worker.
     o.toHtml = [this](const QString& delta) {

@@ -95,7 +95,6 @@ public:
     FakeServer& server;
     StateHolder<AuthState> auth;
     SyncEnabledHolder enabled{true};
-    SyncVersionHolder version{0};
     // What the fake converter was given; it answers "<html>" + the Delta text.
     QStringList converted;
     // When set, the converter fails for every note.

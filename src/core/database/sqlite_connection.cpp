@@ -1,9 +1,11 @@
 #include "core/database/sqlite_connection.h"
 
 #include "core/database/store_unusable_error.h"
+#include "core/utils/disk_full.h"
 
 #include <QDebug>
 #include <QScopeGuard>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -296,6 +298,9 @@ void SqliteConnection::rollbackAfterFailure() noexcept {
 }
 
 void SqliteConnection::fail(int rc, const QString& context) {
+    // The system's error of the write that failed, read first, before anything else may set it
+    // (SQLite's own reading of it does the same, and only where it reads it at all).
+    const int systemError = errno;
     if (_filesLost)
         becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Replaced, _path,
                                           QStringLiteral("it was deleted or replaced by another program "
@@ -305,7 +310,13 @@ void SqliteConnection::fail(int rc, const QString& context) {
     if (_watching && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
         becomeUnusable(StoreUnusableError(StoreUnusableError::Kind::Unreadable, _path,
                                           QString::fromUtf8(sqlite3_errmsg(_db)), rc));
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)) +
-                            QStringLiteral(" (code %1) while running: ").arg(rc) + context,
-                        rc);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(_db)) +
+                            QStringLiteral(" (code %1) while running: ").arg(rc) + context;
+    // SQLite names a full disk only when the system said so in those words (ENOSPC); a write
+    // refused for a full quota or a file that may grow no larger is an I/O error to it, and a
+    // full disk to the user.
+    if (rc == SQLITE_IOERR_WRITE &&
+        (DiskFull::isNoRoom(sqlite3_system_errno(_db)) || DiskFull::isNoRoom(systemError)))
+        throw DatabaseError(message, SQLITE_FULL);
+    throw DatabaseError(message, rc);
 }

@@ -3,6 +3,7 @@
 #include "core/utils/api_path.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/disk_full.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 
@@ -25,6 +26,10 @@
 // What the user is told of a failed answer, in the interface language.
 ApiCutOff::ApiCutOff()
     : ApiError(t().serverAnswerCutOff()) {
+}
+
+ApiTooSlow::ApiTooSlow()
+    : ApiError(t().serverAnswerTooSlow()) {
 }
 
 ApiTooLarge::ApiTooLarge()
@@ -380,10 +385,10 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
                 stop(Cut::TooLarge);
                 return false;
             }
-            if (sink->device->write(piece) != piece.size()) {
+            if (!DiskFull::writeAll(*sink->device, piece.constData(), piece.size())) {
                 notKept = sink->device->errorString();
                 const auto* file = qobject_cast<QFileDevice*>(sink->device);
-                notKeptForSpace = file && file->error() == QFileDevice::ResourceError;
+                notKeptForSpace = file && DiskFull::refused(*file);
                 stop(Cut::NotKept);
                 return false;
             }
@@ -416,7 +421,7 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         throw ApiAborted();
 
     if (cut == Cut::OverTime)
-        throw ApiError(QStringLiteral("The server did not answer in time."));
+        throw ApiTooSlow();
     if (cut == Cut::TooLarge)
         throw ApiTooLarge();
     if (cut == Cut::NotKept)

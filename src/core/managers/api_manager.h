@@ -59,6 +59,13 @@ public:
     ApiCutOff();
 };
 
+// The server was reached and kept sending, but the whole exchange took longer than a request may
+// (the overall limit): it was stopped, which is not a server that cannot be reached.
+class ApiTooSlow final : public ApiError {
+public:
+    ApiTooSlow();
+};
+
 // The answer grew larger than the request allows; it was not read further.
 class ApiTooLarge final : public ApiError {
 public:

@@ -89,11 +89,12 @@ QCoro::Task<std::optional<QString>> Preferences::load(QString key) {
     co_return value.toString();
 }
 
-QCoro::Task<bool> Preferences::save(QString key, QString value) {
+QCoro::Task<WholeFile::Result> Preferences::save(QString key, QString value) {
     const QString path = co_await _getFile(key);
     if (path.isEmpty()) {
         qWarning("Preferences: no folder for \"%s\"; the choice was not saved", qUtf8Printable(key));
-        co_return false;
+        co_return WholeFile::Result{false, QStringLiteral("The folder %1 cannot be made").arg(folder()),
+                                    false};
     }
     const QByteArray content =
         QJsonDocument(QJsonObject{{QStringLiteral("value"), value}}).toJson(QJsonDocument::Compact);
@@ -106,5 +107,5 @@ QCoro::Task<bool> Preferences::save(QString key, QString value) {
     const WholeFile::Result written = co_await writing;
     if (!written)
         qWarning("Preferences: \"%s\" was not saved: %s", qUtf8Printable(key), qUtf8Printable(written.error));
-    co_return written.ok;
+    co_return written;
 }

@@ -1,5 +1,6 @@
 #include "core/providers/theme_provider.h"
 
+#include "core/persistence/choice_saves.h"
 #include "core/persistence/preferences.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
@@ -155,11 +156,11 @@ QCoro::Task<> AllPalettesNotifier::reload() {
     Q_EMIT changed();
 }
 
-PaletteIdPersistence::PaletteIdPersistence(PaletteIdHolder* id, QObject* parent)
+PaletteIdPersistence::PaletteIdPersistence(PaletteIdHolder* id, ChoiceSaves* saves, QObject* parent)
     : QObject(parent) {
     // The holder emits only on a real change, so a set to the same id writes nothing.
     connect(id, &HolderBase::changed, this,
-            [id] { spawn(savePaletteId(id->state()), QStringLiteral("savePaletteId")); });
+            [id, saves] { saves->follow(savePaletteId(id->state()), QStringLiteral("savePaletteId")); });
 }
 
 ThemePalette themePaletteFor(const QList<ThemePalette>& palettes, const QString& id) {
@@ -218,7 +219,8 @@ const Provider<ThemeDataHolder>
 
 const Provider<PaletteIdPersistence>
     paletteIdPersistenceProvider(QStringLiteral("paletteIdPersistenceProvider"), [](Registry& registry) {
-        return new PaletteIdPersistence(registry.read(currentPaletteIdProvider));
+        return new PaletteIdPersistence(registry.read(currentPaletteIdProvider),
+                                        registry.read(choiceSavesProvider));
     });
 
 QCoro::Task<QString> loadSavedPaletteId() {
@@ -226,6 +228,6 @@ QCoro::Task<QString> loadSavedPaletteId() {
     co_return saved.value_or(kDefaultPaletteId);
 }
 
-QCoro::Task<> savePaletteId(QString id) {
-    co_await Preferences::save(kPaletteKey, id);
+QCoro::Task<WholeFile::Result> savePaletteId(QString id) {
+    co_return co_await Preferences::save(kPaletteKey, id);
 }

@@ -4,6 +4,7 @@
 #include "core/providers/state_holder.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_palette.h"
+#include "core/utils/whole_file.h"
 
 #include <QColor>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <utility>
 
 class AssetLoader;
+class ChoiceSaves;
 
 // A colour text of the palette file or a custom theme: "#rrggbb" or "rgba(r, g, b, a)"; any
 // other shape is black. ok is false when a text of those two shapes holds unreadable numbers.
@@ -66,12 +68,13 @@ using PaletteTokensHolder = StateHolder<PaletteColors>;
 using PaletteHexHolder = StateHolder<PaletteHex>;
 using ThemeDataHolder = StateHolder<ThemeData>;
 
-// Saves the palette id whenever it changes (never for a set to the same id).
+// Saves the palette id whenever it changes (never for a set to the same id); a save that fails is
+// told through `saves`.
 class PaletteIdPersistence final : public QObject {
     Q_OBJECT
 
 public:
-    explicit PaletteIdPersistence(PaletteIdHolder* id, QObject* parent = nullptr);
+    PaletteIdPersistence(PaletteIdHolder* id, ChoiceSaves* saves, QObject* parent = nullptr);
 };
 
 extern const Provider<AllPalettesNotifier> allPalettesProvider;
@@ -91,4 +94,4 @@ ThemePalette themePaletteFor(const QList<ThemePalette>& palettes, const QString&
 ThemePalette currentViewPalette(Registry& registry);
 
 QCoro::Task<QString> loadSavedPaletteId();
-QCoro::Task<> savePaletteId(QString id);
+QCoro::Task<WholeFile::Result> savePaletteId(QString id);

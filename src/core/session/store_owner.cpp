@@ -18,7 +18,8 @@ QCoro::Task<bool> save(StoreOwner owner) {
         // Named, not a temporary inside the co_await: GCC 12 destroys those twice.
         const QString value = owner.kind == StoreOwner::Kind::User ? owner.userId : QString();
         const QString key = kKey;
-        co_return co_await Preferences::save(key, value);
+        const WholeFile::Result saved = co_await Preferences::save(key, value);
+        co_return saved.ok;
     }
     const QString path = co_await Preferences::_getFile(kKey);
     if (path.isEmpty() || !QFile::exists(path) || QFile::remove(path))

@@ -11,6 +11,7 @@
 #include "core/utils/api_path.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/disk_full.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -48,6 +49,8 @@ SyncFailureKind failureKindOf(const std::exception& e) {
         return SyncFailureKind::configuration;
     if (dynamic_cast<const ApiCutOff*>(&e))
         return SyncFailureKind::cutOff;
+    if (dynamic_cast<const ApiTooSlow*>(&e))
+        return SyncFailureKind::tooSlow;
     if (dynamic_cast<const ApiTooLarge*>(&e))
         return SyncFailureKind::badAnswer;
     if (const auto* notKept = dynamic_cast<const ApiAnswerNotKept*>(&e))
@@ -281,7 +284,6 @@ QCoro::Task<> SyncManager::firstCycleAfterSignIn(quint64 generation) {
     if (_generation->load() != generation)
         co_return;
     if (made) {
-        _o.version->set(_o.version->state() + 1);
         // Starts at once (the running flag is set before this returns), so the deferral below
         // ends only when the new workspace is on its way to the server.
         spawn(syncNow(), QStringLiteral("SyncManager.defaultWorkspace"));
@@ -444,7 +446,6 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         next = next.copyWith(SyncPhase::success, std::nullopt, now);
         next.failingSince.reset();
         publishSyncState(next);
-        _o.version->set(_o.version->state() + 1);
         QJsonObject metadata;
         metadata.insert(QStringLiteral("timestamp"), now.toLocalTime().toString(Qt::ISODateWithMs));
         log(QStringLiteral("success"), metadata);
@@ -457,9 +458,6 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     if (!next.failingSince)
         next.failingSince = now;
     publishSyncState(next);
-    // What did arrive (the records the server took, the copies) is on screen too.
-    if (failure == SyncFailureKind::refused || failure == SyncFailureKind::notTaken)
-        _o.version->set(_o.version->state() + 1);
     logError(text, kScreen);
 }
 
@@ -712,15 +710,15 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
         folder = QDir::tempPath();
     auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(kAnswerFileTemplate));
     if (!file->open())
-        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+        throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
     _answerFile = file->fileName();
     const auto forget = qScopeGuard([this] { _answerFile.clear(); });
     AnswerSink sink{file.get(), kMaxPullBytes, 0};
     const ApiResponse response = co_await _o.api->postInto(pullPath(), sinceBody(since), &sink);
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
-    if (!file->flush())
-        throw ApiAnswerNotKept(file->errorString(), file->error() == QFileDevice::ResourceError);
+    if (!DiskFull::flush(*file))
+        throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
     const QString answerPath = file->fileName();
 
     PullContext context;

@@ -40,7 +40,6 @@ public:
         ApiManager* api = nullptr;
         StateHolder<AuthState>* auth = nullptr;
         SyncEnabledHolder* enabled = nullptr;
-        SyncVersionHolder* version = nullptr;
         UserActivityLogger* logger = nullptr;
         // Called on the store's worker thread.
         NoteHtmlConverter toHtml;

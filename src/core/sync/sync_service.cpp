@@ -35,9 +35,6 @@ QString phaseText(SyncPhase phase) {
 const Provider<SyncEnabledHolder> syncEnabledProvider(QStringLiteral("syncEnabledProvider"),
                                                       [](Registry&) { return new SyncEnabledHolder(true); });
 
-const Provider<SyncVersionHolder> syncVersionProvider(QStringLiteral("syncVersionProvider"),
-                                                      [](Registry&) { return new SyncVersionHolder(0); });
-
 const Provider<SyncService>
 syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry) -> SyncService* {
     AppManagers* managers = registry.read(appManagersProvider);
@@ -47,7 +44,6 @@ syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Registry& registry
     options.api = managers->apiManager();
     options.auth = auth;
     options.enabled = registry.read(syncEnabledProvider);
-    options.version = registry.read(syncVersionProvider);
     options.logger = registry.read(activityLoggerProvider);
     // A note travels as the HTML of its stored document; one that cannot be read keeps its
     // stored content (a null text tells the collector so).

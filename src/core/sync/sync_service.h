@@ -93,11 +93,6 @@ private:
 using SyncEnabledHolder = StateHolder<bool>;
 extern const Provider<SyncEnabledHolder> syncEnabledProvider;
 
-// Goes up by one after every successful cycle, so that lists showing synced records know to
-// reload.
-using SyncVersionHolder = StateHolder<int>;
-extern const Provider<SyncVersionHolder> syncVersionProvider;
-
 // The one sync engine (a SyncManager), made by this provider's own factory and created at
 // start-up; holders keep the pointer, so it is never replaced. Tests put a fake in its place.
 extern const Provider<SyncService> syncServiceProvider;

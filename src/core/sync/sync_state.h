@@ -49,6 +49,8 @@ enum class SyncFailureKind {
     configuration,
     // The server's answer stopped before its end: the server was reached.
     cutOff,
+    // The server kept answering past the time a request may take: it was reached.
+    tooSlow,
     // Records the server sent could not be taken here (SyncNotices::notTaken).
     notTaken,
 };

@@ -9,8 +9,6 @@
 #include <functional>
 
 namespace {
-// SQLite's result code of a full disk.
-constexpr int kDiskFull = 13;
 constexpr int kNamesShown = 5;
 } // namespace
 
@@ -95,6 +93,8 @@ QString reason(const SyncState& state) {
         return texts.syncRefusedRecords(state.refused.size(), names(state.refused));
     case SyncFailureKind::cutOff:
         return texts.syncReasonCutOff();
+    case SyncFailureKind::tooSlow:
+        return texts.syncReasonTooSlow();
     case SyncFailureKind::notTaken:
         return texts.syncNotTakenRecords(state.notTaken.size(), names(state.notTaken));
     }
@@ -206,7 +206,7 @@ QString saveFailed(const std::exception& error) {
     if (dynamic_cast<const StoreUnusableError*>(&error))
         return t().storeUnusableChangeKept();
     const auto* store = dynamic_cast<const DatabaseError*>(&error);
-    if (store && store->code() == kDiskFull)
+    if (store && store->diskFull())
         return t().storeDiskFullChangeKept();
     return t().storeWriteFailedChangeKept();
 }

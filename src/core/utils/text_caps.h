@@ -29,7 +29,8 @@ struct Caps {
 // input holds (32,767) comes in, so that an editor shows any stored title whole, and titles that
 // other clients allow (thousands of characters) reach this device.
 inline constexpr Caps kLine{200, 32'767};
-// Free text beside a record's title: descriptions, a goal's text, a page's cover link.
+// Free text beside a record's title: descriptions, a goal's text, a page's cover link; and a chat
+// message.
 inline constexpr Caps kText{10'000, 100'000};
 // Documents: a note's rich text (its Delta, the largest of its stored forms) and plain text, a
 // page's HTML, a theme's colours, the HTML the server holds for a note. A note made here holds up

@@ -14,6 +14,8 @@ struct Result {
     bool ok = false;
     // Why the write failed, for logs and messages; empty on success.
     QString error;
+    // It failed for want of room (DiskFull): "The disk is full." to the user.
+    bool diskFull = false;
     explicit operator bool() const { return ok; }
 };
 

@@ -96,7 +96,6 @@ void EditorPage::followSync(const QString& typeKey) {
     _syncType = typeKey;
     _syncModel = QString::fromLatin1(kind->model);
     _syncCopies = SyncKinds::copiedBodyColumn(kind->table) != nullptr;
-    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, [this] { refill(false); });
     // A pull writes the record in the middle of a cycle: the form follows at once, so that a save
     // made before the cycle ends writes no older value back.
     const TableMask table = tableBit(kind->table);
@@ -135,7 +134,20 @@ void EditorPage::tellSyncOfChanges(bool unsaved) {
 }
 
 void EditorPage::refill(bool pulled) {
-    if (!_syncedId || _fields.isEmpty() || _loading || _saving || _notFound)
+    if (_notFound)
+        return;
+    if (_loading || _saving) {
+        // What the load read or the save keeps may be older than what was just written: the form
+        // is filled again once they are over.
+        constexpr int kBusyRecheckMs = 50;
+        if (!std::exchange(_refillAfterBusy, true))
+            QTimer::singleShot(kBusyRecheckMs, this, [this] {
+                _refillAfterBusy = false;
+                refill(false);
+            });
+        return;
+    }
+    if (!_syncedId || _fields.isEmpty())
         return;
     // Counted in this turn: a save asked for before the stored record is read waits for it.
     if (pulled)

@@ -216,8 +216,9 @@ protected:
 
 private:
     void followSync(const QString& typeKey);
-    // Starts refilling the form from the stored record, in the turn the change is known. A save
-    // asked for meanwhile waits for the refill of what a pull wrote (`pulled`).
+    // Starts refilling the form from the stored record, in the turn the change is known (once a
+    // load or a save running then is over). A save asked for meanwhile waits for the refill of
+    // what a pull wrote (`pulled`).
     void refill(bool pulled);
     QCoro::Task<> refillAfterPull(bool counted);
     void applyRefill(const std::optional<EditorFields::Values>& stored);
@@ -251,6 +252,8 @@ private:
     // Refills started and not ended; a save asked for meanwhile runs after them.
     int _refillsPending = 0;
     mutable bool _saveAfterRefill = false;
+    // A change came during a load or a save: the form is filled again once they are over.
+    bool _refillAfterBusy = false;
     QPointer<QAbstractButton> _saveButton;
     std::function<bool(QWidget*)> _confirmDiscard;
     std::function<void()> _back;

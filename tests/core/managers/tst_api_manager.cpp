@@ -557,9 +557,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeAtEnd");
         QTest::addColumn<QString>("message");
         const QList<QByteArray> trickle(16, QByteArray("x"));
+        // It was sending: not a server that cannot be reached.
         QTest::addRow("a byte now and then, for ever")
             << FakeServer::headAnnouncing(16) << trickle << 60 << true
-            << QStringLiteral("The server did not answer in time.");
+            << QStringLiteral("The server's answer came too slowly and was stopped.");
         QTest::addRow("cut off before the announced length")
             << FakeServer::headAnnouncing(100) << QList<QByteArray>{"{\"detail\":"} << 10 << true
             << QStringLiteral("The server's answer was cut off.");

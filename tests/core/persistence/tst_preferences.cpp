@@ -70,18 +70,15 @@ private Q_SLOTS:
         // The writer's thread ends here: the next one starts from this thread and so has the
         // rights the read-only folder takes from it.
         Preferences::waitForWrites();
-        bool saved = true;
+        WholeFile::Result saved;
         {
-            std::unique_ptr<FileSizeLimit> limit;
-            std::unique_ptr<ReadOnlyFolder> readOnly;
-            if (full)
-                limit = std::make_unique<FileSizeLimit>(8);
-            else
-                readOnly = std::make_unique<ReadOnlyFolder>(prefsDir(home));
+            const UnwritableFolder fault(prefsDir(home), full);
             saved =
                 TestSupport::run(Preferences::save(QStringLiteral("palette_id"), QStringLiteral("forest")));
         }
         QVERIFY(!saved);
+        // The cause as the user is told it: a disk without room is "The disk is full.".
+        QCOMPARE(saved.diskFull, full);
         QCOMPARE(TestSupport::run(Preferences::load(QStringLiteral("palette_id"))),
                  std::optional<QString>(QStringLiteral("ocean")));
     }
@@ -106,9 +103,9 @@ private Q_SLOTS:
     void aSaveLeavesTheWritingToAnotherThread() {
         TestHome home;
         const QString key = QStringLiteral("reminder_cursor");
-        QCoro::Task<bool> first = Preferences::save(key, QStringLiteral("1700000000"));
+        QCoro::Task<WholeFile::Result> first = Preferences::save(key, QStringLiteral("1700000000"));
         QVERIFY(!first.isReady());
-        QCoro::Task<bool> second = Preferences::save(key, QStringLiteral("1700000060"));
+        QCoro::Task<WholeFile::Result> second = Preferences::save(key, QStringLiteral("1700000060"));
         QCOMPARE(TestSupport::run(Preferences::load(key)),
                  std::optional<QString>(QStringLiteral("1700000060")));
         QVERIFY(TestSupport::run(std::move(first)));

@@ -1,9 +1,13 @@
+#include "core/services/backup_format.h"
 #include "core/services/backup_reader.h"
+#include "core/sync/sync_kinds.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QMap>
+#include <QSet>
 
 namespace {
 // JSON written with single quotes, which keeps the table readable.
@@ -23,6 +27,31 @@ class BackupReaderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The backup holds every kind the sync carries but those named here, each with why, and
+    // nothing the sync does not carry: a kind added to one is not missed by the other unseen.
+    void everySyncedKindIsInTheBackupOrLeftOutOnPurpose() {
+        const QMap<TableId, const char*> leftOut{
+            {TableId::HomeRecords, "per-day totals that the server keeps for the user and computes "
+                                   "again; no screen shows or edits them"},
+            {TableId::WorkspaceMembers, "who may use a workspace is the server's to say: a backup "
+                                        "imported into another account cannot make anyone a member"},
+        };
+        QSet<TableId> inBackup;
+        for (const BackupFormat::Kind* kind : BackupFormat::allKinds())
+            inBackup.insert(kind->table);
+        for (const SyncKinds::Kind& kind : SyncKinds::requestOrder()) {
+            const bool named = leftOut.contains(kind.table);
+            QVERIFY2(inBackup.contains(kind.table) != named,
+                     qPrintable(kind.info().name() +
+                                (named ? QStringLiteral(" is in the backup and named as left out")
+                                       : QStringLiteral(
+                                             " is synced, not in the backup and not named as left out"))));
+        }
+        for (const TableId table : inBackup)
+            QVERIFY2(SyncKinds::byTable(table),
+                     qPrintable(tableInfo(table).name() + QStringLiteral(" is not synced")));
+    }
+
     // The record-at-a-time reader takes exactly what a whole-document parse of the same bytes
     // takes, and reads it to the same object.
     void asStrictAsAWholeDocumentParse_data() {

@@ -1,4 +1,5 @@
 #include "core/services/single_instance.h"
+#include "support/disk_faults.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
@@ -23,7 +25,7 @@ public:
             &_context,
             [this, folder] {
                 _instance = std::make_unique<SingleInstance>(folder);
-                _acquired = _instance->acquire();
+                _acquired = _instance->start() == SingleInstance::Start::Running;
                 QObject::connect(_instance.get(), &SingleInstance::showRequested, _instance.get(),
                                  [this] { ++_shown; });
             },
@@ -42,6 +44,22 @@ public:
             &_context, [this] { _instance.reset(); }, Qt::BlockingQueuedConnection);
         _thread.quit();
         _thread.wait();
+    }
+    // Its window is gone; it ends `ms` later, by itself.
+    void closeAndEndAfter(int ms) {
+        QMetaObject::invokeMethod(
+            &_context,
+            [this, ms] {
+                _instance->markClosing();
+                QTimer::singleShot(ms, &_context, [this] { _instance.reset(); });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    bool ended() {
+        bool gone = false;
+        QMetaObject::invokeMethod(
+            &_context, [this, &gone] { gone = !_instance; }, Qt::BlockingQueuedConnection);
+        return gone;
     }
 
 private:
@@ -64,19 +82,67 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(first.lockPath()));
 
         SingleInstance second(home.documents());
-        QVERIFY(!second.acquire());
-        // True only once the running instance has answered that it came forward.
-        QVERIFY(second.askRunningInstanceToShow());
+        // Shown only once the running instance has answered that it came forward.
+        QCOMPARE(second.start(), SingleInstance::Start::Shown);
         QCOMPARE(first.shown(), 1);
 
         // Another store folder is another instance.
         SingleInstance elsewhere(home.path());
-        QVERIFY(elsewhere.acquire());
+        QCOMPARE(elsewhere.start(), SingleInstance::Start::Running);
 
         // Once the first has ended, the next start runs.
         first.stop();
         SingleInstance next(home.documents());
-        QVERIFY(next.acquire());
+        QCOMPARE(next.start(), SingleInstance::Start::Running);
+    }
+
+    // The running instance is closing (its window is gone, it finishes its work): a later start
+    // brings no window forward and is not told that it did not respond; it waits for the end and
+    // runs. One that does not end within the wait is told so as it is.
+    void aClosingInstanceIsWaitedForAndReplaced() {
+        TestHome home;
+        RunningInstance first(home.documents());
+        QVERIFY(first.acquired());
+        first.closeAndEndAfter(300);
+        SingleInstance second(home.documents());
+        QCOMPARE(second.start(), SingleInstance::Start::Running);
+        QVERIFY(first.ended());
+        QCOMPARE(first.shown(), 0);
+    }
+    void aClosingInstanceThatDoesNotEndIsToldAsSuch() {
+        TestHome home;
+        RunningInstance first(home.documents());
+        QVERIFY(first.acquired());
+        first.closeAndEndAfter(3'600'000);
+        SingleInstance second(home.documents(), nullptr, 200);
+        QCOMPARE(second.start(), SingleInstance::Start::StillClosing);
+        QCOMPARE(first.shown(), 0);
+        QVERIFY(!first.ended());
+    }
+
+    // A lock file that cannot be made is not another instance: the start says why.
+    void aFolderThatCannotBeWrittenNamesItsCause_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("disk full") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void aFolderThatCannotBeWrittenNamesItsCause() {
+        QFETCH(bool, full);
+#ifndef Q_OS_LINUX
+        QSKIP("The disk faults exist on Linux only");
+#endif
+        TestHome home;
+        SingleInstance instance(home.documents());
+        SingleInstance::Start start = SingleInstance::Start::Running;
+        {
+            const UnwritableFolder fault(home.documents(), full);
+            start = instance.start();
+        }
+        QCOMPARE(start, SingleInstance::Start::Unwritable);
+        QCOMPARE(instance.writeFailure().diskFull, full);
+        QVERIFY(!instance.writeFailure().error.isEmpty());
+        // With room again, the start runs.
+        QCOMPARE(instance.start(), SingleInstance::Start::Running);
     }
 
     // A running instance that never answers (its loop is busy) leaves the later start with
@@ -84,12 +150,11 @@ private Q_SLOTS:
     void unansweredRequestEndsInTime() {
         TestHome home;
         SingleInstance first(home.documents());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.start(), SingleInstance::Start::Running);
         SingleInstance second(home.documents());
-        QVERIFY(!second.acquire());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!second.askRunningInstanceToShow());
+        QCOMPARE(second.start(), SingleInstance::Start::NoAnswer);
         QVERIFY(clock.elapsed() < 10'000);
     }
 
@@ -103,7 +168,7 @@ private Q_SLOTS:
             QFile stale(first->socketPath());
             QVERIFY(stale.open(QIODevice::WriteOnly));
         }
-        QVERIFY(first->acquire());
+        QCOMPARE(first->start(), SingleInstance::Start::Running);
 
         struct stat status {};
         QCOMPARE(::lstat(path.constData(), &status), 0);
@@ -115,7 +180,7 @@ private Q_SLOTS:
         std::atomic<bool> answered{false};
         std::thread later([&] {
             SingleInstance second(home.documents());
-            answered = !second.acquire() && second.askRunningInstanceToShow();
+            answered = second.start() == SingleInstance::Start::Shown;
         });
         QTRY_VERIFY(answered || shown == 1);
         later.join();
@@ -125,7 +190,7 @@ private Q_SLOTS:
         first.reset();
         QVERIFY(!QFile::exists(QFile::decodeName(path)));
         SingleInstance next(home.documents());
-        QVERIFY(next.acquire());
+        QCOMPARE(next.start(), SingleInstance::Start::Running);
     }
 
     void lockOfAnEndedProcessIsTakenOver() {
@@ -138,7 +203,7 @@ private Q_SLOTS:
             f.write("2147483646\nTolvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         }
         SingleInstance instance(home.documents());
-        QVERIFY(instance.acquire());
+        QCOMPARE(instance.start(), SingleInstance::Start::Running);
     }
 };
 

@@ -4,12 +4,14 @@
 // and copies made by a cycle that was killed are told at the next start.
 #include "core/sync/pull_applier.h"
 #include "core/sync/sync_status_text.h"
+#include "support/disk_faults.h"
 #include "support/filling_disk.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryFile>
 
@@ -169,20 +171,59 @@ private Q_SLOTS:
         QCOMPARE(notes(*a), qint64(250));
     }
 
-    // The server was reached: an answer that stops before its end is not an unreachable server.
-    void aCutOffAnswerIsToldAsSuch() {
+    // Each failure of a pull is told by its cause: the server was reached when its answer stopped
+    // before its end or came too slowly (cut at the limit of a request), and an answer the cache
+    // folder has no room for is a full disk. Nothing of the pull stays.
+    void aFailedPullIsToldByItsCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<SyncFailureKind>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut off") << QStringLiteral("cut off") << SyncFailureKind::cutOff
+                                 << QStringLiteral("The server's answer was cut off before its end.");
+        QTest::newRow("too slow") << QStringLiteral("too slow") << SyncFailureKind::tooSlow
+                                  << QStringLiteral(
+                                         "The server answered too slowly, so the sync was stopped.");
+        QTest::newRow("cache full") << QStringLiteral("cache full") << SyncFailureKind::storeFull
+                                    << QStringLiteral("The disk is full.");
+    }
+    void aFailedPullIsToldByItsCause() {
+        QFETCH(QString, fault);
+        QFETCH(SyncFailureKind, failure);
+        QFETCH(QString, reason);
+#ifndef Q_OS_LINUX
+        if (fault == QLatin1String("cache full"))
+            QSKIP("The file-size limit exists on Linux only");
+#endif
         server = std::make_unique<FakeServer>();
         server->addUser(kUser, kUser + QStringLiteral("@example.test"), kPassword);
         a = std::make_unique<SyncDevice>(*server);
         a->signIn(kUser, kPassword);
         const std::optional<QString> before = cursor(*a);
-        server->stream(QStringLiteral("POST"), kPull, FakeServer::headAnnouncing(5000),
-                       {QByteArray(R"({"server_time":"2024-06-01T00:00:01Z","records":{"notes":[)")}, 10,
-                       true);
+        std::unique_ptr<FileSizeLimit> full;
+        if (fault == QLatin1String("cut off")) {
+            server->stream(QStringLiteral("POST"), kPull, FakeServer::headAnnouncing(5000),
+                           {QByteArray(R"({"server_time":"2024-06-01T00:00:01Z","records":{"notes":[)")}, 10,
+                           true);
+        } else if (fault == QLatin1String("too slow")) {
+            // A byte now and then: the transfer never falls silent, the request takes too long.
+            a->api().setOverallLimits(ApiManager::kDefaultOverallMs, 500);
+            server->stream(QStringLiteral("POST"), kPull, FakeServer::headAnnouncing(64),
+                           QList<QByteArray>(64, QByteArray(" ")), 50, true);
+        } else {
+            // The answer is larger than any file may grow now; the store's files are not.
+            qint64 largest = 0;
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                largest = qMax(largest, QFileInfo(a->storePath() + suffix).size());
+            const qint64 limit = largest + 512 * 1024;
+            constexpr int kNoteBytes = 100 * 1024;
+            seedNotes(*a, int(limit / kNoteBytes) + 5, kNoteBytes);
+            full = std::make_unique<FileSizeLimit>(limit);
+        }
         QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
-        QCOMPARE(a->engine().syncState().failure, SyncFailureKind::cutOff);
-        QCOMPARE(SyncStatusText::reason(a->engine().syncState()),
-                 QStringLiteral("The server's answer was cut off before its end."));
+        full.reset();
+        QCOMPARE(a->engine().syncState().failure, failure);
+        QCOMPARE(SyncStatusText::reason(a->engine().syncState()), reason);
+        QCOMPARE(notes(*a), qint64(0));
         QCOMPARE(cursor(*a), before);
     }
 

@@ -40,12 +40,10 @@ private Q_SLOTS:
         QCOMPARE(device.engine().syncState(), before);
     }
 
-    void aSuccessfulCycleRaisesTheVersionOnceAndLogsStartAndSuccess() {
+    void aSuccessfulCycleEndsInSuccessAndLogsStartAndSuccess() {
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
-        const int version = device.version.state();
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(device.version.state(), version + 1);
         const SyncState state = device.engine().syncState();
         QCOMPARE(state.phase, SyncPhase::success);
         QVERIFY(!state.errorMessage);
@@ -57,7 +55,6 @@ private Q_SLOTS:
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
         const SyncState before = device.engine().syncState();
-        const int version = device.version.state();
         TestSupport::run(device.db().customStatement(QStringLiteral("UPDATE workspaces SET needs_push = 1")));
         server->answer(QStringLiteral("POST"), kPush, 500, QByteArray("oops"), 1);
         const SyncOutcome failed = device.sync();
@@ -67,7 +64,6 @@ private Q_SLOTS:
         QCOMPARE(*device.engine().syncState().errorMessage,
                  QStringLiteral("Exception: Push failed: HTTP 500 oops"));
         QCOMPARE(device.engine().syncState().lastSyncedAtLocal, before.lastSyncedAtLocal);
-        QCOMPARE(device.version.state(), version);
         QVERIFY(device.errors().contains(QStringLiteral("Exception: Push failed: HTTP 500 oops")));
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
     }

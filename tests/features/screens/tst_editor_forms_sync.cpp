@@ -1,15 +1,19 @@
 // Every record editor against the real sync engine, two homes on one account and the fake
 // server: a form open on one device while the other device changes another field of the same
 // record never writes that change over when it is saved; a form left with Discard after a pull
-// kept what was typed leaves the server's version on its device.
+// kept what was typed leaves the server's version on its device; a list shows pulled records as
+// soon as their pull commits.
 #include "../events/event_reminders_spy.h"
 #include "core/database/database_provider.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/sync/sync_kinds.h"
+#include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/screens/event_add_edit_page.h"
+#include "features/notes/widgets/note_card.h"
+#include "features/notes/widgets/notes_list.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/pages/screens/page_add_edit_page.h"
 #include "features/pages/widgets/html_source_field.h"
@@ -45,10 +49,6 @@ struct Homes {
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         registry = std::make_unique<Registry>();
         a->lendTo(*registry);
-        // The screens learn that a cycle ended as the application's do.
-        SyncVersionHolder* version = registry->read(syncVersionProvider);
-        QObject::connect(&a->version, &HolderBase::changed, version,
-                         [version] { version->set(version->state() + 1); });
         registry->read(selectedWorkspaceIdProvider)->set(workspaceOn(*a));
         const auto user = registry->read(selectedUserIdProvider);
         const QString userId = server->user(kUser)->id;
@@ -257,6 +257,32 @@ class EditorFormsSyncTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A note another device made shows in the list as soon as the pull that brings it commits,
+    // while the rest of the cycle (its push, which the server holds here) still runs.
+    void aPulledNoteShowsInTheListBeforeTheCycleEnds() {
+        Homes h;
+        auto* list = new NotesList(*h.registry, &h.window);
+        h.layout->addWidget(list);
+        h.window.show();
+        QTRY_VERIFY(list->messageLabel()->isVisible());
+        h.b->exec(
+            QStringLiteral("INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+                           "VALUES ('n_b', ?, 'From B', 'hello', '', 1)"),
+            {SqlValue(Homes::workspaceOn(*h.b))});
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        // An edit here of a record the server has: the cycle pulls before it pushes.
+        h.a->exec(QStringLiteral("UPDATE workspaces SET description = 'edited here', needs_push = 1"));
+        h.server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"));
+        spawn(h.a->engine().syncNow(), QStringLiteral("test.cycle"));
+        QTRY_COMPARE(list->visibleCards().size(), 1);
+        QCOMPARE(h.server->heldCount(), 1);
+        QCOMPARE(h.a->engine().syncState().phase, SyncPhase::syncing);
+        QVERIFY(h.server->releaseHeld());
+        h.a->settle();
+        QCOMPARE(h.a->engine().syncState().phase, SyncPhase::success);
+        delete list;
+    }
+
     void aFormSavedAfterAPullKeepsTheOtherDevicesChange_data() {
         QTest::addColumn<QString>("editor");
         for (const char* name : {"workspace", "timeline", "summary", "custom theme"})

@@ -10,8 +10,8 @@
 #include <QJsonObject>
 
 // A pull that brings one record of a kind changed on another device, applied as the engine
-// applies it while editors are open; then, as the engine does after a cycle, what it found is
-// published (when asked) and the screens are told a cycle ended.
+// applies it while editors are open (the screens learn of it from the store once it commits);
+// then, as the engine does after a cycle, what it found is published (when asked).
 inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const QJsonObject& record,
                                     const QString& serverTime, bool publish = true) {
     const QByteArray answer =
@@ -34,6 +34,5 @@ inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const Q
         state.copiedFrom = report.copiedFrom;
         f.sync->publish(state);
     }
-    f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
     return report;
 }

@@ -3,9 +3,9 @@
 #include "core/database/app_database.h"
 #include "core/database/dashboard_queries.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/session/auth_provider.h"
 #include "core/session/auth_state.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/workspace_providers.h"
@@ -14,15 +14,18 @@
 #include <exception>
 
 AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth,
-                                     StateHolder<int>* syncVersion, WorkspaceCount workspaceCount,
-                                     HolderBase* workspaceList, QObject* parent)
+                                     WorkspaceCount workspaceCount, HolderBase* workspaceList,
+                                     QObject* parent)
     : StateHolder(AnalyticsState{}, parent)
     , _store(store)
     , _auth(auth)
     , _workspaceCount(std::move(workspaceCount)) {
-    if (syncVersion)
-        connect(syncVersion, &HolderBase::changed, this,
-                [this] { spawn(_loadData(), QStringLiteral("AnalyticsNotifier.sync")); });
+    const TableMask counted =
+        tableBit(TableId::Notes) | tableBit(TableId::Timings) | tableBit(TableId::Events) |
+        tableBit(TableId::Alarms) | tableBit(TableId::Pages) | tableBit(TableId::Goals) |
+        tableBit(TableId::GoalBooks) | tableBit(TableId::WorkspaceMembers) | tableBit(TableId::ActivityLogs);
+    StoreChanges::follow(_store, counted, this,
+                         [this] { spawn(_loadData(), QStringLiteral("AnalyticsNotifier.storeChanged")); });
     if (_auth)
         connect(_auth, &HolderBase::changed, this, [this] {
             if (_auth->previous().status != AuthStatus::authenticated &&
@@ -106,6 +109,6 @@ const Provider<AnalyticsNotifier>
     analyticsProvider(QStringLiteral("analyticsProvider"), [](Registry& registry) {
         WorkspaceNotifier* workspaces = registry.read(workspaceListProvider);
         return new AnalyticsNotifier(
-            registry.read(databaseProvider), registry.read(authProvider), registry.read(syncVersionProvider),
+            registry.read(databaseProvider), registry.read(authProvider),
             [workspaces] { return int(workspaces->state().size()); }, workspaces);
     });

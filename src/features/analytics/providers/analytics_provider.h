@@ -24,9 +24,9 @@ public:
 
     // `workspaceList`, when given, tells when the count may have changed: the list loads on its
     // own after a sign-in, often after the figures, and the count follows it.
-    AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth, StateHolder<int>* syncVersion,
-                      WorkspaceCount workspaceCount, HolderBase* workspaceList = nullptr,
-                      QObject* parent = nullptr);
+    // The figures load again whenever a write to a table they count commits (pulled records too).
+    AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>* auth, WorkspaceCount workspaceCount,
+                      HolderBase* workspaceList = nullptr, QObject* parent = nullptr);
 
     // Never fails: a failure is published as the state's error.
     QCoro::Task<> _loadData();

@@ -2,11 +2,13 @@
 
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
+#include "core/utils/text_caps.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/widgets/message_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/input_cap.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,6 +28,8 @@ ChatInput::ChatInput(ChatNotifier& notifier, QString workspaceId, QWidget* paren
     _field->setObjectName(QStringLiteral("chatField"));
     _field->setMinimumHeight(40);
     _field->setClearButtonEnabled(false);
+    // A message is free text: held at the cap of one, and the user reads why a paste was cut.
+    InputCap::limit(_field, TextCaps::kText.made);
     row->addWidget(_field, 1);
     // A paper plane, mirrored with the interface.
     _send->setObjectName(QStringLiteral("chatSend"));

@@ -1,10 +1,11 @@
 #include "features/events/screens/event_add_edit_page.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
@@ -96,8 +97,10 @@ EventAddEditPage::EventAddEditPage(Registry& registry, QString workspaceId, std:
     spawn(load(), QStringLiteral("EventAddEditPage.load"));
     // What another device changed shows here, unless the form holds changes of its own: then
     // both versions are kept and the user is told.
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("EventAddEditPage.reload")); });
+    StoreChanges::followWhenIdle(
+        registry.read(databaseProvider), tableBit(TableId::Events), this,
+        [this] { return _loading || _saving; },
+        [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("EventAddEditPage.reload")); });
 }
 
 EventAddEditPage::~EventAddEditPage() = default;

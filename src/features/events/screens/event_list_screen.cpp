@@ -1,11 +1,12 @@
 #include "features/events/screens/event_list_screen.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
@@ -139,8 +140,9 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     };
     connect(_events, &HolderBase::changed, this, &EventListScreen::_buildContent);
     // Records another device changed (or the copies a sync kept beside them) show at once.
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(_events->loadEvents(_workspaceId), QStringLiteral("EventListScreen.sync")); });
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::Events), this, [this] {
+        spawn(_events->loadEvents(_workspaceId), QStringLiteral("EventListScreen.sync"));
+    });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, [this] {
         _builtOnce = false;
         retranslate();

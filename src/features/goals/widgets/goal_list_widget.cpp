@@ -24,6 +24,7 @@ GoalListWidget::GoalListWidget(Registry& registry, QWidget* parent)
     : RecordCardTab(registry,
                     {.name = QStringLiteral("GoalListWidget"),
                      .records = registry.read(goalBooksProvider),
+                     .tables = tableBit(TableId::GoalBooks) | tableBit(TableId::Goals),
                      .selection = registry.read(selectedGoalBookIdProvider),
                      .editRoute = RouteId::GoalEdit,
                      .addRoute = RouteId::GoalAdd,

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/database/store_unusable_error.h"
 #include "core/managers/app_managers.h"
 #include "core/managers/user_activity_logger.h"
@@ -91,8 +92,10 @@ NoteAddEditPage::NoteAddEditPage(Registry& registry, QString workspaceId, std::o
     connect(_syncTimer, &QTimer::timeout, this, [this] {
         spawn(_registry.read(syncServiceProvider)->syncNow(), QStringLiteral("NoteAddEditPage.sync"));
     });
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload")); });
+    StoreChanges::followWhenIdle(
+        registry.read(databaseProvider), tableBit(TableId::Notes), this,
+        [this] { return _loading || _saving || _autoSaving; },
+        [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("NoteAddEditPage.reload")); });
 
     // Colours of the page.
     const QList<ThemePalette>& palettes = registry.read(allPalettesProvider)->palettes();

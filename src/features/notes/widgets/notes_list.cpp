@@ -22,6 +22,7 @@ NotesList::NotesList(Registry& registry, QWidget* parent)
     : RecordCardTab(registry,
                     {.name = QStringLiteral("NotesList"),
                      .records = registry.read(notesProvider),
+                     .tables = tableBit(TableId::Notes),
                      .selection = registry.read(selectedNoteIdProvider),
                      .editRoute = RouteId::NoteEdit,
                      .addRoute = RouteId::NoteAdd,

@@ -1,10 +1,11 @@
 #include "features/pages/screens/page_add_edit_page.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
@@ -58,8 +59,10 @@ PageAddEditPage::PageAddEditPage(Registry& registry, QString workspaceId, std::o
     spawn(_loadPage(), QStringLiteral("PageAddEditPage._loadPage"));
     // What another device changed shows here, unless the editor holds typing of its own: then
     // both versions are kept and the user is told.
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("PageAddEditPage.reload")); });
+    StoreChanges::followWhenIdle(
+        registry.read(databaseProvider), tableBit(TableId::Pages), this,
+        [this] { return _loading || _saving; },
+        [this] { spawn(reloadIfChangedElsewhere(), QStringLiteral("PageAddEditPage.reload")); });
 }
 
 PageAddEditPage::~PageAddEditPage() = default;

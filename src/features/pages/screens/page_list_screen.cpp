@@ -1,10 +1,11 @@
 #include "features/pages/screens/page_list_screen.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/pages/providers/pages_provider.h"
@@ -96,8 +97,9 @@ PageListScreen::PageListScreen(Registry& registry, QString workspaceId, QWidget*
     _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
     connect(_pages, &HolderBase::changed, this, &PageListScreen::refresh);
     // Pages another device changed (or the copies a sync kept beside them) show at once.
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(_pages->loadPages(_workspaceId), QStringLiteral("PageListScreen.sync")); });
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::Pages), this, [this] {
+        spawn(_pages->loadPages(_workspaceId), QStringLiteral("PageListScreen.sync"));
+    });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this,
             &PageListScreen::retranslate);
     connect(registry.read(allPalettesProvider), &HolderBase::changed, this, &PageListScreen::retranslate);

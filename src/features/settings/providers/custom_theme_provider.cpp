@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/theme_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
@@ -141,9 +142,10 @@ const Provider<CustomThemesNotifier>
             palettes->setCustomThemes(sources);
         });
         // A pull may have added, renamed or removed themes: the list (and every editor opened
-        // from it) reads the store again.
-        QObject::connect(registry.read(syncVersionProvider), &HolderBase::changed, notifier, [notifier] {
-            spawn(notifier->loadCustomThemes(), QStringLiteral("CustomThemesNotifier.syncVersion"));
-        });
+        // from it) reads the store again once it commits.
+        StoreChanges::follow(
+            registry.read(databaseProvider), tableBit(TableId::CustomThemes), notifier, [notifier] {
+                spawn(notifier->loadCustomThemes(), QStringLiteral("CustomThemesNotifier.storeChanged"));
+            });
         return notifier;
     });

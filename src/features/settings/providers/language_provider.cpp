@@ -1,5 +1,6 @@
 #include "features/settings/providers/language_provider.h"
 
+#include "core/persistence/choice_saves.h"
 #include "core/persistence/preferences.h"
 #include "core/utils/spawn.h"
 #include "i18n/app_locale.h"
@@ -60,14 +61,14 @@ QCoro::Task<QString> loadSavedLanguage() {
     co_return saved ? *saved : languageCodeOf(systemInterfaceLocale());
 }
 
-QCoro::Task<> saveLanguage(QString code) {
-    co_await Preferences::save(kLanguageKey, code);
+QCoro::Task<WholeFile::Result> saveLanguage(QString code) {
+    co_return co_await Preferences::save(kLanguageKey, code);
 }
 
 void chooseLanguage(Registry& registry, const QString& code) {
     registry.read(currentLanguageCodeProvider)->set(code);
     setLocale(code);
-    spawn(saveLanguage(code), QStringLiteral("saveLanguage"));
+    registry.read(choiceSavesProvider)->follow(saveLanguage(code), QStringLiteral("saveLanguage"));
 }
 
 void setLocale(const QString& code) {

@@ -2,6 +2,7 @@
 
 #include "core/providers/registry.h"
 #include "core/providers/state_holder.h"
+#include "core/utils/whole_file.h"
 #include "i18n/app_locale.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ extern const Provider<StateHolder<QString>> currentLanguageNameProvider;
 // The saved code; the system's language when none is saved (English when the system's is not
 // one of the seven) or it cannot be read.
 QCoro::Task<QString> loadSavedLanguage();
-QCoro::Task<> saveLanguage(QString code);
+QCoro::Task<WholeFile::Result> saveLanguage(QString code);
 // The user picked a language: the interface switches to it and keeps it from now on.
 void chooseLanguage(Registry& registry, const QString& code);
 // Switches the interface texts to the code's language (unknown codes give English); returns at

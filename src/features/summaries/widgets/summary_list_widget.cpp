@@ -25,6 +25,7 @@ SummaryListWidget::SummaryListWidget(Registry& registry, QWidget* parent)
     : RecordCardTab(registry,
                     {.name = QStringLiteral("SummaryListWidget"),
                      .records = registry.read(summariesProvider),
+                     .tables = tableBit(TableId::Summaries),
                      .selection = registry.read(selectedSummaryIdProvider),
                      .editRoute = RouteId::SummaryEdit,
                      .addRoute = RouteId::SummaryAdd,

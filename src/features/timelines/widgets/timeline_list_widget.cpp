@@ -31,6 +31,7 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     : RecordCardTab(registry,
                     {.name = QStringLiteral("TimelineListWidget"),
                      .records = registry.read(timelineProvider),
+                     .tables = tableBit(TableId::Timelines),
                      .selection = registry.read(selectedTimelineIdProvider),
                      .editRoute = RouteId::TimelineEdit,
                      .addRoute = RouteId::TimelineAdd,

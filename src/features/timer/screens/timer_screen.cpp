@@ -1,11 +1,12 @@
 #include "features/timer/screens/timer_screen.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
@@ -93,8 +94,9 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     _tick->setInterval(DelayScale::seconds(1));
     connect(_tick, &QTimer::timeout, this, [this] { _timer->tick(_workspaceId); });
     connect(_data, &HolderBase::changed, this, &TimerScreen::refresh);
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this,
-            [this] { spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.sync")); });
+    StoreChanges::follow(
+        registry.read(databaseProvider), tableBit(TableId::TimerStateTable) | tableBit(TableId::TimerHistory),
+        this, [this] { spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.sync")); });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &TimerScreen::refresh);
     refresh();
 }

@@ -1,10 +1,11 @@
 #include "features/timings/screens/timing_page.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
@@ -218,7 +219,8 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     watch(registry.read(selectedTimingIdProvider));
     watch(registry.read(currentPaletteIdProvider));
     watch(registry.read(allPalettesProvider));
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this, &TimingPage::_loadTimingsForDate);
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::Timings), this,
+                         [this] { _loadTimingsForDate(); });
     bindRetranslate(this, [this] { retranslate(); });
 }
 

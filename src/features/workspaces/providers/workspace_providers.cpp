@@ -1,6 +1,7 @@
 #include "features/workspaces/providers/workspace_providers.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/session/auth_provider.h"
 #include "core/sync/sync_service.h"
@@ -73,7 +74,7 @@ WorkspaceNotifier::WorkspaceNotifier(AppDatabase* store, SyncService* sync, User
         spawn(_initialize(), QStringLiteral("WorkspaceNotifier._initialize"));
 }
 
-void WorkspaceNotifier::follow(StateHolder<AuthState>* auth, StateHolder<int>* syncVersion) {
+void WorkspaceNotifier::follow(StateHolder<AuthState>* auth) {
     _auth = auth;
     if (auth) {
         connect(auth, &HolderBase::changed, this, [this, auth] {
@@ -86,10 +87,11 @@ void WorkspaceNotifier::follow(StateHolder<AuthState>* auth, StateHolder<int>* s
             }
         });
     }
-    if (syncVersion) {
-        connect(syncVersion, &HolderBase::changed, this,
-                [this] { spawn(_loadWorkspaces(), QStringLiteral("WorkspaceNotifier.syncVersion")); });
-    }
+    // Not while signed out: the store emptied by a sign-out must not get a default workspace.
+    StoreChanges::follow(_store, tableBit(TableId::Workspaces), this, [this] {
+        if (!_auth || _auth->state().status == AuthStatus::authenticated)
+            spawn(_loadWorkspaces(), QStringLiteral("WorkspaceNotifier.storeChanged"));
+    });
 }
 
 QCoro::Task<> WorkspaceNotifier::_initialize() {
@@ -296,7 +298,7 @@ const Provider<WorkspaceNotifier>
         auto* notifier =
             new WorkspaceNotifier(registry.read(databaseProvider), registry.read(syncServiceProvider),
                                   registry.read(activityLoggerProvider));
-        notifier->follow(registry.read(authProvider), registry.read(syncVersionProvider));
+        notifier->follow(registry.read(authProvider));
         return notifier;
     });
 

@@ -32,10 +32,11 @@ public:
     explicit WorkspaceNotifier(AppDatabase* store = nullptr, SyncService* sync = nullptr,
                                UserActivityLogger* logger = nullptr, QObject* parent = nullptr);
 
-    // Follows the signed-in user (empties the list on sign-out, reloads on sign-in) and the sync
-    // version (reloads after pulled rows). A workspace made while a user is signed in gets that
-    // user's owner row in the same transaction, so both reach the server with one push.
-    void follow(StateHolder<AuthState>* auth, StateHolder<int>* syncVersion);
+    // Follows the signed-in user (empties the list on sign-out, reloads on sign-in) and, while one
+    // is signed in, the workspaces in the store (reloads once pulled rows commit). A workspace made
+    // while a user is signed in gets that user's owner row in the same transaction, so both reach
+    // the server with one push.
+    void follow(StateHolder<AuthState>* auth);
 
     // Reads every workspace again. A read that found no workspace at all makes the default one;
     // a read that failed changes nothing and throws.

@@ -1,5 +1,7 @@
 #include "features/workspaces/screens/members_screen.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/theme_provider.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/await_within.h"
@@ -129,9 +131,9 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
 
     connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this,
             &MembersScreen::queueRebuild);
-    // A cycle may bring members (an invitation accepted on another device), also one that ended
+    // A pull may bring members (an invitation accepted on another device), also one that ends
     // after a refresh stopped waiting for it.
-    connect(registry.read(syncVersionProvider), &HolderBase::changed, this, [this] {
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::WorkspaceMembers), this, [this] {
         if (!_loading)
             spawn(_registry.read(workspaceMembersProvider)->loadMembers(_workspaceId),
                   QStringLiteral("MembersScreen.followSync"));

@@ -1,9 +1,10 @@
 #include "features/workspaces/widgets/workspace_card_tab.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
-#include "core/sync/sync_service.h"
 #include "core/utils/spawn.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
@@ -67,7 +68,7 @@ void WorkspaceCardTab::start() {
     watch(_setup.selection);
     watch(_registry.read(currentPaletteIdProvider));
     watch(_registry.read(allPalettesProvider));
-    connect(_registry.read(syncVersionProvider), &HolderBase::changed, this, [this] {
+    StoreChanges::follow(_registry.read(databaseProvider), _setup.tables, this, [this] {
         if (const auto ws = _registry.read(selectedWorkspaceIdProvider)->state())
             spawn(load(*ws), _setup.name + QStringLiteral(".sync"));
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/table.h"
 #include "core/providers/state_holder.h"
 #include "core/router/route_table.h"
 #include "i18n/translations.h"
@@ -20,7 +21,8 @@ class Registry;
 // grid, a centred message when no workspace is selected or the list is empty, and two icons
 // floating at the bottom, delete (while a record is selected) and add. A tap on a card selects
 // it (a second tap clears the selection), a double tap opens it. The list loads when the
-// workspace changes and again after each sync; colours follow the palette.
+// workspace changes and again whenever its records change in the store; colours follow the
+// palette.
 //
 // A tab passes its parts in `Setup`, implements the hooks and calls `start()` as the last step
 // of its constructor.
@@ -62,6 +64,9 @@ protected:
         QString name;
         // The holder whose changes re-read the list.
         HolderBase* records = nullptr;
+        // The tables whose records the tab shows: the list loads again whenever a write to one
+        // of them commits (a pull, another screen).
+        TableMask tables = 0;
         Selection* selection = nullptr;
         // The routes that open one record (workspace id, record id) and start one (workspace id).
         RouteId editRoute = RouteId::NoteEdit;

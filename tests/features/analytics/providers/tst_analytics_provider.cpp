@@ -78,8 +78,7 @@ private Q_SLOTS:
             store->insertRow(logEvent("e", QDateTime(today, QTime(0, 5)), "notes", "create", "u2")));
 
         StateHolder<AuthState> auth(signedIn(QStringLiteral("u1")));
-        StateHolder<int> syncVersion(0);
-        AnalyticsNotifier notifier(&store.db(), &auth, &syncVersion, [] { return 3; });
+        AnalyticsNotifier notifier(&store.db(), &auth, [] { return 3; });
         QTRY_VERIFY(!notifier.state().isLoading);
         const AnalyticsState& s = notifier.state();
         QVERIFY(!s.error);
@@ -99,17 +98,16 @@ private Q_SLOTS:
         QCOMPARE(s.recentActivity->first().displayTitle(), QStringLiteral("notes create"));
         QCOMPARE(s.lastUpdated, std::optional<QDateTime>(clock.now()));
 
-        // A successful sync reloads.
+        // What the store takes in (the user's own action, a pull) reloads.
         TestSupport::run(
             store->insertRow(logEvent("f", QDateTime(today, QTime(0, 20)), "goals", "create", "u1")));
-        syncVersion.set(1);
         QTRY_COMPARE(notifier.state().recentActivity->size(), 4);
     }
 
     void withoutAUserTheLoadEndsQuietly() {
         TestStore store;
         StateHolder<AuthState> auth{AuthState{}};
-        AnalyticsNotifier notifier(&store.db(), &auth, nullptr, [] { return 0; });
+        AnalyticsNotifier notifier(&store.db(), &auth, [] { return 0; });
         QTRY_VERIFY(!notifier.state().isLoading);
         QVERIFY(!notifier.state().summary);
         QVERIFY(!notifier.state().error);
@@ -125,7 +123,7 @@ private Q_SLOTS:
         StateHolder<AuthState> auth{AuthState{}};
         StateHolder<int> list(0);
         AnalyticsNotifier notifier(
-            &store.db(), &auth, nullptr, [&list] { return list.state(); }, &list);
+            &store.db(), &auth, [&list] { return list.state(); }, &list);
         auth.set(signedIn(QStringLiteral("u1")));
         QTRY_VERIFY(notifier.state().summary.has_value());
         QTRY_VERIFY(!notifier.state().isLoading);
@@ -137,7 +135,7 @@ private Q_SLOTS:
     void aFailedReadShowsItsTextAndKeepsTheFigures() {
         TestStore store;
         StateHolder<AuthState> auth(signedIn(QStringLiteral("u1")));
-        AnalyticsNotifier notifier(&store.db(), &auth, nullptr, [] { return 1; });
+        AnalyticsNotifier notifier(&store.db(), &auth, [] { return 1; });
         QTRY_VERIFY(notifier.state().summary.has_value());
         TestSupport::run(store->customStatement(QStringLiteral("DROP TABLE \"events\"")));
         TestSupport::run(notifier._loadData());

@@ -15,12 +15,10 @@ struct Fixture : DashboardViewFixture {
         s.status = AuthStatus::authenticated;
         s.userId = QStringLiteral("u1");
         auth.set(s);
-        registry.override(analyticsProvider,
-                          new AnalyticsNotifier(db(), &auth, &syncVersion, [] { return 2; }));
+        registry.override(analyticsProvider, new AnalyticsNotifier(db(), &auth, [] { return 2; }));
     }
     AnalyticsNotifier* analytics() { return registry.read(analyticsProvider); }
     StateHolder<AuthState> auth{AuthState{}};
-    StateHolder<int> syncVersion{0};
 };
 } // namespace
 
@@ -77,8 +75,7 @@ private Q_SLOTS:
     void withoutAUserNothingIsShown() {
         DashboardViewFixture f;
         StateHolder<AuthState> auth{AuthState{}};
-        f.registry.override(analyticsProvider,
-                            new AnalyticsNotifier(f.db(), &auth, nullptr, [] { return 0; }));
+        f.registry.override(analyticsProvider, new AnalyticsNotifier(f.db(), &auth, [] { return 0; }));
         auto* screen = new AnalyticsDashboardScreen(f.registry);
         f.layout->addWidget(screen);
         f.window.show();

@@ -3,6 +3,7 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/delay_scale.h"
+#include "core/utils/text_caps.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/screens/chat_screen.h"
 #include "features/chat/widgets/chat_input.h"
@@ -10,6 +11,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/snack_bar.h"
 #include "support/auth_fixture.h"
 #include "support/settle.h"
 #include "support/test_main.h"
@@ -143,6 +145,31 @@ private Q_SLOTS:
                      .object()
                      .value(QStringLiteral("content")),
                  QJsonValue(QStringLiteral("hello there")));
+    }
+
+    // A paste longer than a message may be keeps what fits, says so, and what is sent is what the
+    // field kept.
+    void aLongPasteIsHeldAtTheCapAndSaysSo() {
+        ChatViewFixture f;
+        ChatScreen* screen = f.open(ws1);
+        QLineEdit* field = screen->input()->field();
+        field->setFocus();
+        const qsizetype cap = TextCaps::kText.made;
+        field->insert(QString(40'000, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), cap);
+        SnackBar* told = SnackBar::current(f.window.get());
+        QVERIFY(told);
+        QCOMPARE(told->text(), t().fieldTooLong(cap));
+        saveScreenshot(f.window.get(), QStringLiteral("chat_paste_held"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(f.server.count(QStringLiteral("POST"), sendPath), 1);
+        QCOMPARE(f.server.requests(QStringLiteral("POST"), sendPath)
+                     .first()
+                     .object()
+                     .value(QStringLiteral("content"))
+                     .toString()
+                     .size(),
+                 cap);
     }
 
     void blankTextSendsNothing() {

@@ -214,7 +214,6 @@ private Q_SLOTS:
             f.db()->customStatement(QStringLiteral("UPDATE events SET title = 'Dentist at 3pm'")));
         f.seed(QStringLiteral("2"), QStringLiteral("Dentist (from another device)"),
                f.clock.now().addDays(1));
-        f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
         QTRY_COMPARE(f.titles().size(), 2);
         QStringList titles = f.titles();
         titles.sort();

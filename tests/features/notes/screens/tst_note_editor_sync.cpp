@@ -175,7 +175,7 @@ private Q_SLOTS:
     }
 
     // A file-size limit makes SQLite report an I/O error (a full disk reports SQLITE_FULL): either
-    // way the user reads a plain sentence and the change stays on screen.
+    // way the user reads that the disk is full, and the change stays on screen.
     void aSaveTheDiskCannotTakeSaysSoInPlainWords() {
         EditorFixture f;
         f.open();
@@ -197,9 +197,8 @@ private Q_SLOTS:
         QVERIFY(!saved);
         SnackBar* bar = SnackBar::current(&f.window);
         QVERIFY(bar);
-        QVERIFY2(bar->text() == t().storeWriteFailedChangeKept() ||
-                     bar->text() == t().storeDiskFullChangeKept(),
-                 qPrintable(bar->text()));
+        // A file that may grow no larger is a disk without room, told as one.
+        QCOMPARE(bar->text(), t().storeDiskFullChangeKept());
         QCOMPARE(SyncStatusText::saveFailed(DatabaseError(QStringLiteral("database or disk is full"), 13)),
                  t().storeDiskFullChangeKept());
         QCOMPARE(f.page->saveStatus(), t().error());

@@ -128,13 +128,12 @@ private Q_SLOTS:
         QCOMPARE(f.sync->deletes, QStringList{QStringLiteral("Note/srv-1")});
     }
 
-    void aSyncReloadsTheList() {
+    // A note written under the list (a pull's commit, another screen) shows without being asked.
+    void aStoredNoteShowsInTheList() {
         ListFixture f;
         f.open();
         QTRY_VERIFY(f.list->messageLabel()->isVisible());
         f.seed(QStringLiteral("1"), QStringLiteral("Pulled"), QStringLiteral("x"), QString());
-        SyncVersionHolder* version = f.registry.read(syncVersionProvider);
-        version->set(version->state() + 1);
         QTRY_COMPARE(f.list->visibleCards().size(), 1);
     }
 };

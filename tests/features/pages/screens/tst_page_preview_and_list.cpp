@@ -183,7 +183,6 @@ private Q_SLOTS:
             f.db()->customStatement(QStringLiteral("UPDATE pages SET title = 'Renamed' WHERE id = 'pag_1'")));
         f.seed(QStringLiteral("pag_2"), QStringLiteral("<p>theirs</p>"), false, {}, {},
                QStringLiteral("Page pag_1 (from another device)"));
-        f.registry.read(syncVersionProvider)->set(f.registry.read(syncVersionProvider)->state() + 1);
         QTRY_VERIFY(f.list->cardFor(QStringLiteral("pag_2")));
         QCOMPARE(f.list->cardFor(QStringLiteral("pag_1"))->page().title, QStringLiteral("Renamed"));
     }

@@ -184,12 +184,10 @@ private Q_SLOTS:
         CustomThemesNotifier* themes = registry.read(customThemesProvider);
         AllPalettesNotifier* palettes = registry.read(allPalettesProvider);
         QTRY_VERIFY(themes->state().isEmpty());
-        // Another device's theme, written by a pull, which then moves the sync version on.
+        // Another device's theme, written by a pull.
         TestSupport::run(db->insertRow(storedRow(QStringLiteral("9"),
                                                  QStringLiteral("{\"color-primary-700\":\"#000000\"}"), 0,
                                                  QStringLiteral("srv-9"))));
-        SyncVersionHolder* version = registry.read(syncVersionProvider);
-        version->set(version->state() + 1);
         QTRY_COMPARE(themes->state().size(), 1);
         QCOMPARE(themes->state().first().name, QStringLiteral("Stored 9"));
         QTRY_VERIFY(std::any_of(palettes->palettes().cbegin(), palettes->palettes().cend(),

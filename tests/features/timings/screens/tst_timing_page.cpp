@@ -582,7 +582,6 @@ private Q_SLOTS:
         f.open();
         QTRY_VERIFY(f.timings()->state().contains(TimingsNotifier::mapKey(QStringLiteral("ws_1"), today)));
         f.seed(QStringLiteral("1"), today, false, 0, 0);
-        f.registry.read(syncVersionProvider)->set(1);
         QTRY_COMPARE(f.page->unslottedArea()->tiles().size(), 1);
     }
 };

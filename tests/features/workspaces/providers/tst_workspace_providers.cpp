@@ -328,13 +328,14 @@ private Q_SLOTS:
         QCOMPARE(n->state().size(), 1);
     }
 
-    void followsTheUserAndTheSyncVersion() {
+    // The list follows the user, and while one is signed in every workspace the store takes in
+    // (a pull's rows once they commit); the store emptied after a sign-out gets no default one.
+    void followsTheUserAndTheStore() {
         Fixture f;
         f.addWorkspace(kWs);
         StateHolder<AuthState> auth;
-        StateHolder<int> version(0);
         WorkspaceNotifier* n = f.make();
-        n->follow(&auth, &version);
+        n->follow(&auth);
         QTRY_COMPARE(n->state().size(), 1);
 
         f.addWorkspace(kOther, QString(), 2000);
@@ -344,13 +345,24 @@ private Q_SLOTS:
         TestSupport::run(f.store->customSelect(QStringLiteral("SELECT 1")));
         QCOMPARE(n->state().size(), 1);
 
-        version.set(1);
+        auth.set(AuthState{AuthStatus::authenticated});
         QTRY_COMPARE(n->state().size(), 2);
+        WorkspacesCompanion pulled =
+            WorkspacesCompanion::insert(QStringLiteral("ws_pulled"), QStringLiteral("Pulled"),
+                                        QStringLiteral("x"), QStringLiteral("#112233"));
+        pulled.createdAt = DbDateTime::fromSecsSinceEpoch(3000);
+        TestSupport::run(f.store->insertRow(pulled));
+        QTRY_COMPARE(n->state().size(), 3);
 
         auth.set(AuthState{AuthStatus::unauthenticated});
         QVERIFY(n->state().isEmpty());
+        TestSupport::run(f.store->clearAllData());
+        QTest::qWait(0);
+        TestSupport::run(f.store->customSelect(QStringLiteral("SELECT 1")));
+        QCOMPARE(f.count(QStringLiteral("workspaces")), 0);
+        QVERIFY(n->state().isEmpty());
         auth.set(AuthState{AuthStatus::authenticated});
-        QTRY_COMPARE(n->state().size(), 2);
+        QTRY_COMPARE(n->state().size(), 1);
     }
 };
 

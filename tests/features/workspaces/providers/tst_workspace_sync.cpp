@@ -91,7 +91,7 @@ private Q_SLOTS:
         UserActivityLogger logger;
         logger.init(std::make_shared<MemoryActivityLogStore>());
         WorkspaceNotifier holder(&device.db(), &device.engine(), &logger);
-        holder.follow(&device.auth, &device.version);
+        holder.follow(&device.auth);
         QTRY_VERIFY(!holder.state().isEmpty());
         // The default workspace made after the sign-in is owned by the user on both sides.
         const WorkspaceModel personal = holder.state().first();

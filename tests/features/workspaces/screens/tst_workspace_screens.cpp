@@ -62,18 +62,20 @@ const QString kMe = QStringLiteral("user-me");
 
 struct Fixture {
     Fixture() {
-        TestSupport::run(store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        // The screens' store, which they read from the registry as the application's do.
+        registry.override(databaseProvider, new AppDatabase(DatabaseConnection::atPath(
+                                                store.filePath() + QStringLiteral(".view"))));
+        TestSupport::run(db()->customStatement(QStringLiteral("DELETE FROM workspaces")));
         AuthState me;
         me.status = AuthStatus::authenticated;
         me.userId = kMe;
         me.username = QStringLiteral("Me");
         auth.set(me);
         registry.override<SyncService>(syncServiceProvider, sync);
-        registry.override(workspaceMembersProvider,
-                          new MembersNotifier(&store.db(), api.api.get(), sync, &auth));
+        registry.override(workspaceMembersProvider, new MembersNotifier(db(), api.api.get(), sync, &auth));
         // The chat tab talks to the test server only.
         registry.override(chatNotifierProvider,
-                          new ChatNotifier(store.db(), *api.api, [this] { return auth.state().username; }));
+                          new ChatNotifier(*db(), *api.api, [this] { return auth.state().username; }));
         window.resize(1000, 760);
         window.setPalette(registry.read(themeDataProvider)->state().palette);
         window.setAutoFillBackground(true);
@@ -82,11 +84,12 @@ struct Fixture {
     }
     // As the application does before it closes: what the store still runs ends while the
     // holders and views that wait for it are there.
-    ~Fixture() { store->finishPendingWork(); }
+    ~Fixture() { db()->finishPendingWork(); }
+    AppDatabase* db() { return registry.read(databaseProvider); }
     void addWorkspace(const QString& id, const QString& name, bool pinned, qint64 createdAt,
                       const QString& serverId = QString(),
                       std::optional<QString> description = std::nullopt) {
-        TestSupport::run(store->customStatement(
+        TestSupport::run(db()->customStatement(
             QStringLiteral(
                 "INSERT INTO workspaces (id, server_id, name, icon, color, description, is_pinned, "
                 "created_at) VALUES (?, ?, ?, '🚀', '#E53935', ?, ?, ?)"),
@@ -96,7 +99,7 @@ struct Fixture {
     }
     void addMember(const QString& ws, const QString& id, const QString& userId, const QString& name,
                    const QString& role, bool banned = false) {
-        TestSupport::run(store->customStatement(
+        TestSupport::run(db()->customStatement(
             QStringLiteral(
                 "INSERT INTO workspace_members (id, workspace_id, user_id, user_name, role, is_banned, "
                 "joined_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -108,8 +111,8 @@ struct Fixture {
     // find an empty store and make the default workspace.
     WorkspaceNotifier* workspaces() {
         if (!registry.contains(workspaceListProvider)) {
-            auto* holder = new WorkspaceNotifier(&store.db(), sync);
-            holder->follow(&auth, nullptr);
+            auto* holder = new WorkspaceNotifier(db(), sync);
+            holder->follow(&auth);
             registry.override(workspaceListProvider, holder);
         }
         return registry.read(workspaceListProvider);
@@ -638,7 +641,7 @@ private Q_SLOTS:
     void editorEditsTheStoredWorkspace() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
-        TestSupport::run(f.store->customStatement(
+        TestSupport::run(f.db()->customStatement(
             QStringLiteral("UPDATE workspaces SET icon = 'home', color = '#f44336' WHERE id = 'ws_a'")));
         f.reload();
         auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_a")));
@@ -673,8 +676,8 @@ private Q_SLOTS:
         QFETCH(ChipAction, action);
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
-        TestSupport::run(f.store->customStatement(
-            QStringLiteral("UPDATE workspaces SET icon = 'home' WHERE id = 'ws_a'")));
+        TestSupport::run(
+            f.db()->customStatement(QStringLiteral("UPDATE workspaces SET icon = 'home' WHERE id = 'ws_a'")));
         f.reload();
         auto* page = f.show(new WorkspaceAddEditPage(f.registry, QStringLiteral("ws_a")));
         QTRY_COMPARE(page->mode(), WorkspaceAddEditPage::Mode::Form);
@@ -859,9 +862,12 @@ private Q_SLOTS:
         server->pull = [&f] {
             f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_2"), QStringLiteral("u2"),
                         QStringLiteral("Kim"), QStringLiteral("member"));
-            // The engine counts every cycle that went through.
-            SyncVersionHolder* version = f.registry.read(syncVersionProvider);
-            version->set(version->state() + 1);
+            // Its commit reports the table, as the pull's does.
+            std::function<int(Transaction&)> commit = [](Transaction& tx) {
+                tx.report(TableId::WorkspaceMembers);
+                return 0;
+            };
+            TestSupport::run(f.db()->inTransaction<int>(std::move(commit)));
         };
         server->held = serverSilent;
         screen->refreshButton()->click();
@@ -883,7 +889,7 @@ private Q_SLOTS:
         const QString ws = TestSupport::run(f.workspaces()->createWorkspace(
             QStringLiteral("Team"), QStringLiteral("#112233"), std::nullopt, QStringLiteral("🚀"), false));
         // Its first sync gave it a server id before anyone opened its members.
-        TestSupport::run(f.store->customStatement(
+        TestSupport::run(f.db()->customStatement(
             QStringLiteral("UPDATE workspaces SET server_id = 'srv-team', needs_push = 0 WHERE id = ?"),
             {SqlValue(ws)}));
         auto* screen = f.show(new MembersScreen(f.registry, ws));
@@ -1012,7 +1018,7 @@ private Q_SLOTS:
             enterLanguage(shot.locale);
             Fixture f;
             applyPalette(f.registry, f.window, shot.palette);
-            TestSupport::run(f.store->customStatement(QStringLiteral(
+            TestSupport::run(f.db()->customStatement(QStringLiteral(
                 "INSERT INTO workspaces (id, name, icon, color, description, is_pinned, created_at) VALUES "
                 "('ws_p', 'Personal', 'home', '#5B4EE8', 'Your personal workspace', 1, 1)")));
             f.reload();
