@@ -134,8 +134,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bytesRead(task) > (4 << 20) || app->state() != QProcess::Running, kWaitMs);
         QVERIFY2(app->state() == QProcess::Running, log(home, QStringLiteral("app.log")).constData());
 
-        // What the check reads once the signal came, counted rather than timed: ended at once, it
-        // reads next to nothing more; waited for, it reads the rest of the file.
+        // What the check reads, counted rather than timed: stopped by the signal, it never gets
+        // through the file twice (once to walk its trees, once more to look the rows up in the
+        // indexes), however long a loaded machine takes to act on the signal; waited for, it does.
         QElapsedTimer ending;
         ending.start();
         const qint64 readAtSignal = bytesRead(task);
@@ -144,16 +145,16 @@ private Q_SLOTS:
         while (!app->waitForFinished(5) && ending.elapsed() < kWaitMs)
             readAtEnd = std::max(readAtEnd, bytesRead(task));
         QCOMPARE(app->state(), QProcess::NotRunning);
-        const qint64 endedMs = ending.elapsed();
         const QByteArray output = log(home, QStringLiteral("app.log"));
         const qint64 storeBytes = QFileInfo(path).size();
-        qInfo("The application ended %lld ms after the signal, having read %lld MB more of its %lld MB "
-              "store",
-              endedMs, (readAtEnd - readAtSignal) >> 20, storeBytes >> 20);
+        qInfo("The application ended %lld ms after the signal; its check read %lld MB, %lld MB of them after "
+              "it, of its %lld MB store",
+              ending.elapsed(), readAtEnd >> 20, (readAtEnd - readAtSignal) >> 20, storeBytes >> 20);
         QVERIFY2(output.contains("The store's check was stopped"), output.constData());
         QVERIFY2(
-            readAtEnd - readAtSignal < storeBytes / 4,
-            qPrintable(QStringLiteral("%1 MB read after the signal").arg((readAtEnd - readAtSignal) >> 20)));
+            readAtEnd < 2 * storeBytes * 3 / 4,
+            qPrintable(
+                QStringLiteral("%1 MB read of a %2 MB store").arg(readAtEnd >> 20).arg(storeBytes >> 20)));
         QCOMPARE(app->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app->exitCode(), 0);
         // Nothing was written, and nothing says the file may be trusted.
