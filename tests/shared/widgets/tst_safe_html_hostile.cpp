@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/sanitizers.h"
 #include "support/test_main.h"
+#include "support/thread_cpu_clock.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -20,7 +21,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <ctime>
 #include <optional>
 
 namespace {
@@ -36,12 +36,6 @@ constexpr qint64 kRunawayMs = TestSupport::timeBound(15'000);
 // no more than twice as much, plus this for the noise of a busy machine in a short case.
 // Without them it costs four times as much or more.
 constexpr qint64 kGrowthSlackMs = TestSupport::timeBound(100);
-
-qint64 threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
 
 QByteArray pngBytes() {
     QImage image(4, 4, QImage::Format_ARGB32);
@@ -178,7 +172,7 @@ QString hostileHtml(const QString& kind, const Bait& b, int times) {
 qint64 workToShow(SafeHtmlView& view, const QString& html, const QString& label) {
     QElapsedTimer timer;
     timer.start();
-    const qint64 cpuStart = threadCpuMs();
+    const qint64 cpuStart = TestSupport::threadCpuMs();
     const qsizetype rebuilt = HtmlSanitizer::sanitize(html).html.size();
     const qint64 sanitizing = timer.restart();
     view.setHtml(html);
@@ -188,7 +182,7 @@ qint64 workToShow(SafeHtmlView& view, const QString& html, const QString& label)
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     view.grab();
     const qint64 elapsed = timer.elapsed();
-    const qint64 work = threadCpuMs() - cpuStart;
+    const qint64 work = TestSupport::threadCpuMs() - cpuStart;
     qInfo().noquote() << QStringLiteral("%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in "
                                         "%5 ms, document %6 px high)")
                              .arg(label)
