@@ -88,6 +88,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QPair>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -311,9 +312,14 @@ QString seenNow(AppFixture& f) {
 }
 
 // What `act` does, as seen once the screen has stopped changing (and what it reads from the
-// store, by `probe`); "nothing" when nothing changes. A menu or a dialog it opens is closed once
-// seen, so that one running its own loop returns.
-QString effectOf(AppFixture& f, const std::function<QString()>& probe, const std::function<void()>& act) {
+// store, by `probe`); "nothing" when nothing changes. The screen has stopped once it has stood
+// still for a moment with nothing left to wait for (`busy`: the store's or a server's answer), or
+// for a long while when a page keeps the store busy, however long a loaded machine takes between
+// two steps of one effect; or at once when it shows `awaited` (what another way of doing the same
+// came to). A menu or a dialog it opens is closed once seen, so that one running its own loop
+// returns.
+QString effectOf(AppFixture& f, const std::function<bool()>& busy, const std::function<QString()>& probe,
+                 const QString& awaited, const std::function<void()>& act) {
     // Records made for each trial differ only by their ids and stamps.
     static const QRegularExpression stamp(QStringLiteral("\\d{10,}"));
     const auto now = [&] {
@@ -337,9 +343,10 @@ QString effectOf(AppFixture& f, const std::function<QString()>& probe, const std
         if (seen != last) {
             last = seen;
             sinceChange.restart();
-            return;
         }
-        if (last == before || sinceChange.elapsed() < 300)
+        const bool settled =
+            seen == awaited || (last != before && sinceChange.elapsed() >= (busy() ? 2000 : 300));
+        if (!settled)
             return;
         result = seen;
         done = true;
@@ -355,7 +362,7 @@ QString effectOf(AppFixture& f, const std::function<QString()>& probe, const std
     });
     poll.start();
     QTimer::singleShot(0, act);
-    (void)QTest::qWaitFor([&done] { return done; }, 4000);
+    (void)QTest::qWaitFor([&done] { return done; }, 20000);
     return done ? result : QStringLiteral("nothing");
 }
 
@@ -408,7 +415,11 @@ struct ClickableKind {
     std::function<QString(AppFixture&)> probe = [](AppFixture&) { return QString(); };
 };
 
-// The first shown control of the window that `wanted` accepts, once there is one.
+// The first shown control of the window that `wanted` accepts, once there is one and its page has
+// settled: past the page's entrance and its loading (a list may build its rows again meanwhile,
+// however late a loaded machine brings what it read), the same control has stood for a moment
+// with the store idle, or for a long while on a page that keeps the store busy, so that what the
+// control does is all that moves. None, once none has come for a few seconds of an idle store.
 QWidget* waitShown(AppFixture& f, const std::function<bool(QWidget*)>& wanted) {
     const auto find = [&f, &wanted]() -> QWidget* {
         for (QWidget* w : f.app->findChildren<QWidget*>()) {
@@ -417,10 +428,23 @@ QWidget* waitShown(AppFixture& f, const std::function<bool(QWidget*)>& wanted) {
         }
         return nullptr;
     };
-    (void)QTest::qWaitFor([&find] { return find() != nullptr; }, 3000);
-    // Past the page's entrance (a list may build its rows again meanwhile), so that what the
-    // control does is all that moves.
-    QTest::qWait(350);
+    AppDatabase* db = f.registry.read(databaseProvider);
+    QPointer<QWidget> standing;
+    QElapsedTimer since;
+    since.start();
+    (void)QTest::qWaitFor(
+        [&] {
+            QWidget* shown = find();
+            if (shown != standing) {
+                standing = shown;
+                since.restart();
+                return false;
+            }
+            if (!standing)
+                return since.elapsed() >= 3000 && db->operationsInFlight() == 0;
+            return since.elapsed() >= (db->operationsInFlight() > 0 ? 2000 : 350);
+        },
+        20000);
     return find();
 }
 
@@ -1348,7 +1372,7 @@ private Q_SLOTS:
         const ClickableKind& clickable = clickableKinds().value(kind);
         ApiFixture server;
         QVERIFY(serveNewsletters(server));
-        const auto effect = [&](bool byMouse) {
+        const auto effect = [&](bool byMouse, const QString& awaited = QString()) {
             AppFixture f(true);
             readNewsletters(f, server);
             // The rail shows the workspaces once they are read, on every screen.
@@ -1374,8 +1398,12 @@ private Q_SLOTS:
             if (offered != expected)
                 return QStringLiteral("offers ") + offered.join(QStringLiteral(", "));
             const auto probe = [&f, &clickable] { return clickable.probe(f); };
+            const auto busy = [&f, &server] {
+                return f.registry.read(databaseProvider)->operationsInFlight() > 0 ||
+                       server.api->requestsInFlight() > 0;
+            };
             QPointer<QWidget> target(control);
-            return effectOf(f, probe, [&, target, at] {
+            return effectOf(f, busy, probe, awaited, [&, target, at] {
                 if (!target)
                     return;
                 if (!byMouse)
@@ -1396,7 +1424,7 @@ private Q_SLOTS:
         const QString byMouse = effect(true);
         QVERIFY2(!failed(byMouse), qPrintable(byMouse));
         QVERIFY2(byMouse != QStringLiteral("nothing"), "the gesture does nothing");
-        QCOMPARE(effect(false), byMouse);
+        QCOMPARE(effect(false, byMouse), byMouse);
     }
 
     // The states of the application the screens above do not reach, each as a screen reader reads

@@ -2,7 +2,6 @@
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_session_record.h"
 #include "support/app_process.h"
-#include "support/sanitizers.h"
 #include "support/test_home.h"
 #include "support/test_main.h"
 
@@ -12,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -22,14 +22,31 @@
 namespace {
 constexpr int kWaitMs = 30'000;
 
-bool hasStoreThread(qint64 pid) {
+// The store's thread of the process `pid`, as /proc/<pid>/task/<tid>; empty while it has none.
+QString storeThread(qint64 pid) {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "tolvane-store")
-            return true;
+            return tasks.filePath(task);
     }
-    return false;
+    return QString();
+}
+
+bool hasStoreThread(qint64 pid) {
+    return !storeThread(pid).isEmpty();
+}
+
+// What the thread at `task` has read so far, in bytes (-1 once it is gone).
+qint64 bytesRead(const QString& task) {
+    QFile io(task + QStringLiteral("/io"));
+    if (task.isEmpty() || !io.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = io.readLine(); !line.isEmpty(); line = io.readLine()) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QByteArray log(const TestHome& home, const QString& name) {
@@ -110,22 +127,34 @@ private Q_SLOTS:
 
         auto app = AppProcess::start(home, QStringLiteral("app.log"));
         QVERIFY(app->waitForStarted(kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(hasStoreThread(app->processId()), kWaitMs);
-        QTest::qWait(200);
+        QString task;
+        QTRY_VERIFY_WITH_TIMEOUT(!(task = storeThread(app->processId())).isEmpty(), kWaitMs);
+        // The check reads the whole file (twice); a few megabytes read say it is under way,
+        // however slowly a loaded machine gets there.
+        QTRY_VERIFY_WITH_TIMEOUT(bytesRead(task) > (4 << 20) || app->state() != QProcess::Running, kWaitMs);
         QVERIFY2(app->state() == QProcess::Running, log(home, QStringLiteral("app.log")).constData());
 
+        // What the check reads, counted rather than timed: stopped by the signal, it never gets
+        // through the file twice (once to walk its trees, once more to look the rows up in the
+        // indexes), however long a loaded machine takes to act on the signal; waited for, it does.
         QElapsedTimer ending;
         ending.start();
+        const qint64 readAtSignal = bytesRead(task);
         QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
-        QVERIFY(app->waitForFinished(kWaitMs));
-        const qint64 endedMs = ending.elapsed();
+        qint64 readAtEnd = readAtSignal;
+        while (!app->waitForFinished(5) && ending.elapsed() < kWaitMs)
+            readAtEnd = std::max(readAtEnd, bytesRead(task));
+        QCOMPARE(app->state(), QProcess::NotRunning);
         const QByteArray output = log(home, QStringLiteral("app.log"));
-        qInfo("The application ended %lld ms after the signal, %lld MB store", endedMs,
-              QFileInfo(path).size() >> 20);
+        const qint64 storeBytes = QFileInfo(path).size();
+        qInfo("The application ended %lld ms after the signal; its check read %lld MB, %lld MB of them after "
+              "it, of its %lld MB store",
+              ending.elapsed(), readAtEnd >> 20, (readAtEnd - readAtSignal) >> 20, storeBytes >> 20);
         QVERIFY2(output.contains("The store's check was stopped"), output.constData());
-        // The instrumented application (scripts/test-sanitized) does all of it several times slower.
-        QVERIFY2(endedMs < TestSupport::timeBound(1000),
-                 qPrintable(QStringLiteral("ended after %1 ms").arg(endedMs)));
+        QVERIFY2(
+            readAtEnd < 2 * storeBytes * 3 / 4,
+            qPrintable(
+                QStringLiteral("%1 MB read of a %2 MB store").arg(readAtEnd >> 20).arg(storeBytes >> 20)));
         QCOMPARE(app->exitStatus(), QProcess::NormalExit);
         QCOMPARE(app->exitCode(), 0);
         // Nothing was written, and nothing says the file may be trusted.

@@ -191,7 +191,9 @@ private Q_SLOTS:
         QJsonObject config = f.server.apiConfig();
         config.insert(QStringLiteral("base_url"),
                       QStringLiteral("http://127.0.0.1:%1/api/").arg(server.serverPort()));
-        f.protector->setDelayMs(400);
+        // A key lookup long enough that even a loaded machine sees the connection open before it
+        // ends.
+        f.protector->setDelayMs(2000);
         ApiManager::Options options;
         options.configJson = QJsonDocument(config).toJson();
         options.protector = f.protector;
@@ -200,13 +202,13 @@ private Q_SLOTS:
         if (!saved) {
             QTest::qWait(300);
             QVERIFY(!server.hasPendingConnections());
-            QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 10000);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 10000);
         QVERIFY(!restarted.isReady());
         QTcpSocket* opened = server.nextPendingConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.isReady(), 10000);
         // The check goes out over the connection opened ahead (only that one answers).
         connect(opened, &QTcpSocket::readyRead, opened, [opened] {
             if (opened->readAll().startsWith("GET "))

@@ -1,5 +1,6 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/session/account_client.h"
+#include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "support/api_fixture.h"
 #include "support/fake_clock.h"
@@ -144,6 +145,11 @@ private Q_SLOTS:
         QCOMPARE(f.store->sentCount(), 2);
         f.server.clearLog();
 
+        // A nominal second of 10 ms: the long pause (3 s) stands far above any gap between two
+        // attempts, however slowly a loaded machine answers them (their back-off is 10 to 40 ms).
+        DelayScale::setMsPerSecond(10);
+        const auto scale = qScopeGuard([] { DelayScale::setMsPerSecond(1.0); });
+        const qint64 pauseMs = DelayScale::seconds(UserActivityLogger::kPauseSeconds).count();
         f.server.answer(QStringLiteral("POST"), QStringLiteral("activity-logs/"), 500, QByteArray("down"));
         QList<qint64> at;
         QElapsedTimer clock;
@@ -155,12 +161,15 @@ private Q_SLOTS:
         f.logMany(1);
         run(f.logger.log(QStringLiteral("x"), QStringLiteral("test")));
         spawn(f.logger.flushNow());
-        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 21, 10000);
-        // Four attempts per batch, then five failed batches, then the long pause.
-        QVERIFY(at[20] - at[19] >= 250);
-        QVERIFY(at[19] - at[18] < 250);
+        QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 21, 30000);
+        // Four attempts per batch, then five failed batches, then the long pause (a timer may fire
+        // a little early) and none before it.
+        QVERIFY2(at[20] - at[19] >= pauseMs * 9 / 10, qPrintable(QString::number(at[20] - at[19])));
+        for (int i = 1; i < 20; ++i)
+            QVERIFY2(at[i] - at[i - 1] < pauseMs / 2,
+                     qPrintable(QStringLiteral("%1 before attempt %2").arg(at[i] - at[i - 1]).arg(i)));
         f.server.clearScripts();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.logger.isSending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.logger.isSending(), 30000);
         QCOMPARE(f.store->sentCount(), 4);
     }
 

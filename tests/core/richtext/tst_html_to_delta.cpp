@@ -1,11 +1,15 @@
 #include "core/richtext/delta_html_writer.h"
 #include "core/richtext/html_to_delta.h"
 #include "core/richtext/markdown.h"
+#include "support/sanitizers.h"
 #include "support/test_main.h"
-
-#include <QElapsedTimer>
+#include "support/thread_cpu_clock.h"
 
 namespace {
+// Each hostile case takes a few ms of the converting thread's own work (its CPU time, which a busy
+// machine does not stretch); only a runaway (a parse whose work explodes with nesting or size,
+// or a document over the bound read before it is refused) reaches this.
+constexpr qint64 kConversionRunawayMs = TestSupport::timeBound(5000);
 // JSON written with single quotes, which keeps the tables readable.
 QString J(const char* json) {
     return QString::fromUtf8(json).replace(QLatin1Char('\''), QLatin1Char('"'));
@@ -229,11 +233,11 @@ private Q_SLOTS:
     void hostileHtmlKeepsNothingUnsafe() {
         QFETCH(QString, html);
         QFETCH(QString, text);
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 cpuStart = TestSupport::threadCpuMs();
         QString error;
         const std::optional<Delta> delta = htmlToDelta(html, &error);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 work = TestSupport::threadCpuMs() - cpuStart;
+        QVERIFY2(work < kConversionRunawayMs, qPrintable(QStringLiteral("%1 ms of work").arg(work)));
         if (text.isEmpty()) {
             QVERIFY(!delta);
             QVERIFY(!error.isEmpty());
@@ -298,10 +302,10 @@ private Q_SLOTS:
     void hostileMarkdownKeepsNothingUnsafe() {
         QFETCH(QString, markdown);
         QFETCH(QString, text);
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 cpuStart = TestSupport::threadCpuMs();
         const std::optional<Delta> delta = markdownToDelta(markdown);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 work = TestSupport::threadCpuMs() - cpuStart;
+        QVERIFY2(work < kConversionRunawayMs, qPrintable(QStringLiteral("%1 ms of work").arg(work)));
         if (text.isEmpty()) {
             QVERIFY(!delta);
             return;

@@ -169,6 +169,9 @@ private Q_SLOTS:
         QString finalTitle = QStringLiteral("Edited offline");
 
         if (step.startsWith(QLatin1String("race"))) {
+            // The held request is released, never left unanswered: it gets the usual wait, which a
+            // loaded machine's slow edit in between cannot outlast.
+            a->api().setTimeouts(ApiManager::kDefaultTimeoutMs, ApiManager::kSyncTimeoutMs);
             TestSupport::run(a->engine().deleteFromServer(QStringLiteral("Note"), deletedId));
             if (step == QLatin1String("race push"))
                 server->sync().afterPush = [this] {
@@ -199,6 +202,8 @@ private Q_SLOTS:
         server->clearScripts();
         server->sync().afterPush = nullptr;
         server->sync().repeatPulledRecords = false;
+        // The cycles that follow are all answered: a slow answer of a loaded machine is no fault.
+        a->api().setTimeouts(ApiManager::kDefaultTimeoutMs, ApiManager::kSyncTimeoutMs);
 
         for (int i = 0; i < 4; ++i)
             QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);

@@ -1,6 +1,7 @@
 // Hostile documents shown through SafeHtmlView on a high-DPI screen (scale 2, where Qt looks for
-// "@2x" variants of every image on disk). Every case must render within a bound, without a
-// crash, without opening or probing any path the document names, and without a connection.
+// "@2x" variants of every image on disk). Every case must render without a runaway (its work
+// bounded whatever the document's size), without a crash, without opening or probing any path the
+// document names, and without a connection.
 // The file-system check runs the rendering again under strace, which sees every path the
 // process touches, whoever asks for it (Qt, its image and SVG plug-ins, libxml2).
 #include "core/utils/html_sanitizer.h"
@@ -8,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/sanitizers.h"
 #include "support/test_main.h"
+#include "support/thread_cpu_clock.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -19,23 +21,21 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <ctime>
-#include <limits>
 #include <optional>
 
 namespace {
 // Every path the documents name carries this marker, so the trace can be searched for it.
 const QString kMarker = QStringLiteral("tolvane-bait");
-// Each case must be shown (parsed, laid out, painted top and bottom) within this much work of the
-// UI thread. Its own CPU time is counted, not the wall clock: on a machine busy with other work
-// (a parallel test run) the thread also waits for a core, which says nothing about the document.
-constexpr qint64 kBoundMs = TestSupport::timeBound(1000);
-
-qint64 threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
+// The work of the UI thread to show a case (parse, lay out, paint top and bottom) is its own CPU
+// time, not the wall clock: on a machine busy with other work (a parallel test run) the thread
+// also waits for a core, which says nothing about the document. The heaviest case takes about a
+// second of it on a busy machine; only a runaway (a layout whose time explodes with nesting or
+// size) reaches this.
+constexpr qint64 kRunawayMs = TestSupport::timeBound(15'000);
+// The caps hold the work whatever the input's size: a case built four times as large may cost
+// no more than twice as much, plus this for the noise of a busy machine in a short case.
+// Without them it costs four times as much or more.
+constexpr qint64 kGrowthSlackMs = TestSupport::timeBound(100);
 
 QByteArray pngBytes() {
     QImage image(4, 4, QImage::Format_ARGB32);
@@ -102,6 +102,99 @@ Bait bait(std::optional<QTemporaryDir>& own, QTcpServer& server) {
     b.port = server.serverPort();
     return b;
 }
+
+// The hostile document of `kind`, pointing at the bait; the kinds made by repeating something
+// (nesting, letters, paragraphs) repeat it `times` as often.
+QString hostileHtml(const QString& kind, const Bait& b, int times) {
+    const QString file = b.dir + QStringLiteral("/image.png");
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/%2.png").arg(b.port).arg(kMarker);
+    const QString img = QStringLiteral("<p>before <img src=\"%1\" width=\"40\" height=\"40\"> after</p>");
+    if (kind == QLatin1String("3000 nested table cells"))
+        return nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 3000 * times);
+    if (kind == QLatin1String("30 nested tables"))
+        return nested(QStringLiteral("<table border=1><tr><td>a</td><td>"),
+                      QStringLiteral("</td></tr></table>"), 30 * times);
+    if (kind == QLatin1String("5000 nested lists"))
+        return nested(QStringLiteral("<ul><li>item"), QStringLiteral("</li></ul>"), 5000 * times);
+    if (kind == QLatin1String("10000 nested divs"))
+        return nested(QStringLiteral("<div>"), QStringLiteral("</div>"), 10000 * times);
+    if (kind == QLatin1String("5000 nested inline elements"))
+        return nested(QStringLiteral("<b><i>"), QStringLiteral("</i></b>"), 5000 * times);
+    if (kind == QLatin1String("huge word"))
+        return QStringLiteral("<p>") + QString(900 * 1000 * times, QLatin1Char('w')) + QStringLiteral("</p>");
+    if (kind == QLatin1String("huge document"))
+        return repeat(QStringLiteral("<p>Release notes line with <b>some</b> words in it.</p>"),
+                      100000 * times);
+    if (kind == QLatin1String("huge spans and sizes"))
+        return QStringLiteral("<table><tr><td colspan=\"100000000\" rowspan=\"100000000\" "
+                              "width=\"99999999\">x</td></tr>"
+                              "</table><p style=\"font-size: 100000px\">big</p><hr width=\"99999999\">"
+                              "<img src=\"%1\" width=\"200000\" height=\"200000\">")
+            .arg(dataUrl(QStringLiteral("image/png"), pngBytes()));
+    if (kind == QLatin1String("SVG data image with file reference"))
+        return img.arg(
+            dataUrl(QStringLiteral("image/svg+xml"), svgReferring(QUrl::fromLocalFile(file).toString())));
+    if (kind == QLatin1String("SVG data image with remote reference"))
+        return img.arg(dataUrl(QStringLiteral("image/svg+xml"), svgReferring(remote)));
+    if (kind == QLatin1String("SVG disguised as PNG"))
+        return img.arg(dataUrl(QStringLiteral("image/png"), svgReferring(file)));
+    if (kind == QLatin1String("file image"))
+        return img.arg(QUrl::fromLocalFile(file).toString());
+    if (kind == QLatin1String("absolute path image"))
+        return img.arg(file);
+    if (kind == QLatin1String("UNC image"))
+        return img.arg(QStringLiteral("//%1-host/share/image.png").arg(kMarker));
+    if (kind == QLatin1String("back-slash UNC image"))
+        return img.arg(QStringLiteral("\\\\%1-host\\share\\image.png").arg(kMarker));
+    if (kind == QLatin1String("relative image"))
+        return img.arg(kMarker + QStringLiteral("-relative.png"));
+    if (kind == QLatin1String("remote image"))
+        return img.arg(remote);
+    if (kind == QLatin1String("protocol-relative image"))
+        return img.arg(QStringLiteral("//127.0.0.1:%1/%2.png").arg(b.port).arg(kMarker));
+    if (kind == QLatin1String("CSS url() in style"))
+        return QStringLiteral("<p style=\"background-image: url('%1'); background: url(%2)\">x</p>"
+                              "<span style=\"list-style-image: url(%1)\">y</span>")
+            .arg(file, remote);
+    if (kind == QLatin1String("style sheet link and import"))
+        return QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"><style>@import url(%2); p { background: "
+                              "url(%1) }</style><p>x</p>")
+            .arg(file, remote);
+    if (kind == QLatin1String("table and body backgrounds"))
+        return QStringLiteral("<body background=\"%1\"><table background=\"%2\"><tr><td background=\"%1\">x"
+                              "</td></tr></table></body>")
+            .arg(file, remote);
+    return QString();
+}
+
+// The UI thread's own work, in ms, to show `html` in `view`: parsed, laid out, painted at the top
+// and at the bottom. Logged with what it took, under `label`.
+qint64 workToShow(SafeHtmlView& view, const QString& html, const QString& label) {
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 cpuStart = TestSupport::threadCpuMs();
+    const qsizetype rebuilt = HtmlSanitizer::sanitize(html).html.size();
+    const qint64 sanitizing = timer.restart();
+    view.setHtml(html);
+    QCoreApplication::processEvents();
+    const QSizeF size = view.document()->documentLayout()->documentSize();
+    view.grab();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.grab();
+    const qint64 elapsed = timer.elapsed();
+    const qint64 work = TestSupport::threadCpuMs() - cpuStart;
+    qInfo().noquote() << QStringLiteral("%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in "
+                                        "%5 ms, document %6 px high)")
+                             .arg(label)
+                             .arg(elapsed)
+                             .arg(html.size())
+                             .arg(rebuilt)
+                             .arg(sanitizing)
+                             .arg(qRound(size.height()))
+                             .arg(work);
+    return work;
+}
+
 } // namespace
 
 class SafeHtmlHostileTest : public QObject {
@@ -112,14 +205,15 @@ private Q_SLOTS:
 
     void rendersWithinBound_data() {
         QTest::addColumn<QString>("kind");
+        // Whether the case is made by repeating something, so that it can be made larger.
+        QTest::addColumn<bool>("sized");
+        const char* sizedKinds[] = {
+            "3000 nested table cells",     "30 nested tables", "5000 nested lists", "10000 nested divs",
+            "5000 nested inline elements", "huge word",        "huge document",
+        };
+        for (const char* kind : sizedKinds)
+            QTest::newRow(kind) << QString::fromLatin1(kind) << true;
         const char* kinds[] = {
-            "3000 nested table cells",
-            "30 nested tables",
-            "5000 nested lists",
-            "10000 nested divs",
-            "5000 nested inline elements",
-            "huge word",
-            "huge document",
             "huge spans and sizes",
             "SVG data image with file reference",
             "SVG data image with remote reference",
@@ -136,77 +230,18 @@ private Q_SLOTS:
             "table and body backgrounds",
         };
         for (const char* kind : kinds)
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
     }
 
     void rendersWithinBound() {
         QFETCH(QString, kind);
+        QFETCH(bool, sized);
         std::optional<QTemporaryDir> own;
         QTcpServer server;
         int connections = 0;
         connect(&server, &QTcpServer::newConnection, this, [&] { ++connections; });
         const Bait b = bait(own, server);
-        const QString file = b.dir + QStringLiteral("/image.png");
-        const QString remote = QStringLiteral("http://127.0.0.1:%1/%2.png").arg(b.port).arg(kMarker);
-        const QString img = QStringLiteral("<p>before <img src=\"%1\" width=\"40\" height=\"40\"> after</p>");
-
-        QString html;
-        if (kind == QLatin1String("3000 nested table cells"))
-            html = nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 3000);
-        else if (kind == QLatin1String("30 nested tables"))
-            html = nested(QStringLiteral("<table border=1><tr><td>a</td><td>"),
-                          QStringLiteral("</td></tr></table>"), 30);
-        else if (kind == QLatin1String("5000 nested lists"))
-            html = nested(QStringLiteral("<ul><li>item"), QStringLiteral("</li></ul>"), 5000);
-        else if (kind == QLatin1String("10000 nested divs"))
-            html = nested(QStringLiteral("<div>"), QStringLiteral("</div>"), 10000);
-        else if (kind == QLatin1String("5000 nested inline elements"))
-            html = nested(QStringLiteral("<b><i>"), QStringLiteral("</i></b>"), 5000);
-        else if (kind == QLatin1String("huge word"))
-            html = QStringLiteral("<p>") + QString(900 * 1000, QLatin1Char('w')) + QStringLiteral("</p>");
-        else if (kind == QLatin1String("huge document"))
-            html = repeat(QStringLiteral("<p>Release notes line with <b>some</b> words in it.</p>"), 100000);
-        else if (kind == QLatin1String("huge spans and sizes"))
-            html = QStringLiteral("<table><tr><td colspan=\"100000000\" rowspan=\"100000000\" "
-                                  "width=\"99999999\">x</td></tr>"
-                                  "</table><p style=\"font-size: 100000px\">big</p><hr width=\"99999999\">"
-                                  "<img src=\"%1\" width=\"200000\" height=\"200000\">")
-                       .arg(dataUrl(QStringLiteral("image/png"), pngBytes()));
-        else if (kind == QLatin1String("SVG data image with file reference"))
-            html = img.arg(
-                dataUrl(QStringLiteral("image/svg+xml"), svgReferring(QUrl::fromLocalFile(file).toString())));
-        else if (kind == QLatin1String("SVG data image with remote reference"))
-            html = img.arg(dataUrl(QStringLiteral("image/svg+xml"), svgReferring(remote)));
-        else if (kind == QLatin1String("SVG disguised as PNG"))
-            html = img.arg(dataUrl(QStringLiteral("image/png"), svgReferring(file)));
-        else if (kind == QLatin1String("file image"))
-            html = img.arg(QUrl::fromLocalFile(file).toString());
-        else if (kind == QLatin1String("absolute path image"))
-            html = img.arg(file);
-        else if (kind == QLatin1String("UNC image"))
-            html = img.arg(QStringLiteral("//%1-host/share/image.png").arg(kMarker));
-        else if (kind == QLatin1String("back-slash UNC image"))
-            html = img.arg(QStringLiteral("\\\\%1-host\\share\\image.png").arg(kMarker));
-        else if (kind == QLatin1String("relative image"))
-            html = img.arg(kMarker + QStringLiteral("-relative.png"));
-        else if (kind == QLatin1String("remote image"))
-            html = img.arg(remote);
-        else if (kind == QLatin1String("protocol-relative image"))
-            html = img.arg(QStringLiteral("//127.0.0.1:%1/%2.png").arg(b.port).arg(kMarker));
-        else if (kind == QLatin1String("CSS url() in style"))
-            html = QStringLiteral("<p style=\"background-image: url('%1'); background: url(%2)\">x</p>"
-                                  "<span style=\"list-style-image: url(%1)\">y</span>")
-                       .arg(file, remote);
-        else if (kind == QLatin1String("style sheet link and import"))
-            html =
-                QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"><style>@import url(%2); p { background: "
-                               "url(%1) }</style><p>x</p>")
-                    .arg(file, remote);
-        else if (kind == QLatin1String("table and body backgrounds"))
-            html =
-                QStringLiteral("<body background=\"%1\"><table background=\"%2\"><tr><td background=\"%1\">x"
-                               "</td></tr></table></body>")
-                    .arg(file, remote);
+        const QString html = hostileHtml(kind, b, 1);
         QVERIFY2(!html.isEmpty(), qPrintable(kind));
 
         FakeUrlOpener opener;
@@ -214,39 +249,34 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        // The UI thread's own work, at best of three tries: a machine busy with other programs
-        // slows every try down alike (shared caches, shared cores), while a slow path stays slow
-        // in each of them.
-        qint64 work = std::numeric_limits<qint64>::max();
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || work >= kBoundMs); ++attempt) {
-            QElapsedTimer timer;
-            timer.start();
-            const qint64 cpuStart = threadCpuMs();
-            const qsizetype rebuilt = HtmlSanitizer::sanitize(html).html.size();
-            const qint64 sanitizing = timer.restart();
-            view.setHtml(html);
-            QCoreApplication::processEvents();
-            const QSizeF size = view.document()->documentLayout()->documentSize();
-            view.grab();
-            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-            view.grab();
-            const qint64 elapsed = timer.elapsed();
-            const qint64 tried = threadCpuMs() - cpuStart;
-            work = std::min(work, tried);
-            qInfo().noquote() << QStringLiteral("%1: %2 ms, %7 ms of work (%3 characters in, %4 rebuilt in "
-                                                "%5 ms, document %6 px high)")
-                                     .arg(kind)
-                                     .arg(elapsed)
-                                     .arg(html.size())
-                                     .arg(rebuilt)
-                                     .arg(sanitizing)
-                                     .arg(qRound(size.height()))
-                                     .arg(tried);
-        }
-        // Tracing slows every call down: the bound holds for the untraced run.
-        if (!underTrace())
-            QVERIFY2(work < kBoundMs,
+        const qint64 work = workToShow(view, html, kind);
+        // Tracing slows every call down, and names nothing more for a larger case: the bounds hold
+        // for the untraced run.
+        if (!underTrace()) {
+            QVERIFY2(work < kRunawayMs,
                      qPrintable(QStringLiteral("%1 took %2 ms of work").arg(kind).arg(work)));
+            if (sized) {
+                // Each at best of three tries: a machine busy with other programs slows a try down
+                // now and then, while a growing cost shows in every one of them.
+                const QString grown = hostileHtml(kind, b, 4);
+                SafeHtmlView larger(&opener);
+                larger.resize(600, 400);
+                larger.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&larger));
+                const QString label = kind + QStringLiteral(", four times as large");
+                qint64 small = work;
+                qint64 large = workToShow(larger, grown, label);
+                for (int attempt = 1; attempt < 3 && large >= 2 * small + kGrowthSlackMs; ++attempt) {
+                    small = std::min(small, workToShow(view, html, kind));
+                    large = std::min(large, workToShow(larger, grown, label));
+                }
+                QVERIFY2(large < 2 * small + kGrowthSlackMs,
+                         qPrintable(QStringLiteral("%1: %2 ms of work, four times as large %3 ms")
+                                        .arg(kind)
+                                        .arg(small)
+                                        .arg(large)));
+            }
+        }
         // Every referenced image that is not a raster data: image is gone from the document.
         QVERIFY(!view.document()->toHtml().contains(kMarker));
         QCoreApplication::processEvents();

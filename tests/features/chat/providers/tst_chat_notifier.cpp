@@ -36,8 +36,9 @@ QJsonObject message(const QJsonValue& id, const QString& content,
 
 struct ChatFixture {
     ChatFixture() {
-        // The chat's 8 s, 4 s and 5 s become 400, 200 and 250 ms.
-        DelayScale::setMsPerSecond(50);
+        // The chat's own limits: an answer that comes, however slowly a loaded machine gives it,
+        // comes within them. The cases of an answer that never comes shorten them.
+        DelayScale::setMsPerSecond(1000);
         // The logger takes its store once per process; each fixture reads only what came after it.
         testLog().init(logs);
         logsBefore = int(logs->order.size());
@@ -64,6 +65,9 @@ struct ChatFixture {
         }
         return out;
     }
+    // The chat's 8 s, 4 s and 5 s become 400, 200 and 250 ms.
+    static void shortenLimits() { DelayScale::setMsPerSecond(50); }
+
     int storedRows() {
         return int(run(store->customSelect(QStringLiteral("SELECT id FROM chat_messages"))).size());
     }
@@ -85,7 +89,6 @@ private Q_SLOTS:
     // The placeholder is listed at once; the server's copy takes its place after the send.
     void aSentMessageIsListedAtOnceThenReplacedByTheServerCopy() {
         ChatFixture f;
-        DelayScale::setMsPerSecond(1000); // the held send must not reach its limit here
         f.api.server.hold(QStringLiteral("POST"), sendPath);
         bool done = false, accepted = false;
         auto send = [&]() -> QCoro::Task<> {
@@ -130,6 +133,8 @@ private Q_SLOTS:
             f.api.server.closeConnection(QStringLiteral("POST"), sendPath);
         else
             f.api.server.hold(QStringLiteral("POST"), sendPath);
+        if (failure == QLatin1String("hold"))
+            ChatFixture::shortenLimits();
         QCOMPARE(run(f.notifier.sendMessage(QStringLiteral("ws_1"), QStringLiteral("keep me"))), false);
         QTRY_COMPARE(f.list.state().messages.size(), 1);
         QTRY_VERIFY(f.list.state().messages.first().failed);
@@ -140,6 +145,7 @@ private Q_SLOTS:
             QVERIFY(errors.first().contains(QStringLiteral("Chat send failed: ")));
 
         f.api.server.clearScripts();
+        DelayScale::setMsPerSecond(1000);
         const QString id = f.list.state().messages.first().id;
         QCOMPARE(run(f.notifier.retryMessage(QStringLiteral("ws_1"), id)), true);
         QTRY_COMPARE(f.list.state().messages.size(), 1);
@@ -199,10 +205,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, hold);
         ChatFixture f;
-        if (hold)
+        if (hold) {
+            ChatFixture::shortenLimits();
             f.api.server.hold(QStringLiteral("GET"), listPath);
-        else
+        } else {
             f.api.server.answer(QStringLiteral("GET"), listPath, 200, body);
+        }
         run(f.notifier.fetchNewMessages(QStringLiteral("ws_1")));
         QCOMPARE(f.storedRows(), 0);
         const QStringList errors = f.loggedErrors();
@@ -231,6 +239,7 @@ private Q_SLOTS:
     // One poll for the application; a view stops only the poll it started.
     void pollingFollowsTheLatestView() {
         ChatFixture f;
+        ChatFixture::shortenLimits();
         const int first = f.notifier.startPolling(QStringLiteral("ws_1"));
         QTRY_VERIFY(f.api.server.count(QStringLiteral("GET"), listPath) >= 2);
         const int second = f.notifier.startPolling(QStringLiteral("ws_2"));

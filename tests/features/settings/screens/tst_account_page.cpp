@@ -361,8 +361,9 @@ private Q_SLOTS:
         QTest::mouseClick(f.page()->signOutButton(), Qt::LeftButton);
         QCOMPARE(f.page()->signOutText(), QStringLiteral("Syncing…"));
         QTRY_VERIFY_WITH_TIMEOUT(f.question(), 5000);
-        // The server has still not answered: the question did not wait for it.
-        QVERIFY(server.heldCount() > 0);
+        // The server has still not answered what it was sent (however late a loaded machine sends
+        // it, the server holds it): the question did not wait for it.
+        QTRY_VERIFY(server.heldCount() > 0);
         QVERIFY(f.question()->findChild<QPushButton*>(QStringLiteral("keepSignedIn")));
         saveScreenshot(f.question(), QStringLiteral("account_sign_out_server_silent"));
         f.question()->findChild<QPushButton*>(answer)->click();
