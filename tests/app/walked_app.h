@@ -7,6 +7,8 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/session/auth_provider.h"
+#include "core/sync/sync_manager.h"
+#include "core/sync/sync_service.h"
 #include "core/utils/asset_loader.h"
 #include "support/api_fixture.h"
 #include "support/fake_device.h"
@@ -46,7 +48,16 @@ public:
         if (!QTest::qWaitForWindowActive(startup.window()))
             qWarning("the window did not become active");
     }
-    ~WalkedApp() { startup.finishPendingWork(); }
+    ~WalkedApp() {
+        // A sync cycle still running ends, and the periodic syncs that wait for its end take its
+        // outcome, before the application goes: their coroutines would never end otherwise.
+        if (_registry->contains(syncServiceProvider)) {
+            if (auto* sync = qobject_cast<SyncManager*>(_registry->read(syncServiceProvider)))
+                TestSupport::run(sync->waitUntilIdle());
+            QCoreApplication::sendPostedEvents();
+        }
+        startup.finishPendingWork();
+    }
 
     RootNavigator* navigator() const { return startup.rootView()->navigator(); }
     Registry& registry() const { return *_registry; }
