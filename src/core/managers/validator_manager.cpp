@@ -5,6 +5,8 @@
 #include "core/utils/json_text.h"
 
 #include <QJsonDocument>
+#include <QObject>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -49,8 +51,11 @@ std::optional<int> durationOf(const QJsonValue& v) {
 } // namespace
 
 ValidatorManager::ValidatorManager()
-    : _schema(processSchema().value_or(defaultSchema())) {
+    : _schema(processSchema().value_or(defaultSchema()))
+    , _ownerWatch(std::make_unique<QObject>()) {
 }
+
+ValidatorManager::~ValidatorManager() = default;
 
 QJsonObject ValidatorManager::defaultSchema() {
     return QJsonObject{{QStringLiteral("version"), 1},
@@ -113,6 +118,12 @@ QJsonArray ValidatorManager::_expandPreset(const QString& name, QSet<QString> ch
 void ValidatorManager::registerWidget(std::function<QString()> valueGetter, const QString& inputId,
                                       const QString& page, ValidationMessageSink sink,
                                       const QString& schemaPath) {
+    registerWidget(nullptr, std::move(valueGetter), inputId, page, std::move(sink), schemaPath);
+}
+
+void ValidatorManager::registerWidget(QObject* owner, std::function<QString()> valueGetter,
+                                      const QString& inputId, const QString& page, ValidationMessageSink sink,
+                                      const QString& schemaPath) {
     std::optional<QJsonObject> node = _schema.value(QStringLiteral("screens")).toObject();
     for (const QString& segment : schemaPath.split(QLatin1Char('.'))) {
         const QJsonValue next = node->value(segment);
@@ -123,23 +134,39 @@ void ValidatorManager::registerWidget(std::function<QString()> valueGetter, cons
         node = next.toObject();
     }
 
-    QJsonArray descriptors;
-    QString displayName = inputId;
-    QString inputPage = page;
+    InputEntry entry{owner, std::move(valueGetter), {}, inputId, page};
     if (node) {
         if (node->contains(QStringLiteral("preset")))
-            descriptors = _expandPreset(ValidationRules::textOf(node->value(QStringLiteral("preset"))), {});
-        for (const QJsonValue& entry : node->value(QStringLiteral("validators")).toArray())
-            _appendEntry(descriptors, entry, {});
+            entry.descriptors =
+                _expandPreset(ValidationRules::textOf(node->value(QStringLiteral("preset"))), {});
+        for (const QJsonValue& rule : node->value(QStringLiteral("validators")).toArray())
+            _appendEntry(entry.descriptors, rule, {});
         if (node->value(QStringLiteral("display_name")).isString())
-            displayName = node->value(QStringLiteral("display_name")).toString();
+            entry.displayName = node->value(QStringLiteral("display_name")).toString();
         if (node->contains(QStringLiteral("page")))
-            inputPage = ValidationRules::textOf(node->value(QStringLiteral("page")));
+            entry.page = ValidationRules::textOf(node->value(QStringLiteral("page")));
     }
 
-    _inputPages.insert(inputId, inputPage);
-    _pageSinks.insert(inputPage, std::move(sink));
-    _inputs.insert(inputId, InputEntry{std::move(valueGetter), descriptors, displayName});
+    // Ended when the owner starts to go: its destruction signal comes before its fields are
+    // taken down.
+    if (owner && !_watchedOwners.contains(owner)) {
+        _watchedOwners.insert(owner);
+        QObject::connect(owner, &QObject::destroyed, _ownerWatch.get(),
+                         [this, owner] { _forgetOwner(owner); });
+    }
+    _pageSinks.insert({owner, entry.page}, std::move(sink));
+    QList<InputEntry>& entries = _inputs[inputId];
+    entries.removeIf([owner](const InputEntry& e) { return e.owner == owner; });
+    entries.append(std::move(entry));
+}
+
+void ValidatorManager::_forgetOwner(const QObject* owner) {
+    _watchedOwners.remove(owner);
+    for (auto it = _inputs.begin(); it != _inputs.end();) {
+        it->removeIf([owner](const InputEntry& e) { return e.owner == owner; });
+        it = it->isEmpty() ? _inputs.erase(it) : std::next(it);
+    }
+    _pageSinks.removeIf([owner](const auto& sink) { return sink.key().first == owner; });
 }
 
 ValidatorManager::Outcome ValidatorManager::_runValidator(const QJsonValue& descriptor,
@@ -183,11 +210,14 @@ ValidatorManager::Outcome ValidatorManager::_runValidator(const QJsonValue& desc
     return out;
 }
 
-ValidationResult ValidatorManager::validate(const QString& inputId) {
-    const auto it = _inputs.constFind(inputId);
-    if (it == _inputs.constEnd())
+ValidationResult ValidatorManager::validate(const QString& inputId, const QObject* owner) {
+    const QList<InputEntry> entries = _inputs.value(inputId);
+    const auto it = owner ? std::find_if(entries.cbegin(), entries.cend(),
+                                         [owner](const InputEntry& e) { return e.owner == owner; })
+                          : (entries.isEmpty() ? entries.cend() : std::prev(entries.cend()));
+    if (it == entries.cend())
         throw ValidationError(QStringLiteral("Input not registered: ") + inputId);
-    const InputEntry& input = it.value();
+    const InputEntry& input = *it;
     const QString value = input.getter ? input.getter() : QString();
 
     for (const QJsonValue& descriptor : input.descriptors) {
@@ -197,9 +227,9 @@ ValidationResult ValidatorManager::validate(const QString& inputId) {
         const QString message =
             outcome.message.isEmpty() ? QStringLiteral("Invalid value.") : outcome.message;
         const QString type = outcome.type.isEmpty() ? QStringLiteral("error") : outcome.type;
-        const auto sink = _pageSinks.constFind(_inputPages.value(inputId));
-        if (sink != _pageSinks.constEnd() && sink.value())
-            sink.value()(input.displayName, message, outcome.durationMs, type);
+        const ValidationMessageSink sink = _pageSinks.value({input.owner, input.page});
+        if (sink)
+            sink(input.displayName, message, outcome.durationMs, type);
 
         std::optional<QString> validator;
         if (descriptor.isString())

@@ -344,19 +344,13 @@ void loadLines(const QList<DeltaLine>& lines, QTextDocument* document) {
 SnapshotTaker::SnapshotTaker(const QTextDocument* document)
     : _document(document) {
     // Any change of text or format, and the document's end, make what was read so far stale.
-    _watch = QObject::connect(document, &QTextDocument::contentsChange, [this] { _stale = true; });
-    _watchAny = QObject::connect(document, &QTextDocument::contentsChanged, [this] { _stale = true; });
-    _gone = QObject::connect(document, &QObject::destroyed, [this] { _stale = true; });
+    QObject::connect(document, &QTextDocument::contentsChange, &_watch, [this] { _stale = true; });
+    QObject::connect(document, &QTextDocument::contentsChanged, &_watch, [this] { _stale = true; });
+    QObject::connect(document, &QObject::destroyed, &_watch, [this] { _stale = true; });
     // The text is gathered a line at a time with the pieces, which are positions in it.
     _out.text.reserve(document->characterCount());
     _out.pieces.reserve(document->blockCount() * 3);
     _block = document->begin();
-}
-
-SnapshotTaker::~SnapshotTaker() {
-    QObject::disconnect(_watch);
-    QObject::disconnect(_watchAny);
-    QObject::disconnect(_gone);
 }
 
 bool SnapshotTaker::step(int budgetMs) {

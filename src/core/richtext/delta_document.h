@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
-#include <QMetaObject>
+#include <QObject>
 #include <QPair>
 #include <QTextBlock>
 #include <QTextFormat>
@@ -55,7 +55,6 @@ Delta fromSnapshot(const Snapshot& snapshot);
 class SnapshotTaker final {
 public:
     explicit SnapshotTaker(const QTextDocument* document);
-    ~SnapshotTaker();
     SnapshotTaker(const SnapshotTaker&) = delete;
     SnapshotTaker& operator=(const SnapshotTaker&) = delete;
 
@@ -74,9 +73,8 @@ private:
         int embed;
     };
     const QTextDocument* _document;
-    QMetaObject::Connection _watch;
-    QMetaObject::Connection _watchAny;
-    QMetaObject::Connection _gone;
+    // The context of the document's signals: they stop reaching the taker when it goes.
+    QObject _watch;
     bool _stale = false;
     bool _done = false;
     QTextBlock _block;

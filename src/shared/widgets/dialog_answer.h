@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMetaObject>
+#include <QObject>
 #include <QTimer>
 #include <coroutine>
+#include <memory>
+#include <utility>
 
 // The answer of an open dialog. A dialog destroyed before it was answered (the window it sat
 // on went) answers "rejected", so the question's coroutine still ends. Either way the waiting
@@ -15,23 +17,26 @@ public:
         : _dialog(dialog) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
-        _finished = QObject::connect(_dialog, &QDialog::finished, [this, handle](int result) {
+        // The awaiter is the context: the dialog's signals stop reaching it when it goes.
+        QObject::connect(_dialog, &QDialog::finished, _context.get(), [this, handle](int result) {
             _result = result;
             resumeLater(handle);
         });
-        _destroyed = QObject::connect(_dialog, &QObject::destroyed, [this, handle] { resumeLater(handle); });
+        QObject::connect(_dialog, &QObject::destroyed, _context.get(),
+                         [this, handle] { resumeLater(handle); });
     }
     int await_resume() const noexcept { return _result; }
 
 private:
     void resumeLater(std::coroutine_handle<> handle) {
-        QObject::disconnect(_finished);
-        QObject::disconnect(_destroyed);
+        // Answered, then destroyed: the coroutine goes on once.
+        if (std::exchange(_resumed, true))
+            return;
         QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
     }
 
     QDialog* _dialog;
+    std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     int _result = QDialog::Rejected;
-    QMetaObject::Connection _finished;
-    QMetaObject::Connection _destroyed;
+    bool _resumed = false;
 };

@@ -423,7 +423,7 @@ void EditorPage::saveFailed(const std::exception& error) {
 
 std::optional<QString> EditorPage::titleToSave(const QString& title, const QString& workspaceId,
                                                const QString& rule) {
-    if (!canSave() || (!rule.isEmpty() && !EditorSupport::titleRulePasses(_registry, rule)))
+    if (!canSave() || (!rule.isEmpty() && !EditorSupport::titleRulePasses(_registry, this, rule)))
         return std::nullopt;
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())

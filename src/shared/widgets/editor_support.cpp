@@ -134,7 +134,7 @@ void registerTitleRule(Registry& registry, QWidget* page, std::function<QString(
     try {
         registry.read(appManagersProvider)
             ->validatorManager()
-            ->registerWidget(std::move(title), rule, screen, messageSink(page), field);
+            ->registerWidget(page, std::move(title), rule, screen, messageSink(page), field);
     } catch (const std::exception& e) {
         spawn(registry.read(activityLoggerProvider)
                   ->logError(QString::fromUtf8(e.what()), std::nullopt, editor),
@@ -142,9 +142,9 @@ void registerTitleRule(Registry& registry, QWidget* page, std::function<QString(
     }
 }
 
-bool titleRulePasses(Registry& registry, const QString& rule) {
+bool titleRulePasses(Registry& registry, QWidget* page, const QString& rule) {
     try {
-        return registry.read(appManagersProvider)->validatorManager()->validate(rule).isValid;
+        return registry.read(appManagersProvider)->validatorManager()->validate(rule, page).isValid;
     } catch (const ValidationError&) {
         return true;
     }

@@ -86,13 +86,13 @@ bool confirmDiscard(QWidget* page);
 void showMessage(QWidget* page, const QString& text, bool isError = true);
 // A snack bar telling that what was asked for is done, in the success colour.
 void showSuccess(QWidget* page, const QString& text);
-// Registers the editor's title field under its validation rule, with the editor's message sink;
-// a failure is logged under the editor's name.
+// Registers the editor's title field under its validation rule, with the editor's message sink,
+// for as long as the editor lives; a failure is logged under the editor's name.
 void registerTitleRule(Registry& registry, QWidget* page, std::function<QString()> title, const QString& rule,
                        const QString& screen, const QString& field, const QString& editor);
 // Whether the title passes the editor's validation rule. A rule that is not registered yet (the
 // first frame has not passed) lets the save go on; the rules run on the next save.
-bool titleRulePasses(Registry& registry, const QString& rule);
+bool titleRulePasses(Registry& registry, QWidget* page, const QString& rule);
 // The save button's label ("Update" for a stored record, "Create" for a new one, "Saving..." while
 // a save runs, when it is disabled), floating at the bottom end of its area, 24 px in.
 void updateSaveButton(QPushButton* button, QWidget* area, bool editing, bool saving);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <memory>
 
 using TestSupport::run;
 
@@ -266,6 +267,46 @@ private Q_SLOTS:
         vm.validate(QStringLiteral("b"));
         QVERIFY(first.isEmpty());
         QCOMPARE(second, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    // Two forms on screen with the same input (a sign-in page over another): each validates its
+    // own field and tells its own sink. When the upper one goes, nothing of it is called again and
+    // the lower one is the newest again; when that goes too, the input is not registered.
+    void registrationsLastAsLongAsTheirOwner() {
+        ValidatorManager::setSchema(schemaWith(QJsonValue(QStringLiteral("required"))));
+        ValidatorManager vm;
+        auto lower = std::make_unique<QObject>();
+        auto upper = std::make_unique<QObject>();
+        QString lowerText = QStringLiteral("typed");
+        int upperReads = 0;
+        QStringList toLower;
+        QStringList toUpper;
+        const auto sinkInto = [](QStringList& into) {
+            return [&into](const QString& title, const QString&, int, const QString&) { into << title; };
+        };
+        vm.registerWidget(
+            lower.get(), [&lowerText] { return lowerText; }, QStringLiteral("x"), QStringLiteral("page"),
+            sinkInto(toLower), QStringLiteral("t.x"));
+        vm.registerWidget(
+            upper.get(), [&upperReads] { return QString::number(upperReads++).left(0); }, QStringLiteral("x"),
+            QStringLiteral("page"), sinkInto(toUpper), QStringLiteral("t.x"));
+        QVERIFY(vm.validate(QStringLiteral("x"), lower.get()).isValid);
+        QVERIFY(!vm.validate(QStringLiteral("x"), upper.get()).isValid);
+        QVERIFY(!vm.validate(QStringLiteral("x")).isValid);
+        QCOMPARE(toUpper.size(), 2);
+        QVERIFY(toLower.isEmpty());
+
+        upper.reset();
+        const int readsBefore = upperReads;
+        QVERIFY(vm.validate(QStringLiteral("x")).isValid);
+        lowerText.clear();
+        QVERIFY(!vm.validate(QStringLiteral("x"), lower.get()).isValid);
+        QCOMPARE(upperReads, readsBefore);
+        QCOMPARE(toUpper.size(), 2);
+        QCOMPARE(toLower, QStringList{QStringLiteral("x")});
+
+        lower.reset();
+        QVERIFY_THROWS_EXCEPTION(ValidationError, vm.validate(QStringLiteral("x")));
     }
 
     void shippedRulesCoverTheForms_data() {

@@ -114,7 +114,7 @@ void AccountScreen::registerInputs() {
         ThemedTextField* field = input.field;
         const bool trimmed = input.trimmed;
         validators.registerWidget(
-            [field, trimmed] { return trimmed ? field->text().trimmed() : field->text(); }, input.id,
+            this, [field, trimmed] { return trimmed ? field->text().trimmed() : field->text(); }, input.id,
             _checkedPage, sink, input.rule);
     }
     _inputsRegistered = true;

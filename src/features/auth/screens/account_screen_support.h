@@ -48,7 +48,8 @@ protected:
     };
     // The inputs the rules of `page` check, in the order they are shown.
     void setCheckedInputs(const QString& page, const QList<CheckedInput>& inputs);
-    // Registers the checked inputs with the validator, the first time it is called.
+    // Registers the checked inputs with the validator, the first time it is called, for as long
+    // as the screen lives; the screen validates them as its own (validate(id, this)).
     void registerInputs();
     // A centred, wrapping line under the frame's title.
     PlainTextLabel* addSubtitle();

@@ -82,7 +82,7 @@ void ForgotPasswordScreen::send() {
     if (_sent || _button->isLoading())
         return;
     registerInputs();
-    if (!_session->validatorManager().validate(kEmailId).isValid)
+    if (!_session->validatorManager().validate(kEmailId, this).isValid)
         return;
     _session->forgotPassword(_email->text().trimmed());
     // The confirmation stands at once and says nothing about whether the address exists.

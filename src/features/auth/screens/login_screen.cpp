@@ -108,9 +108,9 @@ void LoginScreen::submit() {
     registerInputs();
     ValidatorManager& validators = _session->validatorManager();
     // At most one message per attempt: the password is not checked when the identifier failed.
-    if (!validators.validate(kIdentifierId).isValid)
+    if (!validators.validate(kIdentifierId, this).isValid)
         return;
-    if (!validators.validate(kPasswordId).isValid)
+    if (!validators.validate(kPasswordId, this).isValid)
         return;
     _session->login(_identifier->text().trimmed(), _password->text(), _remember->isChecked());
 }

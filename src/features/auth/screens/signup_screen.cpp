@@ -158,7 +158,7 @@ void SignupScreen::submit() {
     registerInputs();
     ValidatorManager& validators = _session->validatorManager();
     for (const QString& input : {kEmailId, kUsernameId, kPasswordId}) {
-        if (!validators.validate(input).isValid)
+        if (!validators.validate(input, this).isValid)
             return;
     }
     const Translations& t = contextTexts();

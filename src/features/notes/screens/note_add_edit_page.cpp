@@ -139,11 +139,6 @@ NoteAddEditPage::~NoteAddEditPage() {
     // comes back.
     if (_editor->document()->characterCount() > kLongDocument)
         NoteBody::disposeAway(_editor->releaseDocument());
-    try {
-        _registry.read(appManagersProvider)->validatorManager()->removeInput(QStringLiteral("note-title-le"));
-    } catch (...) {
-        // Never registered.
-    }
     // The editor and the title field belong to the paper when it was built.
     if (!_view) {
         delete _editor;
@@ -495,7 +490,7 @@ QCoro::Task<bool> NoteAddEditPage::_save(bool isAutoSave) {
         try {
             if (!_registry.read(appManagersProvider)
                      ->validatorManager()
-                     ->validate(QStringLiteral("note-title-le"))
+                     ->validate(QStringLiteral("note-title-le"), this)
                      .isValid)
                 co_return false;
         } catch (const ValidationError&) {
