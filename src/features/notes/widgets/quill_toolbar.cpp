@@ -17,6 +17,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/stack_alone.h"
@@ -183,7 +184,9 @@ QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tool
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), _text));
+    // An emoji keeps its own colours, on a plate where they do not stand out from the bar.
+    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), _text) +
+                          emojiPlateRule(glyph, ToolbarButtonLook::glyphPixels, _background));
     return button;
 }
 

@@ -45,9 +45,9 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
 
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(styledLabel(palette.name, 16, 600, colors.text, this));
-    // Softer than the name, as far as it still reads on the card.
-    const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6));
+    first->addWidget(styledLabel(palette.name, 16, 600, readableOn(colors.panel, colors.text), this));
+    // Softer than the name, as far as it still reads on the card (the hint is small).
+    const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6), smallTextRatio);
     if (palette.isCustom)
         first->addWidget(new GlyphIcon(GlyphIcon::Glyph::Star, faint, 14, this));
     first->addStretch(1);
