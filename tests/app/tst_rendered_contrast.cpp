@@ -2,44 +2,49 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/session/account_client.h"
 #include "core/utils/clock.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
+#include "features/auth/screens/ban_screen.h"
 #include "features/community/providers/community_provider.h"
 #include "features/community/providers/public_content_provider.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/screens/event_list_screen.h"
+#include "features/events/widgets/event_card.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/notes/providers/note_provider.h"
+#include "features/notes/widgets/note_editor_view.h"
 #include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
 #include "features/notes/widgets/toolbar/list_button.h"
+#include "features/notifications/providers/notification_provider.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/pages/widgets/page_card.h"
 #include "features/settings/screens/device_screen.h"
+#include "features/settings/screens/theme_add_edit_page.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/invite_dialog.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
 #include "shared/widgets/confirm_action.h"
 #include "support/api_fixture.h"
 #include "support/test_main.h"
 #include "support/ui/app_fixture.h"
-#include "support/ui/painted_contrast.h"
+#include "support/ui/contrast_tour.h"
 
-#include <QAbstractAnimation>
-#include <QApplication>
-#include <QDialog>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 // Custom themes as users make them: the editor's default colours with "Dark theme" ticked, and a
@@ -74,25 +79,37 @@ const QList<CustomPaletteSource>& customThemes() {
     return themes;
 }
 
-QStringList paletteIds() {
-    QStringList ids;
+// The rows: each palette twice, once for the workspace and its editors, once for the rest of the
+// application and the account pages.
+enum class Tour { Workspace, Application };
+
+struct Row {
+    QString palette;
+    Tour tour;
+};
+
+QList<Row> rows() {
+    QList<Row> all;
     Registry registry;
     auto* palettes = registry.read(allPalettesProvider);
     TestSupport::run(palettes->reload());
+    QStringList ids;
     for (const ThemePalette& palette : palettes->palettes())
         ids << palette.id;
     for (const CustomPaletteSource& theme : customThemes())
         ids << QStringLiteral("custom_") + theme.id;
-    // Run in parts side by side: TOLVANE_CONTRAST_PART "i/n" keeps every n-th palette from the i-th
+    for (const QString& id : ids)
+        all << Row{id, Tour::Workspace} << Row{id, Tour::Application};
+    // Run in parts side by side: TOLVANE_CONTRAST_PART "i/n" keeps every n-th row from the i-th
     // (counted from 1).
     const QStringList part = qEnvironmentVariable("TOLVANE_CONTRAST_PART").split(QLatin1Char('/'));
     const int index = part.value(0).toInt();
     const int parts = part.value(1).toInt();
     if (parts < 1 || index < 1 || index > parts)
-        return ids;
-    QStringList kept;
-    for (qsizetype i = index - 1; i < ids.size(); i += parts)
-        kept << ids.at(i);
+        return all;
+    QList<Row> kept;
+    for (qsizetype i = index - 1; i < all.size(); i += parts)
+        kept << all.at(i);
     return kept;
 }
 
@@ -107,8 +124,8 @@ const Allowed kAllowed[] = {
     {"NoteTextEdit", "the note's body: its text colours are the ones the user picked"},
     {"HtmlSourceField", "the line numbers of the page's source field"},
     {"ProColorPicker", "the mark on a colour the user picked"},
-    {"QLineEdit", "the hint of an empty field (the toolkit's hint colour is checked on the palettes)"},
-    {"QPlainTextEdit", "the hint of an empty field (the toolkit's hint colour is checked on the palettes)"},
+    {"headerIcon", "the workspace's own emoji, which the user picked: data shown as itself"},
+    {"iconTile", "the emoji a workspace's icon is picked from: data shown as itself"},
 };
 
 bool listed(const QWidget* widget, const Allowed* begin, const Allowed* end) {
@@ -213,27 +230,18 @@ QJsonObject deviceSession(const QString& id, const QString& name, const QString&
 }
 } // namespace
 
-class RenderedContrastTest : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    // Every main screen as painted, in every palette and in custom themes: each run of text reads
-    // at least 4.5:1 (large text 3:1) and each icon 3:1 on the colour painted under it.
-    void everyScreenReadsAsPainted_data() {
-        QTest::addColumn<QString>("palette");
-        for (const QString& id : paletteIds())
-            QTest::newRow(qPrintable(id)) << id;
-    }
-    void everyScreenReadsAsPainted() {
-        QFETCH(QString, palette);
-        ApiFixture server;
+namespace {
+// The application as the walk needs it: the fake server for what comes from it, the root view
+// in the palette, and the records to show.
+struct Walk {
+    explicit Walk(const QString& palette, bool signedIn = true)
+        : f(signedIn) {
         server.server.setPublicContent(
             QStringLiteral("note"), QStringLiteral("n1"),
             QJsonObject{
                 {QStringLiteral("title"), QStringLiteral("Weekly")},
                 {QStringLiteral("html"), QStringLiteral("<h2>Monday</h2><p>Pick three things and finish "
                                                         "them.</p><p>Then rest.</p>")}});
-        AppFixture f(true);
         f.registry.override(
             publicNoteProvider(QStringLiteral("n1")),
             new PublicContentNotifier(server.api.get(), QStringLiteral("n1"), QStringLiteral("note")));
@@ -241,200 +249,250 @@ private Q_SLOTS:
         f.registry.override(communityProvider, new CommunityNotifier(server.api.get()));
         auto* palettes = f.registry.read(allPalettesProvider);
         palettes->setCustomThemes(customThemes());
-        QTRY_VERIFY(palettes->hasValue() && palettes->palettes().size() >= 10);
+        (void)QTest::qWaitFor(
+            [palettes] { return palettes->hasValue() && palettes->palettes().size() >= 10; }, 5000);
         f.registry.read(currentPaletteIdProvider)->set(palette);
         // The change of palette cross-fades from the last one.
         QTest::qWait(ThemeCrossFade::durationMs + 200);
-        const Seeded seeded = seed(f.registry);
-        QVERIFY(!seeded.workspaceId.isEmpty());
-        const QString workspace = RoutePaths::workspace(seeded.workspaceId);
-
-        QStringList places = {RoutePaths::workspaces,
-                              workspace + QStringLiteral("/members"),
-                              workspace + QStringLiteral("/page/") + seeded.whitePageId,
-                              QStringLiteral("/community/note/n1"),
-                              RoutePaths::settings,
-                              QStringLiteral("/settings/theme"),
-                              QStringLiteral("/settings/languages"),
-                              QStringLiteral("/settings/account"),
-                              RoutePaths::analytics,
-                              RoutePaths::community,
-                              QStringLiteral("/notifications")};
-        for (const char* editor : {"note/add", "goal/add", "event/add", "page/add", "alarm/add", "edit"})
-            places << workspace + QLatin1Char('/') + QString::fromLatin1(editor);
-
-        const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
-        QStringList low;
-        QSet<QString> seen;
         AppDatabase* db = f.registry.read(databaseProvider);
-        const auto settle = [&] {
-            (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 2000);
-            // The pages slide and fade in on the toolkit's animation timers, the cards of a list
-            // one after the other; on a busy machine they end later, and the marks are read once
-            // every entrance has ended (an endless one, a busy indicator, is not waited for).
-            QTest::qWait(450);
-            (void)QTest::qWaitFor(
-                [] {
-                    for (QWidget* top : QApplication::topLevelWidgets()) {
-                        if (!top->isVisible())
-                            continue;
-                        for (QAbstractAnimation* a : top->findChildren<QAbstractAnimation*>()) {
-                            if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1)
-                                return false;
-                        }
-                    }
-                    return true;
-                },
-                5000);
-        };
-        const auto judge = [&](QWidget* root, const QString& where) {
-            if (!folder.isEmpty())
-                root->grab().save(QDir(folder).filePath(
-                    QStringLiteral("contrast-%1-%2.png")
-                        .arg(palette, QString(where).replace(QLatin1Char('/'), QLatin1Char('_')))));
-            // For the figures of a report: every mark measured, with its ratio.
-            if (qEnvironmentVariableIsSet("TOLVANE_CONTRAST_REPORT")) {
-                for (const ContrastFinding& finding : measuredMarks(root))
-                    qInfo().noquote() << palette << where << finding.describe();
+        tour = std::make_unique<ContrastTour>(palette, allowed, [db] { return db->operationsInFlight(); });
+    }
+
+    ApiFixture server;
+    AppFixture f;
+    std::unique_ptr<ContrastTour> tour;
+
+    void look(const QString& where) { tour->look(f.app.get(), where); }
+    void go(const QString& place, const QString& where) {
+        f.navigator()->go(place);
+        look(where);
+    }
+    template <class W> W* find(const QString& name = QString()) const { return f.app->findChild<W*>(name); }
+};
+
+// The workspace: every tab and the states of its lists, its menus and questions, the members,
+// and each editor with its dialogs.
+void walkTheWorkspace(Walk& w) {
+    const Seeded seeded = seed(w.f.registry);
+    QVERIFY(!seeded.workspaceId.isEmpty());
+    const QString workspace = RoutePaths::workspace(seeded.workspaceId);
+    ContrastTour& tour = *w.tour;
+    for (int tab = 0; tab < workspaceTabCount; ++tab) {
+        w.f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+        w.go(workspace, QStringLiteral("tab %1").arg(tab));
+        switch (WorkspaceTab(tab)) {
+        case WorkspaceTab::Events: {
+            // The done event shows under the events' Completed filter, with "Upcoming" idle.
+            auto* events = w.find<EventListScreen>();
+            QVERIFY(events);
+            auto* card = w.find<EventCard>();
+            QVERIFY(card);
+            QVERIFY(tour.lookAtPopup(QStringLiteral("event menu"), [card] { card->menuButton()->click(); }));
+            events->completedChip()->click();
+            w.look(QStringLiteral("completed events"));
+            break;
+        }
+        case WorkspaceTab::Timings: {
+            // The month and the year views; the month's days without timings are see-through.
+            auto* timings = w.find<TimingPage>();
+            QVERIFY(timings);
+            for (int view : {1, 2}) {
+                timings->viewChips().at(view)->click();
+                w.look(QStringLiteral("timings view %1").arg(view));
             }
-            for (const ContrastFinding& finding : lowContrastMarks(root)) {
-                if (allowed(finding.mark))
-                    continue;
-                const QString key = finding.mark.text + finding.mark.widget->metaObject()->className() +
-                                    finding.shown.name() + finding.ground.name();
-                if (!seen.contains(key)) {
-                    seen.insert(key);
-                    low << where + QStringLiteral(": ") + finding.describe();
-                }
-            }
-        };
-        const auto look = [&](const QString& where) {
-            settle();
-            judge(f.app.get(), where);
-        };
-        // A menu as it drops down, judged on its own window.
-        const auto lookAtMenu = [&](QMenu* menu, const QString& where) {
-            QVERIFY(menu);
-            menu->popup(f.app->mapToGlobal(QPoint(200, 200)));
-            QTRY_VERIFY(menu->isVisible());
-            settle();
-            judge(menu, where);
-            menu->close();
-        };
-        // A dialog as `open` shows it (in its own event loop): judged once it shows, then closed.
-        const auto lookAtDialog = [&](const QString& where, const std::function<void()>& open) {
-            bool judged = false;
-            QTimer::singleShot(0, f.app.get(), [&] {
-                (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                settle();
-                judge(dialog, where);
-                judged = true;
-                dialog->reject();
+            timings->viewChips().constFirst()->click();
+            break;
+        }
+        case WorkspaceTab::Timer: {
+            // The running timer, then paused with its "Stop".
+            TestSupport::run(w.f.registry.read(timerProvider)->play(seeded.workspaceId));
+            w.look(QStringLiteral("running timer"));
+            TestSupport::run(w.f.registry.read(timerProvider)->pause(seeded.workspaceId));
+            w.look(QStringLiteral("paused timer"));
+            TestSupport::run(w.f.registry.read(timerProvider)->stop(seeded.workspaceId));
+            break;
+        }
+        case WorkspaceTab::Pages: {
+            QList<PageCard*> cards = w.f.app->findChildren<PageCard*>();
+            auto open = std::find_if(cards.begin(), cards.end(), [](PageCard* card) {
+                return card->isVisible() && card->page().isPublic;
             });
-            open();
-            QVERIFY2(judged, qPrintable(where));
-        };
-        for (int tab = 0; tab < workspaceTabCount; ++tab) {
-            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
-            f.navigator()->go(workspace);
-            look(QStringLiteral("tab %1").arg(tab));
-            switch (WorkspaceTab(tab)) {
-            case WorkspaceTab::Events: {
-                // The done event shows under the events' Completed filter, with "Upcoming" idle.
-                auto* events = f.app->findChild<EventListScreen*>();
-                QVERIFY(events);
-                events->completedChip()->click();
-                look(QStringLiteral("completed events"));
-                break;
-            }
-            case WorkspaceTab::Timings: {
-                // The month and the year views; the month's days without timings are see-through.
-                auto* timings = f.app->findChild<TimingPage*>();
-                QVERIFY(timings);
-                for (int view : {1, 2}) {
-                    timings->viewChips().at(view)->click();
-                    look(QStringLiteral("timings view %1").arg(view));
-                }
-                timings->viewChips().constFirst()->click();
-                break;
-            }
-            case WorkspaceTab::Timer: {
-                // The running timer, then paused with its "Stop".
-                TestSupport::run(f.registry.read(timerProvider)->play(seeded.workspaceId));
-                look(QStringLiteral("running timer"));
-                TestSupport::run(f.registry.read(timerProvider)->pause(seeded.workspaceId));
-                look(QStringLiteral("paused timer"));
-                TestSupport::run(f.registry.read(timerProvider)->stop(seeded.workspaceId));
-                break;
-            }
-            case WorkspaceTab::Pages: {
-                QList<PageCard*> cards = f.app->findChildren<PageCard*>();
-                auto open = std::find_if(cards.begin(), cards.end(), [](PageCard* card) {
-                    return card->isVisible() && card->page().isPublic;
-                });
-                QVERIFY(open != cards.end());
-                lookAtMenu((*open)->menuButton()->menu(), QStringLiteral("page card menu"));
-                break;
-            }
-            case WorkspaceTab::Alarms: {
-                auto* tile = f.app->findChild<AlarmTile*>();
-                QVERIFY(tile);
-                lookAtMenu(tile->menuButton()->findChild<QMenu*>(), QStringLiteral("alarm menu"));
-                break;
-            }
-            default:
-                break;
-            }
+            QVERIFY(open != cards.end());
+            tour.lookAtMenu((*open)->menuButton()->menu(), w.f.app.get(), QStringLiteral("page card menu"));
+            break;
         }
-        for (const QString& place : places) {
-            f.navigator()->go(place);
-            look(place.startsWith(workspace) ? place.mid(workspace.size()) : place);
-            // The note editor's list tab, with the line in a list: its list buttons show it.
-            if (place.endsWith(QStringLiteral("/note/add"))) {
-                auto* toolbar = f.app->findChild<QuillToolbar*>();
-                QVERIFY(toolbar);
-                toolbar->selectTab(3);
-                const QList<ListButton*> lists = toolbar->findChildren<ListButton*>();
-                QVERIFY(!lists.isEmpty());
-                look(QStringLiteral("note list tab"));
-                lists.constFirst()->click();
-                look(QStringLiteral("note list tab, in a list"));
-            }
+        case WorkspaceTab::Alarms: {
+            auto* tile = w.find<AlarmTile>();
+            QVERIFY(tile);
+            tour.lookAtMenu(tile->menuButton()->findChild<QMenu*>(), w.f.app.get(),
+                            QStringLiteral("alarm menu"));
+            break;
         }
-        // The devices of the account, this one marked "Current".
-        server.server.answer(QStringLiteral("GET"), QStringLiteral("devices/"), 200,
-                             QJsonArray{deviceSession(QStringLiteral("this"), QStringLiteral("Desk"),
-                                                      QStringLiteral("2025-03-06T11:00:00Z")),
-                                        deviceSession(QStringLiteral("other"), QStringLiteral("Phone"),
-                                                      QStringLiteral("2025-03-07T11:58:30Z"))});
-        f.navigator()->pushPage(new DeviceScreen(
-            f.registry, server.api.get(), [] { return std::optional<QString>(QStringLiteral("this")); }));
-        QTRY_VERIFY(f.app->findChild<QWidget*>(QStringLiteral("deviceTile_this")));
-        look(QStringLiteral("devices"));
-        // The questions asked before a deletion and before leaving unsaved changes.
-        lookAtDialog(QStringLiteral("delete dialog"), [&] {
-            (void)confirmAction(f.app.get(), QStringLiteral("Delete Event"),
-                                QStringLiteral("It goes for good."), QStringLiteral("Cancel"),
-                                QStringLiteral("Delete"));
-        });
-        lookAtDialog(QStringLiteral("discard dialog"), [&] {
-            (void)confirmAction(f.app.get(), QStringLiteral("Discard Changes?"),
-                                QStringLiteral("Your changes are lost."), QStringLiteral("Keep Editing"),
-                                QStringLiteral("Discard"));
-        });
-        // A small window: the main places move to the bottom bar.
-        f.app->resize(600, 500);
-        for (const QString& place : {RoutePaths::workspaces, RoutePaths::settings, workspace}) {
-            f.navigator()->go(place);
-            look(QStringLiteral("600x500 ") + (place == workspace ? QStringLiteral("workspace") : place));
+        default:
+            break;
         }
-        for (const QString& line : low)
+    }
+    // The workspace's own menu, and the question its "Delete Workspace" asks.
+    auto* options = w.find<QToolButton>(QStringLiteral("workspaceMenu"));
+    QVERIFY(options && options->menu());
+    tour.lookAtMenu(options->menu(), w.f.app.get(), QStringLiteral("workspace menu"));
+    auto* remove = options->menu()->findChild<QAction*>(QStringLiteral("delete"));
+    QVERIFY(remove);
+    QVERIFY(tour.lookAtDialog(QStringLiteral("delete workspace question"), [remove] { remove->trigger(); }));
+
+    w.go(workspace + QStringLiteral("/members"), QStringLiteral("members"));
+    QVERIFY(tour.lookAtDialog(QStringLiteral("invite dialog"), [&] {
+        auto* dialog = new InviteDialog(w.f.registry, seeded.workspaceId, w.f.app.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    }));
+
+    // Every editor as it opens, empty: its hints are the only labels of its fields.
+    for (const char* editor : {"note/add", "goal/add", "event/add", "page/add", "alarm/add", "timing/add",
+                               "timeline/add", "summary/add", "edit"})
+        w.go(workspace + QLatin1Char('/') + QString::fromLatin1(editor), QString::fromLatin1(editor));
+    w.go(workspace + QStringLiteral("/page/") + seeded.whitePageId, QStringLiteral("white page"));
+
+    // The note editor's tabs, menus and dialogs.
+    w.go(workspace + QStringLiteral("/note/add"), QStringLiteral("note editor"));
+    auto* toolbar = w.find<QuillToolbar>();
+    QVERIFY(toolbar);
+    const int tabs = int(toolbar->tabButtons().size());
+    for (int tab = 1; tab < tabs; ++tab) {
+        toolbar->selectTab(tab);
+        w.look(QStringLiteral("note toolbar tab %1").arg(tab));
+    }
+    // The list tab with the line in a list: its list buttons show it.
+    toolbar->selectTab(3);
+    const QList<ListButton*> lists = toolbar->findChildren<ListButton*>();
+    QVERIFY(!lists.isEmpty());
+    lists.constFirst()->click();
+    w.look(QStringLiteral("note list tab, in a list"));
+    QVERIFY(tour.lookAtDialog(QStringLiteral("link dialog"), [toolbar] { toolbar->linkButton()->click(); }));
+    toolbar->selectTab(0);
+    QVERIFY(
+        tour.lookAtDialog(QStringLiteral("font size dialog"), [toolbar] { toolbar->fontSize()->click(); }));
+    auto* editor = w.find<NoteEditorView>();
+    QVERIFY(editor);
+    tour.lookAtMenu(editor->moreButton()->menu(), w.f.app.get(), QStringLiteral("note editor menu"));
+}
+
+// Everything outside a workspace: the main places, settings and their pages and dialogs, a small
+// window, then the page a suspended user sees.
+void walkTheApplication(Walk& w) {
+    ContrastTour& tour = *w.tour;
+    // Two notices of the server, one read, and one of this device.
+    const QDateTime now = Clock::current().now();
+    const auto notice = [](const char* id, const char* title, bool read, const QDateTime& at) {
+        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+                           {QStringLiteral("title"), QLatin1String(title)},
+                           {QStringLiteral("body"), QStringLiteral("Ana joined Personal")},
+                           {QStringLiteral("type"), QStringLiteral("member_joined")},
+                           {QStringLiteral("is_read"), read},
+                           {QStringLiteral("created_at"), at.toUTC().toString(Qt::ISODate)}};
+    };
+    w.server.server.setNotifications({notice("s1", "New member", false, now.addSecs(-60)),
+                                      notice("s2", "Welcome back", true, now.addDays(-2))});
+    QVERIFY(TestSupport::run(AccountClient(*w.server.api).login(ApiFixture::kUser, ApiFixture::kPassword))
+                .success);
+    auto* notices = new NotificationsNotifier(w.server.api.get());
+    w.f.registry.override(notificationsProvider, notices);
+    TestSupport::run(notices->loadNextPage(true));
+    notices->addNotification({.id = QStringLiteral("l1"),
+                              .title = QStringLiteral("Saved here"),
+                              .body = QStringLiteral("Kept on this device"),
+                              .isLocalOnly = true,
+                              .createdAt = now.addSecs(-60)});
+    for (const QString& place :
+         {RoutePaths::workspaces, RoutePaths::settings, QStringLiteral("/settings/theme"),
+          QStringLiteral("/settings/languages"), QStringLiteral("/settings/account"),
+          QStringLiteral("/settings/update"), RoutePaths::analytics, RoutePaths::community,
+          QStringLiteral("/community/note/n1"), QStringLiteral("/newsletters"),
+          QStringLiteral("/notifications")})
+        w.go(place, place);
+    QMenu* noticeMenu = nullptr;
+    for (QToolButton* button : w.f.app->findChildren<QToolButton*>()) {
+        if (button->isVisible() && button->menu() && button->accessibleName() == t().notificationOptions())
+            noticeMenu = button->menu();
+    }
+    tour.lookAtMenu(noticeMenu, w.f.app.get(), QStringLiteral("notification menu"));
+
+    // The account menu of the rail.
+    QTest::mouseClick(w.find<QWidget>(QStringLiteral("railAvatar")), Qt::LeftButton);
+    auto* account = w.find<QMenu>(QStringLiteral("avatarMenu"));
+    QVERIFY(account);
+    tour.lookAtMenu(account, w.f.app.get(), QStringLiteral("account menu"));
+
+    // The theme editor.
+    w.f.navigator()->pushPage(new ThemeAddEditPage(w.f.registry, std::nullopt));
+    w.look(QStringLiteral("theme editor"));
+
+    // The devices of the account, this one marked "Current".
+    w.server.server.answer(QStringLiteral("GET"), QStringLiteral("devices/"), 200,
+                           QJsonArray{deviceSession(QStringLiteral("this"), QStringLiteral("Desk"),
+                                                    QStringLiteral("2025-03-06T11:00:00Z")),
+                                      deviceSession(QStringLiteral("other"), QStringLiteral("Phone"),
+                                                    QStringLiteral("2025-03-07T11:58:30Z"))});
+    w.f.navigator()->pushPage(new DeviceScreen(
+        w.f.registry, w.server.api.get(), [] { return std::optional<QString>(QStringLiteral("this")); }));
+    QTRY_VERIFY(w.f.app->findChild<QWidget*>(QStringLiteral("deviceTile_this")));
+    w.look(QStringLiteral("devices"));
+    // The questions asked before a deletion and before leaving unsaved changes.
+    QVERIFY(tour.lookAtDialog(QStringLiteral("delete question"), [&] {
+        (void)confirmAction(w.f.app.get(), QStringLiteral("Delete Event"),
+                            QStringLiteral("It goes for good."), QStringLiteral("Cancel"),
+                            QStringLiteral("Delete"));
+    }));
+    QVERIFY(tour.lookAtDialog(QStringLiteral("discard question"), [&] {
+        (void)confirmAction(w.f.app.get(), QStringLiteral("Discard Changes?"),
+                            QStringLiteral("Your changes are lost."), QStringLiteral("Keep Editing"),
+                            QStringLiteral("Discard"));
+    }));
+    // A small window: the main places move to the bottom bar.
+    w.f.app->resize(600, 500);
+    for (const QString& place : {RoutePaths::workspaces, RoutePaths::settings})
+        w.go(place, QStringLiteral("600x500 ") + place);
+    w.f.app->resize(1280, 800);
+
+    // A suspended account.
+    w.f.shellUser.isBanned = true;
+    w.f.shellUser.banReason = QStringLiteral("Spam");
+    w.f.user.set(w.f.user.state() + 1);
+    QTRY_VERIFY(w.find<BanScreen>() && w.find<BanScreen>()->isVisible());
+    w.look(QStringLiteral("suspended"));
+}
+} // namespace
+
+class RenderedContrastTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every screen as painted, scrolled through, with its menus, dialogs and questions, in every
+    // palette and in custom themes: each run of text reads at least 4.5:1 (large text 3:1) and
+    // each icon 3:1 on the colour painted under it.
+    void everyScreenReadsAsPainted_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<bool>("workspace");
+        for (const Row& row : rows())
+            QTest::addRow("%s %s", qPrintable(row.palette),
+                          row.tour == Tour::Workspace ? "workspace" : "application")
+                << row.palette << (row.tour == Tour::Workspace);
+    }
+    void everyScreenReadsAsPainted() {
+        QFETCH(QString, palette);
+        QFETCH(bool, workspace);
+        Walk w(palette);
+        if (workspace)
+            walkTheWorkspace(w);
+        else
+            walkTheApplication(w);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& line : w.tour->faint())
             qWarning().noquote() << palette << line;
-        QVERIFY2(low.isEmpty(),
-                 qPrintable(QStringLiteral("%1 marks read too faintly (listed above)").arg(low.size())));
+        QVERIFY2(w.tour->faint().isEmpty(),
+                 qPrintable(
+                     QStringLiteral("%1 marks read too faintly (listed above)").arg(w.tour->faint().size())));
     }
 };
 

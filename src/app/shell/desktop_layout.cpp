@@ -74,7 +74,7 @@ void paintLetterMark(QWidget* widget, MarkShape shape, const QString& letter, in
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(readableOn(QColor::fromRgba(brand), Qt::white));
     p.drawText(widget->rect(), Qt::AlignCenter, letter);
 }
 
@@ -314,8 +314,14 @@ void DesktopLayout::openAvatarMenu(QWidget* anchor) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("avatarMenu"));
 
-    QAction* profile = menu->addAction(RailGlyphs::icon(Glyph::Person, palette().color(QPalette::WindowText)),
-                                       _env.user().username.value_or(QStringLiteral("User")));
+    // The name is shown, not chosen: the entry is disabled, but its person mark keeps its ink
+    // (the toolkit's greyed copy does not read on the menu).
+    QIcon person =
+        RailGlyphs::icon(Glyph::Person, readableOn(menu->palette().color(QPalette::Window),
+                                                   palette().color(QPalette::WindowText), thinLineRatio));
+    for (const QSize& size : person.availableSizes())
+        person.addPixmap(person.pixmap(size), QIcon::Disabled);
+    QAction* profile = menu->addAction(person, _env.user().username.value_or(QStringLiteral("User")));
     profile->setData(QStringLiteral("profile"));
     profile->setEnabled(false);
     menu->addSeparator();

@@ -2,6 +2,7 @@
 
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -106,7 +107,7 @@ bool SyncStatusBar::tell(const SyncState& state) {
     _close->setVisible(!failing);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, failing ? kFailure : kNotice);
-    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::WindowText, readableOn(failing ? kFailure : kNotice, Qt::white));
     setPalette(colours);
     _message->setPalette(colours);
     return true;

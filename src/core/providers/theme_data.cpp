@@ -10,12 +10,12 @@ QString buildStyleSheet(const PaletteColors& colors, const QColor& page, const Q
     const QColor border = colors.value(QStringLiteral("color-border"), blendColors(text, panel, 0.3));
     const QColor scrollHandle = blendColors(text, page, 0.35);
     // Kept to the widgets that have no themed counterpart of their own; themed views draw their
-    // own colours from the palette.
+    // own colours from the palette. Each text reads on the fill it is written on.
     return QStringLiteral(
-               "QToolTip { background-color: %1; color: %2; border: 1px solid %3; padding: 4px 6px; }\n"
+               "QToolTip { background-color: %1; color: %7; border: 1px solid %3; padding: 4px 6px; }\n"
                "QMenu { background-color: %4; color: %2; border: 1px solid %3; padding: 4px; }\n"
                "QMenu::item { padding: 6px 18px; border-radius: 6px; }\n"
-               "QMenu::item:selected { background-color: %5; }\n"
+               "QMenu::item:selected { background-color: %5; color: %8; }\n"
                "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }\n"
                "QDialog { background-color: %4; color: %2; }\n"
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
@@ -24,8 +24,9 @@ QString buildStyleSheet(const PaletteColors& colors, const QColor& page, const Q
                "}\n"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-        .arg(cssColor(elevated), cssColor(text), cssColor(border), cssColor(surface), cssColor(accent),
-             cssColor(scrollHandle));
+        .arg(cssColor(elevated), cssColor(readableOn(surface, text)), cssColor(border), cssColor(surface),
+             cssColor(accent), cssColor(scrollHandle), cssColor(readableOn(elevated, text)),
+             cssColor(readableOn(accent, text)));
 }
 } // namespace
 
@@ -62,24 +63,28 @@ ThemeData ThemeData::fromColors(const PaletteColors& colors) {
     const QColor link = colors.value(QStringLiteral("color-link"), theme.colorScheme.tertiary);
     const QColor opaqueText = blendColors(text, page, text.alphaF());
 
+    const QColor field = colors.value(QStringLiteral("color-surface"), panel);
+    const QColor tooltip = colors.value(QStringLiteral("color-surface-elevated"), accent);
     QPalette& p = theme.palette;
     p.setColor(QPalette::Window, page);
-    p.setColor(QPalette::WindowText, opaqueText);
-    p.setColor(QPalette::Base, colors.value(QStringLiteral("color-surface"), panel));
+    p.setColor(QPalette::WindowText, readableOn(page, opaqueText));
+    p.setColor(QPalette::Base, field);
     p.setColor(QPalette::AlternateBase,
                colors.value(QStringLiteral("color-surface-muted"), blendColors(text, panel, 0.06)));
-    p.setColor(QPalette::Text, opaqueText);
-    // Hints read as body text does (4.5:1) on every palette's page.
-    p.setColor(QPalette::PlaceholderText, readableOn(page, withOpacity(opaqueText, 0.6)));
+    p.setColor(QPalette::Text, readableOn({field, page}, opaqueText));
+    // Hints are the only label of an empty field: they read as small body text does, in fields
+    // and on the page a frameless field shows.
+    p.setColor(QPalette::PlaceholderText,
+               readableOn({field, page}, withOpacity(opaqueText, 0.6), smallTextRatio));
     p.setColor(QPalette::Button, panel);
-    p.setColor(QPalette::ButtonText, opaqueText);
+    p.setColor(QPalette::ButtonText, readableOn(panel, opaqueText));
     p.setColor(QPalette::BrightText, theme.colorScheme.error);
     p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, opaqueText);
-    p.setColor(QPalette::Link, link);
-    p.setColor(QPalette::LinkVisited, link);
-    p.setColor(QPalette::ToolTipBase, colors.value(QStringLiteral("color-surface-elevated"), accent));
-    p.setColor(QPalette::ToolTipText, opaqueText);
+    p.setColor(QPalette::HighlightedText, readableOn(accent, opaqueText));
+    p.setColor(QPalette::Link, readableOn({page, field}, link));
+    p.setColor(QPalette::LinkVisited, readableOn({page, field}, link));
+    p.setColor(QPalette::ToolTipBase, tooltip);
+    p.setColor(QPalette::ToolTipText, readableOn(tooltip, opaqueText));
     p.setColor(QPalette::Light, blendColors(QColor(Qt::white), panel, 0.15));
     p.setColor(QPalette::Midlight, blendColors(QColor(Qt::white), panel, 0.07));
     p.setColor(QPalette::Mid, blendColors(QColor(Qt::black), panel, 0.15));

@@ -76,19 +76,6 @@ PaletteColors withReadableText(PaletteColors colors) {
         grounds << ground << blendColors(QColor(Qt::black), ground, kGroundTint)
                 << blendColors(QColor(Qt::white), ground, kGroundTint);
     }
-    const auto readsOnAll = [&grounds](const QColor& text, double ratio) {
-        return std::all_of(grounds.cbegin(), grounds.cend(),
-                           [&](const QColor& ground) { return readableOn(ground, text, ratio) == text; });
-    };
-    const auto settle = [&grounds](QColor text, double ratio) {
-        // Two passes: a step taken for one ground can only move further from the others when the
-        // grounds sit on opposite sides, and then the second pass settles on the nearer one.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (const QColor& ground : grounds)
-                text = readableOn(ground, text, ratio);
-        }
-        return text;
-    };
     const QString primary = QStringLiteral("color-text-primary");
     if (colors.contains(primary)) {
         const QColor text = colors.value(primary, QColor());
@@ -96,8 +83,8 @@ PaletteColors withReadableText(PaletteColors colors) {
         // on a theme marked dark) is derived from the grounds, as far from them as the shipped
         // palettes' texts are: the views soften it for hints, dates and captions, and those softer
         // forms read only when the text itself stands well clear of its ground.
-        if (!readsOnAll(text, 4.5))
-            colors.insert(primary, settle(text, kDerivedTextRatio));
+        if (readableOn(grounds, text) != text)
+            colors.insert(primary, readableOn(grounds, text, kDerivedTextRatio));
         // Softer texts the palette lacks come from its text colour, as in the shipped palettes.
         const QColor readable = colors.value(primary, QColor());
         if (!colors.contains(QStringLiteral("color-text-secondary")))
@@ -110,7 +97,7 @@ PaletteColors withReadableText(PaletteColors colors) {
                                                  {QStringLiteral("color-text-muted"), 3.0}};
     for (const auto& [token, ratio] : softer) {
         if (colors.contains(token))
-            colors.insert(token, settle(colors.value(token, QColor()), ratio));
+            colors.insert(token, readableOn(grounds, colors.value(token, QColor()), ratio));
     }
     return colors;
 }

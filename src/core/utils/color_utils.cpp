@@ -159,15 +159,33 @@ QColor fillUnderLines(const QColor& ground, const QColor& line, const QColor& pr
                        }));
 }
 
+QColor readableOn(const QList<QColor>& grounds, const QColor& preferred, double minRatio) {
+    // Two passes: a step taken for one ground can only move further from the others when the
+    // grounds sit on opposite sides, and then the second pass settles on the nearer one.
+    QColor ink = preferred;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QColor& ground : grounds)
+            ink = readableOn(ground, ink, minRatio);
+    }
+    return ink;
+}
+
 QColor textOnTint(const QColor& tint) {
     // Black, not a softer dark grey: of white and black one always reads at least 4.58:1 on any
     // colour, which no grey can promise for the mid tones.
     const QColor white(Qt::white);
     const QColor black(Qt::black);
-    return contrastRatio(white, tint) >= contrastRatio(black, tint) ? white : black;
+    return readableOn(tint, contrastRatio(white, tint) >= contrastRatio(black, tint) ? white : black);
 }
 
-QString readableStyleSheet(const QString& styleSheet, const QColor& ground) {
+QColor readableTextOn(const QColor& background, const QColor& under) {
+    const QColor paper = composited(background, QColor(under.red(), under.green(), under.blue()));
+    const QColor soft(0x21, 0x21, 0x21);
+    const QColor light(0xEE, 0xEE, 0xEE);
+    return readableOn(paper, contrastRatio(soft, paper) >= contrastRatio(light, paper) ? soft : light);
+}
+
+QString readableStyleSheet(const QString& styleSheet, const QList<QColor>& grounds) {
     static const QRegularExpression colorRule(QStringLiteral("(^|[;{\\s])color:\\s*(#[0-9A-Fa-f]{6})\\b"));
     QString result;
     qsizetype done = 0;
@@ -175,11 +193,82 @@ QString readableStyleSheet(const QString& styleSheet, const QColor& ground) {
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         result += styleSheet.mid(done, match.capturedStart(2) - done);
-        result += readableOn(ground, QColor(match.captured(2))).name();
+        result += readableOn(grounds, QColor(match.captured(2))).name();
         done = match.capturedEnd(2);
     }
     result += styleSheet.mid(done);
     return result;
+}
+
+namespace {
+// The picture's body: its pixels of at least 85 % of its strongest cover, unpremultiplied, with
+// their cover.
+QList<QColor> pictureBody(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]));
+    }
+    QList<QColor> body;
+    if (strongest == 0)
+        return body;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) >= strongest * 0.85)
+                body << QColor::fromRgba(line[x]);
+        }
+    }
+    return body;
+}
+
+double medianContrast(const QList<QColor>& body, const QColor& ground) {
+    if (body.isEmpty())
+        return 0;
+    QList<double> ratios;
+    ratios.reserve(body.size());
+    for (const QColor& pixel : body)
+        ratios << contrastRatio(blendColors(pixel, ground, pixel.alphaF()), ground);
+    const auto middle = ratios.begin() + ratios.size() / 2;
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    return *middle;
+}
+} // namespace
+
+double pictureContrast(const QImage& picture, const QColor& ground) {
+    return medianContrast(pictureBody(picture), ground);
+}
+
+QColor groundUnderPicture(const QImage& picture, const QColor& ground, double minRatio) {
+    const QList<QColor> body = pictureBody(picture);
+    if (body.isEmpty() || medianContrast(body, ground) >= minRatio)
+        return ground;
+    // A body of several colours does not grow steadily more readable along the way (a dark part
+    // reads less as the ground darkens towards it before it reads more), so each way is walked in
+    // small steps rather than halved; aimed a little above the ratio, as readableOn.
+    const double aim = minRatio + 0.05;
+    constexpr int steps = 64;
+    std::optional<std::pair<int, QColor>> nearest;
+    QColor bestEnd = ground;
+    double bestEndRatio = 0;
+    for (const QColor& end : {QColor(Qt::black), QColor(Qt::white)}) {
+        for (int step = 1; step <= steps; ++step) {
+            const QColor moved = blendColors(end, ground, double(step) / steps);
+            const double ratio = medianContrast(body, moved);
+            if (ratio >= aim) {
+                if (!nearest || step < nearest->first)
+                    nearest = std::pair{step, moved};
+                break;
+            }
+            if (step == steps && ratio > bestEndRatio) {
+                bestEnd = moved;
+                bestEndRatio = ratio;
+            }
+        }
+    }
+    return nearest ? nearest->second : bestEnd;
 }
 
 QString cssTextColorRule(const QColor& color) {

@@ -138,18 +138,3 @@ QColor composited(const QColor& top, const QColor& under) {
     return QColor::fromRgbF(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()),
                             mix(top.blueF(), under.blueF()));
 }
-
-QColor readableTextOn(const QColor& background, const QColor& under) {
-    const QColor paper = composited(background, QColor(under.red(), under.green(), under.blue()));
-    const QColor candidates[] = {QColor(0x21, 0x21, 0x21), QColor(0xEE, 0xEE, 0xEE), QColor(Qt::black),
-                                 QColor(Qt::white)};
-    // The soft pair first, in the order that keeps dark text on light paper.
-    const bool light = contrastRatio(candidates[0], paper) >= contrastRatio(candidates[1], paper);
-    const QColor ordered[] = {light ? candidates[0] : candidates[1], light ? candidates[2] : candidates[3]};
-    for (const QColor& ink : ordered) {
-        if (contrastRatio(ink, paper) >= 4.5)
-            return ink;
-    }
-    return contrastRatio(candidates[2], paper) >= contrastRatio(candidates[3], paper) ? candidates[2]
-                                                                                      : candidates[3];
-}

@@ -39,7 +39,3 @@ double relativeLuminance(const QColor& color);
 double contrastRatio(const QColor& a, const QColor& b);
 // A colour that may see through, as it shows laid over an opaque one.
 QColor composited(const QColor& top, const QColor& under);
-// A text colour that reads on the background (a contrast of at least 4.5:1): a soft near-black
-// or near-white where one reaches it, else black or white. A background that is not opaque is
-// taken as laid over `under`.
-QColor readableTextOn(const QColor& background, const QColor& under = QColor(Qt::white));

@@ -1,5 +1,6 @@
 #include "shared/widgets/color_picker_button.h"
 
+#include "core/utils/color_utils.h"
 #include "shared/widgets/colour_name_text.h"
 #include "shared/widgets/frame_texts.h"
 #include "shared/widgets/hsv_color_picker.h"
@@ -14,13 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
-// A small pipette, drawn in white over the swatch.
-void drawPipette(QPainter& painter, const QPointF& centre, qreal side) {
+// A small pipette over the swatch, in `ink`.
+void drawPipette(QPainter& painter, const QPointF& centre, qreal side, const QColor& ink) {
     painter.save();
     painter.translate(centre);
     painter.rotate(45);
     painter.scale(side / 24.0, side / 24.0);
-    QPen pen(Qt::white, 1.8);
+    QPen pen(ink, 1.8);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
@@ -74,7 +75,9 @@ void ColorPickerButton::paintEvent(QPaintEvent*) {
     painter.setBrush(_color);
     painter.setPen(QPen(Qt::white, 2));
     painter.drawRoundedRect(swatch.adjusted(1, 1, -1, -1), 8, 8);
-    drawPipette(painter, swatch.center(), qMin<qreal>(18, _size * 0.4));
+    // White, as far as it reads on the swatch (a light colour takes a dark pipette).
+    const QColor shown = blendColors(_color, palette().color(QPalette::Window), _color.alphaF());
+    drawPipette(painter, swatch.center(), qMin<qreal>(18, _size * 0.4), readableOn(shown, Qt::white, 3.0));
 }
 
 QDialog* ColorPickerButton::_openPicker() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +17,14 @@ void preferSafeChoice(QPushButton* safe, std::initializer_list<QPushButton*> ris
     safe->setAutoDefault(true);
     safe->setDefault(true);
     safe->setFocus(Qt::OtherFocusReason);
+}
+
+QString readableOnButtonFaces(const QString& styleSheet, const QPalette& palette) {
+    // The style paints a button's face in shades between the palette's button colour and its
+    // light and mid tones, pressed or not.
+    return readableStyleSheet(styleSheet, {palette.color(QPalette::Button), palette.color(QPalette::Light),
+                                           palette.color(QPalette::Midlight), palette.color(QPalette::Mid),
+                                           palette.color(QPalette::Light).lighter(125)});
 }
 
 bool confirmAction(QWidget* parent, const QString& heading, const QString& message, const QString& keepText,
@@ -35,18 +44,7 @@ bool confirmAction(QWidget* parent, const QString& heading, const QString& messa
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* keep = buttons->addButton(keepText, QDialogButtonBox::RejectRole);
     QPushButton* action = buttons->addButton(actionText, QDialogButtonBox::AcceptRole);
-    // The red reads on the button's face, which the style paints in shades between the palette's
-    // button colour and its light and mid tones, pressed or not.
-    const QPalette& colours = dialog.palette();
-    const QColor shades[] = {colours.color(QPalette::Button), colours.color(QPalette::Light),
-                             colours.color(QPalette::Midlight), colours.color(QPalette::Mid),
-                             colours.color(QPalette::Light).lighter(125)};
-    QString red = QStringLiteral("color: #D32F2F;");
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QColor& shade : shades)
-            red = readableStyleSheet(red, shade);
-    }
-    action->setStyleSheet(red);
+    action->setStyleSheet(readableOnButtonFaces(QStringLiteral("color: #D32F2F;"), dialog.palette()));
     keep->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

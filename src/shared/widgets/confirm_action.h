@@ -3,6 +3,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QPalette;
 class QPushButton;
 class QWidget;
 
@@ -15,3 +16,7 @@ void preferSafeChoice(QPushButton* safe, std::initializer_list<QPushButton*> ris
 // to keep things as they are (the default) beside the action in red. True only for the action.
 bool confirmAction(QWidget* parent, const QString& heading, const QString& message, const QString& keepText,
                    const QString& actionText);
+
+// A push button's style sheet with its text colours (a red "Delete") made readable on the faces
+// the style paints for the button in `palette`, pressed or not.
+QString readableOnButtonFaces(const QString& styleSheet, const QPalette& palette);

@@ -9,6 +9,7 @@
 #include "core/router/route_table.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
@@ -78,10 +79,12 @@ QPushButton* floatingSaveButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("floatingSave"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: none; "
+    const QColor brand(0x5B, 0x4E, 0xE8);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                          "border-radius: 16px; padding: 12px 22px;"
                                          " font-weight: 600; } QPushButton:disabled { background: #7D73EC; } "
-                                         "QPushButton:focus { border: 2px solid white; }"));
+                                         "QPushButton:focus { border: 2px solid %2; }")
+                              .arg(brand.name(), readableOn(brand, Qt::white).name()));
     return button;
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/platform/ui/qt_window_control.h"
 #include "core/providers/title_bar_provider.h"
-#include "core/utils/material_scheme.h"
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/elided_label.h"
@@ -36,7 +36,7 @@ void TitleBarWindowButton::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor::fromRgba(0xFFD32F2F));
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
     }
-    QPen pen(_isClose ? QColor(Qt::white) : _glyph, 1.6);
+    QPen pen(_isClose ? readableOn(QColor::fromRgba(0xFFD32F2F), Qt::white, thinLineRatio) : _glyph, 1.6);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -107,11 +107,11 @@ GlobalTitleBar::GlobalTitleBar(Registry& registry, bool isDesktop, const QColor&
 void GlobalTitleBar::setColors(const QColor& backgroundColor, const QColor& textColor) {
     _background = backgroundColor;
     _text = textColor;
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
-    // The buttons' light grey disappears on the bars of light palettes; there they take the
-    // bar's text colour so they stay visible.
-    const QColor lightGrey = QColor::fromRgba(0xFFE0E0E0);
-    const QColor glyph = contrastRatio(lightGrey, backgroundColor) < 3.0 ? textColor : lightGrey;
+    _title->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableOn(backgroundColor, textColor).name(QColor::HexArgb)));
+    // The buttons' light grey, as far as it stands out from the bar (on the bars of light
+    // palettes it would disappear).
+    const QColor glyph = readableOn(backgroundColor, QColor::fromRgba(0xFFE0E0E0), thinLineRatio);
     for (TitleBarWindowButton* button : std::as_const(_buttons))
         button->setGlyphColor(glyph);
     update();

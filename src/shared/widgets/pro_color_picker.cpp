@@ -239,12 +239,10 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
     // In the text colour: the accent is a fill colour and need not read on the dialog's surface.
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                          "padding: 8px 14px; font-weight: 600; }")
-                              .arg(cssColor(withOpacity(textColor, 0.85))));
+                              .arg(cssColor(textColor)));
     auto* apply = new QPushButton(t().apply(), this);
     apply->setCursor(Qt::PointingHandCursor);
-    const QColor onAccent = contrastRatio(accentColor, Qt::white) >= contrastRatio(accentColor, Qt::black)
-                                ? QColor(Qt::white)
-                                : QColor(Qt::black);
+    const QColor onAccent = textOnTint(accentColor);
     apply->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; "
                                         "border-radius: 18px; padding: 8px 20px; font-weight: 600; }")
                              .arg(cssColor(onAccent), cssColor(accentColor)));
@@ -409,8 +407,10 @@ QDialog* ProColorPicker::_showColorPickerDialog() {
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(0, 0, 0, 0);
     auto report = _onColorChanged;
+    // The dialog's texts read on its raised surface.
     auto* content = new ColorPickerDialogContent(
-        _color, text, accent, border, surfaceIsDark(), _generateColorPalette(),
+        _color, readableOn(blendColors(tint, background, 0.11), text), accent, border, surfaceIsDark(),
+        _generateColorPalette(),
         [report, dialog](const QColor& c) {
             if (report)
                 report(c);

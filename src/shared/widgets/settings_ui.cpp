@@ -258,11 +258,12 @@ PageTopBar::PageTopBar(const QString& title, const QString& refreshTooltip, QWid
 
 void PageTopBar::setColors(const QColor& background, const QColor& text) {
     _background = background;
-    setLabelColor(_title, text);
+    setLabelColor(_title, readableOn(background, text));
     _refresh->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-            .arg(text.name(QColor::HexArgb)));
-    _refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, text, 22, devicePixelRatioF()));
+            .arg(readableOn(background, text).name(QColor::HexArgb)));
+    _refresh->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Refresh, readableOn(background, text, 3.0), 22,
+                                        devicePixelRatioF()));
     update();
 }
 
@@ -460,9 +461,10 @@ TopBarPage::Colors TopBarPage::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     Colors colors;
     colors.background = palette.color(QStringLiteral("color-primary-700"), QColor(0xFF4A148C));
-    colors.text = palette.color(QStringLiteral("color-text-primary"), Qt::white);
-    colors.faint = colors.text;
-    colors.faint.setAlphaF(0.7f);
+    // The page's texts as they read on it.
+    colors.text =
+        readableOn(colors.background, palette.color(QStringLiteral("color-text-primary"), Qt::white));
+    colors.faint = readableOn(colors.background, withOpacity(colors.text, 0.7));
     colors.accent = palette.color(QStringLiteral("color-primary-500"), QColor(0xFF7B1FA2));
     QPalette own = this->palette();
     own.setColor(QPalette::Window, colors.background);
@@ -502,8 +504,9 @@ void TopBarPage::addFailure(QVBoxLayout* column, const QString& heading, const Q
                             const QString& messageName, std::function<void()> retry) {
     QWidget* content = column->parentWidget();
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error, QColor(0xFFF44336), 56, content), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(new GlyphIcon(GlyphIcon::Glyph::Error,
+                                    readableOn(_colors.background, QColor(0xFFF44336), 3.0), 56, content),
+                      0, Qt::AlignHCenter);
     auto* title = styledLabel(heading, 18, 600, _colors.text, content);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -548,8 +551,7 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
     confirming->setObjectName(confirm.objectName);
     // The confirming button's colour (a red "Delete") stays readable on the dialog's surface.
     if (!confirm.styleSheet.isEmpty())
-        confirming->setStyleSheet(
-            readableStyleSheet(confirm.styleSheet, QApplication::palette().color(QPalette::Base)));
+        confirming->setStyleSheet(readableOnButtonFaces(confirm.styleSheet, dialog->palette()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);

@@ -1,6 +1,6 @@
 #include "shared/widgets/snack_bar.h"
 
-#include "core/utils/material_scheme.h"
+#include "core/utils/color_utils.h"
 #include "shared/widgets/plain_text_label.h"
 
 #include <QEvent>
@@ -131,8 +131,10 @@ void SnackBar::present(const QString& text, const QColor& color, int durationMs)
     _onAction = nullptr;
     _action->hide();
     _actionRoom->hide();
-    const bool darkBackground = contrastRatio(color, Qt::white) >= contrastRatio(color, Qt::black);
-    const QString ink = darkBackground ? QStringLiteral("#ffffff") : QStringLiteral("#1a1a1a");
+    // White on a dark bar, a near-black on a light one.
+    const bool darkBackground = textOnTint(color) == QColor(Qt::white);
+    const QString ink =
+        readableOn(color, darkBackground ? QColor(Qt::white) : QColor(0x1A, 0x1A, 0x1A)).name();
     _label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     _action->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; background: "

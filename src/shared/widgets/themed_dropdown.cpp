@@ -1,5 +1,7 @@
 #include "shared/widgets/themed_dropdown.h"
 
+#include "shared/widgets/field_ink.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 
@@ -56,16 +58,16 @@ std::optional<QVariant> ThemedDropdown::value() const {
 void ThemedDropdown::colorsChanged() {
     if (!_combo)
         return;
-    const QString text = cssColor(textColor());
-    // The opened menu is drawn in the box's resting colour.
+    // The opened menu is drawn in the box's resting colour, its chosen entry a little tinted.
+    const QColor list = grounds().constFirst();
+    const QColor chosen = withOpacity(textColor(), 0.15);
+    const QString text =
+        cssColor(readableOn(grounds() << blendColors(chosen, list, chosen.alphaF()), textColor()));
     _combo->setStyleSheet(
-        QStringLiteral("QComboBox { background: transparent; border: none; color: %1; padding: 2px 0; }"
+        QStringLiteral("QComboBox { background: transparent; border: none; padding: 2px 0; }"
                        "QComboBox QAbstractItemView { background-color: %2; color: %1; border: 1px solid %3; "
                        "selection-background-color: %4; outline: 0; }")
             .arg(text, cssColor(backgroundColor()), cssColor(withOpacity(textColor(), 0.3)),
-                 cssColor(withOpacity(textColor(), 0.15))));
-    QPalette p = _combo->palette();
-    p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
-    p.setColor(QPalette::ButtonText, textColor());
-    _combo->setPalette(p);
+                 cssColor(chosen)));
+    setFieldInk(_combo, grounds(), QColor(text), withOpacity(textColor(), 0.7));
 }

@@ -64,13 +64,16 @@ void ThemedInputBox::refreshLabel() {
     labelPlaced(floats);
 }
 
+QList<QColor> ThemedInputBox::grounds() const {
+    const QColor window = palette().color(QPalette::Window);
+    return {blendColors(_background, window, _background.alphaF()),
+            blendColors(_focusedBackground, window, _focusedBackground.alphaF())};
+}
+
 void ThemedInputBox::applyLabelColour() {
-    // The softer label still reads on the box as it is painted now, resting or focused; a
-    // see-through box as it shows over the window's colour under it.
-    const QColor box = currentBackground();
-    const QColor ground = blendColors(box, palette().color(QPalette::Window), box.alphaF());
-    const QString style =
-        QStringLiteral("color: %1;").arg(cssColor(readableOn(ground, withOpacity(_text, 0.7))));
+    // The softer, small label still reads on the box, resting or focused.
+    const QString style = QStringLiteral("color: %1;")
+                              .arg(cssColor(readableOn(grounds(), withOpacity(_text, 0.7), smallTextRatio)));
     if (_floating->styleSheet() != style)
         _floating->setStyleSheet(style);
 }

@@ -25,6 +25,9 @@ public:
     QString label() const { return _label; }
     bool isFocused() const { return _focused; }
     QColor currentBackground() const { return _focused ? _focusedBackground : _background; }
+    // The box's colour as it shows, resting and focused (a see-through box over the window's
+    // colour under it): what its texts are read on.
+    QList<QColor> grounds() const;
     QColor textColor() const { return _text; }
     QColor backgroundColor() const { return _background; }
 

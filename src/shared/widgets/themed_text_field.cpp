@@ -1,5 +1,6 @@
 #include "shared/widgets/themed_text_field.h"
 
+#include "shared/widgets/field_ink.h"
 #include "shared/widgets/input_cap.h"
 
 #include <QFontMetrics>
@@ -84,13 +85,11 @@ void ThemedTextField::styleEditor() {
     const QString type = _line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
     // 8226 is the bullet "•" shown for each hidden character.
     editor->setStyleSheet(
-        QStringLiteral("%1 { background: transparent; border: none; color: %2; "
-                       "selection-background-color: %3; lineedit-password-character: 8226; }")
-            .arg(type, cssColor(textColor()), cssColor(withOpacity(textColor(), 0.3))));
-    QPalette p = editor->palette();
-    p.setColor(QPalette::PlaceholderText, withOpacity(textColor(), 0.7));
-    p.setColor(QPalette::Text, textColor());
-    editor->setPalette(p);
+        QStringLiteral("%1 { background: transparent; border: none; "
+                       "selection-background-color: %2; lineedit-password-character: 8226; }")
+            .arg(type, cssColor(withOpacity(textColor(), 0.3))));
+    // The text and the hint (the empty field's only label) read on the box, resting or focused.
+    setFieldInk(editor, grounds(), textColor(), withOpacity(textColor(), 0.7));
     if (_line)
         _line->setEchoMode(_obscure ? QLineEdit::Password : QLineEdit::Normal);
     refreshLabel();

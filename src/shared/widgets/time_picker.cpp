@@ -1,5 +1,6 @@
 #include "shared/widgets/time_picker.h"
 
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
@@ -26,12 +27,13 @@ QLabel* makeLabel(int pixelSize, bool mono, qreal opacity, QWidget* parent) {
     QFont font = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
-    // Fainter neighbours: the window text at reduced strength, following the palette.
+    // Fainter neighbours: the window text at reduced strength, following the palette, as far as
+    // it still reads on the window's colour under it.
     if (opacity < 1.0) {
         QPalette p = label->palette();
-        QColor c = p.color(QPalette::WindowText);
-        c.setAlphaF(static_cast<float>(opacity));
-        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::WindowText,
+                   readableOn(p.color(QPalette::Window), withOpacity(p.color(QPalette::WindowText), opacity),
+                              smallTextRatio));
         label->setPalette(p);
     }
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

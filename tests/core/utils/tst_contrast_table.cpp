@@ -240,15 +240,80 @@ private Q_SLOTS:
         QVERIFY2(contrastRatio(line, laid) < 3.2, qPrintable(fill.name()));
     }
 
+    // A mark on several grounds (a field resting and focused, a card and its hover) reads on each,
+    // and keeps its colour where it already does.
+    void readableOnEveryGround_data() {
+        QTest::addColumn<QList<QColor>>("grounds");
+        QTest::addColumn<QColor>("preferred");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("hint in a light field and on its page")
+            << QList<QColor>{QColor(0xE8, 0xEE, 0xFC), QColor(0xC4, 0xD2, 0xF5)}
+            << withOpacity(QColor(0x0E, 0x18, 0x36), 0.6) << smallTextRatio << false;
+        QTest::newRow("text on a dark card and its hover")
+            << QList<QColor>{QColor(0x1C, 0x0C, 0x5B), QColor(0x2A, 0x1A, 0x6E)} << QColor(0xF0, 0xF0, 0xF0)
+            << 4.5 << true;
+        QTest::newRow("red on a button's faces")
+            << QList<QColor>{QColor(0x3D, 0x2C, 0x8D), QColor(0x5A, 0x4A, 0xA0), QColor(0x30, 0x22, 0x70)}
+            << QColor(0xD3, 0x2F, 0x2F) << 4.5 << false;
+    }
+    void readableOnEveryGround() {
+        QFETCH(QList<QColor>, grounds);
+        QFETCH(QColor, preferred);
+        QFETCH(double, least);
+        QFETCH(bool, unchanged);
+        const QColor ink = readableOn(grounds, preferred, least);
+        for (const QColor& ground : grounds)
+            QVERIFY2(ratioOn(ink, ground) >= least,
+                     qPrintable(ink.name() + QLatin1Char(' ') + ground.name()));
+        QCOMPARE(ink == preferred, unchanged);
+    }
+
+    // An emoji keeps its own colours: where half of its body does not stand 3:1 from the ground,
+    // the ground under it moves, towards black or white, only as far as that takes.
+    void picturesGetAGroundTheyReadOn_data() {
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<bool>("moves");
+        // A yellow padlock with a dark shackle (most of it yellow), on a light bar and a dark one.
+        QTest::newRow("yellow on a light bar") << QColor(0xE8, 0xEE, 0xFC) << true;
+        QTest::newRow("yellow on a dark bar") << QColor(0x1C, 0x0C, 0x5B) << false;
+        QTest::newRow("yellow on a mid bar") << QColor(0x8E, 0xA7, 0xE9) << true;
+    }
+    void picturesGetAGroundTheyReadOn() {
+        QFETCH(QColor, ground);
+        QFETCH(bool, moves);
+        QImage padlock(20, 20, QImage::Format_ARGB32);
+        padlock.fill(Qt::transparent);
+        for (int y = 8; y < 20; ++y) {
+            for (int x = 2; x < 18; ++x)
+                padlock.setPixelColor(x, y, QColor(0xFF, 0xCA, 0x28));
+        }
+        for (int y = 0; y < 8; ++y) {
+            padlock.setPixelColor(5, y, QColor(0x42, 0x42, 0x42));
+            padlock.setPixelColor(14, y, QColor(0x42, 0x42, 0x42));
+        }
+        // Half-covered edge pixels are not body.
+        for (int x = 2; x < 18; ++x)
+            padlock.setPixelColor(x, 19, QColor(0xFF, 0xCA, 0x28, 90));
+        const QColor plate = groundUnderPicture(padlock, ground);
+        QVERIFY2(pictureContrast(padlock, plate) >= 3.0, qPrintable(plate.name()));
+        QCOMPARE(plate != ground, moves);
+        // Not further than needed: just past the ratio.
+        if (moves)
+            QVERIFY2(pictureContrast(padlock, plate) < 3.3, qPrintable(plate.name()));
+        QCOMPARE(pictureContrast(QImage(), ground), 0.0);
+    }
+
     void dialogStyleSheetsKeepTheirRulesWithReadableColours() {
         const QColor dialog(0x17, 0x3E, 0x52);
-        const QString sheet = readableStyleSheet(QStringLiteral("color: #D32F2F; font-weight: 600;"), dialog);
+        const QString sheet =
+            readableStyleSheet(QStringLiteral("color: #D32F2F; font-weight: 600;"), {dialog});
         QVERIFY(sheet.endsWith(QStringLiteral("; font-weight: 600;")));
         const QColor red(sheet.section(QLatin1Char(' '), 1, 1).chopped(1));
         QVERIFY(red.isValid());
         QVERIFY(contrastRatio(red, dialog) >= 4.5);
         // A background colour is not text and stays as it is.
-        QCOMPARE(readableStyleSheet(QStringLiteral("background-color: #D32F2F;"), dialog),
+        QCOMPARE(readableStyleSheet(QStringLiteral("background-color: #D32F2F;"), {dialog}),
                  QStringLiteral("background-color: #D32F2F;"));
     }
 };

@@ -1,5 +1,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/color_utils.h"
+#include "core/utils/material_scheme.h"
 #include "shared/widgets/global_title_bar.h"
 #include "support/fake_platform.h"
 #include "support/test_main.h"
@@ -26,9 +28,13 @@ private Q_SLOTS:
         GlobalTitleBar bar(registry, true, QColor(0x1E0E5E), Qt::white,
                            std::make_shared<FakeWindowControl>());
         QCOMPARE(bar.windowButtons()[0]->glyphColor(), lightGrey);
-        bar.setColors(QColor(0xF5D98B), QColor(0x3A2A00));
-        QCOMPARE(bar.windowButtons()[0]->glyphColor(), QColor(0x3A2A00));
-        QCOMPARE(bar.windowButtons()[1]->glyphColor(), QColor(0x3A2A00));
+        // On a light bar the grey darkens as far as its thin lines need to stand out.
+        const QColor lightBar(0xF5D98B);
+        bar.setColors(lightBar, QColor(0x3A2A00));
+        for (int i : {0, 1}) {
+            const QColor glyph = bar.windowButtons()[i]->glyphColor();
+            QVERIFY2(contrastRatio(glyph, lightBar) >= thinLineRatio, qPrintable(glyph.name()));
+        }
     }
 
     void windowButtonsDriveTheWindow() {

@@ -3,10 +3,12 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
 
+#include <QAbstractButton>
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -116,12 +119,21 @@ public:
     }
 
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
-        if (item.text().trimmed().isEmpty() || isPicture(item.text()))
+        if (item.text().trimmed().isEmpty())
             return;
         const QPen pen = painter()->pen();
         if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern)
             return;
         const QRectF logical(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        if (isPicture(item.text())) {
+            PaintedMark mark;
+            mark.text = item.text();
+            mark.picture = drawnAlone(item, pen);
+            mark.pictureAt =
+                painter()->deviceTransform().map(QPointF(at.x() - 1, at.y() - item.ascent() - 1)).toPoint();
+            add(logical, std::move(mark));
+            return;
+        }
         PaintedMark mark;
         mark.text = item.text();
         mark.ink = pen.color();
@@ -134,6 +146,23 @@ public:
     QList<PaintedMark> marks;
 
 private:
+    // A picture drawn as text, drawn again alone on a clear ground as the painter draws it.
+    QImage drawnAlone(const QTextItem& item, const QPen& pen) const {
+        const qreal scale = painter()->deviceTransform().m11();
+        const QSize size(int(std::ceil((item.width() + 2) * scale)),
+                         int(std::ceil((item.ascent() + item.descent() + 2) * scale)));
+        QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter alone(&image);
+        alone.setRenderHints(painter()->renderHints());
+        alone.scale(scale, scale);
+        alone.setFont(item.font());
+        alone.setPen(pen);
+        alone.setOpacity(painter()->opacity());
+        alone.drawText(QPointF(1, 1 + item.ascent()), item.text());
+        return image;
+    }
+
     // A glyph drawn with the pen (the rail's and the toolbars' line icons): a small figure
     // stroked in one solid colour, at least 1.2 px wide, without a fill. Hairline frames and
     // filled shapes are no glyphs.
@@ -334,11 +363,13 @@ double fadedBy(const QWidget* widget, const QWidget* root) {
 // Icons drawn from vector pictures (the themed icon sets, the line glyphs) fill their shapes, which the
 // recording engine does not take for glyphs: each is drawn alone on a clear picture and, where it is of one
 // colour, measured as an icon.
-QList<PaintedMark> vectorIcons(QWidget* root) {
+QList<PaintedMark> vectorIcons(QWidget* root, const QRect& region) {
     QList<PaintedMark> marks;
     for (QWidget* icon : root->findChildren<QWidget*>()) {
         const bool vector = icon->inherits("ThemedSvgIcon") || icon->inherits("GlyphIcon");
         if (!vector || !icon->isVisibleTo(root) || icon->visibleRegion().isEmpty())
+            continue;
+        if (!QRect(icon->mapTo(root, QPoint(0, 0)), icon->size()).intersects(region))
             continue;
         QImage picture(icon->size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
@@ -364,38 +395,120 @@ QList<PaintedMark> vectorIcons(QWidget* root) {
         const QRect shown = icon->visibleRegion().boundingRect() & middle;
         if (shown.isEmpty())
             continue;
-        mark.rect = QRect(icon->mapTo(root, shown.topLeft()), shown.size());
+        mark.rect = QRect(icon->mapTo(root, shown.topLeft()), shown.size()) & region;
         mark.widget = icon;
-        marks << mark;
+        if (!mark.rect.isEmpty())
+            marks << mark;
     }
     return marks;
 }
 
-QList<PaintedMark> allMarks(QWidget* root) {
+QList<PaintedMark> allMarks(QWidget* root, const QRect& region) {
     RecordingDevice device(root->size());
-    root->render(&device);
-    return device.engine().marks + vectorIcons(root);
+    // Drawn at the region's own place, so that the marks keep the root's coordinates.
+    root->render(&device, region.topLeft(), QRegion(region));
+    return device.engine().marks + vectorIcons(root, region);
 }
 
-QList<ContrastFinding> measure(QWidget* root, bool onlyLow) {
+// What a button or label shows is all picture: the picture is its icon, and read as one. A
+// picture beside words (a tab's emoji before its name) only adorns them.
+bool isIconPicture(const PaintedMark& mark) {
+    QString shows;
+    if (auto* button = qobject_cast<QAbstractButton*>(mark.widget.data()))
+        shows = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(mark.widget.data()))
+        shows = label->text();
+    return !shows.trimmed().isEmpty() && isPicture(shows);
+}
+
+// The colour round a picture of many colours: the most common one of the pixels in its place,
+// and a pixel or two round it, that the picture leaves clear (`at`: where the picture's top left
+// pixel lies in the image).
+QColor groundRound(const QImage& image, const QRect& rect, const QImage& picture, const QPoint& at) {
+    const QImage drawn = picture.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    const QRect inside = rect.adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QPoint own(x - at.x(), y - at.y());
+            if (drawn.rect().contains(own) && qAlpha(drawn.pixel(own)) > 0)
+                continue;
+            ++counts[line[x] | 0xFF000000u];
+        }
+    }
+    QRgb most = 0;
+    int best = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    }
+    return best > 0 ? QColor::fromRgb(most) : QColor();
+}
+
+// The colour most of a picture's body is.
+QColor bodyColour(const QImage& picture) {
+    QHash<QRgb, int> counts;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) > 200)
+                ++counts[line[x]];
+        }
+    }
+    QRgb most = 0;
+    int best = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    }
+    return QColor::fromRgba(most);
+}
+
+QList<ContrastFinding> measure(QWidget* root, QRect region, bool onlyLow) {
+    region = region.isEmpty() ? root->rect() : region & root->rect();
+    if (region.isEmpty())
+        return {};
     const EffectsOff effects(root);
-    const QImage image = root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const double scale = image.width() / double(std::max(1, root->width()));
+    const QImage image = root->grab(region).toImage().convertToFormat(QImage::Format_ARGB32);
+    const double scale = image.width() / double(std::max(1, region.width()));
     QList<ContrastFinding> found;
-    for (const PaintedMark& mark : allMarks(root)) {
+    for (const PaintedMark& mark : allMarks(root, region)) {
         // The keyboard's focus ring is measured on its own (it is an outline, not a mark to read).
         if (!mark.widget || !mark.widget->isEnabled() || mark.widget->inherits("FocusRing"))
             continue;
+        const bool picture = !mark.picture.isNull();
+        if (picture && !isIconPicture(mark))
+            continue;
         // An icon's strokes may fill most of their own box: its ground is read with a margin round it.
-        const QRect box = mark.text.isEmpty() ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect;
+        const QRect box = (mark.text.isEmpty() ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect)
+                              .translated(-region.topLeft());
         const QRect place(QPoint(int(box.left() * scale), int(box.top() * scale)),
                           QSize(int(box.width() * scale), int(box.height() * scale)));
-        const QColor ground = groundUnder(image, place, mark.ink);
+        const QColor ground = picture ? groundRound(image, place, mark.picture,
+                                                    QPoint(int((mark.pictureAt.x() - region.left()) * scale),
+                                                           int((mark.pictureAt.y() - region.top()) * scale)))
+                                      : groundUnder(image, place, mark.ink);
         if (!ground.isValid())
             continue;
         ContrastFinding finding;
         finding.mark = mark;
         finding.ground = ground;
+        if (picture) {
+            // Its body's colours are its own: what reads is how they stand on the ground.
+            finding.shown = bodyColour(mark.picture);
+            finding.ratio = pictureContrast(mark.picture, ground);
+            finding.least = 3.0;
+            finding.sampled = finding.ratio;
+            if (!onlyLow || finding.ratio < finding.least)
+                found << finding;
+            continue;
+        }
         finding.shown = blendColors(mark.ink, ground, mark.ink.alphaF());
         finding.ratio = contrastRatio(finding.shown, ground);
         finding.least = mark.text.isEmpty() || mark.large ? 3.0 : 4.5;
@@ -423,8 +536,9 @@ QString ContrastFinding::describe() const {
     return QStringLiteral("%1:1 (pixels %9:1, needs %2) %3 %4 on %5 at %6,%7 in %8")
         .arg(ratio, 0, 'f', 2)
         .arg(least, 0, 'f', 1)
-        .arg(mark.text.isEmpty() ? QStringLiteral("icon")
-                                 : QLatin1Char('"') + mark.text.left(40) + QLatin1Char('"'))
+        .arg(mark.text.isEmpty()      ? QStringLiteral("icon")
+             : !mark.picture.isNull() ? QStringLiteral("picture \"%1\"").arg(mark.text)
+                                      : QLatin1Char('"') + mark.text.left(40) + QLatin1Char('"'))
         .arg(shown.name(), ground.name())
         .arg(mark.rect.x())
         .arg(mark.rect.y())
@@ -434,13 +548,13 @@ QString ContrastFinding::describe() const {
 
 QList<PaintedMark> paintedMarks(QWidget* root) {
     const EffectsOff effects(root);
-    return allMarks(root);
+    return allMarks(root, root->rect());
 }
 
-QList<ContrastFinding> lowContrastMarks(QWidget* root) {
-    return measure(root, true);
+QList<ContrastFinding> lowContrastMarks(QWidget* root, const QRect& region) {
+    return measure(root, region, true);
 }
 
-QList<ContrastFinding> measuredMarks(QWidget* root) {
-    return measure(root, false);
+QList<ContrastFinding> measuredMarks(QWidget* root, const QRect& region) {
+    return measure(root, region, false);
 }

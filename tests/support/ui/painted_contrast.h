@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -16,6 +17,8 @@ struct PaintedMark {
     QString text;             // empty for an icon
     QColor ink;               // as drawn (alpha and the painter's opacity included)
     bool large = false;       // 24 px and up, or 18.66 px bold and up: 3:1 is enough, as for icons
+    QImage picture;           // a picture of many colours (an emoji), drawn alone on a clear ground
+    QPoint pictureAt;         // where that picture's top left pixel lies, in the root's coordinates
     QPointer<QWidget> widget; // the widget that painted it
 };
 
@@ -36,9 +39,11 @@ QList<PaintedMark> paintedMarks(QWidget* root);
 
 // Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text and
 // icons), by its colour or by its pixels: a thin glyph whose smoothed strokes never reach their
-// full colour, or a mark under a fade, reads as its pixels show. Graphic effects (shadows) are
-// switched off while it looks, so that the marks inside them are seen one by one; a fade under
-// way is left as it is (and what it fades is not measured).
-QList<ContrastFinding> lowContrastMarks(QWidget* root);
+// full colour, or a mark under a fade, reads as its pixels show. A picture of many colours (an
+// emoji) that is all a button or label shows is its icon: at least half of its body must read
+// 3:1 on its ground. Graphic effects (shadows) are switched off while it looks, so that the marks
+// inside them are seen one by one; a fade under way is left as it is (and what it fades is not
+// measured). Only what lies in `region` (of the root; all of it when empty) is looked at.
+QList<ContrastFinding> lowContrastMarks(QWidget* root, const QRect& region = QRect());
 // Every mark measured, for reporting the figures.
-QList<ContrastFinding> measuredMarks(QWidget* root);
+QList<ContrastFinding> measuredMarks(QWidget* root, const QRect& region = QRect());

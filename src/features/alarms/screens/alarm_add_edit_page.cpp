@@ -232,7 +232,7 @@ void AlarmAddEditPage::buildForm() {
             "QPushButton { background: %1; color: %2; border: none; border-radius: 14px; padding: 10px 22px;"
             " font-weight: 600; } QPushButton:disabled { opacity: 0.6; } QPushButton:focus { border: 2px "
             "solid %2; }")
-            .arg(accent.name(), text.name()));
+            .arg(accent.name(), readableOn(accent, text).name()));
     connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("AlarmAddEditPage._save")); });
     head->addWidget(_saveButton);
@@ -240,7 +240,7 @@ void AlarmAddEditPage::buildForm() {
 
     const QString boxStyle =
         QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 10px;")
-            .arg(field.name(), text.name(), border.name());
+            .arg(field.name(), readableOn(field, text).name(), border.name());
     auto* titleLabel = new QLabel(t().alarmTitle(), body);
     column->addWidget(titleLabel);
     _title = new QLineEdit(body);
@@ -276,7 +276,8 @@ void AlarmAddEditPage::buildForm() {
                 "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px;"
                 " padding: 6px 10px; } QPushButton:checked { background: %4; color: %5; font-weight: 600;"
                 " border: 2px solid %2; } QPushButton:focus { border: 2px solid %4; }")
-                .arg(field.name(), text.name(), border.name(), accent.name(), textOnTint(accent).name()));
+                .arg(field.name(), readableOn(field, text).name(), border.name(), accent.name(),
+                     textOnTint(accent).name()));
         // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
         // checks the chip without a click) chooses the day too.
         connect(chip, &QPushButton::toggled, this, [this, day](bool on) {

@@ -141,7 +141,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     edit->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(t().deleteAlarm());
     remove->setData(QStringLiteral("delete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(error.name()));
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }")
+                            .arg(readableOn(menu->palette().color(QPalette::Base), error).name()));
     connect(menu, &QMenu::triggered, this,
             [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
     // Opened by hand rather than by the button: the button's own drop-down starts at its left

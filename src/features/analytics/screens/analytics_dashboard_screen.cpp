@@ -239,14 +239,15 @@ void AnalyticsDashboardScreen::render() {
     const QColor card = QColor::fromRgbF(page.redF() * 0.65f + tint.redF() * 0.35f,
                                          page.greenF() * 0.65f + tint.greenF() * 0.35f,
                                          page.blueF() * 0.65f + tint.blueF() * 0.35f);
+    // Icons and bars in the accent, as far as it stands out on the cards.
     const QColor primary =
-        legibleOn(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8)), card, text);
+        readableOn(card, palette.color(QStringLiteral("color-primary-500"), QColor(0x5B4EE8)), 3.0);
     const AnalyticsState& state = _analytics->state();
 
     _title->setText(t().analyticsDashboard());
-    setTextColor(_title, text);
-    _refreshButton->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), text, 24, devicePixelRatioF())));
+    setTextColor(_title, page, text);
+    _refreshButton->setIcon(QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"),
+                                             readableOn(page, text, 3.0), 24, devicePixelRatioF())));
     _refreshButton->setIconSize(QSize(24, 24));
     // Named for what it does; "Retry" is the error view's button.
     _refreshButton->setAccessibleName(t().tooltipRefresh());
@@ -261,8 +262,8 @@ void AnalyticsDashboardScreen::render() {
         _bodyState = QStringLiteral("error");
         _errorTitle->setText(t().errorLoadingAnalytics());
         _errorText->setText(*state.error);
-        setTextColor(_errorTitle, text);
-        setTextColor(_errorText, text);
+        setTextColor(_errorTitle, page, text);
+        setTextColor(_errorText, page, text);
         _retry->setText(t().retry());
         _stack->setCurrentWidget(_errorView);
         return;
@@ -270,7 +271,7 @@ void AnalyticsDashboardScreen::render() {
     if (!state.summary) {
         _bodyState = QStringLiteral("empty");
         _emptyView->setText(t().noDataAvailableAnalytics());
-        setTextColor(_emptyView, text);
+        setTextColor(_emptyView, page, text);
         _stack->setCurrentWidget(_emptyView);
         return;
     }
@@ -303,10 +304,10 @@ void AnalyticsDashboardScreen::render() {
         QLabel* value = boldLabel(card, 1.5);
         value->setText(QString::number(stat.value));
         value->setAlignment(Qt::AlignCenter);
-        setTextColor(value, text);
+        setTextColor(value, card->ground(), text);
         auto* label = new QLabel(stat.label, card);
         label->setAlignment(Qt::AlignCenter);
-        setTextColor(label, text);
+        setTextColor(label, card->ground(), text);
         card->body()->addWidget(value);
         card->body()->addWidget(label);
         _cards << card;
@@ -320,11 +321,11 @@ void AnalyticsDashboardScreen::render() {
     _chartAxis->setText(t().actionsPerDay());
     _plot->setAccessibleName(t().actionsPerDay());
     // The softer texts keep their softness only as far as they still read on the card.
-    setTextColor(_chartAxis, readableOn(card, withOpacity(text, 0.7)));
+    setTextColor(_chartAxis, card, withOpacity(text, 0.7));
     _chartAxis->setVisible(!_days.isEmpty());
     _chartEmpty->setText(t().noActivityDataAvailable());
-    setTextColor(_chartTitle, text);
-    setTextColor(_chartEmpty, text);
+    setTextColor(_chartTitle, card, text);
+    setTextColor(_chartEmpty, card, text);
     _chartEmpty->setVisible(_days.isEmpty());
     _chartTitle->setVisible(!_days.isEmpty());
     _plot->setVisible(!_days.isEmpty());
@@ -333,7 +334,7 @@ void AnalyticsDashboardScreen::render() {
         counts << d.count;
     BarPlot::Style style;
     style.bar = primary;
-    style.text = text;
+    style.text = readableOn(card, text, smallTextRatio);
     style.grid = Qt::transparent;
     style.showGrid = false;
     style.animationMs = 150;
@@ -346,9 +347,9 @@ void AnalyticsDashboardScreen::render() {
 
     // Recent activity.
     _recentTitle->setText(t().recentActivityLabel());
-    setTextColor(_recentTitle, text);
+    setTextColor(_recentTitle, card, text);
     _noRecent->setText(t().noRecentActivity());
-    setTextColor(_noRecent, text);
+    setTextColor(_noRecent, card, text);
     static_cast<DashboardCard*>(_recentTitle->parentWidget())->setTint(tint);
     qDeleteAll(_tiles);
     _tiles.clear();
@@ -362,26 +363,26 @@ void AnalyticsDashboardScreen::render() {
         row->setSpacing(12);
         auto* badge = new QLabel(tile);
         badge->setFixedSize(36, 36);
-        QColor fill = a.color();
-        fill.setAlphaF(0.2);
+        const QColor fill = withOpacity(a.color(), 0.2);
         badge->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 18px;").arg(fill.name(QColor::HexArgb)));
         auto* badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
         badgeLayout->addWidget(
-            new FeatureGlyph(*_registry.read(assetLoaderProvider), a.icon(), a.color(), 20, badge), 0,
-            Qt::AlignCenter);
+            new FeatureGlyph(*_registry.read(assetLoaderProvider), a.icon(),
+                             readableOn(blendColors(fill, card, fill.alphaF()), a.color(), 3.0), 20, badge),
+            0, Qt::AlignCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = new ElidedLabel(a.featureText(t()), 1, tile);
-        setTextColor(title, text);
+        setTextColor(title, card, text);
         auto* sub = new ElidedLabel(a.actionText(t()), 1, tile);
-        const QColor dim = readableOn(card, withOpacity(text, 0.65));
-        setTextColor(sub, dim);
+        const QColor dim = withOpacity(text, 0.65);
+        setTextColor(sub, card, dim);
         texts->addWidget(title);
         texts->addWidget(sub);
         auto* ago = new QLabel(AnalyticsRules::formatTimeAgo(now, a.timestamp, t()), tile);
-        setTextColor(ago, dim);
+        setTextColor(ago, card, dim);
         row->addWidget(badge);
         row->addLayout(texts, 1);
         row->addWidget(ago);
@@ -392,5 +393,5 @@ void AnalyticsDashboardScreen::render() {
     _lastUpdated->setVisible(state.lastUpdated.has_value());
     if (state.lastUpdated)
         _lastUpdated->setText(t().lastUpdatedLabel(AnalyticsRules::formatLastUpdated(*state.lastUpdated)));
-    setTextColor(_lastUpdated, readableOn(page, readableOn(card, withOpacity(text, 0.7))));
+    setTextColor(_lastUpdated, page, withOpacity(text, 0.7));
 }

@@ -26,15 +26,15 @@ const QColor kLightRed(0xEF, 0x9A, 0x9A);
 const QColor kBackgroundFallback(0x31, 0x2E, 0x81);
 const QColor kBanTextFallback(Qt::white);
 
-// A lock outline drawn in light red.
-QPixmap lockOutline(qreal dpr) {
+// A lock outline drawn in `ink` (a light red).
+QPixmap lockOutline(qreal dpr, const QColor& ink) {
     const int size = 72;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(kLightRed, 4);
+    QPen pen(ink, 4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -82,7 +82,7 @@ BanScreen::BanScreen(Registry& registry, std::optional<QString> reason, std::opt
     outer->addStretch();
 
     _icon = new QLabel(this);
-    _icon->setPixmap(lockOutline(devicePixelRatioF()));
+    _icon->setPixmap(lockOutline(devicePixelRatioF(), kLightRed));
     column->addWidget(_icon, 0, Qt::AlignHCenter);
 
     _title = new PlainTextLabel(this);
@@ -189,9 +189,9 @@ void BanScreen::retranslate() {
 void BanScreen::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     _background = palette.color(QStringLiteral("color-primary-700"), kBackgroundFallback);
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), kBanTextFallback);
-    QColor dimmed = text;
-    dimmed.setAlphaF(0.6f);
+    const QColor text =
+        readableOn(_background, palette.color(QStringLiteral("color-text-primary"), kBanTextFallback));
+    const QColor dimmed = readableOn(_background, withOpacity(text, 0.6));
     for (PlainTextLabel* label : {_title, _description, _reasonLabel, _reason, _endLabel, _end})
         label->setStyleSheet(cssTextColorRule(text));
     _support->setStyleSheet(cssTextColorRule(dimmed));
@@ -199,6 +199,7 @@ void BanScreen::applyColors() {
                                            " border-radius: 18px; padding: 8px 20px; font-weight: 600; }"
                                            "QPushButton:focus { border: 2px solid %2; }")
                                 .arg(cssTextColorRule(text), text.name()));
+    _icon->setPixmap(lockOutline(devicePixelRatioF(), readableOn(_background, kLightRed, 3.0)));
     _reasonBox->setStyleSheet(
         QStringLiteral("QFrame#banReasonBox { border: 1px solid %1; border-radius: 10px; }")
             .arg(kLightRed.name()));

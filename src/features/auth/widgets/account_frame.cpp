@@ -118,8 +118,12 @@ QColor AccountFrame::color(const QString& token, const QColor& fallback) const {
     return currentViewPalette(_registry).color(token, fallback);
 }
 
+QColor AccountFrame::cardColor() const {
+    return color(QStringLiteral("color-primary-600"), kCardFallback);
+}
+
 QColor AccountFrame::textColor() const {
-    return color(QStringLiteral("color-text-primary"), kTextFallback);
+    return readableOn(cardColor(), color(QStringLiteral("color-text-primary"), kTextFallback));
 }
 
 QColor AccountFrame::fieldColor() const {
@@ -127,7 +131,11 @@ QColor AccountFrame::fieldColor() const {
 }
 
 QColor AccountFrame::linkColor() const {
-    return color(QStringLiteral("color-link"), kLinkFallback);
+    return readableOn(cardColor(), color(QStringLiteral("color-link"), kLinkFallback));
+}
+
+QColor AccountFrame::errorColor() const {
+    return readableOn(cardColor(), color(QStringLiteral("color-error"), kErrorFallback));
 }
 
 void AccountFrame::setTitle(const QString& title) {
@@ -143,7 +151,7 @@ void AccountFrame::showFailure(const AccountView& view) {
         _failure->setObjectName(QStringLiteral("accountFailureLine"));
         _failure->setAlignment(Qt::AlignCenter);
         _failure->setWordWrap(true);
-        _failure->setStyleSheet(cssTextColorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+        _failure->setStyleSheet(cssTextColorRule(errorColor()));
         _card->layout()->addWidget(_failure);
     }
     if (_failure) {
@@ -153,14 +161,14 @@ void AccountFrame::showFailure(const AccountView& view) {
 }
 
 void AccountFrame::applyPalette() {
-    const QColor card = color(QStringLiteral("color-primary-600"), kCardFallback);
+    const QColor card = cardColor();
     const QColor text = textColor();
     _titleBar->setColors(card, text);
     _card->setStyleSheet(QStringLiteral("QWidget#accountCard { background: %1; border-radius: 16px; }")
                              .arg(card.name(QColor::HexArgb)));
     _title->setStyleSheet(cssTextColorRule(text));
     if (_failure)
-        _failure->setStyleSheet(cssTextColorRule(color(QStringLiteral("color-error"), kErrorFallback)));
+        _failure->setStyleSheet(cssTextColorRule(errorColor()));
     Q_EMIT paletteChanged();
 }
 
@@ -224,7 +232,7 @@ void AccountPrimaryButton::paintEvent(QPaintEvent*) {
     font.setPixelSize(16);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(_text);
+    painter.setPen(readableOn(fill, _text));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -343,7 +351,7 @@ void AccountCheckBox::paintEvent(QPaintEvent*) {
     painter.setBrush(isChecked() ? _color : Qt::transparent);
     painter.drawRoundedRect(box, 4, 4);
     if (isChecked()) {
-        QPen tick(QColor(_color.lightnessF() > 0.5 ? Qt::black : Qt::white), 2.2);
+        QPen tick(textOnTint(_color), 2.2);
         tick.setCapStyle(Qt::RoundCap);
         painter.setPen(tick);
         QPainterPath path;

@@ -40,9 +40,13 @@ public:
 
     // A colour of the current palette, or the fallback when the palette lacks the token.
     QColor color(const QString& token, const QColor& fallback) const;
+    // The card the rows sit on.
+    QColor cardColor() const;
+    // The texts and links as they read on the card.
     QColor textColor() const;
     QColor fieldColor() const;
     QColor linkColor() const;
+    QColor errorColor() const;
 
 Q_SIGNALS:
     // The palette changed: the screen re-colours its own rows.

@@ -29,7 +29,8 @@ QCoro::Task<AuthNotifier::HandOver> askAboutForeignChanges(QWidget* asker,
     stop->setObjectName(QStringLiteral("stopSignIn"));
     QPushButton* discard = buttons->addButton(texts.discard(), QDialogButtonBox::AcceptRole);
     discard->setObjectName(QStringLiteral("discardAndSignIn"));
-    discard->setStyleSheet(QStringLiteral("color: #e53935; font-weight: 600;"));
+    discard->setStyleSheet(
+        readableOnButtonFaces(QStringLiteral("color: #e53935; font-weight: 600;"), dialog->palette()));
     if (unknown) {
         QPushButton* keep = buttons->addButton(texts.keepChanges(), QDialogButtonBox::ActionRole);
         keep->setObjectName(QStringLiteral("keepAndSignIn"));

@@ -221,7 +221,8 @@ void ChatScreen::applyColors() {
     const QString label =
         QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, dimmed).name(QColor::HexArgb));
     _empty->setStyleSheet(label);
-    _error->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _error->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, text).name(QColor::HexArgb)));
 }
 
 void ChatScreen::retranslate() {

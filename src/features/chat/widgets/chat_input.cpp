@@ -8,6 +8,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "shared/widgets/field_ink.h"
 #include "shared/widgets/input_cap.h"
 
 #include <QEvent>
@@ -44,22 +45,20 @@ ChatInput::ChatInput(ChatNotifier& notifier, QString workspaceId, QWidget* paren
 }
 
 void ChatInput::setColors(const QColor& field, const QColor& text, const QColor& accent) {
-    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; "
                                          "border-radius: 20px; padding: 0 14px; }"
-                                         "QLineEdit:focus { border: 2px solid %4; }")
-                              .arg(field.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                                         "QLineEdit:focus { border: 2px solid %3; }")
+                              .arg(field.name(QColor::HexArgb),
                                    QColor(text.red(), text.green(), text.blue(), 60).name(QColor::HexArgb),
                                    accent.name(QColor::HexArgb)));
+    // The hint reads on the field as small body text does.
+    setFieldInk(_field, {field}, text, withOpacity(text, 0.6));
     _send->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; "
                                         "border-radius: 20px; font-size: 18px; }"
                                         "QToolButton:hover { background: %2; }"
                                         "QToolButton:focus { border: 2px solid %3; }")
                              .arg(accent.name(), accent.lighter(115).name(), text.name(),
                                   MessageTile::textOn(accent, text).name()));
-    // The hint reads on the field as body text does.
-    QPalette hint = _field->palette();
-    hint.setColor(QPalette::PlaceholderText, readableOn(field, withOpacity(text, 0.6)));
-    _field->setPalette(hint);
 }
 
 void ChatInput::changeEvent(QEvent* event) {

@@ -1,5 +1,6 @@
 #include "features/chat/widgets/message_tile.h"
 
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
@@ -173,12 +174,8 @@ bool MessageTile::isOwn(const ChatMessageModel& message) const {
 }
 
 QColor MessageTile::textOn(const QColor& background, const QColor& darkText) {
-    const auto channel = [](qreal c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    const qreal luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
-                            0.0722 * channel(background.blueF());
-    return luminance > 0.45 ? darkText : QColor(Qt::white);
+    // White on a dark bubble, the given dark text on a light one, as far as either reads.
+    return readableOn(background, textOnTint(background) == QColor(Qt::white) ? QColor(Qt::white) : darkText);
 }
 
 QString MessageTile::avatarLetter(const std::optional<QString>& text) {
@@ -273,6 +270,8 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(option.direction);
+    // The list's page, under the names and the marks beside the bubbles.
+    const QColor page = (_view ? _view->palette() : option.palette).color(QPalette::Window);
 
     // Avatar.
     const QString letter = avatarLetter(g.own ? _username : std::optional<QString>(message.senderName));
@@ -282,13 +281,13 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QFont bold = option.font;
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(Qt::white);
+    painter->setPen(readableOn(painter->brush().color(), Qt::white));
     painter->drawText(g.avatar, Qt::AlignCenter, letter);
 
     // The sender's name.
     if (!g.own) {
         painter->setFont(nameFont());
-        painter->setPen(_colors.dimmed);
+        painter->setPen(readableOn(page, _colors.dimmed, smallTextRatio));
         const QString name =
             QFontMetrics(nameFont()).elidedText(message.senderName, Qt::ElideRight, g.name.width());
         painter->drawText(g.name, int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, name);
@@ -309,13 +308,14 @@ void MessageTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     QTextLayout layout(message.content, option.font);
     layOut(layout, g.text.width());
-    painter->setPen(g.own ? textOn(_colors.ownBubble, _colors.otherText) : _colors.otherText);
+    painter->setPen(g.own ? textOn(_colors.ownBubble, _colors.otherText)
+                          : readableOn(_colors.otherBubble, _colors.otherText));
     layout.draw(painter, g.text.topLeft());
 
     // The state of a message of this device.
     if (message.isLocal) {
         painter->setFont(markFont());
-        painter->setPen(message.failed ? _colors.failed : _colors.dimmed);
+        painter->setPen(readableOn(page, message.failed ? _colors.failed : _colors.dimmed, smallTextRatio));
         painter->drawText(g.mark, Qt::AlignVCenter | Qt::AlignLeading, markText(message));
     }
     if (option.state & QStyle::State_HasFocus) {

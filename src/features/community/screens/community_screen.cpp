@@ -166,8 +166,8 @@ void CommunityScreen::applyColors() {
     _scroll->setAccessibleName(t().communityFeed());
     _more->setAccessibleName(t().tooltipLoading());
     _title->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(text.name()));
-    _refresh->setIcon(
-        QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"), text, 22, devicePixelRatioF())));
+    _refresh->setIcon(QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-refresh.svg"),
+                                       readableOn(page.background, text, 3.0), 22, devicePixelRatioF())));
     _refresh->setToolTip(t().tooltipRefresh());
     _refresh->setAccessibleName(t().tooltipRefresh());
     const QStringList labels{t().all(), t().pages(), t().notesMetricLabel()};
@@ -189,10 +189,10 @@ void CommunityScreen::applyColors() {
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                        " padding: 8px 20px; font-weight: 600; } QPushButton:focus { border: 2px solid %2; }")
             .arg(accent.name(), textOnTint(accent).name()));
-    QColor faint = text;
-    faint.setAlphaF(0.3f);
-    _emptyIcon->setPixmap(
-        tintedIcon(QStringLiteral("icons/glyph/icon-globe.svg"), faint, 64, devicePixelRatioF()));
+    // A faint picture, as far as it still stands out from the page.
+    _emptyIcon->setPixmap(tintedIcon(QStringLiteral("icons/glyph/icon-globe.svg"),
+                                     readableOn(page.background, withOpacity(text, 0.3), 3.0), 64,
+                                     devicePixelRatioF()));
     _emptyTitle->setText(t().noCommunityPosts());
     _emptyTitle->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(text.name()));

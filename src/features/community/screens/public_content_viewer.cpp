@@ -167,8 +167,7 @@ void PublicContentViewer::rebuild() {
             QColor under = page.background;
             under.setAlpha(255);
             const QColor shown = composited(paper, under);
-            if (contrastRatio(opaqueText, shown) < 4.5)
-                ink = readableTextOn(shown);
+            ink = readableOn(shown, opaqueText);
             ground = shown;
         }
         // The paragraphs take the view's own text colour, not the style sheet's.

@@ -1,5 +1,6 @@
 #include "features/dashboard/widgets/battle_pass.h"
 
+#include "core/utils/color_utils.h"
 #include "features/home/models/home_rules.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -21,9 +22,11 @@ constexpr int kItemHeight = 96;
 constexpr int kCircle = 36;
 } // namespace
 
-BattlePassDay::BattlePassDay(const DayActivity& day, const QColor& text, QWidget* parent)
+BattlePassDay::BattlePassDay(const DayActivity& day, const QColor& ground, const QColor& text,
+                             QWidget* parent)
     : QWidget(parent)
     , _day(day)
+    , _ground(ground)
     , _text(text)
     , _today(day.isToday()) {
     setFixedSize(kItemWidth, kItemHeight);
@@ -49,13 +52,15 @@ void BattlePassDay::mouseReleaseEvent(QMouseEvent* event) {
 void BattlePassDay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QColor today = withOpacity(QColor::fromRgba(kAccent), 0.15);
     if (_today) {
-        QColor bg = QColor::fromRgba(kAccent);
-        bg.setAlphaF(0.15);
         p.setPen(Qt::NoPen);
-        p.setBrush(bg);
+        p.setBrush(today);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 0, -2, 0), 12, 12);
     }
+    // What the texts are read on: the card (today's tinted), and the circle over it.
+    const QColor under = _today ? blendColors(today, _ground, today.alphaF()) : _ground;
+    const QColor disc = blendColors(circleFill(), under, circleFill().alphaF());
     const QRectF circle((width() - kCircle) / 2.0, 6, kCircle, kCircle);
     QPen border;
     if (_today)
@@ -70,12 +75,12 @@ void BattlePassDay::paintEvent(QPaintEvent*) {
     QFont number = font();
     number.setBold(_today);
     p.setFont(number);
-    p.setPen(_today ? QColor(Qt::white) : _text);
+    p.setPen(readableOn(disc, _today ? QColor(Qt::white) : _text));
     p.drawText(circle, Qt::AlignCenter, QString::number(_day.date.date().day()));
     QFont small = font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.85));
     p.setFont(small);
-    p.setPen(_text);
+    p.setPen(readableOn(under, _text, smallTextRatio));
     p.drawText(QRectF(0, circle.bottom() + 4, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                _day.timeFormatted());
     p.drawText(QRectF(0, circle.bottom() + 24, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
@@ -107,16 +112,17 @@ BattlePass::BattlePass(QWidget* parent)
 void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, const QColor& stripTint) {
     setColors(stripTint, text);
     const QList<DayActivity> kept = days.size() > kMaxDays ? days.mid(days.size() - kMaxDays) : days;
-    if (kept == _days && text == _text && !_items.isEmpty())
+    if (kept == _days && text == _text && ground() == _ground && !_items.isEmpty())
         return;
     _days = kept;
     _text = text;
+    _ground = ground();
     qDeleteAll(_items);
     _items.clear();
     while (QLayoutItem* item = _rowLayout->takeAt(0))
         delete item;
     for (const DayActivity& day : std::as_const(_days)) {
-        auto* item = new BattlePassDay(day, text, _row);
+        auto* item = new BattlePassDay(day, ground(), text, _row);
         connect(item, &BattlePassDay::activated, this, [this](const DayActivity& d) {
             if (_onTap)
                 _onTap(HomeActivity{HomeRules::formatDateKey(d.date), d.seconds});

@@ -16,7 +16,9 @@ class BattlePassDay final : public QWidget {
     Q_OBJECT
 
 public:
-    BattlePassDay(const DayActivity& day, const QColor& text, QWidget* parent = nullptr);
+    // Drawn on `ground`, the card's.
+    BattlePassDay(const DayActivity& day, const QColor& ground, const QColor& text,
+                  QWidget* parent = nullptr);
     const DayActivity& day() const { return _day; }
     // The circle's fill, as drawn.
     QColor circleFill() const;
@@ -34,6 +36,7 @@ protected:
 
 private:
     DayActivity _day;
+    QColor _ground;
     QColor _text;
     bool _today;
 };
@@ -62,5 +65,6 @@ private:
     QList<BattlePassDay*> _items;
     QList<DayActivity> _days;
     QColor _text;
+    QColor _ground;
     std::function<void(const HomeActivity&)> _onTap;
 };

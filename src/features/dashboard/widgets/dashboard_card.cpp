@@ -1,11 +1,11 @@
 #include "features/dashboard/widgets/dashboard_card.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 DashboardCard::DashboardCard(QWidget* parent)
     : QFrame(parent)
@@ -22,11 +22,19 @@ void DashboardCard::setTint(const QColor& tint) {
     update();
 }
 
+namespace {
+// How strongly the card lays its tint over the page.
+constexpr double kCardTint = 0.35;
+} // namespace
+
+QColor DashboardCard::ground() const {
+    return blendColors(_tint, palette().color(QPalette::Window), _tint.alphaF() * kCardTint);
+}
+
 void DashboardCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = _tint;
-    fill.setAlphaF(_tint.alphaF() * 0.35f);
+    const QColor fill = withOpacity(_tint, kCardTint);
     QColor border = _tint;
     border.setAlphaF(0.8);
     p.setPen(QPen(border, 1));
@@ -53,11 +61,12 @@ void TitledDashboardCard::changeEvent(QEvent* event) {
 
 void TitledDashboardCard::setColors(const QColor& tint, const QColor& text) {
     setTint(tint);
-    setTextColor(_title, text);
-    setTextColor(_empty, text);
+    setTextColor(_title, ground(), text);
+    setTextColor(_empty, ground(), text);
 }
 
-void setTextColor(QLabel* label, const QColor& color) {
+void setTextColor(QLabel* label, const QColor& ground, const QColor& intended, double minRatio) {
+    const QColor color = readableOn(ground, intended, minRatio);
     // A style sheet set again, even the same one, polishes the label and lays its text out anew:
     // the dashboard sets its colours on every refresh, so only a change is passed on.
     const QString sheet =
@@ -69,23 +78,4 @@ void setTextColor(QLabel* label, const QColor& color) {
     pal.setColor(QPalette::Text, color);
     label->setPalette(pal);
     label->setStyleSheet(sheet);
-}
-
-namespace {
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-} // namespace
-
-QColor legibleOn(const QColor& color, const QColor& background, const QColor& text) {
-    const double a = luminance(color);
-    const double b = luminance(background);
-    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-    if (contrast >= 2.0)
-        return color;
-    return QColor::fromRgbF((color.redF() + text.redF()) / 2, (color.greenF() + text.greenF()) / 2,
-                            (color.blueF() + text.blueF()) / 2);
 }

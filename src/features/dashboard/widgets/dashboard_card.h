@@ -14,6 +14,8 @@ public:
 
     void setTint(const QColor& tint);
     QColor tint() const { return _tint; }
+    // The tint as the card shows it over the page under it: what its texts and icons are read on.
+    QColor ground() const;
     QVBoxLayout* body() const { return _body; }
 
 protected:
@@ -49,8 +51,6 @@ private:
     QLabel* _empty;
 };
 
-// Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win).
-void setTextColor(QLabel* label, const QColor& color);
-// The colour itself when it stands out from the background, else moved halfway towards the text
-// colour, so a palette whose accent is close to its surfaces still shows icons and bars.
-QColor legibleOn(const QColor& color, const QColor& background, const QColor& text);
+// Sets a label's text colour (palette and style sheet alike, so the theme's sheet cannot win):
+// `color` as it reads on `ground` (readableOn; `minRatio` 3 for large text).
+void setTextColor(QLabel* label, const QColor& ground, const QColor& color, double minRatio = 4.5);

@@ -1,5 +1,6 @@
 #include "features/dashboard/widgets/goal_progress_ring.h"
 
+#include "core/utils/color_utils.h"
 #include "features/dashboard/widgets/dashboard_card.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -85,10 +86,12 @@ void GoalProgressRing::setProgress(double ratio, int totalGoals, int completedGo
     _ratio = ratio;
     _total = totalGoals;
     _completed = completedGoals;
-    _ring->setValue(ratio, success, text);
-    setTextColor(_title, text);
-    setTextColor(_counts, text);
-    setTextColor(_allDone, success);
+    // Everything is read on the frame's own fill.
+    const QColor ground = fill();
+    _ring->setValue(ratio, success, readableOn(ground, text));
+    setTextColor(_title, ground, text);
+    setTextColor(_counts, ground, text);
+    setTextColor(_allDone, ground, success);
     _allDone->setVisible(ratio >= 1.0);
     retranslate();
 }
@@ -105,11 +108,15 @@ void GoalProgressRing::retranslate() {
     _allDone->setText(t().allGoalsCompleted());
 }
 
+QColor GoalProgressRing::fill() const {
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    return dark ? QColor(0x424242) : QColor(0xF5F5F5);
+}
+
 void GoalProgressRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? QColor(0x424242) : QColor(0xF5F5F5));
+    p.setBrush(fill());
     p.drawRoundedRect(QRectF(rect()), 14, 14);
 }

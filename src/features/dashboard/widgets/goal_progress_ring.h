@@ -46,6 +46,8 @@ protected:
 
 private:
     void retranslate();
+    // The frame's own fill, light or dark by the page.
+    QColor fill() const;
 
     ProgressRing* _ring;
     QLabel* _title;

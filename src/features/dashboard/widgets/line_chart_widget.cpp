@@ -1,6 +1,7 @@
 #include "features/dashboard/widgets/line_chart_widget.h"
 
 #include "core/utils/chart_rules.h"
+#include "core/utils/color_utils.h"
 #include "features/dashboard/widgets/line_plot.h"
 #include "features/home/models/home_rules.h"
 #include "i18n/locale_settings.h"
@@ -35,7 +36,8 @@ void LineChartWidget::setData(const ChartData& series, const QColor& tintColor, 
     _points = HomeRules::chartPoints(series);
     LinePlot::Style style;
     style.line = seriesColor;
-    style.text = text;
+    // The axis labels on the card, and the tip over a point in the tint.
+    style.text = readableOn({ground(), tintColor}, text, smallTextRatio);
     QColor grid = text;
     grid.setAlphaF(0.2);
     style.grid = grid;
@@ -70,7 +72,7 @@ void LineChartWidget::retranslate() {
     // The badge is filled with the series colour; its text takes whichever of black and white
     // reads better on it.
     const QColor c = _seriesColor.isValid() ? _seriesColor : QColor(0x5B4EE8);
-    const QColor ink = c.lightnessF() > 0.6 ? QColor(0x1A1A1A) : QColor(Qt::white);
+    const QColor ink = textOnTint(c);
     _badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
                               .arg(ink.name(), c.name()));
 }

@@ -29,6 +29,6 @@ void MetricCard::setContent(const QString& label, const QString& value, const QC
     setTint(tint);
     HeadingStyle::apply(_label, label.toUpper(), QFont::PercentageSpacing, 105);
     _value->setText(value);
-    setTextColor(_label, text);
-    setTextColor(_value, text);
+    setTextColor(_label, ground(), text);
+    setTextColor(_value, ground(), text);
 }

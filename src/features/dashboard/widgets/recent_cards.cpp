@@ -1,6 +1,7 @@
 #include "features/dashboard/widgets/recent_cards.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_label.h"
@@ -32,9 +33,6 @@ DashboardListCard::DashboardListCard(const QString& objectName, Texts texts, QWi
     _title->setFont(bold);
     _link->setFlat(true);
     _link->setCursor(Qt::PointingHandCursor);
-    _link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; "
-                                        "padding: 2px 4px; font-weight: 600; }")
-                             .arg(QColor::fromRgba(kLinkColor).name()));
     connect(_link, &QPushButton::clicked, this, [this] {
         if (_onLink)
             _onLink();
@@ -58,6 +56,8 @@ void DashboardListCard::showItems(const QColor& tint, const QColor& text) {
         return;
     _text = text;
     _shown = std::move(shown);
+    // The rows are made on the card's new ground.
+    setTint(tint);
     setRows(makeRows(text), tint, text);
 }
 
@@ -75,8 +75,12 @@ void DashboardListCard::setRows(const QList<QWidget*>& rows, const QColor& tint,
     _link->setText((t().*_texts.link)());
     _empty->setText((t().*_texts.empty)());
     setTint(tint);
-    setTextColor(_title, text);
-    setTextColor(_empty, text);
+    setTextColor(_title, ground(), text);
+    setTextColor(_empty, ground(), text);
+    // The link's own violet where it reads on the card, moved only as far as it must elsewhere.
+    _link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; "
+                                        "padding: 2px 4px; font-weight: 600; }")
+                             .arg(readableOn(ground(), QColor::fromRgba(kLinkColor)).name()));
     qDeleteAll(_rows);
     _rows = rows;
     for (QWidget* row : rows)
@@ -84,8 +88,8 @@ void DashboardListCard::setRows(const QList<QWidget*>& rows, const QColor& tint,
     _empty->setVisible(rows.isEmpty());
 }
 
-NoteRow::NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& text,
-                 QWidget* parent)
+NoteRow::NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& ground,
+                 const QColor& text, QWidget* parent)
     : QWidget(parent)
     , _title(new ElidedLabel(title, 2, this)) {
     auto* row = new QHBoxLayout(this);
@@ -97,10 +101,8 @@ NoteRow::NoteRow(const QString& title, const QString& subtitle, const QColor& do
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* sub = new QLabel(subtitle, this);
-    setTextColor(_title, text);
-    QColor dim = text;
-    dim.setAlphaF(0.65);
-    setTextColor(sub, dim);
+    setTextColor(_title, ground, text);
+    setTextColor(sub, ground, withOpacity(text, 0.65), smallTextRatio);
     QFont small = sub->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     sub->setFont(small);
@@ -137,12 +139,13 @@ QList<QWidget*> RecentNotesCard::makeRows(const QColor& text) {
     const QDateTime now = Clock::current().now();
     QList<QWidget*> rows;
     for (const NoteModel& note : _notes)
-        rows << new NoteRow(note.title, noteAgeText(note.createdAt, now), QColor::fromRgba(kAccent), text,
-                            this);
+        rows << new NoteRow(note.title, noteAgeText(note.createdAt, now), QColor::fromRgba(kAccent), ground(),
+                            text, this);
     return rows;
 }
 
-GoalRow::GoalRow(const QString& title, bool completed, const QColor& text, QWidget* parent)
+GoalRow::GoalRow(const QString& title, bool completed, const QColor& ground, const QColor& text,
+                 QWidget* parent)
     : QWidget(parent)
     , _title(new ElidedLabel(title, 1, this))
     , _state(new QLabel(this)) {
@@ -151,10 +154,8 @@ GoalRow::GoalRow(const QString& title, bool completed, const QColor& text, QWidg
     auto* top = new QHBoxLayout;
     // A goal is done or not: it has no partial progress to draw as a bar or a percentage.
     _state->setText(completed ? QString::fromUtf8("✓") : t().noProgressYet());
-    setTextColor(_title, text);
-    QColor dim = text;
-    dim.setAlphaF(0.7f);
-    setTextColor(_state, dim);
+    setTextColor(_title, ground, text);
+    setTextColor(_state, ground, withOpacity(text, 0.7), smallTextRatio);
     top->addWidget(_title, 1);
     top->addWidget(_state);
     column->addLayout(top);
@@ -185,7 +186,7 @@ QStringList RecentGoalsCard::shownTexts() const {
 QList<QWidget*> RecentGoalsCard::makeRows(const QColor& text) {
     QList<QWidget*> rows;
     for (const WorkspaceGoal& goal : _goals)
-        rows << new GoalRow(goal.description, goal.completed, text, this);
+        rows << new GoalRow(goal.description, goal.completed, ground(), text, this);
     return rows;
 }
 
@@ -197,7 +198,8 @@ QColor SummaryTile::importanceColor(const QString& importance) {
     return QColor(0x9E9E9E);
 }
 
-SummaryTile::SummaryTile(const QString& title, const QString& importance, const QColor& text, QWidget* parent)
+SummaryTile::SummaryTile(const QString& title, const QString& importance, const QColor& ground,
+                         const QColor& text, QWidget* parent)
     : QWidget(parent)
     , _color(importanceColor(importance))
     , _chip(new QLabel(this)) {
@@ -205,15 +207,16 @@ SummaryTile::SummaryTile(const QString& title, const QString& importance, const 
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(10);
     auto* label = new ElidedLabel(title, 1, this);
-    setTextColor(label, text);
+    setTextColor(label, ground, text);
     _chip->setTextFormat(Qt::PlainText);
     _chip->setText(importance);
-    QColor fill = _color;
-    fill.setAlphaF(0.18);
+    const QColor fill = withOpacity(_color, 0.18);
+    // The chip's text and frame in its importance colour, as far as that reads on the chip.
+    const QColor ink = readableOn(blendColors(fill, ground, fill.alphaF()), _color, smallTextRatio);
     _chip->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border: 1px solid %1; border-radius: 9px; "
                        "padding: 1px 8px;")
-            .arg(_color.name(), fill.name(QColor::HexArgb)));
+            .arg(ink.name(), fill.name(QColor::HexArgb)));
     row->addWidget(label, 1);
     row->addWidget(_chip);
 }
@@ -251,6 +254,6 @@ QStringList SummarySection::shownTexts() const {
 QList<QWidget*> SummarySection::makeRows(const QColor& text) {
     QList<QWidget*> rows;
     for (const DashboardSummary& s : _summaries)
-        rows << new SummaryTile(s.title, s.importance, text, this);
+        rows << new SummaryTile(s.title, s.importance, ground(), text, this);
     return rows;
 }

@@ -68,8 +68,9 @@ class NoteRow final : public QWidget {
     Q_OBJECT
 
 public:
-    NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& text,
-            QWidget* parent = nullptr);
+    // The texts read on `ground`, the card's.
+    NoteRow(const QString& title, const QString& subtitle, const QColor& dot, const QColor& ground,
+            const QColor& text, QWidget* parent = nullptr);
     QString shownTitle() const;
 
 private:
@@ -95,7 +96,8 @@ class GoalRow final : public QWidget {
     Q_OBJECT
 
 public:
-    GoalRow(const QString& title, bool completed, const QColor& text, QWidget* parent = nullptr);
+    GoalRow(const QString& title, bool completed, const QColor& ground, const QColor& text,
+            QWidget* parent = nullptr);
     // "Not done yet" for an open goal, a check mark for a completed one.
     QString stateText() const;
 
@@ -123,7 +125,7 @@ class SummaryTile final : public QWidget {
     Q_OBJECT
 
 public:
-    SummaryTile(const QString& title, const QString& importance, const QColor& text,
+    SummaryTile(const QString& title, const QString& importance, const QColor& ground, const QColor& text,
                 QWidget* parent = nullptr);
     static QColor importanceColor(const QString& importance);
     QLabel* chip() const { return _chip; }

@@ -1,6 +1,7 @@
 #include "features/dashboard/widgets/weekly_activity_chart.h"
 
 #include "core/utils/chart_rules.h"
+#include "core/utils/color_utils.h"
 #include "features/dashboard/widgets/bar_plot.h"
 #include "features/home/models/home_rules.h"
 #include "i18n/locale_settings.h"
@@ -29,7 +30,7 @@ void WeeklyActivityChart::setData(const ChartData& series, const QColor& tintCol
     _points = HomeRules::chartPoints(series);
     BarPlot::Style style;
     style.bar = seriesColor;
-    style.text = text;
+    style.text = readableOn(ground(), text, smallTextRatio);
     QColor grid = text;
     grid.setAlphaF(0.2);
     style.grid = grid;

@@ -7,6 +7,7 @@
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text_caps.h"
@@ -191,10 +192,12 @@ void EventAddEditPage::buildForm() {
     _saveButton = new QPushButton(header);
     bindSaveShortcut(_saveButton);
     _saveButton->setCursor(Qt::PointingHandCursor);
-    _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #5B4EE8; color: white; border: "
+    const QColor brand(0x5B, 0x4E, 0xE8);
+    _saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: "
                                               "none; border-radius: 14px; padding: 8px 20px;"
                                               " font-weight: 600; } QPushButton:disabled { background: "
-                                              "#7D73EC; } QPushButton:focus { border: 2px solid white; }"));
+                                              "#7D73EC; } QPushButton:focus { border: 2px solid %2; }")
+                                   .arg(brand.name(), readableOn(brand, Qt::white).name()));
     connect(_saveButton, &QPushButton::clicked, this,
             [this] { spawn(_save(), QStringLiteral("EventAddEditPage._save")); });
     headerRow->addWidget(_saveButton);

@@ -188,10 +188,8 @@ void EventListScreen::retranslate() {
     _scroll->setAccessibleName(t().events());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
-    setLabelColor(_emptyText, c.text);
-    QColor faded = c.text;
-    faded.setAlphaF(0.7);
-    setLabelColor(_message, faded);
+    setLabelColor(_emptyText, readableOn(background(), c.text));
+    setLabelColor(_message, readableOn(background(), withOpacity(c.text, 0.7)));
     styleChips();
     _buildContent();
     update();

@@ -121,18 +121,18 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     _title->setFont(titleFont);
     // The softer texts stay readable on the card as it shows over the page (its tint, below).
     const QColor card = blendColors(colors.panel, palette().color(QPalette::Window), 0.25);
-    setLabelColor(_title, event.isCompleted ? readableOn(card, withAlphaF(colors.text, 0.6)) : colors.text);
+    setLabelColor(_title, readableOn(card, event.isCompleted ? withAlphaF(colors.text, 0.6) : colors.text));
     texts->addWidget(_title);
     QFont small = _date->font();
     small.setPixelSize(12);
     _date->setFont(small);
-    setLabelColor(_date, readableOn(card, withAlphaF(colors.text, 0.7)));
+    setLabelColor(_date, readableOn(card, withAlphaF(colors.text, 0.7), smallTextRatio));
     texts->addWidget(_date);
     QFont smaller = _recurrence->font();
     smaller.setPixelSize(11);
     _recurrence->setFont(smaller);
     _recurrence->setTextFormat(Qt::PlainText);
-    setLabelColor(_recurrence, readableOn(card, withAlphaF(colors.text, 0.5)));
+    setLabelColor(_recurrence, readableOn(card, withAlphaF(colors.text, 0.5), smallTextRatio));
     _recurrence->setText(QStringLiteral("🔁 ") + recurrenceLabel(event.recurrence));
     _recurrence->setVisible(event.recurrence != QLatin1String("none"));
     texts->addWidget(_recurrence);
@@ -148,7 +148,7 @@ EventCard::EventCard(Registry& registry, const EventModel& event, const Colors& 
     const QColor badgeGround = blendColors(orange, card, 0.2);
     _badge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-            .arg(readableOn(badgeGround, orange).name(), cssRgba(withAlphaF(orange, 0.2))));
+            .arg(readableOn(badgeGround, orange, smallTextRatio).name(), cssRgba(withAlphaF(orange, 0.2))));
     _badge->setVisible(_today);
     row->addWidget(_badge, 0, Qt::AlignVCenter);
 
@@ -198,12 +198,15 @@ QColor EventCard::borderColor() const {
 
 void EventCard::openMenu() {
     QMenu menu(this);
+    // The entries read on the menu and on the highlight under the pointer or the keys.
+    const QColor highlight = withAlphaF(Qt::white, 0.12);
+    const QList<QColor> grounds{_colors.panel, blendColors(highlight, _colors.panel, highlight.alphaF())};
     menu.setStyleSheet(
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
                        "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
                        "QMenu::item:selected { background: %4; }")
-            .arg(_colors.panel.name(), cssRgba(withAlphaF(Qt::white, 0.15)), _colors.text.name(),
-                 cssRgba(withAlphaF(Qt::white, 0.12))));
+            .arg(_colors.panel.name(), cssRgba(withAlphaF(Qt::white, 0.15)),
+                 readableOn(grounds, _colors.text).name(), cssRgba(highlight)));
     QAction* edit = menu.addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
     // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.
@@ -213,7 +216,7 @@ void EventCard::openMenu() {
         QPainter p(&mark);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(_colors.error);
+        p.setBrush(readableOn(grounds, _colors.error, 3.0));
         p.drawEllipse(QRectF(1, 1, 10, 10));
     }
     QAction* remove = menu.addAction(QIcon(mark), t().deleteEvent());

@@ -4,6 +4,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/palette_helper.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text_caps.h"
@@ -14,6 +15,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/field_ink.h"
 #include "shared/widgets/input_cap.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
@@ -145,18 +147,14 @@ void GoalAddEditPage::buildForm() {
     heading.setPixelSize(18);
     heading.setWeight(QFont::Medium);
     _titleCtrl->setFont(heading);
-    QColor hint = _text;
-    hint.setAlphaF(0.6);
-    QPalette titlePalette = _titleCtrl->palette();
-    titlePalette.setColor(QPalette::Text, _text);
-    titlePalette.setColor(QPalette::PlaceholderText, hint);
-    _titleCtrl->setPalette(titlePalette);
+    const QColor hint = withOpacity(_text, 0.6);
     _titleCtrl->setStyleSheet(
-        QStringLiteral(
-            "QLineEdit { background: transparent; color: %1; border: none; border-bottom: 1px solid %2; }")
-            .arg(_text.name(), hint.name(QColor::HexArgb)));
+        QStringLiteral("QLineEdit { background: transparent; border: none; border-bottom: 1px solid %1; }")
+            .arg(hint.name(QColor::HexArgb)));
+    setFieldInk(_titleCtrl, {_cardColor}, _text, hint);
     // Full text colour: a small label needs all the contrast the card gives it.
-    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(_text.name()));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                                  .arg(readableOn(_cardColor, _text, smallTextRatio).name()));
     column->addWidget(titleLabel);
     column->addWidget(_titleCtrl);
     auto* scroll = new QScrollArea(_card);

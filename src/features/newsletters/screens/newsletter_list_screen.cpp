@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/shortcut_table.h"
 #include "features/newsletters/providers/newsletter_provider.h"
 #include "features/newsletters/screens/newsletter_parts.h"
@@ -99,6 +100,11 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
     QColor fill = _tint;
     fill.setAlphaF(unread ? 0.12 : 0.0);
     painter->setBrush(fill);
+    // The tile's texts are read on its tint as it shows over the list's page, also under the pointer.
+    const QColor page = option.palette.color(QPalette::Window);
+    const QList<QColor> grounds{blendColors(fill, page, fill.alphaF()),
+                                blendColors(fill.alphaF() > 0 ? fill.darker(105) : QColor(128, 128, 128),
+                                            page, fill.alphaF() > 0 ? fill.alphaF() : 20 / 255.0)};
     QColor border = unread ? _tint : QColor(0x9E, 0x9E, 0x9E);
     border.setAlphaF(unread ? 0.35 : 0.6);
     painter->setPen(QPen(border, 1));
@@ -119,7 +125,7 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
     const int dot = unread ? 10 : 0;
     QRect titleRect(content.left(), content.top(), content.width() - (unread ? dot + 8 : 0), tm.height());
     painter->setFont(tf);
-    painter->setPen(_text);
+    painter->setPen(readableOn(grounds, _text));
     painter->drawText(place(titleRect), int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine,
                       tm.elidedText(n.title, Qt::ElideRight, titleRect.width()));
     if (unread) {
@@ -131,10 +137,8 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     const QFont sf = smallFont(option.font);
     const QFontMetrics sm(sf);
-    QColor dimmed = _text;
-    dimmed.setAlphaF(0.7);
     painter->setFont(sf);
-    painter->setPen(dimmed);
+    painter->setPen(readableOn(grounds, withOpacity(_text, 0.7), smallTextRatio));
     const QStringList lines = elidedLines(sf, n.preview().simplified(), content.width(), 2);
     int y = titleRect.bottom() + 1 + 6;
     for (int i = 0; i < 2; ++i) {
@@ -145,7 +149,7 @@ void NewsletterTile::paint(QPainter* painter, const QStyleOptionViewItem& option
         y += sm.height();
     }
     y += 6;
-    dimmed.setAlphaF(0.55);
+    const QColor dimmed = readableOn(grounds, withOpacity(_text, 0.55), smallTextRatio);
     painter->setPen(dimmed);
     painter->drawText(place(QRect(content.left(), y, content.width(), sm.height())),
                       int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine,
@@ -264,10 +268,11 @@ void NewsletterListScreen::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
     _tile->setColors(palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8)), text);
-    QColor dimmed = text;
-    dimmed.setAlphaF(0.6);
-    _empty->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
-    _title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    const QColor page = this->palette().color(QPalette::Window);
+    _empty->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                              .arg(readableOn(page, withOpacity(text, 0.6)).name(QColor::HexArgb)));
+    _title->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, text).name(QColor::HexArgb)));
     _list->viewport()->update();
 }
 

@@ -1,5 +1,7 @@
 #include "features/newsletters/screens/newsletter_parts.h"
 
+#include "core/utils/color_utils.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,8 +18,10 @@ QWidget* errorView(const QString& text, QPushButton** retry, QWidget* parent) {
     icon->setObjectName(QStringLiteral("errorIcon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(48, 48);
-    icon->setStyleSheet(QStringLiteral("QLabel { background: #D32F2F; color: white; border-radius: 24px; "
-                                       "font-size: 28px; font-weight: bold; }"));
+    const QColor red(0xD3, 0x2F, 0x2F);
+    icon->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 24px; "
+                                       "font-size: 28px; font-weight: bold; }")
+                            .arg(red.name(), readableOn(red, Qt::white, 3.0).name()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* label = new QLabel(text, page);
     label->setObjectName(QStringLiteral("errorText"));

@@ -3,6 +3,7 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/title_bar_provider.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/newsletters/providers/cover_image_loader.h"
@@ -139,11 +140,13 @@ NewsletterViewerScreen::NewsletterViewerScreen(Registry& registry, QString newsl
     QTimer::singleShot(0, this, [this] { _registry.read(titleBarProvider)->set(t().newsletter()); });
 }
 
-QString NewsletterViewerScreen::styleSheetFor(const QColor& text) {
+QString NewsletterViewerScreen::styleSheetFor(const QColor& text, const QColor& ground) {
+    // The links' blue where it reads on the page, else moved as far as it must.
     return QStringLiteral("body, p, li, div, h1, h2, h3, h4, h5, h6 { color: %1; font-family: sans-serif; }\n"
-                          "a { color: #2196F3; text-decoration: none; }\n"
+                          "a { color: %2; text-decoration: none; }\n"
                           "img { max-width: 100%; }\n")
-        .arg(cssRgba(text));
+        .arg(cssRgba(readableOn(ground, text)),
+             readableOn(ground, QColor(0x21, 0x96, 0xF3)).name().toUpper());
 }
 
 QWidget* NewsletterViewerScreen::contentState() const {
@@ -173,7 +176,8 @@ void NewsletterViewerScreen::render() {
     _body->setAccessibleName(t().newsletter());
     _date->setText(newsletterDayAndTime(n.publishedAt));
     const QString css = styleSheetFor(
-        currentViewPalette(_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)));
+        currentViewPalette(_registry).color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F)),
+        palette().color(QPalette::Window));
     if (n.htmlBody != _shownHtml || css != _shownCss) {
         _shownHtml = n.htmlBody;
         _shownCss = css;
@@ -242,12 +246,14 @@ void NewsletterViewerScreen::fitBody() {
 void NewsletterViewerScreen::applyColors() {
     const ThemePalette palette = currentViewPalette(_registry);
     const QColor text = palette.color(QStringLiteral("color-text-primary"), QColor(0x1C, 0x1B, 0x1F));
-    QColor dimmed = text;
-    dimmed.setAlphaF(0.6);
+    const QColor page = this->palette().color(QPalette::Window);
+    const QColor dimmed = readableOn(page, withOpacity(text, 0.6));
     QColor outline = text;
     outline.setAlphaF(0.15);
-    _heading->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
-    _title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(text.name(QColor::HexArgb)));
+    _heading->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, text).name(QColor::HexArgb)));
+    _title->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(readableOn(page, text).name(QColor::HexArgb)));
     _date->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(dimmed.name(QColor::HexArgb)));
     _bodyFrame->setStyleSheet(
         QStringLiteral("#newsletterBodyFrame { border: 1px solid %1; border-radius: 8px; }")

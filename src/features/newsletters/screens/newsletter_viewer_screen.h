@@ -51,8 +51,8 @@ public:
     SafeHtmlView* body() const { return _body; }
     CoverView* cover() const { return _cover; }
 
-    // The style sheet given to the body for a text colour.
-    static QString styleSheetFor(const QColor& text);
+    // The style sheet given to the body for a text colour, on the page's `ground`.
+    static QString styleSheetFor(const QColor& text, const QColor& ground);
 
 protected:
     void changeEvent(QEvent* event) override;

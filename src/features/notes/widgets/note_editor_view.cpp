@@ -5,6 +5,7 @@
 #include "features/notes/widgets/quill_toolbar.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/emoji_plate.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,8 +21,12 @@
 
 namespace {
 const QColor kSaveColor(0x5B, 0x4E, 0xE8);
+// The size of the app bar's emoji icons, in pixels.
+constexpr int kAppBarEmoji = 18;
 
-QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QColor& text, QWidget* parent) {
+// A glyph or emoji button of the app bar, on the bar's `ground`.
+QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QColor& ground,
+                          const QColor& text, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(glyph);
     button->setToolTip(tooltip);
@@ -30,12 +35,14 @@ QToolButton* appBarButton(const QString& glyph, const QString& tooltip, const QC
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoRaise(true);
     button->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; font-size: 18px;"
+        QStringLiteral("QToolButton { color: %1; border: none; border-radius: 18px; font-size: %2px;"
                        " min-width: 36px; min-height: 36px; }"
                        "QToolButton:hover { background: rgba(255,255,255,0.2); }"
                        "QToolButton:focus { border: 2px solid %1; }"
                        "QToolButton::menu-indicator { image: none; }")
-            .arg(text.name()));
+            .arg(readableOn(ground, text).name())
+            .arg(kAppBarEmoji) +
+        emojiPlateRule(glyph, kAppBarEmoji, ground));
     return button;
 }
 } // namespace
@@ -99,12 +106,12 @@ QWidget* NoteEditorView::buildAppBar() {
     appBar->setAutoFillBackground(true);
     QPalette barPalette = appBar->palette();
     barPalette.setColor(QPalette::Window, _colors.primary600);
-    barPalette.setColor(QPalette::WindowText, _colors.text);
+    barPalette.setColor(QPalette::WindowText, readableOn(_colors.primary600, _colors.text));
     appBar->setPalette(barPalette);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(8, 6, 8, 6);
     _back = appBarButton(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"),
-                         t().tooltipBack(), _colors.text, appBar);
+                         t().tooltipBack(), _colors.primary600, _colors.text, appBar);
     bar->addWidget(_back);
     _appBarTitle = new QLabel(appBar);
     QFont titleFont = _appBarTitle->font();
@@ -112,13 +119,14 @@ QWidget* NoteEditorView::buildAppBar() {
     titleFont.setBold(true);
     _appBarTitle->setFont(titleFont);
     bar->addWidget(_appBarTitle, 1);
-    _share = appBarButton(QString(), QString(), _colors.text, appBar);
+    _share = appBarButton(QString(), QString(), _colors.primary600, _colors.text, appBar);
     connect(_share, &QToolButton::clicked, this, [this] { _actions.share(); });
     bar->addWidget(_share);
-    _saveIcon = appBarButton(QStringLiteral("💾"), t().tooltipSave(), _colors.text, appBar);
+    _saveIcon =
+        appBarButton(QStringLiteral("💾"), t().tooltipSave(), _colors.primary600, _colors.text, appBar);
     connect(_saveIcon, &QToolButton::clicked, this, [this] { _actions.save(); });
     bar->addWidget(_saveIcon);
-    _more = appBarButton(QStringLiteral("⋮"), t().templates(), _colors.text, appBar);
+    _more = appBarButton(QStringLiteral("⋮"), t().templates(), _colors.primary600, _colors.text, appBar);
     _menu = new QMenu(_more);
     const auto addEntry = [this](const QString& text, const QString& value) {
         QAction* action = _menu->addAction(text);
@@ -150,7 +158,7 @@ QWidget* NoteEditorView::buildBottomBar() {
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(16, 8, 16, 8);
     // Softer than the text, as far as it still reads on the bar.
-    const QColor dim = readableOn(_colors.primary600, withOpacity(_colors.text, 0.7));
+    const QColor dim = readableOn(_colors.primary600, withOpacity(_colors.text, 0.7), smallTextRatio);
     _wordLabel = new QLabel(t().wordCount(0), bottom);
     _wordLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dim.name(QColor::HexArgb)));
     row->addWidget(_wordLabel);
@@ -163,10 +171,10 @@ QWidget* NoteEditorView::buildBottomBar() {
     _saveButton->setAccessibleName(t().save());
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 18px;"
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
                        " padding: 8px 18px; font-weight: 600; }"
-                       "QPushButton:focus { border: 2px solid white; }")
-            .arg(kSaveColor.name()));
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(kSaveColor.name(), readableOn(kSaveColor, Qt::white).name()));
     connect(_saveButton, &QPushButton::clicked, this, [this] { _actions.save(); });
     row->addWidget(_saveButton);
     auto* ring = new QProgressBar(bottom);
@@ -181,7 +189,7 @@ QWidget* NoteEditorView::buildBottomBar() {
 void NoteEditorView::setHeading(const QString& heading) {
     _appBarTitle->setText(heading);
     QPalette pal = _appBarTitle->palette();
-    pal.setColor(QPalette::WindowText, _colors.text);
+    pal.setColor(QPalette::WindowText, readableOn(_colors.primary600, _colors.text));
     _appBarTitle->setPalette(pal);
 }
 
@@ -194,7 +202,12 @@ void NoteEditorView::setPublic(bool isPublic) {
         style = _share->styleSheet();
         _share->setProperty("baseStyle", style);
     }
-    _share->setStyleSheet(style + (isPublic ? QStringLiteral("QToolButton { color: #2E7D32; }") : QString()));
+    _share->setStyleSheet(
+        style +
+        (isPublic ? QStringLiteral("QToolButton { color: %1; }")
+                        .arg(readableOn(_colors.primary600, QColor(0x2E, 0x7D, 0x32), 3.0).name())
+                  : QString()) +
+        emojiPlateRule(_share->text(), kAppBarEmoji, _colors.primary600));
 }
 
 void NoteEditorView::setSaving(bool saving) {

@@ -13,6 +13,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/field_ink.h"
 #include "shared/widgets/snack_bar.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -456,14 +457,11 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
         QStringLiteral("QTextEdit { background: transparent; color: %1; border: none; font-size: 16px; }")
             .arg(ink.name()));
     _editor->viewport()->setAutoFillBackground(false);
-    QColor hint = ink;
-    hint.setAlpha(110);
-    QPalette titlePalette = _title->palette();
-    titlePalette.setColor(QPalette::PlaceholderText, hint);
-    _title->setPalette(titlePalette);
-    _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none;"
-                                         " font-size: 22px; font-weight: bold; }")
-                              .arg(ink.name()));
+    _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
+                                         " font-size: 22px; font-weight: bold; }"));
+    // The title's hint is large and bold: it reads at 3:1 on the paper.
+    setFieldInk(_title, {composited(_background, palette().color(QPalette::Window))}, ink,
+                withOpacity(ink, 110 / 255.0), 3.0);
 }
 
 void QuillPaper::paintEvent(QPaintEvent* event) {

@@ -18,6 +18,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/input_cap.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -185,7 +186,9 @@ QToolButton* QuillToolbar::plainButton(const QString& glyph, const QString& tool
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), _text));
+    // An emoji keeps its own colours, on a plate where they do not stand out from the bar.
+    button->setStyleSheet(ToolbarButtonLook::glyphButtonStyle(QColor(), _text) +
+                          emojiPlateRule(glyph, ToolbarButtonLook::glyphPixels, _background));
     return button;
 }
 

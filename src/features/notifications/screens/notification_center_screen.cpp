@@ -89,6 +89,16 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     const QColor border = palette.color(QStringLiteral("color-border"), withAlpha(Qt::gray, 0.3));
     const bool unread = !_notification.isRead;
     const bool local = _notification.isLocalOnly;
+    // What the tile's texts and marks are read on: its tint as it shows over the page.
+    const QColor page = this->palette().color(QPalette::Window);
+    const QColor ground = unread ? blendColors(accent, page, 0.08) : page;
+    const QColor text = this->palette().color(QPalette::WindowText);
+    const auto inkOf = [&](QWidget* widget, const QColor& intended, double ratio) {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::WindowText, readableOn(ground, intended, ratio));
+        p.setColor(QPalette::ButtonText, readableOn(ground, intended, ratio));
+        widget->setPalette(p);
+    };
     setStyleSheet(
         QStringLiteral("#NotificationTile { background: %1; border: 1px solid %2; border-radius: 12px; }"
                        "#NotificationTile:focus { border: 2px solid %3; }")
@@ -104,7 +114,8 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; border-radius: 20px; font-size: 18px; }")
-            .arg(withAlpha(accent, 0.15).name(QColor::HexArgb), accent.name()));
+            .arg(withAlpha(accent, 0.15).name(QColor::HexArgb),
+                 readableOn(blendColors(accent, ground, 0.15), accent, thinLineRatio).name()));
     if (icon->text().isEmpty()) {
         auto* bellLayout = new QHBoxLayout(icon);
         bellLayout->setContentsMargins(0, 0, 0, 0);
@@ -127,6 +138,7 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     _title->setFont(titleFont);
     // The dot follows the title, long or short.
     title->keepToTextWidth();
+    inkOf(_title, text, 4.5);
     titleRow->addWidget(_title);
     if (unread && !local) {
         _dot = new QLabel(this);
@@ -138,24 +150,20 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
     _body = new ElidedLabel(_notification.body, 2, this);
-    QPalette dimmed = _body->palette();
-    dimmed.setColor(QPalette::WindowText, withAlpha(dimmed.color(QPalette::WindowText), 0.7));
-    _body->setPalette(dimmed);
+    inkOf(_body, withAlpha(text, 0.7), smallTextRatio);
     texts->addWidget(_body);
     auto* age = new QLabel(relativeDate(_notification.createdAt, Clock::current().now()), this);
     QFont small = age->font();
     small.setPixelSize(11);
     age->setFont(small);
-    QPalette faint = age->palette();
-    faint.setColor(QPalette::WindowText, withAlpha(faint.color(QPalette::WindowText), 0.5));
-    age->setPalette(faint);
+    inkOf(age, withAlpha(text, 0.5), smallTextRatio);
     texts->addWidget(age);
     if (local) {
         _local = new QLabel(QStringLiteral("Local"), this);
         QFont italic = small;
         italic.setItalic(true);
         _local->setFont(italic);
-        _local->setStyleSheet(QStringLiteral("color: grey;"));
+        inkOf(_local, QColor(Qt::gray), smallTextRatio);
         texts->addWidget(_local);
     }
     row->addLayout(texts, 1);
@@ -167,6 +175,7 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
             _markRead->setToolTip(t().markAsRead());
             _markRead->setAccessibleName(t().markAsRead());
             _markRead->setAutoRaise(true);
+            inkOf(_markRead, text, 3.0);
             connect(_markRead, &QToolButton::clicked, this, [this] {
                 if (_onMarkRead)
                     _onMarkRead();
@@ -178,6 +187,7 @@ NotificationTile::NotificationTile(Registry& registry, NotificationModel notific
         // Named by what it opens (a menu, whose one entry deletes the notice).
         _menu->setAccessibleName(t().notificationOptions());
         _menu->setAutoRaise(true);
+        inkOf(_menu, text, 3.0);
         _menu->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(_menu);
         QAction* remove = menu->addAction(t().delete_());
@@ -227,7 +237,7 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     bar->setStyleSheet(
         QStringLiteral("#notificationsBar { background: %1; } #notificationsBar QLabel,"
                        " #notificationsBar QPushButton, #notificationsBar QToolButton { color: %2; }")
-            .arg(header.name(), headerText.name()));
+            .arg(header.name(), readableOn(header, headerText).name()));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 10, 12, 10);
     auto* title = new QLabel(t().notificationsPreferences(), bar);
@@ -266,7 +276,9 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     errorColumn->addStretch(1);
     auto* errorIcon = new QLabel(QString::fromUtf8("\u26A0"), _errorView);
     errorIcon->setAlignment(Qt::AlignCenter);
-    errorIcon->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 40px;"));
+    const QColor page = this->palette().color(QPalette::Window);
+    errorIcon->setStyleSheet(QStringLiteral("color: %1; font-size: 40px;")
+                                 .arg(readableOn(page, QColor(0xD3, 0x2F, 0x2F), 3.0).name()));
     errorColumn->addWidget(errorIcon);
     auto* errorTitle = new QLabel(t().errorLoadingNotifications(), _errorView);
     errorTitle->setAlignment(Qt::AlignCenter);
@@ -275,7 +287,7 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     _error->setTextFormat(Qt::PlainText);
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: grey;"));
+    _error->setStyleSheet(cssTextColorRule(readableOn(page, QColor(Qt::gray))));
     errorColumn->addWidget(_error);
     _retry = new QPushButton(t().retry(), _errorView);
     connect(_retry, &QPushButton::clicked, this,
@@ -289,9 +301,8 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     _empty = new QLabel(QStringLiteral("No notifications"), _emptyView);
     _empty->setAlignment(Qt::AlignCenter);
     // Its grey where that reads on the page, else moved as far as it must.
-    _empty->setStyleSheet(cssTextColorRule(readableOn(
-        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window)),
-        QColor(0x80, 0x80, 0x80))));
+    _empty->setStyleSheet(cssTextColorRule(
+        readableOn(palette.color(QStringLiteral("color-primary-700"), page), QColor(0x80, 0x80, 0x80))));
     emptyColumn->addWidget(_empty);
     _stack->addWidget(_emptyView);
 

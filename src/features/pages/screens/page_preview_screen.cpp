@@ -228,13 +228,12 @@ void PagePreviewScreen::rebuild() {
     _shown = Shown::Content;
     // Only a page the server has given a public address can be shared from here.
     _share->setVisible(_page && _page->isPublic && _page->publicToken && !_page->publicToken->isEmpty());
-    // A page that sets its own background gets the palette's text where it reads there, else a
-    // soft near-black or near-white that does. The paragraphs take the view's own text colour, not the
-    // style sheet's.
+    // A page that sets its own background gets the palette's text where it reads there, else that
+    // text moved as far as it must. The paragraphs take the view's own text colour, not the style
+    // sheet's.
     QColor ground = _backgroundColor.value_or(screen);
     ground = blendColors(ground, screen, ground.alphaF());
-    const QColor shownText = blendColors(text, ground, text.alphaF());
-    const QColor ink = contrastRatio(shownText, ground) >= 4.5 ? text : readableTextOn(ground);
+    const QColor ink = readableOn(ground, text);
     _view->setTextColor(ink);
     const QString style = QStringLiteral("body { color: %1; }").arg(ink.name());
     // Unchanged content keeps the reader's place.

@@ -109,7 +109,9 @@ void PageCard::buildMenu() {
     auto* menu = new QMenu(_menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        const QColor text = palette().color(QPalette::WindowText);
+        // The entries' icons read on the menu's colour.
+        const QColor ground = menu->palette().color(QPalette::Base);
+        const QColor text = readableOn(ground, palette().color(QPalette::WindowText), 3.0);
         const auto add = [&](const QString& value, const QString& icon, const QString& label,
                              const QColor& color) {
             QAction* action = menu->addAction(QIcon(tintedIcon(icon, color, 18, devicePixelRatioF())), label);
@@ -124,7 +126,7 @@ void PageCard::buildMenu() {
             add(QStringLiteral("togglePublic"), QStringLiteral("icons/glyph/icon-globe.svg"),
                 t().makePublic(), text);
         add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
-            readableOn(menu->palette().color(QPalette::Window), QColor(0xFF5252), 3.0));
+            readableOn(ground, QColor(0xFF5252), 3.0));
     });
     _menu->setMenu(menu);
 }

@@ -1,5 +1,6 @@
 #include "features/settings/models/update_state.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
 #include "features/settings/models/device_session.h"
 
@@ -65,13 +66,15 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
     return next;
 }
 
-QString releaseNotesStyleSheet(const QColor& textColor) {
-    const QString text = cssRgba(textColor);
+QString releaseNotesStyleSheet(const QColor& textColor, const QColor& ground) {
+    const QString text = cssRgba(readableOn(ground, textColor));
     QString css;
     for (const char* element : {"body", "p", "li", "div", "h1", "h2", "h3", "h4", "h5", "h6"})
         css +=
             QStringLiteral("%1 { color: %2; font-family: sans-serif; }\n").arg(QLatin1String(element), text);
-    css += QStringLiteral("a { color: #2196F3; text-decoration: none; }\n");
+    // The links' blue where it reads on the page, else moved as far as it must.
+    css += QStringLiteral("a { color: %1; text-decoration: none; }\n")
+               .arg(readableOn(ground, QColor(0x21, 0x96, 0xF3)).name().toUpper());
     return css;
 }
 

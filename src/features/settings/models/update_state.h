@@ -47,8 +47,8 @@ UpdateState applyAnswer(const UpdateState& previous, const QJsonObject& answer,
                         const std::optional<QString>& runningVersion = std::nullopt);
 
 // The style sheet of the release notes: the text elements in the page's text colour and a
-// sans-serif family, links in blue without underline.
-QString releaseNotesStyleSheet(const QColor& textColor);
+// sans-serif family, links in blue without underline, each as it reads on the page's `ground`.
+QString releaseNotesStyleSheet(const QColor& textColor, const QColor& ground);
 
 // An ISO-8601 date as d/M/yyyy; a text that is no date comes back unchanged.
 QString formatDate(const QString& text);

@@ -87,9 +87,12 @@ AccountPage::AccountPage(Registry& registry, QWidget* parent)
     signOutRow->setContentsMargins(16, 0, 16, 0);
     signOutRow->setSpacing(8);
     auto* signOutIcon = new QLabel(_signOut);
-    signOutIcon->setPixmap(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, Qt::white).pixmap(QSize(20, 20)));
-    _signOutText = styledLabel(QString(), 16, 600, Qt::white, _signOut);
-    _signOutText->setStyleSheet(QStringLiteral("color: white;"));
+    // White on the red in each of its states.
+    const QColor onRed =
+        readableOn({QColor(0xD3, 0x2F, 0x2F), QColor(0xC6, 0x28, 0x28), QColor(0xB7, 0x1C, 0x1C)}, Qt::white);
+    signOutIcon->setPixmap(RailGlyphs::icon(RailGlyphs::Glyph::SignOut, onRed).pixmap(QSize(20, 20)));
+    _signOutText = styledLabel(QString(), 16, 600, onRed, _signOut);
+    _signOutText->setStyleSheet(cssTextColorRule(onRed));
     for (QWidget* part : {static_cast<QWidget*>(signOutIcon), static_cast<QWidget*>(_signOutText)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     signOutRow->addStretch(1);

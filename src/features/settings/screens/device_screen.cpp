@@ -237,7 +237,9 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
     middle->setSpacing(4);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = styledLabel(session.deviceName, 16, 600, text, card);
+    auto* name =
+        styledLabel(session.deviceName, 16, 600,
+                    readableOn(composited(tint, QWidget::palette().color(QPalette::Window)), text), card);
     name->setObjectName(QStringLiteral("deviceName"));
     nameRow->addWidget(name);
     if (isCurrent) {
@@ -290,7 +292,10 @@ DeviceTile::DeviceTile(const AccountDeviceSession& session, bool isCurrent, std:
         revoke->setCursor(Qt::PointingHandCursor);
         revoke->setText(QStringLiteral("\u2716"));
         revoke->setStyleSheet(
-            QStringLiteral("QToolButton { color: #e53935; font-size: 18px; border: none; }"));
+            QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }")
+                .arg(readableOn(composited(tint, QWidget::palette().color(QPalette::Window)),
+                                QColor(0xE5, 0x39, 0x35), 3.0)
+                         .name()));
         connect(revoke, &QToolButton::clicked, this, [onRevoke] { onRevoke(); });
         row->addWidget(revoke, 0, Qt::AlignVCenter);
     }

@@ -61,7 +61,8 @@ void LanguageRow::refresh(bool current, const QColor& textColor, const QColor& s
     font.setWeight(current ? QFont::Bold : QFont::Normal);
     _name->setFont(font);
     // A style sheet colour holds also under the application's style sheet.
-    _name->setStyleSheet(QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb)));
+    _name->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableOn(ground, textColor).name(QColor::HexArgb)));
     _textColor = textColor;
     if (current) {
         // The tick reads on the page and on its own disc.

@@ -36,12 +36,15 @@ ThemeAddEditPage::ThemeAddEditPage(Registry& registry, std::optional<CustomTheme
 
     _save = new QPushButton(t().save(), this);
     bindSaveShortcut(_save);
-    _save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, Qt::white, 18, devicePixelRatioF()));
+    const QColor brand(0x5B, 0x4E, 0xE8);
+    const QColor onBrand = readableOn(brand, Qt::white);
+    _save->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Save, onBrand, 18, devicePixelRatioF()));
     _save->setObjectName(QStringLiteral("saveTheme"));
     _save->setCursor(Qt::PointingHandCursor);
-    _save->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #5B4EE8; border: none;"
+    _save->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none;"
                                         " border-radius: 16px; padding: 12px 22px; font-weight: 600; }"
-                                        "QPushButton:disabled { background: #9e98e8; }"));
+                                        "QPushButton:disabled { background: #9e98e8; }")
+                             .arg(brand.name(), onBrand.name()));
     connect(_save, &QPushButton::clicked, this,
             [this] { spawn(save(), QStringLiteral("ThemeAddEditPage")); });
 
@@ -105,8 +108,8 @@ QWidget* ThemeAddEditPage::buildForm() {
     _nameController->setMaxLength(maxNameLength);
     _nameController->setText(_theme ? _theme->name : QString());
     nameColumn->addWidget(_nameController);
-    QColor faint = text;
-    faint.setAlphaF(0.65f);
+    // The softer, small texts read on the panels.
+    const QColor faint = readableOn(panel, withOpacity(text, 0.65), smallTextRatio);
     _counter = styledLabel(QString(), 11, 400, faint, namePanel);
     _counter->setAlignment(Qt::AlignRight);
     nameColumn->addWidget(_counter);
@@ -123,7 +126,7 @@ QWidget* ThemeAddEditPage::buildForm() {
     auto* darkRow = new QHBoxLayout(darkPanel);
     darkRow->setContentsMargins(16, 10, 16, 10);
     auto* darkTexts = new QVBoxLayout;
-    darkTexts->addWidget(styledLabel(texts.darkTheme(), 15, 500, text, darkPanel));
+    darkTexts->addWidget(styledLabel(texts.darkTheme(), 15, 500, readableOn(panel, text), darkPanel));
     darkTexts->addWidget(styledLabel(texts.darkThemeHint(), 12, 400, faint, darkPanel));
     darkRow->addLayout(darkTexts, 1);
     _dark = new QCheckBox(darkPanel);
@@ -183,12 +186,14 @@ QWidget* ThemeAddEditPage::buildForm() {
 
     if (_theme) {
         auto* remove = new QPushButton(QStringLiteral("Delete this theme"), content);
-        remove->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Delete, Qt::white, 18, devicePixelRatioF()));
+        const QColor red(0xD3, 0x2F, 0x2F);
+        const QColor onRed = readableOn(red, Qt::white);
+        remove->setIcon(GlyphIcon::pixmap(GlyphIcon::Glyph::Delete, onRed, 18, devicePixelRatioF()));
         remove->setObjectName(QStringLiteral("deleteTheme"));
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; background: #d32f2f; border: none;"
-                           " border-radius: 10px; padding: 10px 18px; font-weight: 600; }"));
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none;"
+                                             " border-radius: 10px; padding: 10px 18px; font-weight: 600; }")
+                                  .arg(red.name(), onRed.name()));
         connect(remove, &QPushButton::clicked, this,
                 [this] { spawn(confirmDelete(), QStringLiteral("ThemeAddEditPage")); });
         column->addWidget(remove, 0, Qt::AlignLeft);

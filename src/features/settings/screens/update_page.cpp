@@ -6,6 +6,7 @@
 #include "core/utils/app_version.h"
 #include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
 #include "core/utils/spawn.h"
 #include "features/settings/services/update_api.h"
@@ -184,16 +185,16 @@ void UpdatePage::rebuild() {
                 QStringLiteral("QTextBrowser { background: transparent; border: 1px solid %1;"
                                " border-radius: 8px; padding: 8px; }")
                     .arg(cssRgba(frame)));
-            notes->setStyledHtml(*state.releaseNotesHtml, UpdateRules::releaseNotesStyleSheet(text));
+            notes->setStyledHtml(*state.releaseNotesHtml, UpdateRules::releaseNotesStyleSheet(
+                                                              text, palette().color(QPalette::Window)));
             _notes = notes;
             column->addWidget(notes, 1);
         } else {
             column->addStretch(1);
         }
-        QColor fainter = text;
-        fainter.setAlphaF(0.5f);
-        auto* checked = styledLabel(texts.updateLastChecked(UpdateRules::formatTime(Clock::current().now())),
-                                    12, 400, fainter, content);
+        auto* checked = styledLabel(
+            texts.updateLastChecked(UpdateRules::formatTime(Clock::current().now())), 12, 400,
+            readableOn(palette().color(QPalette::Window), withOpacity(text, 0.5), smallTextRatio), content);
         checked->setObjectName(QStringLiteral("lastChecked"));
         centred(checked);
     }

@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// How strongly a row under the pointer is tinted with the text colour.
+constexpr double kHoverTint = 0.06;
+
 class Divider final : public QWidget {
 public:
     Divider(const QColor& color, QWidget* parent)
@@ -40,7 +43,7 @@ SectionCreator::SectionCreator(Registry& registry, const QString& title, const Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     const QColor page = blendColors(colors.page, QColor(Qt::white), colors.page.alphaF());
-    const QColor faint = readableOn(page, withOpacity(colors.text, 0.7));
+    const QColor faint = readableOn(page, withOpacity(colors.text, 0.7), smallTextRatio);
     auto* heading = styledLabel(title, 12, 600, faint, this);
     heading->setObjectName(QStringLiteral("sectionHeading"));
     // The inset first: the heading style adds the room its marks need at the top to the margins.
@@ -80,25 +83,28 @@ SettingsRow::SettingsRow(Registry& registry, const SettingsItem& item, const QCo
         AccessibleControls::setChosen(this, *item.switchedOn);
     }
     setMinimumHeight(item.subtitle ? 60 : 50);
+    // Everything reads on the row's card, and on it under the pointer's faint tint.
+    const QList<QColor> grounds{ground, blendColors(text, ground, kHoverTint)};
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(16);
     if (const auto* svg = std::get_if<SettingsItem::SvgIcon>(&item.icon))
         row->addWidget(new ThemedSvgIcon(registry, svg->asset, 24.0, std::nullopt, svg->style, this));
     else
-        row->addWidget(new GlyphIcon(std::get<GlyphIcon::Glyph>(item.icon), text, 24, this));
+        row->addWidget(
+            new GlyphIcon(std::get<GlyphIcon::Glyph>(item.icon), readableOn(grounds, text, 3.0), 24, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledLabel(item.title, 15, 500, text, this));
+    texts->addWidget(styledLabel(item.title, 15, 500, readableOn(grounds, text), this));
     if (item.subtitle) {
-        auto* subtitle =
-            styledLabel(*item.subtitle, 12, 400, readableOn(ground, withOpacity(text, 0.65)), this);
+        auto* subtitle = styledLabel(*item.subtitle, 12, 400,
+                                     readableOn(grounds, withOpacity(text, 0.65), smallTextRatio), this);
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
     row->addWidget(
-        new GlyphIcon(GlyphIcon::Glyph::Chevron, readableOn(ground, withOpacity(text, 0.5), 3.0), 20, this));
+        new GlyphIcon(GlyphIcon::Glyph::Chevron, readableOn(grounds, withOpacity(text, 0.5), 3.0), 20, this));
 }
 
 void SettingsRow::tap() {
@@ -131,7 +137,5 @@ void SettingsRow::paintEvent(QPaintEvent*) {
     if (!_hover)
         return;
     QPainter p(this);
-    QColor hover = _text;
-    hover.setAlphaF(0.06f);
-    p.fillRect(rect(), hover);
+    p.fillRect(rect(), withOpacity(_text, kHoverTint));
 }

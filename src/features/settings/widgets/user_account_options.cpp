@@ -36,13 +36,14 @@ void AccountAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF5B4EE8));
+    const QColor disc(0xFF5B4EE8);
+    p.setBrush(disc);
     p.drawEllipse(QRectF(rect()));
     QFont font = p.font();
     font.setPixelSize(_letterSize);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(readableOn(disc, Qt::white));
     p.drawText(rect(), Qt::AlignCenter, _letter);
 }
 

@@ -8,6 +8,7 @@
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/spawn.h"
 #include "features/timer/providers/timer_provider.h"
@@ -191,7 +192,9 @@ void TimerScreen::run(TimerButtons::Action action) {
 void TimerScreen::refresh() {
     const TimerData& data = _data->state();
     const ThemePalette palette = currentViewPalette(_registry);
-    const QColor text = palette.color(QStringLiteral("color-text-primary"), Qt::black);
+    // The clock and the title read on the timer's page.
+    const QColor text = readableOn(this->palette().color(QPalette::Window),
+                                   palette.color(QStringLiteral("color-text-primary"), Qt::black));
     _display->setSeconds(data.displaySeconds, text);
     QPalette titlePalette = _title->palette();
     titlePalette.setColor(QPalette::WindowText, text);

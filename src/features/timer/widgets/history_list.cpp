@@ -104,7 +104,10 @@ void HistoryCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(r, 8, 8);
     }
-    painter->setPen(_text);
+    // The figures read on the row's tint as it shows over the list.
+    const QColor row = rowColor(_tint, entry.isSelected, index.row() == 0);
+    painter->setPen(
+        readableOn(blendColors(row, option.palette.color(QPalette::Window), row.alphaF()), _text));
     const QStringList cells = HistoryModel::cellTexts(entry);
     const int w = r.width() / 3;
     // The cells sit under their headings, which a right-to-left layout mirrors.

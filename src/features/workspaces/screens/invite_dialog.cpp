@@ -72,7 +72,10 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
     _error->setObjectName(QStringLiteral("inviteError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(error)));
+    _error->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(cssColor(readableOn({QWidget::palette().color(QPalette::Window),
+                                                        QWidget::palette().color(QPalette::Base)},
+                                                       error))));
     _error->hide();
     column->addWidget(_error);
 

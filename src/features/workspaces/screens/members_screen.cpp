@@ -15,12 +15,14 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/tab_chain.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -119,6 +121,9 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     QFont big = people->font();
     big.setPointSizeF(big.pointSizeF() * 3);
     people->setFont(big);
+    // Its own colours, on a plate where they do not stand out from the page.
+    people->setStyleSheet(emojiPlateRule(people->text(), QFontInfo(big).pixelSize(),
+                                         palette().color(QPalette::Window), QStringLiteral("QLabel")));
     emptyColumn->addWidget(people, 0, Qt::AlignCenter);
     auto* none = new QLabel(QStringLiteral("No members yet"), _empty);
     none->setObjectName(QStringLiteral("emptyTitle"));

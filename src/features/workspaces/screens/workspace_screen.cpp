@@ -15,6 +15,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -25,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -284,21 +286,27 @@ void WorkspaceScreen::buildWorkspaceView() {
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
+    // The entries are read on the menu's colour, and the one under the keys on the highlight.
+    const QColor menuGround = menu->palette().color(QPalette::Base);
+    const QColor highlight = menu->palette().color(QPalette::Highlight);
     QAction* edit = menu->addAction(
-        glyphIcon("icons/glyph/icon-edit.svg", palette().color(QPalette::WindowText), devicePixelRatioF()),
+        glyphIcon("icons/glyph/icon-edit.svg",
+                  readableOn(menuGround, palette().color(QPalette::WindowText), 3.0), devicePixelRatioF()),
         t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove =
-        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", kDeleteRed, devicePixelRatioF()),
-                        t().deleteWorkspaceTitle());
+    QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg",
+                                                readableOn(menuGround, kDeleteRed, 3.0), devicePixelRatioF()),
+                                      t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     // The destructive entry reads in red. Under the application's style sheet an entry cannot
     // take a colour of its own; the menu's one "default" entry can, and a default entry changes
     // nothing else (arrow keys, Enter and the hover highlight stay the menu's own).
     menu->setDefaultAction(remove);
-    menu->setStyleSheet(QStringLiteral("QMenu::item:default { color: %1; }").arg(kDeleteRed.name()));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item:default { color: %1; } QMenu::item:default:selected { color: %2; }")
+            .arg(readableOn(menuGround, kDeleteRed).name(), readableOn(highlight, kDeleteRed).name()));
     _menu->setMenu(menu);
     header->addWidget(_menu);
     column->addLayout(header);
@@ -370,8 +378,18 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
 }
 
 void WorkspaceScreen::styleChips(int index) {
-    const QColor text = currentViewPalette(_registry).color(QStringLiteral("color-text-primary"),
-                                                            palette().color(QPalette::WindowText));
+    const ThemePalette palette = currentViewPalette(_registry);
+    const QColor text =
+        palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
+    // The members' emoji keeps its own colours. The button's face is laid flat, so that the
+    // ground it is judged on is the one painted, and moved where the emoji does not stand out.
+    const QColor face = plateUnderEmoji(_members->text(), QFontInfo(_members->font()).pixelSize(),
+                                        _members->palette().color(QPalette::Button));
+    const QString plate =
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 4px; }")
+            .arg(face.name());
+    if (_members->styleSheet() != plate)
+        _members->setStyleSheet(plate);
     const QString chosenStyle =
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
                        "padding: 6px 9px; font-weight: 600; }")

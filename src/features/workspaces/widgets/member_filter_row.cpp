@@ -99,7 +99,9 @@ void MemberFilterRow::rebuild() {
                       .arg(cssColor(primary), cssColor(textOnTint(primary)))
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
                                  "border-radius: 14px; padding: 4px 12px; }")
-                      .arg(cssColor(withOpacity(text, 0.7)), cssColor(withOpacity(text, 0.25))));
+                      .arg(cssColor(readableOn(this->palette().color(QPalette::Window),
+                                               withOpacity(text, 0.7), smallTextRatio)),
+                           cssColor(withOpacity(text, 0.25))));
         // Follows the chip's state rather than its clicks, so that a screen reader's toggle (which
         // flips the chip without a click) chooses too. A chip rebuilt by the change must outlive
         // its own signal, so the choice is made once the signal is over.

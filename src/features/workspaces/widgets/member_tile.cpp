@@ -31,15 +31,21 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     setObjectName(QStringLiteral("memberTile"));
     const QColor red(0xD3, 0x2F, 0x2F);
     const QColor green(0x2E, 0x7D, 0x32);
+    // The tile's tint as it shows over the page: what its texts are read on.
+    const QColor page = palette().color(QPalette::Window);
+    QColor ground = page;
     QString frame = QStringLiteral("#memberTile { border-radius: 12px; ");
-    if (member.isBanned)
+    if (member.isBanned) {
         frame += QStringLiteral("background: %1; border: 1px solid %2; }")
                      .arg(cssColor(withOpacity(red, 0.08)), cssColor(red));
-    else if (isMe)
+        ground = blendColors(red, page, 0.08);
+    } else if (isMe) {
         frame += QStringLiteral("background: %1; border: 1px solid %2; }")
                      .arg(cssColor(withOpacity(primary, 0.12)), cssColor(withOpacity(primary, 0.5)));
-    else
+        ground = blendColors(primary, page, 0.12 * primary.alphaF());
+    } else {
         frame += QStringLiteral("border: 1px solid %1; }").arg(cssColor(withOpacity(text, 0.12)));
+    }
     setStyleSheet(frame);
 
     auto* row = new QHBoxLayout(this);
@@ -64,7 +70,7 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
     f.setBold(isMe);
     name->setFont(f);
     const QColor nameColor = member.isBanned ? QColor(Qt::gray) : text;
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(nameColor)));
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(readableOn(ground, nameColor))));
     titleRow->addWidget(name);
     if (isMe) {
         titleRow->addWidget(badge(t().you(), green, this));
@@ -80,7 +86,9 @@ MemberTile::MemberTile(const WorkspaceMemberModel& member, bool isMe, bool canMa
                                     MemberRules::joinedText(member.joinedAt, now),
                                 this);
     subtitle->setObjectName(QStringLiteral("memberSubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(nameColor, 0.65))));
+    subtitle->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(cssColor(readableOn(ground, withOpacity(nameColor, 0.65), smallTextRatio))));
     column->addWidget(subtitle);
     row->addLayout(column, 1);
 

@@ -137,14 +137,14 @@ void WorkspaceTile::paintEvent(QPaintEvent*) {
     const QRect ageRect(right - _ageWidth, top, _ageWidth, nameHeight);
     const QRect descriptionRect(left, top + nameHeight + kLineGap, qMax(0, right - left), lineHeight);
 
+    // The texts, the softer ones too, read on the chosen tile's colour or on the page.
+    const QColor ground = _selected ? selectedColor() : palette().color(QPalette::Window);
     p.setFont(bold);
-    p.setPen(_text);
+    p.setPen(readableOn(ground, _text));
     p.drawText(visual(nameRect), start | Qt::AlignVCenter | Qt::TextSingleLine, _shownName);
     p.setFont(font());
-    // The softer texts of a chosen tile stay readable on its colour.
-    const auto soft = [this](double opacity) {
-        const QColor faded = withOpacity(_text, opacity);
-        return _selected ? readableOn(selectedColor(), faded) : faded;
+    const auto soft = [this, &ground](double opacity) {
+        return readableOn(ground, withOpacity(_text, opacity), smallTextRatio);
     };
     p.setPen(soft(0.6));
     p.drawText(visual(ageRect), end | Qt::AlignVCenter | Qt::TextSingleLine, _age);

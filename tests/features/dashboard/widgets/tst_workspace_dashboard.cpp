@@ -84,13 +84,13 @@ private Q_SLOTS:
         QCOMPARE(noteAgeText(now.addSecs(-3600), now), QStringLiteral("0d ago"));
 
         // An open goal shows its state, never a made-up percentage.
-        GoalRow open(QStringLiteral("Ship it"), false, Qt::black);
+        GoalRow open(QStringLiteral("Ship it"), false, Qt::white, Qt::black);
         QCOMPARE(open.stateText(), QStringLiteral("Not done yet"));
         QVERIFY(!open.stateText().contains(QLatin1Char('%')));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Spotlight")), QColor(0xFFC107));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Side Quest")), QColor(0x2196F3));
         QCOMPARE(SummaryTile::importanceColor(QStringLiteral("Standard")), QColor(0x9E9E9E));
-        SummaryTile tile(QStringLiteral("Week"), QStringLiteral("Spotlight"), Qt::black);
+        SummaryTile tile(QStringLiteral("Week"), QStringLiteral("Spotlight"), Qt::white, Qt::black);
         QCOMPARE(tile.chip()->text(), QStringLiteral("Spotlight"));
     }
 

@@ -4,6 +4,7 @@
 #include "core/providers/title_bar_provider.h"
 #include "core/session/account_client.h"
 #include "core/utils/css_rgba.h"
+#include "core/utils/material_scheme.h"
 #include "features/newsletters/models/newsletter_model.h"
 #include "features/newsletters/providers/cover_image_loader.h"
 #include "features/newsletters/providers/newsletter_provider.h"
@@ -186,8 +187,12 @@ private Q_SLOTS:
     void styleSheetColour() {
         QCOMPARE(cssRgba(Qt::white), QStringLiteral("rgba(255, 255, 255, 1.00)"));
         QCOMPARE(cssRgba(QColor(10, 20, 30, 128)), QStringLiteral("rgba(10, 20, 30, 0.50)"));
-        QVERIFY(NewsletterViewerScreen::styleSheetFor(Qt::black).contains(
-            QStringLiteral("a { color: #2196F3; text-decoration: none; }")));
+        // The links' blue on a page where it reads, and deepened as far as it must on white.
+        QVERIFY(NewsletterViewerScreen::styleSheetFor(Qt::white, Qt::black)
+                    .contains(QStringLiteral("a { color: #2196F3; text-decoration: none; }")));
+        const QString onWhite = NewsletterViewerScreen::styleSheetFor(Qt::black, Qt::white);
+        const QColor link(onWhite.section(QStringLiteral("a { color: "), 1).left(7));
+        QVERIFY2(contrastRatio(link, Qt::white) >= 4.5, qPrintable(onWhite));
     }
 
     // Unread ones first in the server's order, a tap opens the newsletter; a refused list shows

@@ -1,4 +1,5 @@
 #include "core/utils/css_rgba.h"
+#include "core/utils/material_scheme.h"
 #include "features/settings/models/update_state.h"
 #include "support/test_main.h"
 
@@ -93,13 +94,19 @@ private Q_SLOTS:
     }
 
     void releaseNotesStyleSheet() {
-        const QString css = UpdateRules::releaseNotesStyleSheet(QColor(240, 240, 240));
+        // On a dark page, where the text and the links' blue read as they are.
+        const QString css =
+            UpdateRules::releaseNotesStyleSheet(QColor(240, 240, 240), QColor(0x1C, 0x0C, 0x5B));
         QVERIFY(css.contains(
             QLatin1String("body { color: rgba(240, 240, 240, 1.00); font-family: sans-serif; }")));
         for (const char* element : {"p", "li", "div", "h1", "h6"})
             QVERIFY(
                 css.contains(QLatin1String(element) + QLatin1String(" { color: rgba(240, 240, 240, 1.00);")));
         QVERIFY(css.contains(QLatin1String("a { color: #2196F3; text-decoration: none; }")));
+        // On a light page the blue deepens as far as it must to read.
+        const QString light = UpdateRules::releaseNotesStyleSheet(QColor(20, 20, 20), QColor(Qt::white));
+        const QColor link(light.section(QStringLiteral("a { color: "), 1).left(7));
+        QVERIFY2(contrastRatio(link, Qt::white) >= 4.5, qPrintable(light));
         QColor faint(10, 20, 30);
         faint.setAlphaF(0.5f);
         QCOMPARE(cssRgba(faint), QStringLiteral("rgba(10, 20, 30, 0.50)"));

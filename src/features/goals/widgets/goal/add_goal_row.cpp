@@ -1,8 +1,10 @@
 #include "features/goals/widgets/goal/add_goal_row.h"
 
+#include "core/utils/color_utils.h"
 #include "features/goals/widgets/goal/editor_goal_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/field_ink.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,15 +28,11 @@ AddGoalRow::AddGoalRow(Registry& registry, QLineEdit* controller, const QColor& 
     _field->setFrame(false);
     _field->setPlaceholderText(t().goalDescriptionHint());
     _field->setAccessibleName(t().goalDescriptionHint());
-    QColor hint = textColor;
-    hint.setAlphaF(0.5);
     QPalette pal = _field->palette();
-    pal.setColor(QPalette::Text, textColor);
-    pal.setColor(QPalette::PlaceholderText, hint);
     pal.setColor(QPalette::Base, Qt::transparent);
     _field->setPalette(pal);
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(textColor.name()));
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    setFieldInk(_field, {backgroundColor}, textColor, withOpacity(textColor, 0.5));
     _field->installEventFilter(this);
     row->addWidget(_field, 1);
     _confirm = goalRowIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-check-circle.svg"),

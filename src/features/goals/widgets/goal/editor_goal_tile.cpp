@@ -1,5 +1,6 @@
 #include "features/goals/widgets/goal/editor_goal_tile.h"
 
+#include "core/utils/color_utils.h"
 #include "core/utils/text_caps.h"
 #include "features/goals/widgets/goal_card.h"
 #include "i18n/locale_settings.h"
@@ -91,9 +92,8 @@ EditorGoalTile::EditorGoalTile(Registry& registry, const QString& description, b
     _label = label;
     body.setStrikeOut(completed);
     label->setFont(body);
-    QColor color = textColor;
-    if (completed)
-        color.setAlphaF(0.4);
+    // A done goal's text is softer, as far as it still reads on the tile.
+    const QColor color = readableOn(backgroundColor, completed ? withOpacity(textColor, 0.4) : textColor);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);

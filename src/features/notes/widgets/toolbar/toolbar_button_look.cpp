@@ -9,11 +9,12 @@
 namespace ToolbarButtonLook {
 QString glyphButtonStyle(const QColor& fill, const QColor& text, bool bold) {
     return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                          " min-width: 34px; min-height: 34px; font-size: 15px; font-weight: %3; }"
+                          " min-width: 34px; min-height: 34px; font-size: %4px; font-weight: %3; }"
                           "QToolButton:hover { background: rgba(255,255,255,0.18); }"
                           "QToolButton:focus { border: 2px solid %2; }")
         .arg(fill.isValid() ? fill.name(QColor::HexArgb) : QStringLiteral("transparent"), text.name(),
-             bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+             bold ? QStringLiteral("bold") : QStringLiteral("normal"))
+        .arg(glyphPixels);
 }
 
 // White on a faint white fill when the style is on, grey when it is off, as on a dark toolbar;

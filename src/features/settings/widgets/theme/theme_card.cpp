@@ -53,10 +53,10 @@ ThemeCard::ThemeCard(Registry& registry, const ThemePalette& palette, bool isSel
     nameFont.setPixelSize(16);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    setLabelColor(name, colors.text);
+    setLabelColor(name, readableOn(colors.panel, colors.text));
     first->addWidget(name);
-    // Softer than the name, as far as it still reads on the card.
-    const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6));
+    // Softer than the name, as far as it still reads on the card (the hint is small).
+    const QColor faint = readableOn(colors.panel, withOpacity(colors.text, 0.6), smallTextRatio);
     if (palette.isCustom)
         first->addWidget(new GlyphIcon(GlyphIcon::Glyph::Star, faint, 14, this));
     first->addStretch(1);

@@ -21,14 +21,18 @@ void CircularNavButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(hasFocus() ? QPen(_foreground, 1.5) : Qt::NoPen);
-    p.setBrush(isDown() ? _background.darker(120) : _background);
+    const QColor fill = isDown() ? _background.darker(120) : _background;
+    // The chevron reads on the disc as it shows over the header.
+    const QColor ink =
+        readableOn(blendColors(fill, palette().color(QPalette::Window), fill.alphaF()), _foreground, 3.0);
+    p.setPen(hasFocus() ? QPen(ink, 1.5) : Qt::NoPen);
+    p.setBrush(fill);
     p.drawEllipse(r);
     // The next date lies at the end of the reading direction.
     const bool pointsRight = _next != (layoutDirection() == Qt::RightToLeft);
     const QPointF c = r.center();
     const double d = pointsRight ? 3 : -3;
-    QPen pen(_foreground, 2);
+    QPen pen(ink, 2);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.drawLine(QPointF(c.x() - d, c.y() - 6), QPointF(c.x() + d, c.y()));
