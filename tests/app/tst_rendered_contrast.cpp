@@ -7,6 +7,10 @@
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
 #include "features/auth/screens/ban_screen.h"
+#include "features/auth/screens/forgot_password_screen.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/auth/screens/signup_screen.h"
+#include "features/auth/widgets/account_frame.h"
 #include "features/community/providers/community_provider.h"
 #include "features/community/providers/public_content_provider.h"
 #include "features/events/providers/event_provider.h"
@@ -460,6 +464,21 @@ void walkTheApplication(Walk& w) {
     w.f.user.set(w.f.user.state() + 1);
     QTRY_VERIFY(w.find<BanScreen>() && w.find<BanScreen>()->isVisible());
     w.look(QStringLiteral("suspended"));
+
+    // Signed out: the sign-in page with its language choice, and the pages its links open.
+    w.f.shellUser.isBanned = false;
+    w.f.signedIn = false;
+    w.f.user.set(w.f.user.state() + 1);
+    QTRY_VERIFY(w.find<LoginScreen>() && w.find<LoginScreen>()->isVisible());
+    w.look(QStringLiteral("sign-in after the suspended page"));
+    w.find<LoginScreen>()->forgotLink()->click();
+    QTRY_VERIFY(w.find<ForgotPasswordScreen>() && w.find<ForgotPasswordScreen>()->isVisible());
+    w.look(QStringLiteral("forgot password"));
+    QTest::keyClick(w.find<ForgotPasswordScreen>(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.find<ForgotPasswordScreen>() || !w.find<ForgotPasswordScreen>()->isVisible());
+    w.find<LoginScreen>()->signupRow()->link()->click();
+    QTRY_VERIFY(w.find<SignupScreen>() && w.find<SignupScreen>()->isVisible());
+    w.look(QStringLiteral("sign-up"));
 }
 } // namespace
 
