@@ -200,10 +200,7 @@ QString readableStyleSheet(const QString& styleSheet, const QList<QColor>& groun
     return result;
 }
 
-namespace {
-// The picture's body: its pixels of at least 85 % of its strongest cover, unpremultiplied, with
-// their cover.
-QList<QColor> pictureBody(const QImage& picture) {
+int strongestCover(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     int strongest = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -211,6 +208,15 @@ QList<QColor> pictureBody(const QImage& picture) {
         for (int x = 0; x < image.width(); ++x)
             strongest = std::max(strongest, qAlpha(line[x]));
     }
+    return strongest;
+}
+
+namespace {
+// The picture's body: its pixels of at least 85 % of its strongest cover, unpremultiplied, with
+// their cover.
+QList<QColor> pictureBody(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int strongest = strongestCover(image);
     QList<QColor> body;
     if (strongest == 0)
         return body;

@@ -29,12 +29,7 @@ std::optional<QColor> singleColour(const QImage& picture) {
     if (picture.isNull())
         return std::nullopt;
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    int strongest = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            strongest = std::max(strongest, qAlpha(line[x]));
-    }
+    const int strongest = strongestCover(image);
     if (strongest < 40)
         return std::nullopt;
     std::optional<QColor> colour;
@@ -421,6 +416,19 @@ bool isIconPicture(const PaintedMark& mark) {
     return !shows.trimmed().isEmpty() && isPicture(shows);
 }
 
+// The colour counted most often, none where nothing was counted.
+std::optional<QRgb> mostCommonColour(const QHash<QRgb, int>& counts) {
+    std::optional<QRgb> most;
+    int best = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    }
+    return most;
+}
+
 // The colour round a picture of many colours: the most common one of the pixels in its place,
 // and a pixel or two round it, that the picture leaves clear (`at`: where the picture's top left
 // pixel lies in the image).
@@ -437,15 +445,8 @@ QColor groundRound(const QImage& image, const QRect& rect, const QImage& picture
             ++counts[line[x] | 0xFF000000u];
         }
     }
-    QRgb most = 0;
-    int best = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > best) {
-            best = it.value();
-            most = it.key();
-        }
-    }
-    return best > 0 ? QColor::fromRgb(most) : QColor();
+    const std::optional<QRgb> most = mostCommonColour(counts);
+    return most ? QColor::fromRgb(*most) : QColor();
 }
 
 // The colour most of a picture's body is.
@@ -459,15 +460,7 @@ QColor bodyColour(const QImage& picture) {
                 ++counts[line[x]];
         }
     }
-    QRgb most = 0;
-    int best = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > best) {
-            best = it.value();
-            most = it.key();
-        }
-    }
-    return QColor::fromRgba(most);
+    return QColor::fromRgba(mostCommonColour(counts).value_or(0));
 }
 
 QList<ContrastFinding> measure(QWidget* root, QRect region, bool onlyLow) {
