@@ -35,6 +35,7 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "shared/widgets/color_picker_button.h"
 #include "shared/widgets/confirm_action.h"
 #include "support/api_fixture.h"
 #include "support/test_main.h"
@@ -430,6 +431,9 @@ void walkTheApplication(Walk& w) {
     // The theme editor.
     w.f.navigator()->pushPage(new ThemeAddEditPage(w.f.registry, std::nullopt));
     w.look(QStringLiteral("theme editor"));
+    auto* picker = w.find<ColorPickerButton>();
+    QVERIFY(picker);
+    QVERIFY(tour.lookAtDialog(QStringLiteral("colour picker"), [picker] { picker->click(); }));
 
     // The devices of the account, this one marked "Current".
     w.server.server.answer(QStringLiteral("GET"), QStringLiteral("devices/"), 200,

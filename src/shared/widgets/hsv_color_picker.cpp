@@ -20,10 +20,12 @@ namespace {
 // Room around the area so the thumb stays whole at the edges.
 constexpr qreal kInset = 8;
 
-void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal radius) {
-    painter.setPen(QPen(QColor(0, 0, 0, 90), 3));
+// The thumb's outer ring is dark where that reads on what lies round the thumb (`ground`), and
+// only as light as it must be elsewhere, so the thumb stands out on any colour.
+void drawThumb(QPainter& painter, const QPointF& at, const QColor& fill, qreal radius, const QColor& ground) {
+    painter.setPen(QPen(readableOn(ground, QColor(0, 0, 0), thinLineRatio), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(at, radius, radius);
+    painter.drawEllipse(at, radius + 1.5, radius + 1.5);
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(fill);
     painter.drawEllipse(at, radius, radius);
@@ -95,10 +97,10 @@ void SaturationValueArea::paintEvent(QPaintEvent*) {
     painter.fillRect(r, value);
     painter.setClipping(false);
     const QPointF at(r.left() + _saturation * r.width(), r.top() + (1 - _value) * r.height());
-    drawThumb(painter, at,
-              QColor::fromHsvF(static_cast<float>(_hue), static_cast<float>(_saturation),
-                               static_cast<float>(_value)),
-              8);
+    // The square under the thumb is the colour it holds.
+    const QColor picked = QColor::fromHsvF(static_cast<float>(_hue), static_cast<float>(_saturation),
+                                           static_cast<float>(_value));
+    drawThumb(painter, at, picked, 8, picked);
 }
 
 void SaturationValueArea::pick(const QPointF& at) {
@@ -165,7 +167,8 @@ void HueSlider::paintEvent(QPaintEvent*) {
     painter.setBrush(hues);
     painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
     drawThumb(painter, QPointF(bar.left() + _hue * bar.width(), bar.center().y()),
-              QColor::fromHsvF(static_cast<float>(qMin(_hue, 0.9999)), 1, 1), 8);
+              QColor::fromHsvF(static_cast<float>(qMin(_hue, 0.9999)), 1, 1), 8,
+              palette().color(QPalette::Window));
 }
 
 void HueSlider::pick(qreal x) {

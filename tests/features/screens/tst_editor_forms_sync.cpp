@@ -275,7 +275,8 @@ private Q_SLOTS:
         h.server->hold(QStringLiteral("POST"), QStringLiteral("sync/push/"));
         spawn(h.a->engine().syncNow(), QStringLiteral("test.cycle"));
         QTRY_COMPARE(list->visibleCards().size(), 1);
-        QCOMPARE(h.server->heldCount(), 1);
+        // The push may still be on its way on a busy machine; held, the cycle cannot end.
+        QTRY_COMPARE(h.server->heldCount(), 1);
         QCOMPARE(h.a->engine().syncState().phase, SyncPhase::syncing);
         QVERIFY(h.server->releaseHeld());
         h.a->settle();
