@@ -149,8 +149,10 @@ void UpdatePage::rebuild() {
         current->setObjectName(QStringLiteral("currentVersion"));
         centred(current);
         if (state.latestVersion) {
-            auto* latest = styledLabel(texts.updateLatestVersion(*state.latestVersion), 15, 600,
-                                       upToDate ? QColor(0xFF4CAF50) : QColor(0xFFFF9800), content);
+            // Green when current, orange when not, as dark or light as the page needs to read them.
+            auto* latest = styledLabel(
+                texts.updateLatestVersion(*state.latestVersion), 15, 600,
+                readableOn(colors.background, upToDate ? QColor(0xFF4CAF50) : QColor(0xFFFF9800)), content);
             latest->setObjectName(QStringLiteral("latestVersion"));
             centred(latest);
         }
