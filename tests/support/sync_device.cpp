@@ -224,14 +224,18 @@ RacedCycles pushRightAfter(SyncDevice& early, SyncDevice& late) {
     server.hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
     std::optional<SyncOutcome> lateOutcome;
     cycleInto(&late.engine(), &lateOutcome);
-    QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000);
+    if (!QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000)) {
+        QTest::qFail("the late push never reached the server", __FILE__, __LINE__);
+    }
     server.sync().afterPush = [&server] {
         server.sync().afterPush = nullptr;
         server.releaseHeld();
     };
     RacedCycles raced;
     raced.early = early.sync();
-    QTest::qWaitFor([&] { return lateOutcome.has_value(); }, 20000);
+    if (!QTest::qWaitFor([&] { return lateOutcome.has_value(); }, 20000)) {
+        QTest::qFail("the late cycle never ended", __FILE__, __LINE__);
+    }
     raced.late = lateOutcome.value_or(SyncOutcome());
     return raced;
 }
