@@ -224,14 +224,14 @@ RacedCycles pushRightAfter(SyncDevice& early, SyncDevice& late) {
     server.hold(QStringLiteral("POST"), QStringLiteral("sync/push/"), 1);
     std::optional<SyncOutcome> lateOutcome;
     cycleInto(&late.engine(), &lateOutcome);
-    QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000);
+    (void)QTest::qWaitFor([&] { return server.heldCount() == 1; }, 20000);
     server.sync().afterPush = [&server] {
         server.sync().afterPush = nullptr;
         server.releaseHeld();
     };
     RacedCycles raced;
     raced.early = early.sync();
-    QTest::qWaitFor([&] { return lateOutcome.has_value(); }, 20000);
+    (void)QTest::qWaitFor([&] { return lateOutcome.has_value(); }, 20000);
     raced.late = lateOutcome.value_or(SyncOutcome());
     return raced;
 }
