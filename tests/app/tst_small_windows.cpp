@@ -154,6 +154,16 @@ QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
     return faults;
 }
 
+// Switches the interface to `language`; the guard returned switches it back to English.
+auto speak(AppFixture& f, const QString& language) {
+    f.languageCode.set(language);
+    TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+    return qScopeGuard([&f] {
+        f.languageCode.set(QStringLiteral("en"));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+    });
+}
+
 QString firstWorkspace(AppFixture& f) {
     auto* workspaces = f.registry.read(workspaceListProvider);
     (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 3000);
@@ -437,12 +447,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(int, tab);
         AppFixture f(true, nullptr, QSize(600, 500));
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         f.registry.read(selectedWorkspaceTabProvider)->set(tab);
         f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)));
         QScrollArea* strip = nullptr;
@@ -578,12 +583,7 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         const bool doubled = qgetenv("QT_SCALE_FACTOR") == "2";
         AppFixture f(true, nullptr, doubled ? QSize(700, 450) : QSize(600, 500));
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         f.registry.read(currentPaletteIdProvider)->set(palette);
         const QString workspace = RoutePaths::workspace(firstWorkspace(f));
         const QString prefix =
