@@ -154,6 +154,16 @@ QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
     return faults;
 }
 
+// Switches the interface to `language`; the guard returned switches it back to English.
+auto speak(AppFixture& f, const QString& language) {
+    f.languageCode.set(language);
+    TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+    return qScopeGuard([&f] {
+        f.languageCode.set(QStringLiteral("en"));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+    });
+}
+
 QString firstWorkspace(AppFixture& f) {
     auto* workspaces = f.registry.read(workspaceListProvider);
     (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 3000);
@@ -422,6 +432,49 @@ private Q_SLOTS:
         QTRY_COMPARE(workspace->verticalScrollBar()->maximum(), 0);
     }
 
+    // The strip of tabs is narrower than its chips in a 600 px window: the chosen tab's chip shows
+    // whole in it when the workspace opens and when another tab is chosen, at either end of the
+    // strip, in a right-to-left language as in a left-to-right one.
+    void theChosenTabShowsInTheStrip_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("tab");
+        for (const char* language : {"en", "ar"}) {
+            for (const int tab : {0, 5, workspaceTabCount - 1})
+                QTest::addRow("%s, tab %d", language, tab) << QString::fromLatin1(language) << tab;
+        }
+    }
+    void theChosenTabShowsInTheStrip() {
+        QFETCH(QString, language);
+        QFETCH(int, tab);
+        AppFixture f(true, nullptr, QSize(600, 500));
+        const auto english = speak(f, language);
+        f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+        f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)));
+        QScrollArea* strip = nullptr;
+        QTRY_VERIFY((strip = f.app->findChild<QScrollArea*>(QStringLiteral("tabStrip"))) &&
+                    strip->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(strip->isRightToLeft(), language == QLatin1String("ar"));
+        const QList<QPushButton*> chips =
+            strip->widget()->findChildren<QPushButton*>(QStringLiteral("tabChip"));
+        QCOMPARE(chips.size(), workspaceTabCount);
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        const auto shown = [strip](QPushButton* chip) {
+            const QRect place(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+            return strip->viewport()->rect().contains(place)
+                       ? QString()
+                       : QStringLiteral("\"%1\" at %2 in a strip %3 px wide")
+                             .arg(chip->accessibleName(), rectText(place))
+                             .arg(strip->viewport()->width());
+        };
+        QVERIFY2(shown(chips.at(tab)).isEmpty(), qPrintable(shown(chips.at(tab))));
+        // A tab at the strip's other end, chosen as a click chooses it.
+        const int other = tab < workspaceTabCount / 2 ? workspaceTabCount - 1 : 0;
+        chips.at(other)->click();
+        QTest::qWait(100);
+        QVERIFY2(shown(chips.at(other)).isEmpty(), qPrintable(shown(chips.at(other))));
+    }
+
     // At scale factor 2 on a 1400x900 screen (700x450 to the application) the note editor keeps
     // room to write, some ten lines of its text, rather than squeezing the paper between the
     // toolbar and the bottom bar: what does not fit in the window scrolls.
@@ -530,12 +583,7 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         const bool doubled = qgetenv("QT_SCALE_FACTOR") == "2";
         AppFixture f(true, nullptr, doubled ? QSize(700, 450) : QSize(600, 500));
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         f.registry.read(currentPaletteIdProvider)->set(palette);
         const QString workspace = RoutePaths::workspace(firstWorkspace(f));
         const QString prefix =

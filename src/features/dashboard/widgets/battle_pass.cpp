@@ -134,10 +134,12 @@ void BattlePass::setDays(const QList<DayActivity>& days, const QColor& text, con
     const bool empty = _days.isEmpty();
     emptyLabel()->setVisible(empty);
     _scroll->setVisible(!empty);
-    // Today sits at the end of the row: keep it in view.
+    // Today sits at the end of the row: keep it in view. The scroll bar counts from the row's
+    // start in either direction (from its right edge in a right-to-left layout), so its end is
+    // the maximum in both.
     QTimer::singleShot(0, this, [this] {
         QScrollBar* bar = _scroll->horizontalScrollBar();
-        bar->setValue(layoutDirection() == Qt::RightToLeft ? bar->minimum() : bar->maximum());
+        bar->setValue(bar->maximum());
     });
 }
 

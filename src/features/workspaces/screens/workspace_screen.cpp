@@ -17,6 +17,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/stack_alone.h"
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -353,6 +355,10 @@ void WorkspaceScreen::buildWorkspaceView() {
     // each time) whenever its style changes.
     styleChips(clampTab(_registry.read(selectedWorkspaceTabProvider)->state()));
     strip->setWidget(chips);
+    // The chosen chip is first brought into view before the strip has its width; once the chips
+    // are laid out, and whenever the window's width changes, it is brought into view again.
+    connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { keepChosenChipInView(); });
     column->addWidget(strip);
 
     _filter = new MemberFilterRow(_registry, _workspaceId, _page);
@@ -412,9 +418,7 @@ void WorkspaceScreen::styleChips(int index) {
 void WorkspaceScreen::showTab() {
     const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
     styleChips(index);
-    // The active chip stays in view, also when the strip is narrower than its chips.
-    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < _chipList.size())
-        strip->ensureWidgetVisible(_chipList.at(index), 16, 0);
+    keepChosenChipInView();
     // A tab's view is built when the tab is first shown and kept, so opening a workspace costs
     // one view, whatever the workspace holds, and coming back to a tab finds it as it was left.
     if (_content && _tabsReady) {
@@ -429,6 +433,13 @@ void WorkspaceScreen::showTab() {
     // A tab that named the title bar (the timer) leaves it to the next one or to the workspace.
     if (PageTitle* title = PageTitle::of(this))
         title->refresh();
+}
+
+void WorkspaceScreen::keepChosenChipInView() {
+    // The active chip stays in view, also when the strip is narrower than its chips.
+    const int index = clampTab(_registry.read(selectedWorkspaceTabProvider)->state());
+    if (auto* strip = findChild<QScrollArea*>(QStringLiteral("tabStrip")); strip && index < _chipList.size())
+        scrollIntoView(strip, _chipList.at(index), 16, 0);
 }
 
 QWidget* WorkspaceScreen::tabView(WorkspaceTab tab) const {

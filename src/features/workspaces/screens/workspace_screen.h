@@ -57,6 +57,7 @@ private:
     void showTab();
     // Gives the chip of tab `index` the chosen look and the others the resting one.
     void styleChips(int index);
+    void keepChosenChipInView();
     void leave();
 
     Registry& _registry;

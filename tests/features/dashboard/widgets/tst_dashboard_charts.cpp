@@ -186,6 +186,32 @@ private Q_SLOTS:
         empty.show();
         QVERIFY(empty.emptyLabel()->isVisible());
     }
+
+    // In a strip too narrow for its fourteen days, today (the row's end) is the day in view, in a
+    // right-to-left layout as in a left-to-right one.
+    void todayShowsInANarrowStrip_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void todayShowsInANarrowStrip() {
+        QFETCH(Qt::LayoutDirection, direction);
+        FakeClock clock(QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
+        QList<DayActivity> days;
+        for (int i = 13; i >= 0; --i)
+            days << DayActivity{QDate(2025, 3, 10).addDays(-i).startOfDay(), 0};
+        BattlePass strip;
+        strip.setLayoutDirection(direction);
+        strip.resize(320, strip.sizeHint().height());
+        strip.setDays(days, kText, kTint);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QTest::qWait(50);
+        BattlePassDay* today = strip.dayItems().last();
+        QVERIFY(today->day().isToday());
+        QCOMPARE(today->visibleRegion().boundingRect(), today->rect());
+        QVERIFY(strip.dayItems().first()->visibleRegion().isEmpty());
+    }
 };
 
 TOLVANE_TEST_MAIN(DashboardChartsTest)
