@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/scroll_area_control.h"
 #include "shared/widgets/selectable_card.h"
 #include "shared/widgets/tap_gestures.h"
 
@@ -595,6 +596,9 @@ QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
     if (auto* view = qobject_cast<QAbstractItemView*>(widget);
         view && widget->property(kPressableItems).toBool())
         return new PressableItemList(view);
+    // Only where the toolkit would make its plain scroll area: lists and text fields keep theirs.
+    if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
+        return new ScrollAreaControl(static_cast<QAbstractScrollArea*>(widget));
     // Asked for the plain classes only, after every class derived from them had its chance: a
     // label or a field keeps the toolkit's description. Windows too.
     if (widget->isWindow())
