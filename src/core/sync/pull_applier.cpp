@@ -1051,18 +1051,13 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
 // The fields of a merged record that this device sent stay its own, to be told should another
 // device's version replace them unseen, until a pull shows the server still holding them: a pull
 // of a later cycle than the push that does not bring the record (nothing changed it since). From
-// then on another device's change of them is an ordinary change, made after seeing them.
+// then on another device's change of them is an ordinary change, made after seeing them. That
+// holds too when the row has been edited here since: the push of that edit counts as its own only
+// the fields it changes from what the server holds (FieldConflicts::ownFields).
 void forgetOwnFieldsTheServerHolds(Transaction& tx, const PullMemo& memo, const PullContext& context) {
     for (const SyncVersions::WithSent& row : memo.withSent) {
-        if (context.ownVersions.contains(row.type + QLatin1Char('/') + row.serverId + QLatin1Char('/') +
-                                         row.version))
-            continue;
-        const Kind* kind = SyncKinds::byTypeKey(row.type);
-        // A change made here since is not on the server yet.
-        const QList<SqlRow> rows = tx.query(QStringLiteral("SELECT \"needs_push\" FROM \"") +
-                                                kind->info().name() + QStringLiteral("\" WHERE \"id\" = ?"),
-                                            {SqlValue(row.localId)});
-        if (!rows.isEmpty() && rows.first().at(0).toInteger() == 0)
+        if (!context.ownVersions.contains(row.type + QLatin1Char('/') + row.serverId + QLatin1Char('/') +
+                                          row.version))
             SyncVersions::rememberOwnFields(tx, row.type, row.localId, {});
     }
 }

@@ -77,12 +77,21 @@ private Q_SLOTS:
     void aChangeMadeAfterSeeingThisDevicesValueIsNoClash_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
+        // Empty: A only syncs again. Otherwise A changes this field meanwhile and syncs once, so
+        // its pull that finds the server still holding its value comes with an edit of its own.
+        QTest::addColumn<QString>("other");
         QTest::newRow("summary description") << "summaries"
-                                             << "description";
+                                             << "description" << QString();
         QTest::newRow("alarm title") << "alarms"
-                                     << "title";
+                                     << "title" << QString();
         QTest::newRow("workspace description") << "workspaces"
-                                               << "description";
+                                               << "description" << QString();
+        QTest::newRow("summary description, A renames it meanwhile") << "summaries"
+                                                                     << "description"
+                                                                     << "title";
+        QTest::newRow("workspace description, A renames it meanwhile") << "workspaces"
+                                                                       << "description"
+                                                                       << "name";
     }
 
     // A sets a value and syncs; B pulls it; A syncs again and sees the server still holding its
@@ -90,6 +99,7 @@ private Q_SLOTS:
     void aChangeMadeAfterSeeingThisDevicesValueIsNoClash() {
         QFETCH(QString, table);
         QFETCH(QString, field);
+        QFETCH(QString, other);
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         const QString ws = personalOf(*a);
         QString id = ws;
@@ -123,9 +133,18 @@ private Q_SLOTS:
         };
 
         append(*a, QStringLiteral(" n1"));
-        for (SyncDevice* d : {a.get(), b.get(), a.get(), a.get()}) {
+        for (SyncDevice* d : {a.get(), b.get()}) {
             QCOMPARE(d->sync().kind, SyncOutcome::Kind::Done);
             QCOMPARE(notice(*d), QString());
+        }
+        if (!other.isEmpty()) {
+            a->exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'Renamed', needs_push = 1 WHERE server_id = ?")
+                        .arg(table, other),
+                    {SqlValue(serverId)});
+        }
+        for (int i = other.isEmpty() ? 0 : 1; i < 2; ++i) {
+            QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(notice(*a), QString());
         }
         // B's form shows A's value; B adds to it.
         QCOMPARE(value(*b), QStringLiteral("Plan n1"));
@@ -136,6 +155,15 @@ private Q_SLOTS:
         }
         QCOMPARE(value(*a), QStringLiteral("Plan n1 n2"));
         QCOMPARE(value(*b), QStringLiteral("Plan n1 n2"));
+        if (!other.isEmpty()) {
+            for (SyncDevice* d : {a.get(), b.get()}) {
+                QCOMPARE(
+                    text(*d,
+                         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(other, table),
+                         {SqlValue(serverId)}),
+                    QStringLiteral("Renamed"));
+            }
+        }
     }
 
     void aTitleChangedOnBothIsToldOnBoth_data() {
