@@ -5,6 +5,7 @@
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
 #include "core/utils/clock.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/events/providers/event_provider.h"
@@ -529,6 +530,40 @@ private Q_SLOTS:
                                      workspace + QStringLiteral("/members")}) {
             f.navigator()->go(place);
             look(place);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // In a window too narrow for the navigation rail, a page that shows no navigation bar has a
+    // back arrow of its own a mouse user can see and click: no page is left by the keyboard alone.
+    void everyPageWithoutNavigationLeadsBack() {
+        AppFixture f(true, nullptr, QSize(600, 500));
+        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
+        const auto shownArrow = [&f]() -> QAbstractButton* {
+            for (QAbstractButton* button : f.app->findChildren<QAbstractButton*>()) {
+                if (button->property(RootNavigator::kBackActionProperty).toBool() && button->isVisible() &&
+                    button->isEnabled() && !button->visibleRegion().isEmpty())
+                    return button;
+            }
+            return nullptr;
+        };
+        QStringList faults;
+        for (const QString& place :
+             {QStringLiteral("/notifications"), QStringLiteral("/newsletters"),
+              RoutePaths::settings + QStringLiteral("/theme"),
+              RoutePaths::settings + QStringLiteral("/languages"),
+              RoutePaths::settings + QStringLiteral("/account"),
+              RoutePaths::settings + QStringLiteral("/devices"), workspace + QStringLiteral("/members")}) {
+            // Opened over the settings, as from their list.
+            f.navigator()->go(RoutePaths::settings);
+            f.navigator()->push(place);
+            if (!QTest::qWaitFor([&] { return shownArrow() != nullptr; }, 3000)) {
+                faults << place + QStringLiteral(": no back arrow in view");
+                continue;
+            }
+            QTest::mouseClick(shownArrow(), Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return f.navigator()->location() != place; }, 3000))
+                faults << place + QStringLiteral(": the back arrow left nothing");
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

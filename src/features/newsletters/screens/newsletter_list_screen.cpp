@@ -13,9 +13,11 @@
 #include "i18n/translations.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/page_title.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -184,8 +186,13 @@ NewsletterListScreen::NewsletterListScreen(Registry& registry, QWidget* parent)
     setObjectName(QStringLiteral("NewsletterListScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
-    _title->setContentsMargins(16, 0, 16, 4);
-    column->addWidget(_title);
+    // In a narrow window no navigation bar shows beside this page: its own arrow leads back.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 0, 0);
+    header->addWidget(makePageBackButton(this, this));
+    _title->setContentsMargins(4, 0, 16, 4);
+    header->addWidget(_title, 1);
+    column->addLayout(header);
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setObjectName(QStringLiteral("newslettersEmpty"));
     _list->setObjectName(QStringLiteral("newsletterList"));

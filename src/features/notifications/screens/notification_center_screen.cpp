@@ -16,7 +16,9 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/key_activation.h"
+#include "shared/widgets/page_back_button.h"
 #include "shared/widgets/plain_scroll_area.h"
+#include "shared/widgets/settings_ui.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -239,7 +241,13 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
                        " #notificationsBar QPushButton, #notificationsBar QToolButton { color: %2; }")
             .arg(header.name(), readableOn(header, headerText).name()));
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(20, 10, 12, 10);
+    barRow->setContentsMargins(12, 10, 12, 10);
+    // In a narrow window no navigation bar shows beside this page: its own arrow leads back.
+    RoundBackButton* back = makePageBackButton(this, bar);
+    QPalette backPalette = back->palette();
+    backPalette.setColor(QPalette::Window, header);
+    back->setPalette(backPalette);
+    barRow->addWidget(back);
     auto* title = new QLabel(t().notificationsPreferences(), bar);
     QFont titleFont = title->font();
     titleFont.setPixelSize(20);
