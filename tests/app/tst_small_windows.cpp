@@ -41,6 +41,7 @@
 #include "support/ui/app_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -474,6 +475,18 @@ private Q_SLOTS:
         chips.at(other)->click();
         QTest::qWait(100);
         QVERIFY2(shown(chips.at(other)).isEmpty(), qPrintable(shown(chips.at(other))));
+        // By keys: the focus moved along the strip, chip by chip, back to the first end keeps the
+        // focused chip in view.
+        chips.at(other)->setFocus(Qt::TabFocusReason);
+        const int step = other == 0 ? 1 : -1;
+        const bool rightToLeft = strip->isRightToLeft();
+        const Qt::Key towardsHigher = rightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key towardsLower = rightToLeft ? Qt::Key_Right : Qt::Key_Left;
+        for (int i = other + step; i >= 0 && i < workspaceTabCount; i += step) {
+            QTest::keyClick(QApplication::focusWidget(), step > 0 ? towardsHigher : towardsLower);
+            QCOMPARE(QApplication::focusWidget(), chips.at(i));
+            QVERIFY2(shown(chips.at(i)).isEmpty(), qPrintable(shown(chips.at(i))));
+        }
     }
 
     // At scale factor 2 on a 1400x900 screen (700x450 to the application) the note editor keeps
