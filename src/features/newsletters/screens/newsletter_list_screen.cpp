@@ -15,6 +15,7 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/page_title.h"
+#include "shared/widgets/settings_ui.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
