@@ -80,10 +80,11 @@ QColor readableTextOn(const QColor& background, const QColor& under = QColor(Qt:
 QString readableStyleSheet(const QString& styleSheet, const QList<QColor>& grounds);
 
 // Pictures of many colours (emoji) cannot take another colour: they are read by their body, the
-// solid part of the picture (its fully covered pixels), laid on the ground. The contrast that at
-// least half of that body reaches against the ground (its median); 0 for an empty picture.
+// solid part of the picture (its fully covered pixels), laid on the ground.
 // The cover (alpha) of a picture's most opaque pixel, 0 to 255.
 int strongestCover(const QImage& picture);
+// The contrast that at least half of a picture's body reaches against the ground (its median);
+// 0 for an empty picture.
 double pictureContrast(const QImage& picture, const QColor& ground);
 // The ground to lay under such a picture so that at least half its body reads `minRatio` to 1
 // (3 for an icon): `ground` itself where it does, else `ground` moved towards black or white,
