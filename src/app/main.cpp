@@ -10,6 +10,7 @@
 #include "core/utils/spawn.h"
 
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace {
@@ -65,9 +66,16 @@ int main(int argc, char* argv[]) {
     // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the
     // store closes cleanly and the next start need not read it through.
     QuitSignals quitSignals([&startup](int count) { startup.closeForSignal(count); });
+#if QT_CONFIG(sessionmanager)
+    // Before the desktop session ends, its manager asks for the work in hand: nothing may ask then.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&startup](QSessionManager&) { startup.keepWorkForSessionEnd(); });
+#endif
     spawn(runStartup(startup), QStringLiteral("start-up"));
     const int code = app.exec();
     // The quit's own work (aboutToQuit has run by now) reaches the store before anything closes.
     startup.finishPendingWork();
+    // While the application object exists: its thread can end the listener only then.
+    activities.instance().stopListening();
     return code;
 }

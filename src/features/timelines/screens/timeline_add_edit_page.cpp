@@ -339,3 +339,7 @@ QCoro::Task<> TimelineAddEditPage::_save() {
     };
     co_await runSave(write);
 }
+
+QString TimelineAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::TimelineAdd, RouteId::TimelineEdit, _workspaceId, _timelineId);
+}
