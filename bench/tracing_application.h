@@ -17,6 +17,9 @@ public:
         if (!_trace)
             return QApplication::notify(receiver, event);
         const int type = int(event->type());
+        // Read before the event: it may delete its receiver (a deferred delete).
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         QElapsedTimer t;
         t.start();
         const double cpu0 = WindowStalls::threadCpuMs();
@@ -27,7 +30,7 @@ public:
         const double cpu = WindowStalls::threadCpuMs() - cpu0;
         if ((ms > _over && _depth < 4) || (ms > 1 && type == QEvent::Paint))
             std::fprintf(stderr, "%*s%6.2f ms (cpu %6.2f)  event %d to %s \"%s\"\n", _depth * 2, "", ms, cpu,
-                         type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+                         type, className, qPrintable(name));
         return done;
     }
 

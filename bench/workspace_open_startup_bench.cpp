@@ -1,15 +1,17 @@
 // Opening one workspace that holds 10,000 rich-text notes and 5,000 of today's timings, as the
-// user does it: a click on its tile in the workspace list, under the application's navigator and
-// route table. Measured are the UI thread's stalls (WindowStalls: gaps between turns of its event
-// loop) from that click until the workspace screen has settled on its dashboard, and from the
-// click on each other tab's chip until that tab, shown for the first time, has settled: the
-// thread's own processor time in the stall with the most of it (what the targets are about: at
+// user does it: a click on its tile in the workspace list, in the application's root view (the
+// shell with its rail and title bar, the navigator and the route table). Measured are the UI thread's stalls
+// (WindowStalls: gaps between turns of its event loop) from that click until the workspace screen has settled
+// on its dashboard, and from the click on each other tab's chip until that tab, shown for the first time, has
+// settled: the thread's own processor time in the stall with the most of it (what the targets are about: at
 // most 30 ms for the opening, 50 ms for a tab's first showing), beside the longest gap of the
 // wall clock, which a busy machine lengthens; then the time of switching back to a tab already
 // shown. The baseline, measured in the same run the same way, is a bare Qt window with a row of
 // eleven buttons that reads the same rows through the C API on a thread of its own: what the
 // machine itself adds, which matters on a busy machine.
 #include "app/route_screens.h"
+#include "app/shell/app_shell_environment.h"
+#include "app/tolvane_app.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
@@ -255,14 +257,17 @@ Opening openWorkspace(const QString& path) {
     me.username = QStringLiteral("Me");
     auth.set(me);
     {
+        StateHolder<int> user{0};
+        AppShellEnvironment env(
+            registry,
+            AppShellEnvironment::UserSource{&user, [] { return ShellUser{.username = QStringLiteral("Me")}; },
+                                            [](QWidget*) {}});
         RouterNotifier routers(&auth, [] { return true; });
-        RootNavigator navigator(&routers,
-                                RootNavigator::Builders{[&registry](const RouterPage& page) {
-                                                            return buildRouteScreen(page, registry);
-                                                        },
-                                                        [](AppRouter*, QWidget* child) { return child; }});
-        navigator.resize(1000, 760);
-        navigator.show();
+        StateHolder<QString> language{QStringLiteral("en")};
+        TolvaneApp app(registry, routers, language, env);
+        app.resize(1280, 800);
+        app.show();
+        RootNavigator& navigator = *app.navigator();
         navigator.go(RoutePaths::workspaces);
         // The list, loaded and painted, with nothing left to do.
         WorkspaceTile* tile = nullptr;
