@@ -45,6 +45,30 @@ constexpr double targetMs = 50;
 constexpr int soundMs = 2000;
 constexpr int preparedAheadMs = 3000;
 
+// A 1 ms precise tick on the UI thread: the longest time between two ticks since start().
+struct Ticks {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+
+    Ticks() {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+    }
+    void start() {
+        clock.start();
+        last = 0;
+        tick.start();
+    }
+    double longestMs() const { return double(longest) / 1e6; }
+};
+
 // Through the checker: prints the longest stall from the checker's start to two seconds of sound,
 // the window thread's own work in the stall with the most of it, and the ring's own call.
 int checkerTrial(const QString& sound, bool dueAtFirstPass) {
@@ -56,17 +80,7 @@ int checkerTrial(const QString& sound, bool dueAtFirstPass) {
 #else
     notifications.setRingingPreparer(SystemAudio::prepare);
 #endif
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    Ticks ticks;
     WindowStalls stalls;
     AudioLoop* loop = nullptr;
     double callMs = 0;
@@ -79,7 +93,7 @@ int checkerTrial(const QString& sound, bool dueAtFirstPass) {
         loop->play(sound);
         callMs = double(call.nsecsElapsed()) / 1e6;
         QTimer::singleShot(soundMs, qApp, [&] {
-            tick.stop();
+            ticks.tick.stop();
             stalls.stop();
             loop->stop();
             QCoreApplication::quit();
@@ -96,15 +110,13 @@ int checkerTrial(const QString& sound, bool dueAtFirstPass) {
                                           std::nullopt}};
     });
     QTimer::singleShot(100, qApp, [&] {
-        clock.start();
-        last = 0;
-        tick.start();
+        ticks.start();
         stalls.start();
         checker.start();
     });
     QCoreApplication::exec();
     const WindowStalls::Stall most = stalls.mostWork();
-    std::printf("%.2f %.2f %.2f\n", double(longest) / 1e6, callMs, most.cpuMs);
+    std::printf("%.2f %.2f %.2f\n", ticks.longestMs(), callMs, most.cpuMs);
     return 0;
 }
 
@@ -121,37 +133,25 @@ int trial(const QString& kind) {
         return checkerTrial(sound, kind == QLatin1String("first-pass"));
     if (kind == QLatin1String("prepared"))
         SystemAudio::prepareInBackground();
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
+    Ticks ticks;
     double callMs = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     AudioLoop* loop = nullptr;
     QTimer::singleShot(kind == QLatin1String("prepared") ? preparedAheadMs : 100, [&] {
-        clock.start();
-        last = 0;
-        tick.start();
+        ticks.start();
         if (kind != QLatin1String("idle")) {
             loop = SystemAudio::createLoop(qApp);
             loop->play(sound);
         }
-        callMs = double(clock.nsecsElapsed()) / 1e6;
+        callMs = double(ticks.clock.nsecsElapsed()) / 1e6;
         QTimer::singleShot(soundMs, [&] {
-            tick.stop();
+            ticks.tick.stop();
             if (loop)
                 loop->stop();
             QCoreApplication::quit();
         });
     });
     QCoreApplication::exec();
-    std::printf("%.2f %.2f 0\n", double(longest) / 1e6, callMs);
+    std::printf("%.2f %.2f 0\n", ticks.longestMs(), callMs);
     return 0;
 }
 

@@ -261,11 +261,7 @@ int client(const QString& program, int records) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, message);
-    });
+    quietSizeHintWarnings();
     const QStringList args = [&] {
         QStringList list;
         for (int i = 0; i < argc; ++i)

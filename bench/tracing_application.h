@@ -10,6 +10,15 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+// The offscreen platform says on every window that it cannot pass size hints on: not said.
+inline void quietSizeHintWarnings() {
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            previous(type, context, message);
+    });
+}
+
 class TracingApplication final : public QApplication {
 public:
     using QApplication::QApplication;

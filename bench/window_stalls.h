@@ -45,23 +45,9 @@ public:
 
     const std::vector<Stall>& stalls() const { return _stalls; }
     // The stall with the most work of the window thread's own.
-    Stall mostWork() const {
-        Stall most;
-        for (const Stall& s : _stalls) {
-            if (s.cpuMs > most.cpuMs)
-                most = s;
-        }
-        return most;
-    }
+    Stall mostWork() const { return most(&Stall::cpuMs); }
     // The longest gap, whatever filled it.
-    Stall longest() const {
-        Stall most;
-        for (const Stall& s : _stalls) {
-            if (s.wallMs > most.wallMs)
-                most = s;
-        }
-        return most;
-    }
+    Stall longest() const { return most(&Stall::wallMs); }
     // The work in stalls at the given fraction (0.5: the median stall) of all stalls.
     double cpuAt(double fraction) const {
         if (_stalls.empty())
@@ -92,6 +78,14 @@ public:
     }
 
 private:
+    Stall most(double Stall::*by) const {
+        Stall found;
+        for (const Stall& s : _stalls) {
+            if (s.*by > found.*by)
+                found = s;
+        }
+        return found;
+    }
     void turn() {
         const double wall = double(_clock.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();

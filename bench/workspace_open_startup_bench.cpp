@@ -318,12 +318,7 @@ Opening openWorkspace(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform says on every window that it cannot pass size hints on.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, message);
-    });
+    quietSizeHintWarnings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);

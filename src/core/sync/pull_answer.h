@@ -23,7 +23,6 @@ public:
         return _digests.contains(digest(typeKey, serverId));
     }
     void unite(const PulledIds& other) { _digests.unite(other._digests); }
-    qsizetype size() const { return _digests.size(); }
     bool operator==(const PulledIds& other) const = default;
 
 private:
