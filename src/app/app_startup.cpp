@@ -139,7 +139,7 @@ void AppStartup::installNotificationHooks(Registry& registry) {
     notifications->setInAppSink(_notificationSink.get());
     notifications->setRingingHandler(showRingingPage);
     notifications->setRingingGate([&registry] { return sessionSettled(registry); });
-    notifications->setRingingPreparer(SystemAudio::prepareInBackground);
+    notifications->setRingingPreparer(SystemAudio::prepare);
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 

@@ -1,5 +1,6 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/database/sqlite_connection.h"
 #include "core/sync/copy_titles.h"
 #include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
@@ -226,7 +227,7 @@ struct PullMemo {
 class KindWriter {
 public:
     KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
-               const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report,
+               const QHash<QString, QString>& workspaces, const PulledIds& pulled, PullReport& report,
                PullMemo& memo)
         : _tx(tx)
         , _kind(kind)
@@ -271,27 +272,36 @@ public:
         if (!keepsConcurrentCopies())
             return;
         settleCopyTitles();
-        if (_newPrints.isEmpty() || _replaced.isEmpty())
+        if (!_keptReplaced)
             return;
-        const TableInfo& info = _kind.info();
-        // A copy arriving in this pull that holds what a row had before this pull replaced it, under
-        // a title made from that row's.
-        for (const QList<SqlValue>& row : std::as_const(_replaced)) {
-            const QString print = contentPrint([&](const char* column) {
-                if (_kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
-                    return SqlValue(PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
-                                                            row.at(info.indexOfSql("content")).toText(),
-                                                            _context.toHtml));
-                return row.at(info.indexOfSql(column));
-            });
-            const QString title = row.at(info.indexOfSql("title")).toText();
-            for (const QString& copy : _newPrints.values(print)) {
-                if (copy != title && copy.contains(title)) {
-                    _report.moved.append({QString::fromLatin1(_kind.model), copy});
-                    break;
+        if (!_newPrints.isEmpty())
+            nameMovedVersions();
+        _tx.run(QStringLiteral("DELETE FROM temp.pull_replaced"));
+    }
+
+    // A copy arriving in this pull that holds what a row had before this pull replaced it, under a
+    // title made from that row's.
+    void nameMovedVersions() {
+        SqliteConnection& db = _tx.connection();
+        db.forEachRow(
+            db.cached(QStringLiteral("SELECT \"title\", \"print\", \"content\", \"delta_json\" FROM "
+                                     "temp.pull_replaced")),
+            {}, [this](const QList<SqlValue>& row) {
+                const QString title = row.at(0).toText();
+                const QString print =
+                    !row.at(1).isNull() ? row.at(1).toText() : contentPrint([&](const char* column) {
+                        return qstrcmp(column, "content") == 0
+                                   ? SqlValue(PushCollector::noteBody(row.at(3).toText(), row.at(2).toText(),
+                                                                      _context.toHtml))
+                                   : SqlValue();
+                    });
+                for (const QString& copy : _newPrints.values(print)) {
+                    if (copy != title && copy.contains(title)) {
+                        _report.moved.append({QString::fromLatin1(_kind.model), copy});
+                        break;
+                    }
                 }
-            }
-        }
+            });
     }
 
 private:
@@ -343,7 +353,7 @@ private:
             if (t.existing && t.existing->serverId && *t.existing->serverId != serverId) {
                 if (!_context.fullCheck)
                     throw PullNeedsFullCheck();
-                if (_pulled.contains(_kind.key() + QLatin1Char('/') + *t.existing->serverId)) {
+                if (_pulled.contains(_kind.key(), *t.existing->serverId)) {
                     // Another record made elsewhere with the same id: this one gets an id of its own.
                     t.localId += QLatin1Char('~') + serverId;
                     t.existing = findRow(_tx, _kind, "id", t.localId);
@@ -791,7 +801,33 @@ private:
                                     return stored.at(info.indexOfSql(c));
                                 }) == pulledFingerprint();
         if (!same)
-            _replaced.append(stored);
+            keepReplaced(stored);
+    }
+
+    // A row this pull replaced, as finish() compares it with the copies the pull brings. Kept in
+    // the connection's temporary store (a file), not in memory, so that a pull replacing every
+    // note of an account holds none of their texts. A note's text is kept as stored: its Delta is
+    // made HTML only should a copy come in this pull; other kinds keep their print at once.
+    void keepReplaced(const QList<SqlValue>& stored) {
+        const TableInfo& info = _kind.info();
+        if (!_keptReplaced) {
+            _tx.run(QStringLiteral(
+                "CREATE TEMP TABLE IF NOT EXISTS pull_replaced (\"title\" TEXT, \"print\" TEXT, "
+                "\"content\" TEXT, \"delta_json\" TEXT)"));
+            _tx.run(QStringLiteral("DELETE FROM temp.pull_replaced"));
+            _keptReplaced = true;
+        }
+        const SqlValue title = stored.at(info.indexOfSql("title"));
+        if (_kind.table == TableId::Notes) {
+            _tx.run(QStringLiteral("INSERT INTO temp.pull_replaced (\"title\", \"content\", \"delta_json\") "
+                                   "VALUES (?, ?, ?)"),
+                    {title, stored.at(info.indexOfSql("content")), stored.at(info.indexOfSql("delta_json"))});
+            return;
+        }
+        const QString print =
+            contentPrint([&](const char* column) { return stored.at(info.indexOfSql(column)); });
+        _tx.run(QStringLiteral("INSERT INTO temp.pull_replaced (\"title\", \"print\") VALUES (?, ?)"),
+                {title, SqlValue(print)});
     }
 
     // What a version of the record holds besides its title, as the push would send it.
@@ -925,7 +961,7 @@ private:
     const Kind& _kind;
     const PullContext& _context;
     const QHash<QString, QString>& _workspaces;
-    const QSet<QString>& _pulled;
+    const PulledIds& _pulled;
     PullReport& _report;
     PullMemo& _memo;
     QStringList _columns;
@@ -935,8 +971,8 @@ private:
     std::optional<QString> _raceBase;
     // What is remembered of the row last asked about.
     std::optional<SyncVersions::Seen> _seen;
-    // The rows (every column, as stored) whose title or text this pull replaced.
-    QList<QList<SqlValue>> _replaced;
+    // Whether this pull replaced a row's title or text (keepReplaced).
+    bool _keptReplaced = false;
     // What the records this pull brought new hold besides their titles (contentPrint) -> title.
     QMultiHash<QString, QString> _newPrints;
     // The copies this pull made.
@@ -970,7 +1006,7 @@ bool holdsUnsentChild(Transaction& tx, const Kind& kind, const QString& id) {
 // sent again. Only when the server holds none of the records this device has synced did it
 // evidently lose the user's data, and everything goes to it again. Only a full answer that could
 // be read completely tells which rows those are.
-void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& report) {
+void settleMissing(Transaction& tx, const PulledIds& pulled, PullReport& report) {
     struct Missing {
         const Kind* kind;
         QString id;
@@ -983,15 +1019,17 @@ void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& rep
     for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
         if (kind->table == TableId::WorkspaceMembers)
             continue;
-        const QList<SqlRow> rows =
-            tx.query(QStringLiteral("SELECT \"id\", \"server_id\", \"needs_push\" FROM \"") +
-                     kind->info().name() + QStringLiteral("\" WHERE \"server_id\" IS NOT NULL"));
-        for (const SqlRow& r : rows) {
-            if (pulled.contains(kind->key() + QLatin1Char('/') + r.at(1).toText()))
-                anyPresent = true;
-            else
-                missing.append({&*kind, r.at(0).toText(), r.at(2).toInteger() != 0});
-        }
+        // Stepped through rather than listed: only the missing rows are kept.
+        const QString key = kind->key();
+        SqliteConnection& db = tx.connection();
+        db.forEachRow(db.cached(QStringLiteral("SELECT \"id\", \"server_id\", \"needs_push\" FROM \"") +
+                                kind->info().name() + QStringLiteral("\" WHERE \"server_id\" IS NOT NULL")),
+                      {}, [&](const QList<SqlValue>& r) {
+                          if (pulled.contains(key, r.at(1).toText()))
+                              anyPresent = true;
+                          else
+                              missing.append({&*kind, r.at(0).toText(), r.at(2).toInteger() != 0});
+                      });
     }
     if (missing.isEmpty())
         return;
@@ -1100,7 +1138,7 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
     // full check, every record's server id), then kind by kind in the order parents come first.
     // Whatever goes wrong on the way fails the job, and the transaction keeps nothing of it.
     PullAnswer in(answer, context.fullCheck, [&tx] { tx.checkStillCurrent(); });
-    const QSet<QString>& pulled = in.ids();
+    const PulledIds& pulled = in.ids();
 
     SyncVersions::ensureTable(tx);
     PullReport report;

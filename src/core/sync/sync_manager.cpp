@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/disk_full.h"
+#include "core/utils/malloc_policy.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -740,8 +741,12 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
             throw std::runtime_error(
                 (QStringLiteral("The pull answer could not be read back: ") + answer.errorString())
                     .toStdString());
-        return PullApplier::apply(tx, answer, context);
+        PullReport report = PullApplier::apply(tx, answer, context);
+        releaseFreedMemory();
+        return report;
     };
+    // Screens and holders read once the answer is in, not behind it and again after it.
+    const std::shared_ptr<void> longWrite = _o.db->markLongWrite();
     QCoro::Task<PullReport> applying =
         _o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
     PullReport report = co_await std::move(applying);

@@ -19,7 +19,7 @@ namespace {
 struct Reading {
     QHash<QString, QJsonArray> lists;
     std::optional<QString> serverTime;
-    QSet<QString> ids;
+    PulledIds ids;
 };
 
 // What the pull must read, as the whole-document parse reads the answer; nothing where the
@@ -44,7 +44,7 @@ std::optional<Reading> wholeDocument(const QByteArray& text) {
         r.lists.insert(kind.key(), list.toArray());
         for (const QJsonValue& record : list.toArray()) {
             if (const QJsonValue id = record.toObject().value(QStringLiteral("server_id")); id.isString())
-                r.ids.insert(kind.key() + QLatin1Char('/') + id.toString());
+                r.ids.insert(kind.key(), id.toString());
         }
     }
     const QJsonValue time = doc.object().value(QStringLiteral("server_time"));
