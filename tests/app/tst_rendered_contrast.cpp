@@ -401,6 +401,11 @@ void walkTheWorkspace(Walk& w) {
     QCOMPARE(pin->isChecked(), !pinned);
     w.look(QStringLiteral("workspace editor, switch flipped"));
     pin->click();
+    // A new workspace's editor, where an icon is chosen from the start.
+    w.f.navigator()->pushPage(new WorkspaceAddEditPage(w.f.registry, std::nullopt));
+    w.look(QStringLiteral("new workspace editor"));
+    auto* chosenTile = w.shown<WorkspaceAddEditPage>()->findChild<QToolButton*>(QStringLiteral("iconTile"));
+    QVERIFY(chosenTile && chosenTile->isChecked());
 
     // The note editor's tabs, menus and dialogs.
     w.go(workspace + QStringLiteral("/note/add"), QStringLiteral("note editor"));

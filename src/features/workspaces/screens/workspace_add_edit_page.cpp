@@ -113,10 +113,11 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     // screen reader's toggle (which checks a tile without a click) chooses it too.
     _iconGroup = new QButtonGroup(icons);
     _iconGroup->setExclusive(true);
-    // The chosen tile's tint as laid on the page, and its border, which marks the choice where a
-    // plate takes the tint's place.
+    // The chosen tile's tint as laid on the page, and its ring, which marks the choice also where
+    // a plate takes the tint's place: it stands out from the page, and a gap of the page's colour
+    // keeps it apart from the plate.
     const QColor chosen = blendColors(primary, page, 0.35);
-    const QColor chosenBorder = readableOn({page, chosen}, primary, 3.0);
+    const QColor chosenRing = readableOn(page, primary, 3.0);
     for (const QString& icon : WorkspaceChoices::icons()) {
         auto* tile = new QToolButton(icons);
         tile->setObjectName(QStringLiteral("iconTile"));
@@ -132,11 +133,13 @@ QWidget* WorkspaceAddEditPage::buildForm() {
         // Each emoji is the tile's only mark: where its colours do not stand out from the page or
         // the chosen tint, a plate goes under it.
         tile->setStyleSheet(
-            QStringLiteral("QToolButton { font-size: %1px; border: 1px solid #D0D0D0; border-radius: 10px; "
-                           "background: %2; }"
-                           "QToolButton:checked { border: 2px solid %3; background: %4; }")
+            QStringLiteral(
+                "QToolButton { font-size: %1px; border: 1px solid #D0D0D0; border-radius: 10px; "
+                "background: %2; }"
+                "QToolButton:checked { border: 3px solid %3; padding: 2px; background-clip: content; "
+                "background: %4; }")
                 .arg(pixels)
-                .arg(cssColor(plateUnderEmoji(icon, pixels, page)), cssColor(chosenBorder),
+                .arg(cssColor(plateUnderEmoji(icon, pixels, page)), cssColor(chosenRing),
                      cssColor(plateUnderEmoji(icon, pixels, chosen))));
         _iconGroup->addButton(tile);
         iconFlow->addWidget(tile);
